@@ -1,8 +1,50 @@
 #include "core/startup.h"
 
-#include "core/log.h"
+#include "core/build_info.h"
 
-int RunProgram(int argc, char** argv) {
-  LogPrint("start");
+namespace {
+
+void ShutDown(StartupServices& s) {
+  s.ResetScenario();
+  s.DeleteScriptHost();
+  s.ReleaseCursorsAndFonts();
+  s.StopText();
+  s.ReleaseDevices();
+  s.ShutdownPlatform();
+}
+
+// Steps 4 to 25; false when start-up ended early (shut-down still runs).
+void StartAndRun(StartupServices& s) {
+  s.CreateLogFile();
+  s.MountArchives();
+  s.WriteStartLines();
+  if (!s.CreateD3DApplication()) return;
+  s.ReadSettings();
+  s.ApplySettings();
+  s.AskNetwork();
+  s.ReadAccount();
+  if (s.UpdateBeingInstalled()) return;
+  if (!s.StartupSettingsDialog()) return;
+  s.MarkRunStarted();
+  if (!s.CreateMainWindow()) return;
+  s.DesktopComposition();
+  s.StartSound();
+  if (!s.CreateDevice()) return;
+  s.AfterDevice();
+  s.StartInput();
+  if (!s.StartText()) return;
+  s.LoadDefaults();
+  s.StartGame();
+  s.RunMessageLoop();
+}
+
+}  // namespace
+
+int RunStartupSequence(StartupServices& s) {
+  s.InitPlatform();
+  s.SetResourceFolders(VOSTREL_MAKER "\\" VOSTREL_PRODUCT);
+  if (!s.CrashNotice()) return 0;
+  StartAndRun(s);
+  ShutDown(s);
   return 0;
 }

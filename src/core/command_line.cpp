@@ -1,0 +1,56 @@
+#include "core/command_line.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+CommandLine ParseCommandLine(int argc, char** argv) {
+  CommandLine cl;
+  for (int i = 1; i < argc; ++i) {
+    const char* arg = argv[i];
+    auto value = [&](const char* name) -> const char* {
+      if (i + 1 >= argc) {
+        cl.error = std::string(name) + " needs a value";
+        return nullptr;
+      }
+      return argv[++i];
+    };
+    if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
+      cl.help = true;
+    } else if (std::strcmp(arg, "--version") == 0) {
+      cl.version = true;
+    } else if (std::strcmp(arg, "--data") == 0) {
+      if (const char* v = value("--data")) cl.data_dir = v;
+    } else if (std::strcmp(arg, "--capture") == 0) {
+      if (const char* v = value("--capture")) cl.capture = v;
+    } else if (std::strcmp(arg, "--frames") == 0) {
+      if (const char* v = value("--frames")) {
+        char* end = nullptr;
+        errno = 0;
+        long n = std::strtol(v, &end, 10);
+        if (errno || end == v || *end || n < 0)
+          cl.error = "--frames needs a whole number of 0 or more";
+        else
+          cl.frames = n;
+      }
+    } else {
+      cl.error = std::string("unknown option ") + arg;
+    }
+    if (!cl.error.empty()) break;
+  }
+  return cl;
+}
+
+const char* CommandLineUsage() {
+  return "usage: vostrel [--data DIR] [--frames N] [--capture FILE.png] [--help] [--version]\n"
+         "  --data DIR          folder of the *.pak archives and loose files (default: the program's folder)\n"
+         "  --frames N          shut down normally after N frame ticks\n"
+         "  --capture FILE.png  write the last presented frame as PNG at shut-down\n"
+         "  --help              show this text\n"
+         "  --version           show the version\n";
+}
+
+CommandLine& CurrentCommandLine() {
+  static CommandLine cl;
+  return cl;
+}

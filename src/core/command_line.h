@@ -1,0 +1,19 @@
+// The program's command line.
+#pragma once
+
+#include <string>
+
+struct CommandLine {
+  std::string data_dir;  // folder of the *.pak archives and loose files; empty = the executable's
+  long frames = -1;      // shut down normally after this many frame ticks (-1: run until closed)
+  std::string capture;   // PNG written from the last presented frame at shut-down
+  bool help = false;
+  bool version = false;
+  std::string error;     // non-empty when the command line is malformed
+};
+
+CommandLine ParseCommandLine(int argc, char** argv);
+const char* CommandLineUsage();
+
+// The command line of this run (set by start-up).
+CommandLine& CurrentCommandLine();

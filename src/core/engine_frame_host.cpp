@@ -1,0 +1,45 @@
+#include "core/engine_frame_host.h"
+
+#include "core/main_window.h"
+#include "graphics/d3d_application.h"
+#include "platform/clock.h"
+#include "platform/video/window.h"
+
+namespace {
+
+class Host final : public FrameHost {
+ public:
+  double Now() override {
+    static const std::int64_t start = platform::QueryCounter();
+    double t = static_cast<double>(platform::QueryCounter() - start) / platform::CounterFrequency();
+    if (t < last_) t = last_;
+    last_ = t;
+    return t;
+  }
+  void Sleep(unsigned ms) override { ::Sleep(ms); }
+
+  bool HasDevice() override { return g_d3dApp && g_d3dApp->HasDevice(); }
+  bool WindowShown() override {
+    return g_mainWindow && !IsIconic(g_mainWindow) && IsWindowVisible(g_mainWindow);
+  }
+  HRESULT TestCooperativeLevel() override { return g_d3dApp->TestCooperativeLevel(); }
+  bool ResetScreenMode() override { return SUCCEEDED(g_d3dApp->Reset(g_d3dApp->Parameters())); }
+  void BeginScene() override { g_d3dApp->BeginScene(); }
+  void ClearToBlack() override { g_d3dApp->Clear(1, 0xFF000000u, 1.0f, 0); }
+  HRESULT EndScene() override { return g_d3dApp->EndScene(); }
+  HRESULT Present() override { return g_d3dApp->Present(); }
+  void ResetDevice() override { g_d3dApp->Reset(g_d3dApp->Parameters()); }
+  HRESULT SetDialogBoxMode(bool enabled) override {
+    return g_d3dApp ? g_d3dApp->SetDialogBoxMode(enabled) : S_OK;
+  }
+
+ private:
+  double last_ = 0.0;
+};
+
+}  // namespace
+
+FrameHost& EngineFrameHost() {
+  static Host host;
+  return host;
+}

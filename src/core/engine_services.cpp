@@ -1,0 +1,124 @@
+// The engine's own start-up and shut-down services, in the order of the start-up sequence.
+#include <cstdio>
+#include <vector>
+
+#include "core/build_info.h"
+#include "core/command_line.h"
+#include "core/engine_frame_host.h"
+#include "core/frame_tick.h"
+#include "core/globals.h"
+#include "core/log.h"
+#include "core/main_window.h"
+#include "core/message_loop.h"
+#include "core/startup.h"
+#include "core/text_literal.h"
+#include "core/view.h"
+#include "graphics/d3d_application.h"
+#include "platform/dialogs/message_box.h"
+#include "platform/image/png_file.h"
+#include "platform/video/window.h"
+
+namespace {
+
+class EngineServices final : public StartupServices {
+ public:
+  void InitPlatform() override {
+    if (!platform::InitVideo()) LogPrint("video: no video driver could be opened");
+    platform::GetDesktopSize(&g_desktopWidth, &g_desktopHeight);
+  }
+  void SetResourceFolders(const char* documents_subfolder) override {}
+  bool CrashNotice() override { return true; }
+  void CreateLogFile() override {}
+  void MountArchives() override {}
+  void WriteStartLines() override {}
+  bool CreateD3DApplication() override { return D3D_CreateApplication(); }
+  void ReadSettings() override {}
+  void ApplySettings() override {}
+  void AskNetwork() override {}
+  void ReadAccount() override {}
+  bool UpdateBeingInstalled() override { return false; }
+  bool StartupSettingsDialog() override { return true; }
+  void MarkRunStarted() override {
+    font_size_ = DefaultFontSize(static_cast<int>(g_presentParams.BackBufferWidth),
+                                 static_cast<int>(g_presentParams.BackBufferHeight));
+  }
+  bool CreateMainWindow() override {
+    return ::CreateMainWindow(static_cast<int>(g_presentParams.BackBufferWidth),
+                              static_cast<int>(g_presentParams.BackBufferHeight), false) != nullptr;
+  }
+  void DesktopComposition() override {}
+  void StartSound() override { LogPrint("\r\n[DirectSound]"); }
+  bool CreateDevice() override {
+    LogPrint("\r\n[Direct3D]");
+    if (SUCCEEDED(g_d3dApp->SetDevice(g_mainWindow, g_presentParams))) return true;
+    DialogModeScope scope;
+    MessageBoxA(g_mainWindow,
+                Sjis("Direct3Dの初期化に失敗しました。ビデオカードのドライバを更新するか、\r\n"
+                     "起動設定を変えてもだめな場合は動作基準を満たしていない可能性があります。"),
+                Sjis("エラー"), MB_OK | MB_ICONERROR);
+    return false;
+  }
+  void AfterDevice() override {
+    g_d3dApp->Clear(1 | 2, 0xFF000000u, 1.0f, 0);
+    UpdateView(static_cast<int>(g_presentParams.BackBufferWidth),
+               static_cast<int>(g_presentParams.BackBufferHeight));
+  }
+  void StartInput() override { LogPrint("\r\n[DirectInput]"); }
+  bool StartText() override { return true; }
+  void LoadDefaults() override { g_defaultFont.lfHeight = font_size_; }
+  void StartGame() override {}
+  void RunMessageLoop() override {
+    SetFrameHost(&EngineFrameHost());
+    MessageLoopHooks hooks;
+    hooks.frame_limit = CurrentCommandLine().frames;
+    ::RunMessageLoop(hooks);
+  }
+
+  void ResetScenario() override {}
+  void DeleteScriptHost() override { g_quitting = true; }
+  void ReleaseCursorsAndFonts() override {}
+  void StopText() override {}
+  void ReleaseDevices() override {
+    WriteCapture();
+    SetFrameHost(nullptr);
+    delete g_d3dApp;
+    g_d3dApp = nullptr;
+  }
+  void ShutdownPlatform() override {
+    if (g_mainWindow) DestroyWindow(g_mainWindow);
+    platform::ShutdownVideo();
+  }
+
+ private:
+  static void WriteCapture() {
+    const std::string& path = CurrentCommandLine().capture;
+    if (path.empty() || !g_d3dApp || !g_d3dApp->HasDevice()) return;
+    std::vector<std::uint32_t> pixels;
+    int w = 0, h = 0;
+    if (!g_d3dApp->ReadBackBuffer(pixels, &w, &h) || !platform::WritePngFile(path, w, h, pixels.data()))
+      LogPrint("capture: cannot write \"%s\"", path.c_str());
+  }
+
+  int font_size_ = 20;
+};
+
+}  // namespace
+
+int RunProgram(int argc, char** argv) {
+  CommandLine cl = ParseCommandLine(argc, argv);
+  if (!cl.error.empty()) {
+    std::fprintf(stderr, "vostrel: %s\n%s", cl.error.c_str(), CommandLineUsage());
+    return 2;
+  }
+  if (cl.help) {
+    std::fputs(CommandLineUsage(), stdout);
+    return 0;
+  }
+  if (cl.version) {
+    std::printf("%s %s\n", VOSTREL_DESCRIPTION, VOSTREL_VERSION_STRING);
+    return 0;
+  }
+  CurrentCommandLine() = cl;
+  EngineServices services;
+  return RunStartupSequence(services);
+}

@@ -1,0 +1,175 @@
+#include "core/frame_tick.h"
+
+#include <limits>
+#include <string>
+
+#include "core/log.h"
+#include "core/process.h"
+#include "core/result_names.h"
+#include "platform/result_codes.h"
+
+namespace {
+FrameHost* g_host = nullptr;
+}
+
+FrameTickState& FrameState() {
+  static FrameTickState state;
+  return state;
+}
+
+void SetFrameHost(FrameHost* host) { g_host = host; }
+FrameHost* GetFrameHost() { return g_host; }
+
+void EnterDialogMode() {
+  auto& s = FrameState();
+  if (++s.dialog_depth != 1) return;
+  s.dialog_mode = true;
+  s.paused = true;
+  if (!g_host) return;
+  HRESULT hr = g_host->SetDialogBoxMode(true);
+  if (FAILED(hr)) LogPrint("EnableDialogBox(%s): %s", "true", ResultName(hr));
+  g_host->RefreshCursor();
+}
+
+void LeaveDialogMode() {
+  auto& s = FrameState();
+  if (--s.dialog_depth != 0) return;
+  s.paused = g_host && g_host->DisguiseActive();
+  s.dialog_mode = false;
+  if (!g_host) return;
+  HRESULT hr = g_host->SetDialogBoxMode(false);
+  if (FAILED(hr)) LogPrint("EnableDialogBox(%s): %s", "false", ResultName(hr));
+  g_host->RefreshCursor();
+}
+
+DialogModeScope::DialogModeScope() { EnterDialogMode(); }
+DialogModeScope::~DialogModeScope() { LeaveDialogMode(); }
+
+namespace {
+
+// Updates the top process (or the system menu and, when it allows, the process under
+// it) and repeats with a zero step while the top process changes its name.
+void UpdateProcesses(double step, std::string& previous) {
+  double u = step;
+  for (;;) {
+    if (CProcess* menu = FindProcess("SystemMenu")) {
+      if (menu->Update(u)) {
+        CProcess* below = ProcessFromTop(1);
+        if (below && below != menu && below->active) below->Update(u);
+      }
+    } else if (CProcess* top = FindProcess(nullptr); top && top->active) {
+      top->Update(u);
+    }
+    std::string now = TopProcessName();
+    if (now == previous) break;
+    previous = now;
+    u = 0.0;
+  }
+}
+
+void CountFrame(FrameHost& host, double now) {
+  auto& s = FrameState();
+  if (s.fps_span_start == 0.0) s.fps_span_start = now;
+  if (s.fps_line_on) host.DrawFpsLine();
+  if (now - s.fps_span_start > 1.0) {
+    s.fps_span = now - s.fps_span_start;
+    s.fps_span_start = now;
+    s.last_frame_count = s.frame_count;
+    s.frame_count = 1;
+  } else {
+    ++s.frame_count;
+  }
+}
+
+}  // namespace
+
+HRESULT FrameTick(bool poll) {
+  if (!g_host) return E_FAIL;
+  FrameHost& host = *g_host;
+  auto& s = FrameState();
+  std::string previous = TopProcessName();
+
+  if (!s.paused && host.DisguiseActive()) s.paused = true;
+
+  double now = host.Now();
+  if (s.last_time == 0.0 || !s.window_active || s.paused) s.last_time = now;
+  double step = now - s.last_time;
+  if (step < kMinFrameStep) host.Sleep(1);
+  s.last_time = now;
+  if (step > 0.0) {
+    if (step >= kMaxFrameStep)
+      step = kMaxFrameStep;
+    else if (step <= kMinFrameStep)
+      step = kMinFrameStep;
+  }
+
+  if (host.MoviePlaying()) {
+    if (host.MoviePadPressed(step, poll)) host.PostEnterKey();
+    { DialogModeScope flash; }
+    host.Sleep(0);
+    return S_OK;
+  }
+
+  if (!host.HasDevice() || !host.WindowShown()) return S_OK;
+
+  if (poll && step <= 0.0) step = std::numeric_limits<double>::min();
+  if (s.dialog_mode || s.paused || !poll) step = 0.0;
+  if (s.step_request) {
+    step = kSingleStep;
+    s.paused = true;
+  }
+
+  HRESULT hr = host.TestCooperativeLevel();
+  if (FAILED(hr) || s.reset_requested) {
+    if (hr == D3DERR_DEVICELOST) return hr;
+    if (!host.ResetScreenMode()) s.reset_requested = true;
+    host.RedrawCursorAfterReset();
+    if (s.reset_requested) host.PostScreenModeFailure();
+    s.reset_requested = false;
+  }
+
+  host.AdvanceInput(step, poll);
+  host.StepServices(step);
+  host.BeginScene();
+  UpdateProcesses(step, previous);
+
+  if (s.skip_drawing) {
+    s.skip_drawing = false;
+    hr = host.EndScene();
+    if (FAILED(hr)) LogPrint("D3D_EndScene %s", ResultName(hr));
+    return hr;
+  }
+
+  if (!host.ScriptStackEmpty()) {
+    CProcess* top = FindProcess(nullptr);
+    if (top && top->visible) top->Draw();
+  } else {
+    host.ClearToBlack();
+  }
+  host.SetOverlayStates();
+  host.DrawOverlays();
+  s.step_request = false;
+  CountFrame(host, now);
+  host.DrawCursor(step);
+
+  bool present = host.DisguisePresentAllowed();
+  hr = host.EndScene();
+  if (FAILED(hr)) LogPrint("D3D_EndScene %s", ResultName(hr));
+  if (present) {
+    hr = host.Present();
+    if (hr == D3DERR_DRIVERINTERNALERROR)
+      host.ResetDevice();
+    else if (FAILED(hr))
+      LogPrint("D3D_Present %s", ResultName(hr));
+  }
+  return hr;
+}
+
+void RunFrameTicks(bool poll) {
+  FrameTick(poll);
+  auto& s = FrameState();
+  if (s.second_tick) {
+    s.second_tick = false;
+    FrameTick(poll);
+  }
+}

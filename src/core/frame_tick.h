@@ -1,0 +1,92 @@
+// One frame of the game: time step, input poll, per-frame services, process update
+// until the top of the process stack is stable, drawing and present. Also owns the
+// pause state, the single-frame step, the dialog mode and the FPS measurement.
+#pragma once
+
+#include "platform/win_types.h"
+
+struct FrameTickState {
+  bool paused = false;
+  bool step_request = false;
+  bool window_active = true;
+  bool dialog_mode = false;
+  int dialog_depth = 0;
+  bool reset_requested = false;
+  bool skip_drawing = false;
+  bool second_tick = false;
+  double last_time = 0.0;
+  double fps_span_start = 0.0;
+  double fps_span = 0.0;
+  int frame_count = 0;
+  int last_frame_count = 0;
+  bool fps_line_on = false;
+};
+
+FrameTickState& FrameState();
+
+// What the frame tick needs of the rest of the engine. The engine installs its own
+// host at start-up; tests install fakes.
+class FrameHost {
+ public:
+  virtual ~FrameHost() = default;
+  virtual double Now() = 0;
+  virtual void Sleep(unsigned milliseconds) = 0;
+
+  virtual bool DisguiseActive() { return false; }
+  virtual bool DisguisePresentAllowed() { return true; }
+
+  virtual bool MoviePlaying() { return false; }
+  // Movie branch input: advance and poll the pad; true when pad buttons 0-3 went down.
+  virtual bool MoviePadPressed(double step, bool poll) { return false; }
+  virtual void PostEnterKey() {}
+
+  virtual bool HasDevice() = 0;
+  virtual bool WindowShown() = 0;
+  virtual HRESULT TestCooperativeLevel() { return S_OK; }
+  // Screen-mode change to the current mode; false when it failed.
+  virtual bool ResetScreenMode() { return true; }
+  virtual void PostScreenModeFailure() {}
+  virtual void RedrawCursorAfterReset() {}
+
+  virtual void AdvanceInput(double step, bool poll) {}
+  // Sprites, planes, text-list menus, widget toolkit.
+  virtual void StepServices(double step) {}
+  virtual void BeginScene() {}
+  virtual bool ScriptStackEmpty() { return true; }
+  virtual void ClearToBlack() {}
+  virtual void SetOverlayStates() {}
+  // Overlay planes, screen sprites, menus, widget toolkit, balloons, snapshot request.
+  virtual void DrawOverlays() {}
+  virtual void DrawFpsLine() {}
+  virtual void DrawCursor(double step) {}
+  virtual HRESULT EndScene() { return S_OK; }
+  virtual HRESULT Present() { return S_OK; }
+  virtual void ResetDevice() {}
+
+  virtual HRESULT SetDialogBoxMode(bool enabled) { return S_OK; }
+  virtual void RefreshCursor() {}
+};
+
+void SetFrameHost(FrameHost* host);
+FrameHost* GetFrameHost();
+
+// Returns the result of the last device call (callers ignore it).
+HRESULT FrameTick(bool poll);
+// FrameTick, then once more when the second-tick flag was set.
+void RunFrameTicks(bool poll);
+
+// The nested scope around every dialog, message box or menu shown over the game.
+class DialogModeScope {
+ public:
+  DialogModeScope();
+  ~DialogModeScope();
+  DialogModeScope(const DialogModeScope&) = delete;
+  DialogModeScope& operator=(const DialogModeScope&) = delete;
+};
+void EnterDialogMode();
+void LeaveDialogMode();
+
+// The time step bounds of one tick.
+constexpr double kMinFrameStep = 1.0 / 990.0;
+constexpr double kMaxFrameStep = 1.0 / 15.0;
+constexpr double kSingleStep = 1.0 / 30.0;

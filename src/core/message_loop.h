@@ -1,0 +1,21 @@
+// The message loop: blocks while the game is paused, otherwise dispatches pending
+// messages and runs a frame tick whenever none wait.
+#pragma once
+
+#include <functional>
+
+#include "platform/messages.h"
+
+struct MessageLoopHooks {
+  // Offers a message to the accelerator table; true when it was one.
+  std::function<bool(const MSG&)> translate_accelerator;
+  // True (and cleared) when raw input arrived and a tick should run at once.
+  std::function<bool()> take_input_changed;
+  // Stops the loop normally after this many frame ticks (-1: never).
+  long frame_limit = -1;
+};
+
+// Returns true when the loop ended normally (WM_QUIT or the frame limit), false on error.
+bool RunMessageLoop(const MessageLoopHooks& hooks);
+// Frame ticks the loop has run.
+long MessageLoopTicks();

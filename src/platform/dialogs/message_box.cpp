@@ -1,0 +1,95 @@
+#include "platform/dialogs/message_box.h"
+
+#include <gtk/gtk.h>
+
+#include <utility>
+#include <vector>
+
+#include "core/log.h"
+#include "platform/dialogs/gtk_session.h"
+#include "platform/text_encoding.h"
+#include "platform/video/window.h"
+
+namespace platform {
+namespace {
+
+MessageBoxAnswerer& Answerer() {
+  static MessageBoxAnswerer answerer;
+  return answerer;
+}
+
+std::vector<std::pair<const char*, int>> Buttons(UINT flags) {
+  switch (flags & MB_TYPEMASK) {
+    case MB_OKCANCEL: return {{"OK", IDOK}, {"キャンセル", IDCANCEL}};
+    case MB_ABORTRETRYIGNORE: return {{"中止", IDABORT}, {"再試行", IDRETRY}, {"無視", IDIGNORE}};
+    case MB_YESNOCANCEL: return {{"はい", IDYES}, {"いいえ", IDNO}, {"キャンセル", IDCANCEL}};
+    case MB_YESNO: return {{"はい", IDYES}, {"いいえ", IDNO}};
+    case MB_RETRYCANCEL: return {{"再試行", IDRETRY}, {"キャンセル", IDCANCEL}};
+    default: return {{"OK", IDOK}};
+  }
+}
+
+const char* AnswerName(int answer) {
+  switch (answer) {
+    case IDOK: return "OK";
+    case IDCANCEL: return "Cancel";
+    case IDABORT: return "Abort";
+    case IDRETRY: return "Retry";
+    case IDIGNORE: return "Ignore";
+    case IDYES: return "Yes";
+    case IDNO: return "No";
+    default: return "?";
+  }
+}
+
+int ShowGtkBox(const MessageBoxRequest& request) {
+  GtkMessageType type = GTK_MESSAGE_OTHER;
+  switch (request.flags & MB_ICONMASK) {
+    case MB_ICONERROR: type = GTK_MESSAGE_ERROR; break;
+    case MB_ICONQUESTION: type = GTK_MESSAGE_QUESTION; break;
+    case MB_ICONWARNING: type = GTK_MESSAGE_WARNING; break;
+    case MB_ICONINFORMATION: type = GTK_MESSAGE_INFO; break;
+    default: break;
+  }
+  std::string text = Cp932ToUtf8(request.text);
+  GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, type, GTK_BUTTONS_NONE, "%s", text.c_str());
+  gtk_window_set_title(GTK_WINDOW(dialog), Cp932ToUtf8(request.caption).c_str());
+  gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);
+  auto buttons = Buttons(request.flags);
+  for (auto& [label, id] : buttons) gtk_dialog_add_button(GTK_DIALOG(dialog), label, id);
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), DefaultMessageBoxAnswer(request.flags));
+  int response = gtk_dialog_run(GTK_DIALOG(dialog));
+  gtk_widget_destroy(dialog);
+  while (gtk_events_pending()) gtk_main_iteration();
+  if (response < 0) {
+    // Closed by the window manager: the box's cancel answer, or its default.
+    for (auto& [label, id] : buttons)
+      if (id == IDCANCEL || id == IDNO) return id;
+    return DefaultMessageBoxAnswer(request.flags);
+  }
+  return response;
+}
+
+}  // namespace
+
+MessageBoxAnswerer SetMessageBoxAnswerer(MessageBoxAnswerer answerer) {
+  return std::exchange(Answerer(), std::move(answerer));
+}
+
+int DefaultMessageBoxAnswer(UINT flags) {
+  auto buttons = Buttons(flags);
+  size_t index = (flags & MB_DEFMASK) >> 8;
+  if (index >= buttons.size()) index = 0;
+  return buttons[index].second;
+}
+
+}  // namespace platform
+
+int MessageBoxA(HWND owner, const char* text, const char* caption, UINT flags) {
+  MessageBoxRequest request{text ? text : "", caption ? caption : "", flags};
+  if (auto& answerer = platform::Answerer()) return answerer(request);
+  if (platform::HasInteractiveDisplay() && platform::EnsureGtk()) return platform::ShowGtkBox(request);
+  int answer = platform::DefaultMessageBoxAnswer(flags);
+  LogPrint("MessageBox: no display; \"%s\" answered %s", request.caption.c_str(), platform::AnswerName(answer));
+  return answer;
+}

@@ -1,0 +1,278 @@
+// SDL2 backend of the native window and its event source.
+#include <SDL2/SDL.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+
+#include "core/log.h"
+#include "platform/text_encoding.h"
+#include "platform/video/window.h"
+
+namespace platform {
+namespace {
+
+bool g_video_started = false;
+Uint32 g_wake_event = 0;
+std::map<Uint32, HWND> g_by_id;   // SDL window id → handle
+std::map<HWND, SDL_Window*> g_native;
+
+UINT VirtualKeyOf(SDL_Keycode key) {
+  if (key >= SDLK_a && key <= SDLK_z) return 'A' + (key - SDLK_a);
+  if (key >= SDLK_0 && key <= SDLK_9) return '0' + (key - SDLK_0);
+  if (key >= SDLK_F1 && key <= SDLK_F12) return VK_F1 + (key - SDLK_F1);
+  switch (key) {
+    case SDLK_RETURN: case SDLK_KP_ENTER: return VK_RETURN;
+    case SDLK_ESCAPE: return VK_ESCAPE;
+    case SDLK_SPACE: return VK_SPACE;
+    case SDLK_BACKSPACE: return VK_BACK;
+    case SDLK_TAB: return VK_TAB;
+    case SDLK_PAUSE: return VK_PAUSE;
+    case SDLK_PRINTSCREEN: return VK_SNAPSHOT;
+    case SDLK_LEFT: return VK_LEFT;
+    case SDLK_RIGHT: return VK_RIGHT;
+    case SDLK_UP: return VK_UP;
+    case SDLK_DOWN: return VK_DOWN;
+    case SDLK_PAGEUP: return VK_PRIOR;
+    case SDLK_PAGEDOWN: return VK_NEXT;
+    case SDLK_HOME: return VK_HOME;
+    case SDLK_END: return VK_END;
+    case SDLK_INSERT: return VK_INSERT;
+    case SDLK_DELETE: return VK_DELETE;
+    case SDLK_LSHIFT: case SDLK_RSHIFT: return VK_SHIFT;
+    case SDLK_LCTRL: case SDLK_RCTRL: return VK_CONTROL;
+    case SDLK_LALT: case SDLK_RALT: return VK_MENU;
+    default: return 0;
+  }
+}
+
+WPARAM MouseKeys() {
+  Uint32 buttons = SDL_GetMouseState(nullptr, nullptr);
+  WPARAM keys = 0;
+  if (buttons & SDL_BUTTON_LMASK) keys |= 0x0001;
+  if (buttons & SDL_BUTTON_RMASK) keys |= 0x0002;
+  if (SDL_GetModState() & KMOD_SHIFT) keys |= 0x0004;
+  if (SDL_GetModState() & KMOD_CTRL) keys |= 0x0008;
+  if (buttons & SDL_BUTTON_MMASK) keys |= 0x0010;
+  return keys;
+}
+
+HWND WindowOfEvent(Uint32 window_id) {
+  auto it = g_by_id.find(window_id);
+  if (it != g_by_id.end()) return it->second;
+  return g_by_id.empty() ? nullptr : g_by_id.begin()->second;
+}
+
+void Translate(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_QUIT:
+      for (auto& [id, hwnd] : g_by_id) PostMessageA(hwnd, WM_CLOSE, 0, 0);
+      break;
+    case SDL_WINDOWEVENT: {
+      HWND hwnd = WindowOfEvent(e.window.windowID);
+      if (!hwnd) break;
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_FOCUS_GAINED: PostMessageA(hwnd, WM_ACTIVATE, WA_ACTIVE, 0); break;
+        case SDL_WINDOWEVENT_FOCUS_LOST: PostMessageA(hwnd, WM_ACTIVATE, WA_INACTIVE, 0); break;
+        case SDL_WINDOWEVENT_MINIMIZED: PostMessageA(hwnd, WM_SIZE, SIZE_MINIMIZED, 0); break;
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED: {
+          RECT rc;
+          GetClientRect(hwnd, &rc);
+          PostMessageA(hwnd, WM_SIZE,
+                       e.window.event == SDL_WINDOWEVENT_MAXIMIZED ? SIZE_MAXIMIZED : SIZE_RESTORED,
+                       MAKELPARAM(rc.right, rc.bottom));
+          break;
+        }
+        case SDL_WINDOWEVENT_MOVED: PostMessageA(hwnd, WM_MOVE, 0, MAKELPARAM(e.window.data1, e.window.data2)); break;
+        case SDL_WINDOWEVENT_EXPOSED: PostMessageA(hwnd, WM_PAINT, 0, 0); break;
+        case SDL_WINDOWEVENT_CLOSE: PostMessageA(hwnd, WM_CLOSE, 0, 0); break;
+        default: break;
+      }
+      break;
+    }
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+      HWND hwnd = WindowOfEvent(e.key.windowID);
+      UINT vk = VirtualKeyOf(e.key.keysym.sym);
+      if (!hwnd || vk == 0) break;
+      bool alt = (e.key.keysym.mod & KMOD_ALT) != 0 || vk == VK_MENU || vk == VK_F10;
+      UINT msg = e.type == SDL_KEYDOWN ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP);
+      LPARAM lp = static_cast<LPARAM>((e.key.keysym.scancode & 0xFF) << 16) | 1;
+      if (e.key.repeat) lp |= static_cast<LPARAM>(1) << 30;
+      if (e.type == SDL_KEYUP) lp |= static_cast<LPARAM>(3) << 30;
+      if (alt) lp |= static_cast<LPARAM>(1) << 29;
+      PostMessageA(hwnd, msg, vk, lp);
+      break;
+    }
+    case SDL_TEXTINPUT: {
+      HWND hwnd = WindowOfEvent(e.text.windowID);
+      if (!hwnd) break;
+      std::string text = Utf8ToCp932(e.text.text);
+      for (unsigned char c : text) PostMessageA(hwnd, WM_CHAR, c, 1);
+      break;
+    }
+    case SDL_MOUSEMOTION: {
+      HWND hwnd = WindowOfEvent(e.motion.windowID);
+      if (hwnd) PostMessageA(hwnd, WM_MOUSEMOVE, MouseKeys(), MAKELPARAM(e.motion.x, e.motion.y));
+      break;
+    }
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      HWND hwnd = WindowOfEvent(e.button.windowID);
+      if (!hwnd) break;
+      bool down = e.type == SDL_MOUSEBUTTONDOWN;
+      UINT msg = 0;
+      if (e.button.button == SDL_BUTTON_LEFT) msg = down ? WM_LBUTTONDOWN : WM_LBUTTONUP;
+      if (e.button.button == SDL_BUTTON_RIGHT) msg = down ? WM_RBUTTONDOWN : WM_RBUTTONUP;
+      if (e.button.button == SDL_BUTTON_MIDDLE) msg = down ? WM_MBUTTONDOWN : WM_MBUTTONUP;
+      if (msg) PostMessageA(hwnd, msg, MouseKeys(), MAKELPARAM(e.button.x, e.button.y));
+      break;
+    }
+    case SDL_MOUSEWHEEL: {
+      HWND hwnd = WindowOfEvent(e.wheel.windowID);
+      if (!hwnd) break;
+      int x = 0, y = 0;
+      SDL_GetMouseState(&x, &y);
+      WPARAM wp = (static_cast<WPARAM>(static_cast<WORD>(e.wheel.y * 120)) << 16) | MouseKeys();
+      PostMessageA(hwnd, WM_MOUSEWHEEL, wp, MAKELPARAM(x, y));
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void PumpEvents(int timeout_ms) {
+  SDL_Event e;
+  if (timeout_ms > 0 && SDL_WaitEventTimeout(&e, timeout_ms)) {
+    if (e.type != g_wake_event) Translate(e);
+  }
+  while (SDL_PollEvent(&e))
+    if (e.type != g_wake_event) Translate(e);
+}
+
+void Wake() {
+  SDL_Event e{};
+  e.type = g_wake_event;
+  SDL_PushEvent(&e);
+}
+
+}  // namespace
+
+bool InitVideo() {
+  if (g_video_started) return true;
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    LogPrint("SDL_Init: %s", SDL_GetError());
+    return false;
+  }
+  g_wake_event = SDL_RegisterEvents(1);
+  g_video_started = true;
+  SetEventSource(EventSource{PumpEvents, Wake});
+  SetWindowDestroyHook([](HWND hwnd) {
+    auto it = g_native.find(hwnd);
+    if (it == g_native.end()) return;
+    g_by_id.erase(SDL_GetWindowID(it->second));
+    SDL_DestroyWindow(it->second);
+    g_native.erase(it);
+  });
+  return true;
+}
+
+void ShutdownVideo() {
+  if (!g_video_started) return;
+  SetEventSource(EventSource{});
+  SetWindowDestroyHook(nullptr);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  g_video_started = false;
+}
+
+bool HasInteractiveDisplay() {
+  const char* driver = g_video_started ? SDL_GetCurrentVideoDriver() : SDL_getenv("SDL_VIDEODRIVER");
+  if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) return false;
+  return SDL_getenv("DISPLAY") != nullptr || SDL_getenv("WAYLAND_DISPLAY") != nullptr;
+}
+
+void GetDesktopSize(int* width, int* height) {
+  *width = 1024;
+  *height = 576;
+  SDL_DisplayMode mode;
+  if (g_video_started && SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.w > 0 && mode.h > 0) {
+    *width = mode.w;
+    *height = mode.h;
+  }
+}
+
+HWND CreateNativeWindow(const char* title, int client_width, int client_height, WNDPROC proc,
+                        bool hidden) {
+  if (!InitVideo()) return nullptr;
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | (hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
+  std::string utf8 = Cp932ToUtf8(title ? title : "");
+  SDL_Window* native = SDL_CreateWindow(utf8.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                        client_width, client_height, flags);
+  if (!native) {
+    LogPrint("CreateWindow: %s", SDL_GetError());
+    return nullptr;
+  }
+  HWND hwnd = CreateMessageWindow(title, proc);
+  g_by_id[SDL_GetWindowID(native)] = hwnd;
+  g_native[hwnd] = native;
+  return hwnd;
+}
+
+void* NativeWindowOf(HWND window) {
+  auto it = g_native.find(window);
+  return it == g_native.end() ? nullptr : it->second;
+}
+
+}  // namespace platform
+
+namespace {
+SDL_Window* Native(HWND window) { return static_cast<SDL_Window*>(platform::NativeWindowOf(window)); }
+}  // namespace
+
+BOOL IsIconic(HWND window) {
+  SDL_Window* w = Native(window);
+  return w && (SDL_GetWindowFlags(w) & SDL_WINDOW_MINIMIZED) ? TRUE : FALSE;
+}
+
+BOOL IsWindowVisible(HWND window) {
+  SDL_Window* w = Native(window);
+  if (!w) return IsWindow(window) ? TRUE : FALSE;
+  return (SDL_GetWindowFlags(w) & SDL_WINDOW_HIDDEN) ? FALSE : TRUE;
+}
+
+BOOL GetClientRect(HWND window, RECT* rect) {
+  SDL_Window* w = Native(window);
+  if (!w || !rect) return FALSE;
+  int width = 0, height = 0;
+  SDL_GetWindowSize(w, &width, &height);
+  *rect = RECT{0, 0, width, height};
+  return TRUE;
+}
+
+BOOL SetWindowTextA(HWND window, const char* text) {
+  SDL_Window* w = Native(window);
+  if (!w) return FALSE;
+  SDL_SetWindowTitle(w, platform::Cp932ToUtf8(text ? text : "").c_str());
+  return TRUE;
+}
+
+BOOL ShowWindow(HWND window, int command) {
+  SDL_Window* w = Native(window);
+  if (!w) return FALSE;
+  switch (command) {
+    case SW_HIDE: SDL_HideWindow(w); break;
+    case SW_MINIMIZE: case SW_SHOWMINIMIZED: SDL_MinimizeWindow(w); break;
+    case SW_SHOWMAXIMIZED: SDL_MaximizeWindow(w); break;
+    case SW_RESTORE: SDL_RestoreWindow(w); SDL_ShowWindow(w); break;
+    default: SDL_ShowWindow(w); break;
+  }
+  return TRUE;
+}

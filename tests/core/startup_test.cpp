@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/command_line.h"
+#include "core/startup.h"
+#include "core/view.h"
+
+namespace {
+
+// Records every service call; `fail` names the steps that report failure.
+class Recorder : public StartupServices {
+ public:
+  std::vector<std::string> calls;
+  std::set<std::string> fail;
+  std::string folder;
+
+  bool Step(const char* name) {
+    calls.push_back(name);
+    return fail.count(name) == 0;
+  }
+  void InitPlatform() override { Step("platform"); }
+  void SetResourceFolders(const char* f) override {
+    folder = f;
+    Step("folders");
+  }
+  bool CrashNotice() override { return Step("crash"); }
+  void CreateLogFile() override { Step("log"); }
+  void MountArchives() override { Step("mount"); }
+  void WriteStartLines() override { Step("startlines"); }
+  bool CreateD3DApplication() override { return Step("d3dapp"); }
+  void ReadSettings() override { Step("settings"); }
+  void ApplySettings() override { Step("apply"); }
+  void AskNetwork() override { Step("network"); }
+  void ReadAccount() override { Step("account"); }
+  bool UpdateBeingInstalled() override { return !Step("update"); }
+  bool StartupSettingsDialog() override { return Step("dialog"); }
+  void MarkRunStarted() override { Step("running"); }
+  bool CreateMainWindow() override { return Step("window"); }
+  void DesktopComposition() override { Step("dwm"); }
+  void StartSound() override { Step("sound"); }
+  bool CreateDevice() override { return Step("device"); }
+  void AfterDevice() override { Step("afterdevice"); }
+  void StartInput() override { Step("input"); }
+  bool StartText() override { return Step("text"); }
+  void LoadDefaults() override { Step("defaults"); }
+  void StartGame() override { Step("game"); }
+  void RunMessageLoop() override { Step("loop"); }
+  void ResetScenario() override { Step("~scenario"); }
+  void DeleteScriptHost() override { Step("~script"); }
+  void ReleaseCursorsAndFonts() override { Step("~fonts"); }
+  void StopText() override { Step("~text"); }
+  void ReleaseDevices() override { Step("~devices"); }
+  void ShutdownPlatform() override { Step("~platform"); }
+};
+
+const std::vector<std::string> kShutdown = {"~scenario", "~script", "~fonts", "~text", "~devices", "~platform"};
+
+std::vector<std::string> Concat(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+TEST(Startup, FullOrder) {
+  Recorder r;
+  EXPECT_EQ(RunStartupSequence(r), 0);
+  EXPECT_EQ(r.folder, "PellumorWorks\\Vostrel");
+  EXPECT_EQ(r.calls,
+            Concat({"platform", "folders", "crash", "log", "mount", "startlines", "d3dapp", "settings", "apply",
+                    "network", "account", "update", "dialog", "running", "window", "dwm", "sound", "device",
+                    "afterdevice", "input", "text", "defaults", "game", "loop"},
+                   kShutdown));
+}
+
+TEST(Startup, EarlyExitsStillShutDown) {
+  struct Case {
+    const char* failing;
+    const char* last_step;
+  } cases[] = {{"d3dapp", "d3dapp"}, {"update", "update"}, {"dialog", "dialog"},
+               {"window", "window"}, {"device", "device"}, {"text", "text"}};
+  for (const auto& c : cases) {
+    Recorder r;
+    r.fail = {c.failing};
+    RunStartupSequence(r);
+    auto at = std::find(r.calls.begin(), r.calls.end(), c.last_step);
+    ASSERT_NE(at, r.calls.end()) << c.failing;
+    std::vector<std::string> tail(at + 1, r.calls.end());
+    EXPECT_EQ(tail, kShutdown) << c.failing;
+  }
+}
+
+TEST(Startup, ReturningToTheDesktopFromTheCrashNoticeStartsNothing) {
+  Recorder r;
+  r.fail = {"crash"};
+  EXPECT_EQ(RunStartupSequence(r), 0);
+  EXPECT_EQ(r.calls, (std::vector<std::string>{"platform", "folders", "crash"}));
+}
+
+TEST(View, ScaleAndRectangle) {
+  struct Case {
+    int w, h;
+    double m;
+    RECT rect;
+  } cases[] = {
+      {1024, 576, 1.0, {0, 0, 1024, 576}},
+      {1280, 720, 1.25, {0, 0, 1280, 720}},
+      {1280, 1024, 1.25, {0, 152, 1280, 872}},
+      {800, 600, 0.78125, {0, 75, 800, 525}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_DOUBLE_EQ(ViewScale(c.w, c.h), c.m);
+    RECT r = ViewRect(c.w, c.h);
+    EXPECT_EQ(r.left, c.rect.left);
+    EXPECT_EQ(r.top, c.rect.top);
+    EXPECT_EQ(r.right, c.rect.right);
+    EXPECT_EQ(r.bottom, c.rect.bottom);
+  }
+  EXPECT_EQ(DefaultFontSize(1280, 720), 25);
+  EXPECT_EQ(DefaultFontSize(800, 600), 15);
+}
+
+TEST(CommandLineParse, Options) {
+  auto parse = [](std::vector<const char*> args) {
+    args.insert(args.begin(), "vostrel");
+    return ParseCommandLine(static_cast<int>(args.size()), const_cast<char**>(args.data()));
+  };
+  auto cl = parse({"--data", "dir", "--frames", "60", "--capture", "out.png"});
+  EXPECT_EQ(cl.data_dir, "dir");
+  EXPECT_EQ(cl.frames, 60);
+  EXPECT_EQ(cl.capture, "out.png");
+  EXPECT_TRUE(cl.error.empty());
+  EXPECT_TRUE(parse({"--help"}).help);
+  EXPECT_TRUE(parse({"--version"}).version);
+  for (auto bad : {std::vector<const char*>{"--frames"}, {"--frames", "x"}, {"--frames", "-1"}, {"--bogus"},
+                   {"--data"}})
+    EXPECT_FALSE(parse(bad).error.empty()) << bad[0];
+}
+
+}  // namespace

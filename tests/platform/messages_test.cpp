@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+#include "platform/messages.h"
+
+namespace {
+
+std::vector<MSG> g_seen;
+
+LRESULT Proc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+  if (m != WM_CREATE && m != WM_DESTROY) g_seen.push_back(MSG{w, m, wp, lp, 0});
+  return 7;
+}
+
+class MessagesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::ResetMessageQueue();
+    platform::SetTimerClock([this] { return now; });
+    g_seen.clear();
+    window = CreateMessageWindow("test", Proc);
+  }
+  void TearDown() override {
+    platform::ResetMessageQueue();
+    platform::SetTimerClock(nullptr);
+  }
+  std::uint64_t now = 1000;
+  HWND window = nullptr;
+};
+
+TEST_F(MessagesTest, PostedMessagesComeInOrderAndSendIsImmediate) {
+  PostMessageA(window, WM_APP_CLOSE_NOW, 1, 2);
+  PostMessageA(window, WM_APP_WAIT, 3, 4);
+  EXPECT_EQ(SendMessageA(window, WM_USER, 0, 0), 7);
+  ASSERT_EQ(g_seen.size(), 1u);
+  MSG msg;
+  ASSERT_TRUE(PeekMessageA(&msg, PM_NOREMOVE));
+  EXPECT_EQ(msg.message, WM_APP_CLOSE_NOW);
+  ASSERT_TRUE(GetMessageA(&msg));
+  DispatchMessageA(&msg);
+  ASSERT_TRUE(GetMessageA(&msg));
+  DispatchMessageA(&msg);
+  EXPECT_FALSE(PeekMessageA(&msg, PM_NOREMOVE));
+  ASSERT_EQ(g_seen.size(), 3u);
+  EXPECT_EQ(g_seen[1].message, WM_APP_CLOSE_NOW);
+  EXPECT_EQ(g_seen[2].wParam, 3u);
+}
+
+TEST_F(MessagesTest, TimersFireWhenDueAndReplaceOnSameId) {
+  SetTimer(window, 9000, 1000);
+  MSG msg;
+  EXPECT_FALSE(PeekMessageA(&msg, PM_REMOVE));
+  now += 1000;
+  ASSERT_TRUE(PeekMessageA(&msg, PM_REMOVE));
+  EXPECT_EQ(msg.message, WM_TIMER);
+  EXPECT_EQ(msg.wParam, 9000u);
+  EXPECT_FALSE(PeekMessageA(&msg, PM_REMOVE));  // rescheduled one interval on
+  SetTimer(window, 9000, 50);                   // replaced
+  now += 50;
+  ASSERT_TRUE(PeekMessageA(&msg, PM_REMOVE));
+  EXPECT_TRUE(KillTimer(window, 9000));
+  now += 5000;
+  EXPECT_FALSE(PeekMessageA(&msg, PM_REMOVE));
+  EXPECT_FALSE(KillTimer(window, 9000));
+}
+
+TEST_F(MessagesTest, PostedBeforeTimers) {
+  SetTimer(window, 1, 10);
+  now += 10;
+  PostMessageA(window, WM_USER, 0, 0);
+  MSG msg;
+  ASSERT_TRUE(GetMessageA(&msg));
+  EXPECT_EQ(msg.message, WM_USER);
+  ASSERT_TRUE(GetMessageA(&msg));
+  EXPECT_EQ(msg.message, WM_TIMER);
+}
+
+TEST_F(MessagesTest, QuitEndsGetMessageAfterPendingMessages) {
+  PostMessageA(window, WM_USER, 0, 0);
+  PostQuitMessage(3);
+  MSG msg;
+  EXPECT_TRUE(GetMessageA(&msg));
+  EXPECT_FALSE(GetMessageA(&msg));
+  EXPECT_EQ(msg.wParam, 3u);
+}
+
+TEST_F(MessagesTest, PostFromAnotherThreadWakesABlockedGet) {
+  std::thread poster([&] { PostMessageA(window, WM_USER + 5, 0, 0); });
+  MSG msg;
+  ASSERT_TRUE(GetMessageA(&msg));
+  EXPECT_EQ(msg.message, WM_USER + 5);
+  poster.join();
+}
+
+TEST_F(MessagesTest, DestroyedWindowLosesMessagesAndTimers) {
+  PostMessageA(window, WM_USER, 0, 0);
+  SetTimer(window, 2, 1);
+  EXPECT_TRUE(DestroyWindow(window));
+  EXPECT_FALSE(IsWindow(window));
+  EXPECT_FALSE(PostMessageA(window, WM_USER, 0, 0));
+  now += 100;
+  MSG msg;
+  EXPECT_FALSE(PeekMessageA(&msg, PM_REMOVE));
+}
+
+}  // namespace
