@@ -1,5 +1,6 @@
 #include "platform/dialogs/message_box.h"
 
+#include <SDL2/SDL.h>
 #include <gtk/gtk.h>
 
 #include <utility>
@@ -70,6 +71,27 @@ int ShowGtkBox(const MessageBoxRequest& request) {
   return response;
 }
 
+// Used when a display is there but GTK cannot open it.
+int ShowSdlBox(const MessageBoxRequest& request) {
+  auto buttons = Buttons(request.flags);
+  std::vector<SDL_MessageBoxButtonData> data;
+  int def = DefaultMessageBoxAnswer(request.flags);
+  for (auto& [label, id] : buttons) {
+    Uint32 flags = id == def ? SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT : 0;
+    if (id == IDCANCEL || id == IDNO) flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
+    data.push_back(SDL_MessageBoxButtonData{flags, id, label});
+  }
+  std::string text = Cp932ToUtf8(request.text), caption = Cp932ToUtf8(request.caption);
+  Uint32 kind = SDL_MESSAGEBOX_INFORMATION;
+  if ((request.flags & MB_ICONMASK) == MB_ICONERROR) kind = SDL_MESSAGEBOX_ERROR;
+  if ((request.flags & MB_ICONMASK) == MB_ICONWARNING) kind = SDL_MESSAGEBOX_WARNING;
+  SDL_MessageBoxData box{kind, nullptr, caption.c_str(), text.c_str(), static_cast<int>(data.size()),
+                         data.data(), nullptr};
+  int answer = 0;
+  if (SDL_ShowMessageBox(&box, &answer) != 0 || answer <= 0) return -1;
+  return answer;
+}
+
 }  // namespace
 
 MessageBoxAnswerer SetMessageBoxAnswerer(MessageBoxAnswerer answerer) {
@@ -88,7 +110,11 @@ int DefaultMessageBoxAnswer(UINT flags) {
 int MessageBoxA(HWND owner, const char* text, const char* caption, UINT flags) {
   MessageBoxRequest request{text ? text : "", caption ? caption : "", flags};
   if (auto& answerer = platform::Answerer()) return answerer(request);
-  if (platform::HasInteractiveDisplay() && platform::EnsureGtk()) return platform::ShowGtkBox(request);
+  if (platform::HasInteractiveDisplay()) {
+    if (platform::EnsureGtk()) return platform::ShowGtkBox(request);
+    int answer = platform::ShowSdlBox(request);
+    if (answer > 0) return answer;
+  }
   int answer = platform::DefaultMessageBoxAnswer(flags);
   LogPrint("MessageBox: no display; \"%s\" answered %s", request.caption.c_str(), platform::AnswerName(answer));
   return answer;
