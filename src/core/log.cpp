@@ -1,14 +1,105 @@
-// Interim log: lines go to stderr until the log file service is in place.
 #include "core/log.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <string>
+
+#include "core/build_info.h"
+#include "platform/debug_output.h"
+#include "platform/file_ops.h"
+#include "platform/xdg_folders.h"
+
+int g_LogEnabled = 1;
+
+namespace {
+
+constexpr int kMaxLineChars = 4091;
+
+// Never destroyed: the log stream's buffer flushes from its destructor at exit, which may
+// run after function-local statics constructed later than it.
+std::recursive_mutex& LogFileLock() {
+  static auto* lock = new std::recursive_mutex;
+  return *lock;
+}
+
+std::string& LogPathStorage() {
+  static auto* path = new std::string;
+  return *path;
+}
+
+std::atomic<bool> g_firstWrite{true};
+
+// Caller holds the log file lock.
+const std::string& BuildLogPathLocked() {
+  std::string& path = LogPathStorage();
+  if (path.empty()) path = platform::UserDataFolder() + VOSTREL_PRODUCT ".log";
+  return path;
+}
+
+}  // namespace
+
+const char* GetLogPath() {
+  std::lock_guard<std::recursive_mutex> guard(LogFileLock());
+  return BuildLogPathLocked().c_str();
+}
+
+void SetLogPath(const char* path) {
+  std::lock_guard<std::recursive_mutex> guard(LogFileLock());
+  LogPathStorage() = path ? path : "";
+}
+
+bool CreateLogFile() {
+  std::lock_guard<std::recursive_mutex> guard(LogFileLock());
+  const std::string& path = BuildLogPathLocked();
+  platform::MakeParentFolders(path);
+  bool ok = platform::TruncateFile(path);
+  g_firstWrite = false;
+  return ok;
+}
+
+bool LogStarted() { return !g_firstWrite; }
+
+void ResetLogFirstWrite() {
+  std::lock_guard<std::recursive_mutex> guard(LogFileLock());
+  g_firstWrite = true;
+}
+
+void LogAppendRaw(const char* text) {
+  if (!text || !*text) return;
+  platform::DebugOutput(text);
+  std::string path;
+  {
+    std::lock_guard<std::recursive_mutex> guard(LogFileLock());
+    path = BuildLogPathLocked();
+  }
+  platform::AppendToFile(path, text, std::strlen(text));
+}
+
+void LogWrite(const char* text) {
+  std::lock_guard<std::recursive_mutex> guard(LogFileLock());
+  if (g_firstWrite) {
+    const std::string& path = BuildLogPathLocked();
+    platform::MakeParentFolders(path);
+    platform::TruncateFile(path);
+    g_firstWrite = false;
+  }
+  LogAppendRaw(text);
+}
 
 void LogPrint(const char* format, ...) {
+  if (g_LogEnabled == 0) return;
   char line[4096];
   va_list args;
   va_start(args, format);
-  std::vsnprintf(line, sizeof line, format, args);
+  int n = std::vsnprintf(line, kMaxLineChars + 1, format, args);
   va_end(args);
-  std::fprintf(stderr, "%s\n", line);
+  if (n < 0) n = 0;
+  if (n > kMaxLineChars) n = kMaxLineChars;
+  line[n] = '\r';
+  line[n + 1] = '\n';
+  line[n + 2] = '\0';
+  LogWrite(line);
 }

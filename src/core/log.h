@@ -1,5 +1,39 @@
-// The program's one log channel.
+// The program's one log channel: a text file per run in the user's write folder, every
+// line also sent to the debugger output (stderr here). Owns the log path, the first-write
+// rule that empties the previous run's file, the logging switch and the log file lock.
 #pragma once
 
-// Writes one printf-style line to the log.
+// Writes one printf-style line (at most 4091 characters, then CR LF) unless logging is off.
 void LogPrint(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// The log file's path, built on first use as "%s.log" after the product in the write folder.
+const char* GetLogPath();
+// Start-up names the file before anything is written; tests point it elsewhere.
+void SetLogPath(const char* path);
+
+// Writes finished text under the log file lock; the run's first write empties the file.
+void LogWrite(const char* text);
+// Sends text to the debugger output and appends it to the file, without the lock.
+void LogAppendRaw(const char* text);
+
+// Start-up's log step: builds the path when empty, creates its folders and an empty file.
+bool CreateLogFile();
+// True once this run has written (or created) the log file, so the previous run's log is gone.
+bool LogStarted();
+// Forgets that the file was started, so the next write empties it again (tests, start-up).
+void ResetLogFirstWrite();
+
+// The logging switch: while 0, LogPrint and the stream's flush write nothing.
+extern int g_LogEnabled;
+
+// Switches logging off for a probe of optional files and restores the previous state.
+class LogSwitchOff {
+ public:
+  LogSwitchOff() : previous_(g_LogEnabled) { g_LogEnabled = 0; }
+  ~LogSwitchOff() { g_LogEnabled = previous_; }
+  LogSwitchOff(const LogSwitchOff&) = delete;
+  LogSwitchOff& operator=(const LogSwitchOff&) = delete;
+
+ private:
+  int previous_;
+};

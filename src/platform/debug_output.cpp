@@ -1,0 +1,29 @@
+#include "platform/debug_output.h"
+
+#include <atomic>
+#include <cstdio>
+#include <string>
+
+#include "platform/text_codec.h"
+
+namespace platform {
+
+namespace {
+std::atomic<bool> g_enabled{true};
+}
+
+void SetDebugOutputEnabled(bool enabled) { g_enabled = enabled; }
+
+void DebugOutput(const char* text) {
+  if (!g_enabled || !text) return;
+  std::string utf8 = Cp932ToUtf8(text);
+  std::string out;
+  out.reserve(utf8.size());
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    if (utf8[i] == '\r' && i + 1 < utf8.size() && utf8[i + 1] == '\n') continue;
+    out.push_back(utf8[i]);
+  }
+  std::fwrite(out.data(), 1, out.size(), stderr);
+}
+
+}  // namespace platform

@@ -1,0 +1,28 @@
+// Small POSIX file operations shared by the log and the settings store: appending,
+// emptying, creating folders, and replacing a file atomically.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace platform {
+
+// Opens, appends at the end, closes: the file is complete after every call.
+bool AppendToFile(const std::string& path, const void* data, std::size_t size);
+
+// Creates the file empty (or empties it).
+bool TruncateFile(const std::string& path);
+
+// Creates every missing folder above the file (mode 0700 for the ones made here).
+bool MakeParentFolders(const std::string& filePath);
+bool MakeFolders(const std::string& folder);
+
+// Writes a temporary file beside the target, syncs it, renames it over the target and syncs
+// the folder, so a crash leaves either the old or the new file. The file gets the mode given.
+bool ReplaceFileAtomically(const std::string& path, const void* data, std::size_t size,
+                           unsigned mode);
+
+// Renames path to a free name "path.badN" (never over an existing file); the new name or "".
+std::string MoveAside(const std::string& path, const char* suffix);
+
+}  // namespace platform

@@ -1,0 +1,230 @@
+#include "platform/settings_store.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "core/log.h"
+#include "platform/file_ops.h"
+#include "platform/xdg_folders.h"
+
+namespace platform {
+
+namespace {
+
+constexpr const char* kFileName = "settings.cfg";
+constexpr std::size_t kMaxFileSize = 4u << 20;
+constexpr unsigned kFileMode = 0600;  // the account value lives here too
+
+enum class ReadResult { Ok, Missing, Failed };
+
+ReadResult ReadWholeFile(const std::string& path, std::string* out, std::string* why) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) return ReadResult::Missing;
+    *why = std::strerror(errno);
+    return ReadResult::Failed;
+  }
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    *why = "not a regular file";
+    ::close(fd);
+    return ReadResult::Failed;
+  }
+  if (static_cast<std::uint64_t>(st.st_size) > kMaxFileSize) {
+    *why = "too large";
+    ::close(fd);
+    return ReadResult::Failed;
+  }
+  out->clear();
+  char buf[8192];
+  while (true) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      *why = std::strerror(errno);
+      ::close(fd);
+      return ReadResult::Failed;
+    }
+    if (n == 0) break;
+    out->append(buf, static_cast<std::size_t>(n));
+    if (out->size() > kMaxFileSize) {
+      *why = "too large";
+      ::close(fd);
+      return ReadResult::Failed;
+    }
+  }
+  ::close(fd);
+  return ReadResult::Ok;
+}
+
+}  // namespace
+
+SettingsStore& SettingsStore::Instance() {
+  static SettingsStore store;
+  return store;
+}
+
+void SettingsStore::SetFolder(std::string folder) {
+  std::lock_guard<std::mutex> guard(mutex_);
+  if (!folder.empty() && folder.back() != '/') folder.push_back('/');
+  folder_ = std::move(folder);
+  tree_ = SettingsTree();
+  loaded_ = Identity();
+  everLoaded_ = false;
+  writesBlocked_ = false;
+  notices_.clear();
+}
+
+std::string SettingsStore::FilePath() {
+  std::lock_guard<std::mutex> guard(mutex_);
+  return PathLocked();
+}
+
+std::string SettingsStore::PathLocked() {
+  if (folder_.empty()) folder_ = UserConfigFolder();
+  return folder_ + kFileName;
+}
+
+SettingsStore::Identity SettingsStore::StatFile() const {
+  Identity id;
+  struct stat st;
+  if (::stat((folder_ + kFileName).c_str(), &st) != 0) return id;
+  id.exists = true;
+  id.dev = st.st_dev;
+  id.ino = st.st_ino;
+  id.size = static_cast<std::uint64_t>(st.st_size);
+  id.mtimeSec = st.st_mtim.tv_sec;
+  id.mtimeNsec = st.st_mtim.tv_nsec;
+  return id;
+}
+
+void SettingsStore::RefreshLocked() {
+  PathLocked();  // settles the folder
+  Identity id = StatFile();
+  if (everLoaded_ && id == loaded_) return;
+  LoadLocked(id);
+}
+
+void SettingsStore::LoadLocked(const Identity& id) {
+  everLoaded_ = true;
+  loaded_ = id;
+  tree_ = SettingsTree();
+  writesBlocked_ = false;
+  if (!id.exists) return;
+  std::string path = PathLocked();
+  std::string text, why;
+  ReadResult r = ReadWholeFile(path, &text, &why);
+  if (r == ReadResult::Missing) {
+    loaded_ = Identity();
+    return;
+  }
+  if (r == ReadResult::Ok) {
+    if (auto parsed = ParseSettings(text, &why)) {
+      tree_ = std::move(*parsed);
+      return;
+    }
+  }
+  std::string kept = MoveAside(path, ".bad");
+  std::string notice = "Settings: " + path + " is unreadable (" + why + "); the defaults are used";
+  if (kept.empty()) {
+    // Writing now would replace the user's file; keep it and let changes go unsaved.
+    writesBlocked_ = true;
+    notice += "; it could not be moved aside, so changes are not saved this run";
+  } else {
+    loaded_ = StatFile();
+    notice += " and the file is kept as " + kept;
+  }
+  notices_.push_back(notice);
+}
+
+bool SettingsStore::SaveLocked(const SettingsTree& next) {
+  if (writesBlocked_) return false;
+  std::string text = SerializeSettings(next);
+  if (!ReplaceFileAtomically(PathLocked(), text.data(), text.size(), kFileMode)) return false;
+  tree_ = next;
+  loaded_ = StatFile();
+  return true;
+}
+
+// The previous run's log must survive until start-up has decided to replace it, so a
+// notice raised before then waits for the log to exist.
+void SettingsStore::FlushNotices() {
+  std::vector<std::string> pending;
+  {
+    std::lock_guard<std::mutex> guard(mutex_);
+    if (notices_.empty() || !LogStarted()) return;
+    pending.swap(notices_);
+  }
+  for (const std::string& n : pending) LogPrint("%s", n.c_str());
+}
+
+bool SettingsStore::KeyExists(std::string_view key) {
+  bool exists;
+  {
+    std::lock_guard<std::mutex> guard(mutex_);
+    RefreshLocked();
+    exists = tree_.FindKey(key) != nullptr;
+  }
+  FlushNotices();
+  return exists;
+}
+
+bool SettingsStore::ReadValue(std::string_view key, std::string_view name, SettingsValue* out) {
+  bool found = false;
+  {
+    std::lock_guard<std::mutex> guard(mutex_);
+    RefreshLocked();
+    if (const SettingsValue* v = tree_.FindValue(key, name)) {
+      *out = *v;
+      found = true;
+    }
+  }
+  FlushNotices();
+  return found;
+}
+
+bool SettingsStore::HasValue(std::string_view key, std::string_view name) {
+  SettingsValue ignored;
+  return ReadValue(key, name, &ignored);
+}
+
+bool SettingsStore::WriteValue(std::string_view key, std::string_view name, std::uint32_t type,
+                               const void* data, std::size_t size) {
+  bool ok = true;
+  {
+    std::lock_guard<std::mutex> guard(mutex_);
+    RefreshLocked();
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    const SettingsValue* old = tree_.FindValue(key, name);
+    bool same = old && old->type == type && old->data.size() == size &&
+                (size == 0 || std::memcmp(old->data.data(), bytes, size) == 0);
+    if (!same) {
+      SettingsTree next = tree_;
+      next.SetValue(key, name, type, bytes, size);
+      ok = SaveLocked(next);
+    }
+  }
+  FlushNotices();
+  return ok;
+}
+
+bool SettingsStore::DeleteValue(std::string_view key, std::string_view name) {
+  bool ok;
+  {
+    std::lock_guard<std::mutex> guard(mutex_);
+    RefreshLocked();
+    SettingsTree next = tree_;
+    next.CreateKey(key);
+    bool existed = next.DeleteValue(key, name);
+    bool changed = existed || tree_.FindKey(key) == nullptr;
+    ok = (!changed || SaveLocked(next)) && existed;
+  }
+  FlushNotices();
+  return ok;
+}
+
+}  // namespace platform

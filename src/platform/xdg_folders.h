@@ -1,0 +1,15 @@
+// The user's base folders of the XDG layout, with the program's own sub-folder
+// "PellumorWorks/Vostrel/" appended (trailing slash included).
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+// $XDG_CONFIG_HOME (or ~/.config) + "/PellumorWorks/Vostrel/": where the settings live.
+std::string UserConfigFolder();
+
+// $XDG_DATA_HOME (or ~/.local/share) + "/PellumorWorks/Vostrel/": the write folder.
+std::string UserDataFolder();
+
+}  // namespace platform

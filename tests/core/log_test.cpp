@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/log.h"
+#include "core/log_stream.h"
+#include "platform/debug_output.h"
+#include "platform/file_ops.h"
+#include "scratch_folder.h"
+
+namespace {
+
+class LogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::SetDebugOutputEnabled(false);
+    path_ = folder_.File("sub/dir/Vostrel.log");
+    SetLogPath(path_.c_str());
+    ResetLogFirstWrite();
+    g_LogEnabled = 1;
+  }
+  void TearDown() override {
+    velmora::get_logstream().flush();
+    g_LogEnabled = 1;
+    SetLogPath("");
+    platform::SetDebugOutputEnabled(true);
+  }
+  std::string Contents() const { return ScratchFolder::Read(path_); }
+
+  ScratchFolder folder_;
+  std::string path_;
+};
+
+TEST_F(LogTest, LinesAreCutAt4091CharactersAndEndInCrLf) {
+  struct Case {
+    std::string text;
+    std::string expected;
+  } cases[] = {
+      {"", "\r\n"},
+      {"abc", "abc\r\n"},
+      {std::string(4091, 'x'), std::string(4091, 'x') + "\r\n"},
+      {std::string(4092, 'y'), std::string(4091, 'y') + "\r\n"},
+      {std::string(5000, 'z'), std::string(4091, 'z') + "\r\n"},
+  };
+  for (const Case& c : cases) {
+    ResetLogFirstWrite();
+    LogPrint("%s", c.text.c_str());
+    EXPECT_EQ(Contents(), c.expected) << "input length " << c.text.size();
+  }
+}
+
+TEST_F(LogTest, ErrorFormatsOfTheEngine) {
+  LogPrint("%s: %s", "D3DPlane::CreateSurface", "E_OUTOFMEMORY");
+  LogPrint("%s: error: %s \"%s\"", "vdlFLD", "bad header", "data\\unit.dat");
+  EXPECT_EQ(Contents(),
+            "D3DPlane::CreateSurface: E_OUTOFMEMORY\r\n"
+            "vdlFLD: error: bad header \"data\\unit.dat\"\r\n");
+}
+
+TEST_F(LogTest, FirstWriteOfTheRunReplacesThePreviousLog) {
+  platform::MakeParentFolders(path_);
+  ScratchFolder::Write(path_, "previous run\r\n");
+  LogPrint("one");
+  LogPrint("two");
+  EXPECT_EQ(Contents(), "one\r\ntwo\r\n");
+}
+
+TEST_F(LogTest, CreateLogFileMakesFoldersAndKeepsLaterLines) {
+  EXPECT_FALSE(LogStarted());
+  ASSERT_TRUE(CreateLogFile());
+  EXPECT_TRUE(LogStarted());
+  EXPECT_EQ(Contents(), "");
+  LogPrint("Product: x");
+  EXPECT_EQ(Contents(), "Product: x\r\n");
+}
+
+TEST_F(LogTest, SwitchedOffWritesNothingAndDiscardsStreamText) {
+  LogPrint("before");
+  {
+    LogSwitchOff off;
+    LogPrint("hidden");
+    velmora::get_logstream() << "also hidden" << std::flush;
+  }
+  LogPrint("after");
+  velmora::get_logstream() << "streamed" << std::flush;
+  EXPECT_EQ(Contents(), "before\r\nafter\r\nstreamed");
+}
+
+TEST_F(LogTest, StreamWritesOnlyAtFlushAndDropsZeroCharacters) {
+  LogPrint("x");
+  std::ostream& s = velmora::get_logstream();
+  s << "abc";
+  EXPECT_EQ(Contents(), "x\r\n");
+  s << std::flush;
+  EXPECT_EQ(Contents(), "x\r\nabc");
+  s << 'd' << '\0' << 'e' << std::endl;
+  EXPECT_EQ(Contents(), "x\r\nabcde\n");
+}
+
+TEST_F(LogTest, LinesFromManyThreadsStayWhole) {
+  constexpr int kThreads = 4, kLines = 200;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([t] {
+      for (int i = 0; i < kLines; ++i) LogPrint("thread %d line %03d %s", t, i, "payload");
+    });
+  for (auto& th : threads) th.join();
+  std::string text = Contents();
+  int lines = 0;
+  for (std::size_t pos = 0; pos < text.size();) {
+    std::size_t end = text.find("\r\n", pos);
+    ASSERT_NE(end, std::string::npos);
+    std::string line = text.substr(pos, end - pos);
+    EXPECT_EQ(line.rfind("thread ", 0), 0u) << line;
+    EXPECT_EQ(line.size(), std::string("thread 0 line 000 payload").size()) << line;
+    ++lines;
+    pos = end + 2;
+  }
+  EXPECT_EQ(lines, kThreads * kLines);
+}
+
+TEST_F(LogTest, UnwritableLogDropsLinesQuietly) {
+  SetLogPath(folder_.File("missing-folder-is-a-file/x.log").c_str());
+  ScratchFolder::Write(folder_.File("missing-folder-is-a-file"), "plain file");
+  LogPrint("goes nowhere");  // must not crash or throw
+  SUCCEED();
+}
+
+}  // namespace
