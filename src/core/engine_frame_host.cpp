@@ -2,6 +2,7 @@
 
 #include "core/main_window.h"
 #include "graphics/d3d_application.h"
+#include "core/timer.h"
 #include "platform/clock.h"
 #include "platform/video/window.h"
 
@@ -9,13 +10,7 @@ namespace {
 
 class Host final : public FrameHost {
  public:
-  double Now() override {
-    static const std::int64_t start = platform::QueryCounter();
-    double t = static_cast<double>(platform::QueryCounter() - start) / platform::CounterFrequency();
-    if (t < last_) t = last_;
-    last_ = t;
-    return t;
-  }
+  double Now() override { return GetElapsedTime(); }
   void Sleep(unsigned ms) override { ::Sleep(ms); }
 
   bool HasDevice() override { return g_d3dApp && g_d3dApp->HasDevice(); }
@@ -32,9 +27,6 @@ class Host final : public FrameHost {
   HRESULT SetDialogBoxMode(bool enabled) override {
     return g_d3dApp ? g_d3dApp->SetDialogBoxMode(enabled) : S_OK;
   }
-
- private:
-  double last_ = 0.0;
 };
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/text_codec.h"
+#include "platform/text_encoding.h"
 
 namespace {
 

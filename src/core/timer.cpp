@@ -1,23 +1,17 @@
 #include "core/timer.h"
 
-#include <chrono>
+#include "platform/clock.h"
 
 namespace {
 
 TimeCounter SystemCounter() {
   TimeCounter c;
-  c.frequency = 1e9;
+  c.frequency = static_cast<double>(platform::CounterFrequency());
   c.read = [](std::int64_t* out) {
-    *out = std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-               .count();
+    *out = platform::QueryCounter();
     return true;
   };
-  c.millisecondClock = [] {
-    return static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                          std::chrono::steady_clock::now().time_since_epoch())
-                                          .count());
-  };
+  c.millisecondClock = [] { return platform::TickMilliseconds(); };
   return c;
 }
 

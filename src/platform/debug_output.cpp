@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/text_codec.h"
+#include "platform/text_encoding.h"
 
 namespace platform {
 

@@ -4,7 +4,7 @@
 
 #include "core/cp932.h"
 #include "core/text_convert.h"
-#include "platform/text_codec.h"
+#include "platform/text_encoding.h"
 
 namespace {
 
