@@ -18,8 +18,10 @@ void Report(const char* kind, int line, const std::string& message) {
   LogPrint("vlib\\vdlFLD(%d): %s: %s", line, kind, message.c_str());
 }
 
-constexpr std::size_t kFld0HeaderSize = 8;
-constexpr std::size_t kFld1HeaderSize = 16;
+FLDHeaderCheck Reject(int line, const std::string& message) {
+  Report("error", line, message);
+  return {nullptr, 0, true};
+}
 
 }  // namespace
 
@@ -27,35 +29,28 @@ FLDHeaderCheck CheckFLDHeader(const std::uint8_t* begin, const std::uint8_t* end
                               std::uint32_t record_size) {
   const std::string table = name ? name : "";
   const std::size_t size = begin && end > begin ? static_cast<std::size_t>(end - begin) : 0;
-  if (size < kFld0HeaderSize) {
-    Report("error", 80, "unknown file format. " + table);
-    return {};
-  }
+  if (size < kFLD0HeaderSize)
+    return Reject(80, "unknown file format. " + table);
   const std::uint32_t wrote_size = ReadU32(begin + 4);
-  if (wrote_size != size) {
-    Report("error", 85, "file size. read size:" + std::to_string(size) + " wrote size:" +
-                            std::to_string(wrote_size) + " " + table);
-    return {};
-  }
+  if (wrote_size != size)
+    return Reject(85, "file size. read size:" + std::to_string(size) + " wrote size:" +
+                          std::to_string(wrote_size) + " " + table);
   if (record_size == 0) return {};  // no layout has empty records; nothing to count
-  if (std::memcmp(begin, "FLD0", 4) == 0)
-    return {begin + kFld0HeaderSize, static_cast<std::int64_t>((size - kFld0HeaderSize) / record_size)};
-  if (std::memcmp(begin, "FLD1", 4) != 0) {
-    Report("error", 126, "unknown file version. " + table);
-    return {};
-  }
-  if (size < kFld1HeaderSize) {
-    Report("error", 105, "header size. read size:" + std::to_string(size) + " header size:" +
-                             std::to_string(kFld1HeaderSize) + " " + table);
-    return {};
-  }
-  FLDHeaderCheck result{begin + kFld1HeaderSize,
-                        static_cast<std::int64_t>((size - kFld1HeaderSize) / record_size)};
+  if (std::memcmp(begin, kFLD0Magic, 4) == 0)
+    return {begin + kFLD0HeaderSize, static_cast<std::int64_t>((size - kFLD0HeaderSize) / record_size)};
+  if (std::memcmp(begin, kFLD1Magic, 4) != 0)
+    return Reject(126, "unknown file version. " + table);
+  if (size < kFLD1HeaderSize)
+    return Reject(105, "header size. read size:" + std::to_string(size) + " header size:" +
+                           std::to_string(kFLD1HeaderSize) + " " + table);
+  FLDHeaderCheck result{begin + kFLD1HeaderSize,
+                        static_cast<std::int64_t>((size - kFLD1HeaderSize) / record_size)};
   const std::uint32_t recorded_size = ReadU32(begin + 8);
   if (recorded_size != record_size && result.count != 0) {
     Report("error", 113, "element size. request size:" + std::to_string(record_size) + " recorded size:" +
                              std::to_string(recorded_size) + " " + table);
     result.first = nullptr;
+    result.rejected = true;
   }
   const auto recorded_count = static_cast<std::int32_t>(ReadU32(begin + 12));
   if (recorded_count != result.count) {
@@ -75,6 +70,6 @@ FLDRecords FindFLDRecords(const std::uint8_t* data, std::size_t size, const char
   } else {
     found = {data, static_cast<std::int64_t>(size / record_size)};
   }
-  if (!found.first || found.count <= 0) return {};
-  return {found.first, found.first + static_cast<std::size_t>(found.count) * record_size};
+  if (!found.first || found.count <= 0) return {nullptr, nullptr, found.rejected};
+  return {found.first, found.first + static_cast<std::size_t>(found.count) * record_size, false};
 }

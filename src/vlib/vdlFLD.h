@@ -10,15 +10,23 @@
 struct FLDHeaderCheck {
   const std::uint8_t* first = nullptr;  // first record, null when there are none
   std::int64_t count = 0;
+  bool rejected = false;  // an error was logged
 };
 
 // Validates the header of [begin, end) for records of record_size bytes.
 FLDHeaderCheck CheckFLDHeader(const std::uint8_t* begin, const std::uint8_t* end, const char* name,
                               std::uint32_t record_size);
 
+// Header layouts, shared with the table writer.
+constexpr char kFLD0Magic[4] = {'F', 'L', 'D', '0'};
+constexpr char kFLD1Magic[4] = {'F', 'L', 'D', '1'};
+constexpr std::size_t kFLD0HeaderSize = 8;
+constexpr std::size_t kFLD1HeaderSize = 16;
+
 struct FLDRecords {
   const std::uint8_t* first = nullptr;  // both null when there are no usable records
   const std::uint8_t* end = nullptr;
+  bool rejected = false;  // the header check logged an error (not just a count warning)
   std::size_t count(std::uint32_t record_size) const {
     return first && record_size ? static_cast<std::size_t>(end - first) / record_size : 0;
   }

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "vlib/vdlFLD.h"
+#include "vlib/vdlFLDWriter.h"
 
 namespace {
 
@@ -114,4 +116,23 @@ TEST(FLDTable, RecordsStartAfterTheHeader) {
 TEST(FLDTable, TheTableNameEndsEachMessage) {
   Loaded loaded = Load(bytes_t{1, 2, 3, 4}, true, 4, "btItem");
   EXPECT_EQ(loaded.log.rfind("vlib\\vdlFLD(80): error: unknown file format. btItem", 0), 0u);
+}
+
+TEST(FLDTable, WrittenTablesReadBack) {
+  bytes_t records;
+  for (int i = 0; i < 30; ++i) records.push_back(static_cast<std::uint8_t>(i));
+  const struct {
+    FLDFormat format;
+    bool header;
+    std::size_t header_size;
+  } forms[] = {{FLDFormat::headerless, false, 0}, {FLDFormat::fld0, true, 8}, {FLDFormat::fld1, true, 16}};
+  for (const auto& form : forms) {
+    bytes_t file = MakeFLDFile(form.format, 10, records);
+    ASSERT_EQ(file.size(), records.size() + form.header_size);
+    Loaded loaded = Load(file, form.header, 10);
+    EXPECT_EQ(loaded.count, 3u);
+    EXPECT_EQ(loaded.log, "");
+    EXPECT_EQ(bytes_t(loaded.records.first, loaded.records.end), records);
+  }
+  EXPECT_THROW(MakeFLDFile(FLDFormat::fld1, 7, records), std::invalid_argument);
 }
