@@ -10,6 +10,8 @@
 #include "core/log.h"
 #include "core/main_window.h"
 #include "core/message_loop.h"
+#include "core/start_lines.h"
+#include "core/startup_settings.h"
 #include "core/startup.h"
 #include "core/text_literal.h"
 #include "core/view.h"
@@ -28,14 +30,21 @@ class EngineServices final : public StartupServices {
   }
   void SetResourceFolders(const char* documents_subfolder) override {}
   bool CrashNotice() override { return true; }
-  void CreateLogFile() override {}
+  void CreateLogFile() override { ::CreateLogFile(); }
   void MountArchives() override {}
-  void WriteStartLines() override {}
+  void WriteStartLines() override { ::WriteStartLines(append_pak_found_); }
   bool CreateD3DApplication() override { return D3D_CreateApplication(); }
-  void ReadSettings() override {}
-  void ApplySettings() override {}
-  void AskNetwork() override {}
-  void ReadAccount() override {}
+  void ReadSettings() override { ReadStartupSettings(); }
+  void ApplySettings() override { ApplyStartupVolumes(); }
+  void AskNetwork() override {
+    ResolveNetworkSettings([] {
+      return MessageBoxA(nullptr,
+                         Sjis("起動時にインターネットで最新の情報を受け取ることが出来ます。\r\n"
+                              "インターネットに接続するように設定しますか？"),
+                         Sjis("確認"), MB_YESNO | MB_ICONINFORMATION) == IDYES;
+    });
+  }
+  void ReadAccount() override { ReadUserAccount(); }
   bool UpdateBeingInstalled() override { return false; }
   bool StartupSettingsDialog() override { return true; }
   void MarkRunStarted() override {
@@ -100,6 +109,7 @@ class EngineServices final : public StartupServices {
   }
 
   int font_size_ = 20;
+  bool append_pak_found_ = false;  // "append.pak" among the mounted archives
 };
 
 }  // namespace

@@ -36,7 +36,8 @@ const std::array kStartupSettings = {
     VOSTREL_SETTING(MovieSkip),         VOSTREL_SETTING(EvrMode2),
     VOSTREL_SETTING(HSceneSkip),        VOSTREL_SETTING(ShadowEnable),
     VOSTREL_SETTING(GlareEnable),       VOSTREL_SETTING(BumpEnable),
-    VOSTREL_SETTING(ReflectLevel),      VOSTREL_SETTING(BalloonEnable),
+    VOSTREL_SETTING(ReflectLevel),      DwordSetting{"WndColorHSV", nullptr},
+    VOSTREL_SETTING(BalloonEnable),
     VOSTREL_SETTING(BalloonTime),       VOSTREL_SETTING(CursorAutoMove),
     VOSTREL_SETTING(CursorSpeed),       VOSTREL_SETTING(CursorImage),
     VOSTREL_SETTING(WindowDisguiseType), VOSTREL_SETTING(FullScreenDisguiseType),
@@ -81,7 +82,7 @@ const DwordSetting* FindDwordSetting(const char* name) {
                      std::span<const DwordSetting>(kDisplaySettings),
                      std::span<const DwordSetting>(kOtherSettings)}) {
     for (const DwordSetting& s : table)
-      if (Cp932CompareNoCase(s.name, name) == 0) return &s;
+      if (s.member && Cp932CompareNoCase(s.name, name) == 0) return &s;
   }
   return nullptr;
 }
@@ -90,7 +91,7 @@ std::int32_t DefaultOf(const DwordSetting& setting) { return DefaultSettings().*
 
 void ReadDwordSettings(std::span<const DwordSetting> settings) {
   for (const DwordSetting& s : settings)
-    ReadRegistryValue("main", s.name, &(g_Settings.*s.member), 4);
+    if (s.member) ReadRegistryValue("main", s.name, &(g_Settings.*s.member), 4);
 }
 
 int WriteDwordSetting(const DwordSetting& setting) {
@@ -104,7 +105,7 @@ int WriteDwordSetting(const char* name) {
 }
 
 int SaveWindowColorHsv() {
-  const WindowColorHsv& c = g_Settings.WndColorHSV;
+  const ColorHSV& c = g_Settings.WndColorHSV;
   if (c == DefaultSettings().WndColorHSV && !HasRegistryValue("main", "WndColorHSV")) return -1;
   std::int32_t words[4] = {c.hue, c.saturation, c.value, c.alpha};
   return WriteRegistryValue("main", "WndColorHSV", REG_BINARY, words, sizeof words) ? 1 : 0;

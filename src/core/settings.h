@@ -8,16 +8,8 @@
 #include <span>
 #include <vector>
 
+#include "core/color_hsv.h"
 #include "platform/win_types.h"
-
-// The message window's colour: hue 0-359, saturation, value and alpha 0-255.
-struct WindowColorHsv {
-  std::int32_t hue = 0;
-  std::int32_t saturation = 0;
-  std::int32_t value = 255;
-  std::int32_t alpha = 200;
-  bool operator==(const WindowColorHsv&) const = default;
-};
 
 struct Settings {
   // Crash marker of the run and the background pause of the last run.
@@ -58,7 +50,7 @@ struct Settings {
   std::int32_t GlareEnable = 1;
   std::int32_t BumpEnable = 1;
   std::int32_t ReflectLevel = 1;
-  WindowColorHsv WndColorHSV;
+  ColorHSV WndColorHSV;
   std::uint32_t WndColor = 0xC8FFFFFF;  // the ARGB of the default HSV colour
   std::int32_t BalloonEnable = 1;
   std::int32_t BalloonTime = 500;
@@ -102,14 +94,15 @@ extern Settings g_Settings;
 // The defaults: a Settings as constructed, never changed.
 const Settings& DefaultSettings();
 
-// One 32-bit setting of sub-key "main": its value name and its variable.
+// One 32-bit setting of sub-key "main": its value name and its variable. In the start-up
+// table an entry without a variable marks where the window colour pair is read.
 struct DwordSetting {
   const char* name;
   std::int32_t Settings::*member;
 };
 
-// "MsgSkipUnseen" to "SkipBtlTrain" in reading order, without the window colour (which
-// start-up reads in its place, after "ReflectLevel").
+// "MsgSkipUnseen" to "SkipBtlTrain" in reading order, "WndColorHSV" (no variable) after
+// "ReflectLevel".
 std::span<const DwordSetting> StartupDwordSettings();
 // The screen, device and input settings that the start-up settings dialog reads.
 std::span<const DwordSetting> DisplayDwordSettings();
@@ -121,6 +114,7 @@ const DwordSetting* FindDwordSetting(const char* name);
 std::int32_t DefaultOf(const DwordSetting& setting);
 
 // Reads each listed setting from "main" into its variable; absent values keep theirs.
+// Entries without a variable are skipped.
 void ReadDwordSettings(std::span<const DwordSetting> settings);
 
 // Writes a setting with its default (WriteRegistryDword): 1 written, 0 failed, -1 not written.

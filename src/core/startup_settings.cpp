@@ -1,0 +1,82 @@
+#include "core/startup_settings.h"
+
+#include <algorithm>
+
+#include "core/registry.h"
+#include "core/settings.h"
+#include "core/shared_queries.h"
+#include "core/volume_level.h"
+
+namespace {
+
+void ReadWindowColor() {
+  ColorHSV hsv;
+  DWORD count = 0;
+  if (ReadRegistryValue("main", "WndColorHSV", &hsv, sizeof hsv, &count) && count == sizeof hsv) {
+    g_Settings.WndColorHSV = hsv;
+    g_Settings.WndColor = ColorHSV::ToARGB(hsv);
+    return;
+  }
+  ReadRegistryValue("main", "WndColor", &g_Settings.WndColor, 4);
+  g_Settings.WndColorHSV = ColorHSV::FromARGB(g_Settings.WndColor);
+}
+
+int VolumeLevel(std::int32_t volume, std::int32_t ownMute) {
+  const Settings& s = g_Settings;
+  if (s.MasterMute || ownMute) return 0;
+  return LinearVolumeToLevel(static_cast<double>(volume) * s.MasterVolume / 10000.0);
+}
+
+// Written whatever its value: a first answer equal to the default must still be stored,
+// or the question would come again at the next start.
+void StoreDword(const char* name, std::int32_t value) {
+  WriteRegistryValue("main", name, REG_DWORD, &value, 4);
+}
+
+}  // namespace
+
+void ReadStartupSettings() {
+  for (const DwordSetting& s : StartupDwordSettings()) {
+    if (s.member)
+      ReadRegistryValue("main", s.name, &(g_Settings.*s.member), 4);
+    else
+      ReadWindowColor();
+  }
+}
+
+int MusicVolumeLevel() {
+  const Settings& s = g_Settings;
+  if (s.MasterMute || s.MusicMute) return 0;
+  return std::clamp(s.MusicVolume * s.MasterVolume, 0, 10000);
+}
+
+void ApplyStartupVolumes() {
+  Settings& s = g_Settings;
+  if (s.SoundVolume > 100) s.SoundVolume = 35;
+  if (s.MusicVolume > 100) s.MusicVolume = 95;
+  if (s.VoiceVolume > 100) s.VoiceVolume = 100;
+  g_SoundEffectLevel = VolumeLevel(s.SoundVolume, s.SoundMute);
+  g_VoiceLevel = VolumeLevel(s.VoiceVolume, s.VoiceMute);
+  g_MusicLevel = MusicVolumeLevel();
+  g_UseEvrRenderer = UseEvrRenderer();
+}
+
+void ResolveNetworkSettings(const std::function<bool()>& askConnect) {
+  Settings& s = g_Settings;
+  if (!ReadRegistryValue("main", "ConnectNetwork", &s.ConnectNetwork, 4)) {
+    s.ConnectNetwork = askConnect() ? 1 : 0;
+    StoreDword("ConnectNetwork", s.ConnectNetwork);
+  }
+  if (!ReadRegistryValue("main", "AutoUpdate", &s.AutoUpdate, 4)) {
+    s.AutoUpdate = s.ConnectNetwork;
+    StoreDword("AutoUpdate", s.AutoUpdate);
+  }
+}
+
+void ReadUserAccount() {
+  g_UserAccount.clear();
+  std::uint8_t buffer[kUserAccountMaxBytes];
+  DWORD count = 0;
+  if (ReadRegistryValue("main", "UserAccount", buffer, sizeof buffer, &count))
+    g_UserAccount.assign(buffer, buffer + count);
+}

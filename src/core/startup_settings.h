@@ -1,0 +1,23 @@
+// The settings steps of start-up: reading the values in their table order, clamping the
+// volumes and deriving the sound levels, the network question on a first start, and the
+// stored login.
+#pragma once
+
+#include <functional>
+
+// Reads "MsgSkipUnseen" to "SkipBtlTrain" in table order, with the window colour pair.
+void ReadStartupSettings();
+
+// A stored volume over 100 becomes 35 (sound), 95 (music) or 100 (voice); then the
+// sound-effect, voice and music levels and the movie renderer choice are derived.
+void ApplyStartupVolumes();
+
+// 0 when the master or music mute is on, else MusicVolume x MasterVolume within 0-10000.
+int MusicVolumeLevel();
+
+// "ConnectNetwork": asked when absent (askConnect answers yes or no) and written back;
+// "AutoUpdate": when absent it follows "ConnectNetwork" and is written back.
+void ResolveNetworkSettings(const std::function<bool()>& askConnect);
+
+// Empties the account buffer and appends the stored "UserAccount" bytes (at most 260).
+void ReadUserAccount();
