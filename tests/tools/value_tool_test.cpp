@@ -1,0 +1,172 @@
+// Runs the built vostrel-value command on small files.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using bytes_t = std::vector<std::uint8_t>;
+
+struct ToolRun {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+class ValueTool : public testing::Test {
+ protected:
+  void SetUp() override {
+    tool_ = fs::path(VOSTREL_BINARY_DIR) / "bin" / "vostrel-value";
+    if (!fs::exists(tool_)) GTEST_SKIP() << "vostrel-value is not built";
+    dir_ = fs::temp_directory_path() / ("vostrel-value-test-" + std::to_string(::getpid()));
+    fs::create_directories(dir_);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    if (!dir_.empty()) fs::remove_all(dir_, ec);
+  }
+
+  fs::path Put(const std::string& name, const std::string& content) {
+    fs::path p = dir_ / name;
+    std::ofstream(p, std::ios::binary) << content;
+    return p;
+  }
+  fs::path Put(const std::string& name, const bytes_t& content) {
+    return Put(name, std::string(content.begin(), content.end()));
+  }
+  static std::string Read(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+  static bytes_t ReadBytes(const fs::path& p) {
+    std::string s = Read(p);
+    return bytes_t(s.begin(), s.end());
+  }
+
+  ToolRun Tool(const std::string& args) {
+    const fs::path out = dir_ / "stdout.txt";
+    const fs::path err = dir_ / "stderr.txt";
+    const std::string command = "'" + tool_.string() + "' " + args + " >'" + out.string() + "' 2>'" + err.string() + "'";
+    const int raw = std::system(command.c_str());
+    std::string err_text = Read(err);
+    std::erase(err_text, '\r');
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Read(out), err_text};
+  }
+  std::string Path(const std::string& name) { return "'" + (dir_ / name).string() + "'"; }
+
+  fs::path tool_;
+  fs::path dir_;
+};
+
+}  // namespace
+
+TEST_F(ValueTool, WritesTheDocumentedBytesAndDumpsThem) {
+  Put("nested.json", R"({"a": [1], "b": 2})");
+  ASSERT_EQ(Tool("write " + Path("nested.json") + " " + Path("nested.dat")).status, 0);
+  EXPECT_EQ(ReadBytes(dir_ / "nested.dat"),
+            (bytes_t{0x09, 0x17, 0x01, 0x61, 0x08, 0x14, 0x01, 0x97, 0x01, 0x62, 0x14, 0x02, 0x80}));
+
+  Put("key.json", R"({"key": 7})");
+  ASSERT_EQ(Tool("write " + Path("key.json") + " " + Path("key.dat") + " --strings").status, 0);
+  EXPECT_EQ(ReadBytes(dir_ / "key.dat"), (bytes_t{0x00, 0x03, 0x6B, 0x65, 0x79, 0x00, 0x09, 0x0B, 0x14, 0x07, 0x80}));
+
+  Put("a.dat", bytes_t{0x09, 0x17, 0x01, 0x61, 0x14, 0x05, 0x80});
+  ToolRun dump = Tool("dump " + Path("a.dat"));
+  EXPECT_EQ(dump.status, 0);
+  EXPECT_EQ(dump.out, "{\"a\":5}\n");
+}
+
+TEST_F(ValueTool, TypedJsonValuesAndJapaneseText) {
+  Put("typed.json", R"({"u": {"$uint": 300}, "f": {"$float": 0.5}, "b": {"$binary": "0102"},
+                        "d": 2.0, "t": "勇者", "n": null})");
+  ASSERT_EQ(Tool("write " + Path("typed.json") + " " + Path("typed.dat")).status, 0);
+  EXPECT_EQ(ReadBytes(dir_ / "typed.dat"),
+            (bytes_t{0x09, 0x17, 0x01, 'u', 0x25, 0x2C, 0x01, 0x17, 0x01, 'f', 0x36, 0x00, 0x00, 0x00, 0x3F,
+                     0x17, 0x01, 'b', 0x1A, 0x02, 0x01, 0x02, 0x17, 0x01, 'd', 0x14, 0x02,
+                     // the text in CP932
+                     0x17, 0x01, 't', 0x17, 0x04, 0x97, 0x45, 0x8E, 0xD2, 0x17, 0x01, 'n', 0x01, 0x80}));
+  ToolRun dump = Tool("dump " + Path("typed.dat") + " --utf8");
+  EXPECT_NE(dump.out.find("\"t\":\"勇者\""), std::string::npos) << dump.out;
+}
+
+TEST_F(ValueTool, RejectsMalformedInputWithAMessage) {
+  struct Case {
+    const char* name;
+    std::string args;
+    const char* message;
+  };
+  Put("cut.dat", bytes_t{0x09, 0x17, 0x01, 0x61, 0x08, 0x14, 0x01});
+  Put("long.dat", bytes_t{0x08, 0x17, 0x09, 0x61, 0x80});
+  Put("type13.dat", bytes_t{0x08, 0x14, 0x01, 0x0D, 0x80});
+  Put("scalar.dat", bytes_t{0x14, 0x05});
+  bytes_t wide_number(18, 0x00);  // an integer of class 5 (16 bytes) has no reading
+  wide_number[0] = 0x08;
+  wide_number[1] = 0x54;
+  wide_number.push_back(0x80);
+  Put("number.dat", wide_number);
+  Put("deep.dat", bytes_t(600, 0x08));
+  Put("array.json", "[1]");
+  Put("broken.json", "{\"a\": ");
+  Put("snowman.json", "{\"a\": \"\u2603\"}");
+  Put("btShort.dat", std::string("FLD1"));
+  const Case cases[] = {
+      {"cut short", "dump " + Path("cut.dat"), "cut.dat: the data ends before the root container closes"},
+      {"length past the end", "dump " + Path("long.dat"), "long.dat: the data ends before the root container closes"},
+      {"invalid type", "dump " + Path("type13.dat"), "type13.dat: offset 3: an invalid value type"},
+      {"scalar root", "dump " + Path("scalar.dat"), "not a binary value document"},
+      {"number past the end", "dump " + Path("number.dat"), "offset 1: a number in a size class its type does not have"},
+      {"too deep", "dump " + Path("deep.dat"), "nested deeper than 512 levels"},
+      {"missing file", "dump " + Path("nothing.dat"), "cannot read"},
+      {"JSON array root", "write " + Path("array.json") + " " + Path("x.dat"), "root must be a JSON object"},
+      {"broken JSON", "write " + Path("broken.json") + " " + Path("x.dat"), "JSON:"},
+      {"text outside CP932", "write " + Path("snowman.json") + " " + Path("x.dat"), "$.a: text has characters"},
+      {"bad FLD header", "fld " + Path("btShort.dat") + " 4", "vlib\\vdlFLD(80): error: unknown file format. btShort\n"},
+  };
+  for (const Case& c : cases) {
+    ToolRun run = Tool(c.args);
+    EXPECT_EQ(run.status, 1) << c.name;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << c.name << ": " << run.err;
+  }
+  EXPECT_EQ(Tool("fld " + Path("btShort.dat") + " 0").status, 2);
+  EXPECT_EQ(Tool("frobnicate").status, 2);
+}
+
+TEST_F(ValueTool, BuildsTablesAndLoadsThemAsTheEngineDoes) {
+  Put("btItem.json", R"({"format": "FLD1", "record_size": 12,
+    "layout": [{"name": "id", "type": "i16"}, {"type": "pad[2]"}, {"name": "name", "type": "char[4]"},
+               {"name": "rate", "type": "f32"}],
+    "records": [{"id": -2, "name": "abc", "rate": 0.5}, [3]]})");
+  ASSERT_EQ(Tool("table " + Path("btItem.json") + " " + Path("btItem.dat")).status, 0);
+  EXPECT_EQ(ReadBytes(dir_ / "btItem.dat").size(), 16u + 24u);
+
+  ToolRun run = Tool("fld " + Path("btItem.dat") + " 12");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out,
+            "2 records of 12 bytes\n"
+            "0: fe ff 00 00 61 62 63 00 00 00 00 3f\n"
+            "1: 03 00 00 00 00 00 00 00 00 00 00 00\n");
+  EXPECT_EQ(run.err, "");
+
+  // Another record layout: the engine's error line, named after the file alone.
+  ToolRun wrong = Tool("fld " + Path("btItem.dat") + " 8");
+  EXPECT_EQ(wrong.status, 1);
+  EXPECT_EQ(wrong.err.find("vlib\\vdlFLD(113): error: element size. request size:8 recorded size:12 btItem\n"), 0u)
+      << wrong.err;
+
+  // Read without the header, the same file is all records.
+  ToolRun raw = Tool("fld " + Path("btItem.dat") + " 20 --headerless");
+  EXPECT_EQ(raw.status, 0);
+  EXPECT_EQ(raw.out.substr(0, raw.out.find('\n')), "2 records of 20 bytes");
+
+  Put("bad.json", R"({"layout": [{"name": "a", "type": "u8"}], "records": [{"a": 256}]})");
+  ToolRun bad = Tool("table " + Path("bad.json") + " " + Path("bad.dat"));
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_NE(bad.err.find("records[0].a: 256 does not fit the field"), std::string::npos) << bad.err;
+}

@@ -1,0 +1,85 @@
+// vostrel-value: writes binary value files and FLD tables from their readable JSON
+// forms, and reads both back through the engine's own readers.
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "commands.h"
+#include "json_table.h"
+#include "json_value.h"
+#include "tool_common.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage:\n"
+    "  vostrel-value write IN.json OUT [--strings]   binary value file from JSON (--strings: string section)\n"
+    "  vostrel-value table IN.json OUT               FLD table from a JSON layout and records\n"
+    "  vostrel-value dump FILE [--utf8]              print a binary value file as the engine's text dump\n"
+    "  vostrel-value fld FILE RECORD_SIZE [--headerless]\n"
+    "                                                load a table as the engine does; records in hex\n";
+
+int Usage() {
+  std::cerr << kUsage;
+  return 2;
+}
+
+bool TakeFlag(std::vector<std::string>& args, const char* flag) {
+  for (auto it = args.begin(); it != args.end(); ++it) {
+    if (*it == flag) {
+      args.erase(it);
+      return true;
+    }
+  }
+  return false;
+}
+
+int Run(std::vector<std::string> args) {
+  using namespace value_tool;
+  if (args.empty()) return Usage();
+  const std::string command = args.front();
+  args.erase(args.begin());
+  if (command == "write") {
+    const bool strings = TakeFlag(args, "--strings");
+    if (args.size() != 2) return Usage();
+    WriteFileBytes(args[1], CompileValueJson(ReadFileText(args[0]), strings));
+    return 0;
+  }
+  if (command == "table") {
+    if (args.size() != 2) return Usage();
+    WriteFileBytes(args[1], CompileTableJson(ReadFileText(args[0])));
+    return 0;
+  }
+  if (command == "dump") {
+    const bool utf8 = TakeFlag(args, "--utf8");
+    if (args.size() != 1) return Usage();
+    return DumpValueFile(args[0], utf8);
+  }
+  if (command == "fld") {
+    const bool headerless = TakeFlag(args, "--headerless");
+    if (args.size() != 2) return Usage();
+    char* end = nullptr;
+    const unsigned long size = std::strtoul(args[1].c_str(), &end, 10);
+    if (args[1].empty() || *end || size == 0 || size > 0xFFFFFFFFul) {
+      std::cerr << "vostrel-value: RECORD_SIZE must be a whole number above 0\n";
+      return 2;
+    }
+    return PrintFLDTable(args[0], static_cast<std::uint32_t>(size), headerless);
+  }
+  return Usage();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Run(std::vector<std::string>(argv + 1, argv + argc));
+  } catch (const value_tool::tool_error& e) {
+    std::cerr << "vostrel-value: " << e.what() << '\n';
+  } catch (const std::exception& e) {
+    std::cerr << "vostrel-value: " << e.what() << '\n';
+  }
+  return 1;
+}
