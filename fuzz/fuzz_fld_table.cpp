@@ -6,17 +6,12 @@
 #include <cstring>
 #include <vector>
 
+#include "core/log.h"
 #include "vlib/vdlFLD.h"
 
-// Every malformed header writes a log line to stderr; libFuzzer's own stderr mask keeps
-// the run's output (and sanitizer reports, which it redirects) readable.
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  static std::vector<char*> args(*argv, *argv + *argc);
-  static char mask[] = "-close_fd_mask=2";
-  args.insert(args.begin() + 1, mask);
-  args.push_back(nullptr);
-  *argc = static_cast<int>(args.size()) - 1;
-  *argv = args.data();
+// Every malformed header writes a log line; the log file is no place for millions.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  g_LogEnabled = 0;
   return 0;
 }
 

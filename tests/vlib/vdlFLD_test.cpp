@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "core/log.h"
+#include "core/scratch_folder.h"
+#include "platform/debug_output.h"
 #include "vlib/vdlFLD.h"
 #include "vlib/vdlFLDWriter.h"
 
@@ -42,17 +45,33 @@ struct Loaded {
   FLDRecords records;
 };
 
-Loaded Load(const bytes_t& data, bool header, std::uint32_t record_size, const char* name = "btTest") {
-  testing::internal::CaptureStderr();
-  FLDRecords records = FindFLDRecords(data.data(), data.size(), name, header, record_size);
-  std::string log = testing::internal::GetCapturedStderr();
-  std::erase(log, '\r');  // line ends differ between the log's outputs
-  return {records.count(record_size), log, records};
-}
+// Loads tables from memory with the log in a scratch file, one fresh log per load.
+class FLDTable : public testing::Test {
+ protected:
+  void SetUp() override {
+    platform::SetDebugOutputEnabled(false);
+    log_path_ = folder_.File("Vostrel.log");
+    SetLogPath(log_path_.c_str());
+  }
+  void TearDown() override {
+    SetLogPath("");
+    platform::SetDebugOutputEnabled(true);
+  }
+
+  Loaded Load(const bytes_t& data, bool header, std::uint32_t record_size, const char* name = "btTest") {
+    ResetLogFirstWrite();
+    ScratchFolder::Write(log_path_, "");
+    FLDRecords records = FindFLDRecords(data.data(), data.size(), name, header, record_size);
+    return {records.count(record_size), ScratchFolder::Read(log_path_), records};
+  }
+
+  ScratchFolder folder_;
+  std::string log_path_;
+};
 
 }  // namespace
 
-TEST(FLDTable, HeaderCasesGiveTheDocumentedCountsAndLogLines) {
+TEST_F(FLDTable, HeaderCasesGiveTheDocumentedCountsAndLogLines) {
   struct Case {
     const char* name;
     bytes_t data;
@@ -67,25 +86,25 @@ TEST(FLDTable, HeaderCasesGiveTheDocumentedCountsAndLogLines) {
       {"FLD0", MakeTable("FLD0", 12, 3), true, 12, 3, ""},
       {"FLD1", MakeTable("FLD1", 12, 3), true, 12, 3, ""},
       {"FLD1 counts more than fit", MakeTable("FLD1", 4, 8, 0, 0, 10), true, 4, 8,
-       "vlib\\vdlFLD(118): warning: element count. read count:8 recorded count:10 btTest\n"},
+       "vlib\\vdlFLD(118): warning: element count. read count:8 recorded count:10 btTest\r\n"},
       {"FLD1 counts fewer than fit", MakeTable("FLD1", 4, 8, 0, 0, 5), true, 4, 5,
-       "vlib\\vdlFLD(118): warning: element count. read count:8 recorded count:5 btTest\n"},
+       "vlib\\vdlFLD(118): warning: element count. read count:8 recorded count:5 btTest\r\n"},
       {"FLD1 negative count", MakeTable("FLD1", 4, 8, 0, 0, -1), true, 4, 0,
-       "vlib\\vdlFLD(118): warning: element count. read count:8 recorded count:-1 btTest\n"},
+       "vlib\\vdlFLD(118): warning: element count. read count:8 recorded count:-1 btTest\r\n"},
       {"FLD1 other record layout", MakeTable("FLD1", 128, 2), true, 132, 0,
-       "vlib\\vdlFLD(113): error: element size. request size:132 recorded size:128 btTest\n"
-       "vlib\\vdlFLD(118): warning: element count. read count:1 recorded count:2 btTest\n"},
+       "vlib\\vdlFLD(113): error: element size. request size:132 recorded size:128 btTest\r\n"
+       "vlib\\vdlFLD(118): warning: element count. read count:1 recorded count:2 btTest\r\n"},
       {"FLD1 without records", MakeTable("FLD1", 128, 0), true, 132, 0, ""},
       {"FLD1 without records, counting some", MakeTable("FLD1", 128, 0, 0, 0, 3), true, 132, 0,
-       "vlib\\vdlFLD(118): warning: element count. read count:0 recorded count:3 btTest\n"},
+       "vlib\\vdlFLD(118): warning: element count. read count:0 recorded count:3 btTest\r\n"},
       {"FLD0 size one short", MakeTable("FLD0", 4, 2, static_cast<std::uint32_t>(-1)), true, 4, 0,
-       "vlib\\vdlFLD(85): error: file size. read size:16 wrote size:15 btTest\n"},
+       "vlib\\vdlFLD(85): error: file size. read size:16 wrote size:15 btTest\r\n"},
       {"too short for any header", bytes_t{'F', 'L', 'D', '0'}, true, 4, 0,
-       "vlib\\vdlFLD(80): error: unknown file format. btTest\n"},
+       "vlib\\vdlFLD(80): error: unknown file format. btTest\r\n"},
       {"FLD1 header cut short", bytes_t{'F', 'L', 'D', '1', 12, 0, 0, 0, 4, 0, 0, 0}, true, 4, 0,
-       "vlib\\vdlFLD(105): error: header size. read size:12 header size:16 btTest\n"},
+       "vlib\\vdlFLD(105): error: header size. read size:12 header size:16 btTest\r\n"},
       {"unknown version", MakeTable("FLD2", 4, 1), true, 4, 0,
-       "vlib\\vdlFLD(126): error: unknown file version. btTest\n"},
+       "vlib\\vdlFLD(126): error: unknown file version. btTest\r\n"},
       {"empty file", bytes_t{}, true, 4, 0, ""},
   };
   for (const Case& c : cases) {
@@ -99,7 +118,7 @@ TEST(FLDTable, HeaderCasesGiveTheDocumentedCountsAndLogLines) {
   }
 }
 
-TEST(FLDTable, RecordsStartAfterTheHeader) {
+TEST_F(FLDTable, RecordsStartAfterTheHeader) {
   bytes_t v1 = MakeTable("FLD1", 6, 4, 0, 0, 2);
   Loaded loaded = Load(v1, true, 6);
   ASSERT_EQ(loaded.count, 2u);
@@ -113,12 +132,12 @@ TEST(FLDTable, RecordsStartAfterTheHeader) {
   EXPECT_EQ(check.count, 2);
 }
 
-TEST(FLDTable, TheTableNameEndsEachMessage) {
+TEST_F(FLDTable, TheTableNameEndsEachMessage) {
   Loaded loaded = Load(bytes_t{1, 2, 3, 4}, true, 4, "btItem");
-  EXPECT_EQ(loaded.log.rfind("vlib\\vdlFLD(80): error: unknown file format. btItem", 0), 0u);
+  EXPECT_EQ(loaded.log, "vlib\\vdlFLD(80): error: unknown file format. btItem\r\n");
 }
 
-TEST(FLDTable, WrittenTablesReadBack) {
+TEST_F(FLDTable, WrittenTablesReadBack) {
   bytes_t records;
   for (int i = 0; i < 30; ++i) records.push_back(static_cast<std::uint8_t>(i));
   const struct {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "commands.h"
+#include "core/log.h"
 #include "json_table.h"
 #include "json_value.h"
 #include "tool_common.h"
@@ -74,6 +75,9 @@ int Run(std::vector<std::string> args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The engine's log lines reach stderr through the debugger output; the game's own
+  // log file is left alone.
+  SetLogPath("/dev/null");
   try {
     return Run(std::vector<std::string>(argv + 1, argv + argc));
   } catch (const value_tool::tool_error& e) {
