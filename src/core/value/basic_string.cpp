@@ -9,37 +9,24 @@
 #include <new>
 #include <ostream>
 #include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "core/cp932.h"
 
 namespace velmora {
 namespace {
-
-// CP932 lead bytes: a byte in these ranges starts a double-byte character.
-bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
 // Compares two zero-terminated CP932 texts character by character, a double-byte
 // character counting as its 16-bit value, as the platform's multibyte compare does.
 int CompareMultibyte(const unsigned char* a, const unsigned char* b) {
   for (;;) {
     unsigned ca = *a++;
-    if (IsLeadByte(static_cast<unsigned char>(ca)) && *a) ca = (ca << 8) | *a++;
+    if (IsCp932LeadByte(static_cast<unsigned char>(ca)) && *a) ca = (ca << 8) | *a++;
     unsigned cb = *b++;
-    if (IsLeadByte(static_cast<unsigned char>(cb)) && *b) cb = (cb << 8) | *b++;
+    if (IsCp932LeadByte(static_cast<unsigned char>(cb)) && *b) cb = (cb << 8) | *b++;
     if (ca != cb) return ca < cb ? -1 : 1;
     if (ca == 0) return 0;
-  }
-}
-
-// Lower-cases ASCII letters only; the trail byte of a double-byte character may look
-// like a letter and must stay untouched.
-void LowerMultibyte(char* p, std::int32_t length) {
-  for (std::int32_t i = 0; i < length && p[i];) {
-    unsigned char c = static_cast<unsigned char>(p[i]);
-    if (IsLeadByte(c) && i + 1 < length && p[i + 1]) {
-      i += 2;
-      continue;
-    }
-    if (c >= 'A' && c <= 'Z') p[i] = static_cast<char>(c + ('a' - 'A'));
-    ++i;
   }
 }
 
@@ -151,8 +138,9 @@ std::uint32_t basic_string_t<char>::hash() const {
 
 basic_string_t<char>& basic_string_t<char>::make_lower() {
   if (!body_) return *this;
-  body_t* copy = create_body(body_->chars(), body_->length);
-  LowerMultibyte(copy->chars(), copy->length);
+  // ASCII letters only: the trail byte of a double-byte character may look like one.
+  const std::string lower = Cp932ToLower(std::string_view(body_->chars(), size()));
+  body_t* copy = create_body(lower.data(), body_->length);
   release();
   body_ = copy;
   return *this;
