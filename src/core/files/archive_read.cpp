@@ -1,0 +1,148 @@
+// Lookups in the merged tree and reads of entries.
+#include <algorithm>
+#include <cstring>
+
+#include "core/files/archive_system.h"
+#include "core/log.h"
+#include "core/value/zstream.h"
+#include "platform/files/base_folders.h"
+#include "platform/files/mbcs.h"
+#include "platform/files/wildcard.h"
+
+namespace {
+
+constexpr std::size_t kPathBytes = 519;
+
+const ArchiveDirectory kEmptyDirectory;
+
+}  // namespace
+
+bool ArchiveSystem::Lookup(std::string_view path, FileInfo* info, ArchiveEntryRecord* record, WORD* archive) const {
+  std::string lowered = platform::LowerCase932(path);
+  const std::string folder = platform::LowerCase932(platform::GetProgramFolder());
+  if (lowered.compare(0, folder.size(), folder) == 0) lowered.erase(0, folder.size());
+  if (lowered.size() > kPathBytes) lowered.resize(kPathBytes);
+
+  std::vector<std::string_view> parts;
+  platform::ForEachComponent932(lowered, [&](std::string_view part) {
+    parts.push_back(part);
+    return true;
+  });
+
+  std::lock_guard lock(treeMutex_);
+  const ArchiveDirectory* current = &root_;
+  for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+    auto it = current->entries.find(parts[i]);
+    if (it == current->entries.end()) {
+      lastError_ = ERROR_FILE_NOT_FOUND;
+      return false;
+    }
+    current = it->second.children ? it->second.children.get() : &kEmptyDirectory;
+  }
+  const std::string_view last = parts.back();
+  auto found = current->entries.end();
+  if (!platform::HasWildcard(last)) {
+    found = current->entries.find(last);
+  } else {
+    found = std::find_if(current->entries.begin(), current->entries.end(),
+                         [&](const auto& entry) { return platform::MatchFileName(last, entry.first); });
+  }
+  if (found == current->entries.end()) {
+    lastError_ = ERROR_FILE_NOT_FOUND;
+    return false;
+  }
+  const DirectoryNode& node = found->second;
+  if (info) {
+    info->path = found->first;
+    info->size = node.record.IsFolder() ? 0 : node.record.size;
+    info->attributes = node.record.attributes;
+    info->creationTime = node.record.creationTime;
+    info->lastAccessTime = node.record.lastAccessTime;
+    info->lastWriteTime = node.record.lastWriteTime;
+    info->name = std::string(last);
+    info->entry = &node;
+    info->directory = current;
+  }
+  if (record) *record = node.record;
+  if (archive) *archive = node.archive;
+  return true;
+}
+
+bool ArchiveSystem::Find(FileInfo* info, std::string_view path) const { return Lookup(path, info, nullptr, nullptr); }
+
+bool ArchiveSystem::Read(std::string_view path, void* dst, DWORD limit, DWORD* size) {
+  ArchiveEntryRecord record;
+  WORD number = 0;
+  if (!Lookup(path, nullptr, &record, &number)) return false;
+  const DWORD unpacked = record.IsFolder() ? 0 : static_cast<DWORD>(std::min<QWORD>(record.size, 0xFFFFFFFFu));
+  if (!dst) {
+    if (size) *size = unpacked;
+    return true;
+  }
+  const DWORD n = std::min(limit, unpacked);
+  if (size) *size = n;
+  const ArchiveFile* file = nullptr;
+  {
+    std::lock_guard lock(listMutex_);
+    if (number < archives_.size()) file = archives_[number].get();
+  }
+  std::string problem = "not a file";
+  if (file && !record.IsFolder() && Inflate(*file, record, dst, n, &problem)) return true;
+  LogPrint("%s: error: %s \"%.*s\"", "ReadArchiveEntry", problem.c_str(), static_cast<int>(path.size()), path.data());
+  return false;
+}
+
+// Inflates straight into the caller's memory; the packed data streams through one buffer per
+// thread. When the whole entry is wanted its stream must end exactly at its stated size,
+// which a one-byte probe past the end confirms.
+bool ArchiveSystem::Inflate(const ArchiveFile& file, const ArchiveEntryRecord& record, void* dst, DWORD n,
+                            std::string* problem) {
+  thread_local std::vector<unsigned char> chunk(kArchiveChunkSize);
+  const bool whole = n == record.size;
+  QWORD position = file.dataStart + record.offset;
+  DWORD left = record.PackedBytes();
+  ZStream z(0);
+  z_stream& s = z.stream();
+  if (z.BeginInflate() != Z_OK) {
+    *problem = "no memory";
+    lastError_ = ERROR_OUTOFMEMORY;
+    return false;
+  }
+  s.next_out = static_cast<Bytef*>(dst);
+  s.avail_out = n;
+  unsigned char probe = 0;
+  bool probing = false;
+  for (;;) {
+    if (s.avail_out == 0) {
+      if (!whole || probing) break;
+      probing = true;
+      s.next_out = &probe;
+      s.avail_out = 1;
+    }
+    if (s.avail_in == 0 && left > 0) {
+      const std::size_t want = std::min<std::size_t>(left, chunk.size());
+      std::size_t got = 0;
+      if (!file.source->ReadAt(position, chunk.data(), want, &got) || got != want) {
+        *problem = "cannot read the entry's data";
+        lastError_ = got != want ? ERROR_HANDLE_EOF : file.source->error();
+        return false;
+      }
+      s.next_in = chunk.data();
+      s.avail_in = static_cast<uInt>(want);
+      position += want;
+      left -= static_cast<DWORD>(want);
+    }
+    const uInt inBefore = s.avail_in, outBefore = s.avail_out;
+    const int result = z.Run(left == 0 ? Z_FINISH : Z_NO_FLUSH);
+    if (result == Z_STREAM_END) break;
+    if ((result != Z_OK && result != Z_BUF_ERROR) ||
+        (s.avail_in == inBefore && s.avail_out == outBefore && (left == 0 || s.avail_in > 0)))
+      break;
+  }
+  const bool complete = whole ? z.finished() && !(probing && s.avail_out == 0) && (probing || s.avail_out == 0)
+                              : !probing && s.avail_out == 0;
+  if (complete) return true;
+  *problem = "entry data does not inflate to its size";
+  lastError_ = ERROR_BAD_FORMAT;
+  return false;
+}

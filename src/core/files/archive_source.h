@@ -1,0 +1,44 @@
+// Where an archive's bytes come from: a file on disk, or memory (tests and fuzzing).
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/files/disk_file.h"
+#include "platform/win_types.h"
+
+class ArchiveSource {
+ public:
+  virtual ~ArchiveSource() = default;
+  // Reads up to n bytes at an offset; fewer at the end. False on an I/O failure.
+  virtual bool ReadAt(QWORD offset, void* dst, std::size_t n, std::size_t* got) = 0;
+  virtual std::optional<QWORD> Size() = 0;
+  // The error number of the latest failure.
+  virtual DWORD error() const = 0;
+};
+
+class DiskArchiveSource : public ArchiveSource {
+ public:
+  explicit DiskArchiveSource(platform::DiskFile file) : file_(std::move(file)) {}
+  bool ReadAt(QWORD offset, void* dst, std::size_t n, std::size_t* got) override {
+    return file_.ReadAt(offset, dst, n, got);
+  }
+  std::optional<QWORD> Size() override { return file_.Size(); }
+  DWORD error() const override { return file_.error(); }
+
+ private:
+  platform::DiskFile file_;
+};
+
+class MemoryArchiveSource : public ArchiveSource {
+ public:
+  explicit MemoryArchiveSource(std::string bytes) : bytes_(std::move(bytes)) {}
+  bool ReadAt(QWORD offset, void* dst, std::size_t n, std::size_t* got) override;
+  std::optional<QWORD> Size() override { return bytes_.size(); }
+  DWORD error() const override { return ERROR_SUCCESS; }
+
+ private:
+  std::string bytes_;
+};

@@ -1,0 +1,118 @@
+#include "core/files/file_access.h"
+
+#include <cstring>
+#include <sys/stat.h>
+
+#include "core/files/archives.h"
+#include "core/files/file_handle.h"
+#include "core/log.h"
+#include "platform/files/base_folders.h"
+#include "platform/files/disk_file.h"
+#include "platform/files/disk_path.h"
+
+bool LocateFile(const char* path, FileInfo* info, bool* inArchive) {
+  if (!path || !*path) return false;
+  const std::string full = platform::IsAbsoluteEnginePath(path) ? std::string(path) : platform::GetProgramFolder() + path;
+  const auto found = platform::FindDiskFiles(full);
+  if (!found.empty()) {
+    if (info) {
+      const platform::DiskFindData& f = found.front();
+      *info = FileInfo{};
+      info->path = full;
+      info->size = f.size;
+      info->attributes = f.attributes;
+      info->creationTime = f.creationTime;
+      info->lastAccessTime = f.lastAccessTime;
+      info->lastWriteTime = f.lastWriteTime;
+      info->name = f.name;
+    }
+    if (inArchive) *inArchive = false;
+    return true;
+  }
+  if (inArchive) *inArchive = true;
+  return FindArchiveEntry(info, path);
+}
+
+void* LoadWholeFile(const char* path, DWORD* size, DWORD limit) {
+  FileInfo info;
+  bool inArchive = false;
+  if (!LocateFile(path, &info, &inArchive)) {
+    LogPrint("%s is not found.\r\n", path ? path : "(NULL)");
+    return nullptr;
+  }
+  QWORD n = info.size;
+  if (limit != 0 && limit < n) n = limit;
+  // A length that does not fit the 32-bit size would load a cut-off file as if it were whole.
+  if (n > 0xFFFFFFFFu - 4) return nullptr;
+  auto* block = static_cast<unsigned char*>(LocalAlloc(LMEM_FIXED, n + 4));
+  if (!block) return nullptr;
+  std::memset(block + n, 0, 4);
+  DWORD read = 0;
+  bool ok = false;
+  if (inArchive) {
+    ok = ReadArchiveEntry(path, block, static_cast<DWORD>(n), &read);
+  } else {
+    FileHandle handle;
+    std::size_t got = 0;
+    ok = handle.Open(info.path.c_str(), GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING,
+                     FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN) &&
+         handle.file.Read(block, static_cast<std::size_t>(n), &got);
+    read = static_cast<DWORD>(got);
+    // A file that shrank since it was found still ends in four zero bytes.
+    if (ok && read < n) std::memset(block + read, 0, 4);
+  }
+  if (!ok) {
+    LocalFree(block);
+    if (size) *size = 0;
+    return nullptr;
+  }
+  if (size) *size = read;
+  return block;
+}
+
+FileBuffer LoadFileBuffer(const char* path) {
+  DWORD size = 0;
+  void* data = LoadWholeFile(path, &size, 0);
+  return FileBuffer(data, size);
+}
+
+namespace {
+
+bool WriteDirect(const std::string& native, const void* data, DWORD size) {
+  if (!platform::MakeSureDirectoryPathExists(native)) return false;
+  platform::DiskFile file;
+  if (!file.Open(native, GENERIC_WRITE, CREATE_ALWAYS)) return false;
+  const bool ok = (!data || size == 0 || file.Write(data, size)) && file.Flush();
+  return file.Close() && ok;
+}
+
+bool Exists(const std::string& native) {
+  struct stat st {};
+  return stat(native.c_str(), &st) == 0;
+}
+
+}  // namespace
+
+bool SaveFileSafely(const char* path, const void* data, DWORD size) {
+  const auto native = path ? platform::DiskPathFor(path) : std::nullopt;
+  if (!native || native->back() == '/') return false;
+  if (size == 0) return WriteDirect(*native, data, 0);
+  const std::string folder = native->substr(0, native->find_last_of('/'));
+  platform::DiskFile file;
+  std::string temporary;
+  if (!platform::MakeSureDirectoryPathExists(*native) ||
+      platform::CreateUniqueFile(folder, "PEL", &file, &temporary) != ERROR_SUCCESS) {
+    if (Exists(*native)) return false;
+    if (WriteDirect(*native, data, size)) return true;
+    platform::DeleteDiskFile(*native);
+    return false;
+  }
+  bool ok = (!data || file.Write(data, size)) && file.Flush();
+  ok = file.Close() && ok;
+  if (ok && platform::MoveFileReplace(temporary, *native) == ERROR_SUCCESS) {
+    platform::SyncFolder(folder);
+    return true;
+  }
+  platform::DeleteDiskFile(temporary);
+  return false;
+}

@@ -1,0 +1,26 @@
+// The three file primitives under every load and save: find a file (on disk first, then in the
+// mounted archives), load a whole file, and save a buffer so that a crash or a full disk never
+// leaves a half-written file in place of the previous one.
+#pragma once
+
+#include "core/files/file_buffer.h"
+#include "core/files/file_info.h"
+#include "platform/win_types.h"
+
+// True when the file exists. A relative path is under the program folder. *inArchive becomes
+// false when the disk had it and true when the disk search failed (found in an archive or not).
+bool LocateFile(const char* path, FileInfo* info, bool* inArchive);
+
+// The file (or its first `limit` bytes when limit is non-zero and smaller) in a LocalAlloc
+// block followed by four zero bytes, its length in *size; null when it is missing (logged as
+// "<path> is not found."), cannot be read, or is too large to hold. Free with LocalFree.
+void* LoadWholeFile(const char* path, DWORD* size = nullptr, DWORD limit = 0);
+
+// LoadWholeFile without a limit, held by an owner.
+FileBuffer LoadFileBuffer(const char* path);
+
+// Writes a temporary file beside the target, flushes it to disk and renames it over the target,
+// creating missing folders. A size of 0 writes an empty target directly. When no temporary file
+// can be made the target is written directly only if it does not exist yet, so an existing
+// file is never lost. True on success.
+bool SaveFileSafely(const char* path, const void* data, DWORD size);
