@@ -19,11 +19,15 @@ std::string HomeFolder() {
 }
 
 // The XDG rules: a relative value is invalid and is ignored.
-std::string BaseFolder(const char* variable, const char* fallbackBelowHome) {
+std::string BaseHome(const char* variable, const char* fallbackBelowHome) {
   const char* value = std::getenv(variable);
   std::string base = (value && value[0] == '/') ? value : HomeFolder() + fallbackBelowHome;
   while (base.size() > 1 && base.back() == '/') base.pop_back();
-  return base + "/" VOSTREL_MAKER "/" VOSTREL_PRODUCT "/";
+  return base;
+}
+
+std::string BaseFolder(const char* variable, const char* fallbackBelowHome) {
+  return BaseHome(variable, fallbackBelowHome) + "/" VOSTREL_MAKER "/" VOSTREL_PRODUCT "/";
 }
 
 }  // namespace
@@ -31,5 +35,7 @@ std::string BaseFolder(const char* variable, const char* fallbackBelowHome) {
 std::string UserConfigFolder() { return BaseFolder("XDG_CONFIG_HOME", "/.config"); }
 
 std::string UserDataFolder() { return BaseFolder("XDG_DATA_HOME", "/.local/share"); }
+
+std::string UserDataHome() { return BaseHome("XDG_DATA_HOME", "/.local/share"); }
 
 }  // namespace platform

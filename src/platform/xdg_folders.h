@@ -12,4 +12,8 @@ std::string UserConfigFolder();
 // $XDG_DATA_HOME (or ~/.local/share) + "/PellumorWorks/Vostrel/": the write folder.
 std::string UserDataFolder();
 
+// $XDG_DATA_HOME (or ~/.local/share) itself, without a trailing slash: what stands in for
+// the user's documents folder.
+std::string UserDataHome();
+
 }  // namespace platform

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/value/zstream.h"
 #include "platform/files/mbcs.h"
 
 namespace {
@@ -24,10 +25,6 @@ void PutTime(unsigned char* p, const FILETIME& t) {
   Put(p, t.dwLowDateTime, 4);
   Put(p + 4, t.dwHighDateTime, 4);
 }
-
-// No raw deflate stream inflates to more than 1032 bytes per packed byte (a 258-byte match
-// in two bits), so a larger claim marks a corrupt record before anything is allocated for it.
-constexpr std::uint64_t kMaxInflateRatio = 1032;
 
 bool IsComponentName(std::string_view name) {
   if (name.empty() || name == "." || name == "..") return false;
@@ -136,6 +133,7 @@ bool ValidateArchiveDirectory(const unsigned char* dir, std::size_t size, DWORD 
       if (record.offset > dataAreaSize || packed > dataAreaSize - record.offset)
         return fail("entry data past the end of the archive");
       if (record.size > packed * kMaxInflateRatio) return fail("entry size larger than its data can hold");
+      if (record.size > 0xFFFFFFFFu) return fail("entry of 4 GiB or more");
     }
     pos = static_cast<std::size_t>(end - dir) + 1;
   }

@@ -1,18 +1,14 @@
 // Opening archives: headers and directory are read and checked on the calling thread, so a
 // bad archive is refused before anything of it is visible; the merge into the tree, the slow
 // part with large directories, runs on a worker of its own.
-#include <new>
-
 #include "core/files/archive_system.h"
 #include "core/log.h"
-#include "core/value/zstream.h"
 #include "platform/files/disk_file.h"
 #include "platform/files/disk_path.h"
+#include "core/cp932.h"
 #include "platform/files/mbcs.h"
 
 namespace {
-
-constexpr std::uint64_t kMaxInflateRatio = 1032;
 
 void MergeEntries(const unsigned char* dir, std::size_t& pos, ArchiveDirectory& target, DWORD count, WORD archive) {
   for (DWORD i = 0; i < count; ++i) {
@@ -20,7 +16,7 @@ void MergeEntries(const unsigned char* dir, std::size_t& pos, ArchiveDirectory& 
     const char* name = reinterpret_cast<const char*>(dir + pos + kArchiveRecordSize);
     const std::string_view nameView(name);
     pos += kArchiveRecordSize + nameView.size() + 1;
-    auto [it, inserted] = target.entries.try_emplace(platform::LowerCase932(nameView));
+    auto [it, inserted] = target.entries.try_emplace(Cp932ToLower(nameView));
     DirectoryNode& node = it->second;
     if (inserted) {
       node.record = record;
@@ -72,58 +68,14 @@ bool ArchiveSystem::OpenSource(std::unique_ptr<ArchiveSource> source, std::strin
   lastError_ = ERROR_SUCCESS;
   auto archive = std::make_unique<ArchiveFile>();
   archive->name = std::string(name);
-  const auto fileSize = source->Size();
-  if (!fileSize) return Fail(source->error(), "cannot read", name);
-
+  ArchiveLayout layout;
   std::vector<unsigned char> dir;
-  // An empty file is an archive without entries; anything else must hold both headers.
-  if (*fileSize > 0) {
-    unsigned char head[kArchiveHeaderSize];
-    std::size_t got = 0;
-    if (!source->ReadAt(0, head, sizeof head, &got)) return Fail(source->error(), "cannot read", name);
-    if (got < sizeof head) return Fail(ERROR_BAD_FORMAT, "truncated header", name);
-    archive->header = ParseArchiveHeader(head, got);
-    if (!IsValidArchiveHeader(archive->header)) return Fail(ERROR_BAD_FORMAT, "not an archive of version 0", name);
-    unsigned char index[kIndexHeaderSize];
-    if (!source->ReadAt(archive->header.indexOffset, index, sizeof index, &got))
-      return Fail(source->error(), "cannot read", name);
-    if (got < sizeof index) return Fail(ERROR_BAD_FORMAT, "truncated index header", name);
-    archive->index = ParseIndexHeader(index, got);
-
-    const IndexHeader& ix = archive->index;
-    const QWORD dirStart = QWORD{archive->header.indexOffset} + ix.directoryOffset;
-    if (dirStart > *fileSize || ix.packedSize > *fileSize - dirStart)
-      return Fail(ERROR_BAD_FORMAT, "directory past the end of the file", name);
-    if (ix.unpackedSize > QWORD{ix.packedSize} * kMaxInflateRatio)
-      return Fail(ERROR_BAD_FORMAT, "directory size larger than its data can hold", name);
-    archive->dataStart = dirStart + ix.packedSize;
-
-    std::vector<unsigned char> packed;
-    try {
-      packed.resize(ix.packedSize);
-      dir.resize(ix.unpackedSize);
-    } catch (const std::bad_alloc&) {
-      return Fail(ERROR_OUTOFMEMORY, "no memory for the directory", name);
-    }
-    if (ix.packedSize > 0 || ix.unpackedSize > 0) {
-      if (!source->ReadAt(dirStart, packed.data(), packed.size(), &got)) return Fail(source->error(), "cannot read", name);
-      if (got < packed.size()) return Fail(ERROR_BAD_FORMAT, "truncated directory", name);
-      ZStream z(0);
-      z_stream& s = z.stream();
-      if (z.BeginInflate() != Z_OK) return Fail(ERROR_OUTOFMEMORY, "no memory for the directory", name);
-      s.next_in = packed.data();
-      s.avail_in = static_cast<uInt>(packed.size());
-      s.next_out = dir.data();
-      s.avail_out = static_cast<uInt>(dir.size());
-      if (z.Run(Z_FINISH) != Z_STREAM_END || s.avail_out != 0)
-        return Fail(ERROR_BAD_FORMAT, "directory does not inflate to its size", name);
-    }
-    std::string problem;
-    if (!ValidateArchiveDirectory(dir.data(), dir.size(), ix.rootCount, *fileSize - archive->dataStart, &problem))
-      return Fail(ERROR_BAD_FORMAT, problem, name);
-  }
+  std::string problem;
+  DWORD error = ERROR_SUCCESS;
+  if (!ReadArchiveDirectory(*source, &layout, &dir, &problem, &error)) return Fail(error, problem, name);
+  archive->layout = layout;
   archive->source = std::move(source);
-  const DWORD rootCount = archive->index.rootCount;
+  const DWORD rootCount = layout.index.rootCount;
 
   std::unique_lock listLock(listMutex_);
   if (archives_.size() > 0xFFFF) return Fail(ERROR_GEN_FAILURE, "too many archives", name);

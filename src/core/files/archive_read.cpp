@@ -6,6 +6,7 @@
 #include "core/log.h"
 #include "core/value/zstream.h"
 #include "platform/files/base_folders.h"
+#include "core/cp932.h"
 #include "platform/files/mbcs.h"
 #include "platform/files/wildcard.h"
 
@@ -18,8 +19,8 @@ const ArchiveDirectory kEmptyDirectory;
 }  // namespace
 
 bool ArchiveSystem::Lookup(std::string_view path, FileInfo* info, ArchiveEntryRecord* record, WORD* archive) const {
-  std::string lowered = platform::LowerCase932(path);
-  const std::string folder = platform::LowerCase932(platform::GetProgramFolder());
+  std::string lowered = Cp932ToLower(path);
+  const std::string folder = Cp932ToLower(platform::GetProgramFolder());
   if (lowered.compare(0, folder.size(), folder) == 0) lowered.erase(0, folder.size());
   if (lowered.size() > kPathBytes) lowered.resize(kPathBytes);
 
@@ -99,7 +100,7 @@ bool ArchiveSystem::Inflate(const ArchiveFile& file, const ArchiveEntryRecord& r
                             std::string* problem) {
   thread_local std::vector<unsigned char> chunk(kArchiveChunkSize);
   const bool whole = n == record.size;
-  QWORD position = file.dataStart + record.offset;
+  QWORD position = file.layout.dataStart + record.offset;
   DWORD left = record.PackedBytes();
   ZStream z(0);
   z_stream& s = z.stream();

@@ -5,7 +5,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "core/files/archive_format.h"
 #include "platform/files/disk_file.h"
 #include "platform/win_types.h"
 
@@ -42,3 +44,16 @@ class MemoryArchiveSource : public ArchiveSource {
  private:
   std::string bytes_;
 };
+
+// Where the parts of an opened archive lie.
+struct ArchiveLayout {
+  ArchiveHeader header;
+  IndexHeader index;
+  QWORD dataStart = 0;  // the data area, right after the packed directory
+};
+
+// Reads an archive's headers and directory, inflates the directory and checks it
+// (ValidateArchiveDirectory). An empty file is an archive without entries. On failure
+// *problem says what is wrong and *error holds the error number.
+bool ReadArchiveDirectory(ArchiveSource& source, ArchiveLayout* layout, std::vector<unsigned char>* dir,
+                          std::string* problem, DWORD* error);

@@ -72,9 +72,7 @@ class ArchiveSystem {
  private:
   struct ArchiveFile {
     std::string name;
-    ArchiveHeader header;
-    IndexHeader index;
-    QWORD dataStart = 0;
+    ArchiveLayout layout;
     std::unique_ptr<ArchiveSource> source;
   };
   struct Worker {

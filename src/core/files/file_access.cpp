@@ -1,12 +1,15 @@
 #include "core/files/file_access.h"
 
-#include <cstring>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
 
 #include "core/files/archives.h"
 #include "core/files/file_handle.h"
 #include "core/log.h"
 #include "platform/files/base_folders.h"
+#include "platform/file_ops.h"
 #include "platform/files/disk_file.h"
 #include "platform/files/disk_path.h"
 
@@ -79,7 +82,7 @@ FileBuffer LoadFileBuffer(const char* path) {
 namespace {
 
 bool WriteDirect(const std::string& native, const void* data, DWORD size) {
-  if (!platform::MakeSureDirectoryPathExists(native)) return false;
+  if (!platform::MakeParentFolders(native)) return false;
   platform::DiskFile file;
   if (!file.Open(native, GENERIC_WRITE, CREATE_ALWAYS)) return false;
   const bool ok = (!data || size == 0 || file.Write(data, size)) && file.Flush();
@@ -97,22 +100,11 @@ bool SaveFileSafely(const char* path, const void* data, DWORD size) {
   const auto native = path ? platform::DiskPathFor(path) : std::nullopt;
   if (!native || native->back() == '/') return false;
   if (size == 0) return WriteDirect(*native, data, 0);
-  const std::string folder = native->substr(0, native->find_last_of('/'));
-  platform::DiskFile file;
-  std::string temporary;
-  if (!platform::MakeSureDirectoryPathExists(*native) ||
-      platform::CreateUniqueFile(folder, "PEL", &file, &temporary) != ERROR_SUCCESS) {
-    if (Exists(*native)) return false;
-    if (WriteDirect(*native, data, size)) return true;
-    platform::DeleteDiskFile(*native);
-    return false;
-  }
-  bool ok = (!data || file.Write(data, size)) && file.Flush();
-  ok = file.Close() && ok;
-  if (ok && platform::MoveFileReplace(temporary, *native) == ERROR_SUCCESS) {
-    platform::SyncFolder(folder);
-    return true;
-  }
-  platform::DeleteDiskFile(temporary);
+  if (!data) size = 0;
+  if (platform::ReplaceFileAtomically(*native, data, size, 0644)) return true;
+  // Writing in place could lose the file that is there; only a new file may be written so.
+  if (Exists(*native)) return false;
+  if (WriteDirect(*native, data, size)) return true;
+  unlink(native->c_str());
   return false;
 }

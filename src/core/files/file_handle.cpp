@@ -1,5 +1,6 @@
 #include "core/files/file_handle.h"
 
+#include "platform/file_ops.h"
 #include "platform/files/disk_path.h"
 
 bool FileHandle::Open(const char* path, DWORD access, DWORD shareMode, DWORD disposition, DWORD flagsAndAttributes) {
@@ -9,7 +10,7 @@ bool FileHandle::Open(const char* path, DWORD access, DWORD shareMode, DWORD dis
     lastError = ERROR_INVALID_NAME;
     return false;
   }
-  if ((access & GENERIC_WRITE) && !platform::MakeSureDirectoryPathExists(*native)) {
+  if ((access & GENERIC_WRITE) && !platform::MakeParentFolders(*native)) {
     lastError = ERROR_PATH_NOT_FOUND;
     return false;
   }

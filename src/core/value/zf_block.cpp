@@ -18,10 +18,6 @@ std::uint32_t GetLE32(const unsigned char* p) {
   return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
 }
 
-// No raw deflate stream inflates to more than 1032 bytes per packed byte (a 258-byte match
-// in two bits); a header claiming more is corrupt and must not size an allocation.
-constexpr std::uint64_t kMaxInflateRatio = 1032;
-
 }  // namespace
 
 void* CompressBlock(const void* data, int level, DWORD size, DWORD* blockSize) {

@@ -8,6 +8,10 @@
 #include <cstdint>
 #include <vector>
 
+// No raw deflate stream inflates to more than 1032 bytes per packed byte (a 258-byte match in
+// two bits): a stated size beyond that marks corrupt data before it sizes an allocation.
+constexpr std::uint64_t kMaxInflateRatio = 1032;
+
 class ZStream {
  public:
   enum Mode { kNone = 0, kDeflate = 1, kInflate = 2 };

@@ -1,14 +1,14 @@
 #include "platform/files/base_folders.h"
 
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <climits>
 #include <cstdlib>
 #include <mutex>
 
 #include "platform/files/disk_path.h"
+#include "platform/os_queries.h"
+#include "platform/xdg_folders.h"
 
 namespace platform {
 namespace {
@@ -17,16 +17,14 @@ std::mutex g_mutex;
 std::string g_programFolder;  // native, ending in "/"; empty until first use
 
 std::string ExecutableNative() {
-  char buf[PATH_MAX];
-  const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n <= 0) return "/vostrel";
-  return std::string(buf, static_cast<std::size_t>(n));
+  std::string exe = ExecutablePath();
+  return exe.empty() ? std::string("/vostrel") : exe;
 }
 
 std::string ProgramFolderNative() {
   std::lock_guard lock(g_mutex);
   if (g_programFolder.empty()) {
-    std::string exe = ExecutableNative();
+    const std::string exe = ExecutableNative();
     g_programFolder = exe.substr(0, exe.find_last_of('/') + 1);
   }
   return g_programFolder;
@@ -39,8 +37,7 @@ std::string WithTrailingSeparator(std::string engine) {
 
 bool IsPrivateFolder(const std::string& dir) {
   struct stat st {};
-  return lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid() &&
-         (st.st_mode & 077) == 0;
+  return lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid() && (st.st_mode & 077) == 0;
 }
 
 }  // namespace
@@ -50,7 +47,7 @@ std::string GetExecutablePath() { return NativeToEngine(ExecutableNative()); }
 std::string GetProgramFolder() { return WithTrailingSeparator(NativeToEngine(ProgramFolderNative())); }
 
 std::string GetProgramModulePath() {
-  std::string exe = ExecutableNative();
+  const std::string exe = ExecutableNative();
   return GetProgramFolder() + NativeToEngine(exe.substr(exe.find_last_of('/') + 1));
 }
 
@@ -71,18 +68,7 @@ bool SetProgramFolder(const std::string& nativeDir) {
 }
 
 std::string GetDocumentsFolder() {
-  std::string dir;
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/') {
-    dir = xdg;
-  } else {
-    const char* home = std::getenv("HOME");
-    if (!home || home[0] != '/') {
-      const passwd* pw = getpwuid(getuid());
-      home = pw && pw->pw_dir ? pw->pw_dir : "/tmp";
-    }
-    dir = std::string(home) + "/.local/share";
-  }
-  std::string engine = NativeToEngine(dir);
+  std::string engine = NativeToEngine(UserDataHome());
   while (engine.size() > 1 && engine.back() == '\\') engine.pop_back();
   return engine;
 }

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <random>
 
 namespace platform {
 
@@ -133,46 +132,6 @@ bool DiskFile::Close() {
   const int r = close(fd_);
   fd_ = -1;
   return r == 0 || Fail();
-}
-
-bool MakeSureDirectoryPathExists(const std::string& native) {
-  for (std::size_t pos = native.find('/', 1); pos != std::string::npos; pos = native.find('/', pos + 1)) {
-    const std::string dir = native.substr(0, pos);
-    if (mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST) return false;
-  }
-  const std::size_t last = native.find_last_of('/');
-  struct stat st {};
-  return last == std::string::npos || last == 0 || (stat(native.substr(0, last).c_str(), &st) == 0 && S_ISDIR(st.st_mode));
-}
-
-DWORD MoveFileReplace(const std::string& from, const std::string& to) {
-  return rename(from.c_str(), to.c_str()) == 0 ? ERROR_SUCCESS : ErrorFromErrno(errno);
-}
-
-bool DeleteDiskFile(const std::string& native) { return unlink(native.c_str()) == 0; }
-
-bool SyncFolder(const std::string& nativeFolder) {
-  const int fd = open(nativeFolder.empty() ? "/" : nativeFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool ok = fsync(fd) == 0 || errno == EINVAL;
-  close(fd);
-  return ok;
-}
-
-DWORD CreateUniqueFile(const std::string& nativeFolder, const char* prefix, DiskFile* file, std::string* path) {
-  static const char kDigits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-  thread_local std::mt19937 rng{std::random_device{}()};
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string name = nativeFolder + "/" + prefix;
-    for (int i = 0; i < 6; ++i) name += kDigits[rng() % 36];
-    name += ".tmp";
-    if (file->Open(name, GENERIC_WRITE, CREATE_NEW)) {
-      *path = name;
-      return ERROR_SUCCESS;
-    }
-    if (file->error() != ERROR_FILE_EXISTS) return file->error();
-  }
-  return ERROR_FILE_EXISTS;
 }
 
 }  // namespace platform

@@ -45,17 +45,6 @@ class DiskFile {
   mutable DWORD error_ = ERROR_SUCCESS;
 };
 
-// Creates every folder of the path up to its last "/" (the part after it is a file name).
-bool MakeSureDirectoryPathExists(const std::string& native);
-// Renames over an existing target; the error number, 0 on success.
-DWORD MoveFileReplace(const std::string& from, const std::string& to);
-bool DeleteDiskFile(const std::string& native);
-// Makes a folder's entries (a rename into it) durable.
-bool SyncFolder(const std::string& nativeFolder);
-// Creates a new, empty file "<folder>/<prefix>XXXXXX.tmp" that did not exist before, open for
-// writing; its path goes to *path. The error number, 0 on success.
-DWORD CreateUniqueFile(const std::string& nativeFolder, const char* prefix, DiskFile* file, std::string* path);
-
 // What a folder search reports of one file.
 struct DiskFindData {
   std::string name;  // engine spelling (CP932)

@@ -10,25 +10,20 @@
 
 namespace platform {
 
-// CP932 -> UTF-8 and back; nullopt when the text cannot be converted.
-std::optional<std::string> Cp932ToUtf8(std::string_view text);
-std::optional<std::string> Utf8ToCp932(std::string_view text);
-
 // A path beginning with a separator (the engine's absolute paths).
 bool IsAbsoluteEnginePath(std::string_view path);
 
 // Maps an engine path to its disk spelling: separators outside double-byte characters become
 // "/", runs of separators collapse, a relative path is put under the program folder and the
-// text is converted to UTF-8. Letter case is left as given. Nullopt for an empty path, a drive
-// or UNC path, or text that does not convert.
+// text is converted to UTF-8. Letter case is left as given. Nullopt for an empty path or a
+// drive or UNC path.
 std::optional<std::string> EngineToNative(std::string_view path);
 
 // As EngineToNative, then each existing component is matched in any letter case (an exact
 // match first); components that do not exist yet keep the spelling given.
 std::optional<std::string> DiskPathFor(std::string_view path);
 
-// A disk path in the engine's spelling ("/" -> "\", UTF-8 -> CP932; bytes that do not
-// convert are kept as they are).
+// A disk path in the engine's spelling ("/" -> "\", UTF-8 -> CP932).
 std::string NativeToEngine(std::string_view native);
 
 }  // namespace platform

@@ -1,0 +1,26 @@
+#include <unistd.h>
+
+#include <cstdio>
+#include <climits>
+#include <cstdlib>
+
+#include "core/files/archive_writer.h"
+#include "pak_commands.h"
+
+std::string AbsoluteArgument(const std::string& path) {
+  if (!path.empty() && path[0] == '/') return path;
+  char cwd[PATH_MAX];
+  if (!getcwd(cwd, sizeof cwd)) return path;
+  return std::string(cwd) + "/" + path;
+}
+
+int PakCreate(const std::string& folder, const std::string& archive) {
+  std::vector<ArchiveSourceEntry> root;
+  std::string error;
+  if (!ScanArchiveFolder(AbsoluteArgument(folder), &root, &error) ||
+      !WriteArchiveFile(AbsoluteArgument(archive), root, 9, &error)) {
+    std::fprintf(stderr, "vostrel-pak: %s\n", error.c_str());
+    return 1;
+  }
+  return 0;
+}
