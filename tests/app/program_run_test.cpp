@@ -13,7 +13,10 @@ namespace {
 std::string Program() { return std::string(VOSTREL_BINARY_DIR) + "/bin/vostrel"; }
 
 int RunProgramWith(const std::string& args) {
-  std::string cmd = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " + Program() + " " + args +
+  // The run's settings and log stay out of the user's own folders.
+  auto home = (std::filesystem::temp_directory_path() / "vostrel_run_test").string();
+  std::string cmd = "XDG_CONFIG_HOME=" + home + "/config XDG_DATA_HOME=" + home + "/data " +
+                    "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " + Program() + " " + args +
                     " >/dev/null 2>&1";
   return std::system(cmd.c_str());
 }
