@@ -129,6 +129,7 @@ int RunProgram(int argc, char** argv) {
     return 0;
   }
   CurrentCommandLine() = cl;
+  HoldLogUntilCreated();
   EngineServices services;
   return RunStartupSequence(services);
 }

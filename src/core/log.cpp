@@ -31,6 +31,15 @@ std::string& LogPathStorage() {
 }
 
 std::atomic<bool> g_firstWrite{true};
+bool g_held = false;
+
+// Lines held before the log step; a start-up that logs this much before it is broken anyway.
+constexpr std::size_t kMaxHeldBytes = 256 * 1024;
+
+std::string& HeldLines() {
+  static auto* lines = new std::string;
+  return *lines;
+}
 
 // Caller holds the log file lock.
 const std::string& BuildLogPathLocked() {
@@ -57,7 +66,19 @@ bool CreateLogFile() {
   platform::MakeParentFolders(path);
   bool ok = platform::TruncateFile(path);
   g_firstWrite = false;
+  if (g_held) {
+    g_held = false;
+    std::string& held = HeldLines();
+    if (!held.empty()) platform::AppendToFile(path, held.data(), held.size());
+    held.clear();
+    held.shrink_to_fit();
+  }
   return ok;
+}
+
+void HoldLogUntilCreated() {
+  std::lock_guard<std::recursive_mutex> guard(LogFileLock());
+  if (g_firstWrite) g_held = true;
 }
 
 bool LogStarted() { return !g_firstWrite; }
@@ -65,6 +86,8 @@ bool LogStarted() { return !g_firstWrite; }
 void ResetLogFirstWrite() {
   std::lock_guard<std::recursive_mutex> guard(LogFileLock());
   g_firstWrite = true;
+  g_held = false;
+  HeldLines().clear();
 }
 
 void LogAppendRaw(const char* text) {
@@ -80,6 +103,13 @@ void LogAppendRaw(const char* text) {
 
 void LogWrite(const char* text) {
   std::lock_guard<std::recursive_mutex> guard(LogFileLock());
+  if (g_held) {
+    if (!text || !*text) return;
+    platform::DebugOutput(text);
+    std::string& held = HeldLines();
+    if (held.size() < kMaxHeldBytes) held += text;
+    return;
+  }
   if (g_firstWrite) {
     const std::string& path = BuildLogPathLocked();
     platform::MakeParentFolders(path);

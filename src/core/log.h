@@ -23,6 +23,11 @@ bool LogStarted();
 // Forgets that the file was started, so the next write empties it again (tests, start-up).
 void ResetLogFirstWrite();
 
+// Start-up keeps the previous run's log intact until its log step (the crash notice sends
+// it with the support mail): until CreateLogFile, lines wait in memory and still reach the
+// debugger output; CreateLogFile then writes them first.
+void HoldLogUntilCreated();
+
 // The logging switch: while 0, LogPrint and the stream's flush write nothing.
 extern int g_LogEnabled;
 

@@ -129,7 +129,7 @@ void SettingsStore::LoadLocked(const Identity& id) {
     }
   }
   std::string kept = MoveAside(path, ".bad");
-  std::string notice = "Settings: " + path + " is unreadable (" + why + "); the defaults are used";
+  std::string notice = "Settings: " + path + " cannot be read (" + why + "); the defaults are used";
   if (kept.empty()) {
     // Writing now would replace the user's file; keep it and let changes go unsaved.
     writesBlocked_ = true;
@@ -150,13 +150,11 @@ bool SettingsStore::SaveLocked(const SettingsTree& next) {
   return true;
 }
 
-// The previous run's log must survive until start-up has decided to replace it, so a
-// notice raised before then waits for the log to exist.
+// Outside the store's lock: the log may be slow, and nothing here needs the store.
 void SettingsStore::FlushNotices() {
   std::vector<std::string> pending;
   {
     std::lock_guard<std::mutex> guard(mutex_);
-    if (notices_.empty() || !LogStarted()) return;
     pending.swap(notices_);
   }
   for (const std::string& n : pending) LogPrint("%s", n.c_str());

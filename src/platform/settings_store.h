@@ -3,7 +3,7 @@
 // atomically after every change. Another program may change the file between calls; the
 // store re-reads it whenever its identity (inode, size, time) changes. A file that cannot
 // be read or parsed is moved aside (never overwritten), the defaults are used, and one log
-// line says so once the run's log exists.
+// line says so.
 #pragma once
 
 #include <cstdint>

@@ -76,6 +76,18 @@ TEST_F(LogTest, CreateLogFileMakesFoldersAndKeepsLaterLines) {
   EXPECT_EQ(Contents(), "Product: x\r\n");
 }
 
+TEST_F(LogTest, StartUpHoldsLinesUntilItsLogStep) {
+  platform::MakeParentFolders(path_);
+  ScratchFolder::Write(path_, "previous run\r\n");
+  HoldLogUntilCreated();
+  LogPrint("early");
+  velmora::get_logstream() << "streamed early\r\n" << std::flush;
+  EXPECT_EQ(Contents(), "previous run\r\n");  // the crash notice may still send it
+  ASSERT_TRUE(CreateLogFile());
+  LogPrint("later");
+  EXPECT_EQ(Contents(), "early\r\nstreamed early\r\nlater\r\n");
+}
+
 TEST_F(LogTest, SwitchedOffWritesNothingAndDiscardsStreamText) {
   LogPrint("before");
   {

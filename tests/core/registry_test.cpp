@@ -211,14 +211,14 @@ TEST_F(RegistryTest, UnreadableFileIsMovedAsideToo) {
 
 TEST_F(RegistryTest, NoticeWaitsForTheRunsLog) {
   ResetLogFirstWrite();
+  HoldLogUntilCreated();
   ScratchFolder::Write(logPath_, "previous run\r\n");
   std::filesystem::create_directories(folder_.File("config"));
   ScratchFolder::Write(SettingsFile(), "junk");
   EXPECT_FALSE(HasRegistryValue("main", "SafetyQuit"));
   EXPECT_EQ(LogText(), "previous run\r\n");  // the crash notice still needs it
   ASSERT_TRUE(CreateLogFile());
-  EXPECT_FALSE(HasRegistryValue("main", "TextSpeed"));
-  EXPECT_NE(LogText().find("Settings: "), std::string::npos);
+  EXPECT_EQ(LogText().rfind("Settings: ", 0), 0u) << LogText();
 }
 
 }  // namespace
