@@ -28,7 +28,9 @@ void WriteMembers(writer_t& w, const json& object, const std::string& where) {
 // {"$uint": N}, {"$float": X} and {"$binary": "hex"}; false when the object is plain.
 bool WriteTyped(writer_t& w, const json& object, const std::string& where) {
   if (object.size() != 1) return false;
-  const auto& [tag, value] = *object.items().begin();
+  const auto member = object.begin();
+  const std::string& tag = member.key();
+  const json& value = member.value();
   if (tag == "$uint") {
     if (!value.is_number_unsigned() && !(value.is_number_integer() && value.get<std::int64_t>() >= 0))
       throw tool_error(where + ": $uint needs a non-negative integer");
