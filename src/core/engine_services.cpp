@@ -5,6 +5,7 @@
 #include "core/build_info.h"
 #include "core/command_line.h"
 #include "core/engine_frame_host.h"
+#include "core/files/resource_path.h"
 #include "core/frame_tick.h"
 #include "core/globals.h"
 #include "core/log.h"
@@ -28,9 +29,14 @@ class EngineServices final : public StartupServices {
     if (!platform::InitVideo()) LogPrint("video: no video driver could be opened");
     platform::GetDesktopSize(&g_desktopWidth, &g_desktopHeight);
   }
-  void SetResourceFolders(const char* documents_subfolder) override {}
+  void SetResourceFolders(const char* documents_subfolder) override {
+    ::SetResourceFolders(documents_subfolder);
+  }
   bool CrashNotice() override { return true; }
-  void CreateLogFile() override { ::CreateLogFile(); }
+  void CreateLogFile() override {
+    if (const char* path = GetResourcePath(5, VOSTREL_PRODUCT ".log"); *path) SetLogPath(path);
+    ::CreateLogFile();
+  }
   void MountArchives() override {}
   void WriteStartLines() override { ::WriteStartLines(append_pak_found_); }
   bool CreateD3DApplication() override { return D3D_CreateApplication(); }

@@ -10,6 +10,7 @@
 #include "core/build_info.h"
 #include "platform/debug_output.h"
 #include "platform/file_ops.h"
+#include "platform/files/disk_path.h"
 #include "platform/xdg_folders.h"
 
 int g_LogEnabled = 1;
@@ -25,9 +26,15 @@ std::recursive_mutex& LogFileLock() {
   return *lock;
 }
 
-std::string& LogPathStorage() {
-  static auto* path = new std::string;
-  return *path;
+// The path as the engine spells it (CP932, "\") and as the disk does.
+struct LogPaths {
+  std::string engine;
+  std::string native;
+};
+
+LogPaths& LogPathStorage() {
+  static auto* paths = new LogPaths;
+  return *paths;
 }
 
 std::atomic<bool> g_firstWrite{true};
@@ -41,28 +48,35 @@ std::string& HeldLines() {
   return *lines;
 }
 
-// Caller holds the log file lock.
-const std::string& BuildLogPathLocked() {
-  std::string& path = LogPathStorage();
-  if (path.empty()) path = platform::UserDataFolder() + VOSTREL_PRODUCT ".log";
-  return path;
+// Caller holds the log file lock. Until start-up names the file, the write folder's
+// "Vostrel.log" is used, so tools and early lines have a log too.
+const LogPaths& BuildLogPathLocked() {
+  LogPaths& paths = LogPathStorage();
+  if (paths.native.empty()) {
+    paths.native = platform::UserDataFolder() + VOSTREL_PRODUCT ".log";
+    paths.engine = platform::NativeToEngine(paths.native);
+  }
+  return paths;
 }
 
 }  // namespace
 
 const char* GetLogPath() {
   std::lock_guard<std::recursive_mutex> guard(LogFileLock());
-  return BuildLogPathLocked().c_str();
+  return BuildLogPathLocked().engine.c_str();
 }
 
 void SetLogPath(const char* path) {
   std::lock_guard<std::recursive_mutex> guard(LogFileLock());
-  LogPathStorage() = path ? path : "";
+  LogPaths& paths = LogPathStorage();
+  auto native = platform::EngineToNative(path ? path : "");
+  paths.engine = native ? path : "";
+  paths.native = native ? *native : "";
 }
 
 bool CreateLogFile() {
   std::lock_guard<std::recursive_mutex> guard(LogFileLock());
-  const std::string& path = BuildLogPathLocked();
+  const std::string& path = BuildLogPathLocked().native;
   platform::MakeParentFolders(path);
   bool ok = platform::TruncateFile(path);
   g_firstWrite = false;
@@ -96,7 +110,7 @@ void LogAppendRaw(const char* text) {
   std::string path;
   {
     std::lock_guard<std::recursive_mutex> guard(LogFileLock());
-    path = BuildLogPathLocked();
+    path = BuildLogPathLocked().native;
   }
   platform::AppendToFile(path, text, std::strlen(text));
 }
@@ -111,7 +125,7 @@ void LogWrite(const char* text) {
     return;
   }
   if (g_firstWrite) {
-    const std::string& path = BuildLogPathLocked();
+    const std::string& path = BuildLogPathLocked().native;
     platform::MakeParentFolders(path);
     platform::TruncateFile(path);
     g_firstWrite = false;

@@ -6,9 +6,11 @@
 // Writes one printf-style line (at most 4091 characters, then CR LF) unless logging is off.
 void LogPrint(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// The log file's path, built on first use as "%s.log" after the product in the write folder.
+// The log file's path in the engine's spelling; until start-up names it, "%s.log" after the
+// product in the user's write folder.
 const char* GetLogPath();
-// Start-up names the file before anything is written; tests point it elsewhere.
+// Start-up names the file (the write folder's "Vostrel.log") at its log step; tests point it
+// elsewhere. An empty path goes back to the default.
 void SetLogPath(const char* path);
 
 // Writes finished text under the log file lock; the run's first write empties the file.

@@ -2,11 +2,10 @@
 
 #include <cstdio>
 
+#include "core/files/resource_path.h"
 #include "core/log.h"
 #include "core/version.h"
 #include "platform/os_queries.h"
-#include "platform/text_encoding.h"
-#include "platform/xdg_folders.h"
 
 std::vector<std::string> FormatStartLines(const StartLineFacts& f) {
   char buf[4096];
@@ -37,10 +36,9 @@ void WriteStartLines(bool withAppend) {
   f.minor = LOWORD(info->dwProductVersionMS);
   f.third = HIWORD(info->dwProductVersionLS);
   f.withAppend = withAppend;
-  // File names on disk are UTF-8; the log holds the engine's CP932 text.
-  f.executablePath = platform::Utf8ToCp932(GetModuleFilePath());
-  f.writePath = platform::Utf8ToCp932(platform::UserDataFolder());
-  f.logPath = platform::Utf8ToCp932(GetLogPath());
+  f.executablePath = GetModuleFilePath();
+  f.writePath = GetResourcePath(5, "");
+  f.logPath = GetLogPath();
   platform::CalendarTime local, utc;
   f.zoneKnown = platform::LocalTimeWithOffset(&local, &f.minutesEast, &utc);
   const platform::CalendarTime& t = f.zoneKnown ? local : utc;

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "core/build_info.h"
-#include "platform/os_queries.h"
+#include "platform/files/base_folders.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ VS_FIXEDFILEINFO MakeFixedFileInfo(unsigned major, unsigned minor, unsigned thir
 }
 
 const std::string& GetModuleFilePath() {
-  static const std::string path = platform::ExecutablePath();
+  static const std::string path = platform::GetExecutablePath();
   return path;
 }
 

@@ -2,9 +2,11 @@
 
 #include <regex>
 
+#include "core/files/resource_path.h"
 #include "core/log.h"
 #include "core/start_lines.h"
 #include "platform/debug_output.h"
+#include "platform/files/disk_path.h"
 #include "scratch_folder.h"
 
 namespace {
@@ -29,18 +31,18 @@ TEST(StartLines, FormatFollowsTheRunsFacts) {
     f.minor = c.minor;
     f.third = c.third;
     f.withAppend = c.append;
-    f.executablePath = "/opt/game/vostrel";
-    f.writePath = "/home/u/.local/share/PellumorWorks/Vostrel/";
-    f.logPath = "/home/u/.local/share/PellumorWorks/Vostrel/Vostrel.log";
+    f.executablePath = "\\opt\\game\\vostrel";
+    f.writePath = "\\home\\u\\.local\\share\\PellumorWorks\\Vostrel\\";
+    f.logPath = "\\home\\u\\.local\\share\\PellumorWorks\\Vostrel\\Vostrel.log";
     f.zoneKnown = c.zone;
     f.year = 2024, f.month = 3, f.day = 5, f.hour = 7, f.minute = 8, f.second = 9;
     f.minutesEast = c.minutesEast;
     auto lines = FormatStartLines(f);
     ASSERT_EQ(lines.size(), 5u);
     EXPECT_EQ(lines[0], c.product);
-    EXPECT_EQ(lines[1], "ExecutePath: /opt/game/vostrel");
-    EXPECT_EQ(lines[2], "WritePath: /home/u/.local/share/PellumorWorks/Vostrel/");
-    EXPECT_EQ(lines[3], "LogPath: /home/u/.local/share/PellumorWorks/Vostrel/Vostrel.log");
+    EXPECT_EQ(lines[1], "ExecutePath: " + f.executablePath);
+    EXPECT_EQ(lines[2], "WritePath: " + f.writePath);
+    EXPECT_EQ(lines[3], "LogPath: " + f.logPath);
     EXPECT_EQ(lines[4], c.time);
   }
 }
@@ -48,8 +50,9 @@ TEST(StartLines, FormatFollowsTheRunsFacts) {
 TEST(StartLines, TheRunWritesThemAfterCreatingItsLog) {
   ScratchFolder folder;
   platform::SetDebugOutputEnabled(false);
+  SetResourceFolders("PellumorWorks\\Vostrel");
   std::string path = folder.File("Vostrel.log");
-  SetLogPath(path.c_str());
+  SetLogPath(platform::NativeToEngine(path).c_str());
   ScratchFolder::Write(path, "previous run\r\n");
   ASSERT_TRUE(CreateLogFile());
   WriteStartLines(false);
@@ -59,9 +62,9 @@ TEST(StartLines, TheRunWritesThemAfterCreatingItsLog) {
   platform::SetDebugOutputEnabled(true);
   std::regex expected(
       "Product: Vostrel \\d+\\.\\d\\d.\r\n"
-      "ExecutePath: .*vostrel_tests\r\n"
-      "WritePath: .*/PellumorWorks/Vostrel/\r\n"
-      "LogPath: .*Vostrel\\.log\r\n"
+      "ExecutePath: \\\\.*\\\\vostrel_tests\r\n"
+      "WritePath: \\\\.*\\\\PellumorWorks\\\\Vostrel\\\\\r\n"
+      "LogPath: \\\\.*\\\\Vostrel\\.log\r\n"
       "Time: \\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d[+-]\\d{4}\r\n");
   EXPECT_TRUE(std::regex_match(log, expected)) << log;
 }
