@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "core/files/file_access.h"
+#include "core/files/resource_path.h"
 #include "core/log.h"
 
 namespace {
@@ -72,4 +74,17 @@ FLDRecords FindFLDRecords(const std::uint8_t* data, std::size_t size, const char
   }
   if (!found.first || found.count <= 0) return {nullptr, nullptr, found.rejected};
   return {found.first, found.first + static_cast<std::size_t>(found.count) * record_size, false};
+}
+
+FLDTable LoadFLDTable(const char* name, bool header, std::uint32_t record_size) {
+  FLDTable table;
+  const char* path = GetResourcePath(10, name ? name : "");  // data\%s.dat
+  DWORD size = 0;
+  table.buffer.reset(*path ? LoadWholeFile(path, &size) : nullptr);
+  if (!table.buffer) return table;
+  const FLDRecords records =
+      FindFLDRecords(static_cast<const std::uint8_t*>(table.buffer.get()), size, name, header, record_size);
+  table.first = records.first;
+  table.end = records.end;
+  return table;
 }

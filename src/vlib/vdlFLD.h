@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/files/file_buffer.h"
+
 struct FLDHeaderCheck {
   const std::uint8_t* first = nullptr;  // first record, null when there are none
   std::int64_t count = 0;
@@ -36,3 +38,18 @@ struct FLDRecords {
 // `header`, through CheckFLDHeader; without, every whole record of the data.
 FLDRecords FindFLDRecords(const std::uint8_t* data, std::size_t size, const char* name, bool header,
                           std::uint32_t record_size);
+
+// A loaded table: the file buffer (kept even when its records are unusable) and the
+// range of its records.
+struct FLDTable {
+  LocalMemoryHolder buffer;
+  const std::uint8_t* first = nullptr;
+  const std::uint8_t* end = nullptr;
+  std::size_t count(std::uint32_t record_size) const {
+    return first && record_size ? static_cast<std::size_t>(end - first) / record_size : 0;
+  }
+};
+
+// Loads data\<name>.dat whole and finds its records; `header` says whether the table's
+// file carries an FLD header. A missing file or an unusable header gives no records.
+FLDTable LoadFLDTable(const char* name, bool header, std::uint32_t record_size);

@@ -46,7 +46,7 @@ struct Loaded {
 };
 
 // Loads tables from memory with the log in a scratch file, one fresh log per load.
-class FLDTable : public testing::Test {
+class FLDTableMemory : public testing::Test {
  protected:
   void SetUp() override {
     platform::SetDebugOutputEnabled(false);
@@ -71,7 +71,7 @@ class FLDTable : public testing::Test {
 
 }  // namespace
 
-TEST_F(FLDTable, HeaderCasesGiveTheDocumentedCountsAndLogLines) {
+TEST_F(FLDTableMemory, HeaderCasesGiveTheDocumentedCountsAndLogLines) {
   struct Case {
     const char* name;
     bytes_t data;
@@ -118,7 +118,7 @@ TEST_F(FLDTable, HeaderCasesGiveTheDocumentedCountsAndLogLines) {
   }
 }
 
-TEST_F(FLDTable, RecordsStartAfterTheHeader) {
+TEST_F(FLDTableMemory, RecordsStartAfterTheHeader) {
   bytes_t v1 = MakeTable("FLD1", 6, 4, 0, 0, 2);
   Loaded loaded = Load(v1, true, 6);
   ASSERT_EQ(loaded.count, 2u);
@@ -132,12 +132,12 @@ TEST_F(FLDTable, RecordsStartAfterTheHeader) {
   EXPECT_EQ(check.count, 2);
 }
 
-TEST_F(FLDTable, TheTableNameEndsEachMessage) {
+TEST_F(FLDTableMemory, TheTableNameEndsEachMessage) {
   Loaded loaded = Load(bytes_t{1, 2, 3, 4}, true, 4, "btItem");
   EXPECT_EQ(loaded.log, "vlib\\vdlFLD(80): error: unknown file format. btItem\r\n");
 }
 
-TEST_F(FLDTable, WrittenTablesReadBack) {
+TEST_F(FLDTableMemory, WrittenTablesReadBack) {
   bytes_t records;
   for (int i = 0; i < 30; ++i) records.push_back(static_cast<std::uint8_t>(i));
   const struct {

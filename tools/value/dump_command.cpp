@@ -50,9 +50,9 @@ void Check(const document_t& node, const std::uint8_t* begin) {
 }  // namespace
 
 int DumpValueFile(const std::string& path, bool utf8) {
-  const std::vector<std::uint8_t> bytes = ReadFileBytes(path);
-  const std::uint8_t* const begin = bytes.data();
-  const std::uint8_t* const end = begin + bytes.size();
+  const FileBuffer file = LoadDataFile(path);
+  const std::uint8_t* const begin = file.data();
+  const std::uint8_t* const end = begin + file.size();
   document_t doc;
   const std::uint8_t* pos = begin;
   parse(doc, pos, end, false);

@@ -10,9 +10,10 @@
 namespace value_tool {
 
 int PrintFLDTable(const std::string& path, std::uint32_t record_size, bool headerless) {
-  const std::vector<std::uint8_t> bytes = ReadFileBytes(path);
+  // As LoadFLDTable does, with the file named on the command line.
+  const FileBuffer file = LoadDataFile(path);
   const std::string name = TableName(path);
-  const FLDRecords records = FindFLDRecords(bytes.data(), bytes.size(), name.c_str(), !headerless, record_size);
+  const FLDRecords records = FindFLDRecords(file.data(), file.size(), name.c_str(), !headerless, record_size);
   if (records.rejected) throw tool_error(path + ": the table's header does not match (see the log above)");
   const std::size_t count = records.count(record_size);
   std::cout << count << " records of " << record_size << " bytes\n";

@@ -2,31 +2,44 @@
 #include "tool_common.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
+#include "core/files/file_access.h"
+#include "platform/files/disk_path.h"
 #include "platform/text_encoding.h"
 
 namespace value_tool {
 
-std::vector<std::uint8_t> ReadFileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw tool_error("cannot read " + path);
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) throw tool_error("cannot read " + path);
-  return bytes;
+namespace {
+
+// The engine's spelling of a command-line path, made absolute so that the engine does
+// not look for it under the program folder.
+std::string EnginePath(const std::string& path) {
+  return platform::NativeToEngine(std::filesystem::absolute(path).string());
+}
+
+}  // namespace
+
+FileBuffer LoadDataFile(const std::string& path) {
+  FileBuffer buffer = LoadFileBuffer(EnginePath(path).c_str());
+  if (!buffer) throw tool_error("cannot read " + path);
+  return buffer;
 }
 
 std::string ReadFileText(const std::string& path) {
-  std::vector<std::uint8_t> bytes = ReadFileBytes(path);
-  return std::string(bytes.begin(), bytes.end());
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw tool_error("cannot read " + path);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) throw tool_error("cannot read " + path);
+  return text;
 }
 
 void WriteFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out) throw tool_error("cannot write " + path);
+  if (bytes.size() > 0xFFFFFFFFu) throw tool_error("output too large: " + path);
+  if (!SaveFileSafely(EnginePath(path).c_str(), bytes.data(), static_cast<DWORD>(bytes.size())))
+    throw tool_error("cannot write " + path);
 }
 
 std::string ToEngineText(const std::string& utf8, const std::string& where) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "core/files/file_buffer.h"
+
 namespace value_tool {
 
 // A problem with the tool's input; main prints it and exits with status 1.
@@ -13,8 +15,11 @@ struct tool_error : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-std::vector<std::uint8_t> ReadFileBytes(const std::string& path);
+// A data file loaded the way the engine loads its files (LoadWholeFile); a path on
+// the command line is relative to the current directory.
+FileBuffer LoadDataFile(const std::string& path);
 std::string ReadFileText(const std::string& path);
+// Saved the way the engine saves (a temporary file renamed over the target).
 void WriteFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
 
 // UTF-8 text of the readable form as the engine's CP932 bytes; text that CP932 cannot
