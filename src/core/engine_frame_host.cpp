@@ -5,6 +5,7 @@
 #include "core/timer.h"
 #include "platform/clock.h"
 #include "platform/video/window.h"
+#include "script/script_system.h"
 
 namespace {
 
@@ -20,6 +21,7 @@ class Host final : public FrameHost {
   HRESULT TestCooperativeLevel() override { return g_d3dApp->TestCooperativeLevel(); }
   bool ResetScreenMode() override { return SUCCEEDED(g_d3dApp->Reset(g_d3dApp->Parameters())); }
   void BeginScene() override { g_d3dApp->BeginScene(); }
+  bool ScriptStackEmpty() override { return IsScriptStackEmpty(); }
   void ClearToBlack() override { g_d3dApp->Clear(1, 0xFF000000u, 1.0f, 0); }
   HRESULT EndScene() override { return g_d3dApp->EndScene(); }
   HRESULT Present() override { return g_d3dApp->Present(); }

@@ -20,6 +20,9 @@
 #include "platform/dialogs/message_box.h"
 #include "platform/image/png_file.h"
 #include "platform/video/window.h"
+#include "scenario/game_state.h"
+#include "script/script_files.h"
+#include "script/script_system.h"
 
 namespace {
 
@@ -81,7 +84,10 @@ class EngineServices final : public StartupServices {
   void StartInput() override { LogPrint("\r\n[DirectInput]"); }
   bool StartText() override { return true; }
   void LoadDefaults() override { g_defaultFont.lfHeight = font_size_; }
-  void StartGame() override {}
+  void StartGame() override {
+    InitGameState(true);
+    ExecScript(ScriptResourcePath("start").c_str(), "top");
+  }
   void RunMessageLoop() override {
     SetFrameHost(&EngineFrameHost());
     MessageLoopHooks hooks;
@@ -90,7 +96,10 @@ class EngineServices final : public StartupServices {
   }
 
   void ResetScenario() override {}
-  void DeleteScriptHost() override { g_quitting = true; }
+  void DeleteScriptHost() override {
+    ReleaseScript();
+    g_quitting = true;
+  }
   void ReleaseCursorsAndFonts() override {}
   void StopText() override {}
   void ReleaseDevices() override {

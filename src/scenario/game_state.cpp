@@ -1,0 +1,40 @@
+#include "scenario/game_state.h"
+
+#include <string>
+
+#include "script/script_files.h"
+#include "script/script_system.h"
+
+namespace {
+
+void CollectGarbage() {
+  if (ScriptStack* stack = GetScriptStack())
+    if (lua_State* L = stack->lua.State()) lua_gc(L, LUA_GCCOLLECT, 0);
+}
+
+// The named script, or the running script's own file when no name is given.
+std::string TargetScript(const char* script) {
+  if (script && *script) return script;
+  const char* current = GetCurrentScriptName();
+  return ScriptResourcePath(current ? current : "");
+}
+
+}  // namespace
+
+void InitGameState(bool new_game) {
+  InitScript();
+  CollectGarbage();
+  const ScriptValues args{ScriptValue::FromBool(new_game)};
+  GetScriptStack()->lua.CallFunction("initialized", nullptr, 0, &args);
+  CollectGarbage();
+}
+
+bool ExecScript(const char* script, const char* label) {
+  InitScript();
+  return GetScriptStack()->Exec(TargetScript(script), label ? label : "");
+}
+
+bool CallScript(const char* script, const char* label) {
+  InitScript();
+  return GetScriptStack()->Call(TargetScript(script), label ? label : "");
+}

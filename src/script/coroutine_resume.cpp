@@ -1,0 +1,57 @@
+#include "script/coroutine_resume.h"
+
+#include <cstring>
+#include <string>
+
+#include "script/script_error.h"
+
+const char* CoroutineStatusName(lua_State* caller, lua_State* co) {
+  if (caller == co) return "running";
+  switch (lua_status(co)) {
+    case LUA_YIELD: return "suspended";
+    case 0: {
+      lua_Debug ar;
+      if (lua_getstack(co, 0, &ar) > 0) return "normal";
+      return lua_gettop(co) == 0 ? "dead" : "suspended";
+    }
+    default: return "dead";
+  }
+}
+
+namespace {
+
+// Moves the coroutine's error value over and answers false with the error text.
+int PushFailure(lua_State* L, lua_State* co) {
+  lua_xmove(co, L, 1);
+  std::string text = BuildScriptErrorText(L, co);
+  lua_pop(L, 1);
+  lua_pushboolean(L, 0);
+  lua_pushlstring(L, text.data(), text.size());
+  return 2;
+}
+
+}  // namespace
+
+int LuaCoroutineResume(lua_State* L) {
+  lua_State* co = lua_tothread(L, 1);
+  luaL_argcheck(L, co != nullptr, 1, "coroutine expected");
+  const int nargs = lua_gettop(L) - 1;
+  const char* status = CoroutineStatusName(L, co);
+  if (!lua_checkstack(co, nargs)) return luaL_error(L, "too many arguments to resume");
+  if (std::strcmp(status, "suspended") != 0) {
+    lua_pushboolean(L, 0);
+    lua_pushfstring(L, "cannot resume %s coroutine", status);
+    return 2;
+  }
+  lua_xmove(L, co, nargs);
+  // The coroutine counts toward the caller's nesting of C calls, as coroutine.resume does,
+  // so that coroutines nested inside coroutines meet the same C-stack limit.
+  lua_setlevel(L, co);
+  const int result = lua_resume(co, nargs);
+  if (result != 0 && result != LUA_YIELD) return PushFailure(L, co);
+  const int nres = lua_gettop(co);
+  if (!lua_checkstack(L, nres + 1)) return luaL_error(L, "too many results to resume");
+  lua_pushboolean(L, 1);
+  lua_xmove(co, L, nres);
+  return nres + 1;
+}

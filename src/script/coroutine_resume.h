@@ -1,0 +1,11 @@
+// "coroutine_resume": resumes a coroutine like coroutine.resume, and when the coroutine
+// fails, answers false with the message and the coroutine's own call stack as it stood at
+// the error (the error text of a script report).
+#pragma once
+
+#include <lua.hpp>
+
+int LuaCoroutineResume(lua_State* state);
+
+// The coroutine's status seen from `caller`: "running", "suspended", "normal" or "dead".
+const char* CoroutineStatusName(lua_State* caller, lua_State* co);

@@ -1,0 +1,29 @@
+// The call-stack dump of script error reports and the value formatter behind it. The dump
+// is bounded: tables that contain themselves are written once, nesting and total length
+// are capped, and values held under login or password names are never written.
+#pragma once
+
+#include <string>
+
+#include <lua.hpp>
+
+// A value on a Lua stack as the formatter sees it.
+struct LuaValueRef {
+  bool expand_nested = false;  // tables inside this value are expanded
+  bool expand_this = false;    // this value itself is expanded
+  int index = 0;               // may be relative
+  lua_State* state = nullptr;
+};
+
+// Appends the value's form ("nil", "true", "1.5", "\"text\"", "{1,2, \"x\"=3}", "fun(…)" …).
+void FormatLuaValue(std::string& text, const LuaValueRef& value);
+
+// Appends one entry per call level, innermost Lua function first, each with its location,
+// name, upvalues and locals.
+void DumpLuaCallStack(std::string& text, lua_State* state);
+
+// Whether a variable or field name holds a login or password, whose value is not dumped.
+bool IsSecretName(const char* name);
+
+// What the dump writes in place of a secret value.
+constexpr const char* kRedactedValue = "<redacted>";

@@ -1,0 +1,67 @@
+#include "script/script_error.h"
+
+#include <cstdio>
+
+#include "core/log.h"
+#include "script/lua_call_stack.h"
+#include "script/lua_script.h"
+#include "core/cp932.h"
+
+const char* ScriptErrorKind(int status) {
+  switch (status) {
+    case LUA_ERRRUN: return "SCRIPT RUNTIME ERROR";
+    case LUA_ERRSYNTAX: return "SCRIPT SYNTAX ERROR";
+    case LUA_ERRMEM: return "SCRIPT MEMORY ERROR";
+    case LUA_ERRERR + 1: return "SCRIPT FILE ERROR";
+    default: return "";
+  }
+}
+
+void ReportScriptError(lua_State* state, int status, const char* context) {
+  const char* message = state && lua_isstring(state, -1) ? lua_tostring(state, -1) : nullptr;
+  char report[4096];
+  std::snprintf(report, sizeof report, "%s : %s", ScriptErrorKind(status),
+                message ? message : "unknown error");
+  LogPrint("%s : %s : %s", "script\\LuaScript", context, report);
+  ++ScriptErrorCount;
+}
+
+std::string MakeSeparatorsUniform(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (IsCp932LeadByte(static_cast<unsigned char>(c)) && i + 1 < text.size()) {
+      out += c;
+      out += text[++i];
+    } else if (c == '/') {
+      out += '\\';
+      if (i + 1 < text.size() && text[i + 1] == '\\') ++i;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+std::string BuildScriptErrorText(lua_State* state, lua_State* thread) {
+  std::string text;
+  if (lua_type(state, -1) == LUA_TSTRING || lua_type(state, -1) == LUA_TNUMBER) {
+    std::size_t n = 0;
+    const char* s = lua_tolstring(state, -1, &n);
+    text = MakeSeparatorsUniform(std::string_view(s, n));
+    text += "\r\n";
+  } else {
+    text = "unknown error\r\n";
+  }
+  text += "Lua call stack\r\n";
+  DumpLuaCallStack(text, thread ? thread : state);
+  return text;
+}
+
+int LuaTraceback(lua_State* state) {
+  std::string text = BuildScriptErrorText(state, nullptr);
+  lua_settop(state, 0);
+  lua_pushlstring(state, text.data(), text.size());
+  return 1;
+}

@@ -1,0 +1,77 @@
+#include "script/script_system.h"
+
+#include "core/log.h"
+#include "script/find_files.h"
+#include "script/script_files.h"
+
+namespace {
+
+ScriptStack* g_scriptStack = nullptr;
+// "init" runs once per run of the program, however often the system is set up again.
+bool g_initCalled = false;
+
+}  // namespace
+
+ScriptStack* GetScriptStack() { return g_scriptStack; }
+
+bool InitScript() {
+  if (g_scriptStack) return true;
+  g_scriptStack = new ScriptStack;
+  ScriptStack& stack = *g_scriptStack;
+  stack.Reset();
+  stack.lua.Create();
+  stack.callback = OnScriptStackEvent;
+  stack.user = 0;
+  stack.notify = true;
+  stack.Load(ScriptResourcePath("_global").c_str());
+  if (lua_State* L = stack.lua.State()) RegisterFindFunctions(L);
+  stack.lua.CallFunction("reload", nullptr, 0, nullptr);
+  if (!g_initCalled) {
+    stack.lua.CallFunction("init", nullptr, 0, nullptr);
+    g_initCalled = true;
+  }
+  return true;
+}
+
+void ReleaseScript() {
+  if (g_scriptStack) {
+    g_scriptStack->Reset();
+    delete g_scriptStack;
+    g_scriptStack = nullptr;
+  }
+}
+
+bool LoadScript(const char* path) { return g_scriptStack && path && g_scriptStack->Load(path); }
+
+bool JumpScript(const char* label) {
+  if (!g_scriptStack || g_scriptStack->frames.empty()) {
+    LogPrint("error: JumpScript: script is not found. [%s]", label ? label : "");
+    return false;
+  }
+  return g_scriptStack->Jump(label ? label : "");
+}
+
+bool RunScript() {
+  if (ScriptErrorCount != 0) return false;
+  return g_scriptStack ? g_scriptStack->Run() : true;
+}
+
+void DumpScriptStack() {
+  if (g_scriptStack) g_scriptStack->Dump();
+}
+
+const char* GetScriptName(int index) {
+  if (!g_scriptStack || index < 0) return nullptr;
+  const auto& frames = g_scriptStack->frames;
+  if (static_cast<std::size_t>(index) >= frames.size()) return nullptr;
+  return frames[frames.size() - 1 - index].file_name.c_str();
+}
+
+const char* GetCurrentScriptName() { return GetScriptName(0); }
+
+const char* GetCurrentScriptLabel() {
+  if (!g_scriptStack || g_scriptStack->frames.empty()) return nullptr;
+  return g_scriptStack->frames.back().label.c_str();
+}
+
+bool IsScriptStackEmpty() { return !g_scriptStack || g_scriptStack->frames.empty(); }

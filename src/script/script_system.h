@@ -1,0 +1,34 @@
+// The process-wide script system: one ScriptStack, created by the first InitScript and
+// freed by ReleaseScript, and the operations the rest of the engine calls on it.
+#pragma once
+
+#include "script/script_stack.h"
+
+// The script stack, null until InitScript.
+ScriptStack* GetScriptStack();
+
+// Sets the script system up once: the state, "_global", the listing functions, then the
+// global functions "reload" (every set-up) and "init" (once per run of the program).
+bool InitScript();
+// Frees the script stack and empties the script-variable store; the next InitScript
+// builds everything again ("init" excepted).
+void ReleaseScript();
+
+bool LoadScript(const char* path);
+bool JumpScript(const char* label);
+// Advances the running script once; false after a script error until a protected call
+// has reset ScriptErrorCount.
+bool RunScript();
+void DumpScriptStack();
+
+// The file name of the index-th frame from the top (0: the running script); null when
+// there is no such frame.
+const char* GetScriptName(int index);
+const char* GetCurrentScriptName();
+const char* GetCurrentScriptLabel();
+
+// True while no script runs (no script stack or no frame).
+bool IsScriptStackEmpty();
+
+// The callback InitScript installs: keeps one "Script" process per frame.
+int OnScriptStackEvent(ScriptStack* stack, int event, int result, int user);
