@@ -1,5 +1,6 @@
 # Copies content/ to the stage folder, converting text files from UTF-8 to CP932.
 file(REMOVE_RECURSE ${DST})
+file(MAKE_DIRECTORY ${DST})
 file(GLOB_RECURSE files RELATIVE ${SRC} ${SRC}/*)
 foreach(rel ${files})
   if(rel STREQUAL "CMakeLists.txt")

@@ -5,6 +5,8 @@
 #include "core/build_info.h"
 #include "core/command_line.h"
 #include "core/engine_frame_host.h"
+#include "core/files/archives.h"
+#include "core/files/file_access.h"
 #include "core/files/resource_path.h"
 #include "core/frame_tick.h"
 #include "core/globals.h"
@@ -18,6 +20,7 @@
 #include "core/view.h"
 #include "graphics/d3d_application.h"
 #include "platform/dialogs/message_box.h"
+#include "platform/files/base_folders.h"
 #include "platform/image/png_file.h"
 #include "platform/video/window.h"
 #include "scenario/game_state.h"
@@ -40,7 +43,10 @@ class EngineServices final : public StartupServices {
     if (const char* path = GetResourcePath(5, VOSTREL_PRODUCT ".log"); *path) SetLogPath(path);
     ::CreateLogFile();
   }
-  void MountArchives() override {}
+  void MountArchives() override {
+    ::MountArchives(GetResourcePath(0, "*.pak"));
+    append_pak_found_ = LocateFile("append.pak", nullptr, nullptr);
+  }
   void WriteStartLines() override { ::WriteStartLines(append_pak_found_); }
   bool CreateD3DApplication() override { return D3D_CreateApplication(); }
   void ReadSettings() override { ReadStartupSettings(); }
@@ -55,7 +61,11 @@ class EngineServices final : public StartupServices {
   }
   void ReadAccount() override { ReadUserAccount(); }
   bool UpdateBeingInstalled() override { return false; }
-  bool StartupSettingsDialog() override { return true; }
+  bool StartupSettingsDialog() override {
+    // The dialog keeps its start button off until the archive directories are merged.
+    WaitForArchives();
+    return true;
+  }
   void MarkRunStarted() override {
     font_size_ = DefaultFontSize(static_cast<int>(g_presentParams.BackBufferWidth),
                                  static_cast<int>(g_presentParams.BackBufferHeight));
@@ -142,6 +152,10 @@ int RunProgram(int argc, char** argv) {
   if (cl.version) {
     std::printf("%s %s\n", VOSTREL_DESCRIPTION, VOSTREL_VERSION_STRING);
     return 0;
+  }
+  if (!cl.data_dir.empty() && !platform::SetProgramFolder(cl.data_dir)) {
+    std::fprintf(stderr, "vostrel: --data %s: no such folder\n", cl.data_dir.c_str());
+    return 2;
   }
   CurrentCommandLine() = cl;
   HoldLogUntilCreated();

@@ -61,7 +61,8 @@ bool ReadArchiveDirectory(ArchiveSource& source, ArchiveLayout* layout, std::vec
     if (z.BeginInflate() != Z_OK) return fail(ERROR_OUTOFMEMORY, "no memory for the directory");
     s.next_in = packed.data();
     s.avail_in = static_cast<uInt>(packed.size());
-    s.next_out = dir->data();
+    Bytef none = 0;  // zlib refuses a null output even when nothing is to come out
+    s.next_out = dir->empty() ? &none : dir->data();
     s.avail_out = static_cast<uInt>(dir->size());
     if (z.Run(Z_FINISH) != Z_STREAM_END || s.avail_out != 0)
       return fail(ERROR_BAD_FORMAT, "directory does not inflate to its size");

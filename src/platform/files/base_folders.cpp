@@ -75,21 +75,22 @@ std::string GetDocumentsFolder() {
 
 std::string GetTempFolder() {
   static std::mutex mutex;
-  static std::string cached;  // native, ending in "/"
+  static std::string cachedBase, cached;  // native; cached ends in "/"
+  const char* tmp = std::getenv("TMPDIR");
+  std::string base = tmp && tmp[0] == '/' ? tmp : "/tmp";
+  while (base.size() > 1 && base.back() == '/') base.pop_back();
   std::lock_guard lock(mutex);
-  if (cached.empty() || !IsPrivateFolder(cached.substr(0, cached.size() - 1))) {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string base = tmp && tmp[0] == '/' ? tmp : "/tmp";
-    while (base.size() > 1 && base.back() == '/') base.pop_back();
+  if (base != cachedBase || cached.empty() || !IsPrivateFolder(cached.substr(0, cached.size() - 1))) {
     std::string dir = base + "/vostrel-" + std::to_string(getuid());
     mkdir(dir.c_str(), 0700);
     struct stat st {};
     if (lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid()) chmod(dir.c_str(), 0700);
     if (!IsPrivateFolder(dir)) {
-      // Someone else holds the name: take a fresh folder only we can enter.
+      // Someone else holds the name (or a link stands there): take a fresh folder only we can enter.
       std::string pattern = dir + "-XXXXXX";
       dir = mkdtemp(pattern.data()) ? pattern : base;
     }
+    cachedBase = base;
     cached = dir + "/";
   }
   return WithTrailingSeparator(NativeToEngine(cached));

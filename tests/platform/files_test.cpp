@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "core/scratch_folder.h"
+#include "platform/files/base_folders.h"
+#include "platform/files/case_lookup.h"
+#include "platform/files/disk_file.h"
+#include "platform/files/disk_path.h"
+#include "platform/files/wildcard.h"
+
+namespace {
+
+TEST(Wildcard, MatchesLikeTheFolderSearch) {
+  struct Case {
+    const char* pattern;
+    const char* name;
+    bool match;
+  } cases[] = {
+      {"*.pak", "data.pak", true},     {"*.pak", "DATA.PAK", true},    {"*.pak", "data.pak2", false},
+      {"*.*", "noext", true},          {"name.*", "name", true},       {"bgm?", "bgm1", true},
+      {"bgm?", "bgm", true},  // a name without "." also matches as "bgm."
+      {"bgm??", "bgm", false},         {"*", "", true},
+      {"a*b*c", "aXbYbZc", true},      {"a*b*c", "aXbYbZ", false},     {"**x", "yyx", true},
+      {"\x82\xa0*", "\x82\xa0z", true},  // bytes from 0x80 on compare exactly
+      {"\x82\xa0", "\x82\xc0", false},
+      {"a*a*a*a*a*a*a*a*a*a*a*a*b", std::string(200, 'a').c_str(), false},  // no exponential blow-up
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(platform::MatchFileName(c.pattern, c.name), c.match) << c.pattern << " / " << c.name;
+}
+
+class DiskFiles : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(platform::SetProgramFolder(folder_.File(""))); }
+  void TearDown() override {
+    platform::SetProgramFolder("");
+    platform::ClearDiskCaseCache();
+  }
+  std::string Native(const std::string& relative) const { return folder_.path().string() + "/" + relative; }
+  ScratchFolder folder_;
+};
+
+TEST_F(DiskFiles, EnginePathsMapToDiskPaths) {
+  const std::string root = Native("");
+  struct Case {
+    const char* engine;
+    std::string native;  // empty: refused
+  } cases[] = {
+      {"data\\btRace.dat", root + "data/btRace.dat"},
+      {"data/x\\\\y", root + "data/x/y"},
+      {"\\abs\\file", "/abs/file"},
+      {"\x95\x5c\\a", root + "\xe8\xa1\xa8/a"},  // the trail byte 0x5C of a character is no separator
+      {"C:\\x", ""},
+      {"\\\\server\\share", ""},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    const auto native = platform::EngineToNative(c.engine);
+    EXPECT_EQ(native.value_or(""), c.native) << c.engine;
+  }
+  EXPECT_EQ(platform::NativeToEngine("/a/\xe8\xa1\xa8/b"), "\\a\\\x95\x5c\\b");
+}
+
+TEST_F(DiskFiles, LookupsFindNamesInAnyLetterCaseAndSeeNewFiles) {
+  std::filesystem::create_directories(Native("Data/Sub"));
+  ScratchFolder::Write(Native("Data/Sub/File.TXT"), "x");
+  EXPECT_EQ(platform::ResolveDiskCase(Native("data/sub/file.txt")), Native("Data/Sub/File.TXT"));
+  EXPECT_EQ(platform::ResolveDiskCase(Native("DATA/missing/x")), Native("Data/missing/x"));
+  // An exact spelling wins over another one that differs in case.
+  ScratchFolder::Write(Native("Data/Sub/file.txt"), "y");
+  EXPECT_EQ(platform::ResolveDiskCase(Native("Data/Sub/file.txt")), Native("Data/Sub/file.txt"));
+  EXPECT_EQ(platform::ResolveDiskCase(Native("data/sub/FILE.txt")), Native("Data/Sub/File.TXT"));
+  // A file made after the folder was listed is found too.
+  ScratchFolder::Write(Native("Data/Sub/Later.bin"), "z");
+  EXPECT_EQ(platform::ResolveDiskCase(Native("data/sub/later.BIN")), Native("Data/Sub/Later.bin"));
+}
+
+TEST_F(DiskFiles, FolderSearchReportsMatchesInNameOrder) {
+  for (const char* name : {"b.pak", "A.pak", "c.txt", "noext"}) ScratchFolder::Write(Native(name), "12345");
+  std::filesystem::create_directories(Native("dir.pak"));
+  std::vector<std::string> names;
+  for (const auto& found : platform::FindDiskFiles("*.pak")) names.push_back(found.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"A.pak", "b.pak", "dir.pak"}));
+  const auto exact = platform::FindDiskFiles("C.TXT");
+  ASSERT_EQ(exact.size(), 1u);
+  EXPECT_EQ(exact[0].name, "c.txt");
+  EXPECT_EQ(exact[0].size, 5u);
+  EXPECT_EQ(exact[0].attributes & FILE_ATTRIBUTE_DIRECTORY, 0u);
+  EXPECT_GT(exact[0].lastWriteTime.dwHighDateTime, 0u);
+  EXPECT_EQ(platform::FindDiskFiles("*.*").size(), 5u);
+  EXPECT_TRUE(platform::FindDiskFiles("missing*").empty());
+  EXPECT_TRUE(platform::FindDiskFiles("..").empty());
+}
+
+TEST_F(DiskFiles, TemporaryFolderIsPrivateAndNeverALink) {
+  const std::string tmp = Native("tmp");
+  std::filesystem::create_directories(tmp);
+  setenv("TMPDIR", tmp.c_str(), 1);
+  const std::string mine = tmp + "/vostrel-" + std::to_string(getuid());
+  // A link planted at the folder's name is not followed.
+  std::filesystem::create_directories(Native("elsewhere"));
+  std::filesystem::create_directory_symlink(Native("elsewhere"), mine);
+  const std::string folder = platform::EngineToNative(platform::GetTempFolder()).value_or("");
+  EXPECT_EQ(folder.rfind(tmp + "/vostrel-", 0), 0u) << folder;
+  EXPECT_NE(folder, mine + "/");
+  struct stat st {};
+  ASSERT_EQ(lstat(folder.substr(0, folder.size() - 1).c_str(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+  EXPECT_EQ(st.st_mode & 077, 0u);
+  // Without the link the usual name is used, with its mode tightened.
+  std::filesystem::remove(mine);
+  std::filesystem::create_directory(mine);
+  chmod(mine.c_str(), 0755);
+  const std::string second = tmp + "2";
+  std::filesystem::create_directories(second);
+  setenv("TMPDIR", second.c_str(), 1);
+  platform::GetTempFolder();
+  setenv("TMPDIR", tmp.c_str(), 1);
+  EXPECT_EQ(platform::EngineToNative(platform::GetTempFolder()).value_or(""), mine + "/");
+  ASSERT_EQ(lstat(mine.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 077, 0u);
+  unsetenv("TMPDIR");
+}
+
+}  // namespace
