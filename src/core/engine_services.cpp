@@ -18,6 +18,9 @@
 #include "core/startup.h"
 #include "core/text_literal.h"
 #include "core/view.h"
+#include "core/registry.h"
+#include "core/settings.h"
+#include "frontend/crash_notice.h"
 #include "graphics/d3d_application.h"
 #include "platform/dialogs/message_box.h"
 #include "platform/files/base_folders.h"
@@ -29,6 +32,8 @@
 
 namespace {
 
+const DwordSetting kCrashMarkers[] = {{"SafetyQuit", &Settings::SafetyQuit}, {"SafetyPause", &Settings::SafetyPause}};
+
 class EngineServices final : public StartupServices {
  public:
   void InitPlatform() override {
@@ -38,7 +43,15 @@ class EngineServices final : public StartupServices {
   void SetResourceFolders(const char* documents_subfolder) override {
     ::SetResourceFolders(documents_subfolder);
   }
-  bool CrashNotice() override { return true; }
+  bool CrashNotice() override {
+    ReadDwordSettings(std::span<const DwordSetting>(kCrashMarkers));
+    if (!g_Settings.SafetyQuit) return true;
+    if (g_Settings.SafetyPause) {
+      g_Settings.PauseInactive = 1;
+      WriteDwordSetting("PauseInactive");
+    }
+    return ShowCrashNotice() != 2;
+  }
   void CreateLogFile() override {
     if (const char* path = GetResourcePath(5, VOSTREL_PRODUCT ".log"); *path) SetLogPath(path);
     ::CreateLogFile();
@@ -67,6 +80,8 @@ class EngineServices final : public StartupServices {
     return true;
   }
   void MarkRunStarted() override {
+    g_Settings.SafetyQuit = 1;
+    WriteDwordSetting("SafetyQuit");
     font_size_ = DefaultFontSize(static_cast<int>(g_presentParams.BackBufferWidth),
                                  static_cast<int>(g_presentParams.BackBufferHeight));
   }
@@ -102,7 +117,10 @@ class EngineServices final : public StartupServices {
     SetFrameHost(&EngineFrameHost());
     MessageLoopHooks hooks;
     hooks.frame_limit = CurrentCommandLine().frames;
-    ::RunMessageLoop(hooks);
+    if (::RunMessageLoop(hooks)) {
+      g_Settings.SafetyQuit = 0;
+      WriteDwordSetting("SafetyQuit");
+    }
   }
 
   void ResetScenario() override {}
