@@ -23,6 +23,8 @@ CommandLine ParseCommandLine(int argc, char** argv) {
       if (const char* v = value("--data")) cl.data_dir = v;
     } else if (std::strcmp(arg, "--capture") == 0) {
       if (const char* v = value("--capture")) cl.capture = v;
+    } else if (std::strcmp(arg, "--input") == 0) {
+      if (const char* v = value("--input")) cl.input = v;
     } else if (std::strcmp(arg, "--frames") == 0) {
       if (const char* v = value("--frames")) {
         char* end = nullptr;
@@ -42,10 +44,11 @@ CommandLine ParseCommandLine(int argc, char** argv) {
 }
 
 const char* CommandLineUsage() {
-  return "usage: vostrel [--data DIR] [--frames N] [--capture FILE.png] [--help] [--version]\n"
+  return "usage: vostrel [--data DIR] [--frames N] [--capture FILE.png] [--input FILE] [--help] [--version]\n"
          "  --data DIR          folder of the *.pak archives and loose files (default: the program's folder)\n"
          "  --frames N          shut down normally after N frame ticks\n"
          "  --capture FILE.png  write the last presented frame as PNG at shut-down\n"
+         "  --input FILE        play the timed key, mouse and pad events of FILE\n"
          "  --help              show this text\n"
          "  --version           show the version\n";
 }

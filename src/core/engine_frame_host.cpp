@@ -1,5 +1,6 @@
 #include "core/engine_frame_host.h"
 
+#include "core/input/input_services.h"
 #include "core/main_window.h"
 #include "graphics/d3d_application.h"
 #include "core/timer.h"
@@ -13,6 +14,10 @@ class Host final : public FrameHost {
  public:
   double Now() override { return GetElapsedTime(); }
   void Sleep(unsigned ms) override { ::Sleep(ms); }
+
+  void AdvanceInput(double step, bool poll) override { AdvanceInputDevices(step, poll); }
+  bool MoviePadPressed(double step, bool poll) override { return WindowShown() && AdvanceInputForMovie(step, poll); }
+  void PostEnterKey() override { PostMessageA(g_mainWindow, WM_KEYDOWN, VK_RETURN, 0); }
 
   bool HasDevice() override { return g_d3dApp && g_d3dApp->HasDevice(); }
   bool WindowShown() override {

@@ -10,6 +10,7 @@
 #include "core/files/resource_path.h"
 #include "core/frame_tick.h"
 #include "core/globals.h"
+#include "core/input/input_services.h"
 #include "core/log.h"
 #include "core/main_window.h"
 #include "core/message_loop.h"
@@ -106,7 +107,7 @@ class EngineServices final : public StartupServices {
     UpdateView(static_cast<int>(g_presentParams.BackBufferWidth),
                static_cast<int>(g_presentParams.BackBufferHeight));
   }
-  void StartInput() override { LogPrint("\r\n[DirectInput]"); }
+  void StartInput() override { StartInputDevices(InputStartOptions{}); }
   bool StartText() override { return true; }
   void LoadDefaults() override { g_defaultFont.lfHeight = font_size_; }
   void StartGame() override {
@@ -117,6 +118,7 @@ class EngineServices final : public StartupServices {
     SetFrameHost(&EngineFrameHost());
     MessageLoopHooks hooks;
     hooks.frame_limit = CurrentCommandLine().frames;
+    hooks.take_input_changed = TakeInputChanged;
     if (::RunMessageLoop(hooks)) {
       g_Settings.SafetyQuit = 0;
       WriteDwordSetting("SafetyQuit");
@@ -131,6 +133,7 @@ class EngineServices final : public StartupServices {
   void ReleaseCursorsAndFonts() override {}
   void StopText() override {}
   void ReleaseDevices() override {
+    ShutdownInput();
     WriteCapture();
     SetFrameHost(nullptr);
     delete g_d3dApp;
@@ -174,6 +177,13 @@ int RunProgram(int argc, char** argv) {
   if (!cl.data_dir.empty() && !platform::SetProgramFolder(cl.data_dir)) {
     std::fprintf(stderr, "vostrel: --data %s: no such folder\n", cl.data_dir.c_str());
     return 2;
+  }
+  if (!cl.input.empty()) {
+    std::string problem;
+    if (!PrepareInputScript(cl.input, &problem)) {
+      std::fprintf(stderr, "vostrel: --input: %s\n", problem.c_str());
+      return 2;
+    }
   }
   CurrentCommandLine() = cl;
   HoldLogUntilCreated();

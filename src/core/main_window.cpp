@@ -2,6 +2,8 @@
 
 #include "core/build_info.h"
 #include "core/frame_tick.h"
+#include "core/input/di_application.h"
+#include "core/input/input_services.h"
 #include "core/log.h"
 #include "core/process.h"
 #include "platform/video/window.h"
@@ -16,13 +18,23 @@ HWND CreateMainWindow(int client_width, int client_height, bool hidden) {
 }
 
 LRESULT MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_INPUT && g_diApp) return g_diApp->OnRawInput(lParam);
   // The top process sees every message first; 0 consumes it.
   if (CProcess* top = FindProcess(nullptr)) {
     if (top->OnWindowMessage(window, message, wParam, lParam) == 0) return 0;
   }
   switch (message) {
-    case WM_ACTIVATE:
-      FrameState().window_active = LOWORD(wParam) != WA_INACTIVE;
+    case WM_ACTIVATE: {
+      bool active = LOWORD(wParam) != WA_INACTIVE;
+      FrameState().window_active = active;
+      if (g_diApp) {
+        g_diApp->SetAcquire(kInputKeyboard | kInputMouse | kInputPad, active);
+        if (active) PollInput();
+      }
+      return 0;
+    }
+    case WM_APP_START_REACQUIRE_TIMER:
+      StartReacquireTimer();
       return 0;
     case WM_PAINT:
       FrameTick(false);

@@ -1,0 +1,216 @@
+#include "platform/input/sdl_input_events.h"
+
+#include <SDL2/SDL.h>
+
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <vector>
+
+#include "platform/input/sdl_key_table.h"
+#include "platform/messages.h"
+#include "platform/video/window.h"
+
+namespace platform::input {
+namespace {
+
+struct Packet {
+  LPARAM handle;
+  RAWINPUT data;
+};
+
+// Packets nobody reads (a window that never dispatches) must not grow without bound.
+constexpr size_t kMaxPendingPackets = 1024;
+
+struct Tracked {
+  std::mutex mutex;
+  int users = 0;
+  BYTE keys[256] = {};
+  bool buttons[8] = {};
+  bool focus_known = false;
+  Uint32 focused = 0;
+  unsigned focus_losses = 0;
+  HWND raw_target = nullptr;
+  LPARAM next_handle = 1;
+  std::deque<Packet> packets;
+};
+
+Tracked& S() {
+  static Tracked s;
+  return s;
+}
+
+// SDL button numbers → raw-input button slots 0-4 (left, right, middle, X1, X2).
+int SlotOfButton(Uint8 button) {
+  switch (button) {
+    case SDL_BUTTON_LEFT: return 0;
+    case SDL_BUTTON_RIGHT: return 1;
+    case SDL_BUTTON_MIDDLE: return 2;
+    case SDL_BUTTON_X1: return 3;
+    case SDL_BUTTON_X2: return 4;
+    default: return -1;
+  }
+}
+
+// Queues a packet; returns its handle, or 0 when the raw mouse is not registered.
+LPARAM QueuePacket(Tracked& s, const RAWMOUSE& mouse, HWND* target) {
+  if (!s.raw_target) return 0;
+  Packet p{s.next_handle++, RAWINPUT{}};
+  p.data.header.dwType = RIM_TYPEMOUSE;
+  p.data.header.dwSize = sizeof(RAWINPUT);
+  p.data.mouse = mouse;
+  if (s.packets.size() >= kMaxPendingPackets) s.packets.pop_front();
+  s.packets.push_back(p);
+  *target = s.raw_target;
+  return p.handle;
+}
+
+int Watch(void*, SDL_Event* e) {
+  auto& s = S();
+  HWND target = nullptr;
+  LPARAM handle = 0;
+  {
+    std::lock_guard lock(s.mutex);
+    switch (e->type) {
+      case SDL_KEYDOWN:
+      case SDL_KEYUP:
+        if (int code = KeyCodeOfScancode(e->key.keysym.scancode))
+          s.keys[code] = e->type == SDL_KEYDOWN ? 0x80 : 0;
+        break;
+      case SDL_MOUSEMOTION: {
+        RAWMOUSE m;
+        m.lLastX = e->motion.xrel;
+        m.lLastY = e->motion.yrel;
+        handle = QueuePacket(s, m, &target);
+        break;
+      }
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP: {
+        int slot = SlotOfButton(e->button.button);
+        if (slot < 0) break;
+        bool down = e->type == SDL_MOUSEBUTTONDOWN;
+        s.buttons[slot] = down;
+        RAWMOUSE m;
+        m.usButtonFlags = static_cast<USHORT>((down ? 1u : 2u) << (slot * 2));
+        handle = QueuePacket(s, m, &target);
+        break;
+      }
+      case SDL_MOUSEWHEEL: {
+        int notches = e->wheel.y;
+        if (e->wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+        if (notches == 0) break;
+        RAWMOUSE m;
+        m.usButtonFlags = RI_MOUSE_WHEEL;
+        m.usButtonData = static_cast<USHORT>(static_cast<SHORT>(notches * WHEEL_DELTA));
+        handle = QueuePacket(s, m, &target);
+        break;
+      }
+      case SDL_WINDOWEVENT:
+        if (e->window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+          s.focus_known = true;
+          s.focused = e->window.windowID;
+        } else if (e->window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+          s.focus_known = true;
+          s.focused = 0;
+          ++s.focus_losses;
+          // The keyboard's releases go to whichever window has the focus now.
+          std::memset(s.keys, 0, sizeof s.keys);
+        }
+        break;
+      default:
+        break;
+    }
+  }
+  // Posting wakes the event source, which re-enters this watch: never under the lock.
+  if (handle) PostMessageA(target, WM_INPUT, 0, handle);
+  return 0;
+}
+
+}  // namespace
+
+void StartEventTracking() {
+  auto& s = S();
+  std::lock_guard lock(s.mutex);
+  if (s.users++ == 0) SDL_AddEventWatch(Watch, nullptr);
+}
+
+void StopEventTracking() {
+  auto& s = S();
+  bool remove = false;
+  {
+    std::lock_guard lock(s.mutex);
+    if (s.users == 0) return;
+    remove = --s.users == 0;
+    if (remove) {
+      std::memset(s.keys, 0, sizeof s.keys);
+      std::memset(s.buttons, 0, sizeof s.buttons);
+      s.focus_known = false;
+      s.focused = 0;
+      s.raw_target = nullptr;
+      s.packets.clear();
+    }
+  }
+  if (remove) SDL_DelEventWatch(Watch, nullptr);
+}
+
+void CopyKeyState(BYTE keys[256]) {
+  auto& s = S();
+  std::lock_guard lock(s.mutex);
+  std::memcpy(keys, s.keys, 256);
+}
+
+SHORT MouseButtonState(int virtual_key) {
+  int slot = -1;
+  switch (virtual_key) {
+    case VK_LBUTTON: slot = 0; break;
+    case VK_RBUTTON: slot = 1; break;
+    case VK_MBUTTON: slot = 2; break;
+    case VK_XBUTTON1: slot = 3; break;
+    case VK_XBUTTON2: slot = 4; break;
+    default: return 0;
+  }
+  auto& s = S();
+  std::lock_guard lock(s.mutex);
+  return s.buttons[slot] ? static_cast<SHORT>(0x8000) : 0;
+}
+
+bool IsWindowFocused(HWND window) {
+  Uint32 id = 0;
+  if (auto* native = static_cast<SDL_Window*>(NativeWindowOf(window))) id = SDL_GetWindowID(native);
+  auto& s = S();
+  std::lock_guard lock(s.mutex);
+  if (!s.focus_known) return true;
+  return id != 0 && s.focused == id;
+}
+
+unsigned FocusLossCount() {
+  auto& s = S();
+  std::lock_guard lock(s.mutex);
+  return s.focus_losses;
+}
+
+void SetRawMouseTarget(HWND window) {
+  auto& s = S();
+  std::lock_guard lock(s.mutex);
+  s.raw_target = window;
+  if (!window) s.packets.clear();
+}
+
+UINT ReadRawMousePacket(LPARAM handle, void* data, UINT* size) {
+  auto& s = S();
+  std::lock_guard lock(s.mutex);
+  for (auto it = s.packets.begin(); it != s.packets.end(); ++it) {
+    if (it->handle != handle) continue;
+    if (!data) {
+      *size = sizeof(RAWINPUT);
+      return 0;
+    }
+    UINT n = std::min<UINT>(*size, sizeof(RAWINPUT));
+    std::memcpy(data, &it->data, n);
+    s.packets.erase(it);
+    return n;
+  }
+  return static_cast<UINT>(-1);
+}
+
+}  // namespace platform::input

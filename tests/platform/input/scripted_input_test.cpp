@@ -1,0 +1,111 @@
+// A scripted run through the real backend: the script's events go through SDL (event
+// queue, virtual game controller), the window procedure and the devices, and the input
+// object sees them at the polls the script names.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "core/input/di_application.h"
+#include "core/input/input_services.h"
+#include "core/main_window.h"
+#include "platform/input/key_codes.h"
+#include "platform/messages.h"
+#include "platform/video/window.h"
+
+namespace {
+
+class ScriptedInputTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    platform::ResetMessageQueue();
+    ASSERT_TRUE(platform::InitVideo());
+    ASSERT_NE(CreateMainWindow(320, 200, true), nullptr);
+  }
+  void TearDown() override {
+    ShutdownInput();
+    if (g_mainWindow) DestroyWindow(g_mainWindow);
+    platform::ShutdownVideo();
+    platform::ResetMessageQueue();
+  }
+  void Play(const std::string& text) {
+    auto path = std::filesystem::temp_directory_path() / "vostrel_scripted_input.txt";
+    std::ofstream(path) << text;
+    std::string error;
+    ASSERT_TRUE(PrepareInputScript(path.string(), &error)) << error;
+    StartInputDevices(InputStartOptions{});
+    ASSERT_NE(g_diApp, nullptr);
+  }
+  // Dispatches what waits (as the message loop does between ticks), then polls.
+  void Frame() {
+    MSG msg;
+    changed = false;
+    while (PeekMessageA(&msg, PM_REMOVE)) {
+      DispatchMessageA(&msg);
+      changed = TakeInputChanged() || changed;
+    }
+    AdvanceInputDevices(1.0 / 60.0, true);
+  }
+  bool changed = false;
+};
+
+TEST_F(ScriptedInputTest, EventsReachTheInputObjectAtTheirFrames) {
+  Play(
+      "0 key RETURN down\n"
+      "0 pad button 0 down\n"
+      "1 mouse move 5 -3\n"
+      "1 mouse left down\n"
+      "1 key RETURN up\n"
+      "2 pad axis x 900\n"
+      "2 pad pov 9000\n"
+      "2 mouse wheel 2\n"
+      "3 pad axis z 1000\n"
+      "3 mouse left up\n"
+      "4 focus lost\n"
+      "4 key A down\n"
+      "5 key A up\n"
+      "6 focus gained\n"
+      "6 pad axis x 0\n");
+  DIApplication& in = *g_diApp;
+  ASSERT_NE(in.pad, nullptr) << "the scripted pad is found like any other";
+  EXPECT_EQ(in.padCaps.dwAxes, 5u);
+  EXPECT_EQ(in.padCaps.dwPOVs, 1u);
+
+  Frame();  // 0
+  EXPECT_TRUE(in.IsKeyTriggered(DIK_RETURN));
+  EXPECT_TRUE(in.IsPadButtonTriggered(0));
+
+  Frame();  // 1
+  EXPECT_EQ(in.keys[DIK_RETURN], 0);
+  EXPECT_EQ(in.mouse.x, 5);
+  EXPECT_EQ(in.mouse.y, -3);
+  EXPECT_EQ(in.mouse.buttons[0], 0x80);
+  EXPECT_TRUE(changed) << "a button change asks for a frame at once";
+
+  Frame();  // 2
+  EXPECT_EQ(in.padState.js.lX, 900);
+  EXPECT_EQ(in.padState.js.rgdwPOV[0], 9000u);
+  EXPECT_EQ(in.padState.stickX, 950);
+  EXPECT_EQ(in.mouse.wheel, 240);
+
+  Frame();  // 3
+  EXPECT_EQ(in.padState.js.lZ, 1000);
+  EXPECT_EQ(in.padState.js.rgbButtons[in.padRealButtons + 1], 0x80) << "Z up is a virtual button";
+  EXPECT_EQ(in.mouse.buttons[0], 0);
+
+  Frame();  // 4: another window has the focus
+  EXPECT_EQ(in.keys[DIK_A], 0);
+  EXPECT_EQ(in.padState.js.rgbButtons[0], 0);
+  Frame();  // 5
+  EXPECT_EQ(in.keys[DIK_A], 0);
+
+  Frame();  // 6: back, with A released meanwhile and the pad still held
+  EXPECT_FALSE(in.IsKeyTriggered(DIK_A));
+  EXPECT_EQ(in.padState.js.rgbButtons[0], 0x80);
+  EXPECT_EQ(in.padState.stickX, 1000);
+}
+
+}  // namespace
