@@ -14,6 +14,8 @@
 #include "core/log.h"
 #include "core/main_window.h"
 #include "core/message_loop.h"
+#include "core/registry.h"
+#include "core/settings.h"
 #include "core/start_lines.h"
 #include "core/startup_settings.h"
 #include "core/startup.h"
@@ -107,7 +109,16 @@ class EngineServices final : public StartupServices {
     UpdateView(static_cast<int>(g_presentParams.BackBufferWidth),
                static_cast<int>(g_presentParams.BackBufferHeight));
   }
-  void StartInput() override { StartInputDevices(InputStartOptions{}); }
+  void StartInput() override {
+    InputStartOptions options;
+    options.pad_enabled = g_Settings.PadEnable != 0;
+    GUID guid;
+    DWORD count = 0;
+    if (options.pad_enabled && ReadRegistryValue("custom", "PadGUID", &guid, sizeof guid, &count) &&
+        count == sizeof guid)
+      options.pad_guid = guid;
+    StartInputDevices(options);
+  }
   bool StartText() override { return true; }
   void LoadDefaults() override { g_defaultFont.lfHeight = font_size_; }
   void StartGame() override {

@@ -2,6 +2,7 @@
 
 #include "core/input/di_application.h"
 #include "core/input/input_script.h"
+#include "core/input_assignment.h"
 #include "core/log.h"
 #include "core/main_window.h"
 #include "platform/messages.h"
@@ -45,6 +46,16 @@ void StartInputDevices(const InputStartOptions& options) {
     ScriptedInputPlayer().Start(std::move(g_pendingScript));
     g_havePendingScript = false;
   }
+  // The pad-button table is named after the open pad.
+  SetOpenPadQuery([] {
+    OpenPadInfo info;
+    if (!g_diApp || !g_diApp->pad) return info;
+    info.open = true;
+    DIDEVICEINSTANCEA device;
+    info.infoRead = SUCCEEDED(g_diApp->pad->GetDeviceInfo(&device));
+    if (info.infoRead) info.instance = device.guidInstance;
+    return info;
+  });
   if (SUCCEEDED(CreateInputDevices())) {
     g_diApp->SetMouseDevice();
     g_diApp->SetKeyboardDevice();
@@ -54,6 +65,7 @@ void StartInputDevices(const InputStartOptions& options) {
       // A pad another program holds stays unopened; any other failure falls back to
       // the first pad found.
       if (!options.pad_guid || (FAILED(hr) && hr != E_ACCESSDENIED)) g_diApp->SetPadDevice(nullptr);
+      ResetInputAssignments();
     }
   }
   ScriptedInputPlayer().FeedThrough(0);
