@@ -1,28 +1,39 @@
 #include "script/script_files.h"
 
-#include <fstream>
-#include <iterator>
+#include "core/files/file_access.h"
+#include "core/files/resource_path.h"
+#include "platform/files/disk_file.h"
+#include "platform/files/disk_path.h"
 
-// Interim: scripts are read from the current folder until the resource layer is in place.
-std::string ScriptResourcePath(const char* name) {
-  std::string path = std::string("script\\") + (name ? name : "");
-  const std::size_t slash = path.find_last_of('\\');
-  if (path.find('.', slash) == std::string::npos) path += ".scb";
-  return path;
-}
+namespace {
+
+constexpr resource_kind kProgramFile = 0;
+constexpr resource_kind kScript = 12;
+
+}  // namespace
+
+std::string ScriptResourcePath(const char* name) { return GetResourcePath(kScript, name ? name : ""); }
 
 bool IsRelativeScriptPath(std::string_view path) {
-  return !path.empty() && path[0] != '\\' && path.find(':') == std::string_view::npos;
+  return !path.empty() && !platform::IsAbsoluteEnginePath(path) && path.find(':') == std::string_view::npos;
 }
 
 bool ReadScriptFile(const char* path, std::string* data) {
-  std::string native(path);
-  for (char& c : native)
-    if (c == '\\') c = '/';
-  std::ifstream in(native, std::ios::binary);
-  if (!in) return false;
-  data->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !data->empty();
+  FileBuffer file = LoadFileBuffer(path);
+  if (!file || file.size() == 0) return false;
+  data->assign(reinterpret_cast<const char*>(file.data()), file.size());
+  return true;
 }
 
-std::vector<std::string> ListProgramFolder(const std::string& pattern, bool folders) { return {}; }
+std::vector<std::string> ListProgramFolder(const std::string& pattern, bool folders) {
+  std::vector<std::string> names;
+  // The resource path refuses (and logs) a pattern that would leave the program folder.
+  const std::string path = GetResourcePath(kProgramFile, pattern.c_str());
+  if (path.empty()) return names;
+  for (const platform::DiskFindData& entry : platform::FindDiskFiles(path)) {
+    if ((entry.attributes & FILE_ATTRIBUTE_HIDDEN) || entry.name.empty() || entry.name[0] == '.') continue;
+    const bool folder = (entry.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    if (folder == folders) names.push_back(entry.name);
+  }
+  return names;
+}

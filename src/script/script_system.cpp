@@ -14,6 +14,8 @@ bool g_initCalled = false;
 
 ScriptStack* GetScriptStack() { return g_scriptStack; }
 
+bool ScriptInitCalled() { return g_initCalled; }
+
 bool InitScript() {
   if (g_scriptStack) return true;
   g_scriptStack = new ScriptStack;

@@ -13,6 +13,8 @@ bool InitScript();
 // Frees the script stack and empties the script-variable store; the next InitScript
 // builds everything again ("init" excepted).
 void ReleaseScript();
+// True once InitScript has called "init" in this run.
+bool ScriptInitCalled();
 
 bool LoadScript(const char* path);
 bool JumpScript(const char* label);

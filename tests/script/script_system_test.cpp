@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "core/files/archives.h"
+#include "core/text_literal.h"
+#include "scenario/game_state.h"
+#include "script/script_process.h"
+#include "script_stack_fixture.h"
+
+namespace {
+
+std::size_t Count(const std::string& text, const std::string& part) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+TEST_F(ScriptStackTest, SetUpRunsReloadEachTimeAndInitOncePerRun) {
+  const bool init_before = ScriptInitCalled();
+  ASSERT_TRUE(InitScript());
+  ScriptStack* first = GetScriptStack();
+  EXPECT_EQ(Trace(), "reload");
+  ASSERT_TRUE(InitScript());  // already set up: nothing happens
+  EXPECT_EQ(GetScriptStack(), first);
+  EXPECT_EQ(Trace(), "");
+  ReleaseScript();
+  EXPECT_EQ(GetScriptStack(), nullptr);
+  ASSERT_TRUE(InitScript());
+  EXPECT_EQ(Trace(), "reload");
+  EXPECT_TRUE(ScriptInitCalled());
+  EXPECT_EQ(Count(LogText(), "fixture init\r\n"), init_before ? 0u : 1u);
+  // Every state has the listing functions beside the host's additions.
+  lua_State* L = Stack().lua.State();
+  lua_getglobal(L, "_find_file");
+  lua_getglobal(L, "_find_dir");
+  EXPECT_TRUE(lua_isfunction(L, -1) && lua_isfunction(L, -2));
+  lua_pop(L, 2);
+}
+
+TEST_F(ScriptStackTest, AMissingGlobalScriptOrHookIsLoggedAndTheGameGoesOn) {
+  std::filesystem::remove(std::filesystem::path(Game()) / "script" / "_global.scb");
+  ASSERT_TRUE(InitScript());
+  const std::string log = LogText();
+  EXPECT_NE(log.find("error: LoadScript: script is not found. " + Path("_global")), std::string::npos) << log;
+  EXPECT_NE(log.find("script\\LuaScript : calling function<reload> : the function not found."), std::string::npos);
+  Put("script/main.scb", "function _main_jump_() end function _main_loop_() end");
+  EXPECT_TRUE(ExecScript(Path("main").c_str(), "top"));
+  EXPECT_FALSE(ExecScript(Path("absent").c_str(), "top"));
+}
+
+TEST_F(ScriptStackTest, TheScriptProcessAdvancesTheRunningScript) {
+  Script("main", "top = {false, {'c', 'other', 'sub'}}");
+  Script("other", "sub = {false, {'r', '', ''}}");
+  InitGameState(true);
+  EXPECT_EQ(Trace(), "reload, initialized true");
+  ASSERT_TRUE(ExecScript(Path("main").c_str(), "top"));
+  for (int frame = 0; frame < 4; ++frame) FindProcess(nullptr)->Update(1.0 / 60);
+  EXPECT_EQ(Trace(),
+            "main jump top, main loop top, main loop top, other jump sub, other loop sub, other loop sub, "
+            "main jump top, main loop top, main loop top");
+  EXPECT_EQ(Processes(), "Script");
+  // No name: the running script's own file.
+  ASSERT_TRUE(ExecScript(nullptr, "top"));
+  EXPECT_EQ(Frames(), "main:top");
+  EXPECT_EQ(Processes(), "Script");
+  static_cast<CScriptProcess*>(FindProcess("Script"))->SetText("line");
+  EXPECT_EQ(static_cast<CScriptProcess*>(FindProcess("Script"))->Text(), "line");
+}
+
+TEST_F(ScriptStackTest, AScriptThatNeverWaitsIsStopped) {
+  Script("main", "top = setmetatable({}, {__index = function() return {'j', '', 'top'} end})");
+  ASSERT_TRUE(InitScript());
+  ASSERT_TRUE(ExecScript(Path("main").c_str(), "top"));
+  EXPECT_FALSE(RunScript());
+  EXPECT_NE(LogText().find("error: RunScript: the script does not wait. 10000 steps\r\nScript call stack\r\n"),
+            std::string::npos);
+  EXPECT_EQ(Processes(), "Script");
+}
+
+// The demo's own scripts, from the archive the build packs.
+TEST_F(ScriptStackTest, TheStartScriptRunsFromTheArchive) {
+  const std::string pak = std::string(VOSTREL_BINARY_DIR) + "/bin/data.pak";
+  ASSERT_TRUE(std::filesystem::exists(pak)) << "the build packs the demo content";
+  std::filesystem::remove_all(std::filesystem::path(Game()) / "script");
+  std::filesystem::copy_file(pak, std::filesystem::path(Game()) / "data.pak");
+  ASSERT_TRUE(MountArchives(GetResourcePath(0, "*.pak")));
+  WaitForArchives();
+
+  InitGameState(true);
+  ASSERT_TRUE(ExecScript(Path("start").c_str(), "top"));
+  for (int frame = 0; frame < 5; ++frame) FindProcess(nullptr)->Update(1.0 / 60);
+  const std::string log = LogText();
+  EXPECT_NE(log.find("_global: initialized\ttrue\r\nstart: top\r\nstart: greeting\t" + std::string(Sjis("ようこそ")) +
+                     "\r\nstart: back at top\r\n"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(Frames(), "start:top");
+  EXPECT_EQ(Processes(), "Script");
+  EXPECT_TRUE(Stack().HasLabel(nullptr, "restart"));
+
+  // A restart enters the same script at "restart", which jumps back to the top.
+  ClearLogForTest();
+  ASSERT_TRUE(ExecScript(Path("start").c_str(), "restart"));
+  for (int frame = 0; frame < 5; ++frame) FindProcess(nullptr)->Update(1.0 / 60);
+  EXPECT_EQ(LogText().rfind("start: restart\r\nstart: top\r\nstart: greeting", 0), 0u) << LogText();
+  EXPECT_EQ(Processes(), "Script");
+  EXPECT_EQ(ScriptErrorCount, 0);
+}
+
+TEST_F(ScriptStackTest, ListingsStayInsideTheProgramFolder) {
+  Put("script/a.scb", "");
+  Put("script/b.scb", "");
+  Put("script/.hidden.scb", "");
+  Put("save/x.dat", "");
+  ASSERT_TRUE(InitScript());
+  ASSERT_TRUE(Stack().lua.DoBuffer(
+      "function list(f, p) local t = f(p) table.sort(t) return table.concat(t, ',') end", 80, "t"));
+  struct Case {
+    const char* function;
+    const char* pattern;
+    const char* expected;
+  } cases[] = {
+      {"_find_file", "script\\*.scb", "_global.scb,a.scb,b.scb"},
+      {"_find_file", "script/?.scb", "a.scb,b.scb"},
+      {"_find_dir", "*", "save,script"},
+      {"_find_file", "*", ""},
+      {"_find_dir", "script\\*", ""},
+      {"_find_file", "", ""},
+      {"_find_file", "..\\*", ""},
+      {"_find_dir", "script\\..\\..\\*", ""},
+      {"_find_file", "\\etc\\*", ""},
+      {"_find_file", "c:\\*", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.function) + " " + c.pattern);
+    lua_State* L = Stack().lua.State();
+    std::string code = std::string("return list(") + c.function + ", [[" + c.pattern + "]])";
+    ASSERT_EQ(luaL_dostring(L, code.c_str()), 0) << lua_tostring(L, -1);
+    EXPECT_STREQ(lua_tostring(L, -1), c.expected);
+    lua_settop(L, 0);
+  }
+  EXPECT_NE(LogText().find("name leaves its folder"), std::string::npos);
+}
+
+}  // namespace
