@@ -201,4 +201,23 @@ TEST_F(LuaScriptTest, PrintWritesTabSeparatedTextToTheLogEvenWhenLoggingIsOff) {
   EXPECT_EQ(LogText(), "still\r\n");
 }
 
+TEST_F(LuaScriptTest, AnUnprotectedErrorIsLoggedBeforeLuaEndsTheProcess) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        lua_pushstring(L, "unprotected failure");
+        lua_error(L);
+      },
+      ::testing::ExitedWithCode(EXIT_FAILURE), "");
+  EXPECT_EQ(LogText(), "unprotected failure\r\n");
+  // A tostring that fails while the panic is written does not start another round.
+  ASSERT_TRUE(Run("tostring = function() error('again') end"));
+  EXPECT_EXIT(
+      {
+        lua_pushstring(L, "second");
+        lua_error(L);
+      },
+      ::testing::ExitedWithCode(EXIT_FAILURE), "");
+}
+
 }  // namespace
