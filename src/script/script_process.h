@@ -20,5 +20,5 @@ class CScriptProcess : public CProcess {
 
  private:
   std::string text_;
-  bool flag_ = false;
+  [[maybe_unused]] bool flag_ = false;  // the scenario player's
 };

@@ -35,14 +35,19 @@ bool ScriptStack::Call(std::string name, std::string label) {
   return r;
 }
 
+template <typename Operation>
+bool ScriptStack::Outermost(int event, Operation operation) {
+  if (!notify) return operation();
+  notify = false;
+  const bool r = operation();
+  notify = true;
+  Send(event, r);
+  return r;
+}
+
 bool ScriptStack::Exec(std::string name, std::string label) {
   if (!frames.empty()) PopFrame();
-  if (!notify) return Call(std::move(name), std::move(label));
-  notify = false;
-  const bool r = Call(std::move(name), std::move(label));
-  notify = true;
-  Send(ScriptEvent::Exec, r);
-  return r;
+  return Outermost(ScriptEvent::Exec, [&] { return Call(std::move(name), std::move(label)); });
 }
 
 bool ScriptStack::Jump(std::string label) {
@@ -51,12 +56,7 @@ bool ScriptStack::Jump(std::string label) {
     return false;
   }
   std::string name = frames.back().name;
-  if (!notify) return Exec(std::move(name), std::move(label));
-  notify = false;
-  const bool r = Exec(std::move(name), std::move(label));
-  notify = true;
-  Send(ScriptEvent::Jump, r);
-  return r;
+  return Outermost(ScriptEvent::Jump, [&] { return Exec(std::move(name), std::move(label)); });
 }
 
 bool ScriptStack::HasLabel(const char* script, const char* label) {

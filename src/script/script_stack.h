@@ -53,6 +53,9 @@ class ScriptStack {
 
  private:
   int Send(int event, int result);
+  // Runs a nested operation; only the outermost of nested operations sends its event.
+  template <typename Operation>
+  bool Outermost(int event, Operation operation);
   void PopFrame();
   enum class Step { Continue, Stop, Failed };
   // Acts on a loop function's result code; Failed has raised ScriptErrorCount.
