@@ -26,14 +26,20 @@ void PutTime(unsigned char* p, const FILETIME& t) {
   Put(p + 4, t.dwHighDateTime, 4);
 }
 
+// One whole path component: not empty, "." or "..", no separator outside a double-byte
+// character, and no double-byte character cut off at the end (it would swallow the separator
+// that follows the name in a path).
 bool IsComponentName(std::string_view name) {
   if (name.empty() || name == "." || name == "..") return false;
-  bool whole = true;
-  platform::ForEachComponent932(name, [&](std::string_view part) {
-    whole = part.size() == name.size();
-    return whole;
-  });
-  return whole;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const auto c = static_cast<unsigned char>(name[i]);
+    if (IsCp932LeadByte(c)) {
+      if (++i == name.size()) return false;
+    } else if (platform::IsPathSeparator(static_cast<char>(c))) {
+      return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace

@@ -145,5 +145,7 @@ bool ScanArchiveFolder(const std::string& nativeFolder, std::vector<ArchiveSourc
       };
   std::string folder = nativeFolder;
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  const auto top = platform::FindDiskFiles(platform::NativeToEngine(folder));
+  if (top.empty() || !(top[0].attributes & FILE_ATTRIBUTE_DIRECTORY)) return *error = "no folder " + folder, false;
   return scan(folder, root, 0);
 }

@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,7 @@ class FilesFixture : public ::testing::Test {
     std::filesystem::create_directories(Game());
     std::filesystem::create_directories(folder_.File("home"));
     std::filesystem::create_directories(folder_.File("tmp"));
+    saved_ = {Saved("XDG_DATA_HOME"), Saved("TMPDIR")};
     setenv("XDG_DATA_HOME", folder_.File("home").c_str(), 1);
     setenv("TMPDIR", folder_.File("tmp").c_str(), 1);
     ASSERT_TRUE(platform::SetProgramFolder(Game()));
@@ -37,8 +40,13 @@ class FilesFixture : public ::testing::Test {
     UnmountArchives();
     platform::SetProgramFolder("");
     platform::ClearDiskCaseCache();
-    unsetenv("XDG_DATA_HOME");
-    unsetenv("TMPDIR");
+    for (const auto& [name, value] : saved_) {
+      if (value) {
+        setenv(name.c_str(), value->c_str(), 1);
+      } else {
+        unsetenv(name.c_str());
+      }
+    }
     SetLogPath("");
     ResetLogFirstWrite();
     platform::SetDebugOutputEnabled(true);
@@ -59,6 +67,13 @@ class FilesFixture : public ::testing::Test {
 
   ScratchFolder folder_;
   std::string logPath_;
+
+ private:
+  static std::pair<std::string, std::optional<std::string>> Saved(const char* name) {
+    const char* value = std::getenv(name);
+    return {name, value ? std::optional<std::string>(value) : std::nullopt};
+  }
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
 
 // Archive trees for fixtures: File("a.txt", "text", time) and Folder("bmp", {...}).

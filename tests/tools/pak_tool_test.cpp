@@ -1,0 +1,94 @@
+// Runs the built vostrel-pak command: archives it makes read back byte-exact through the
+// engine's reader, and damaged archives end it with a message and a non-zero status.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "core/scratch_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class PakTool : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    tool_ = fs::path(VOSTREL_BINARY_DIR) / "bin" / "vostrel-pak";
+    if (!fs::exists(tool_)) GTEST_SKIP() << "vostrel-pak is not built";
+  }
+  struct Run {
+    int status;
+    std::string out, err;
+  };
+  Run Tool(const std::string& args) const {
+    const std::string out = folder_.File("stdout"), err = folder_.File("stderr");
+    const int raw = std::system(("'" + tool_.string() + "' " + args + " >'" + out + "' 2>'" + err + "'").c_str());
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ScratchFolder::Read(out), ScratchFolder::Read(err)};
+  }
+  std::string Q(const std::string& name) const { return "'" + folder_.File(name) + "'"; }
+  void Put(const std::string& relative, const std::string& content) const {
+    fs::create_directories(fs::path(folder_.File(relative)).parent_path());
+    ScratchFolder::Write(folder_.File(relative), content);
+  }
+
+  ScratchFolder folder_;
+  fs::path tool_;
+};
+
+TEST_F(PakTool, CreateListExtractRoundTrip) {
+  std::string big;
+  for (int i = 0; big.size() < 200000; ++i) big += "row " + std::to_string(i) + "\n";
+  Put("src/bmp/effect/fire.png", std::string("\x89PNG\0\1\2", 7));
+  Put("src/data/btRace.dat", big);
+  Put("src/data/empty.dat", "");
+  Put("src/script/表示.lua", "-- text");
+  Put("src/.hidden", "left out");
+  ASSERT_EQ(Tool("create " + Q("src") + " " + Q("out.pak")).status, 0);
+  const Run list = Tool("list " + Q("out.pak"));
+  EXPECT_EQ(list.status, 0) << list.err;
+  EXPECT_EQ(list.out,
+            "bmp\\effect\\fire.png 7\n"
+            "data\\btRace.dat " + std::to_string(big.size()) + "\n"
+            "data\\empty.dat 0\n"
+            "script\\表示.lua 7\n");
+  ASSERT_EQ(Tool("extract " + Q("out.pak") + " " + Q("back")).status, 0);
+  for (const char* file : {"bmp/effect/fire.png", "data/btRace.dat", "data/empty.dat", "script/表示.lua"})
+    EXPECT_EQ(ScratchFolder::Read(folder_.File(std::string("back/") + file)),
+              ScratchFolder::Read(folder_.File(std::string("src/") + file)))
+        << file;
+  EXPECT_FALSE(fs::exists(folder_.File("back/.hidden")));
+}
+
+TEST_F(PakTool, DamagedArchivesFailWithAMessage) {
+  std::string text;
+  for (int i = 0; text.size() < 50000; ++i) text += "entry " + std::to_string(i) + "\n";
+  Put("src/a.txt", text);
+  ASSERT_EQ(Tool("create " + Q("src") + " " + Q("good.pak")).status, 0);
+  const std::string good = ScratchFolder::Read(folder_.File("good.pak"));
+  std::string badEntry = good;
+  for (std::size_t i = badEntry.size() - 200; i < badEntry.size(); ++i) badEntry[i] = '\xff';
+  ScratchFolder::Write(folder_.File("cut.pak"), good.substr(0, good.size() / 2));
+  ScratchFolder::Write(folder_.File("entry.pak"), badEntry);
+  ScratchFolder::Write(folder_.File("junk.pak"), "not an archive at all");
+
+  for (const char* name : {"cut.pak", "junk.pak"}) {
+    const Run r = Tool(std::string("list ") + Q(name));
+    EXPECT_EQ(r.status, 1) << name;
+    EXPECT_NE(r.err.find("damaged archive"), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(Tool("list " + Q("entry.pak")).status, 0);  // the directory is intact
+  const Run extract = Tool("extract " + Q("entry.pak") + " " + Q("back"));
+  EXPECT_EQ(extract.status, 1);
+  EXPECT_NE(extract.err.find("damaged entry a.txt"), std::string::npos) << extract.err;
+  EXPECT_EQ(Tool("list " + Q("missing.pak")).status, 1);
+  EXPECT_EQ(Tool("frobnicate").status, 2);
+  EXPECT_EQ(Tool("create " + Q("no-such-folder") + " " + Q("x.pak")).status, 1);
+  fs::create_directories(folder_.File("empty"));
+  EXPECT_EQ(Tool("create " + Q("empty") + " " + Q("empty.pak")).status, 0);
+  EXPECT_EQ(Tool("list " + Q("empty.pak")).out, "");
+}
+
+}  // namespace
