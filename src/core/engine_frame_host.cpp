@@ -2,6 +2,7 @@
 
 #include "core/input/input_services.h"
 #include "core/main_window.h"
+#include "core/movie/ds_movie9.h"
 #include "graphics/d3d_application.h"
 #include "core/timer.h"
 #include "platform/clock.h"
@@ -15,6 +16,7 @@ class Host final : public FrameHost {
   double Now() override { return GetElapsedTime(); }
   void Sleep(unsigned ms) override { ::Sleep(ms); }
 
+  bool MoviePlaying() override { return IsMoviePlaying(); }
   void AdvanceInput(double step, bool poll) override { AdvanceInputDevices(step, poll); }
   bool MoviePadPressed(double step, bool poll) override { return WindowShown() && AdvanceInputForMovie(step, poll); }
   void PostEnterKey() override { PostMessageA(g_mainWindow, WM_KEYDOWN, VK_RETURN, 0); }

@@ -14,6 +14,7 @@
 #include "core/log.h"
 #include "core/main_window.h"
 #include "core/message_loop.h"
+#include "core/movie/ds_movie9.h"
 #include "core/registry.h"
 #include "core/settings.h"
 #include "core/start_lines.h"
@@ -144,6 +145,8 @@ class EngineServices final : public StartupServices {
   void ReleaseCursorsAndFonts() override {}
   void StopText() override {}
   void ReleaseDevices() override {
+    // The movie draws through the device and plays through the sound device.
+    CloseMovie();
     ShutdownInput();
     WriteCapture();
     SetFrameHost(nullptr);

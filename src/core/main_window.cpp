@@ -5,6 +5,7 @@
 #include "core/input/di_application.h"
 #include "core/input/input_services.h"
 #include "core/log.h"
+#include "core/movie/ds_movie9.h"
 #include "core/process.h"
 #include "platform/video/window.h"
 
@@ -36,8 +37,15 @@ LRESULT MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
     case WM_APP_START_REACQUIRE_TIMER:
       StartReacquireTimer();
       return 0;
+    case WM_APP_MOVIE_EVENT:
+      HandleMovieEventMessage(window);
+      return 0;
     case WM_PAINT:
-      FrameTick(false);
+      // A playing movie draws its own frames.
+      if (IsMoviePlaying())
+        g_movie->Repaint(window);
+      else
+        FrameTick(false);
       return 0;
     case WM_CLOSE:
     case WM_APP_CLOSE_NOW:
