@@ -16,6 +16,7 @@
 namespace {
 
 TEST(Wildcard, MatchesLikeTheFolderSearch) {
+  const std::string many(200, 'a');
   struct Case {
     const char* pattern;
     const char* name;
@@ -28,7 +29,7 @@ TEST(Wildcard, MatchesLikeTheFolderSearch) {
       {"a*b*c", "aXbYbZc", true},      {"a*b*c", "aXbYbZ", false},     {"**x", "yyx", true},
       {"\x82\xa0*", "\x82\xa0z", true},  // bytes from 0x80 on compare exactly
       {"\x82\xa0", "\x82\xc0", false},
-      {"a*a*a*a*a*a*a*a*a*a*a*a*b", std::string(200, 'a').c_str(), false},  // no exponential blow-up
+      {"a*a*a*a*a*a*a*a*a*a*a*a*b", many.c_str(), false},  // no exponential blow-up
   };
   for (const Case& c : cases)
     EXPECT_EQ(platform::MatchFileName(c.pattern, c.name), c.match) << c.pattern << " / " << c.name;

@@ -81,11 +81,7 @@ bool ArchiveSystem::OpenSource(std::unique_ptr<ArchiveSource> source, std::strin
   if (archives_.size() > 0xFFFF) return Fail(ERROR_GEN_FAILURE, "too many archives", name);
   const auto number = static_cast<WORD>(archives_.size());
   archives_.push_back(std::move(archive));
-  std::size_t ticket;
-  {
-    std::lock_guard treeLock(treeMutex_);
-    ticket = ticketsIssued_++;
-  }
+  const std::size_t ticket = ticketsIssued_++;
   auto shared = std::make_shared<std::vector<unsigned char>>(std::move(dir));
   auto job = [this, ticket, rootCount, number, shared] { MergeInTurn(ticket, shared->data(), rootCount, number); };
   if (background) {

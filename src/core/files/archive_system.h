@@ -85,14 +85,16 @@ class ArchiveSystem {
   bool Inflate(const ArchiveFile& file, const ArchiveEntryRecord& record, void* dst, DWORD n, std::string* problem);
   void MergeInTurn(std::size_t ticket, const unsigned char* dir, DWORD rootCount, WORD archive);
 
-  mutable std::mutex treeMutex_;  // the tree, and the merge turn
+  // Lock order: the tree lock before the list lock.
+  mutable std::mutex treeMutex_;  // the tree, and whose turn it is to merge
   std::condition_variable mergeTurn_;
-  std::size_t ticketsIssued_ = 0, ticketsMerged_ = 0;
+  std::size_t ticketsMerged_ = 0;
   ArchiveDirectory root_;
 
-  mutable std::mutex listMutex_;  // the archive list and the workers
+  mutable std::mutex listMutex_;  // the archive list, the workers and the merge tickets
   std::vector<std::unique_ptr<ArchiveFile>> archives_;
   std::vector<Worker> workers_;
+  std::size_t ticketsIssued_ = 0;
 
   mutable std::atomic<DWORD> lastError_{ERROR_SUCCESS};
 };
