@@ -14,25 +14,26 @@ namespace platform {
 namespace {
 
 std::mutex g_mutex;
-std::string g_programFolder;  // native, ending in "/"; empty until first use
+std::string g_programFolder;        // native, ending in "/"; empty until first use
+std::string g_programFolderEngine;  // the same in the engine's spelling, ending in "\"
 
 std::string ExecutableNative() {
   std::string exe = ExecutablePath();
   return exe.empty() ? std::string("/vostrel") : exe;
 }
 
-std::string ProgramFolderNative() {
-  std::lock_guard lock(g_mutex);
+std::string WithTrailingSeparator(std::string engine) {
+  if (engine.empty() || engine.back() != '\\') engine += '\\';
+  return engine;
+}
+
+// Every lookup asks for the program folder, so both spellings are kept.
+void EnsureProgramFolderLocked() {
   if (g_programFolder.empty()) {
     const std::string exe = ExecutableNative();
     g_programFolder = exe.substr(0, exe.find_last_of('/') + 1);
   }
-  return g_programFolder;
-}
-
-std::string WithTrailingSeparator(std::string engine) {
-  if (engine.empty() || engine.back() != '\\') engine += '\\';
-  return engine;
+  if (g_programFolderEngine.empty()) g_programFolderEngine = WithTrailingSeparator(NativeToEngine(g_programFolder));
 }
 
 bool IsPrivateFolder(const std::string& dir) {
@@ -44,7 +45,11 @@ bool IsPrivateFolder(const std::string& dir) {
 
 std::string GetExecutablePath() { return NativeToEngine(ExecutableNative()); }
 
-std::string GetProgramFolder() { return WithTrailingSeparator(NativeToEngine(ProgramFolderNative())); }
+std::string GetProgramFolder() {
+  std::lock_guard lock(g_mutex);
+  EnsureProgramFolderLocked();
+  return g_programFolderEngine;
+}
 
 std::string GetProgramModulePath() {
   const std::string exe = ExecutableNative();
@@ -64,6 +69,7 @@ bool SetProgramFolder(const std::string& nativeDir) {
   }
   std::lock_guard lock(g_mutex);
   g_programFolder = folder;
+  g_programFolderEngine.clear();
   return true;
 }
 
