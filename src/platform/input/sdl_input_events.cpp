@@ -24,6 +24,9 @@ constexpr size_t kMaxPendingPackets = 1024;
 
 struct Tracked {
   std::mutex mutex;
+  // Separate from `mutex`: SDL holds its watch lock while it calls Watch, which takes
+  // `mutex`, so adding and removing the watch must not happen under `mutex`.
+  std::mutex users_mutex;
   int users = 0;
   BYTE keys[256] = {};
   bool buttons[8] = {};
@@ -130,27 +133,22 @@ int Watch(void*, SDL_Event* e) {
 
 void StartEventTracking() {
   auto& s = S();
-  std::lock_guard lock(s.mutex);
+  std::lock_guard users(s.users_mutex);
   if (s.users++ == 0) SDL_AddEventWatch(Watch, nullptr);
 }
 
 void StopEventTracking() {
   auto& s = S();
-  bool remove = false;
-  {
-    std::lock_guard lock(s.mutex);
-    if (s.users == 0) return;
-    remove = --s.users == 0;
-    if (remove) {
-      std::memset(s.keys, 0, sizeof s.keys);
-      std::memset(s.buttons, 0, sizeof s.buttons);
-      s.focus_known = false;
-      s.focused = 0;
-      s.raw_target = nullptr;
-      s.packets.clear();
-    }
-  }
-  if (remove) SDL_DelEventWatch(Watch, nullptr);
+  std::lock_guard users(s.users_mutex);
+  if (s.users == 0 || --s.users != 0) return;
+  SDL_DelEventWatch(Watch, nullptr);
+  std::lock_guard lock(s.mutex);
+  std::memset(s.keys, 0, sizeof s.keys);
+  std::memset(s.buttons, 0, sizeof s.buttons);
+  s.focus_known = false;
+  s.focused = 0;
+  s.raw_target = nullptr;
+  s.packets.clear();
 }
 
 void CopyKeyState(BYTE keys[256]) {
