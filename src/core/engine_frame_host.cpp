@@ -1,5 +1,6 @@
 #include "core/engine_frame_host.h"
 
+#include "core/globals.h"
 #include "core/input/input_services.h"
 #include "core/main_window.h"
 #include "core/movie/ds_movie9.h"
@@ -26,13 +27,24 @@ class Host final : public FrameHost {
     return g_mainWindow && !IsIconic(g_mainWindow) && IsWindowVisible(g_mainWindow);
   }
   HRESULT TestCooperativeLevel() override { return g_d3dApp->TestCooperativeLevel(); }
-  bool ResetScreenMode() override { return SUCCEEDED(g_d3dApp->Reset(g_d3dApp->Parameters())); }
+  bool ResetScreenMode() override { return SUCCEEDED(g_d3dApp->Reset(nullptr)); }
   void BeginScene() override { g_d3dApp->BeginScene(); }
   bool ScriptStackEmpty() override { return IsScriptStackEmpty(); }
-  void ClearToBlack() override { g_d3dApp->Clear(1, 0xFF000000u, 1.0f, 0); }
+  void ClearToBlack() override { g_d3dApp->Clear(D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0); }
+  void SetOverlayStates() override {
+    IDirect3DDevice9* d = g_d3dApp->device;
+    d->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
+    d->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+    d->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
+    d->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+    d->SetRenderState(D3DRS_FOGENABLE, FALSE);
+    d->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    d->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    d->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+  }
   HRESULT EndScene() override { return g_d3dApp->EndScene(); }
   HRESULT Present() override { return g_d3dApp->Present(); }
-  void ResetDevice() override { g_d3dApp->Reset(g_d3dApp->Parameters()); }
+  void ResetDevice() override { g_d3dApp->Reset(&g_presentParams); }
   HRESULT SetDialogBoxMode(bool enabled) override {
     return g_d3dApp ? g_d3dApp->SetDialogBoxMode(enabled) : S_OK;
   }

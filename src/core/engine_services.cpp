@@ -97,7 +97,8 @@ class EngineServices final : public StartupServices {
   void StartSound() override { LogPrint("\r\n[DirectSound]"); }
   bool CreateDevice() override {
     LogPrint("\r\n[Direct3D]");
-    if (SUCCEEDED(g_d3dApp->SetDevice(g_mainWindow, g_presentParams))) return true;
+    g_presentParams.hDeviceWindow = g_mainWindow;
+    if (SUCCEEDED(g_d3dApp->SetDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL))) return true;
     DialogModeScope scope;
     MessageBoxA(g_mainWindow,
                 Sjis("Direct3Dの初期化に失敗しました。ビデオカードのドライバを更新するか、\r\n"
@@ -106,7 +107,8 @@ class EngineServices final : public StartupServices {
     return false;
   }
   void AfterDevice() override {
-    g_d3dApp->Clear(1 | 2, 0xFF000000u, 1.0f, 0);
+    D3D_LogMemoryReport();
+    g_d3dApp->Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
     UpdateView(static_cast<int>(g_presentParams.BackBufferWidth),
                static_cast<int>(g_presentParams.BackBufferHeight));
   }
@@ -150,7 +152,7 @@ class EngineServices final : public StartupServices {
     ShutdownInput();
     WriteCapture();
     SetFrameHost(nullptr);
-    delete g_d3dApp;
+    delete g_d3dApp;  // releases every device object and clears the image cache
     g_d3dApp = nullptr;
   }
   void ShutdownPlatform() override {

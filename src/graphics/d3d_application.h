@@ -1,65 +1,77 @@
-// The Direct3D application object: owns the device on the main window, its
-// presentation parameters and the scene bracket. Built on the platform's GL device.
+// The Direct3D application object: the one device of the process, its presentation
+// parameters, capabilities and camera copies, the device reset that walks the graphics
+// layer's object lists and reset callbacks, the teardown, and the display-mode and
+// memory reports of the log. Every drawing part reaches it through `g_d3dApp`.
 #pragma once
 
 #include <cstdint>
-#include <memory>
+#include <mutex>
 #include <vector>
 
-#include "platform/win_types.h"
+#include "platform/gpu/d3d9_device.h"
+#include "platform/gpu/d3dx_math.h"
 
-namespace platform::gpu {
-class GlDevice;
-}
+struct D3DApplication {
+  IDirect3D9* direct3d = nullptr;
+  IDirect3DDevice9* device = nullptr;
+  UINT adapter = 0;
+  D3DPRESENT_PARAMETERS presentParams;
+  D3DDEVTYPE deviceType = 0;
+  // Bit 0: X8R8G8B8 works in full screen; bit 1: the desktop's format works in a window.
+  DWORD capabilityFlags = 0;
+  D3DCAPS9 caps;
+  D3DADAPTER_IDENTIFIER9 adapterIdentifier;
+  // The camera as Part of the layer last set it (see d3d_camera.h).
+  float fieldOfView = 0, aspect = 0, nearPlane = 0, farPlane = 0;
+  D3DXVECTOR3 eye, lookAt, up;
+  D3DXMATRIX world, view, projection;
+  D3DVIEWPORT9 viewport;
+  D3DXVECTOR3 viewDirection;
+  float pixelScale = 0;
+  D3DXMATRIX viewportMatrix, viewProjection, screenMatrix;
 
-struct D3DPRESENT_PARAMETERS {
-  UINT BackBufferWidth = 1024;
-  UINT BackBufferHeight = 576;
-  UINT BackBufferFormat = 0;
-  UINT BackBufferCount = 1;
-  UINT MultiSampleType = 0;
-  DWORD MultiSampleQuality = 0;
-  UINT SwapEffect = 1;
-  HWND hDeviceWindow = nullptr;
-  BOOL Windowed = TRUE;
-  BOOL EnableAutoDepthStencil = TRUE;
-  UINT AutoDepthStencilFormat = 75;
-  DWORD Flags = 0;
-  UINT FullScreen_RefreshRateInHz = 0;
-  UINT PresentationInterval = 0;
-};
-
-constexpr DWORD D3DCLEAR_TARGET = 1;
-constexpr DWORD D3DCLEAR_ZBUFFER = 2;
-constexpr DWORD D3DCLEAR_STENCIL = 4;
-
-class D3DApplication {
- public:
-  D3DApplication();
+  D3DApplication() = default;
   ~D3DApplication();
+  D3DApplication(const D3DApplication&) = delete;
+  D3DApplication& operator=(const D3DApplication&) = delete;
 
-  // Creates the device on the window with the parameters.
-  HRESULT SetDevice(HWND window, const D3DPRESENT_PARAMETERS& params);
-  bool HasDevice() const { return device_ != nullptr; }
-  const D3DPRESENT_PARAMETERS& Parameters() const { return params_; }
+  // Creates the device with the process-wide presentation parameters (`g_presentParams`).
+  HRESULT SetDevice(UINT adapter, D3DDEVTYPE type);
+  HRESULT CheckDevice(UINT adapter, D3DDEVTYPE type);
+  // Null keeps the stored parameters.
+  HRESULT Reset(const D3DPRESENT_PARAMETERS* parameters);
 
+  // The frame tick's calls.
+  bool HasDevice() const { return device != nullptr; }
+  const D3DPRESENT_PARAMETERS& Parameters() const { return presentParams; }
   HRESULT TestCooperativeLevel();
-  HRESULT Reset(const D3DPRESENT_PARAMETERS& params);
   HRESULT BeginScene();
   HRESULT EndScene();
-  HRESULT Clear(DWORD flags, DWORD colour, float z, DWORD stencil);
+  HRESULT Clear(DWORD flags, D3DCOLOR colour, float z, DWORD stencil);
   HRESULT Present();
   HRESULT SetDialogBoxMode(bool enabled);
   // The back buffer as 0xAARRGGBB, top row first.
   bool ReadBackBuffer(std::vector<std::uint32_t>& pixels, int* width, int* height);
-
- private:
-  std::unique_ptr<platform::gpu::GlDevice> device_;
-  D3DPRESENT_PARAMETERS params_;
-  bool in_scene_ = false;
 };
+// The spelling the callers of device creation use.
+using D3DApp = D3DApplication;
 
 // The process-wide application object (null before start-up step 7 and after shut-down).
 extern D3DApplication* g_d3dApp;
-// Creates the process-wide application object; false on failure.
+// Destroys any existing object and creates a new one with its Direct3D object.
 bool D3D_CreateApplication();
+
+// Reset callbacks: called with phase 0 before and phase 1 (with `restored`) after every reset.
+using D3DResetCallback = void (*)(int phase, int restored, void* context);
+int D3D_AddResetCallback(D3DResetCallback callback, void* context);
+int D3D_RemoveResetCallback(D3DResetCallback callback, void* context);
+
+void D3D_LogDisplayMode();
+void D3D_LogMemoryReport();
+// The format's name without its "D3DFMT_" prefix ("Unknown" for others) and its bits.
+const char* D3D_GetFormatName(D3DFORMAT format, int* bitsPerPixel);
+
+// The graphics lock: the device-object lists, the decoded-image cache and every reset.
+std::recursive_mutex& D3D_GraphicsLock();
+// The lock the battle data loaders hold while they read and parse data files.
+std::recursive_mutex* GetDataLoadLock();

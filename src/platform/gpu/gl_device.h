@@ -1,10 +1,15 @@
 // The OpenGL side of the device: a 3.3 core context on the main window and an
-// offscreen back buffer (colour + depth/stencil) that Present scales into the window.
-// Screenshots, captures and thumbnails read the back buffer.
+// offscreen back buffer (colour texture + depth/stencil) that Present scales into the
+// window. Screenshots, captures and thumbnails read the back buffer.
+//
+// GL memory holds pictures top row first: the device renders upside down in GL terms,
+// so texture rows, render targets and the back buffer all share Direct3D's row order,
+// and only Present flips the picture for the window.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "platform/win_types.h"
@@ -22,14 +27,16 @@ class GlDevice {
   // Recreates the back buffer at a new size (contents are lost).
   bool ResizeBackBuffer(int width, int height);
   void SetVsync(bool on);
+  bool OnOwnerThread() const { return std::this_thread::get_id() == owner_; }
 
-  void BindBackBuffer();
-  // Clears the whole back buffer; flags: 1 target, 2 depth, 4 stencil.
-  void Clear(DWORD flags, DWORD argb, float z, DWORD stencil);
+  unsigned BackBufferTexture() const { return colour_; }
+  unsigned DepthRenderbuffer() const { return depth_; }
   // Copies the back buffer to the window, letterboxed, and swaps.
   bool Present();
-  // Reads the back buffer top row first as 0xAARRGGBB.
-  bool ReadBackBuffer(std::vector<std::uint32_t>& pixels);
+  // Reads `texture` level 0 (RGBA8) top row first as 0xAARRGGBB.
+  static bool ReadTexture(unsigned texture, int width, int height, std::vector<std::uint32_t>& pixels);
+  const char* Renderer() const;
+  const char* Version() const;
 
  private:
   GlDevice() = default;
@@ -39,9 +46,10 @@ class GlDevice {
   HWND window_ = nullptr;
   void* native_ = nullptr;
   void* context_ = nullptr;
+  std::thread::id owner_;
   int width_ = 0;
   int height_ = 0;
-  unsigned framebuffer_ = 0;
+  unsigned present_fbo_ = 0;
   unsigned colour_ = 0;
   unsigned depth_ = 0;
 };

@@ -1,0 +1,312 @@
+// The Direct3D 9-shaped device over OpenGL 3.3 core: the device object, its textures,
+// surfaces, vertex and index buffers and vertex declarations, and the Direct3D object
+// that creates it. Every object is reference-counted (AddRef/Release) like its model.
+//
+// Content of ordinary textures, vertex buffers and index buffers lives in memory and is
+// uploaded to OpenGL when a draw needs it, so worker threads may create, lock and fill
+// them; draws, clears and render-target work run on the thread that created the device.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "platform/gpu/d3d9_types.h"
+
+class IDirect3DDevice9;
+class IDirect3DTexture9;
+struct GpuDeviceState;
+struct GpuBackend;
+namespace platform::gpu {
+class GlDevice;
+struct GpuAccess;
+}
+
+// Reference counting shared by every device object.
+class IDirect3DResource9 {
+ public:
+  virtual ~IDirect3DResource9() = default;
+  virtual ULONG AddRef();
+  virtual ULONG Release();
+  IDirect3DDevice9* GetDevice() const { return device_; }
+
+ protected:
+  friend struct platform::gpu::GpuAccess;
+  explicit IDirect3DResource9(IDirect3DDevice9* device) : device_(device) {}
+  IDirect3DDevice9* device_;
+  int refs_ = 1;
+};
+
+class IDirect3DSurface9 : public IDirect3DResource9 {
+ public:
+  // A texture level shares its texture's count.
+  ULONG AddRef() override;
+  ULONG Release() override;
+  HRESULT GetDesc(D3DSURFACE_DESC* desc) const;
+  HRESULT LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags);
+  HRESULT UnlockRect();
+  // The texture this surface is a level of, or null (adds no reference).
+  IDirect3DTexture9* Container() const { return container_; }
+  UINT Level() const { return level_; }
+  ~IDirect3DSurface9() override;
+
+ private:
+  friend struct platform::gpu::GpuAccess;
+  friend class IDirect3DDevice9;
+  friend class IDirect3DTexture9;
+  explicit IDirect3DSurface9(IDirect3DDevice9* device) : IDirect3DResource9(device) {}
+
+  D3DSURFACE_DESC desc_;
+  IDirect3DTexture9* container_ = nullptr;
+  UINT level_ = 0;
+  // Memory copy: the content itself unless the surface lives on the GPU.
+  std::vector<std::uint8_t> bits_;
+  UINT pitch_ = 0;
+  bool gpu_ = false;          // render targets, depth surfaces, the back buffer
+  unsigned gl_texture_ = 0;   // colour render targets (own texture, not a level)
+  unsigned gl_renderbuffer_ = 0;
+  bool external_ = false;     // the back buffer's objects belong to the context
+  bool locked_ = false;
+  DWORD lock_flags_ = 0;
+  RECT lock_rect_{};
+};
+
+class IDirect3DTexture9 : public IDirect3DResource9 {
+ public:
+  ~IDirect3DTexture9() override;
+  DWORD GetLevelCount() const { return static_cast<DWORD>(levels_.size()); }
+  HRESULT GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) const;
+  // Adds a reference to the texture.
+  HRESULT GetSurfaceLevel(UINT level, IDirect3DSurface9** surface);
+  HRESULT LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags);
+  HRESULT UnlockRect(UINT level);
+  HRESULT AddDirtyRect(const RECT* rect);
+  void GenerateMipSubLevels();
+
+ private:
+  friend struct platform::gpu::GpuAccess;
+  friend class IDirect3DDevice9;
+  explicit IDirect3DTexture9(IDirect3DDevice9* device) : IDirect3DResource9(device) {}
+
+  std::vector<std::unique_ptr<IDirect3DSurface9>> levels_;
+  DWORD usage_ = 0;
+  D3DFORMAT format_ = 0;
+  D3DPOOL pool_ = 0;
+  unsigned gl_texture_ = 0;
+  bool dirty_ = true;         // memory copy newer than the GL texture
+  bool render_target_ = false;
+};
+
+class IDirect3DVertexBuffer9 : public IDirect3DResource9 {
+ public:
+  ~IDirect3DVertexBuffer9() override;
+  HRESULT Lock(UINT offset, UINT size, void** data, DWORD flags);
+  HRESULT Unlock();
+  HRESULT GetDesc(D3DVERTEXBUFFER_DESC* desc) const;
+
+ private:
+  friend struct platform::gpu::GpuAccess;
+  friend class IDirect3DDevice9;
+  explicit IDirect3DVertexBuffer9(IDirect3DDevice9* device) : IDirect3DResource9(device) {}
+  D3DVERTEXBUFFER_DESC desc_;
+  std::vector<std::uint8_t> data_;
+  unsigned gl_buffer_ = 0;
+  bool dirty_ = true;
+};
+
+class IDirect3DIndexBuffer9 : public IDirect3DResource9 {
+ public:
+  ~IDirect3DIndexBuffer9() override;
+  HRESULT Lock(UINT offset, UINT size, void** data, DWORD flags);
+  HRESULT Unlock();
+  HRESULT GetDesc(D3DINDEXBUFFER_DESC* desc) const;
+
+ private:
+  friend struct platform::gpu::GpuAccess;
+  friend class IDirect3DDevice9;
+  explicit IDirect3DIndexBuffer9(IDirect3DDevice9* device) : IDirect3DResource9(device) {}
+  D3DINDEXBUFFER_DESC desc_;
+  std::vector<std::uint8_t> data_;
+  unsigned gl_buffer_ = 0;
+  bool dirty_ = true;
+};
+
+class IDirect3DVertexDeclaration9 : public IDirect3DResource9 {
+ public:
+  // The elements including the closing D3DDECL_END; *count gets their number.
+  HRESULT GetDeclaration(D3DVERTEXELEMENT9* elements, UINT* count) const;
+  const std::vector<D3DVERTEXELEMENT9>& Elements() const { return elements_; }
+
+ private:
+  friend class IDirect3DDevice9;
+  explicit IDirect3DVertexDeclaration9(IDirect3DDevice9* device) : IDirect3DResource9(device) {}
+  std::vector<D3DVERTEXELEMENT9> elements_;  // without the end marker
+};
+
+// Attribute locations of the device's vertex inputs, for GLSL programs of the effects.
+enum VertexAttribute : unsigned {
+  kAttribPosition = 0,
+  kAttribNormal = 1,
+  kAttribDiffuse = 2,
+  kAttribSpecular = 3,
+  kAttribTexCoord0 = 4,  // 4..11: texture coordinate sets 0..7
+  kAttribBlendWeight = 12,
+  kAttribBlendIndices = 13,
+  kAttribTangent = 14,
+  kAttribBinormal = 15,
+};
+
+class IDirect3DDevice9 {
+ public:
+  ~IDirect3DDevice9();
+  ULONG AddRef();
+  ULONG Release();
+
+  // States. Every Set is kept in a cache that Get reads back.
+  HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD value);
+  HRESULT GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) const;
+  HRESULT SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value);
+  HRESULT GetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD* value) const;
+  HRESULT SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value);
+  HRESULT GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD* value) const;
+  HRESULT SetTexture(DWORD stage, IDirect3DTexture9* texture);
+  // Adds a reference when the texture is not null.
+  HRESULT GetTexture(DWORD stage, IDirect3DTexture9** texture) const;
+  HRESULT SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix);
+  HRESULT GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix) const;
+  HRESULT MultiplyTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix);
+  HRESULT SetViewport(const D3DVIEWPORT9* viewport);
+  HRESULT GetViewport(D3DVIEWPORT9* viewport) const;
+  HRESULT SetMaterial(const D3DMATERIAL9* material);
+  HRESULT GetMaterial(D3DMATERIAL9* material) const;
+  HRESULT SetLight(DWORD index, const D3DLIGHT9* light);
+  HRESULT GetLight(DWORD index, D3DLIGHT9* light) const;
+  HRESULT LightEnable(DWORD index, BOOL enable);
+  HRESULT GetLightEnable(DWORD index, BOOL* enable) const;
+  HRESULT SetClipPlane(DWORD index, const float* plane);
+  HRESULT GetClipPlane(DWORD index, float* plane) const;
+  HRESULT SetScissorRect(const RECT* rect);
+  HRESULT GetScissorRect(RECT* rect) const;
+
+  // Vertex input.
+  HRESULT SetFVF(DWORD fvf);
+  HRESULT GetFVF(DWORD* fvf) const;
+  HRESULT CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements, IDirect3DVertexDeclaration9** decl);
+  HRESULT SetVertexDeclaration(IDirect3DVertexDeclaration9* decl);
+  HRESULT GetVertexDeclaration(IDirect3DVertexDeclaration9** decl) const;
+  HRESULT SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, UINT offset, UINT stride);
+  HRESULT GetStreamSource(UINT stream, IDirect3DVertexBuffer9** buffer, UINT* offset, UINT* stride) const;
+  HRESULT SetIndices(IDirect3DIndexBuffer9* buffer);
+  HRESULT GetIndices(IDirect3DIndexBuffer9** buffer) const;
+
+  // Drawing.
+  HRESULT BeginScene();
+  HRESULT EndScene();
+  HRESULT Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR colour, float z, DWORD stencil);
+  HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, UINT start_vertex, UINT primitive_count);
+  HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT base_vertex, UINT min_index, UINT vertex_count,
+                               UINT start_index, UINT primitive_count);
+  HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitive_count, const void* vertices, UINT stride);
+  HRESULT DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT min_index, UINT vertex_count,
+                                 UINT primitive_count, const void* indices, D3DFORMAT index_format,
+                                 const void* vertices, UINT stride);
+
+  // Resources.
+  HRESULT CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                        IDirect3DTexture9** texture, void* shared = nullptr);
+  HRESULT CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool, IDirect3DVertexBuffer9** buffer,
+                             void* shared = nullptr);
+  HRESULT CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                            IDirect3DIndexBuffer9** buffer, void* shared = nullptr);
+  HRESULT CreateRenderTarget(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE multisample,
+                             DWORD quality, BOOL lockable, IDirect3DSurface9** surface, void* shared = nullptr);
+  HRESULT CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE multisample,
+                                    DWORD quality, BOOL discard, IDirect3DSurface9** surface,
+                                    void* shared = nullptr);
+  HRESULT CreateOffscreenPlainSurface(UINT width, UINT height, D3DFORMAT format, D3DPOOL pool,
+                                      IDirect3DSurface9** surface, void* shared = nullptr);
+
+  // Render targets and surface copies.
+  HRESULT SetRenderTarget(DWORD index, IDirect3DSurface9* surface);
+  HRESULT GetRenderTarget(DWORD index, IDirect3DSurface9** surface) const;
+  HRESULT SetDepthStencilSurface(IDirect3DSurface9* surface);
+  HRESULT GetDepthStencilSurface(IDirect3DSurface9** surface) const;
+  HRESULT GetBackBuffer(UINT swap_chain, UINT index, D3DBACKBUFFER_TYPE type, IDirect3DSurface9** surface) const;
+  HRESULT ColorFill(IDirect3DSurface9* surface, const RECT* rect, D3DCOLOR colour);
+  HRESULT UpdateSurface(IDirect3DSurface9* source, const RECT* source_rect, IDirect3DSurface9* destination,
+                        const POINT* destination_point);
+  HRESULT UpdateTexture(IDirect3DTexture9* source, IDirect3DTexture9* destination);
+  HRESULT StretchRect(IDirect3DSurface9* source, const RECT* source_rect, IDirect3DSurface9* destination,
+                      const RECT* destination_rect, D3DTEXTUREFILTERTYPE filter);
+  HRESULT GetRenderTargetData(IDirect3DSurface9* render_target, IDirect3DSurface9* destination);
+
+  // Device life.
+  HRESULT TestCooperativeLevel() const;
+  HRESULT Reset(D3DPRESENT_PARAMETERS* parameters);
+  HRESULT Present(const RECT* source, const RECT* destination, HWND window, const void* region);
+  HRESULT SetDialogBoxMode(BOOL enable);
+  HRESULT GetDeviceCaps(D3DCAPS9* caps) const;
+  HRESULT GetDisplayMode(UINT swap_chain, D3DDISPLAYMODE* mode) const;
+  UINT GetAvailableTextureMem() const;
+  const D3DPRESENT_PARAMETERS& PresentParameters() const { return params_; }
+
+  // GLSL programs of the effects draw in place of the fixed-function emulation while set
+  // (0 returns to it); vertex inputs use the VertexAttribute locations.
+  void SetProgram(unsigned program);
+  // Reads the current render target as 0xAARRGGBB, top row first (tests, screenshots).
+  bool ReadRenderTarget(std::vector<std::uint32_t>& pixels, int* width, int* height);
+  // Makes TestCooperativeLevel report a lost device (tests of the reset rules).
+  void SimulateDeviceLost(bool lost) { lost_ = lost; }
+  // True on the thread that owns the GL context.
+  bool OnRenderThread() const;
+  std::recursive_mutex& Lock() const { return mutex_; }
+
+ private:
+  friend struct platform::gpu::GpuAccess;
+  friend class IDirect3D9;
+  IDirect3DDevice9();
+
+  mutable std::recursive_mutex mutex_;
+  int refs_ = 1;
+  bool lost_ = false;
+  bool in_scene_ = false;
+  D3DPRESENT_PARAMETERS params_;
+  D3DCAPS9 caps_;
+  std::unique_ptr<platform::gpu::GlDevice> gl_;
+  std::unique_ptr<GpuDeviceState> state_;
+  std::unique_ptr<GpuBackend> backend_;
+  IDirect3DSurface9* back_buffer_ = nullptr;
+  IDirect3DSurface9* auto_depth_ = nullptr;
+};
+
+// The Direct3D object: adapters, modes, format checks and device creation.
+class IDirect3D9 {
+ public:
+  ULONG AddRef() { return ++refs_; }
+  ULONG Release();
+  UINT GetAdapterCount() const { return 1; }
+  HRESULT GetAdapterIdentifier(UINT adapter, DWORD flags, D3DADAPTER_IDENTIFIER9* identifier) const;
+  HRESULT GetAdapterDisplayMode(UINT adapter, D3DDISPLAYMODE* mode) const;
+  UINT GetAdapterModeCount(UINT adapter, D3DFORMAT format) const;
+  HRESULT EnumAdapterModes(UINT adapter, D3DFORMAT format, UINT index, D3DDISPLAYMODE* mode) const;
+  HRESULT GetDeviceCaps(UINT adapter, D3DDEVTYPE type, D3DCAPS9* caps) const;
+  HRESULT CheckDeviceType(UINT adapter, D3DDEVTYPE type, D3DFORMAT display_format, D3DFORMAT back_buffer_format,
+                          BOOL windowed) const;
+  HRESULT CheckDeviceFormat(UINT adapter, D3DDEVTYPE type, D3DFORMAT adapter_format, DWORD usage,
+                            D3DRESOURCETYPE resource, D3DFORMAT format) const;
+  HRESULT CheckDepthStencilMatch(UINT adapter, D3DDEVTYPE type, D3DFORMAT adapter_format,
+                                 D3DFORMAT render_target_format, D3DFORMAT depth_format) const;
+  HRESULT CreateDevice(UINT adapter, D3DDEVTYPE type, HWND window, DWORD behaviour,
+                       D3DPRESENT_PARAMETERS* parameters, IDirect3DDevice9** device);
+
+ private:
+  int refs_ = 1;
+};
+
+IDirect3D9* Direct3DCreate9(UINT sdk_version);
+
+namespace platform::gpu {
+// Test hook: formats CheckDeviceFormat refuses from now on (empty: the device's own rules).
+void SetRefusedTextureFormats(std::vector<D3DFORMAT> formats);
+}  // namespace platform::gpu

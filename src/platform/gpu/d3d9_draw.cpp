@@ -1,0 +1,546 @@
+// Drawing: sending the state cache to GL, vertex input setup, the draw calls, Clear,
+// Present, Reset and reading the render target back.
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#include "core/log.h"
+#include "platform/gpu/gl_backend.h"
+#include "platform/gpu/gl_device.h"
+#include "platform/gpu/vertex_format.h"
+#include "platform/result_codes.h"
+
+using platform::gpu::GpuAccess;
+using namespace platform::gpu;
+
+namespace {
+
+GLenum BlendFactor(DWORD b, bool alpha_slot) {
+  switch (b) {
+    case D3DBLEND_ZERO: return GL_ZERO;
+    case D3DBLEND_ONE: return GL_ONE;
+    case D3DBLEND_SRCCOLOR: return GL_SRC_COLOR;
+    case D3DBLEND_INVSRCCOLOR: return GL_ONE_MINUS_SRC_COLOR;
+    case D3DBLEND_SRCALPHA: return GL_SRC_ALPHA;
+    case D3DBLEND_INVSRCALPHA: return GL_ONE_MINUS_SRC_ALPHA;
+    case D3DBLEND_DESTALPHA: return GL_DST_ALPHA;
+    case D3DBLEND_INVDESTALPHA: return GL_ONE_MINUS_DST_ALPHA;
+    case D3DBLEND_DESTCOLOR: return GL_DST_COLOR;
+    case D3DBLEND_INVDESTCOLOR: return GL_ONE_MINUS_DST_COLOR;
+    case D3DBLEND_SRCALPHASAT: return alpha_slot ? GL_ONE : GL_SRC_ALPHA_SATURATE;
+    case D3DBLEND_BLENDFACTOR: return GL_CONSTANT_COLOR;
+    case D3DBLEND_INVBLENDFACTOR: return GL_ONE_MINUS_CONSTANT_COLOR;
+    default: return GL_ONE;
+  }
+}
+
+// BOTHSRCALPHA and BOTHINVSRCALPHA set both factors from the source factor.
+void BlendPair(DWORD src, DWORD dst, bool alpha_slot, GLenum* s, GLenum* d) {
+  if (src == D3DBLEND_BOTHSRCALPHA) {
+    *s = GL_SRC_ALPHA, *d = GL_ONE_MINUS_SRC_ALPHA;
+  } else if (src == D3DBLEND_BOTHINVSRCALPHA) {
+    *s = GL_ONE_MINUS_SRC_ALPHA, *d = GL_SRC_ALPHA;
+  } else {
+    *s = BlendFactor(src, alpha_slot), *d = BlendFactor(dst, alpha_slot);
+  }
+}
+
+GLenum BlendOp(DWORD op) {
+  switch (op) {
+    case D3DBLENDOP_SUBTRACT: return GL_FUNC_SUBTRACT;
+    case D3DBLENDOP_REVSUBTRACT: return GL_FUNC_REVERSE_SUBTRACT;
+    case D3DBLENDOP_MIN: return GL_MIN;
+    case D3DBLENDOP_MAX: return GL_MAX;
+    default: return GL_FUNC_ADD;
+  }
+}
+
+GLenum Compare(DWORD f) {
+  switch (f) {
+    case D3DCMP_NEVER: return GL_NEVER;
+    case D3DCMP_LESS: return GL_LESS;
+    case D3DCMP_EQUAL: return GL_EQUAL;
+    case D3DCMP_LESSEQUAL: return GL_LEQUAL;
+    case D3DCMP_GREATER: return GL_GREATER;
+    case D3DCMP_NOTEQUAL: return GL_NOTEQUAL;
+    case D3DCMP_GREATEREQUAL: return GL_GEQUAL;
+    default: return GL_ALWAYS;
+  }
+}
+
+GLenum StencilOp(DWORD op) {
+  switch (op) {
+    case D3DSTENCILOP_ZERO: return GL_ZERO;
+    case D3DSTENCILOP_REPLACE: return GL_REPLACE;
+    case D3DSTENCILOP_INCRSAT: return GL_INCR;
+    case D3DSTENCILOP_DECRSAT: return GL_DECR;
+    case D3DSTENCILOP_INVERT: return GL_INVERT;
+    case D3DSTENCILOP_INCR: return GL_INCR_WRAP;
+    case D3DSTENCILOP_DECR: return GL_DECR_WRAP;
+    default: return GL_KEEP;
+  }
+}
+
+GLenum Address(DWORD a) {
+  switch (a) {
+    case D3DTADDRESS_MIRROR: return GL_MIRRORED_REPEAT;
+    case D3DTADDRESS_CLAMP: return GL_CLAMP_TO_EDGE;
+    case D3DTADDRESS_BORDER: return GL_CLAMP_TO_BORDER;
+    case D3DTADDRESS_MIRRORONCE: return GL_MIRROR_CLAMP_TO_EDGE;
+    default: return GL_REPEAT;
+  }
+}
+
+GLenum PrimitiveMode(D3DPRIMITIVETYPE type) {
+  switch (type) {
+    case D3DPT_POINTLIST: return GL_POINTS;
+    case D3DPT_LINELIST: return GL_LINES;
+    case D3DPT_LINESTRIP: return GL_LINE_STRIP;
+    case D3DPT_TRIANGLELIST: return GL_TRIANGLES;
+    case D3DPT_TRIANGLESTRIP: return GL_TRIANGLE_STRIP;
+    default: return GL_TRIANGLE_FAN;
+  }
+}
+
+struct AttribType {
+  GLint size;
+  GLenum type;
+  GLboolean normalized;
+};
+
+AttribType AttribOf(BYTE type) {
+  switch (type) {
+    case D3DDECLTYPE_FLOAT1: return {1, GL_FLOAT, GL_FALSE};
+    case D3DDECLTYPE_FLOAT2: return {2, GL_FLOAT, GL_FALSE};
+    case D3DDECLTYPE_FLOAT3: return {3, GL_FLOAT, GL_FALSE};
+    case D3DDECLTYPE_FLOAT4: return {4, GL_FLOAT, GL_FALSE};
+    case D3DDECLTYPE_D3DCOLOR: return {GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE};
+    case D3DDECLTYPE_UBYTE4: return {4, GL_UNSIGNED_BYTE, GL_FALSE};
+    case D3DDECLTYPE_SHORT2: return {2, GL_SHORT, GL_FALSE};
+    case D3DDECLTYPE_SHORT4: return {4, GL_SHORT, GL_FALSE};
+    case D3DDECLTYPE_UBYTE4N: return {4, GL_UNSIGNED_BYTE, GL_TRUE};
+    case D3DDECLTYPE_SHORT2N: return {2, GL_SHORT, GL_TRUE};
+    case D3DDECLTYPE_SHORT4N: return {4, GL_SHORT, GL_TRUE};
+    case D3DDECLTYPE_USHORT2N: return {2, GL_UNSIGNED_SHORT, GL_TRUE};
+    case D3DDECLTYPE_USHORT4N: return {4, GL_UNSIGNED_SHORT, GL_TRUE};
+    case D3DDECLTYPE_UDEC3: return {4, GL_UNSIGNED_INT_2_10_10_10_REV, GL_FALSE};
+    case D3DDECLTYPE_DEC3N: return {4, GL_INT_2_10_10_10_REV, GL_TRUE};
+    case D3DDECLTYPE_FLOAT16_2: return {2, GL_HALF_FLOAT, GL_FALSE};
+    default: return {4, GL_HALF_FLOAT, GL_FALSE};
+  }
+}
+
+int LocationOf(const D3DVERTEXELEMENT9& e) {
+  switch (e.Usage) {
+    case D3DDECLUSAGE_POSITION: case D3DDECLUSAGE_POSITIONT: return e.UsageIndex == 0 ? kAttribPosition : -1;
+    case D3DDECLUSAGE_NORMAL: return e.UsageIndex == 0 ? kAttribNormal : -1;
+    case D3DDECLUSAGE_COLOR: return e.UsageIndex == 0 ? kAttribDiffuse : e.UsageIndex == 1 ? kAttribSpecular : -1;
+    case D3DDECLUSAGE_TEXCOORD: return e.UsageIndex < 8 ? kAttribTexCoord0 + e.UsageIndex : -1;
+    case D3DDECLUSAGE_BLENDWEIGHT: return kAttribBlendWeight;
+    case D3DDECLUSAGE_BLENDINDICES: return kAttribBlendIndices;
+    case D3DDECLUSAGE_TANGENT: return kAttribTangent;
+    case D3DDECLUSAGE_BINORMAL: return kAttribBinormal;
+    default: return -1;
+  }
+}
+
+// Sends the attribute pointers of every stream (skipped when nothing changed).
+void BindAttributes(GpuBackend& b, const GLuint vbo[4], const std::size_t offset[4], const UINT stride[4]) {
+  bool same = b.bound_serial == b.layout_serial;
+  for (int i = 0; i < 4 && same; ++i)
+    same = b.bound_vbo[i] == vbo[i] && b.bound_offset[i] == offset[i] && b.bound_stride[i] == stride[i];
+  if (same) return;
+  bool used[16] = {};
+  for (const auto& e : b.layout.elements) {
+    int loc = LocationOf(e);
+    if (loc < 0 || used[loc] || !vbo[e.Stream]) continue;
+    used[loc] = true;
+    AttribType a = AttribOf(e.Type);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo[e.Stream]);
+    glEnableVertexAttribArray(static_cast<GLuint>(loc));
+    glVertexAttribPointer(static_cast<GLuint>(loc), a.size, a.type, a.normalized,
+                          static_cast<GLsizei>(stride[e.Stream]),
+                          reinterpret_cast<const void*>(offset[e.Stream] + e.Offset));
+  }
+  for (int loc = 0; loc < 16; ++loc)
+    if (!used[loc]) glDisableVertexAttribArray(static_cast<GLuint>(loc));
+  b.bound_serial = b.layout_serial;
+  for (int i = 0; i < 4; ++i) b.bound_vbo[i] = vbo[i], b.bound_offset[i] = offset[i], b.bound_stride[i] = stride[i];
+}
+
+}  // namespace
+
+namespace platform::gpu {
+
+// The GL side of a draw: targets, fixed state, samplers, textures and the program.
+struct DrawSetup {
+  static bool Apply(IDirect3DDevice9* device, GpuDeviceState& s, GpuBackend& b) {
+    const auto& rs = s.render;
+    unsigned dirty = s.dirty;
+    if (dirty & kDirtyViewport) {
+      glViewport(static_cast<GLint>(s.viewport.X), static_cast<GLint>(s.viewport.Y),
+                 static_cast<GLsizei>(s.viewport.Width), static_cast<GLsizei>(s.viewport.Height));
+    }
+    if (dirty & kDirtyBlend) {
+      if (rs[D3DRS_ALPHABLENDENABLE]) glEnable(GL_BLEND); else glDisable(GL_BLEND);
+      GLenum sc, dc, sa, da;
+      BlendPair(rs[D3DRS_SRCBLEND], rs[D3DRS_DESTBLEND], false, &sc, &dc);
+      if (rs[D3DRS_SEPARATEALPHABLENDENABLE]) {
+        BlendPair(rs[D3DRS_SRCBLENDALPHA], rs[D3DRS_DESTBLENDALPHA], true, &sa, &da);
+        glBlendEquationSeparate(BlendOp(rs[D3DRS_BLENDOP]), BlendOp(rs[D3DRS_BLENDOPALPHA]));
+      } else {
+        BlendPair(rs[D3DRS_SRCBLEND], rs[D3DRS_DESTBLEND], true, &sa, &da);
+        glBlendEquation(BlendOp(rs[D3DRS_BLENDOP]));
+      }
+      glBlendFuncSeparate(sc, dc, sa, da);
+      D3DCOLOR f = rs[D3DRS_BLENDFACTOR];
+      glBlendColor(((f >> 16) & 0xFF) / 255.0f, ((f >> 8) & 0xFF) / 255.0f, (f & 0xFF) / 255.0f,
+                   ((f >> 24) & 0xFF) / 255.0f);
+      DWORD mask = rs[D3DRS_COLORWRITEENABLE];
+      glColorMask(mask & 1, (mask >> 1) & 1, (mask >> 2) & 1, (mask >> 3) & 1);
+    }
+    if (dirty & kDirtyDepthStencil) {
+      if (rs[D3DRS_ZENABLE] && s.depth_stencil) {
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(Compare(rs[D3DRS_ZFUNC]));
+      } else {
+        glDisable(GL_DEPTH_TEST);
+      }
+      glDepthMask(rs[D3DRS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
+      if (rs[D3DRS_STENCILENABLE] && s.depth_stencil) {
+        glEnable(GL_STENCIL_TEST);
+        GLint ref = static_cast<GLint>(rs[D3DRS_STENCILREF] & 0xFF);
+        GLuint mask = rs[D3DRS_STENCILMASK] & 0xFF;
+        // Clockwise triangles in Direct3D's sense are GL's front faces here (see gl_device.h).
+        glStencilFuncSeparate(GL_FRONT, Compare(rs[D3DRS_STENCILFUNC]), ref, mask);
+        glStencilOpSeparate(GL_FRONT, StencilOp(rs[D3DRS_STENCILFAIL]), StencilOp(rs[D3DRS_STENCILZFAIL]),
+                            StencilOp(rs[D3DRS_STENCILPASS]));
+        bool two = rs[D3DRS_TWOSIDEDSTENCILMODE] != 0;
+        glStencilFuncSeparate(GL_BACK, Compare(rs[two ? D3DRS_CCW_STENCILFUNC : D3DRS_STENCILFUNC]), ref, mask);
+        glStencilOpSeparate(GL_BACK, StencilOp(rs[two ? D3DRS_CCW_STENCILFAIL : D3DRS_STENCILFAIL]),
+                            StencilOp(rs[two ? D3DRS_CCW_STENCILZFAIL : D3DRS_STENCILZFAIL]),
+                            StencilOp(rs[two ? D3DRS_CCW_STENCILPASS : D3DRS_STENCILPASS]));
+        glStencilMask(rs[D3DRS_STENCILWRITEMASK] & 0xFF);
+      } else {
+        glDisable(GL_STENCIL_TEST);
+      }
+      float bias = std::bit_cast<float>(rs[D3DRS_DEPTHBIAS]);
+      float slope = std::bit_cast<float>(rs[D3DRS_SLOPESCALEDEPTHBIAS]);
+      if (bias != 0.0f || slope != 0.0f) {
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(slope, bias * 16777216.0f);
+      } else {
+        glDisable(GL_POLYGON_OFFSET_FILL);
+      }
+    }
+    if (dirty & kDirtyRaster) {
+      DWORD cull = rs[D3DRS_CULLMODE];
+      if (cull == D3DCULL_NONE) {
+        glDisable(GL_CULL_FACE);
+      } else {
+        glEnable(GL_CULL_FACE);
+        glCullFace(cull == D3DCULL_CCW ? GL_BACK : GL_FRONT);
+      }
+      DWORD fill = rs[D3DRS_FILLMODE];
+      glPolygonMode(GL_FRONT_AND_BACK, fill == D3DFILL_POINT ? GL_POINT : fill == D3DFILL_WIREFRAME ? GL_LINE : GL_FILL);
+      if (rs[D3DRS_SCISSORTESTENABLE]) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(s.scissor.left, s.scissor.top, std::max(0, s.scissor.right - s.scissor.left),
+                  std::max(0, s.scissor.bottom - s.scissor.top));
+      } else {
+        glDisable(GL_SCISSOR_TEST);
+      }
+    }
+    if (dirty & kDirtyClipPlanes) {
+      for (int i = 0; i < 6; ++i) {
+        if (!s.program && (rs[D3DRS_CLIPPLANEENABLE] >> i) & 1)
+          glEnable(GL_CLIP_DISTANCE0 + i);
+        else
+          glDisable(GL_CLIP_DISTANCE0 + i);
+      }
+    }
+    if (dirty & (kDirtySamplers | kDirtyStages)) {
+      for (DWORD i = 0; i < 8; ++i) {
+        glActiveTexture(GL_TEXTURE0 + i);
+        IDirect3DTexture9* t = s.textures[i];
+        glBindTexture(GL_TEXTURE_2D, t ? GpuAccess::TextureObject(t) : 0);
+        glBindSampler(i, b.samplers[i]);
+        const auto& ss = s.sampler[i];
+        GLuint sm = b.samplers[i];
+        glSamplerParameteri(sm, GL_TEXTURE_WRAP_S, static_cast<GLint>(Address(ss[D3DSAMP_ADDRESSU])));
+        glSamplerParameteri(sm, GL_TEXTURE_WRAP_T, static_cast<GLint>(Address(ss[D3DSAMP_ADDRESSV])));
+        D3DCOLOR bc = ss[D3DSAMP_BORDERCOLOR];
+        float border[4] = {((bc >> 16) & 0xFF) / 255.0f, ((bc >> 8) & 0xFF) / 255.0f, (bc & 0xFF) / 255.0f,
+                           ((bc >> 24) & 0xFF) / 255.0f};
+        glSamplerParameterfv(sm, GL_TEXTURE_BORDER_COLOR, border);
+        bool mag_linear = ss[D3DSAMP_MAGFILTER] >= D3DTEXF_LINEAR, min_linear = ss[D3DSAMP_MINFILTER] >= D3DTEXF_LINEAR;
+        DWORD mip = ss[D3DSAMP_MIPFILTER];
+        GLenum min = min_linear ? (mip == D3DTEXF_NONE ? GL_LINEAR : mip == D3DTEXF_POINT ? GL_LINEAR_MIPMAP_NEAREST
+                                                                                          : GL_LINEAR_MIPMAP_LINEAR)
+                                : (mip == D3DTEXF_NONE ? GL_NEAREST : mip == D3DTEXF_POINT ? GL_NEAREST_MIPMAP_NEAREST
+                                                                                           : GL_NEAREST_MIPMAP_LINEAR);
+        glSamplerParameteri(sm, GL_TEXTURE_MAG_FILTER, mag_linear ? GL_LINEAR : GL_NEAREST);
+        glSamplerParameteri(sm, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(min));
+        glSamplerParameterf(sm, GL_TEXTURE_LOD_BIAS, std::bit_cast<float>(ss[D3DSAMP_MIPMAPLODBIAS]));
+        glSamplerParameterf(sm, GL_TEXTURE_MIN_LOD, static_cast<float>(ss[D3DSAMP_MAXMIPLEVEL]));
+      }
+      glActiveTexture(GL_TEXTURE0);
+    } else {
+      // Textures whose memory copy changed since they were bound.
+      for (DWORD i = 0; i < 4; ++i)
+        if (IDirect3DTexture9* t = s.textures[i]) {
+          glActiveTexture(GL_TEXTURE0 + i);
+          glBindTexture(GL_TEXTURE_2D, GpuAccess::TextureObject(t));
+        }
+      glActiveTexture(GL_TEXTURE0);
+    }
+    // Last: binding textures may create render-target textures, which uses the scratch framebuffer.
+    if (s.dirty & kDirtyTargets) {
+      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, b.draw_fbo);
+      GLint level = 0;
+      GLuint colour = s.render_target ? GpuAccess::ColourObject(s.render_target, &level) : 0;
+      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, b.draw_fbo);
+      glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour, level);
+      GLuint depth = s.depth_stencil ? GpuAccess::DepthObject(s.depth_stencil) : 0;
+      glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
+      if (glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) return false;
+    }
+    return true;
+  }
+};
+
+}  // namespace platform::gpu
+
+namespace {
+
+// Everything a draw needs before its vertex data: GL state, program and uniforms.
+bool Prepare(IDirect3DDevice9* device, GpuDeviceState& s, GpuBackend& b) {
+  if (!b.layout.valid && !s.program) return false;
+  b.DeleteBuried();
+  // Pre-transformed vertices ignore the viewport's depth range.
+  bool pre = b.layout.pretransformed;
+  if (pre != b.depth_range_pretransformed || (s.dirty & kDirtyViewport)) {
+    if (pre)
+      glDepthRange(0.0, 1.0);
+    else
+      glDepthRange(s.viewport.MinZ, s.viewport.MaxZ);
+    b.depth_range_pretransformed = pre;
+  }
+  if (!DrawSetup::Apply(device, s, b)) return false;
+  bool layout_changed = b.last_pretransformed != pre || b.bound_serial != b.layout_serial;
+  if (s.program) {
+    glUseProgram(s.program);
+  } else {
+    glUseProgram(b.ff.Program());
+    b.ff.Upload(s, b.layout, s.dirty, layout_changed || s.dirty == kDirtyAll);
+  }
+  b.last_pretransformed = pre;
+  s.dirty = 0;
+  return true;
+}
+
+// Copies user-pointer data into a streaming buffer; returns the offset (a multiple of `align`).
+std::size_t Stream(GLuint buffer, GLenum target, std::size_t& pos, std::size_t size, const void* data,
+                   std::size_t bytes, std::size_t align) {
+  std::size_t offset = (pos + align - 1) / align * align;
+  glBindBuffer(target, buffer);
+  if (offset + bytes > size) {
+    glBufferData(target, static_cast<GLsizeiptr>(size), nullptr, GL_STREAM_DRAW);
+    offset = 0;
+  }
+  void* p = glMapBufferRange(target, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(bytes),
+                             GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
+  if (p) {
+    std::memcpy(p, data, bytes);
+    glUnmapBuffer(target);
+  } else {
+    glBufferSubData(target, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(bytes), data);
+  }
+  pos = offset + bytes;
+  return offset;
+}
+
+}  // namespace
+
+HRESULT IDirect3DDevice9::BeginScene() {
+  std::lock_guard lock(mutex_);
+  if (in_scene_) return D3DERR_INVALIDCALL;
+  in_scene_ = true;
+  return D3D_OK;
+}
+
+HRESULT IDirect3DDevice9::EndScene() {
+  std::lock_guard lock(mutex_);
+  if (!in_scene_) return D3DERR_INVALIDCALL;
+  in_scene_ = false;
+  return D3D_OK;
+}
+
+HRESULT IDirect3DDevice9::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT count, const void* vertices, UINT stride) {
+  std::lock_guard lock(mutex_);
+  UINT n = VertexCountOf(type, count);
+  if (!n || !vertices || !stride || !OnRenderThread()) return D3DERR_INVALIDCALL;
+  GpuBackend& b = *backend_;
+  if (!Prepare(this, *state_, b)) return D3DERR_INVALIDCALL;
+  std::size_t bytes = static_cast<std::size_t>(n) * stride;
+  if (bytes > b.ring_vbo_size) return D3DERR_INVALIDCALL;
+  std::size_t offset = Stream(b.ring_vbo, GL_ARRAY_BUFFER, b.ring_vbo_pos, b.ring_vbo_size, vertices, bytes, stride);
+  GLuint vbo[4] = {b.ring_vbo};
+  std::size_t offsets[4] = {};
+  UINT strides[4] = {stride};
+  BindAttributes(b, vbo, offsets, strides);
+  glDrawArrays(PrimitiveMode(type), static_cast<GLint>(offset / stride), static_cast<GLsizei>(n));
+  // The streamed vertices went to the first stream; a buffer set there is no longer bound.
+  return D3D_OK;
+}
+
+HRESULT IDirect3DDevice9::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT min_index, UINT vertex_count,
+                                                 UINT count, const void* indices, D3DFORMAT index_format,
+                                                 const void* vertices, UINT stride) {
+  std::lock_guard lock(mutex_);
+  UINT n = VertexCountOf(type, count);
+  if (!n || !indices || !vertices || !stride || !vertex_count || !OnRenderThread() ||
+      (index_format != D3DFMT_INDEX16 && index_format != D3DFMT_INDEX32))
+    return D3DERR_INVALIDCALL;
+  GpuBackend& b = *backend_;
+  if (!Prepare(this, *state_, b)) return D3DERR_INVALIDCALL;
+  std::size_t isize = index_format == D3DFMT_INDEX16 ? 2 : 4;
+  std::size_t vbytes = static_cast<std::size_t>(min_index + vertex_count) * stride;
+  if (vbytes > b.ring_vbo_size || n * isize > b.ring_ibo_size) return D3DERR_INVALIDCALL;
+  std::size_t voffset = Stream(b.ring_vbo, GL_ARRAY_BUFFER, b.ring_vbo_pos, b.ring_vbo_size, vertices, vbytes, stride);
+  GLuint vbo[4] = {b.ring_vbo};
+  std::size_t offsets[4] = {};
+  UINT strides[4] = {stride};
+  BindAttributes(b, vbo, offsets, strides);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.ring_ibo);
+  std::size_t ioffset = Stream(b.ring_ibo, GL_ELEMENT_ARRAY_BUFFER, b.ring_ibo_pos, b.ring_ibo_size, indices,
+                               n * isize, isize);
+  glDrawElementsBaseVertex(PrimitiveMode(type), static_cast<GLsizei>(n),
+                           isize == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT, reinterpret_cast<const void*>(ioffset),
+                           static_cast<GLint>(voffset / stride));
+  return D3D_OK;
+}
+
+namespace {
+
+bool BindStreams(GpuDeviceState& s, GpuBackend& b) {
+  GLuint vbo[4] = {};
+  std::size_t offsets[4] = {};
+  UINT strides[4] = {};
+  for (int i = 0; i < 4; ++i) {
+    if (!s.streams[i].buffer) continue;
+    vbo[i] = GpuAccess::BufferObject(s.streams[i].buffer);
+    offsets[i] = s.streams[i].offset;
+    strides[i] = s.streams[i].stride;
+  }
+  if (!vbo[0]) return false;
+  BindAttributes(b, vbo, offsets, strides);
+  return true;
+}
+
+}  // namespace
+
+HRESULT IDirect3DDevice9::DrawPrimitive(D3DPRIMITIVETYPE type, UINT start_vertex, UINT count) {
+  std::lock_guard lock(mutex_);
+  UINT n = VertexCountOf(type, count);
+  if (!n || !OnRenderThread()) return D3DERR_INVALIDCALL;
+  GpuBackend& b = *backend_;
+  if (!Prepare(this, *state_, b) || !BindStreams(*state_, b)) return D3DERR_INVALIDCALL;
+  glDrawArrays(PrimitiveMode(type), static_cast<GLint>(start_vertex), static_cast<GLsizei>(n));
+  return D3D_OK;
+}
+
+HRESULT IDirect3DDevice9::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT base_vertex, UINT, UINT, UINT start_index,
+                                               UINT count) {
+  std::lock_guard lock(mutex_);
+  UINT n = VertexCountOf(type, count);
+  if (!n || !state_->indices || !OnRenderThread()) return D3DERR_INVALIDCALL;
+  GpuBackend& b = *backend_;
+  if (!Prepare(this, *state_, b) || !BindStreams(*state_, b)) return D3DERR_INVALIDCALL;
+  GpuAccess::BufferObject(state_->indices);
+  std::size_t isize = GpuAccess::IndexFormat(state_->indices) == D3DFMT_INDEX16 ? 2 : 4;
+  glDrawElementsBaseVertex(PrimitiveMode(type), static_cast<GLsizei>(n),
+                           isize == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
+                           reinterpret_cast<const void*>(start_index * isize), base_vertex);
+  return D3D_OK;
+}
+
+HRESULT IDirect3DDevice9::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR colour, float z,
+                                DWORD stencil) {
+  std::lock_guard lock(mutex_);
+  if (!OnRenderThread()) return D3DERR_INVALIDCALL;
+  GpuDeviceState& s = *state_;
+  GpuBackend& b = *backend_;
+  if ((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) && !s.depth_stencil) return D3DERR_INVALIDCALL;
+  if ((s.dirty & kDirtyTargets) || (s.dirty & kDirtyViewport)) {
+    unsigned keep = s.dirty;
+    s.dirty = kDirtyTargets | kDirtyViewport;
+    if (!DrawSetup::Apply(this, s, b)) {
+      s.dirty = keep;
+      return D3DERR_INVALIDCALL;
+    }
+    s.dirty = keep & ~(kDirtyTargets | kDirtyViewport);
+  }
+  GLbitfield mask = 0;
+  if (flags & D3DCLEAR_TARGET) {
+    glClearColor(((colour >> 16) & 0xFF) / 255.0f, ((colour >> 8) & 0xFF) / 255.0f, (colour & 0xFF) / 255.0f,
+                 ((colour >> 24) & 0xFF) / 255.0f);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    mask |= GL_COLOR_BUFFER_BIT;
+  }
+  if (flags & D3DCLEAR_ZBUFFER) {
+    glClearDepth(z);
+    glDepthMask(GL_TRUE);
+    mask |= GL_DEPTH_BUFFER_BIT;
+  }
+  if (flags & D3DCLEAR_STENCIL) {
+    glClearStencil(static_cast<GLint>(stencil & 0xFF));
+    glStencilMask(0xFF);
+    mask |= GL_STENCIL_BUFFER_BIT;
+  }
+  // Clear covers the viewport, or the given rectangles inside it.
+  const D3DVIEWPORT9& vp = s.viewport;
+  LONG vl = static_cast<LONG>(vp.X), vt = static_cast<LONG>(vp.Y);
+  LONG vr = vl + static_cast<LONG>(vp.Width), vb = vt + static_cast<LONG>(vp.Height);
+  glEnable(GL_SCISSOR_TEST);
+  auto clear_rect = [&](LONG l, LONG t, LONG r, LONG bo) {
+    l = std::max(l, vl), t = std::max(t, vt), r = std::min(r, vr), bo = std::min(bo, vb);
+    if (l >= r || t >= bo) return;
+    glScissor(l, t, r - l, bo - t);
+    glClear(mask);
+  };
+  if (mask) {
+    if (count && rects) {
+      for (DWORD i = 0; i < count; ++i) clear_rect(rects[i].x1, rects[i].y1, rects[i].x2, rects[i].y2);
+    } else {
+      clear_rect(vl, vt, vr, vb);
+    }
+  }
+  s.dirty |= kDirtyBlend | kDirtyDepthStencil | kDirtyRaster;
+  return D3D_OK;
+}
+
+HRESULT IDirect3DDevice9::Present(const RECT*, const RECT*, HWND, const void*) {
+  std::lock_guard lock(mutex_);
+  if (!OnRenderThread()) return D3DERR_INVALIDCALL;
+  backend_->DeleteBuried();
+  if (!gl_->Present()) return D3DERR_DRIVERINTERNALERROR;
+  state_->dirty |= kDirtyTargets | kDirtyViewport | kDirtyBlend | kDirtyRaster;
+  return D3D_OK;
+}
+
+bool IDirect3DDevice9::ReadRenderTarget(std::vector<std::uint32_t>& pixels, int* width, int* height) {
+  std::lock_guard lock(mutex_);
+  if (!OnRenderThread() || !state_->render_target) return false;
+  const D3DSURFACE_DESC& d = GpuAccess::Desc(state_->render_target);
+  GLint level = 0;
+  GLuint tex = GpuAccess::ColourObject(state_->render_target, &level);
+  if (!tex || level != 0) return false;
+  *width = static_cast<int>(d.Width);
+  *height = static_cast<int>(d.Height);
+  bool ok = platform::gpu::GlDevice::ReadTexture(tex, *width, *height, pixels);
+  if (ok && (d.Format == D3DFMT_X8R8G8B8 || d.Format == D3DFMT_X8B8G8R8))
+    for (auto& p : pixels) p |= 0xFF000000u;
+  state_->dirty |= kDirtyTargets;
+  return ok;
+}

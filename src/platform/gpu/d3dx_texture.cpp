@@ -1,0 +1,352 @@
+#include "platform/gpu/d3dx_texture.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "platform/gpu/pixel_format.h"
+#include "platform/gpu/vertex_format.h"
+#include "platform/image/image.h"
+#include "platform/result_codes.h"
+#include "platform/text_encoding.h"
+
+using namespace platform::gpu;
+
+namespace platform::gpu {
+
+void Resample(const std::uint32_t* src, UINT sw, UINT sh, std::uint32_t* out, UINT w, UINT h, DWORD filter) {
+  DWORD kind = filter & 0xFF;
+  if (kind == D3DX_FILTER_NONE || (sw == w && sh == h)) {
+    for (UINT y = 0; y < h; ++y)
+      for (UINT x = 0; x < w; ++x)
+        out[static_cast<std::size_t>(y) * w + x] = x < sw && y < sh ? src[static_cast<std::size_t>(y) * sw + x] : 0;
+    return;
+  }
+  double fx = static_cast<double>(sw) / w, fy = static_cast<double>(sh) / h;
+  for (UINT y = 0; y < h; ++y) {
+    for (UINT x = 0; x < w; ++x) {
+      std::uint32_t& o = out[static_cast<std::size_t>(y) * w + x];
+      if (kind == D3DX_FILTER_POINT) {
+        UINT sx = std::min(sw - 1, static_cast<UINT>((x + 0.5) * fx));
+        UINT sy = std::min(sh - 1, static_cast<UINT>((y + 0.5) * fy));
+        o = src[static_cast<std::size_t>(sy) * sw + sx];
+        continue;
+      }
+      double acc[4] = {};
+      double weight = 0;
+      auto add = [&](UINT sx, UINT sy, double wgt) {
+        std::uint32_t c = src[static_cast<std::size_t>(sy) * sw + sx];
+        for (int k = 0; k < 4; ++k) acc[k] += ((c >> (k * 8)) & 0xFF) * wgt;
+        weight += wgt;
+      };
+      if (fx > 1.0 || fy > 1.0) {
+        // Area average over the covered source pixels.
+        double x0 = x * fx, x1 = (x + 1) * fx, y0 = y * fy, y1 = (y + 1) * fy;
+        for (UINT sy = static_cast<UINT>(y0); sy < std::min<double>(sh, std::ceil(y1)); ++sy) {
+          double wy = std::min<double>(sy + 1, y1) - std::max<double>(sy, y0);
+          for (UINT sx = static_cast<UINT>(x0); sx < std::min<double>(sw, std::ceil(x1)); ++sx) {
+            double wx = std::min<double>(sx + 1, x1) - std::max<double>(sx, x0);
+            if (wx > 0 && wy > 0) add(sx, sy, wx * wy);
+          }
+        }
+      } else {
+        double sx = (x + 0.5) * fx - 0.5, sy = (y + 0.5) * fy - 0.5;
+        int ix = static_cast<int>(std::floor(sx)), iy = static_cast<int>(std::floor(sy));
+        double tx = sx - ix, ty = sy - iy;
+        auto cx = [&](int v) { return static_cast<UINT>(std::clamp(v, 0, static_cast<int>(sw) - 1)); };
+        auto cy = [&](int v) { return static_cast<UINT>(std::clamp(v, 0, static_cast<int>(sh) - 1)); };
+        add(cx(ix), cy(iy), (1 - tx) * (1 - ty));
+        add(cx(ix + 1), cy(iy), tx * (1 - ty));
+        add(cx(ix), cy(iy + 1), (1 - tx) * ty);
+        add(cx(ix + 1), cy(iy + 1), tx * ty);
+      }
+      std::uint32_t c = 0;
+      for (int k = 0; k < 4; ++k) {
+        auto v = static_cast<std::uint32_t>(std::lround(weight > 0 ? acc[k] / weight : 0));
+        c |= std::min<std::uint32_t>(v, 255) << (k * 8);
+      }
+      o = c;
+    }
+  }
+}
+
+}  // namespace platform::gpu
+
+namespace {
+
+RECT WholeOf(IDirect3DSurface9* s) {
+  D3DSURFACE_DESC d;
+  s->GetDesc(&d);
+  return RECT{0, 0, static_cast<LONG>(d.Width), static_cast<LONG>(d.Height)};
+}
+
+bool ValidRect(const RECT& r, const RECT& whole) {
+  return r.left >= 0 && r.top >= 0 && r.right <= whole.right && r.bottom <= whole.bottom && r.left < r.right &&
+         r.top < r.bottom;
+}
+
+// Reads a rectangle of any convertible surface as ARGB.
+HRESULT ReadArgb(IDirect3DSurface9* s, const RECT& r, std::vector<std::uint32_t>* out) {
+  D3DSURFACE_DESC d;
+  s->GetDesc(&d);
+  UINT w = static_cast<UINT>(r.right - r.left), h = static_cast<UINT>(r.bottom - r.top);
+  out->assign(static_cast<std::size_t>(w) * h, 0);
+  D3DLOCKED_RECT lr;
+  if (IsCompressed(d.Format)) {
+    if (FAILED(s->LockRect(&lr, nullptr, D3DLOCK_READONLY))) return D3DERR_INVALIDCALL;
+    std::vector<std::uint32_t> all(static_cast<std::size_t>(d.Width) * d.Height);
+    DecodeDxt(d.Format, static_cast<const std::uint8_t*>(lr.pBits), SurfaceBytes(d.Format, d.Width, d.Height),
+              d.Width, d.Height, all.data());
+    s->UnlockRect();
+    for (UINT y = 0; y < h; ++y)
+      std::copy_n(all.data() + static_cast<std::size_t>(r.top + y) * d.Width + r.left, w, out->data() + y * w);
+    return D3D_OK;
+  }
+  if (!IsConvertible(d.Format) || FAILED(s->LockRect(&lr, &r, D3DLOCK_READONLY))) return D3DERR_INVALIDCALL;
+  for (UINT y = 0; y < h; ++y)
+    ToArgb(d.Format, static_cast<const std::uint8_t*>(lr.pBits) + static_cast<std::size_t>(y) * lr.Pitch, w,
+           out->data() + static_cast<std::size_t>(y) * w);
+  s->UnlockRect();
+  return D3D_OK;
+}
+
+HRESULT WriteArgb(IDirect3DSurface9* s, const RECT& r, const std::uint32_t* pixels) {
+  D3DSURFACE_DESC d;
+  s->GetDesc(&d);
+  if (!IsConvertible(d.Format)) return D3DERR_INVALIDCALL;
+  D3DLOCKED_RECT lr;
+  if (FAILED(s->LockRect(&lr, &r, 0))) return D3DERR_INVALIDCALL;
+  UINT w = static_cast<UINT>(r.right - r.left), h = static_cast<UINT>(r.bottom - r.top);
+  for (UINT y = 0; y < h; ++y)
+    FromArgb(d.Format, pixels + static_cast<std::size_t>(y) * w, w,
+             static_cast<std::uint8_t*>(lr.pBits) + static_cast<std::size_t>(y) * lr.Pitch);
+  s->UnlockRect();
+  return D3D_OK;
+}
+
+void ApplyColourKey(std::vector<std::uint32_t>& pixels, D3DCOLOR key) {
+  if (!key) return;
+  for (auto& p : pixels)
+    if (p == key) p = 0;
+}
+
+// Loads ARGB pixels (sw x sh) into a surface rectangle with a filter and colour key.
+HRESULT LoadArgb(IDirect3DSurface9* dst, const RECT* dst_rect, std::vector<std::uint32_t> src, UINT sw, UINT sh,
+                 DWORD filter, D3DCOLOR key) {
+  RECT whole = WholeOf(dst);
+  RECT r = dst_rect ? *dst_rect : whole;
+  if (!ValidRect(r, whole)) return D3DERR_INVALIDCALL;
+  ApplyColourKey(src, key);
+  if (filter == D3DX_DEFAULT) filter = D3DX_FILTER_TRIANGLE | D3DX_FILTER_DITHER;
+  UINT w = static_cast<UINT>(r.right - r.left), h = static_cast<UINT>(r.bottom - r.top);
+  std::vector<std::uint32_t> out(static_cast<std::size_t>(w) * h);
+  Resample(src.data(), sw, sh, out.data(), w, h, filter);
+  return WriteArgb(dst, r, out.data());
+}
+
+HRESULT Decode(const void* data, UINT size, platform::image::Image* image) {
+  std::string error;
+  if (!data || !size || !platform::image::DecodeImage(static_cast<const std::uint8_t*>(data), size, image, &error))
+    return D3DXERR_INVALIDDATA;
+  return D3D_OK;
+}
+
+UINT FullChain(UINT w, UINT h) {
+  UINT n = 1;
+  while (w > 1 || h > 1) w = std::max(1u, w / 2), h = std::max(1u, h / 2), ++n;
+  return n;
+}
+
+}  // namespace
+
+HRESULT D3DXGetImageInfoFromFileInMemory(const void* data, UINT size, D3DXIMAGE_INFO* info) {
+  platform::image::ImageInfo ii;
+  if (!data || !size || !info || !platform::image::ReadImageInfo(static_cast<const std::uint8_t*>(data), size, &ii))
+    return D3DXERR_INVALIDDATA;
+  info->Width = ii.width;
+  info->Height = ii.height;
+  info->Depth = 1;
+  info->MipLevels = ii.mip_levels;
+  info->Format = ii.format;
+  info->ResourceType = D3DRTYPE_TEXTURE;
+  info->ImageFileFormat = static_cast<DWORD>(ii.type);
+  return D3D_OK;
+}
+
+HRESULT D3DXCreateTexture(IDirect3DDevice9* device, UINT width, UINT height, UINT mip_levels, DWORD usage,
+                          D3DFORMAT format, D3DPOOL pool, IDirect3DTexture9** texture) {
+  if (!device || !texture) return D3DERR_INVALIDCALL;
+  if (width == 0 || width >= D3DX_FROM_FILE) width = 1;
+  if (height == 0 || height >= D3DX_FROM_FILE) height = 1;
+  if (mip_levels == D3DX_DEFAULT) mip_levels = 0;
+  if (format == D3DFMT_UNKNOWN) format = D3DFMT_A8R8G8B8;
+  return device->CreateTexture(width, height, mip_levels, usage, format, pool, texture);
+}
+
+HRESULT D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice9* device, const void* data, UINT size, UINT width,
+                                            UINT height, UINT mip_levels, DWORD usage, D3DFORMAT format,
+                                            D3DPOOL pool, DWORD filter, DWORD mip_filter, D3DCOLOR colour_key,
+                                            D3DXIMAGE_INFO* info, void*, IDirect3DTexture9** texture) {
+  if (!device || !texture) return D3DERR_INVALIDCALL;
+  *texture = nullptr;
+  platform::image::Image image;
+  HRESULT hr = Decode(data, size, &image);
+  if (FAILED(hr)) return hr;
+  UINT iw = image.info.width, ih = image.info.height;
+  if (info) D3DXGetImageInfoFromFileInMemory(data, size, info);
+  if (width == 0 || width >= D3DX_FROM_FILE) width = iw;
+  if (height == 0 || height >= D3DX_FROM_FILE) height = ih;
+  if (format == D3DFMT_UNKNOWN || format == D3DFMT_FROM_FILE) format = image.info.format;
+  // Block-compressed and 24-bit layouts are held as 32-bit textures.
+  if (IsCompressed(format) || format == D3DFMT_P8) format = image.has_alpha ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8;
+  if (format == D3DFMT_R8G8B8) format = D3DFMT_X8R8G8B8;
+  if (mip_levels == D3DX_FROM_FILE) mip_levels = image.info.mip_levels;
+  if (mip_levels == D3DX_DEFAULT) mip_levels = 0;
+  if (mip_levels == 0 || mip_levels > FullChain(width, height)) mip_levels = FullChain(width, height);
+  IDirect3DTexture9* t = nullptr;
+  hr = device->CreateTexture(width, height, mip_levels, usage, format, pool, &t);
+  if (FAILED(hr)) return hr;
+  IDirect3DSurface9* level0 = nullptr;
+  t->GetSurfaceLevel(0, &level0);
+  hr = LoadArgb(level0, nullptr, std::move(image.pixels), iw, ih, filter == 0 ? D3DX_DEFAULT : filter, colour_key);
+  level0->Release();
+  if (SUCCEEDED(hr) && t->GetLevelCount() > 1) hr = D3DXFilterTexture(t, nullptr, 0, mip_filter);
+  if (FAILED(hr)) {
+    t->Release();
+    return hr;
+  }
+  *texture = t;
+  return D3D_OK;
+}
+
+HRESULT D3DXCreateTextureFromFileInMemory(IDirect3DDevice9* device, const void* data, UINT size,
+                                          IDirect3DTexture9** texture) {
+  return D3DXCreateTextureFromFileInMemoryEx(device, data, size, D3DX_DEFAULT, D3DX_DEFAULT, D3DX_DEFAULT, 0,
+                                             D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr,
+                                             nullptr, texture);
+}
+
+HRESULT D3DXLoadSurfaceFromFileInMemory(IDirect3DSurface9* destination, const void*, const RECT* destination_rect,
+                                        const void* data, UINT size, const RECT* source_rect, DWORD filter,
+                                        D3DCOLOR colour_key, D3DXIMAGE_INFO* info) {
+  if (!destination) return D3DERR_INVALIDCALL;
+  platform::image::Image image;
+  HRESULT hr = Decode(data, size, &image);
+  if (FAILED(hr)) return hr;
+  if (info) D3DXGetImageInfoFromFileInMemory(data, size, info);
+  UINT iw = image.info.width, ih = image.info.height;
+  RECT sr = source_rect ? *source_rect : RECT{0, 0, static_cast<LONG>(iw), static_cast<LONG>(ih)};
+  if (!ValidRect(sr, RECT{0, 0, static_cast<LONG>(iw), static_cast<LONG>(ih)})) return D3DERR_INVALIDCALL;
+  UINT sw = static_cast<UINT>(sr.right - sr.left), sh = static_cast<UINT>(sr.bottom - sr.top);
+  std::vector<std::uint32_t> part(static_cast<std::size_t>(sw) * sh);
+  for (UINT y = 0; y < sh; ++y)
+    std::copy_n(image.pixels.data() + static_cast<std::size_t>(sr.top + y) * iw + sr.left, sw, part.data() + y * sw);
+  return LoadArgb(destination, destination_rect, std::move(part), sw, sh, filter, colour_key);
+}
+
+HRESULT D3DXLoadSurfaceFromSurface(IDirect3DSurface9* destination, const void*, const RECT* destination_rect,
+                                   IDirect3DSurface9* source, const void*, const RECT* source_rect, DWORD filter,
+                                   D3DCOLOR colour_key) {
+  if (!destination || !source) return D3DERR_INVALIDCALL;
+  RECT sr = source_rect ? *source_rect : WholeOf(source);
+  if (!ValidRect(sr, WholeOf(source))) return D3DERR_INVALIDCALL;
+  std::vector<std::uint32_t> pixels;
+  HRESULT hr = ReadArgb(source, sr, &pixels);
+  if (FAILED(hr)) return hr;
+  return LoadArgb(destination, destination_rect, std::move(pixels), static_cast<UINT>(sr.right - sr.left),
+                  static_cast<UINT>(sr.bottom - sr.top), filter, colour_key);
+}
+
+HRESULT D3DXLoadSurfaceFromMemory(IDirect3DSurface9* destination, const void*, const RECT* destination_rect,
+                                  const void* source, D3DFORMAT source_format, UINT source_pitch, const void*,
+                                  const RECT* source_rect, DWORD filter, D3DCOLOR colour_key) {
+  if (!destination || !source || !source_rect || !IsConvertible(source_format)) return D3DERR_INVALIDCALL;
+  const RECT& sr = *source_rect;
+  if (sr.left < 0 || sr.top < 0 || sr.left >= sr.right || sr.top >= sr.bottom) return D3DERR_INVALIDCALL;
+  UINT sw = static_cast<UINT>(sr.right - sr.left), sh = static_cast<UINT>(sr.bottom - sr.top);
+  UINT bpp = BitsPerPixel(source_format) / 8;
+  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(sw) * sh);
+  const auto* base = static_cast<const std::uint8_t*>(source);
+  for (UINT y = 0; y < sh; ++y)
+    ToArgb(source_format, base + static_cast<std::size_t>(sr.top + y) * source_pitch + sr.left * bpp, sw,
+           pixels.data() + static_cast<std::size_t>(y) * sw);
+  return LoadArgb(destination, destination_rect, std::move(pixels), sw, sh, filter, colour_key);
+}
+
+HRESULT D3DXFilterTexture(IDirect3DTexture9* texture, const void*, UINT source_level, DWORD filter) {
+  if (!texture || source_level >= texture->GetLevelCount()) return D3DERR_INVALIDCALL;
+  if (filter == D3DX_DEFAULT || filter == 0) filter = D3DX_FILTER_BOX;
+  for (UINT level = source_level + 1; level < texture->GetLevelCount(); ++level) {
+    IDirect3DSurface9 *src = nullptr, *dst = nullptr;
+    texture->GetSurfaceLevel(level - 1, &src);
+    texture->GetSurfaceLevel(level, &dst);
+    HRESULT hr = D3DXLoadSurfaceFromSurface(dst, nullptr, nullptr, src, nullptr, nullptr, filter, 0);
+    src->Release();
+    dst->Release();
+    if (FAILED(hr)) return hr;
+  }
+  return D3D_OK;
+}
+
+HRESULT D3DXSaveSurfaceToFileA(const char* path, DWORD file_format, IDirect3DSurface9* surface, const void*,
+                               const RECT* source_rect) {
+  if (!path || !surface) return D3DERR_INVALIDCALL;
+  RECT r = source_rect ? *source_rect : WholeOf(surface);
+  if (!ValidRect(r, WholeOf(surface))) return D3DERR_INVALIDCALL;
+  std::vector<std::uint32_t> pixels;
+  HRESULT hr = ReadArgb(surface, r, &pixels);
+  if (FAILED(hr)) return hr;
+  D3DSURFACE_DESC d;
+  surface->GetDesc(&d);
+  UINT w = static_cast<UINT>(r.right - r.left), h = static_cast<UINT>(r.bottom - r.top);
+  std::vector<std::uint8_t> bytes;
+  switch (file_format) {
+    case D3DXIFF_BMP: {
+      platform::image::Image image;
+      image.info.width = w;
+      image.info.height = h;
+      image.pixels = std::move(pixels);
+      image.has_alpha = d.Format == D3DFMT_A8R8G8B8 || d.Format == D3DFMT_A8B8G8R8;
+      bytes = platform::image::EncodeBmp(image);
+      break;
+    }
+    case D3DXIFF_JPG: bytes = platform::image::EncodeJpeg(w, h, pixels.data(), 90); break;
+    case D3DXIFF_PNG: bytes = platform::image::EncodePng(w, h, pixels.data()); break;
+    default: return D3DERR_INVALIDCALL;
+  }
+  if (bytes.empty()) return E_FAIL;
+  std::string native = platform::Cp932ToUtf8(path);
+  std::replace(native.begin(), native.end(), '\\', '/');
+  FILE* file = std::fopen(native.c_str(), "wb");
+  if (!file) return E_FAIL;
+  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  ok = std::fclose(file) == 0 && ok;
+  return ok ? D3D_OK : E_FAIL;
+}
+
+UINT D3DXGetFVFVertexSize(DWORD fvf) { return FvfVertexSize(fvf); }
+
+UINT D3DXGetDeclVertexSize(const D3DVERTEXELEMENT9* declaration, DWORD stream) {
+  if (!declaration) return 0;
+  std::vector<D3DVERTEXELEMENT9> elements;
+  for (UINT i = 0; i < MAXD3DDECLLENGTH && declaration[i].Stream != 0xFF; ++i) elements.push_back(declaration[i]);
+  return DeclVertexSize(elements, static_cast<WORD>(stream));
+}
+
+HRESULT D3DXDeclaratorFromFVF(DWORD fvf, D3DVERTEXELEMENT9 declaration[MAXD3DDECLLENGTH]) {
+  auto elements = ElementsFromFvf(fvf);
+  if (fvf != 0 && elements.empty()) return D3DERR_INVALIDCALL;
+  std::copy(elements.begin(), elements.end(), declaration);
+  declaration[elements.size()] = D3DDECL_END();
+  return D3D_OK;
+}
+
+HRESULT D3DXFVFFromDeclarator(const D3DVERTEXELEMENT9* declaration, DWORD* fvf) {
+  if (!declaration || !fvf) return D3DERR_INVALIDCALL;
+  std::vector<D3DVERTEXELEMENT9> elements;
+  for (UINT i = 0; i < MAXD3DDECLLENGTH && declaration[i].Stream != 0xFF; ++i) elements.push_back(declaration[i]);
+  *fvf = FvfFromElements(elements);
+  return *fvf || elements.empty() ? D3D_OK : D3DERR_INVALIDCALL;
+}

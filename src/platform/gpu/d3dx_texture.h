@@ -1,0 +1,77 @@
+// The texture and surface utilities the graphics code is written against: image
+// information, texture creation from picture files in memory (with the size, filter,
+// colour-key and mip-map rules callers rely on), surface-to-surface and memory loads,
+// mip-map filtering and saving surfaces as BMP, JPG or PNG files.
+#pragma once
+
+#include "platform/gpu/d3d9_device.h"
+
+constexpr UINT D3DX_DEFAULT = 0xFFFFFFFFu;
+constexpr UINT D3DX_DEFAULT_NONPOW2 = 0xFFFFFFFEu;
+constexpr UINT D3DX_FROM_FILE = 0xFFFFFFFDu;
+constexpr D3DFORMAT D3DFMT_FROM_FILE = 0xFFFFFFFDu;
+
+constexpr DWORD D3DX_FILTER_NONE = 1;
+constexpr DWORD D3DX_FILTER_POINT = 2;
+constexpr DWORD D3DX_FILTER_LINEAR = 3;
+constexpr DWORD D3DX_FILTER_TRIANGLE = 4;
+constexpr DWORD D3DX_FILTER_BOX = 5;
+constexpr DWORD D3DX_FILTER_MIRROR = 0x70000;
+constexpr DWORD D3DX_FILTER_DITHER = 0x80000;
+
+constexpr DWORD D3DXIFF_BMP = 0;
+constexpr DWORD D3DXIFF_JPG = 1;
+constexpr DWORD D3DXIFF_TGA = 2;
+constexpr DWORD D3DXIFF_PNG = 3;
+constexpr DWORD D3DXIFF_DDS = 4;
+
+struct D3DXIMAGE_INFO {
+  UINT Width = 0, Height = 0, Depth = 1, MipLevels = 1;
+  D3DFORMAT Format = D3DFMT_UNKNOWN;
+  D3DRESOURCETYPE ResourceType = D3DRTYPE_TEXTURE;
+  DWORD ImageFileFormat = D3DXIFF_BMP;
+};
+
+HRESULT D3DXGetImageInfoFromFileInMemory(const void* data, UINT size, D3DXIMAGE_INFO* info);
+HRESULT D3DXCreateTexture(IDirect3DDevice9* device, UINT width, UINT height, UINT mip_levels, DWORD usage,
+                          D3DFORMAT format, D3DPOOL pool, IDirect3DTexture9** texture);
+// Width/height 0, D3DX_DEFAULT, D3DX_DEFAULT_NONPOW2 or D3DX_FROM_FILE take the file's size.
+// With D3DX_FILTER_NONE the picture lands unscaled in the top-left corner; other filters
+// stretch it over the texture. Pixels equal to a non-zero colour key become transparent black.
+HRESULT D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice9* device, const void* data, UINT size, UINT width,
+                                            UINT height, UINT mip_levels, DWORD usage, D3DFORMAT format,
+                                            D3DPOOL pool, DWORD filter, DWORD mip_filter, D3DCOLOR colour_key,
+                                            D3DXIMAGE_INFO* info, void* palette, IDirect3DTexture9** texture);
+HRESULT D3DXCreateTextureFromFileInMemory(IDirect3DDevice9* device, const void* data, UINT size,
+                                          IDirect3DTexture9** texture);
+HRESULT D3DXLoadSurfaceFromFileInMemory(IDirect3DSurface9* destination, const void* palette,
+                                        const RECT* destination_rect, const void* data, UINT size,
+                                        const RECT* source_rect, DWORD filter, D3DCOLOR colour_key,
+                                        D3DXIMAGE_INFO* info);
+HRESULT D3DXLoadSurfaceFromSurface(IDirect3DSurface9* destination, const void* destination_palette,
+                                   const RECT* destination_rect, IDirect3DSurface9* source,
+                                   const void* source_palette, const RECT* source_rect, DWORD filter,
+                                   D3DCOLOR colour_key);
+HRESULT D3DXLoadSurfaceFromMemory(IDirect3DSurface9* destination, const void* destination_palette,
+                                  const RECT* destination_rect, const void* source, D3DFORMAT source_format,
+                                  UINT source_pitch, const void* source_palette, const RECT* source_rect,
+                                  DWORD filter, D3DCOLOR colour_key);
+// Refills the levels below `source_level` from it.
+HRESULT D3DXFilterTexture(IDirect3DTexture9* texture, const void* palette, UINT source_level, DWORD filter);
+// `path` is CP932 text; BMP, JPG and PNG are written.
+HRESULT D3DXSaveSurfaceToFileA(const char* path, DWORD file_format, IDirect3DSurface9* surface,
+                               const void* palette, const RECT* source_rect);
+
+// Vertex format helpers of the same library.
+UINT D3DXGetFVFVertexSize(DWORD fvf);
+UINT D3DXGetDeclVertexSize(const D3DVERTEXELEMENT9* declaration, DWORD stream);
+HRESULT D3DXDeclaratorFromFVF(DWORD fvf, D3DVERTEXELEMENT9 declaration[MAXD3DDECLLENGTH]);
+HRESULT D3DXFVFFromDeclarator(const D3DVERTEXELEMENT9* declaration, DWORD* fvf);
+
+namespace platform::gpu {
+// Resamples an ARGB picture (used by the loaders and their tests): NONE copies into
+// the top-left corner (the rest transparent black), POINT takes the nearest pixel,
+// the others average the covered area when shrinking and interpolate when growing.
+void Resample(const std::uint32_t* source, UINT source_width, UINT source_height, std::uint32_t* out,
+              UINT width, UINT height, DWORD filter);
+}  // namespace platform::gpu

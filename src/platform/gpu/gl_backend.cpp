@@ -1,0 +1,298 @@
+#include "platform/gpu/gl_backend.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/gpu/gl_formats.h"
+#include "platform/gpu/pixel_format.h"
+#include "platform/gpu/vertex_format.h"
+
+namespace platform::gpu {
+
+VertexLayout LayoutOf(const std::vector<D3DVERTEXELEMENT9>& elements) {
+  VertexLayout l;
+  l.elements = elements;
+  l.valid = !elements.empty();
+  for (const auto& e : elements) {
+    switch (e.Usage) {
+      case D3DDECLUSAGE_POSITIONT: l.pretransformed = true; break;
+      case D3DDECLUSAGE_NORMAL: l.has_normal = true; break;
+      case D3DDECLUSAGE_COLOR:
+        (e.UsageIndex == 0 ? l.has_diffuse : l.has_specular) = true;
+        break;
+      case D3DDECLUSAGE_TEXCOORD:
+        if (e.UsageIndex < 8)
+          l.texcoord_size[e.UsageIndex] = e.Type <= D3DDECLTYPE_FLOAT4 ? e.Type + 1 : 2;
+        break;
+      default: break;
+    }
+    if (e.Stream == 0) l.stride0 = std::max<UINT>(l.stride0, e.Offset + DeclTypeSize(e.Type));
+  }
+  return l;
+}
+
+GLuint GpuAccess::TextureObject(IDirect3DTexture9* t) {
+  if (!t) return 0;
+  GlFormat gf;
+  if (!GlFormatOf(t->format_, &gf)) return 0;
+  bool created = false;
+  if (!t->gl_texture_) {
+    glGenTextures(1, &t->gl_texture_);
+    glBindTexture(GL_TEXTURE_2D, t->gl_texture_);
+    GLint levels = static_cast<GLint>(t->levels_.size());
+    bool autogen = (t->usage_ & D3DUSAGE_AUTOGENMIPMAP) != 0;
+    for (GLint i = 0; i < levels; ++i) {
+      const auto& d = t->levels_[i]->desc_;
+      glTexImage2D(GL_TEXTURE_2D, i, static_cast<GLint>(gf.internal), static_cast<GLsizei>(d.Width),
+                   static_cast<GLsizei>(d.Height), 0, gf.format, gf.type, nullptr);
+    }
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, autogen ? 1000 : levels - 1);
+    glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, gf.swizzle);
+    created = true;
+  }
+  if (t->render_target_) {
+    if (created) {
+      // Render targets start cleared, which is what a fresh video-memory texture shows here.
+      glBindFramebuffer(GL_FRAMEBUFFER, GpuAccess::Backend(t->device_)->scratch_fbo);
+      glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t->gl_texture_, 0);
+      glDisable(GL_SCISSOR_TEST);
+      glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+      glClearColor(0, 0, 0, 0);
+      glClear(GL_COLOR_BUFFER_BIT);
+      GpuAccess::State(t->device_)->dirty |= kDirtyTargets | kDirtyBlend | kDirtyRaster;
+    }
+    return t->gl_texture_;
+  }
+  if (!t->dirty_) return t->gl_texture_;
+  t->dirty_ = false;
+  glBindTexture(GL_TEXTURE_2D, t->gl_texture_);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  std::vector<std::uint32_t> argb;
+  for (std::size_t i = 0; i < t->levels_.size(); ++i) {
+    const IDirect3DSurface9& s = *t->levels_[i];
+    UINT w = s.desc_.Width, h = s.desc_.Height;
+    const void* data = s.bits_.data();
+    if (gf.via_argb) {
+      argb.assign(static_cast<std::size_t>(w) * h, 0);
+      if (IsCompressed(t->format_)) {
+        DecodeDxt(t->format_, s.bits_.data(), s.bits_.size(), w, h, argb.data());
+      } else {
+        for (UINT y = 0; y < h; ++y) ToArgb(t->format_, s.bits_.data() + y * s.pitch_, w, argb.data() + y * w);
+      }
+      data = argb.data();
+    }
+    glTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(i), 0, 0, static_cast<GLsizei>(w), static_cast<GLsizei>(h),
+                    gf.format, gf.type, data);
+    if (t->usage_ & D3DUSAGE_AUTOGENMIPMAP) break;
+  }
+  if (t->usage_ & D3DUSAGE_AUTOGENMIPMAP) glGenerateMipmap(GL_TEXTURE_2D);
+  return t->gl_texture_;
+}
+
+GLuint GpuAccess::ColourObject(IDirect3DSurface9* s, GLint* level) {
+  *level = 0;
+  if (s->container_) {
+    *level = static_cast<GLint>(s->level_);
+    return TextureObject(s->container_);
+  }
+  return s->gl_texture_;
+}
+
+std::uint8_t* GpuAccess::Bits(IDirect3DSurface9* s, UINT* pitch) {
+  if (s->gpu_) return nullptr;
+  *pitch = s->pitch_;
+  return s->bits_.data();
+}
+
+void GpuAccess::MarkChanged(IDirect3DSurface9* s) {
+  if (s->container_) s->container_->dirty_ = true;
+}
+
+namespace {
+
+bool AttachForRead(IDirect3DSurface9* s, GLuint fbo) {
+  GLint level = 0;
+  GLuint tex = GpuAccess::ColourObject(s, &level);
+  if (!tex) return false;
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+  glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex, level);
+  return glCheckFramebufferStatus(GL_READ_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+}
+
+}  // namespace
+
+bool GpuAccess::ReadGpu(IDirect3DSurface9* s, const RECT& r, std::uint8_t* out, UINT pitch) {
+  GlFormat gf;
+  if (!GlFormatOf(s->desc_.Format, &gf) || IsCompressed(s->desc_.Format)) return false;
+  GpuBackend* backend = Backend(s->device_);
+  if (!AttachForRead(s, backend->read_fbo)) return false;
+  GLsizei w = r.right - r.left, h = r.bottom - r.top;
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+  bool ok;
+  if (gf.via_argb) {
+    std::vector<std::uint32_t> argb(static_cast<std::size_t>(w) * h);
+    glReadPixels(r.left, r.top, w, h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, argb.data());
+    for (GLsizei y = 0; y < h; ++y) FromArgb(s->desc_.Format, argb.data() + y * w, w, out + y * pitch);
+    ok = true;
+  } else {
+    UINT row = RowPitch(s->desc_.Format, w);
+    std::vector<std::uint8_t> tmp(static_cast<std::size_t>(row) * h);
+    glReadPixels(r.left, r.top, w, h, gf.format, gf.type, tmp.data());
+    for (GLsizei y = 0; y < h; ++y) std::memcpy(out + y * pitch, tmp.data() + y * row, row);
+    ok = true;
+  }
+  State(s->device_)->dirty |= kDirtyTargets;
+  return ok && glGetError() == GL_NO_ERROR;
+}
+
+bool GpuAccess::WriteGpu(IDirect3DSurface9* s, const RECT& r, const std::uint8_t* data, UINT pitch) {
+  GlFormat gf;
+  if (!GlFormatOf(s->desc_.Format, &gf)) return false;
+  GLint level = 0;
+  GLuint tex = ColourObject(s, &level);
+  if (!tex) return false;
+  GLsizei w = r.right - r.left, h = r.bottom - r.top;
+  std::vector<std::uint8_t> packed;
+  std::vector<std::uint32_t> argb;
+  const void* src;
+  if (gf.via_argb) {
+    argb.resize(static_cast<std::size_t>(w) * h);
+    for (GLsizei y = 0; y < h; ++y) ToArgb(s->desc_.Format, data + y * pitch, w, argb.data() + y * w);
+    src = argb.data();
+  } else {
+    UINT row = RowPitch(s->desc_.Format, w);
+    packed.resize(static_cast<std::size_t>(row) * h);
+    for (GLsizei y = 0; y < h; ++y) std::memcpy(packed.data() + y * row, data + y * pitch, row);
+    src = packed.data();
+  }
+  glBindTexture(GL_TEXTURE_2D, tex);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  glTexSubImage2D(GL_TEXTURE_2D, level, r.left, r.top, w, h, gf.via_argb ? GL_BGRA : gf.format,
+                  gf.via_argb ? GL_UNSIGNED_INT_8_8_8_8_REV : gf.type, src);
+  return glGetError() == GL_NO_ERROR;
+}
+
+namespace {
+
+template <typename Buffer>
+GLuint UploadBuffer(GLuint& name, bool& dirty, const std::vector<std::uint8_t>& data, GLenum target) {
+  if (!name) {
+    glGenBuffers(1, &name);
+    dirty = true;
+  }
+  glBindBuffer(target, name);
+  if (dirty) {
+    glBufferData(target, static_cast<GLsizeiptr>(data.size()), data.data(), GL_DYNAMIC_DRAW);
+    dirty = false;
+  }
+  return name;
+}
+
+}  // namespace
+
+GLuint GpuAccess::BufferObject(IDirect3DVertexBuffer9* b) {
+  return UploadBuffer<IDirect3DVertexBuffer9>(b->gl_buffer_, b->dirty_, b->data_, GL_ARRAY_BUFFER);
+}
+
+GLuint GpuAccess::BufferObject(IDirect3DIndexBuffer9* b) {
+  return UploadBuffer<IDirect3DIndexBuffer9>(b->gl_buffer_, b->dirty_, b->data_, GL_ELEMENT_ARRAY_BUFFER);
+}
+
+void GpuAccess::ForgetGl(IDirect3DResource9* r) {
+  if (auto* t = dynamic_cast<IDirect3DTexture9*>(r)) {
+    if (t->gl_texture_) glDeleteTextures(1, &t->gl_texture_);
+    t->gl_texture_ = 0;
+  } else if (auto* s = dynamic_cast<IDirect3DSurface9*>(r)) {
+    if (!s->external_) {
+      if (s->gl_texture_) glDeleteTextures(1, &s->gl_texture_);
+      if (s->gl_renderbuffer_) glDeleteRenderbuffers(1, &s->gl_renderbuffer_);
+    }
+    s->gl_texture_ = s->gl_renderbuffer_ = 0;
+  } else if (auto* v = dynamic_cast<IDirect3DVertexBuffer9*>(r)) {
+    if (v->gl_buffer_) glDeleteBuffers(1, &v->gl_buffer_);
+    v->gl_buffer_ = 0;
+  } else if (auto* i = dynamic_cast<IDirect3DIndexBuffer9*>(r)) {
+    if (i->gl_buffer_) glDeleteBuffers(1, &i->gl_buffer_);
+    i->gl_buffer_ = 0;
+  }
+  r->device_ = nullptr;
+}
+
+IDirect3DSurface9* GpuAccess::NewSurface(IDirect3DDevice9* device, const D3DSURFACE_DESC& desc, bool gpu) {
+  auto* s = new IDirect3DSurface9(device);
+  s->desc_ = desc;
+  s->gpu_ = gpu;
+  s->pitch_ = RowPitch(desc.Format, desc.Width);
+  if (!gpu) s->bits_.assign(SurfaceBytes(desc.Format, desc.Width, desc.Height), 0);
+  return s;
+}
+
+void GpuAccess::SetObjects(IDirect3DSurface9* s, GLuint texture, GLuint renderbuffer, bool external) {
+  s->gl_texture_ = texture;
+  s->gl_renderbuffer_ = renderbuffer;
+  s->external_ = external;
+}
+
+void GpuAccess::SetSize(IDirect3DSurface9* s, UINT width, UINT height) {
+  s->desc_.Width = width;
+  s->desc_.Height = height;
+}
+
+}  // namespace platform::gpu
+
+bool GpuBackend::Init() {
+  glGenFramebuffers(1, &draw_fbo);
+  glGenFramebuffers(1, &read_fbo);
+  glGenFramebuffers(1, &scratch_fbo);
+  glGenVertexArrays(1, &vao);
+  glBindVertexArray(vao);
+  ring_vbo_size = 4u << 20;
+  ring_ibo_size = 1u << 20;
+  glGenBuffers(1, &ring_vbo);
+  glBindBuffer(GL_ARRAY_BUFFER, ring_vbo);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(ring_vbo_size), nullptr, GL_STREAM_DRAW);
+  glGenBuffers(1, &ring_ibo);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ring_ibo);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(ring_ibo_size), nullptr, GL_STREAM_DRAW);
+  glGenSamplers(static_cast<GLsizei>(samplers.size()), samplers.data());
+  // Inputs a vertex format leaves out read as Direct3D reads them.
+  glVertexAttrib4f(kAttribDiffuse, 1, 1, 1, 1);
+  glVertexAttrib4f(kAttribSpecular, 0, 0, 0, 0);
+  glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
+  glFrontFace(GL_CCW);
+  return ff.Build();
+}
+
+void GpuBackend::Destroy() {
+  if (!vao) return;
+  DeleteBuried();
+  ff.Destroy();
+  glDeleteSamplers(static_cast<GLsizei>(samplers.size()), samplers.data());
+  GLuint buffers[2] = {ring_vbo, ring_ibo};
+  glDeleteBuffers(2, buffers);
+  glDeleteVertexArrays(1, &vao);
+  GLuint fbos[3] = {draw_fbo, read_fbo, scratch_fbo};
+  glDeleteFramebuffers(3, fbos);
+}
+
+void GpuBackend::Bury(GLuint texture, GLuint buffer, GLuint renderbuffer) {
+  std::lock_guard lock(grave_mutex);
+  if (texture) dead_textures.push_back(texture);
+  if (buffer) dead_buffers.push_back(buffer);
+  if (renderbuffer) dead_renderbuffers.push_back(renderbuffer);
+}
+
+void GpuBackend::DeleteBuried() {
+  std::lock_guard lock(grave_mutex);
+  if (!dead_textures.empty()) glDeleteTextures(static_cast<GLsizei>(dead_textures.size()), dead_textures.data());
+  if (!dead_buffers.empty()) glDeleteBuffers(static_cast<GLsizei>(dead_buffers.size()), dead_buffers.data());
+  if (!dead_renderbuffers.empty())
+    glDeleteRenderbuffers(static_cast<GLsizei>(dead_renderbuffers.size()), dead_renderbuffers.data());
+  dead_textures.clear();
+  dead_buffers.clear();
+  dead_renderbuffers.clear();
+}

@@ -1,0 +1,93 @@
+// The device's OpenGL objects and the bridge from its state cache to GL: targets,
+// streaming buffers for the user-pointer draws, vertex attribute setup, sampler
+// objects, the fixed-function emulation program, and deferred deletion of objects
+// released on other threads. Used only inside the device's implementation.
+#pragma once
+
+#include <array>
+#include <mutex>
+#include <set>
+#include <vector>
+
+#include "platform/gpu/d3d9_device.h"
+#include "platform/gpu/device_state.h"
+#include "platform/gpu/ff_program.h"
+#include "platform/gpu/gl_api.h"
+
+namespace platform::gpu {
+
+// The vertex inputs of the current FVF or declaration.
+struct VertexLayout {
+  std::vector<D3DVERTEXELEMENT9> elements;
+  bool valid = false;
+  bool pretransformed = false;
+  bool has_normal = false, has_diffuse = false, has_specular = false;
+  int texcoord_size[8] = {};
+  UINT stride0 = 0;
+};
+VertexLayout LayoutOf(const std::vector<D3DVERTEXELEMENT9>& elements);
+
+struct GpuAccess {
+  // Creates the GL texture when needed and uploads changed memory copies.
+  static GLuint TextureObject(IDirect3DTexture9* texture);
+  static bool IsRenderTarget(IDirect3DTexture9* texture) { return texture->render_target_; }
+  static D3DFORMAT FormatOf(IDirect3DTexture9* texture) { return texture->format_; }
+  // The GL texture and level that hold a colour surface (0 when it has none).
+  static GLuint ColourObject(IDirect3DSurface9* surface, GLint* level);
+  static GLuint DepthObject(IDirect3DSurface9* surface) { return surface->gl_renderbuffer_; }
+  static bool OnGpu(const IDirect3DSurface9* surface) { return surface->gpu_; }
+  static bool IsDepth(const IDirect3DSurface9* surface) { return (surface->desc_.Usage & D3DUSAGE_DEPTHSTENCIL) != 0; }
+  static const D3DSURFACE_DESC& Desc(const IDirect3DSurface9* surface) { return surface->desc_; }
+  // The memory copy of a surface that lives in memory; null for GPU surfaces.
+  static std::uint8_t* Bits(IDirect3DSurface9* surface, UINT* pitch);
+  static void MarkChanged(IDirect3DSurface9* surface);
+  // Reads/writes a GPU colour surface in its own format, whole rows of `rect`.
+  static bool ReadGpu(IDirect3DSurface9* surface, const RECT& rect, std::uint8_t* out, UINT pitch);
+  static bool WriteGpu(IDirect3DSurface9* surface, const RECT& rect, const std::uint8_t* data, UINT pitch);
+  static GLuint BufferObject(IDirect3DVertexBuffer9* buffer);
+  static GLuint BufferObject(IDirect3DIndexBuffer9* buffer);
+  static D3DFORMAT IndexFormat(IDirect3DIndexBuffer9* buffer) { return buffer->desc_.Format; }
+  static std::uint8_t* Data(IDirect3DVertexBuffer9* buffer) { return buffer->data_.data(); }
+  // Drops every GL object of a resource (device teardown; the context is current).
+  static void ForgetGl(IDirect3DResource9* resource);
+  // Surfaces made by the device itself.
+  static IDirect3DSurface9* NewSurface(IDirect3DDevice9* device, const D3DSURFACE_DESC& desc, bool gpu);
+  static void SetObjects(IDirect3DSurface9* surface, GLuint texture, GLuint renderbuffer, bool external);
+  static void SetSize(IDirect3DSurface9* surface, UINT width, UINT height);
+  static GpuBackend* Backend(IDirect3DDevice9* device) { return device->backend_.get(); }
+  static GpuDeviceState* State(IDirect3DDevice9* device) { return device->state_.get(); }
+};
+
+}  // namespace platform::gpu
+
+struct GpuBackend {
+  GLuint draw_fbo = 0;
+  GLuint read_fbo = 0;
+  GLuint scratch_fbo = 0;
+  GLuint vao = 0;
+  GLuint ring_vbo = 0;
+  GLuint ring_ibo = 0;
+  std::size_t ring_vbo_size = 0, ring_vbo_pos = 0;
+  std::size_t ring_ibo_size = 0, ring_ibo_pos = 0;
+  std::array<GLuint, kMaxSamplers> samplers{};
+  platform::gpu::FixedFunctionProgram ff;
+  platform::gpu::VertexLayout layout;
+  // Attribute setup last sent to GL, to skip repeating it.
+  GLuint bound_vbo[4] = {};
+  std::size_t bound_offset[4] = {};
+  UINT bound_stride[4] = {};
+  const void* bound_layout = nullptr;
+  unsigned layout_serial = 1, bound_serial = 0;
+  bool last_pretransformed = false;
+  bool depth_range_pretransformed = false;
+  // Resources alive on this device, for teardown.
+  std::set<IDirect3DResource9*> live;
+  // GL names released off the render thread: textures, buffers, renderbuffers.
+  std::mutex grave_mutex;
+  std::vector<GLuint> dead_textures, dead_buffers, dead_renderbuffers;
+
+  bool Init();
+  void Destroy();
+  void Bury(GLuint texture, GLuint buffer, GLuint renderbuffer);
+  void DeleteBuried();
+};
