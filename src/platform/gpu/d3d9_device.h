@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/gpu/d3d9_types.h"
+#include "platform/result_codes.h"
 
 class IDirect3DDevice9;
 class IDirect3DTexture9;
@@ -145,17 +146,15 @@ class IDirect3DVertexDeclaration9 : public IDirect3DResource9 {
 };
 
 // Attribute locations of the device's vertex inputs, for GLSL programs of the effects.
-enum VertexAttribute : unsigned {
-  kAttribPosition = 0,
-  kAttribNormal = 1,
-  kAttribDiffuse = 2,
-  kAttribSpecular = 3,
-  kAttribTexCoord0 = 4,  // 4..11: texture coordinate sets 0..7
-  kAttribBlendWeight = 12,
-  kAttribBlendIndices = 13,
-  kAttribTangent = 14,
-  kAttribBinormal = 15,
-};
+constexpr int kAttribPosition = 0;
+constexpr int kAttribNormal = 1;
+constexpr int kAttribDiffuse = 2;
+constexpr int kAttribSpecular = 3;
+constexpr int kAttribTexCoord0 = 4;  // 4..11: texture coordinate sets 0..7
+constexpr int kAttribBlendWeight = 12;
+constexpr int kAttribBlendIndices = 13;
+constexpr int kAttribTangent = 14;
+constexpr int kAttribBinormal = 15;
 
 class IDirect3DDevice9 {
  public:
@@ -252,7 +251,7 @@ class IDirect3DDevice9 {
   const D3DPRESENT_PARAMETERS& PresentParameters() const { return params_; }
 
   // GLSL programs of the effects draw in place of the fixed-function emulation while set
-  // (0 returns to it); vertex inputs use the VertexAttribute locations.
+  // (0 returns to it); vertex inputs use the kAttrib* locations.
   void SetProgram(unsigned program);
   // Reads the current render target as 0xAARRGGBB, top row first (tests, screenshots).
   bool ReadRenderTarget(std::vector<std::uint32_t>& pixels, int* width, int* height);

@@ -456,6 +456,19 @@ void FixedFunctionProgram::Upload(const GpuDeviceState& s, const VertexLayout& l
       ttff[i] = static_cast<GLint>(flags);
       projected[i] = (flags & D3DTTFF_PROJECTED) && (flags & 0xFF) >= 2 ? static_cast<GLint>((flags & 0xFF) - 1) : 0;
       for (int k = 0; k < 9; ++k) ops[k][i] = static_cast<GLint>(s.stage[i][kinds[k]]);
+      // A stage without a texture whose operation reads the texture passes the current
+      // colour on, as the untextured fills and vertex-coloured draws of the game expect.
+      if (!has_texture[i]) {
+        auto reads_texture = [&](int op, int a1, int a2, int a0) {
+          return (ops[a1][i] & D3DTA_SELECTMASK) == D3DTA_TEXTURE ||
+                 (op != D3DTOP_SELECTARG1 && (ops[a2][i] & D3DTA_SELECTMASK) == D3DTA_TEXTURE) ||
+                 ((op == D3DTOP_MULTIPLYADD || op == D3DTOP_LERP) && (ops[a0][i] & D3DTA_SELECTMASK) == D3DTA_TEXTURE);
+        };
+        if (ops[0][i] != D3DTOP_SELECTARG2 || (ops[3][i] & D3DTA_SELECTMASK) == D3DTA_TEXTURE)
+          if (reads_texture(ops[0][i], 2, 3, 4)) ops[0][i] = D3DTOP_SELECTARG1, ops[2][i] = D3DTA_CURRENT;
+        if (ops[1][i] != D3DTOP_DISABLE && (ops[1][i] != D3DTOP_SELECTARG2 || (ops[6][i] & D3DTA_SELECTMASK) == D3DTA_TEXTURE))
+          if (reads_texture(ops[1][i], 5, 6, 7)) ops[1][i] = D3DTOP_SELECTARG1, ops[5][i] = D3DTA_CURRENT;
+      }
       D3DCOLOR c = s.stage[i][D3DTSS_CONSTANT];
       constants[i * 4] = ((c >> 16) & 0xFF) / 255.0f, constants[i * 4 + 1] = ((c >> 8) & 0xFF) / 255.0f;
       constants[i * 4 + 2] = (c & 0xFF) / 255.0f, constants[i * 4 + 3] = ((c >> 24) & 0xFF) / 255.0f;

@@ -60,10 +60,11 @@ void MovieSurface::Draw(const RECT& dest, int target_height) {
   GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
   glDisable(GL_SCISSOR_TEST);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
-  // The picture's top row is texture row 0; the target's top row is its last GL row.
+  // The picture's top row is texture row 0, and so is the target's (the device keeps
+  // every target top row first), so rows copy without turning.
   bool same_size = dest.right - dest.left == width_ && dest.bottom - dest.top == height_;
-  glBlitFramebuffer(0, 0, width_, height_, dest.left, target_height - dest.top, dest.right,
-                    target_height - dest.bottom, GL_COLOR_BUFFER_BIT, same_size ? GL_NEAREST : GL_LINEAR);
+  glBlitFramebuffer(0, 0, width_, height_, dest.left, dest.top, dest.right, dest.bottom, GL_COLOR_BUFFER_BIT,
+                    same_size ? GL_NEAREST : GL_LINEAR);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(read));
   if (scissor) glEnable(GL_SCISSOR_TEST);
 }

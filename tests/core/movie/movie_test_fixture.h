@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "core/globals.h"
 #include "core/main_window.h"
 #include "core/movie/ds_movie9.h"
 #include "graphics/d3d_application.h"
@@ -27,8 +28,9 @@ class MovieTest : public ::testing::Test {
     ASSERT_TRUE(platform::InitVideo());
     ASSERT_NE(CreateMainWindow(1024, 576, true), nullptr);
     ASSERT_TRUE(D3D_CreateApplication());
-    D3DPRESENT_PARAMETERS params;
-    ASSERT_EQ(g_d3dApp->SetDevice(g_mainWindow, params), S_OK);
+    g_presentParams = D3DPRESENT_PARAMETERS{};
+    g_presentParams.hDeviceWindow = g_mainWindow;
+    ASSERT_EQ(g_d3dApp->SetDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL), S_OK);
     SetMovieClock([this] { return now; });
     dir = std::filesystem::temp_directory_path() / ("vostrel_movie_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
