@@ -2,6 +2,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "core/audio/direct_sound.h"
+#include "core/audio/music.h"
 #include "core/build_info.h"
 #include "core/command_line.h"
 #include "core/engine_frame_host.h"
@@ -94,7 +96,11 @@ class EngineServices final : public StartupServices {
                               static_cast<int>(g_presentParams.BackBufferHeight), false) != nullptr;
   }
   void DesktopComposition() override {}
-  void StartSound() override { LogPrint("\r\n[DirectSound]"); }
+  void StartSound() override {
+    LogPrint("\r\n[DirectSound]");
+    DirectSound::Create();
+    CreateMusicWindow();
+  }
   bool CreateDevice() override {
     LogPrint("\r\n[Direct3D]");
     g_presentParams.hDeviceWindow = g_mainWindow;
@@ -154,6 +160,10 @@ class EngineServices final : public StartupServices {
     SetFrameHost(nullptr);
     delete g_d3dApp;  // releases every device object and clears the image cache
     g_d3dApp = nullptr;
+    // The music window goes before the device, so its streaming thread is joined first.
+    DestroyMusicWindow();
+    DirectSound::Destroy(g_directSound);
+    g_directSound = nullptr;
   }
   void ShutdownPlatform() override {
     if (g_mainWindow) DestroyWindow(g_mainWindow);

@@ -24,6 +24,7 @@ struct Timer {
   UINT_PTR id;
   UINT interval;
   std::uint64_t due;
+  TIMERPROC proc;
 };
 
 struct Queue {
@@ -87,7 +88,7 @@ bool Take(MSG* msg, bool remove) {
   std::uint64_t now = NowMs();
   for (auto& t : q.timers) {
     if (t.due <= now) {
-      *msg = MSG{t.window, WM_TIMER, t.id, 0, static_cast<DWORD>(now)};
+      *msg = MSG{t.window, WM_TIMER, t.id, reinterpret_cast<LPARAM>(t.proc), static_cast<DWORD>(now)};
       if (remove) t.due = now + std::max<UINT>(t.interval, 1);
       return true;
     }
@@ -111,7 +112,10 @@ HWND CreateMessageWindow(const char* name, WNDPROC proc) {
     std::lock_guard lock(Q().mutex);
     Q().windows.insert(window);
   }
-  SendMessageA(window, WM_CREATE, 0, 0);
+  if (SendMessageA(window, WM_CREATE, 0, 0) == -1) {
+    DestroyWindow(window);
+    return nullptr;
+  }
   return window;
 }
 
@@ -191,10 +195,15 @@ BOOL TranslateMessage(const MSG*) { return FALSE; }
 
 LRESULT DispatchMessageA(const MSG* msg) {
   if (!msg || !msg->hwnd) return 0;
+  if (msg->message == WM_TIMER && msg->lParam) {
+    if (!IsWindow(msg->hwnd)) return 0;
+    reinterpret_cast<TIMERPROC>(msg->lParam)(msg->hwnd, WM_TIMER, msg->wParam, msg->time);
+    return 0;
+  }
   return CallWindowProc(msg->hwnd, msg->message, msg->wParam, msg->lParam);
 }
 
-UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT milliseconds) {
+UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT milliseconds, TIMERPROC proc) {
   if (!Alive(window)) return 0;
   auto& timers = Q().timers;
   std::uint64_t due = NowMs() + std::max<UINT>(milliseconds, 1);
@@ -202,10 +211,11 @@ UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT milliseconds) {
     if (t.window == window && t.id == id) {
       t.interval = milliseconds;
       t.due = due;
+      t.proc = proc;
       return id ? id : 1;
     }
   }
-  timers.push_back(Timer{window, id, milliseconds, due});
+  timers.push_back(Timer{window, id, milliseconds, due, proc});
   return id ? id : 1;
 }
 

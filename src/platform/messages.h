@@ -24,7 +24,8 @@ constexpr UINT PM_NOREMOVE = 0;
 constexpr UINT PM_REMOVE = 1;
 
 // Creates a window handle served by the procedure (no native window behind it;
-// the window backend attaches one to the main window).
+// the window backend attaches one to the main window). A procedure that answers
+// WM_CREATE with -1 refuses the window: it is destroyed again and the result is null.
 HWND CreateMessageWindow(const char* name, WNDPROC proc);
 // Sends WM_DESTROY, drops the window's timers and pending messages, frees the handle.
 bool DestroyWindow(HWND window);
@@ -46,8 +47,13 @@ BOOL PeekMessageA(MSG* msg, UINT remove);
 BOOL TranslateMessage(const MSG* msg);
 LRESULT DispatchMessageA(const MSG* msg);
 
-// Starts or replaces the timer (window, id); it fires every `milliseconds`.
-UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT milliseconds);
+// Called for a timer that has one instead of the window procedure (with WM_TIMER, the
+// timer's id and the tick time).
+using TIMERPROC = void (*)(HWND, UINT, UINT_PTR, DWORD);
+
+// Starts or replaces the timer (window, id); it fires every `milliseconds`, as a WM_TIMER
+// message whose lParam carries the timer procedure (null: the window procedure handles it).
+UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT milliseconds, TIMERPROC proc = nullptr);
 BOOL KillTimer(HWND window, UINT_PTR id);
 
 namespace platform {

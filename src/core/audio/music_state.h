@@ -1,0 +1,60 @@
+// The process-wide music state shared by the window procedures and the streaming thread.
+// The music's sound, the paths and the start of playback are guarded by the sound lock;
+// the flags are atomic; the thread is started and joined by the window procedure alone.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "platform/win_types.h"
+
+class DSSound;
+
+constexpr DWORD kMusicRingBytes = 0x40000;
+
+struct MusicState {
+  HWND window = nullptr;
+  int kind = 0;
+  std::atomic<bool> ready{false};
+  std::atomic<bool> playing{false};
+  std::atomic<bool> paused{false};
+  std::atomic<int> loop_mode{0};
+  std::atomic<int> current_volume{10000};
+  std::atomic<int> target_volume{10000};
+  float fade_step = 0;
+  float fade_level = 0;
+  std::atomic<DWORD> start_time{0};
+  std::string play_path;
+  std::string current_path;  // sound lock
+
+  // WAV streaming.
+  DSSound* sound = nullptr;  // sound lock; owned by the streaming thread
+  std::atomic<bool> buffer_loops{false};
+  std::thread thread;
+  std::atomic<bool> stop_requested{false};
+  std::mutex wake_mutex;
+  std::condition_variable wake;
+  std::atomic<int> poll_ms{100};
+  std::atomic<std::uint64_t> passes{0};
+
+  // CD audio.
+  int cd_track = 0;
+};
+
+MusicState& Music();
+
+// The music's sound when it is still registered on the device (sound lock held).
+DSSound* LiveMusicSound();
+// Asks the streaming thread to end and joins it (never from the thread itself).
+void StopMusicThread();
+// The streaming thread's body.
+void MusicStreamThread(std::string path);
+
+LRESULT WavMusicProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CdMusicProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// The fade tick shared by both kinds.
+void MusicFadeTick(HWND window);

@@ -1,0 +1,190 @@
+// The music streaming thread: a track of at most 0x3FFFF bytes of samples plays from its
+// buffer alone; a longer one (and every intro-then-loop pair) streams through a 256 KiB
+// ring that is refilled from the file whenever 32 KiB or more have been played. The thread
+// owns the music's sound from creation to release; it touches it only under the sound
+// lock, and it ends when asked, when its sound disappears, or when a ring lock fails.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "core/audio/audio_services.h"
+#include "core/audio/direct_sound.h"
+#include "core/audio/music.h"
+#include "core/audio/music_state.h"
+#include "core/audio/sound_decode.h"
+#include "core/audio/volume_scale.h"
+
+namespace {
+
+constexpr DWORD kWavHeaderBytes = 44;
+constexpr DWORD kRingMask = kMusicRingBytes - 1;
+constexpr DWORD kRefillThreshold = 0x7FFF;
+
+bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+
+// The loop file of an intro: 1 added to the character before the last '.', found by
+// walking the name character by character ("bgm05a.wav" -> "bgm05b.wav").
+void MakeLoopFileName(std::string& path) {
+  std::size_t dot = std::string::npos, prev_of_dot = std::string::npos, prev = std::string::npos;
+  for (std::size_t i = 0; i < path.size();) {
+    if (path[i] == '.') {
+      dot = i;
+      prev_of_dot = prev;
+    }
+    prev = i;
+    i += IsLeadByte(static_cast<unsigned char>(path[i])) && i + 1 < path.size() ? 2 : 1;
+  }
+  if (dot == std::string::npos || prev_of_dot == std::string::npos) return;
+  path[prev_of_dot] = static_cast<char>(path[prev_of_dot] + 1);
+}
+
+struct Stream {
+  std::FILE* file = nullptr;
+  std::FILE* loop_file = nullptr;  // waiting for the intro to end
+  DWORD total = 0;
+  DWORD loop_total = 0;
+  DWORD read_pos = 0;
+  int mode = 0;
+  bool finished = false;
+
+  ~Stream() {
+    if (file) std::fclose(file);
+    if (loop_file) std::fclose(loop_file);
+  }
+
+  // Reads up to n bytes; whatever the file does not give is silence.
+  void Read(std::uint8_t* p, DWORD n) {
+    std::size_t got = file ? std::fread(p, 1, n, file) : 0;
+    if (got < n) std::memset(p + got, 0, n - got);
+  }
+
+  void Fill(std::uint8_t* p, DWORD n) {
+    while (n > 0) {
+      if (finished || total == 0) {
+        std::memset(p, 0, n);
+        return;
+      }
+      DWORD left = total - read_pos;
+      if (left >= n) {
+        Read(p, n);
+        read_pos += n;
+        return;
+      }
+      Read(p, left);
+      p += left;
+      n -= left;
+      read_pos = 0;
+      if (mode == kMusicIntroThenLoop && loop_file) {
+        if (file) std::fclose(file);
+        file = loop_file;
+        loop_file = nullptr;
+        total = loop_total;
+        if (file) std::fseek(file, kWavHeaderBytes, SEEK_SET);
+      } else if (mode == kMusicPlayOnce) {
+        finished = true;
+      } else if (file) {
+        std::fseek(file, kWavHeaderBytes, SEEK_SET);
+      }
+    }
+  }
+};
+
+void Rest(MusicState& m) {
+  std::unique_lock lock(m.wake_mutex);
+  m.wake.wait_for(lock, std::chrono::milliseconds(m.poll_ms.load()), [&] { return m.stop_requested.load(); });
+}
+
+}  // namespace
+
+void MusicStreamThread(std::string path) {
+  MusicState& m = Music();
+  {
+    std::lock_guard lock(SoundLock());
+    if (DSSound* left = LiveMusicSound()) {
+      left->buffer->Stop();
+      left->Release();
+    }
+    m.sound = nullptr;
+  }
+  Stream s;
+  s.mode = m.loop_mode;
+  s.total = DecodeSoundFile(path.c_str(), nullptr, nullptr, 0, 1.0f);
+  if (s.total == 0 || !g_directSound) return;
+  const bool streaming = s.total > 0x3FFFF || s.mode == kMusicIntroThenLoop;
+  const DWORD ring = streaming ? kMusicRingBytes : s.total;
+  DSSound* sound = nullptr;
+  if (FAILED(g_directSound->CreateWaveBuffer(path.c_str(), &sound, DSBCAPS_CTRLVOLUME, ring, 1.0f))) return;
+  const bool loops = s.mode == kMusicLoop || s.mode == kMusicIntroThenLoop || ring < s.total;
+  m.buffer_loops = loops;
+  s.read_pos = std::min(ring, s.total);
+  DWORD write = s.read_pos < kMusicRingBytes ? s.read_pos : 0;
+  {
+    std::lock_guard lock(SoundLock());
+    m.sound = sound;
+    sound->SetVolume(LinearToAttenuation(m.current_volume / 10000.0));
+  }
+  s.file = OpenSoundFileForReading(path.c_str());
+  if (s.file) std::fseek(s.file, static_cast<long>(kWavHeaderBytes + s.read_pos), SEEK_SET);
+  if (s.mode == kMusicIntroThenLoop) {
+    MakeLoopFileName(path);
+    if (SoundFileExists(path.c_str())) {
+      s.loop_total = DecodeSoundFile(path.c_str(), nullptr, nullptr, 0, 1.0f);
+      s.loop_file = OpenSoundFileForReading(path.c_str());
+    }
+  }
+  {
+    // One step with the pause order, so a resume arriving now is never lost.
+    std::lock_guard lock(SoundLock());
+    if (!m.paused) {
+      sound->buffer->Play(0, 0, loops ? DSBPLAY_LOOPING : 0);
+      m.start_time = SoundTickMilliseconds();
+    }
+    m.playing = true;
+    m.current_path = path;
+  }
+
+  DWORD cursor = 0;
+  while (m.playing && !m.stop_requested) {
+    {
+      std::lock_guard lock(SoundLock());
+      if (LiveMusicSound() != sound) {
+        sound = nullptr;  // the device destroyed it
+        m.sound = nullptr;
+        break;
+      }
+      DWORD status = 0;
+      sound->buffer->GetStatus(&status);
+      sound->GetCurrentPosition(&cursor);
+      const bool playing = (status & DSBSTATUS_PLAYING) != 0;
+      const DWORD play = playing ? cursor : 0;
+      if (streaming && playing) {
+        DWORD free = (play - write) & kRingMask;
+        if (free > kRefillThreshold) {
+          void* p1 = nullptr;
+          void* p2 = nullptr;
+          DWORD n1 = 0, n2 = 0;
+          if (FAILED(sound->buffer->Lock(write, free, &p1, &n1, &p2, &n2, 0))) break;
+          s.Fill(static_cast<std::uint8_t*>(p1), n1);
+          if (p2) s.Fill(static_cast<std::uint8_t*>(p2), n2);
+          sound->buffer->Unlock(p1, n1, p2, n2);
+          write = play;
+        }
+      }
+    }
+    ++m.passes;
+    Rest(m);
+  }
+
+  {
+    std::lock_guard lock(SoundLock());
+    if (sound && LiveMusicSound() == sound) {
+      sound->buffer->Stop();
+      m.sound = nullptr;
+      sound->Release();
+    }
+    m.sound = nullptr;
+  }
+  m.playing = false;
+}

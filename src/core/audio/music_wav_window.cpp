@@ -1,0 +1,121 @@
+// The WAV kind of the music window: play orders start the streaming thread, stop orders
+// end it cooperatively and join it, and pause and volume reach the thread's sound under
+// the sound lock (the thread may release it at any time when its track ends).
+#include <algorithm>
+#include <cctype>
+#include <string>
+
+#include "core/audio/audio_services.h"
+#include "core/audio/direct_sound.h"
+#include "core/audio/music.h"
+#include "core/audio/music_state.h"
+#include "core/audio/volume_scale.h"
+
+namespace {
+
+bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+
+// Equal without regard to ASCII letter case outside double-byte characters.
+bool SamePath(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+    if (IsLeadByte(x)) {
+      if (x != y || i + 1 >= a.size() || a[i + 1] != b[i + 1]) return false;
+      ++i;
+      continue;
+    }
+    if (std::tolower(x) != std::tolower(y)) return false;
+  }
+  return true;
+}
+
+LRESULT OnPlay(int mode, const char* path) {
+  MusicState& m = Music();
+  if (!m.ready) return 0;
+  std::string text = path ? path : "";
+  {
+    std::lock_guard lock(SoundLock());
+    if (m.playing && SamePath(text, m.current_path)) return 0;
+  }
+  StopMusicThread();
+  m.loop_mode = mode;
+  m.stop_requested = false;
+  m.thread = std::thread(MusicStreamThread, std::move(text));
+  return 0;
+}
+
+LRESULT OnPause(bool flag) {
+  MusicState& m = Music();
+  std::lock_guard lock(SoundLock());
+  DSSound* sound = LiveMusicSound();
+  if (m.playing && flag != m.paused && sound && sound->buffer) {
+    if (flag)
+      sound->buffer->Stop();
+    else
+      sound->buffer->Play(0, 0, m.buffer_loops ? DSBPLAY_LOOPING : 0);
+  }
+  m.paused = flag;
+  if (m.start_time == 0) m.start_time = SoundTickMilliseconds();
+  return 0;
+}
+
+LRESULT OnVolume(int level) {
+  MusicState& m = Music();
+  m.current_volume = level;
+  std::lock_guard lock(SoundLock());
+  if (DSSound* sound = LiveMusicSound())
+    sound->SetVolume(LinearToAttenuation(std::min(level, MusicVolumeCap) / 10000.0));
+  return 0;
+}
+
+}  // namespace
+
+void StopMusicThread() {
+  MusicState& m = Music();
+  if (!m.thread.joinable()) return;
+  {
+    std::lock_guard lock(m.wake_mutex);
+    m.stop_requested = true;
+    m.playing = false;
+  }
+  m.wake.notify_all();
+  m.thread.join();
+}
+
+LRESULT WavMusicProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  MusicState& m = Music();
+  switch (message) {
+    case WM_CREATE:
+      if (!g_directSound) return -1;
+      m.ready = true;
+      m.playing = false;
+      m.current_volume = 10000;
+      m.target_volume = 10000;
+      SendMessageA(window, WM_MUSIC_VOLUME, 10000, 0);
+      return 0;
+    case WM_DESTROY:
+      StopMusicThread();
+      return 0;
+    case WM_MUSIC_PLAY:
+      return OnPlay(static_cast<int>(wParam), reinterpret_cast<const char*>(lParam));
+    case WM_MUSIC_STOP:
+      StopMusicThread();
+      m.playing = false;
+      m.paused = false;
+      m.start_time = 0;
+      return 0;
+    case WM_MUSIC_PAUSE:
+      return OnPause(wParam != 0);
+    case WM_MUSIC_VOLUME:
+      return OnVolume(static_cast<int>(wParam));
+    case WM_MUSIC_POSITION:
+      if (!m.playing || m.paused) return 0;
+      return static_cast<LRESULT>(static_cast<DWORD>(SoundTickMilliseconds() - m.start_time));
+    case WM_TIMER:
+      if (wParam == kMusicFadeTimer) MusicFadeTick(window);
+      return 0;
+    default:
+      return DefWindowProcA(window, message, wParam, lParam);
+  }
+}

@@ -1,0 +1,90 @@
+#include "core/audio/sound_decode.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "core/audio/audio_services.h"
+#include "core/audio/sound_decoders.h"
+
+namespace {
+
+bool IsMpegFrameStart(const std::uint8_t* b, DWORD n) { return n >= 2 && b[0] == 0xFF && (b[1] & 0xE0) == 0xE0; }
+bool IsOgg(const std::uint8_t* b, DWORD n) { return n >= 3 && std::memcmp(b, "Ogg", 3) == 0; }
+
+}  // namespace
+
+DWORD Id3v2TagLength(const std::uint8_t* b, DWORD n) {
+  if (n < 10 || std::memcmp(b, "ID3", 3) != 0) return 0;
+  DWORD size = (static_cast<DWORD>(b[6] & 0x7F) << 21) | (static_cast<DWORD>(b[7] & 0x7F) << 14) |
+               (static_cast<DWORD>(b[8] & 0x7F) << 7) | static_cast<DWORD>(b[9] & 0x7F);
+  return 10 + size;
+}
+
+std::uint8_t* SoundOutputBlock(void** data, DWORD bytes) {
+  if (*data) return static_cast<std::uint8_t*>(*data);
+  *data = AllocSoundBlock(bytes);
+  return static_cast<std::uint8_t*>(*data);
+}
+
+void ApplySoundGain(void* data, DWORD bytes, WORD bits, float gain) {
+  if (bits == 16) {
+    auto* p = static_cast<std::uint8_t*>(data);
+    for (DWORD i = 0; i + 1 < bytes; i += 2) {
+      std::int16_t s;
+      std::memcpy(&s, p + i, 2);
+      double v = std::clamp(std::trunc(s * static_cast<double>(gain)), -32768.0, 32767.0);
+      s = static_cast<std::int16_t>(v);
+      std::memcpy(p + i, &s, 2);
+    }
+  } else if (bits == 8) {
+    auto* p = static_cast<std::uint8_t*>(data);
+    for (DWORD i = 0; i < bytes; ++i) {
+      double v = std::clamp(std::trunc((p[i] - 128) * static_cast<double>(gain)), -128.0, 127.0);
+      p[i] = static_cast<std::uint8_t>(static_cast<int>(v) + 128);
+    }
+  }
+}
+
+DWORD DecodeSoundData(const std::uint8_t* bytes, DWORD size, const char* path, PCMWAVEFORMAT* format, void** data,
+                      DWORD limit, float gain) {
+  if (!bytes) return 0;
+  DWORD tag = Id3v2TagLength(bytes, size);
+  if (tag && size >= tag) {
+    bytes += tag;
+    size -= tag;
+  }
+  PCMWAVEFORMAT local{};
+  void* caller_block = data ? *data : nullptr;
+  SoundDecodeRequest r{bytes, size, path ? path : "(NULL)", format ? format : &local, data, limit};
+  DWORD n;
+  if (IsMpegFrameStart(bytes, size))
+    n = DecodeMpegSound(r);
+  else if (IsOgg(bytes, size))
+    n = DecodeOggSound(r);
+  else
+    n = DecodeWavSound(r);
+  if (data && *data && !caller_block && n == 0) {
+    FreeSoundBlock(*data);  // nothing decoded: hand nothing out
+    *data = nullptr;
+  }
+  if (n && data && *data && gain != 1.0f && r.format->wFormatTag == WAVE_FORMAT_PCM)
+    ApplySoundGain(*data, n, r.format->wBitsPerSample, gain);
+  return n;
+}
+
+DWORD DecodeSoundFile(const char* path, PCMWAVEFORMAT* format, void** data, DWORD limit, float gain) {
+  DWORD load_limit;
+  if (data && !limit)
+    load_limit = 0;
+  else if (limit)
+    load_limit = limit > 0xFFFFFFFFu - 44 ? 0 : limit + 44;
+  else
+    load_limit = 44;
+  DWORD size = 0;
+  std::uint8_t* file = LoadSoundFile(path, &size, load_limit);
+  if (!file) return 0;
+  DWORD n = DecodeSoundData(file, size, path, format, data, limit, gain);
+  FreeSoundFile(file);
+  return n;
+}

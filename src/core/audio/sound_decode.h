@@ -1,0 +1,34 @@
+// Sound files to PCM for the sound device: the file is recognised by its first bytes (an
+// ID3v2 tag is skipped): MPEG audio frames, Ogg Vorbis, or else a canonical 44-byte-header
+// WAV file. A limit cuts the result (and pads it with zeros) for the music thread, which
+// reads only the start of a track; a gain scales the samples (louder voices).
+#pragma once
+
+#include <cstdint>
+
+#include "platform/audio/sound_types.h"
+#include "platform/win_types.h"
+
+// No sound is decoded beyond this many bytes of PCM (over six minutes of CD-quality
+// stereo); a file that would give more is cut here and the cut is logged.
+constexpr DWORD kMaxDecodedSoundBytes = 64u << 20;
+
+// Returns the number of PCM bytes, 0 on failure (logged). `format` may be null. `data`:
+// null = no samples (size and format only); pointing to null = a zero-filled block is
+// allocated (AllocSoundBlock) and handed out, the caller frees it (FreeSoundBlock);
+// pointing to a block = the samples are copied there. `limit` 0 = the whole file.
+DWORD DecodeSoundFile(const char* path, PCMWAVEFORMAT* format, void** data, DWORD limit, float gain);
+
+// The same on a file already in memory (its first bytes as loaded); `path` names it in
+// the log.
+DWORD DecodeSoundData(const std::uint8_t* bytes, DWORD size, const char* path, PCMWAVEFORMAT* format, void** data,
+                      DWORD limit, float gain);
+
+// The messages logged for a failed MPEG conversion (by the conversion's error code) and
+// for an Ogg Vorbis stream that cannot be opened (by vorbisfile's code).
+const char* AcmErrorText(int code);
+const char* OggOpenErrorText(int code);
+// Bytes of an ID3v2 tag at the start of the data (10 + its synch-safe size), 0 for none.
+DWORD Id3v2TagLength(const std::uint8_t* bytes, DWORD size);
+// Scales 16-bit or 8-bit PCM samples in place, clamped to their range.
+void ApplySoundGain(void* data, DWORD bytes, WORD bits_per_sample, float gain);

@@ -1,0 +1,23 @@
+// The three decoders behind DecodeSoundData (one file each), sharing one request.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/audio/sound_types.h"
+#include "platform/win_types.h"
+
+struct SoundDecodeRequest {
+  const std::uint8_t* bytes;  // after any ID3v2 tag
+  DWORD size;
+  const char* path;
+  PCMWAVEFORMAT* format;  // never null here
+  void** data;            // as DecodeSoundFile's
+  DWORD limit;
+};
+
+DWORD DecodeWavSound(const SoundDecodeRequest& r);
+DWORD DecodeOggSound(const SoundDecodeRequest& r);
+DWORD DecodeMpegSound(const SoundDecodeRequest& r);
+
+// The caller's block, or a fresh zero-filled one of `bytes` (null when that fails).
+std::uint8_t* SoundOutputBlock(void** data, DWORD bytes);
