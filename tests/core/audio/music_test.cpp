@@ -1,0 +1,263 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <random>
+#include <thread>
+
+#include "core/audio/music.h"
+#include "core/audio/music_state.h"
+#include "core/audio/volume_scale.h"
+#include "core/audio/audio_test_support.h"
+
+namespace {
+
+using audio_test::MakeWav;
+using audio_test::StereoFrames;
+
+constexpr int kRingFrames = 0x40000 / 4;
+
+std::int16_t PatternA(int i) { return static_cast<std::int16_t>(1 + i % 20011); }
+std::int16_t PatternB(int i) { return static_cast<std::int16_t>(-1 - i % 19997); }
+
+class MusicTest : public audio_test::SoundDeviceTest {
+ protected:
+  void SetUp() override {
+    SoundDeviceTest::SetUp();
+    dir = audio_test::TempFolder(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    Music().poll_ms = 1;
+    ASSERT_TRUE(CreateMusicWindow());
+  }
+  void TearDown() override {
+    DestroyMusicWindow();
+    Music().poll_ms = 100;
+    MusicVolumeCap = 10000;
+    SoundDeviceTest::TearDown();
+  }
+
+  std::string Track(const char* name, int frames, std::int16_t (*pattern)(int)) {
+    std::string path = dir + "/" + name;
+    audio_test::WriteBytes(path, MakeWav(2, 44100, 16, StereoFrames(frames, pattern)));
+    return path;
+  }
+
+  // Plays a track the way the script command does: queued paused, then resumed.
+  void Start(const std::string& path, int mode) {
+    PlayMusic(0, path.c_str(), mode);
+    PauseMusic(0);
+    WaitPasses(1);
+  }
+
+  // Waits until the streaming thread has made `n` more passes (or has ended).
+  void WaitPasses(int n) {
+    auto until = Music().passes.load() + static_cast<std::uint64_t>(n);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (Music().passes < until && Music().thread.joinable()) {
+      ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "streaming thread stalled";
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+  }
+
+  // Renders like the audio thread, giving the streaming thread a full pass after each 32 KiB.
+  std::vector<std::int16_t> Listen(int frames) {
+    std::vector<std::int16_t> all;
+    while (frames > 0) {
+      int n = std::min(frames, 8192);
+      auto chunk = Render(n);
+      all.insert(all.end(), chunk.begin(), chunk.end());
+      frames -= n;
+      WaitPasses(2);
+    }
+    return all;
+  }
+
+  // Index of the first frame that differs from `expect`, or -1.
+  static int FirstMismatch(const std::vector<std::int16_t>& out, int from, int count,
+                           const std::function<std::int16_t(int)>& expect) {
+    for (int k = 0; k < count; ++k) {
+      std::int16_t want = expect(k);
+      if (out[2 * (from + k)] != want || out[2 * (from + k) + 1] != static_cast<std::int16_t>(-want)) return from + k;
+    }
+    return -1;
+  }
+
+  std::string dir;
+};
+
+TEST_F(MusicTest, ALongTrackStreamsThroughTheRingAndLoops) {
+  const int frames = 81920;  // 320 KiB: longer than the ring
+  Start(Track("bgm01a.wav", frames, PatternA), kMusicLoop);
+  EXPECT_TRUE(MusicPlaying());
+  auto out = Listen(frames * 2 + 5000);
+  EXPECT_EQ(FirstMismatch(out, 0, frames * 2 + 5000, [&](int k) { return PatternA(k % frames); }), -1);
+  StopMusic();
+  EXPECT_FALSE(MusicPlaying());
+  EXPECT_FALSE(IsMusicSoundAlive());
+  EXPECT_TRUE(g_directSound->sounds.empty());
+}
+
+TEST_F(MusicTest, AnIntroPlaysOnceThenItsLoopFileRepeats) {
+  const int intro = 30000, loop = 20000;
+  std::string a = Track("bgm05a.wav", intro, PatternA);
+  Track("bgm05b.wav", loop, PatternB);
+  Start(a, kMusicIntroThenLoop);
+  auto out = Listen(intro + 3 * loop + 100);
+  EXPECT_EQ(FirstMismatch(out, 0, intro, PatternA), -1);
+  EXPECT_EQ(FirstMismatch(out, intro, 3 * loop + 100, [&](int k) { return PatternB(k % loop); }), -1);
+}
+
+TEST_F(MusicTest, AnIntroWithoutItsLoopFileLoopsItself) {
+  const int intro = 30000;
+  Start(Track("bgm06a.wav", intro, PatternA), kMusicIntroThenLoop);
+  auto out = Listen(intro * 3);
+  EXPECT_EQ(FirstMismatch(out, 0, intro * 3, [&](int k) { return PatternA(k % intro); }), -1);
+}
+
+TEST_F(MusicTest, PlayOnceEndsInSilenceShortOrStreamed) {
+  for (int frames : {5000, kRingFrames + 20000}) {
+    Start(Track("bgm07a.wav", frames, PatternA), kMusicPlayOnce);
+    auto out = Listen(frames + 30000);
+    EXPECT_EQ(FirstMismatch(out, 0, frames, PatternA), -1) << frames;
+    EXPECT_EQ(FirstMismatch(out, frames, 30000, [](int) { return std::int16_t{0}; }), -1) << frames;
+    StopMusic();
+  }
+}
+
+TEST_F(MusicTest, TheSameTrackAgainKeepsPlayingButAnIntroRestarts) {
+  const int frames = 81920;
+  std::string path = Track("bgm02a.wav", frames, PatternA);
+  Start(path, kMusicLoop);
+  Listen(10000);
+  Start(path, kMusicLoop);  // ignored: the same file is playing
+  auto out = Listen(8192);
+  EXPECT_EQ(FirstMismatch(out, 0, 8192, [](int k) { return PatternA(10000 + k); }), -1);
+
+  std::string intro = Track("bgm03a.wav", 30000, PatternB);
+  Start(intro, kMusicIntroThenLoop);
+  Listen(10000);
+  Start(intro, kMusicIntroThenLoop);  // what plays now is "bgm03b.wav", so this starts anew
+  out = Listen(8192);
+  EXPECT_EQ(FirstMismatch(out, 0, 8192, PatternB), -1);
+}
+
+TEST_F(MusicTest, MissingTrackPlaysNothing) {
+  PlayMusic(0, (dir + "/absent.wav").c_str(), kMusicLoop);
+  PauseMusic(0);
+  Music().thread.join();  // it ends on its own
+  EXPECT_FALSE(MusicPlaying());
+  EXPECT_TRUE(g_directSound->sounds.empty());
+}
+
+TEST_F(MusicTest, FadesMoveInFiftyMillisecondTicksAndStopLandsOnTheTarget) {
+  Start(Track("bgm08a.wav", 10000, PatternA), kMusicLoop);
+  auto sound_volume = [] {
+    std::lock_guard lock(SoundLock());
+    return LiveMusicSound()->volume;
+  };
+  FadeMusic(0, 5000);  // one tick jumps to the target
+  Advance(50);
+  EXPECT_EQ(MusicCurrentVolume(), 5000);
+  EXPECT_EQ(sound_volume(), LinearToAttenuation(0.5));
+  Advance(50);
+  EXPECT_EQ(MusicCurrentVolume(), 5000);
+
+  FadeMusic(1000, 0);  // 20 ticks of -250
+  for (int i = 0; i < 4; ++i) Advance(50);
+  EXPECT_EQ(MusicCurrentVolume(), 4000);
+  StopMusic();
+  EXPECT_EQ(MusicCurrentVolume(), 0);
+  Advance(50);
+  EXPECT_EQ(MusicCurrentVolume(), 0);
+}
+
+TEST_F(MusicTest, TheCapSilencesWithoutForgettingTheVolume) {
+  Start(Track("bgm09a.wav", 10000, PatternA), kMusicLoop);
+  auto sound_volume = [] {
+    std::lock_guard lock(SoundLock());
+    return LiveMusicSound()->volume;
+  };
+  MusicVolumeCap = 0;
+  SendMessageA(MusicWindow(), WM_MUSIC_VOLUME, 10000, 0);
+  EXPECT_EQ(sound_volume(), -10000);
+  EXPECT_EQ(MusicCurrentVolume(), 10000);
+  MusicVolumeCap = 10000;
+  SendMessageA(MusicWindow(), WM_MUSIC_VOLUME, 10000, 0);
+  EXPECT_EQ(sound_volume(), 0);
+}
+
+TEST_F(MusicTest, PauseHoldsTheBufferAndResumeGoesOnWhereItWas) {
+  Start(Track("bgm10a.wav", 81920, PatternA), kMusicLoop);
+  Listen(8192);
+  PauseMusic(1);
+  EXPECT_TRUE(MusicPaused());
+  EXPECT_EQ(SendMessageA(MusicWindow(), WM_MUSIC_POSITION, 0, 0), 0);
+  auto silent = Render(1000);
+  EXPECT_EQ(FirstMismatch(silent, 0, 1000, [](int) { return std::int16_t{0}; }), -1);
+  PauseMusic(0);
+  auto out = Listen(8192);
+  EXPECT_EQ(FirstMismatch(out, 0, 8192, [](int k) { return PatternA(8192 + k); }), -1);
+}
+
+TEST_F(MusicTest, TheDeviceTakingTheSoundEndsTheStream) {
+  Start(Track("bgm11a.wav", 81920, PatternA), kMusicLoop);
+  g_directSound->DestroyAllSounds();
+  Music().thread.join();
+  EXPECT_FALSE(MusicPlaying());
+  EXPECT_EQ(Music().sound, nullptr);
+}
+
+TEST_F(MusicTest, StoppingDuringRefillsNeverDeadlocks) {
+  std::string a = Track("bgm20a.wav", 81920, PatternA);
+  std::string b = Track("bgm21a.wav", 30000, PatternB);
+  Track("bgm21b.wav", 20000, PatternA);
+  std::atomic<bool> done{false};
+  std::thread audio([&] {  // the audio thread, rendering in small chunks all along
+    std::vector<std::int16_t> out(2 * 2048);
+    while (!done) {
+      g_directSound->device->mixer().Render(out.data(), 2048);
+      std::this_thread::yield();
+    }
+  });
+  std::mt19937 random(1234);
+  for (int i = 0; i < 40; ++i) {
+    bool intro = random() % 2;
+    PlayMusic(0, (intro ? b : a).c_str(), intro ? kMusicIntroThenLoop : kMusicLoop);
+    PauseMusic(0);
+    WaitPasses(static_cast<int>(random() % 4));
+    if (random() % 3 == 0) PauseMusic(1);
+    StopMusic();
+    ASSERT_FALSE(MusicPlaying());
+    ASSERT_FALSE(IsMusicSoundAlive());
+  }
+  done = true;
+  audio.join();
+  EXPECT_TRUE(g_directSound->sounds.empty());
+}
+
+TEST(MusicWindowKinds, NoWindowWithoutAKindOrADevice) {
+  platform::ResetMessageQueue();
+  auto settings = DefaultAudioSettings();
+  settings.music_device = 0;
+  SetAudioSettingsForTesting(settings);
+  EXPECT_FALSE(CreateMusicWindow());
+  EXPECT_EQ(MusicWindow(), nullptr);
+  EXPECT_EQ(PlayMusic(0, "x.wav", 1), 0);
+  EXPECT_EQ(StopMusic(), 0);
+  EXPECT_EQ(FadeMusic(100, 0), 0u);
+  settings.music_device = 1;
+  SetAudioSettingsForTesting(settings);
+  ASSERT_EQ(g_directSound, nullptr);
+  EXPECT_FALSE(CreateMusicWindow());  // the WAV window needs the sound device
+  settings.music_device = 2;
+  SetAudioSettingsForTesting(settings);
+  EXPECT_TRUE(CreateMusicWindow());  // the CD kind takes orders and plays nothing here
+  EXPECT_EQ(PlayMusic(3, nullptr, 1), 0);
+  EXPECT_EQ(SendMessageA(MusicWindow(), WM_MUSIC_POSITION, 0, 0), 0);
+  SendMessageA(MusicWindow(), WM_MUSIC_VOLUME, 4000, 0);
+  EXPECT_EQ(MusicCurrentVolume(), 4000);
+  DestroyMusicWindow();
+  SetAudioSettingsForTesting(DefaultAudioSettings());
+  platform::ResetMessageQueue();
+}
+
+}  // namespace

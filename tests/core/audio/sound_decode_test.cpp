@@ -1,0 +1,229 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "core/audio/audio_services.h"
+#include "core/audio/sound_decode.h"
+#include "core/audio/sound_memory_file.h"
+#include "core/audio/audio_test_support.h"
+
+namespace {
+
+using audio_test::Fixture;
+using audio_test::MakeWav;
+using audio_test::ReadBytes;
+
+struct Decoded {
+  DWORD n = 0;
+  PCMWAVEFORMAT format{};
+  std::vector<std::uint8_t> bytes;  // the whole block handed out
+  std::string log;
+};
+
+// Decodes with a fresh block (`block_size` bytes of it kept for inspection).
+Decoded Decode(const std::vector<std::uint8_t>& file, DWORD limit, float gain = 1.0f, DWORD block_size = 0) {
+  Decoded d;
+  void* data = nullptr;
+  testing::internal::CaptureStderr();
+  d.n = DecodeSoundData(file.data(), static_cast<DWORD>(file.size()), "test.snd", &d.format, &data, limit, gain);
+  d.log = testing::internal::GetCapturedStderr();
+  if (data) {
+    auto* p = static_cast<std::uint8_t*>(data);
+    d.bytes.assign(p, p + (block_size ? block_size : d.n));
+    FreeSoundBlock(data);
+  }
+  return d;
+}
+
+DWORD HeaderOnly(const std::vector<std::uint8_t>& file, PCMWAVEFORMAT* format = nullptr) {
+  return DecodeSoundData(file.data(), static_cast<DWORD>(file.size()), "test.snd", format, nullptr, 0, 1.0f);
+}
+
+std::vector<std::uint8_t> Pcm16(std::initializer_list<std::int16_t> s) {
+  std::vector<std::uint8_t> b(s.size() * 2);
+  std::memcpy(b.data(), s.begin(), b.size());
+  return b;
+}
+
+TEST(SoundDecodeWav, HeaderFieldsAndSamplesAreTakenAsTheyStand) {
+  auto wav = MakeWav(2, 22050, 16, Pcm16({1, -1, 300, -300}));
+  Decoded d = Decode(wav, 0);
+  EXPECT_EQ(d.n, 8u);
+  EXPECT_EQ(d.bytes, Pcm16({1, -1, 300, -300}));
+  EXPECT_EQ(d.format.wFormatTag, WAVE_FORMAT_PCM);
+  EXPECT_EQ(d.format.nChannels, 2);
+  EXPECT_EQ(d.format.nSamplesPerSec, 22050u);
+  EXPECT_EQ(d.format.nBlockAlign, 4);
+  EXPECT_EQ(d.format.nAvgBytesPerSec, 88200u);
+  EXPECT_EQ(d.format.wBitsPerSample, 16);
+
+  // Header only: the data size at offset 40, even beyond what was loaded.
+  std::vector<std::uint8_t> header(wav.begin(), wav.begin() + 44);
+  header[40] = 0x00;
+  header[41] = 0x00;
+  header[42] = 0x10;  // claims 1 MiB
+  EXPECT_EQ(HeaderOnly(header), 0x100000u);
+}
+
+TEST(SoundDecodeWav, LimitCutsAndPadsWithZeros) {
+  auto wav = MakeWav(1, 8000, 8, {10, 20, 30, 40});
+  Decoded longer = Decode(wav, 8);
+  EXPECT_EQ(longer.n, 8u);
+  EXPECT_EQ(longer.bytes, (std::vector<std::uint8_t>{10, 20, 30, 40, 0, 0, 0, 0}));
+  Decoded shorter = Decode(wav, 2);
+  EXPECT_EQ(shorter.bytes, (std::vector<std::uint8_t>{10, 20}));
+}
+
+TEST(SoundDecodeWav, ASizeBeyondTheFileIsCutToTheFile) {
+  auto wav = MakeWav(1, 8000, 8, {1, 2, 3});
+  wav[40] = 0xFF;
+  wav[41] = 0xFF;
+  wav[42] = 0xFF;
+  wav[43] = 0x7F;
+  Decoded d = Decode(wav, 0);
+  EXPECT_EQ(d.n, 3u);
+  EXPECT_EQ(d.bytes, (std::vector<std::uint8_t>{1, 2, 3}));
+  // Shorter than a header: nothing to play.
+  EXPECT_EQ(Decode(std::vector<std::uint8_t>(wav.begin(), wav.begin() + 30), 0).n, 0u);
+  EXPECT_EQ(Decode({}, 0).n, 0u);
+}
+
+TEST(SoundDecodeOgg, DecodesWholeOrUpToALimitInABlockOfTheLimitsSize) {
+  auto ogg = ReadBytes(Fixture("tone_mono22k.ogg"));
+  ASSERT_FALSE(ogg.empty());
+  PCMWAVEFORMAT header_format{};
+  DWORD whole_size = HeaderOnly(ogg, &header_format);
+  EXPECT_EQ(header_format.nChannels, 1);
+  EXPECT_EQ(header_format.nSamplesPerSec, 22050u);
+  EXPECT_EQ(header_format.wBitsPerSample, 16);
+  EXPECT_EQ(header_format.nBlockAlign, 2);
+  EXPECT_EQ(header_format.nAvgBytesPerSec, 44100u);
+  EXPECT_EQ(whole_size, 22050u / 4 * 2);  // a quarter second
+
+  Decoded d = Decode(ogg, 0);
+  EXPECT_EQ(d.n, whole_size);
+  int loud = 0;
+  for (std::size_t i = 0; i + 1 < d.bytes.size(); i += 2) {
+    std::int16_t s;
+    std::memcpy(&s, &d.bytes[i], 2);
+    if (std::abs(s) > 8000) ++loud;
+  }
+  EXPECT_GT(loud, 1000);  // the tone is there, not silence
+
+  Decoded cut = Decode(ogg, 4000, 1.0f, 4000);
+  EXPECT_EQ(cut.n, 4000u);
+  Decoded padded = Decode(ogg, 20000, 1.0f, 20000);
+  EXPECT_EQ(padded.n, whole_size);
+  EXPECT_EQ(std::vector<std::uint8_t>(padded.bytes.begin(), padded.bytes.begin() + whole_size), d.bytes);
+  EXPECT_TRUE(std::all_of(padded.bytes.begin() + whole_size, padded.bytes.end(), [](auto b) { return b == 0; }));
+}
+
+TEST(SoundDecodeOgg, DamagedStreamsLogTheirErrorAndGiveNothing) {
+  auto ogg = ReadBytes(Fixture("tone_mono22k.ogg"));
+  auto damaged = ogg;
+  damaged[30] ^= 0xFF;  // inside the identification header
+  Decoded d = Decode(damaged, 0);
+  EXPECT_EQ(d.n, 0u);
+  EXPECT_TRUE(d.bytes.empty());
+  EXPECT_NE(d.log.find("dslib:Ogg/Vorbis Error(test.snd): "), std::string::npos) << d.log;
+
+  Decoded truncated = Decode(std::vector<std::uint8_t>(ogg.begin(), ogg.begin() + 60), 0);
+  EXPECT_EQ(truncated.n, 0u);
+  EXPECT_NE(truncated.log.find("dslib:Ogg/Vorbis Error"), std::string::npos);
+}
+
+TEST(SoundDecode, TheFirstBytesDecideNotTheName) {
+  auto ogg = ReadBytes(Fixture("tone_mono22k.ogg"));
+  DWORD plain = Decode(ogg, 0).n;
+  // An ID3v2 tag of 20 bytes (10 + synch-safe 10) before the Ogg stream.
+  std::vector<std::uint8_t> tagged = {'I', 'D', '3', 3, 0, 0, 0, 0, 0, 10};
+  tagged.resize(20, 0);
+  tagged.insert(tagged.end(), ogg.begin(), ogg.end());
+  EXPECT_EQ(Decode(tagged, 0).n, plain);
+  // Ogg data in a file named ".wav".
+  std::string dir = audio_test::TempFolder("decode-name");
+  audio_test::WriteBytes(dir + "/looks.wav", ogg);
+  PCMWAVEFORMAT f{};
+  void* data = nullptr;
+  EXPECT_EQ(DecodeSoundFile((dir + "/looks.wav").c_str(), &f, &data, 0, 1.0f), plain);
+  EXPECT_EQ(f.nSamplesPerSec, 22050u);
+  FreeSoundBlock(data);
+}
+
+TEST(SoundDecodeMpeg, FramesDecodeToSixteenBitPcmAndAnId3v1TagIsLeftOut) {
+  auto mp3 = ReadBytes(Fixture("tone_mono22k.mp3"));
+  ASSERT_FALSE(mp3.empty());
+  Decoded d = Decode(mp3, 0);
+  EXPECT_EQ(d.format.wFormatTag, WAVE_FORMAT_PCM);
+  EXPECT_EQ(d.format.nChannels, 1);
+  EXPECT_EQ(d.format.nSamplesPerSec, 22050u);
+  EXPECT_EQ(d.format.wBitsPerSample, 16);
+  EXPECT_GE(d.n, 22050u / 4 * 2);  // a quarter second and the codec's padding
+  EXPECT_LT(d.n, 22050u / 2 * 2);
+
+  auto tagged = mp3;
+  std::vector<std::uint8_t> v1(128, 0xFF);
+  std::memcpy(v1.data(), "TAG", 3);
+  tagged.insert(tagged.end(), v1.begin(), v1.end());
+  EXPECT_EQ(Decode(tagged, 0).n, d.n);
+
+  // A limit beyond the decoded data: the block still holds the limit, zero at the end.
+  Decoded padded = Decode(mp3, d.n + 1000, 1.0f, d.n + 1000);
+  EXPECT_EQ(padded.n, d.n);
+  EXPECT_TRUE(std::all_of(padded.bytes.begin() + d.n, padded.bytes.end(), [](auto b) { return b == 0; }));
+  EXPECT_EQ(Decode(mp3, 1000).n, 1000u);
+}
+
+TEST(SoundDecodeMpeg, FrameSyncWithoutAudioLogsAndGivesNothing) {
+  std::vector<std::uint8_t> junk(400, 0);
+  junk[0] = 0xFF;
+  junk[1] = 0xFB;
+  Decoded d = Decode(junk, 0);
+  EXPECT_EQ(d.n, 0u);
+  EXPECT_NE(d.log.find("dslib:ACM Error(test.snd): The requested operation cannot be performed."),
+            std::string::npos)
+      << d.log;
+}
+
+TEST(SoundDecode, GainScalesAndClampsSamples) {
+  struct Case {
+    float gain;
+    std::int16_t in, out;
+  } cases16[] = {{2.0f, 20000, 32767}, {2.0f, -20000, -32768}, {2.0f, 100, 200}, {0.5f, -3, -1}, {1.5f, 3, 4}};
+  for (const auto& c : cases16) {
+    Decoded d = Decode(MakeWav(1, 8000, 16, Pcm16({c.in})), 0, c.gain);
+    std::int16_t s;
+    std::memcpy(&s, d.bytes.data(), 2);
+    EXPECT_EQ(s, c.out) << c.gain << " x " << c.in;
+  }
+  Decoded eight = Decode(MakeWav(1, 8000, 8, {128, 200, 10, 130}), 0, 2.0f);
+  EXPECT_EQ(eight.bytes, (std::vector<std::uint8_t>{128, 255, 0, 132}));
+}
+
+TEST(SoundMemoryFile, CallbacksReadWholeElementsAndClampSeeks) {
+  std::uint8_t data[10] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+  SoundMemoryFile f{data, 10, 0};
+  std::uint8_t out[10] = {};
+  EXPECT_EQ(SoundMemoryRead(out, 4, 3, &f), 2u);  // 8 of the 10 bytes in whole elements
+  EXPECT_EQ(SoundMemoryTell(&f), 8);
+  EXPECT_EQ(SoundMemoryRead(out, 4, 1, &f), 0u);
+  EXPECT_EQ(SoundMemoryRead(out, 0, 1, &f), 0u);
+  EXPECT_EQ(SoundMemorySeek(&f, -3, 1), 5);
+  EXPECT_EQ(SoundMemorySeek(&f, 100, 0), 10);
+  EXPECT_EQ(SoundMemorySeek(&f, -11, 2), -1);
+  EXPECT_EQ(SoundMemorySeek(&f, -4, 2), 6);
+  EXPECT_EQ(SoundMemoryClose(nullptr), -1);
+  EXPECT_EQ(SoundMemoryTell(nullptr), -1);
+}
+
+TEST(SoundDecode, ErrorTextsFollowTheirCodes) {
+  EXPECT_STREQ(AcmErrorText(11), "invalid parameter passed.");
+  EXPECT_STREQ(AcmErrorText(515),
+               "The user chose the Cancel button or the Close command on the System menu to close the dialog box.");
+  EXPECT_STREQ(AcmErrorText(99), "unknown error.");
+  EXPECT_STREQ(OggOpenErrorText(-132), "Bitstream does not contain any Vorbis data.");
+  EXPECT_STREQ(OggOpenErrorText(-1), "unknown error.");
+}
+
+}  // namespace
