@@ -186,12 +186,16 @@ HRESULT SoundBuffer::Lock(DWORD offset, DWORD bytes, void** first, DWORD* first_
     GetCurrentPosition(nullptr, &offset);
   }
   if (bytes == 0 || bytes > bytes_ || offset >= bytes_) return DSERR_INVALIDPARAM;
+  DWORD n1 = std::min(bytes, bytes_ - offset);
   {
     std::lock_guard lock(mixer_->mutex_);
     if (locked_) return DSERR_INVALIDCALL;
+    const DWORD align = format_.nBlockAlign;
     locked_ = true;
+    locked_from_ = offset / align;
+    locked_to_ = (offset + n1 + align - 1) / align;
+    locked_wrapped_ = (bytes - n1 + align - 1) / align;
   }
-  DWORD n1 = std::min(bytes, bytes_ - offset);
   *first = data_.get() + offset;
   *first_bytes = n1;
   if (second) *second = n1 < bytes ? data_.get() : nullptr;

@@ -71,7 +71,11 @@ class SoundBuffer {
   DWORD frequency_ = 0;
   float gain_left_ = 1.0f;
   float gain_right_ = 1.0f;
+  // A locked region belongs to its writer: the mixer plays silence there until Unlock.
   bool locked_ = false;
+  DWORD locked_from_ = 0;      // first locked frame of the first region
+  DWORD locked_to_ = 0;        // end of the first region
+  DWORD locked_wrapped_ = 0;   // the second region: frames 0 to this
 };
 
 }  // namespace platform

@@ -28,11 +28,14 @@ struct Voice {
   std::uint64_t step;  // source frames per output frame, 32.32
   float left;
   float right;
+  // Frames a writer holds locked: [from, to) and [0, wrapped).
+  std::uint64_t locked_from, locked_to, locked_wrapped;
+  bool Locked(std::uint64_t f) const { return (f >= locked_from && f < locked_to) || f < locked_wrapped; }
 };
 
 // Adds the voice to the accumulator from `position` on; returns false when a one-shot
 // voice ran off its end (the position then goes back to the start).
-template <int Bits, int Channels>
+template <int Bits, int Channels, bool Guarded>
 bool MixVoice(const Voice& v, std::uint64_t& position, float* acc, int frames) {
   constexpr int kBlock = Bits / 8 * Channels;
   constexpr float kFraction = 1.0f / 4294967296.0f;
@@ -40,15 +43,17 @@ bool MixVoice(const Voice& v, std::uint64_t& position, float* acc, int frames) {
     std::uint64_t index = position >> 32;
     std::uint32_t fraction = static_cast<std::uint32_t>(position);
     const std::uint8_t* a = v.data + index * kBlock;
-    float l = Sample<Bits>(a);
-    float r = Channels == 2 ? Sample<Bits>(a + Bits / 8) : l;
+    const bool silent = Guarded && v.Locked(index);
+    float l = silent ? 0.0f : Sample<Bits>(a);
+    float r = silent ? 0.0f : Channels == 2 ? Sample<Bits>(a + Bits / 8) : l;
     if (fraction) {
       std::uint64_t next = index + 1;
       if (next >= v.frames) next = v.looping ? 0 : index;
       const std::uint8_t* b = v.data + next * kBlock;
       float t = static_cast<float>(fraction) * kFraction;
-      float l2 = Sample<Bits>(b);
-      float r2 = Channels == 2 ? Sample<Bits>(b + Bits / 8) : l2;
+      const bool silent_next = Guarded && v.Locked(next);
+      float l2 = silent_next ? 0.0f : Sample<Bits>(b);
+      float r2 = silent_next ? 0.0f : Channels == 2 ? Sample<Bits>(b + Bits / 8) : l2;
       l += (l2 - l) * t;
       r += (r2 - r) * t;
     }
@@ -66,22 +71,25 @@ bool MixVoice(const Voice& v, std::uint64_t& position, float* acc, int frames) {
   return true;
 }
 
+bool Mix(const Voice& v, bool sixteen, bool stereo, bool guarded, std::uint64_t& pos, float* acc, int n) {
+  if (guarded) {
+    if (sixteen) return stereo ? MixVoice<16, 2, true>(v, pos, acc, n) : MixVoice<16, 1, true>(v, pos, acc, n);
+    return stereo ? MixVoice<8, 2, true>(v, pos, acc, n) : MixVoice<8, 1, true>(v, pos, acc, n);
+  }
+  if (sixteen) return stereo ? MixVoice<16, 2, false>(v, pos, acc, n) : MixVoice<16, 1, false>(v, pos, acc, n);
+  return stereo ? MixVoice<8, 2, false>(v, pos, acc, n) : MixVoice<8, 1, false>(v, pos, acc, n);
+}
+
 }  // namespace
 
 void SoundBuffer::MixInto(float* acc, int frames) {
   if (!playing_ || frames_ == 0) return;
   DWORD rate = frequency_ ? frequency_ : format_.nSamplesPerSec;
   Voice v{data_.get(), frames_, looping_, (static_cast<std::uint64_t>(rate) << 32) / SoundMixer::kRate,
-          gain_left_, gain_right_};
+          gain_left_, gain_right_, locked_from_, locked_to_, locked_wrapped_};
   if ((position_ >> 32) >= frames_) position_ = 0;
-  bool more;
-  if (format_.wBitsPerSample == 16)
-    more = format_.nChannels == 2 ? MixVoice<16, 2>(v, position_, acc, frames)
-                                  : MixVoice<16, 1>(v, position_, acc, frames);
-  else
-    more = format_.nChannels == 2 ? MixVoice<8, 2>(v, position_, acc, frames)
-                                  : MixVoice<8, 1>(v, position_, acc, frames);
-  if (!more) playing_ = false;
+  if (!Mix(v, format_.wBitsPerSample == 16, format_.nChannels == 2, locked_, position_, acc, frames))
+    playing_ = false;
 }
 
 void SoundMixer::Render(std::int16_t* out, int frames) {

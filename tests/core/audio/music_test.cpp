@@ -215,7 +215,7 @@ TEST_F(MusicTest, StoppingDuringRefillsNeverDeadlocks) {
     std::vector<std::int16_t> out(2 * 2048);
     while (!done) {
       g_directSound->device->mixer().Render(out.data(), 2048);
-      std::this_thread::yield();
+      std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
   });
   std::mt19937 random(1234);

@@ -154,6 +154,18 @@ TEST_F(SoundMixerTest, LockGivesTheRingInTwoRegions) {
   b->Unlock(p1, n1, p2, n2);
 }
 
+TEST_F(SoundMixerTest, ALockedRegionPlaysSilenceUntilItIsUnlocked) {
+  auto b = Make(2, 44100, 16, Stereo16({1, 1, 2, 2, 3, 3, 4, 4}));
+  void* p1 = nullptr;
+  void* p2 = nullptr;
+  DWORD n1 = 0, n2 = 0;
+  ASSERT_EQ(b->Lock(12, 8, &p1, &n1, &p2, &n2, 0), DS_OK);  // frame 3, then frame 0
+  b->Play(0, 0, DSBPLAY_LOOPING);
+  EXPECT_EQ(Render(5), (std::vector<std::int16_t>{0, 0, 2, 2, 3, 3, 0, 0, 0, 0}));
+  b->Unlock(p1, n1, p2, n2);
+  EXPECT_EQ(Render(4), (std::vector<std::int16_t>{2, 2, 3, 3, 4, 4, 1, 1}));
+}
+
 TEST_F(SoundMixerTest, DeviceRefusesFormatsAndSizesItCannotPlay) {
   struct Case {
     PCMWAVEFORMAT f;
