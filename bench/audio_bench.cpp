@@ -8,11 +8,11 @@
 #include <memory>
 #include <vector>
 
-#include "core/audio/audio_services.h"
 #include "core/audio/sound_decode.h"
 #include "core/audio/sound_memory_file.h"
 #include "platform/audio/sound_device.h"
 #include "platform/audio/sound_mixer.h"
+#include "platform/local_memory.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ void BM_DecodeOggSound(benchmark::State& state) {
     void* data = nullptr;
     DWORD n = DecodeSoundData(file.data(), static_cast<DWORD>(file.size()), "bench", &f, &data, 0, 1.0f);
     benchmark::DoNotOptimize(data);
-    FreeSoundBlock(data);
+    LocalFree(data);
     bytes += n;
   }
   state.SetBytesProcessed(bytes);

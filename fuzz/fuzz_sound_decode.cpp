@@ -4,8 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/audio/audio_services.h"
 #include "core/audio/sound_decode.h"
+#include "core/log.h"
+#include "platform/local_memory.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1 || size > (1u << 20)) return 0;
@@ -14,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const DWORD n = static_cast<DWORD>(size - 1);
   const DWORD limit = (mode & 1) ? 4096u * (1 + (mode >> 4)) : 0;
   const float gain = (mode & 2) ? 2.0f : 1.0f;
-  SoundLogSilence quiet;  // bad input is logged; thousands of lines a second help nobody here
+  LogSwitchOff quiet;  // bad input is logged; thousands of lines a second help nobody here
   PCMWAVEFORMAT format{};
   void* block = nullptr;
   DWORD got = DecodeSoundData(file, n, "fuzz", &format, (mode & 4) ? nullptr : &block, limit, gain);
@@ -23,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     volatile std::uint8_t sum = 0;
     const auto* p = static_cast<const std::uint8_t*>(block);
     for (DWORD i = 0; i < got; ++i) sum = sum + p[i];
-    FreeSoundBlock(block);
+    LocalFree(block);
   }
   return 0;
 }

@@ -2,11 +2,11 @@
 // speaks at full volume; the level and the name marks already apply.
 #include "scenario/voice_volume.h"
 
-#include "core/audio/audio_services.h"
+#include "core/settings.h"
 
 int GetVoiceVolume(const char* name, int) {
   if (name && name[0] == '_') return 100;
-  if (VoiceLevel() == 0) return 0;
+  if (g_VoiceLevel == 0) return 0;
   if (!name || name[0] == '*') return 0;
   return 100;
 }

@@ -5,11 +5,11 @@
 #include <new>
 
 #include "core/audio/sound_decode.h"
-#include "core/audio/audio_services.h"
 #include "core/audio/sound_driver_info.h"
 #include "core/log.h"
 #include "core/main_window.h"
 #include "core/result_names.h"
+#include "platform/local_memory.h"
 #include "platform/result_codes.h"
 
 DirectSound* g_directSound = nullptr;
@@ -129,7 +129,7 @@ HRESULT DirectSound::CreateWaveBuffer(const char* path, DSSound** out, DWORD fla
   HRESULT hr = E_FAIL;
   if (n > 0) hr = CreateBuffer(out, flags, &format, data, std::max(limit, n));
   if (FAILED(hr)) LogPrint("%s: %s \"%s\"", "DirectSound::CreateWaveBuffer", ResultName(hr), path ? path : "(NULL)");
-  FreeSoundBlock(data);
+  LocalFree(data);
   return hr;
 }
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/audio/audio_services.h"
 #include "core/audio/direct_sound.h"
 #include "core/audio/music_state.h"
+#include "core/settings.h"
 
 int MusicVolumeCap = 10000;
 
@@ -36,7 +36,7 @@ bool MusicPaused() { return Music().paused; }
 bool CreateMusicWindow() {
   MusicState& m = Music();
   if (m.window) DestroyMusicWindow();
-  m.kind = MusicDeviceSetting();
+  m.kind = g_Settings.MusicDevice;
   if (m.kind != 1 && m.kind != 2) return false;
   m.window = CreateMessageWindow("MUSIC", m.kind == 1 ? WavMusicProc : CdMusicProc);
   return m.window != nullptr;

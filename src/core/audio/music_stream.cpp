@@ -9,12 +9,14 @@
 #include <cstring>
 #include <string>
 
-#include "core/audio/audio_services.h"
 #include "core/audio/direct_sound.h"
 #include "core/audio/music.h"
 #include "core/audio/music_state.h"
 #include "core/audio/sound_decode.h"
 #include "core/audio/volume_scale.h"
+#include "core/cp932.h"
+#include "platform/clock.h"
+#include "platform/files/disk_path.h"
 
 namespace {
 
@@ -22,22 +24,28 @@ constexpr DWORD kWavHeaderBytes = 44;
 constexpr DWORD kRingMask = kMusicRingBytes - 1;
 constexpr DWORD kRefillThreshold = 0x7FFF;
 
-bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
-
 // The loop file of an intro: 1 added to the character before the last '.', found by
 // walking the name character by character ("bgm05a.wav" -> "bgm05b.wav").
 void MakeLoopFileName(std::string& path) {
-  std::size_t dot = std::string::npos, prev_of_dot = std::string::npos, prev = std::string::npos;
-  for (std::size_t i = 0; i < path.size();) {
-    if (path[i] == '.') {
-      dot = i;
-      prev_of_dot = prev;
-    }
-    prev = i;
-    i += IsLeadByte(static_cast<unsigned char>(path[i])) && i + 1 < path.size() ? 2 : 1;
-  }
-  if (dot == std::string::npos || prev_of_dot == std::string::npos) return;
-  path[prev_of_dot] = static_cast<char>(path[prev_of_dot] + 1);
+  const char* start = path.c_str();
+  const char* end = start + path.size();
+  const char* dot = nullptr;
+  for (const char* p = start; p < end; p = Cp932CharNext(p, end))
+    if (*p == '.') dot = p;
+  if (!dot || dot == start) return;
+  path[static_cast<std::size_t>(Cp932CharPrev(start, dot) - start)] += 1;
+}
+
+// The music files live on disk only (never in an archive).
+std::FILE* OpenMusicFile(const char* path) {
+  auto native = platform::DiskPathFor(path);
+  return native ? std::fopen(native->c_str(), "rb") : nullptr;
+}
+
+bool MusicFileExists(const char* path) {
+  std::FILE* f = OpenMusicFile(path);
+  if (f) std::fclose(f);
+  return f != nullptr;
 }
 
 struct Stream {
@@ -125,13 +133,13 @@ void MusicStreamThread(std::string path) {
     m.sound = sound;
     sound->SetVolume(LinearToAttenuation(m.current_volume / 10000.0));
   }
-  s.file = OpenSoundFileForReading(path.c_str());
+  s.file = OpenMusicFile(path.c_str());
   if (s.file) std::fseek(s.file, static_cast<long>(kWavHeaderBytes + s.read_pos), SEEK_SET);
   if (s.mode == kMusicIntroThenLoop) {
     MakeLoopFileName(path);
-    if (SoundFileExists(path.c_str())) {
+    if (MusicFileExists(path.c_str())) {
       s.loop_total = DecodeSoundFile(path.c_str(), nullptr, nullptr, 0, 1.0f);
-      s.loop_file = OpenSoundFileForReading(path.c_str());
+      s.loop_file = OpenMusicFile(path.c_str());
     }
   }
   {
@@ -139,7 +147,7 @@ void MusicStreamThread(std::string path) {
     std::lock_guard lock(SoundLock());
     if (!m.paused) {
       sound->buffer->Play(0, 0, loops ? DSBPLAY_LOOPING : 0);
-      m.start_time = SoundTickMilliseconds();
+      m.start_time = platform::TickMilliseconds();
     }
     m.playing = true;
     m.current_path = path;

@@ -2,33 +2,16 @@
 // end it cooperatively and join it, and pause and volume reach the thread's sound under
 // the sound lock (the thread may release it at any time when its track ends).
 #include <algorithm>
-#include <cctype>
 #include <string>
 
-#include "core/audio/audio_services.h"
 #include "core/audio/direct_sound.h"
 #include "core/audio/music.h"
 #include "core/audio/music_state.h"
 #include "core/audio/volume_scale.h"
+#include "core/cp932.h"
+#include "platform/clock.h"
 
 namespace {
-
-bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
-
-// Equal without regard to ASCII letter case outside double-byte characters.
-bool SamePath(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-    if (IsLeadByte(x)) {
-      if (x != y || i + 1 >= a.size() || a[i + 1] != b[i + 1]) return false;
-      ++i;
-      continue;
-    }
-    if (std::tolower(x) != std::tolower(y)) return false;
-  }
-  return true;
-}
 
 LRESULT OnPlay(int mode, const char* path) {
   MusicState& m = Music();
@@ -36,7 +19,7 @@ LRESULT OnPlay(int mode, const char* path) {
   std::string text = path ? path : "";
   {
     std::lock_guard lock(SoundLock());
-    if (m.playing && SamePath(text, m.current_path)) return 0;
+    if (m.playing && Cp932CompareNoCase(text, m.current_path) == 0) return 0;
   }
   StopMusicThread();
   m.loop_mode = mode;
@@ -56,7 +39,7 @@ LRESULT OnPause(bool flag) {
       sound->buffer->Play(0, 0, m.buffer_loops ? DSBPLAY_LOOPING : 0);
   }
   m.paused = flag;
-  if (m.start_time == 0) m.start_time = SoundTickMilliseconds();
+  if (m.start_time == 0) m.start_time = platform::TickMilliseconds();
   return 0;
 }
 
@@ -111,7 +94,7 @@ LRESULT WavMusicProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       return OnVolume(static_cast<int>(wParam));
     case WM_MUSIC_POSITION:
       if (!m.playing || m.paused) return 0;
-      return static_cast<LRESULT>(static_cast<DWORD>(SoundTickMilliseconds() - m.start_time));
+      return static_cast<LRESULT>(static_cast<DWORD>(platform::TickMilliseconds() - m.start_time));
     case WM_TIMER:
       if (wParam == kMusicFadeTimer) MusicFadeTick(window);
       return 0;

@@ -4,10 +4,14 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/audio/audio_services.h"
 #include "core/audio/direct_sound.h"
 #include "core/audio/sound_decode.h"
 #include "core/audio/volume_scale.h"
+#include "core/files/resource_path.h"
+#include "core/log.h"
+#include "core/settings.h"
+#include "core/timer.h"
+#include "platform/local_memory.h"
 #include "scenario/voice_volume.h"
 
 namespace velmora::sound {
@@ -39,7 +43,9 @@ void EvictOldest(cache_map_t& map) {
 
 }  // namespace
 
-buffer_t::~buffer_t() { FreeSoundBlock(data); }
+buffer_t::~buffer_t() {
+  if (data) LocalFree(data);
+}
 
 std::recursive_mutex& cache_lock() {
   static std::recursive_mutex lock;
@@ -57,19 +63,19 @@ std::shared_ptr<buffer_t> get_buffer(const char* name, int kind) {
   std::lock_guard lock(cache_lock());
   cache_entry_t& entry = Map()[key];
   if (entry.buffer) {
-    entry.time = SoundClockSeconds();
+    entry.time = GetElapsedTime();
     return entry.buffer;
   }
   auto buffer = std::make_shared<buffer_t>();
   {
-    SoundLogSilence quiet;
-    float gain = (VoicePowerOn() && kind == 16) ? kVoiceGain : 1.0f;
+    LogSwitchOff quiet;
+    float gain = (g_Settings.VoicePower && kind == 16) ? kVoiceGain : 1.0f;
     buffer->size = static_cast<std::int32_t>(
-        DecodeSoundFile(SoundResourcePath(kind, key.c_str()), &buffer->format, &buffer->data, 0, gain));
+        DecodeSoundFile(GetResourcePath(kind, key.c_str()), &buffer->format, &buffer->data, 0, gain));
   }
   if (buffer->size <= 0) return {};  // the entry stays, so the file is tried again next time
   buffer->name = key;
-  entry.time = SoundClockSeconds();
+  entry.time = GetElapsedTime();
   entry.buffer = buffer;
   if (Map().size() > kMaxCachedSounds) EvictOldest(Map());
   return buffer;
@@ -91,16 +97,16 @@ bool play_buffer(const std::shared_ptr<buffer_t>& buffer, int level, float facto
 }
 
 std::shared_ptr<buffer_t> play(const char* name, float volume, float pan, int kind) {
-  if (!(volume > 0) || SoundEffectLevel() <= 0 || !name || !*name) return {};
+  if (!(volume > 0) || g_SoundEffectLevel <= 0 || !name || !*name) return {};
   auto buffer = get_buffer(name, kind);
-  return play_buffer(buffer, SoundEffectLevel(), volume, pan) ? buffer : nullptr;
+  return play_buffer(buffer, g_SoundEffectLevel, volume, pan) ? buffer : nullptr;
 }
 
 std::shared_ptr<buffer_t> play_voice(const char* name, float volume, float pan, int kind) {
-  if (!(volume > 0) || VoiceLevel() <= 0 || !name || !*name) return {};
+  if (!(volume > 0) || g_VoiceLevel <= 0 || !name || !*name) return {};
   if (kind == 16 && GetVoiceVolume(name, 0) <= 0) return {};
   auto buffer = get_buffer(name, kind);
-  return play_buffer(buffer, VoiceLevel(), volume, pan) ? buffer : nullptr;
+  return play_buffer(buffer, g_VoiceLevel, volume, pan) ? buffer : nullptr;
 }
 
 LONG scale_volume(LONG a, double f) {

@@ -22,7 +22,7 @@ struct buffer_t {
   buffer_t& operator=(const buffer_t&) = delete;
 
   basic_string_t<char> name;  // lower-cased
-  void* data = nullptr;       // PCM samples (AllocSoundBlock), freed with the last holder
+  void* data = nullptr;       // PCM samples (LocalAlloc), freed with the last holder
   std::int32_t size = 0;
   PCMWAVEFORMAT format;
 };

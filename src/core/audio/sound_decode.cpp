@@ -4,8 +4,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/audio/audio_services.h"
 #include "core/audio/sound_decoders.h"
+#include "core/files/file_access.h"
+#include "platform/local_memory.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ DWORD Id3v2TagLength(const std::uint8_t* b, DWORD n) {
 
 std::uint8_t* SoundOutputBlock(void** data, DWORD bytes) {
   if (*data) return static_cast<std::uint8_t*>(*data);
-  *data = AllocSoundBlock(bytes);
+  *data = LocalAlloc(LPTR, bytes);
   return static_cast<std::uint8_t*>(*data);
 }
 
@@ -65,7 +66,7 @@ DWORD DecodeSoundData(const std::uint8_t* bytes, DWORD size, const char* path, P
   else
     n = DecodeWavSound(r);
   if (data && *data && !caller_block && n == 0) {
-    FreeSoundBlock(*data);  // nothing decoded: hand nothing out
+    LocalFree(*data);  // nothing decoded: hand nothing out
     *data = nullptr;
   }
   if (n && data && *data && gain != 1.0f && r.format->wFormatTag == WAVE_FORMAT_PCM)
@@ -82,9 +83,9 @@ DWORD DecodeSoundFile(const char* path, PCMWAVEFORMAT* format, void** data, DWOR
   else
     load_limit = 44;
   DWORD size = 0;
-  std::uint8_t* file = LoadSoundFile(path, &size, load_limit);
+  auto* file = static_cast<std::uint8_t*>(LoadWholeFile(path, &size, load_limit));
   if (!file) return 0;
   DWORD n = DecodeSoundData(file, size, path, format, data, limit, gain);
-  FreeSoundFile(file);
+  LocalFree(file);
   return n;
 }

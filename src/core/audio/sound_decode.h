@@ -15,7 +15,7 @@ constexpr DWORD kMaxDecodedSoundBytes = 64u << 20;
 
 // Returns the number of PCM bytes, 0 on failure (logged). `format` may be null. `data`:
 // null = no samples (size and format only); pointing to null = a zero-filled block is
-// allocated (AllocSoundBlock) and handed out, the caller frees it (FreeSoundBlock);
+// allocated (LocalAlloc) and handed out, the caller frees it (LocalFree);
 // pointing to a block = the samples are copied there. `limit` 0 = the whole file.
 DWORD DecodeSoundFile(const char* path, PCMWAVEFORMAT* format, void** data, DWORD limit, float gain);
 

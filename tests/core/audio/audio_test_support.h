@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -13,11 +14,13 @@
 #include <string>
 #include <vector>
 
-#include "core/audio/audio_services.h"
 #include "core/audio/direct_sound.h"
+#include "core/files/files_fixture.h"
 #include "core/main_window.h"
+#include "core/settings.h"
 #include "platform/audio/sound_mixer.h"
 #include "platform/audio/sound_output.h"
+#include "platform/files/disk_path.h"
 #include "platform/messages.h"
 
 namespace audio_test {
@@ -38,21 +41,29 @@ inline void WriteBytes(const std::string& path, const std::vector<std::uint8_t>&
 
 // A canonical 44-byte-header WAV file of the given samples (little-endian bytes).
 inline std::vector<std::uint8_t> MakeWav(int channels, int rate, int bits, const std::vector<std::uint8_t>& samples) {
-  std::vector<std::uint8_t> w(44);
-  auto put16 = [&](int at, unsigned v) { w[at] = v & 0xFF; w[at + 1] = (v >> 8) & 0xFF; };
-  auto put32 = [&](int at, std::uint32_t v) { put16(at, v & 0xFFFF); put16(at + 2, v >> 16); };
-  std::memcpy(w.data(), "RIFF", 4);
-  put32(4, static_cast<std::uint32_t>(36 + samples.size()));
-  std::memcpy(w.data() + 8, "WAVEfmt ", 8);
-  put32(16, 16);
-  put16(20, 1);
-  put16(22, channels);
-  put32(24, rate);
-  put32(28, rate * channels * bits / 8);
-  put16(32, channels * bits / 8);
-  put16(34, bits);
-  std::memcpy(w.data() + 36, "data", 4);
-  put32(40, static_cast<std::uint32_t>(samples.size()));
+  std::vector<std::uint8_t> w;
+  auto text = [&](const char* t) { w.insert(w.end(), t, t + 4); };
+  auto u16 = [&](unsigned v) {
+    w.push_back(static_cast<std::uint8_t>(v & 0xFF));
+    w.push_back(static_cast<std::uint8_t>((v >> 8) & 0xFF));
+  };
+  auto u32 = [&](std::uint32_t v) {
+    u16(v & 0xFFFF);
+    u16(v >> 16);
+  };
+  text("RIFF");
+  u32(static_cast<std::uint32_t>(36 + samples.size()));
+  text("WAVE");
+  text("fmt ");
+  u32(16);
+  u16(1);
+  u16(channels);
+  u32(rate);
+  u32(rate * channels * bits / 8);
+  u16(channels * bits / 8);
+  u16(bits);
+  text("data");
+  u32(static_cast<std::uint32_t>(samples.size()));
   w.insert(w.end(), samples.begin(), samples.end());
   return w;
 }
@@ -68,22 +79,20 @@ inline std::vector<std::uint8_t> StereoFrames(int frames, const std::function<st
   return b;
 }
 
-// A fresh folder under the build tree for one test.
-inline std::string TempFolder(const char* name) {
-  auto dir = std::filesystem::path(VOSTREL_BINARY_DIR) / "test-audio" / name;
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  return dir.string();
-}
-
-// The sound device on a manual output and a main window whose timers follow `now`.
-class SoundDeviceTest : public ::testing::Test {
+// The sound device on a manual output, a main window whose timers follow `now`, a program
+// folder of the test's own (FilesFixture) and the sound settings at known values.
+class SoundDeviceTest : public FilesFixture {
  protected:
   void SetUp() override {
+    FilesFixture::SetUp();
+    saved_ = {g_SoundEffectLevel, g_VoiceLevel, g_Settings.VoicePower, g_Settings.MusicDevice};
+    g_SoundEffectLevel = 9927;
+    g_VoiceLevel = 10000;
+    g_Settings.VoicePower = 0;
+    g_Settings.MusicDevice = 1;
     platform::ResetMessageQueue();
     platform::SetTimerClock([this] { return now; });
     platform::SetSoundOutputMode(platform::SoundOutputMode::kManual);
-    SetAudioSettingsForTesting(DefaultAudioSettings());
     g_mainWindow = CreateMessageWindow("main", DefWindowProcA);
     ASSERT_TRUE(SUCCEEDED(DirectSound::Create()));
     ASSERT_NE(g_directSound, nullptr);
@@ -95,7 +104,11 @@ class SoundDeviceTest : public ::testing::Test {
     platform::ResetMessageQueue();
     platform::SetTimerClock(nullptr);
     platform::SetSoundOutputMode(platform::SoundOutputMode::kAuto);
-    SetAudioSettingsForTesting(DefaultAudioSettings());
+    g_SoundEffectLevel = saved_[0];
+    g_VoiceLevel = saved_[1];
+    g_Settings.VoicePower = saved_[2];
+    g_Settings.MusicDevice = saved_[3];
+    FilesFixture::TearDown();
   }
 
   // Renders frames of the mix (interleaved stereo).
@@ -112,7 +125,16 @@ class SoundDeviceTest : public ::testing::Test {
     while (PeekMessageA(&msg, PM_REMOVE)) DispatchMessageA(&msg);
   }
 
+  // Writes a file under the program folder; returns its path in the engine's spelling.
+  std::string PutBytes(const std::string& relative, const std::vector<std::uint8_t>& bytes) {
+    Put(relative, std::string(bytes.begin(), bytes.end()));
+    return platform::NativeToEngine(Game() + "/" + relative);
+  }
+
   std::uint64_t now = 1000;
+
+ private:
+  std::array<int, 4> saved_{};
 };
 
 }  // namespace audio_test

@@ -186,21 +186,33 @@ TEST_F(DirectSoundTest, DestroyAllSoundsEmptiesTheListWhateverTheCounts) {
 TEST_F(DirectSoundTest, CreateBufferRejectsAnUnplayableFormat) {
   PCMWAVEFORMAT bad{WAVE_FORMAT_PCM, 6, 44100, 0, 12, 16};
   DSSound* s = reinterpret_cast<DSSound*>(1);
-  testing::internal::CaptureStderr();
   EXPECT_EQ(g_directSound->CreateBuffer(&s, DSBCAPS_CTRLVOLUME, &bad, nullptr, 64), DSERR_BADFORMAT);
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("DirectSound::CreateBuffer: DSERR_BADFORMAT"),
-            std::string::npos);
+  EXPECT_NE(LogText().find("DirectSound::CreateBuffer: DSERR_BADFORMAT\r\n"), std::string::npos) << LogText();
   EXPECT_EQ(s, nullptr);
   EXPECT_EQ(SoundCount(), 0u);
 }
 
-TEST(DirectSoundAbsent, WithoutAnAudioDeviceTheSilentOutputIsUsed) {
+TEST_F(DirectSoundTest, WithoutAnAudioDeviceTheSilentOutputIsUsed) {
   platform::SetSoundOutputMode(platform::SoundOutputMode::kSilent);
   ASSERT_EQ(DirectSound::Create(), S_OK);
   EXPECT_EQ(SoundDriverList.at(0).name, "Silent Output");
-  DirectSound::Destroy(g_directSound);
-  g_directSound = nullptr;
-  platform::SetSoundOutputMode(platform::SoundOutputMode::kAuto);
+  EXPECT_NE(LogText().find("Sound Driver Name: Silent Output\r\nDriver File Name: silent\r\nDriver Version: "),
+            std::string::npos)
+      << LogText();
+}
+
+TEST_F(DirectSoundTest, CreateWaveBufferLogsAFileThatGivesNothing) {
+  std::string path = PutBytes("sound/empty.wav", audio_test::MakeWav(2, 44100, 16, {}));
+  DSSound* s = nullptr;
+  EXPECT_EQ(g_directSound->CreateWaveBuffer(path.c_str(), &s, DSBCAPS_CTRLVOLUME, 0, 1.0f), E_FAIL);
+  EXPECT_EQ(s, nullptr);
+  EXPECT_NE(LogText().find("DirectSound::CreateWaveBuffer: E_FAIL \"" + path + "\"\r\n"), std::string::npos)
+      << LogText();
+  std::string ok = PutBytes("sound/ok.wav", audio_test::MakeWav(2, 44100, 16, std::vector<std::uint8_t>(64, 1)));
+  ASSERT_EQ(g_directSound->CreateWaveBuffer(ok.c_str(), &s, DSBCAPS_CTRLVOLUME, 256, 1.0f), S_OK);
+  DSBCAPS caps;
+  s->buffer->GetCaps(&caps);
+  EXPECT_EQ(caps.dwBufferBytes, 256u);  // the limit, zero-padded
 }
 
 }  // namespace

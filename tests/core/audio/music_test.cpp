@@ -24,7 +24,6 @@ class MusicTest : public audio_test::SoundDeviceTest {
  protected:
   void SetUp() override {
     SoundDeviceTest::SetUp();
-    dir = audio_test::TempFolder(::testing::UnitTest::GetInstance()->current_test_info()->name());
     Music().poll_ms = 1;
     ASSERT_TRUE(CreateMusicWindow());
   }
@@ -36,9 +35,7 @@ class MusicTest : public audio_test::SoundDeviceTest {
   }
 
   std::string Track(const char* name, int frames, std::int16_t (*pattern)(int)) {
-    std::string path = dir + "/" + name;
-    audio_test::WriteBytes(path, MakeWav(2, 44100, 16, StereoFrames(frames, pattern)));
-    return path;
+    return PutBytes(std::string("music/") + name, MakeWav(2, 44100, 16, StereoFrames(frames, pattern)));
   }
 
   // Plays a track the way the script command does: queued paused, then resumed.
@@ -80,8 +77,6 @@ class MusicTest : public audio_test::SoundDeviceTest {
     }
     return -1;
   }
-
-  std::string dir;
 };
 
 TEST_F(MusicTest, ALongTrackStreamsThroughTheRingAndLoops) {
@@ -141,7 +136,7 @@ TEST_F(MusicTest, TheSameTrackAgainKeepsPlayingButAnIntroRestarts) {
 }
 
 TEST_F(MusicTest, MissingTrackPlaysNothing) {
-  PlayMusic(0, (dir + "/absent.wav").c_str(), kMusicLoop);
+  PlayMusic(0, "music\\absent.wav", kMusicLoop);
   PauseMusic(0);
   Music().thread.join();  // it ends on its own
   EXPECT_FALSE(MusicPlaying());
@@ -236,27 +231,24 @@ TEST_F(MusicTest, StoppingDuringRefillsNeverDeadlocks) {
 
 TEST(MusicWindowKinds, NoWindowWithoutAKindOrADevice) {
   platform::ResetMessageQueue();
-  auto settings = DefaultAudioSettings();
-  settings.music_device = 0;
-  SetAudioSettingsForTesting(settings);
+  const int saved = g_Settings.MusicDevice;
+  g_Settings.MusicDevice = 0;
   EXPECT_FALSE(CreateMusicWindow());
   EXPECT_EQ(MusicWindow(), nullptr);
   EXPECT_EQ(PlayMusic(0, "x.wav", 1), 0);
   EXPECT_EQ(StopMusic(), 0);
   EXPECT_EQ(FadeMusic(100, 0), 0u);
-  settings.music_device = 1;
-  SetAudioSettingsForTesting(settings);
+  g_Settings.MusicDevice = 1;
   ASSERT_EQ(g_directSound, nullptr);
   EXPECT_FALSE(CreateMusicWindow());  // the WAV window needs the sound device
-  settings.music_device = 2;
-  SetAudioSettingsForTesting(settings);
+  g_Settings.MusicDevice = 2;
   EXPECT_TRUE(CreateMusicWindow());  // the CD kind takes orders and plays nothing here
   EXPECT_EQ(PlayMusic(3, nullptr, 1), 0);
   EXPECT_EQ(SendMessageA(MusicWindow(), WM_MUSIC_POSITION, 0, 0), 0);
   SendMessageA(MusicWindow(), WM_MUSIC_VOLUME, 4000, 0);
   EXPECT_EQ(MusicCurrentVolume(), 4000);
   DestroyMusicWindow();
-  SetAudioSettingsForTesting(DefaultAudioSettings());
+  g_Settings.MusicDevice = saved;
   platform::ResetMessageQueue();
 }
 

@@ -17,10 +17,6 @@ class SoundCacheTest : public audio_test::SoundDeviceTest {
  protected:
   void SetUp() override {
     SoundDeviceTest::SetUp();
-    dir = audio_test::TempFolder("sound-cache");
-    std::filesystem::create_directories(dir + "/sound");
-    std::filesystem::create_directories(dir + "/voice");
-    SetSoundDataFolderForTesting(dir.c_str());
     std::lock_guard lock(sound::cache_lock());
     sound::clear_cache();
   }
@@ -29,21 +25,19 @@ class SoundCacheTest : public audio_test::SoundDeviceTest {
       std::lock_guard lock(sound::cache_lock());
       sound::clear_cache();
     }
-    SetSoundDataFolderForTesting(nullptr);
     SoundDeviceTest::TearDown();
   }
   // A four-sample 16-bit mono WAV file of the given value.
   void Sound(const std::string& folder, const std::string& name, std::int16_t sample = 1000) {
     std::vector<std::uint8_t> pcm(8);
     for (int i = 0; i < 4; ++i) std::memcpy(pcm.data() + 2 * i, &sample, 2);
-    audio_test::WriteBytes(dir + "/" + folder + "/" + name + ".wav", audio_test::MakeWav(1, 44100, 16, pcm));
+    PutBytes(folder + "/" + name + ".wav", audio_test::MakeWav(1, 44100, 16, pcm));
   }
   static std::int16_t FirstSample(const std::shared_ptr<sound::buffer_t>& b) {
     std::int16_t s;
     std::memcpy(&s, b->data, 2);
     return s;
   }
-  std::string dir;
 };
 
 TEST_F(SoundCacheTest, NamesShareOneEntryWhateverTheirCase) {
@@ -88,7 +82,7 @@ TEST_F(SoundCacheTest, PlayMakesASelfReleasingSoundAtTheSoundEffectLevel) {
   ASSERT_EQ(g_directSound->sounds.size(), 1u);
   DSSound* s = g_directSound->sounds.back();
   EXPECT_EQ(s->creation_flags, DSBCAPS_CTRLVOLUME);  // no pan control for a centred sound
-  EXPECT_EQ(s->volume, SoundEffectLevel() - 10000);
+  EXPECT_EQ(s->volume, 9927 - 10000);
   Render(10);
   Advance(1000);
   EXPECT_TRUE(g_directSound->sounds.empty());
@@ -99,7 +93,7 @@ TEST_F(SoundCacheTest, PlayMakesASelfReleasingSoundAtTheSoundEffectLevel) {
   LONG pan = 0;
   s->buffer->GetPan(&pan);
   EXPECT_EQ(pan, 999);
-  EXPECT_EQ(s->volume, sound::scale_volume(SoundEffectLevel() - 10000, 0.5));
+  EXPECT_EQ(s->volume, sound::scale_volume(9927 - 10000, 0.5));
 }
 
 TEST_F(SoundCacheTest, NothingIsPlayedOrDecodedWhenSilentOrNameless) {
@@ -107,9 +101,7 @@ TEST_F(SoundCacheTest, NothingIsPlayedOrDecodedWhenSilentOrNameless) {
   EXPECT_FALSE(sound::play("se001", 0.0f, 0.0f));
   EXPECT_FALSE(sound::play("se001", -1.0f, 0.0f));
   EXPECT_FALSE(sound::play("", 1.0f, 0.0f));
-  auto settings = DefaultAudioSettings();
-  settings.sound_effect_level = 0;
-  SetAudioSettingsForTesting(settings);
+  g_SoundEffectLevel = 0;
   EXPECT_FALSE(sound::play("se001", 1.0f, 0.0f));
   EXPECT_TRUE(sound::cache().empty());
   EXPECT_TRUE(g_directSound->sounds.empty());
@@ -119,18 +111,15 @@ TEST_F(SoundCacheTest, VoicesPlayAtTheVoiceLevelAndVoicePowerDecodesThemLouder) 
   Sound("voice", "v_alice", 1000);
   Sound("sound", "s_alice", 1000);
   Sound("voice", "*muted", 1000);
-  auto settings = DefaultAudioSettings();
-  settings.voice_power = true;
-  settings.voice_level = 9000;
-  SetAudioSettingsForTesting(settings);
+  g_Settings.VoicePower = 1;
+  g_VoiceLevel = 9000;
   auto v = sound::play_voice("v_alice", 1.0f, 0.0f);
   ASSERT_TRUE(v);
   EXPECT_EQ(FirstSample(v), 2000);
   EXPECT_EQ(g_directSound->sounds.back()->volume, 9000 - 10000);
   EXPECT_EQ(FirstSample(sound::get_buffer("s_alice", 14)), 1000);  // sound effects keep their level
   EXPECT_FALSE(sound::play_voice("*muted", 1.0f, 0.0f));  // the speaker's voice volume is 0
-  settings.voice_level = 0;
-  SetAudioSettingsForTesting(settings);
+  g_VoiceLevel = 0;
   EXPECT_FALSE(sound::play_voice("v_alice", 1.0f, 0.0f));
 }
 

@@ -3,10 +3,12 @@
 #include <cstring>
 #include <vector>
 
-#include "core/audio/audio_services.h"
 #include "core/audio/sound_decode.h"
 #include "core/audio/sound_memory_file.h"
 #include "core/audio/audio_test_support.h"
+#include "core/files/files_fixture.h"
+#include "platform/files/disk_path.h"
+#include "platform/local_memory.h"
 
 namespace {
 
@@ -21,20 +23,23 @@ struct Decoded {
   std::string log;
 };
 
-// Decodes with a fresh block (`block_size` bytes of it kept for inspection).
-Decoded Decode(const std::vector<std::uint8_t>& file, DWORD limit, float gain = 1.0f, DWORD block_size = 0) {
-  Decoded d;
-  void* data = nullptr;
-  testing::internal::CaptureStderr();
-  d.n = DecodeSoundData(file.data(), static_cast<DWORD>(file.size()), "test.snd", &d.format, &data, limit, gain);
-  d.log = testing::internal::GetCapturedStderr();
-  if (data) {
-    auto* p = static_cast<std::uint8_t*>(data);
-    d.bytes.assign(p, p + (block_size ? block_size : d.n));
-    FreeSoundBlock(data);
+class SoundDecodeTest : public FilesFixture {
+ protected:
+  // Decodes with a fresh block (`block_size` bytes of it kept for inspection).
+  Decoded Decode(const std::vector<std::uint8_t>& file, DWORD limit, float gain = 1.0f, DWORD block_size = 0) {
+    Decoded d;
+    void* data = nullptr;
+    std::size_t logged = LogText().size();
+    d.n = DecodeSoundData(file.data(), static_cast<DWORD>(file.size()), "test.snd", &d.format, &data, limit, gain);
+    d.log = LogText().substr(logged);
+    if (data) {
+      auto* p = static_cast<std::uint8_t*>(data);
+      d.bytes.assign(p, p + (block_size ? block_size : d.n));
+      LocalFree(data);
+    }
+    return d;
   }
-  return d;
-}
+};
 
 DWORD HeaderOnly(const std::vector<std::uint8_t>& file, PCMWAVEFORMAT* format = nullptr) {
   return DecodeSoundData(file.data(), static_cast<DWORD>(file.size()), "test.snd", format, nullptr, 0, 1.0f);
@@ -46,7 +51,7 @@ std::vector<std::uint8_t> Pcm16(std::initializer_list<std::int16_t> s) {
   return b;
 }
 
-TEST(SoundDecodeWav, HeaderFieldsAndSamplesAreTakenAsTheyStand) {
+TEST_F(SoundDecodeTest, WavHeaderFieldsAndSamplesAreTakenAsTheyStand) {
   auto wav = MakeWav(2, 22050, 16, Pcm16({1, -1, 300, -300}));
   Decoded d = Decode(wav, 0);
   EXPECT_EQ(d.n, 8u);
@@ -66,7 +71,7 @@ TEST(SoundDecodeWav, HeaderFieldsAndSamplesAreTakenAsTheyStand) {
   EXPECT_EQ(HeaderOnly(header), 0x100000u);
 }
 
-TEST(SoundDecodeWav, LimitCutsAndPadsWithZeros) {
+TEST_F(SoundDecodeTest, WavLimitCutsAndPadsWithZeros) {
   auto wav = MakeWav(1, 8000, 8, {10, 20, 30, 40});
   Decoded longer = Decode(wav, 8);
   EXPECT_EQ(longer.n, 8u);
@@ -75,7 +80,7 @@ TEST(SoundDecodeWav, LimitCutsAndPadsWithZeros) {
   EXPECT_EQ(shorter.bytes, (std::vector<std::uint8_t>{10, 20}));
 }
 
-TEST(SoundDecodeWav, ASizeBeyondTheFileIsCutToTheFile) {
+TEST_F(SoundDecodeTest, WavASizeBeyondTheFileIsCutToTheFile) {
   auto wav = MakeWav(1, 8000, 8, {1, 2, 3});
   wav[40] = 0xFF;
   wav[41] = 0xFF;
@@ -89,7 +94,7 @@ TEST(SoundDecodeWav, ASizeBeyondTheFileIsCutToTheFile) {
   EXPECT_EQ(Decode({}, 0).n, 0u);
 }
 
-TEST(SoundDecodeOgg, DecodesWholeOrUpToALimitInABlockOfTheLimitsSize) {
+TEST_F(SoundDecodeTest, OggDecodesWholeOrUpToALimitInABlockOfTheLimitsSize) {
   auto ogg = ReadBytes(Fixture("tone_mono22k.ogg"));
   ASSERT_FALSE(ogg.empty());
   PCMWAVEFORMAT header_format{};
@@ -119,7 +124,7 @@ TEST(SoundDecodeOgg, DecodesWholeOrUpToALimitInABlockOfTheLimitsSize) {
   EXPECT_TRUE(std::all_of(padded.bytes.begin() + whole_size, padded.bytes.end(), [](auto b) { return b == 0; }));
 }
 
-TEST(SoundDecodeOgg, DamagedStreamsLogTheirErrorAndGiveNothing) {
+TEST_F(SoundDecodeTest, OggDamagedStreamsLogTheirErrorAndGiveNothing) {
   auto ogg = ReadBytes(Fixture("tone_mono22k.ogg"));
   auto damaged = ogg;
   damaged[30] ^= 0xFF;  // inside the identification header
@@ -133,7 +138,7 @@ TEST(SoundDecodeOgg, DamagedStreamsLogTheirErrorAndGiveNothing) {
   EXPECT_NE(truncated.log.find("dslib:Ogg/Vorbis Error"), std::string::npos);
 }
 
-TEST(SoundDecode, TheFirstBytesDecideNotTheName) {
+TEST_F(SoundDecodeTest, TheFirstBytesDecideNotTheName) {
   auto ogg = ReadBytes(Fixture("tone_mono22k.ogg"));
   DWORD plain = Decode(ogg, 0).n;
   // An ID3v2 tag of 20 bytes (10 + synch-safe 10) before the Ogg stream.
@@ -142,16 +147,15 @@ TEST(SoundDecode, TheFirstBytesDecideNotTheName) {
   tagged.insert(tagged.end(), ogg.begin(), ogg.end());
   EXPECT_EQ(Decode(tagged, 0).n, plain);
   // Ogg data in a file named ".wav".
-  std::string dir = audio_test::TempFolder("decode-name");
-  audio_test::WriteBytes(dir + "/looks.wav", ogg);
+  Put("sound/looks.wav", std::string(ogg.begin(), ogg.end()));
   PCMWAVEFORMAT f{};
   void* data = nullptr;
-  EXPECT_EQ(DecodeSoundFile((dir + "/looks.wav").c_str(), &f, &data, 0, 1.0f), plain);
+  EXPECT_EQ(DecodeSoundFile("sound\\looks.wav", &f, &data, 0, 1.0f), plain);
   EXPECT_EQ(f.nSamplesPerSec, 22050u);
-  FreeSoundBlock(data);
+  LocalFree(data);
 }
 
-TEST(SoundDecodeMpeg, FramesDecodeToSixteenBitPcmAndAnId3v1TagIsLeftOut) {
+TEST_F(SoundDecodeTest, MpegFramesDecodeToSixteenBitPcmAndAnId3v1TagIsLeftOut) {
   auto mp3 = ReadBytes(Fixture("tone_mono22k.mp3"));
   ASSERT_FALSE(mp3.empty());
   Decoded d = Decode(mp3, 0);
@@ -175,7 +179,7 @@ TEST(SoundDecodeMpeg, FramesDecodeToSixteenBitPcmAndAnId3v1TagIsLeftOut) {
   EXPECT_EQ(Decode(mp3, 1000).n, 1000u);
 }
 
-TEST(SoundDecodeMpeg, FrameSyncWithoutAudioLogsAndGivesNothing) {
+TEST_F(SoundDecodeTest, MpegFrameSyncWithoutAudioLogsAndGivesNothing) {
   std::vector<std::uint8_t> junk(400, 0);
   junk[0] = 0xFF;
   junk[1] = 0xFB;
@@ -186,7 +190,7 @@ TEST(SoundDecodeMpeg, FrameSyncWithoutAudioLogsAndGivesNothing) {
       << d.log;
 }
 
-TEST(SoundDecode, GainScalesAndClampsSamples) {
+TEST_F(SoundDecodeTest, GainScalesAndClampsSamples) {
   struct Case {
     float gain;
     std::int16_t in, out;
