@@ -5,11 +5,13 @@
 
 namespace {
 
+// The sound whose timer this is; a timer that has outlived its sound is killed.
 template <class Id>
-DSSound* FindByTimer(UINT_PTR id, Id timer_id) {
-  if (!g_directSound) return nullptr;
-  for (DSSound* s : g_directSound->sounds)
-    if ((s->*timer_id)() == id) return s;
+DSSound* TimerSound(HWND window, UINT_PTR id, Id timer_id) {
+  if (g_directSound)
+    for (DSSound* s : g_directSound->sounds)
+      if ((s->*timer_id)() == id) return s;
+  KillTimer(window, id);
   return nullptr;
 }
 
@@ -23,11 +25,8 @@ bool Stopped(DSSound* s) {
 
 void OnSoundDeleteTimer(HWND window, UINT, UINT_PTR id, DWORD) {
   std::lock_guard lock(SoundLock());
-  DSSound* s = FindByTimer(id, &DSSound::CleanupTimerId);
-  if (!s) {
-    KillTimer(window, id);
-    return;
-  }
+  DSSound* s = TimerSound(window, id, &DSSound::CleanupTimerId);
+  if (!s) return;
   if (!Stopped(s)) return;
   s->Destroy();
   delete s;
@@ -35,11 +34,8 @@ void OnSoundDeleteTimer(HWND window, UINT, UINT_PTR id, DWORD) {
 
 void OnSoundReleaseTimer(HWND window, UINT, UINT_PTR id, DWORD) {
   std::lock_guard lock(SoundLock());
-  DSSound* s = FindByTimer(id, &DSSound::CleanupTimerId);
-  if (!s) {
-    KillTimer(window, id);
-    return;
-  }
+  DSSound* s = TimerSound(window, id, &DSSound::CleanupTimerId);
+  if (!s) return;
   if (!Stopped(s)) return;
   if (s->Release() > 0) {  // the last reference's destruction kills the timer itself
     KillTimer(window, id);
@@ -49,11 +45,8 @@ void OnSoundReleaseTimer(HWND window, UINT, UINT_PTR id, DWORD) {
 
 void OnSoundFadeTimer(HWND window, UINT, UINT_PTR id, DWORD) {
   std::lock_guard lock(SoundLock());
-  DSSound* s = FindByTimer(id, &DSSound::FadeTimerId);
-  if (!s) {
-    KillTimer(window, id);
-    return;
-  }
+  DSSound* s = TimerSound(window, id, &DSSound::FadeTimerId);
+  if (!s) return;
   if (--s->fade_steps_left <= 0) {
     if (s->volume != s->fade_target) {
       s->volume = s->fade_target;
