@@ -1,5 +1,6 @@
 #include "core/movie/ds_movie9.h"
 
+#include <cstring>
 #include <new>
 
 #include "core/log.h"
@@ -81,7 +82,8 @@ HRESULT DSMovie9::Stop(DSMovie9* player) {
   player->playing = false;
   if (player->sound) player->sound->Stop();
   player->sound.reset();
-  player->surface.reset();
+  if (player->picture) player->picture->Release();
+  player->picture = nullptr;
   player->decoder.reset();
   player->events.clear();
   if (player->window) {
@@ -121,7 +123,7 @@ HRESULT DSMovie9::Open(const char* path, HWND target) {
   if (g_d3dApp && g_d3dApp->HasDevice()) {
     client.right = static_cast<LONG>(g_d3dApp->Parameters().BackBufferWidth);
     client.bottom = static_cast<LONG>(g_d3dApp->Parameters().BackBufferHeight);
-    surface = platform::movie::MovieSurface::Create(decoder->Width(), decoder->Height());
+    CreatePicture();
   }
   FitVideoRect(decoder->Width(), decoder->Height(), client, &source, &destination);
   AttachControls(target);
@@ -145,17 +147,45 @@ HRESULT DSMovie9::SetVolume(LONG attenuation) {
   return hr;
 }
 
+void DSMovie9::CreatePicture() {
+  // Managed: the picture survives a device reset (a screen-mode switch).
+  HRESULT hr = g_d3dApp->device->CreateTexture(static_cast<UINT>(decoder->Width()),
+                                               static_cast<UINT>(decoder->Height()), 1, 0, D3DFMT_X8R8G8B8,
+                                               D3DPOOL_MANAGED, &picture);
+  if (FAILED(hr)) {
+    LogPrint("%s: %s \"%s\"", "DSMovie9::CreatePicture", ResultName(hr), path_.c_str());
+    picture = nullptr;
+  }
+}
+
+void DSMovie9::UploadPicture(const platform::movie::VideoFrame& frame) {
+  D3DLOCKED_RECT locked;
+  if (!picture || FAILED(picture->LockRect(0, &locked, nullptr, 0))) return;
+  const size_t row = static_cast<size_t>(decoder->Width()) * 4;
+  for (int y = 0; y < decoder->Height(); ++y)
+    std::memcpy(static_cast<std::uint8_t*>(locked.pBits) + static_cast<size_t>(y) * locked.Pitch,
+                frame.pixels.data() + static_cast<size_t>(y) * decoder->Width(), row);
+  picture->UnlockRect(0);
+}
+
 void DSMovie9::PresentPicture() {
-  if (!surface || !shown_ || !g_d3dApp || !g_d3dApp->HasDevice()) return;
+  if (!picture || !shown_ || !g_d3dApp || !g_d3dApp->HasDevice()) return;
   if (FAILED(g_d3dApp->BeginScene())) return;
   g_d3dApp->Clear(D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
-  surface->Draw(destination, static_cast<int>(g_d3dApp->Parameters().BackBufferHeight));
+  IDirect3DSurface9* back = nullptr;
+  IDirect3DSurface9* level = nullptr;
+  IDirect3DDevice9* device = g_d3dApp->device;
+  if (SUCCEEDED(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back)) &&
+      SUCCEEDED(picture->GetSurfaceLevel(0, &level)))
+    device->StretchRect(level, &source, back, &destination, D3DTEXF_LINEAR);
+  if (level) level->Release();
+  if (back) back->Release();
   g_d3dApp->EndScene();
   g_d3dApp->Present();
 }
 
 HRESULT DSMovie9::Repaint(HWND target) {
-  HRESULT hr = target == window && surface ? S_OK : E_FAIL;
+  HRESULT hr = target == window && picture ? S_OK : E_FAIL;
   if (FAILED(hr)) {
     LogPrint("%s: %s", "DSMovie9::Repaint", ResultName(hr));
     return hr;
@@ -170,7 +200,7 @@ void DSMovie9::Advance() {
   sound->Feed(*decoder, t);
   platform::movie::VideoFrame frame;
   if (decoder->TakeFrameAt(t, &frame)) {
-    if (surface) surface->Upload(frame.pixels.data());
+    UploadPicture(frame);
     shown_ = true;
     PresentPicture();
   }

@@ -13,8 +13,9 @@
 
 #include "core/movie/movie_sound.h"
 #include "platform/movie/movie_decoder.h"
-#include "platform/movie/movie_surface.h"
 #include "platform/win_types.h"
+
+class IDirect3DTexture9;
 
 // Graph events.
 constexpr long EC_COMPLETE = 1;
@@ -49,7 +50,8 @@ class DSMovie9 {
   EventFilter eventFilter;
   std::unique_ptr<platform::movie::MovieDecoder> decoder;
   std::unique_ptr<MovieSound> sound;
-  std::unique_ptr<platform::movie::MovieSurface> surface;
+  // The current picture: a texture of the device, the size of the video.
+  IDirect3DTexture9* picture = nullptr;
   RECT source;
   RECT destination;
   std::deque<long> events;
@@ -57,6 +59,8 @@ class DSMovie9 {
  private:
   HRESULT RenderFile(const char* path);
   void AttachControls(HWND target);
+  void CreatePicture();
+  void UploadPicture(const platform::movie::VideoFrame& frame);
   void PresentPicture();
 
   std::string path_;
