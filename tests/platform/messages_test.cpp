@@ -105,4 +105,27 @@ TEST_F(MessagesTest, DestroyedWindowLosesMessagesAndTimers) {
   EXPECT_FALSE(PeekMessageA(&msg, PM_REMOVE));
 }
 
+std::vector<UINT_PTR> g_timer_proc_ids;
+void TimerProc(HWND, UINT message, UINT_PTR id, DWORD) {
+  if (message == WM_TIMER) g_timer_proc_ids.push_back(id);
+}
+
+TEST_F(MessagesTest, ATimerWithItsOwnProcedureBypassesTheWindowProcedure) {
+  g_timer_proc_ids.clear();
+  SetTimer(window, 9000, 10, TimerProc);
+  SetTimer(window, 9001, 10);
+  now += 10;
+  MSG msg;
+  while (PeekMessageA(&msg, PM_REMOVE)) DispatchMessageA(&msg);
+  EXPECT_EQ(g_timer_proc_ids, (std::vector<UINT_PTR>{9000}));
+  ASSERT_EQ(g_seen.size(), 1u);
+  EXPECT_EQ(g_seen[0].wParam, 9001u);
+}
+
+LRESULT RefusingProc(HWND, UINT message, WPARAM, LPARAM) { return message == WM_CREATE ? -1 : 0; }
+
+TEST_F(MessagesTest, AWindowRefusedAtCreationIsNotMade) {
+  EXPECT_EQ(CreateMessageWindow("refused", RefusingProc), nullptr);
+}
+
 }  // namespace

@@ -42,7 +42,10 @@ inline void WriteBytes(const std::string& path, const std::vector<std::uint8_t>&
 // A canonical 44-byte-header WAV file of the given samples (little-endian bytes).
 inline std::vector<std::uint8_t> MakeWav(int channels, int rate, int bits, const std::vector<std::uint8_t>& samples) {
   std::vector<std::uint8_t> w;
-  auto text = [&](const char* t) { w.insert(w.end(), t, t + 4); };
+  w.reserve(44 + samples.size());
+  auto text = [&](const char* t) {
+    for (int i = 0; i < 4; ++i) w.push_back(static_cast<std::uint8_t>(t[i]));
+  };
   auto u16 = [&](unsigned v) {
     w.push_back(static_cast<std::uint8_t>(v & 0xFF));
     w.push_back(static_cast<std::uint8_t>((v >> 8) & 0xFF));
@@ -64,7 +67,7 @@ inline std::vector<std::uint8_t> MakeWav(int channels, int rate, int bits, const
   u16(bits);
   text("data");
   u32(static_cast<std::uint32_t>(samples.size()));
-  w.insert(w.end(), samples.begin(), samples.end());
+  for (std::uint8_t b : samples) w.push_back(b);
   return w;
 }
 

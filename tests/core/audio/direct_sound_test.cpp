@@ -109,6 +109,23 @@ TEST_F(DirectSoundTest, OneShotSoundsFreeThemselvesOnTheirTimerOnceStopped) {
   EXPECT_EQ(SoundCount(), 0u);
 }
 
+TEST_F(DirectSoundTest, AOneShotSoundThatCannotStartIsFreedAtOnce) {
+  DSSound* s = Make(4);
+  s->buffer.reset();  // a sound whose buffer is gone cannot start
+  s->PlayAndDelete();
+  EXPECT_EQ(SoundCount(), 0u);
+  EXPECT_NE(LogText().find("DSSound::PlayAndDelete: DSERR_INVALIDCALL\r\n"), std::string::npos) << LogText();
+  DSSound* r = Make(4);
+  r->AddRef();
+  r->buffer.reset();
+  r->PlayAndRelease();
+  EXPECT_EQ(r->references, 1);  // one reference dropped, no timer set
+  Advance(1000);
+  EXPECT_EQ(r->references, 1);
+  r->Release();
+  EXPECT_EQ(SoundCount(), 0u);
+}
+
 TEST_F(DirectSoundTest, FadeMovesInHundredStepsAndAFadedOneShotIsStillFreed) {
   DSSound* s = Make(100000);
   s->SetVolume(-1000);
