@@ -18,6 +18,7 @@ namespace {
 
 constexpr UINT_PTR kPresentTimer = 1;
 constexpr UINT kPresentMilliseconds = 10;
+constexpr int kPrerollMilliseconds = 500;
 
 std::function<double()>& Clock() {
   static std::function<double()> clock;
@@ -133,6 +134,8 @@ HRESULT DSMovie9::Open(const char* path, HWND target) {
 HRESULT DSMovie9::Play() {
   if (!decoder) return S_FALSE;
   decoder->Start();
+  // Like a graph's preroll: the clock starts once the first picture and sound are there.
+  decoder->WaitUntilReady(kPrerollMilliseconds);
   start_ = Now();
   sound->Start();
   playing = true;

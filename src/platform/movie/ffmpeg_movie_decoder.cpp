@@ -9,6 +9,7 @@ extern "C" {
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
@@ -100,6 +101,13 @@ class FfmpegMovieDecoder final : public MovieDecoder {
     if (worker_.joinable()) worker_.join();
   }
 
+  bool WaitUntilReady(int milliseconds) override {
+    std::unique_lock lock(mutex_);
+    auto ready = [&] { return ended_ || (!frames_.empty() && sound_.size() >= kSoundBytesPerSecond / 4); };
+    data_.wait_for(lock, std::chrono::milliseconds(milliseconds), ready);
+    return !frames_.empty() && sound_.size() >= kSoundBytesPerSecond / 4;
+  }
+
   bool TakeFrameAt(double time, VideoFrame* frame) override {
     bool taken = false;
     {
@@ -183,6 +191,7 @@ class FfmpegMovieDecoder final : public MovieDecoder {
     ++pictures_;
     video_end_ = std::max(video_end_, time + frame_duration_);
     frames_.push_back(std::move(out));
+    data_.notify_all();
     return true;
   }
 
@@ -199,6 +208,7 @@ class FfmpegMovieDecoder final : public MovieDecoder {
     std::lock_guard lock(mutex_);
     sound_.insert(sound_.end(), pcm.begin(), pcm.end());
     sound_total_ += pcm.size();
+    data_.notify_all();
     return true;
   }
 
@@ -240,6 +250,7 @@ class FfmpegMovieDecoder final : public MovieDecoder {
     }
     std::lock_guard lock(mutex_);
     ended_ = true;
+    data_.notify_all();
   }
 
   // A file cut short still says in its header how many pictures it had.
@@ -272,7 +283,8 @@ class FfmpegMovieDecoder final : public MovieDecoder {
   double next_frame_time_ = 0.0;  // worker only
 
   mutable std::mutex mutex_;
-  std::condition_variable space_;
+  std::condition_variable space_;  // the worker waits for room
+  std::condition_variable data_;   // the player waits for the first data
   std::deque<VideoFrame> frames_;
   std::deque<std::uint8_t> sound_;
   size_t sound_total_ = 0;

@@ -28,6 +28,9 @@ class MovieDecoder {
   virtual int Height() const = 0;
   // Starts the worker (once).
   virtual void Start() = 0;
+  // Waits up to `milliseconds` until the first picture and a quarter second of sound
+  // are there (or the worker has stopped); true when they are.
+  virtual bool WaitUntilReady(int milliseconds) = 0;
   // Stops and joins the worker; nothing is decoded afterwards.
   virtual void Stop() = 0;
   // Removes every frame due at `time`; the newest goes to *frame. False when none was due.

@@ -2,7 +2,12 @@
 #include <fstream>
 #include <vector>
 
+#include <cmath>
+
+#include "core/audio/direct_sound.h"
 #include "movie_test_fixture.h"
+#include "platform/audio/sound_mixer.h"
+#include "platform/audio/sound_output.h"
 #include "platform/result_codes.h"
 
 namespace {
@@ -180,6 +185,40 @@ TEST_F(MovieTest, ThePlayersOwnTimerPresentsThePictures) {
   EXPECT_TRUE(red);
   CloseMovie();
   platform::SetTimerClock(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The loudness (root mean square) of rendered stereo frames.
+double Loudness(const std::vector<std::int16_t>& samples) {
+  double sum = 0;
+  for (std::int16_t v : samples) sum += static_cast<double>(v) * v;
+  return samples.empty() ? 0.0 : std::sqrt(sum / static_cast<double>(samples.size()));
+}
+
+TEST_F(MovieTest, SoundPlaysThroughTheMixerInStepWithThePictures) {
+  platform::SetSoundOutputMode(platform::SoundOutputMode::kManual);
+  ASSERT_TRUE(SUCCEEDED(DirectSound::Create()));
+  auto render = [](int frames) {
+    std::vector<std::int16_t> out(static_cast<size_t>(frames) * 2);
+    g_directSound->device->mixer().Render(out.data(), frames);
+    return out;
+  };
+  ASSERT_EQ(OpenMovie(Movie("tone.avi", RedThenBlue()).c_str()), S_OK);
+  ASSERT_EQ(g_movie->Play(), S_OK);
+  // The clock starts with the first sound there: a tenth of a second in, the mix plays
+  // the movie's tone (amplitude 8000, so about 5600 RMS).
+  ASSERT_TRUE(AdvanceUntil(100.1, [&] { return Pixel(512, 288) == 0xFFFF0000u; }));
+  EXPECT_GT(Loudness(render(4410)), 4000.0);
+  DSMovie9::SetVolume(-10000);
+  EXPECT_LT(Loudness(render(4410)), 10.0) << "volume applies";
+  CloseMovie();
+  EXPECT_EQ(g_directSound->sounds.size(), 0u) << "the movie's sound is gone with it";
+  DirectSound::Destroy(g_directSound);
+  g_directSound = nullptr;
+  platform::SetSoundOutputMode(platform::SoundOutputMode::kAuto);
 }
 
 }  // namespace
