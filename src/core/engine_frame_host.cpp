@@ -3,6 +3,7 @@
 #include "core/globals.h"
 #include "core/input/input_services.h"
 #include "core/main_window.h"
+#include "core/settings.h"
 #include "core/movie/ds_movie9.h"
 #include "graphics/d3d_application.h"
 #include "core/timer.h"
@@ -19,7 +20,9 @@ class Host final : public FrameHost {
 
   bool MoviePlaying() override { return IsMoviePlaying(); }
   void AdvanceInput(double step, bool poll) override { AdvanceInputDevices(step, poll); }
-  bool MoviePadPressed(double step, bool poll) override { return WindowShown() && AdvanceInputForMovie(step, poll); }
+  bool MoviePadPressed(double step, bool poll) override {
+    return g_Settings.PadEnable && WindowShown() && AdvanceInputForMovie(step, poll);
+  }
   void PostEnterKey() override { PostMessageA(g_mainWindow, WM_KEYDOWN, VK_RETURN, 0); }
 
   bool HasDevice() override { return g_d3dApp && g_d3dApp->HasDevice(); }

@@ -15,7 +15,6 @@ constexpr UINT kReacquireMilliseconds = 10;
 
 InputScript g_pendingScript;
 bool g_havePendingScript = false;
-bool g_padEnabled = true;
 // The timer's window: the re-acquire timer needs no window of its own in the game,
 // but our timers belong to windows.
 HWND g_timerWindow = nullptr;
@@ -40,7 +39,6 @@ bool PrepareInputScript(const std::string& path, std::string* error) {
 
 void StartInputDevices(const InputStartOptions& options) {
   LogPrint("\r\n[DirectInput]");
-  g_padEnabled = options.pad_enabled;
   // The scripted pad must be attached before the devices look for pads.
   if (g_havePendingScript) {
     ScriptedInputPlayer().Start(std::move(g_pendingScript));
@@ -89,7 +87,6 @@ void AdvanceInputDevices(double step, bool poll) {
 }
 
 bool AdvanceInputForMovie(double step, bool poll) {
-  if (!g_padEnabled) return false;
   AdvanceInputDevices(step, poll);
   if (!poll || !g_diApp) return false;
   for (unsigned b = 0; b < 4; ++b)

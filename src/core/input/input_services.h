@@ -25,8 +25,8 @@ void ShutdownInput();
 // Adds the step to the input clock and, when polling, polls (then feeds the scripted
 // events of the next poll).
 void AdvanceInputDevices(double step, bool poll);
-// While a movie plays: advances and polls like AdvanceInputDevices when the pad is
-// enabled; true when one of the pad buttons 0-3 went down in this poll.
+// While a movie plays (and the pad is enabled): advances and polls like
+// AdvanceInputDevices; true when one of the pad buttons 0-3 went down in this poll.
 bool AdvanceInputForMovie(double step, bool poll);
 // True (and cleared) when a mouse button changed since the last call.
 bool TakeInputChanged();

@@ -221,17 +221,14 @@ namespace {
 
 TEST_F(SetupTest, DuringAMoviePadButtonsZeroToThreeActAsEnter) {
   struct Case {
-    bool enabled;
     int button;
     bool enter;
   };
-  for (const Case& c : {Case{true, 0, true}, Case{true, 3, true}, Case{true, 4, false}, Case{false, 0, false}}) {
+  for (const Case& c : {Case{0, true}, Case{3, true}, Case{4, false}}) {
     sys.pads.clear();
     auto pad = sys.AddPad(0, 2, 8, 0);
-    InputStartOptions options;
-    options.pad_enabled = c.enabled;
     testing::internal::CaptureStderr();
-    StartInputDevices(options);
+    StartInputDevices(InputStartOptions{});
     testing::internal::GetCapturedStderr();
     AdvanceInputForMovie(0.1, true);
     pad->js.rgbButtons[c.button] = 0x80;
