@@ -64,21 +64,21 @@ AVCodecContext* OpenEncoder(AVCodecID id, const std::function<void(AVCodecContex
 
 }  // namespace
 
-bool WriteMovieFile(const std::string& path, const MovieSpec& spec, std::string* error) {
+bool WriteMovieFile(const std::string& path, const MovieDescription& description, std::string* error) {
   auto fail = [&](const char* why) {
     *error = why;
     return false;
   };
-  if (spec.width <= 0 || spec.height <= 0 || spec.fps <= 0 || spec.frames <= 0) return fail("bad movie size");
+  if (description.width <= 0 || description.height <= 0 || description.fps <= 0 || description.frames <= 0) return fail("bad movie size");
   Writer w;
   if (avformat_alloc_output_context2(&w.format, nullptr, "avi", path.c_str()) < 0) return fail("no AVI writer");
-  const AVPixelFormat pixel_format = spec.motion_jpeg ? AV_PIX_FMT_YUVJ420P : AV_PIX_FMT_BGR24;
-  w.video = OpenEncoder(spec.motion_jpeg ? AV_CODEC_ID_MJPEG : AV_CODEC_ID_RAWVIDEO, [&](AVCodecContext* c) {
-    c->width = spec.width;
-    c->height = spec.height;
+  const AVPixelFormat pixel_format = description.motion_jpeg ? AV_PIX_FMT_YUVJ420P : AV_PIX_FMT_BGR24;
+  w.video = OpenEncoder(description.motion_jpeg ? AV_CODEC_ID_MJPEG : AV_CODEC_ID_RAWVIDEO, [&](AVCodecContext* c) {
+    c->width = description.width;
+    c->height = description.height;
     c->pix_fmt = pixel_format;
-    c->time_base = AVRational{1, spec.fps};
-    c->framerate = AVRational{spec.fps, 1};
+    c->time_base = AVRational{1, description.fps};
+    c->framerate = AVRational{description.fps, 1};
     c->qmin = c->qmax = 2;
     if (w.format->oformat->flags & AVFMT_GLOBALHEADER) c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
   });
@@ -87,7 +87,7 @@ bool WriteMovieFile(const std::string& path, const MovieSpec& spec, std::string*
   if (!w.video_stream || avcodec_parameters_from_context(w.video_stream->codecpar, w.video) < 0)
     return fail("cannot add the picture stream");
   w.video_stream->time_base = w.video->time_base;
-  if (spec.sound) {
+  if (description.sound) {
     w.audio = OpenEncoder(AV_CODEC_ID_PCM_S16LE, [&](AVCodecContext* c) {
       c->sample_fmt = AV_SAMPLE_FMT_S16;
       c->sample_rate = kToneRate;
@@ -107,23 +107,23 @@ bool WriteMovieFile(const std::string& path, const MovieSpec& spec, std::string*
   w.packet = av_packet_alloc();
   if (!w.frame || !w.packet) return fail("out of memory");
 
-  SwsContext* scaler = sws_getContext(spec.width, spec.height, AV_PIX_FMT_BGRA, spec.width, spec.height,
+  SwsContext* scaler = sws_getContext(description.width, description.height, AV_PIX_FMT_BGRA, description.width, description.height,
                                       pixel_format, SWS_POINT, nullptr, nullptr, nullptr);
   std::unique_ptr<SwsContext, void (*)(SwsContext*)> scaler_owner(scaler, sws_freeContext);
   if (!scaler) return fail("no picture converter");
-  std::vector<std::uint32_t> bgra(static_cast<size_t>(spec.width) * spec.height);
-  const int samples_per_frame = kToneRate / spec.fps;
+  std::vector<std::uint32_t> bgra(static_cast<size_t>(description.width) * description.height);
+  const int samples_per_frame = kToneRate / description.fps;
   long sample = 0;
-  for (int i = 0; i < spec.frames; ++i) {
-    std::fill(bgra.begin(), bgra.end(), 0xFF000000u | spec.colour(i));
+  for (int i = 0; i < description.frames; ++i) {
+    std::fill(bgra.begin(), bgra.end(), 0xFF000000u | description.colour(i));
     av_frame_unref(w.frame);
     w.frame->format = pixel_format;
-    w.frame->width = spec.width;
-    w.frame->height = spec.height;
+    w.frame->width = description.width;
+    w.frame->height = description.height;
     if (av_frame_get_buffer(w.frame, 0) < 0) return fail("out of memory");
     const std::uint8_t* src[1] = {reinterpret_cast<const std::uint8_t*>(bgra.data())};
-    int src_stride[1] = {spec.width * 4};
-    sws_scale(scaler, src, src_stride, 0, spec.height, w.frame->data, w.frame->linesize);
+    int src_stride[1] = {description.width * 4};
+    sws_scale(scaler, src, src_stride, 0, description.height, w.frame->data, w.frame->linesize);
     w.frame->pts = i;
     if (!w.Encode(w.video, w.video_stream, w.frame)) return fail("cannot encode a picture");
     if (!w.audio) continue;

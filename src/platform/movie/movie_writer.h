@@ -8,7 +8,7 @@
 
 namespace platform::movie {
 
-struct MovieSpec {
+struct MovieDescription {
   int width = 64;
   int height = 48;
   int fps = 24;
@@ -20,6 +20,6 @@ struct MovieSpec {
 };
 
 // False with a reason in *error.
-bool WriteMovieFile(const std::string& path, const MovieSpec& spec, std::string* error);
+bool WriteMovieFile(const std::string& path, const MovieDescription& description, std::string* error);
 
 }  // namespace platform::movie

@@ -37,10 +37,10 @@ TEST(MovieRect, PictureIsFittedAndCentredInTheClientArea) {
 }
 
 // 12 frames at 24 per second: red for the first half second's first half, then blue.
-platform::movie::MovieSpec RedThenBlue() {
-  platform::movie::MovieSpec spec;
-  spec.colour = [](int frame) { return frame < 6 ? 0xFF0000u : 0x0000FFu; };
-  return spec;
+platform::movie::MovieDescription RedThenBlue() {
+  platform::movie::MovieDescription description;
+  description.colour = [](int frame) { return frame < 6 ? 0xFF0000u : 0x0000FFu; };
+  return description;
 }
 
 // The scenario's filter: one event per notification, and the movie closes when it ends.
@@ -100,7 +100,7 @@ TEST_F(MovieTest, OpeningASecondMovieTearsTheFirstDown) {
 TEST_F(MovieTest, FilesThatCannotPlayAreRefusedWithALogLine) {
   std::string garbage = (dir / "garbage.avi").string();
   std::ofstream(garbage) << std::string(4096, '\x5A');
-  platform::movie::MovieSpec silent = RedThenBlue();
+  platform::movie::MovieDescription silent = RedThenBlue();
   silent.sound = false;
   struct Case {
     std::string path;
@@ -125,9 +125,9 @@ TEST_F(MovieTest, FilesThatCannotPlayAreRefusedWithALogLine) {
 }
 
 TEST_F(MovieTest, DamagedMoviesPlayWhatTheyHaveThenClose) {
-  platform::movie::MovieSpec spec = RedThenBlue();
-  spec.motion_jpeg = true;
-  std::string good = Movie("good.avi", spec);
+  platform::movie::MovieDescription description = RedThenBlue();
+  description.motion_jpeg = true;
+  std::string good = Movie("good.avi", description);
   std::vector<char> bytes(std::filesystem::file_size(good));
   std::ifstream(good, std::ios::binary).read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   // Cut in the middle; and with every picture's data overwritten part of the way in.

@@ -47,10 +47,10 @@ class MovieTest : public ::testing::Test {
   }
 
   // Writes a movie and returns its path.
-  std::string Movie(const std::string& name, const platform::movie::MovieSpec& spec) {
+  std::string Movie(const std::string& name, const platform::movie::MovieDescription& description) {
     std::string path = (dir / name).string();
     std::string error;
-    EXPECT_TRUE(platform::movie::WriteMovieFile(path, spec, &error)) << error;
+    EXPECT_TRUE(platform::movie::WriteMovieFile(path, description, &error)) << error;
     return path;
   }
 
