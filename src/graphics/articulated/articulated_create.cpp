@@ -32,6 +32,7 @@ std::shared_ptr<CArticulated> CArticulated::Create(const char* path, UINT mipLev
     model->pack_ = pack.get();
     model->animation_ = &pack->animeList.front();
     model->restartPending_ = true;
+    model->looping_ = true;  // the first Update starts the default animation looping
     break;
   }
   return model;
