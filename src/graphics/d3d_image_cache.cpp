@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <unordered_map>
 
+#include "core/files/file_access.h"
 #include "graphics/d3d_application.h"
 #include "graphics/mb_text.h"
 #include "platform/image/image.h"
@@ -35,18 +36,14 @@ Cache& TheCache() {
   return *cache;
 }
 
+// Pictures come from disk (in any letter case) or from the mounted archives.
 bool ReadFromDisk(const char* path, std::vector<std::uint8_t>* bytes) {
-  std::string native = platform::Cp932ToUtf8(path);
-  std::replace(native.begin(), native.end(), '\\', '/');
-  FILE* f = std::fopen(native.c_str(), "rb");
-  if (!f) return false;
-  bytes->clear();
-  std::uint8_t chunk[65536];
-  std::size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes->insert(bytes->end(), chunk, chunk + n);
-  bool ok = !std::ferror(f);
-  std::fclose(f);
-  return ok;
+  DWORD size = 0;
+  LocalMemoryHolder block(LoadWholeFile(path, &size));
+  if (!block) return false;
+  const auto* begin = static_cast<const std::uint8_t*>(block.get());
+  bytes->assign(begin, begin + size);
+  return true;
 }
 
 bool ReadWholeFile(const char* path, std::vector<std::uint8_t>* bytes) {

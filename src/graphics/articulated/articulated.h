@@ -74,6 +74,7 @@ class CArticulated : public std::enable_shared_from_this<CArticulated> {
   double speed = 1.0;
 
  private:
+  friend struct STransform;
   CArticulated() = default;
   bool AttachProject(const char* canonicalPath, UINT mipLevels);
   // One clock step of d seconds; true when the update should stop.
@@ -82,7 +83,6 @@ class CArticulated : public std::enable_shared_from_this<CArticulated> {
   void ClampToEnd();
   void SetFrame(int frame);
   void EvaluateAttributes(SPartState& state);
-  void UpdateMatrix();
   void DrawPart(CDrawContext& context, Blend filter, SPartState& state);
 
   std::shared_ptr<const SsProject> project_;

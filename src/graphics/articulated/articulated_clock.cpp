@@ -128,7 +128,7 @@ bool CArticulated::SetPosition(float x, float y, float z) {
 
 void CArticulated::Refresh() {
   if (poseDirty_) UpdatePose(pack_, animation_);
-  if (transform.matrixDirty) UpdateMatrix();
+  if (transform.matrixDirty) transform.UpdateMatrix(*this);
   if (transformPending_) ApplyTransform();
 }
 

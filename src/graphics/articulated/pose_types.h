@@ -12,6 +12,9 @@
 
 namespace articulated {
 
+class CArticulated;
+class CDrawContext;
+
 // The blend of a part. 0 leaves the device's blend states as they are; 5 is a draw context's
 // "nothing set yet".
 enum Blend : int { Blend_NoChange = 0, Blend_Mix = 1, Blend_Add = 2, Blend_Sub = 3, Blend_Mul = 4, Blend_Unset = 5 };
@@ -40,7 +43,7 @@ struct SKeyValues {
   float sizeX = std::numeric_limits<float>::quiet_NaN();  // unset until a SIZX key
   float sizeY = std::numeric_limits<float>::quiet_NaN();
   bool imageFlipH = false, imageFlipV = false;
-  Matrix local;
+  D3DXMATRIX local;
 };
 
 struct SPartState {
@@ -56,14 +59,14 @@ struct SPartState {
   Blend blend = Blend_NoChange;
   float opacity = 1;
   std::optional<SColorBlend> colorBlend;
-  Matrix vertexMatrix;
-  Vec3 modelVertices[4];       // left-top, right-top, left-bottom, right-bottom
+  D3DXMATRIX vertexMatrix;
+  D3DXVECTOR3 modelVertices[4];       // left-top, right-top, left-bottom, right-bottom
   SDrawVertex drawVertices[4];  // the same corners, placed on the screen
 };
 
 // The placement that puts a model on the screen (see placement.cpp).
 struct STransform {
-  Matrix matrix;
+  D3DXMATRIX matrix;
   float screenX = 0, screenY = 0, screenZ = 0;
   float worldX = 0, worldY = 0, worldZ = 0;
   float depthOffset = 0;  // world units toward the camera
@@ -73,6 +76,11 @@ struct STransform {
   bool mirrorX = false, mirrorY = false;
   bool positionChanged = false;
   bool matrixDirty = true;
+
+  // Scale, screen rotation, mirrors and screen translation; the model's vertices then need placing.
+  void UpdateMatrix(CArticulated& model);
+  // The screen translation and scale from the world position under the context's camera.
+  void UpdateScreenPlacement(const CDrawContext& context);
 };
 
 }  // namespace articulated

@@ -54,6 +54,12 @@ Blend BlendOf(SsBlendType type) {
   }
 }
 
+D3DXMATRIX Translate(float x, float y) {
+  D3DXMATRIX m;
+  D3DXMatrixTranslation(&m, x, y, 0);
+  return m;
+}
+
 // NaN priorities (from broken keys) sort as 0 so the order stays a strict weak ordering.
 float SortKey(float priority) { return std::isnan(priority) ? 0.0f : priority; }
 
@@ -112,18 +118,22 @@ void CArticulated::UpdatePose(const SsAnimePack* pack, const SsAnimation* animat
     const float w = !std::isnan(v.sizeX) ? v.sizeX : state.cell ? state.cell->sizeX : 0;
     const float h = !std::isnan(v.sizeY) ? v.sizeY : state.cell ? state.cell->sizeY : 0;
 
-    v.local = Multiply(Multiply(Scaling(v.scaleX, v.scaleY, 1), RotationYawPitchRoll(v.rotY, v.rotX, v.rotZ)),
-                       Translation(v.posX, v.posY, v.posZ));
-    if (parent) v.local = Multiply(v.local, parent->values->local);
+    D3DXMATRIX scaling, rotation, translation;
+    D3DXMatrixScaling(&scaling, v.scaleX, v.scaleY, 1);
+    D3DXMatrixRotationYawPitchRoll(&rotation, v.rotY, v.rotX, v.rotZ);
+    D3DXMatrixTranslation(&translation, v.posX, v.posY, v.posZ);
+    v.local = scaling * rotation * translation;
+    if (parent) v.local *= parent->values->local;
 
-    Matrix m;
-    if (v.imageFlipH) m = Multiply(Multiply(Multiply(m, Translation(-w / 2, 0, 0)), MirrorX()), Translation(w / 2, 0, 0));
-    if (v.imageFlipV) m = Multiply(Multiply(Multiply(m, Translation(0, -h / 2, 0)), MirrorY()), Translation(0, h / 2, 0));
+    D3DXMATRIX m;
+    D3DXMatrixIdentity(&m);
+    if (v.imageFlipH) m = m * Translate(-w / 2, 0) * MirrorX() * Translate(w / 2, 0);
+    if (v.imageFlipV) m = m * Translate(0, -h / 2) * MirrorY() * Translate(0, h / 2);
     const float px = state.cell ? state.cell->pivotX : 0, py = state.cell ? state.cell->pivotY : 0;
-    m = Multiply(m, Translation(-w * (v.pivotX + px + 0.5f), -h * (0.5f - py - v.pivotY), 0));
-    if (v.flipH) m = Multiply(m, MirrorX());
-    if (v.flipV) m = Multiply(m, MirrorY());
-    state.vertexMatrix = Multiply(m, v.local);
+    m *= Translate(-w * (v.pivotX + px + 0.5f), -h * (0.5f - py - v.pivotY));
+    if (v.flipH) m *= MirrorX();
+    if (v.flipV) m *= MirrorY();
+    state.vertexMatrix = m * v.local;
 
     state.blend = BlendOf(part.alphaBlendType);
     if (v.colorBlend) state.colorBlend = v.colorBlend;
@@ -146,19 +156,23 @@ void CArticulated::UpdatePose(const SsAnimePack* pack, const SsAnimation* animat
     } else {
       for (int i = 0; i < 4; ++i) d[i].u = d[i].v = 0;
     }
-    const Vec3 corners[4] = {{0, 0, 0}, {w, 0, 0}, {0, h, 0}, {w, h, 0}};
-    for (int i = 0; i < 4; ++i) {
-      Vec3 c = corners[i];
-      if (v.vertexOffsets) c.x += v.vertexOffsets->corners[i].x, c.y += v.vertexOffsets->corners[i].y;
-      state.modelVertices[i] = TransformCoord(c, state.vertexMatrix);
-    }
+    D3DXVECTOR3 corners[4] = {{0, 0, 0}, {w, 0, 0}, {0, h, 0}, {w, h, 0}};
+    if (v.vertexOffsets)
+      for (int i = 0; i < 4; ++i) corners[i].x += v.vertexOffsets->corners[i].x, corners[i].y += v.vertexOffsets->corners[i].y;
+    D3DXVec3TransformCoordArray(state.modelVertices, sizeof(D3DXVECTOR3), corners, sizeof(D3DXVECTOR3),
+                                &state.vertexMatrix, 4);
     drawList_.push_back(&state);
   }
 
   if (drawList_.size() >= 2) {
     const SsSortMode mode = animation->settings.sortMode;
     if (mode == SsSortMode::z)
-      for (SPartState* state : drawList_) state->values->priority = TransformCoord({}, state->vertexMatrix).z;
+      for (SPartState* state : drawList_) {
+        const D3DXVECTOR3 origin(0, 0, 0);
+        D3DXVECTOR3 at;
+        D3DXVec3TransformCoord(&at, &origin, &state->vertexMatrix);
+        state->values->priority = at.z;
+      }
     if (mode == SsSortMode::prio || mode == SsSortMode::z)
       std::sort(drawList_.begin(), drawList_.end(), [](const SPartState* a, const SPartState* b) {
         const float pa = SortKey(a->values->priority), pb = SortKey(b->values->priority);

@@ -1,0 +1,14 @@
+// Deleters for holding reference-counted engine records (textures, device objects) in standard
+// smart pointers: the pointer owns one reference and gives it back with Release.
+#pragma once
+
+namespace smart_ptr {
+
+struct releaser_t {
+  template <class T>
+  void operator()(T* object) const {
+    if (object) object->Release();
+  }
+};
+
+}  // namespace smart_ptr
