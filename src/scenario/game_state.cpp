@@ -4,6 +4,7 @@
 
 #include "script/script_files.h"
 #include "script/script_system.h"
+#include "script/script_vars.h"
 
 namespace {
 
@@ -23,6 +24,7 @@ std::string TargetScript(const char* script) {
 
 void InitGameState(bool new_game) {
   InitScript();
+  ClearScriptVars();
   CollectGarbage();
   const ScriptValues args{ScriptValue::FromBool(new_game)};
   GetScriptStack()->lua.CallFunction("initialized", nullptr, 0, &args);

@@ -2,8 +2,8 @@
 // resetting the game state and entering a script at a label.
 #pragma once
 
-// Sets the script system up, collects garbage and calls the script hook "initialized"
-// with the new-game flag.
+// Sets the script system up, empties the script variables, collects garbage and calls the
+// script hook "initialized" with the new-game flag.
 void InitGameState(bool new_game);
 
 // Sets the script system up if needed and replaces the running script by `script` (a path

@@ -1,7 +1,18 @@
-// The registration of the script API (the generated binding package and the families
-// beside it) into a fresh Lua state.
+// The script API package: every global a script can call in the engine apart from the
+// host's own additions and the methods of engine objects, registered into a fresh state
+// in one fixed order through the binding runtime.
 #pragma once
 
 #include <lua.hpp>
 
+#include <vector>
+
+#include "script/script_api_entry.h"
+
+// The package's open function: opens the runtime, registers the user types "BOOL" and
+// "USERICONINF", makes the globals table the package's module (with variable support, so
+// that reading QuietNaN calls its getter) and registers every entry in order.
 void RegisterScriptApi(lua_State* state);
+
+// The entries in registration order, family by family.
+std::vector<ScriptApiList> ScriptApiPackage();

@@ -1,8 +1,10 @@
 #include "script/script_system.h"
 
+#include "battle/battle_lua_binding.h"
 #include "core/log.h"
 #include "script/find_files.h"
 #include "script/script_files.h"
+#include "script/script_vars.h"
 
 namespace {
 
@@ -26,7 +28,10 @@ bool InitScript() {
   stack.user = 0;
   stack.notify = true;
   stack.Load(ScriptResourcePath("_global").c_str());
-  if (lua_State* L = stack.lua.State()) RegisterFindFunctions(L);
+  if (lua_State* L = stack.lua.State()) {
+    RegisterFindFunctions(L);
+    _velmora::bind_to_global_for_lua(L);
+  }
   stack.lua.CallFunction("reload", nullptr, 0, nullptr);
   if (!g_initCalled) {
     stack.lua.CallFunction("init", nullptr, 0, nullptr);
@@ -41,6 +46,7 @@ void ReleaseScript() {
     delete g_scriptStack;
     g_scriptStack = nullptr;
   }
+  ClearScriptVars();
 }
 
 bool LoadScript(const char* path) { return g_scriptStack && path && g_scriptStack->Load(path); }

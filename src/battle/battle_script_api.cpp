@@ -1,0 +1,39 @@
+// The btl_ family of the script API (the battle port). The battle core builds the bodies;
+// until then each binding checks its arguments and acts as with no battle: false or
+// nothing, the last battle result -3, the level cap 99 and empty names.
+#include "script/script_api_families.h"
+#include "script/script_binding.h"
+
+namespace {
+
+using S = const char*;
+using B = bool;
+using D = double;
+
+int NoBattleResult() { return -3; }
+int LevelCap() { return 99; }
+
+constexpr ScriptApiEntry kEntries[] = {
+    Stub<"btl_initialize_", B(int, int)>(),
+    Stub<"btl_initialize_for_maptest_", B(S)>(),
+    Stub<"btl_is_visible", B()>(),
+    Stub<"btl_set_visible", void(B)>(),
+    Stub<"btl_is_active", B()>(),
+    Stub<"btl_set_active", void(B)>(),
+    Stub<"btl_run_", B()>(),
+    Function<"btl_result_", &NoBattleResult>(),
+    Stub<"btl_release_", B(int)>(),
+    Stub<"btl_terminate", void()>(),
+    Stub<"btl_capture_", B(S, int, D)>(),
+    Stub<"btl_look_to_pc_", B(D)>(),
+    // The number is type-tested and not used.
+    Stub<"takeover_user_data_", void(D)>(),
+    Function<"get_level_cap", &LevelCap>(),
+    Stub<"set_level_cap", void(int)>(),
+    Stub<"id_to_name", S(int)>(),
+    Stub<"id_to_comment", S(int)>(),
+};
+
+}  // namespace
+
+ScriptApiList BattlePortApi() { return kEntries; }
