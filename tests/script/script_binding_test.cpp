@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "script/script_binding.h"
+#include "script/script_vars.h"
+#include "script_fixture.h"
+
+namespace {
+
+using ScriptBindingTest = LuaHostTest;
+
+// The error message a chunk named "t" raises; the runtime's messages begin with the
+// caller's position, "t:1: ".
+std::string ErrorOf(lua_State* L, const std::string& code) {
+  EXPECT_EQ(luaL_loadbuffer(L, code.data(), code.size(), "=t"), 0) << code;
+  const int status = lua_pcall(L, 0, 0, 0);
+  std::string message = status ? lua_tostring(L, -1) : "(no error)";
+  lua_settop(L, 0);
+  return message;
+}
+
+std::string ArgumentError(const char* function, int n, const char* given, const char* expected) {
+  return std::string("t:1: error in function '") + function + "'.\n     argument #" + std::to_string(n) +
+         " is '" + given + "'; '" + expected + "' expected.\n";
+}
+
+TEST_F(ScriptBindingTest, ArgumentErrorTexts) {
+  struct Case {
+    const char* call;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"GetVar()", ArgumentError("GetVar", 1, "[no object]", "string")},
+      {"GetVar({})", ArgumentError("GetVar", 1, "table", "string")},
+      {"GetVar('a', 2)", ArgumentError("GetVar", 2, "number", "[no object]")},
+      {"GetVar(_GetUserIconInfo())", ArgumentError("GetVar", 1, "USERICONINF", "string")},
+      {"HasVar(true)", ArgumentError("HasVar", 1, "boolean", "string")},
+      {"SetVar('a', 'x')", ArgumentError("SetVar", 2, "string", "number")},
+      {"SetVar('a', nil)", ArgumentError("SetVar", 2, "nil", "number")},
+      {"SetVar('a')", ArgumentError("SetVar", 2, "[no object]", "number")},
+      {"SetGlobalVar('a', 1, 2)", ArgumentError("SetGlobalVar", 3, "number", "[no object]")},
+      {"InitGlobalVar(0)", ArgumentError("InitGlobalVar", 1, "number", "[no object]")},
+      {"EFFTEST_SetEnable(1)", ArgumentError("EFFTEST_SetEnable", 1, "number", "boolean")},
+      {"EFFTEST_SetEnable(true, 1)", ArgumentError("EFFTEST_SetEnable", 2, "number", "[no object]")},
+      {"FLD_SetFogEnable()", ArgumentError("FLD_SetFogEnable", 1, "[no object]", "boolean")},
+      {"FLD_SetWait(1, 2)", ArgumentError("FLD_SetWait", 2, "number", "[no object]")},
+      {"GM_Quest('x')", ArgumentError("GM_Quest", 2, "[no object]", "number")},
+      {"MENU_SetBalloon()", ArgumentError("MENU_SetBalloon", 1, "[no object]", "string")},
+      {"btl_run_(print)", ArgumentError("btl_run_", 1, "function", "[no object]")},
+      // The later overload hands a call it rejects to the earlier one, which raises.
+      {"BTL_GetHuntCount('x')", ArgumentError("BTL_GetHuntCount", 1, "string", "number")},
+      {"BTL_GetBattleCount(1)", ArgumentError("BTL_GetBattleCount", 1, "number", "[no object]")},
+      // Variables are reached through the runtime's metamethods: no position comes first.
+      {"local i = _GetUserIconInfo(); i.div_x = 'x'",
+       "invalid type in variable assignment.\n     value is 'string'; 'number' expected.\n"},
+      {"local i = _GetUserIconInfo(); i.size = nil",
+       "invalid type in variable assignment.\n     value is 'nil'; 'number' expected.\n"},
+      {"return USERICONINF.div_y", "invalid 'self' in accessing variable 'div_y'"},
+      // A "BOOL" box is no USERICONINF: its four bytes are never read as one.
+      {"return USERICONINF['.get'].size(_LoadUserIcon('', 0, 0, 0))",
+       "t:1: invalid 'self' in accessing variable 'size'"},
+      {"USERICONINF['.set'].div_x(_LoadUserIcon('', 0, 0, 0), 1)",
+       "t:1: invalid 'self' in accessing variable 'div_x'"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ErrorOf(L, c.call), c.message) << c.call;
+}
+
+TEST_F(ScriptBindingTest, AcceptedArgumentsAndTheirConversions) {
+  ASSERT_TRUE(Run(R"(
+    SetVar('1', 5); assert(GetVar(1) == 5)          -- a number passes as a string
+    SetVar('a', '12'); assert(GetVar('a') == 12)    -- a numeric string passes as a number
+    SetVar('a', 2.9); assert(GetVar('a') == 2)
+    SetVar('a', -2.9); assert(GetVar('a') == -2)
+    SetGlobalVar('g', 7.99); assert(GetGlobalVar('g') == 7)
+    EFFTEST_SetEnable()                              -- a parameter with a default may be left out
+    EFFTEST_SetEnable(nil)
+    _SceneExec()
+  )"));
+  EXPECT_EQ(GetScriptVar("1"), 5);
+}
+
+TEST(TruncateToInt32, TowardZeroAndOutOfRangeAsX86) {
+  using script_binding::TruncateToInt32;
+  EXPECT_EQ(TruncateToInt32(2147483647.9), INT_MAX);
+  EXPECT_EQ(TruncateToInt32(-2147483648.9), INT_MIN);
+  EXPECT_EQ(TruncateToInt32(2147483648.0), INT_MIN);
+  EXPECT_EQ(TruncateToInt32(-1e300), INT_MIN);
+  EXPECT_EQ(TruncateToInt32(std::nan("")), INT_MIN);
+  EXPECT_EQ(TruncateToInt32(-0.5), 0);
+}
+
+// Bindings made here show what each parameter type receives.
+std::string g_seen;
+void Probe(int i, float f, bool b, const char* s, script_binding::NilableText n, std::optional<double> o) {
+  g_seen = std::to_string(i) + " " + std::to_string(f) + " " + (b ? "true" : "false") + " [" + s + "] " +
+           (n.IsNil() ? "nil" : std::string("[") + n.text + "]") + " " + (o ? std::to_string(*o) : "none");
+}
+int Throws(int kind) {
+  if (kind == 1) throw std::runtime_error("boom");
+  throw kind;
+}
+
+TEST_F(ScriptBindingTest, ParameterTypesReceiveTheirConversions) {
+  lua_register(L, "Probe", (Function<"Probe", &Probe>().function));
+  struct Case {
+    const char* call;
+    const char* seen;
+  };
+  const Case cases[] = {
+      {"Probe(-3.7, 0.1, nil, nil, nil)", "-3 0.100000 false [] nil none"},
+      {"Probe('8', 2, true, 5, 'x', 1.5)", "8 2.000000 true [5] [x] 1.500000"},
+      {"Probe(1, 1, false, 'a\\0b', '')", "1 1.000000 false [a] [] none"},
+  };
+  for (const Case& c : cases) {
+    g_seen.clear();
+    EXPECT_EQ(ErrorOf(L, c.call), "(no error)") << c.call;
+    EXPECT_EQ(g_seen, c.seen) << c.call;
+  }
+  EXPECT_EQ(ErrorOf(L, "Probe(1, 1, false, 'a', 'b', nil)"), ArgumentError("Probe", 6, "nil", "number"));
+}
+
+TEST_F(ScriptBindingTest, ExceptionsStopAtTheBindingWithALogLine) {
+  lua_register(L, "Throws", (Function<"Throws", &Throws>().function));
+  ASSERT_TRUE(Run("assert(select('#', Throws(1)) == 0) assert(select('#', Throws(2)) == 0)"));
+  EXPECT_EQ(LogText(), "Throws: error: boom\r\nThrows: error: unknown exception.\r\n");
+}
+
+TEST_F(ScriptBindingTest, UserTypesAreOwnedAndCollectedByLua) {
+  ASSERT_TRUE(Run(R"(
+    local info = _GetUserIconInfo()
+    assert(tolua.type(info) == 'USERICONINF' and info.div_x == 0)
+    info.div_x = 5.7; info.div_y = -2.5; info.size = '16'
+    assert(info.div_x == 5 and info.div_y == -2 and info.size == 16)
+    local box = _LoadUserIcon('', 0, 0, 0)
+    assert(tolua.type(box) == 'BOOL' and box)     -- a user data is true in a condition
+    local function count() local n = 0 for _ in pairs(debug.getregistry().tolua_gc) do n = n + 1 end return n end
+    assert(count() == 2)
+    info, box = nil, nil
+    collectgarbage(); collectgarbage()
+    assert(count() == 0)
+  )"));
+}
+
+}  // namespace
