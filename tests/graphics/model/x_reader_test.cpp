@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "graphics/model/d3dx/x_data_reader.h"
+#include "graphics/model/d3dx/x_document.h"
+#include "graphics/model/d3dx/x_guids.h"
+#include "platform/result_codes.h"
+
+namespace {
+
+using namespace d3dx;
+
+HRESULT Parse(const std::string& text, XDocument* doc, std::string* error = nullptr) {
+  std::string ignored;
+  return ParseXFile(text.data(), text.size(), StandardXTemplates(), doc, error ? error : &ignored);
+}
+
+// The binary encoding, written token by token.
+class BinaryWriter {
+ public:
+  BinaryWriter() { bytes_.assign({'x', 'o', 'f', ' ', '0', '3', '0', '3', 'b', 'i', 'n', ' ', '0', '0', '3', '2'}); }
+  BinaryWriter& Token(WORD t) { return Put(&t, 2); }
+  BinaryWriter& Name(const std::string& s) {
+    Token(1);
+    const DWORD n = static_cast<DWORD>(s.size());
+    return Put(&n, 4).Put(s.data(), s.size());
+  }
+  BinaryWriter& String(const std::string& s) {
+    Token(2);
+    const DWORD n = static_cast<DWORD>(s.size());
+    return Put(&n, 4).Put(s.data(), s.size()).Token(20);
+  }
+  BinaryWriter& Integers(std::vector<DWORD> v) {
+    Token(6);
+    const DWORD n = static_cast<DWORD>(v.size());
+    return Put(&n, 4).Put(v.data(), v.size() * 4);
+  }
+  BinaryWriter& Floats(std::vector<float> v) {
+    Token(7);
+    const DWORD n = static_cast<DWORD>(v.size());
+    return Put(&n, 4).Put(v.data(), v.size() * 4);
+  }
+  BinaryWriter& Put(const void* p, std::size_t n) {
+    bytes_.append(static_cast<const char*>(p), n);
+    return *this;
+  }
+  const std::string& bytes() const { return bytes_; }
+
+ private:
+  std::string bytes_;
+};
+
+const XData* Child(const XData& d, const GUID& type) {
+  for (const auto& c : d.children)
+    if (c.object->Is(type)) return c.object;
+  return nullptr;
+}
+
+}  // namespace
+
+TEST(XReader, TextObjectsWithChildrenReferencesAndTheFilesOwnTemplates) {
+  const std::string text = R"(xof 0303txt 0032
+template Tagged { <11111111-2222-3333-4444-555555555555> STRING tag; WORD small; DWORD n; array FLOAT v[n]; }
+Material Red { 1.0;0.0;0.0;1.0;; 5.0; 0;0;0;; 0;0;0;; TextureFilename { "red.png"; } }
+Frame Outer {
+  Tagged { "hello"; 513; 3; 1.5, -2, 3e1; }
+  # a comment, then a nested frame
+  Frame Inner { { Red } }
+}
+)";
+  XDocument doc;
+  ASSERT_EQ(Parse(text, &doc), S_OK);
+  ASSERT_EQ(doc.topLevel.size(), 2u);
+  const XData& outer = *doc.topLevel[1];
+  EXPECT_TRUE(outer.Is(kTidFrame));
+  EXPECT_EQ(outer.name, "Outer");
+  ASSERT_EQ(outer.children.size(), 2u);
+  const XData& tagged = *outer.children[0].object;
+  EXPECT_EQ(tagged.type->name, "Tagged");
+  XDataReader r(tagged.bytes);
+  std::string tag;
+  WORD small = 0;
+  DWORD n = 0;
+  float v[3];
+  ASSERT_TRUE(r.Str(&tag));
+  std::memcpy(&small, r.Here(), 2);
+  XDataReader rest(r.Here() + 2, r.Left() - 2);
+  ASSERT_TRUE(rest.U32(&n) && rest.Floats(v, 3));
+  EXPECT_EQ(tag, "hello");
+  EXPECT_EQ(small, 513);
+  EXPECT_EQ(n, 3u);
+  EXPECT_FLOAT_EQ(v[0], 1.5f);
+  EXPECT_FLOAT_EQ(v[1], -2.0f);
+  EXPECT_FLOAT_EQ(v[2], 30.0f);
+  EXPECT_EQ(rest.Left(), 0u);
+  const XData& inner = *outer.children[1].object;
+  ASSERT_EQ(inner.children.size(), 1u);
+  EXPECT_TRUE(inner.children[0].isReference);
+  EXPECT_EQ(inner.children[0].object, doc.topLevel[0]);
+  EXPECT_NE(Child(*doc.topLevel[0], kTidTextureFilename), nullptr);
+}
+
+TEST(XReader, BinaryFileReadsLikeItsTextForm) {
+  const std::string text = R"(xof 0303txt 0032
+Frame F { FrameTransformMatrix { 1,0,0,0, 0,1,0,0, 0,0,1,0, 4,5,6,1;; }
+  Mesh M { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; MeshMaterialList { 1; 1; 0;; Material { 1;1;1;1;; 0; 0;0;0;; 0;0;0;; TextureFilename { "t.png"; } } } } }
+)";
+  BinaryWriter b;
+  b.Name("Frame").Name("F").Token(10);
+  b.Name("FrameTransformMatrix").Token(10).Floats({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 4, 5, 6, 1}).Token(11);
+  b.Name("Mesh").Name("M").Token(10).Integers({3}).Floats({0, 0, 0, 1, 0, 0, 0, 1, 0}).Integers({1, 3, 0, 1, 2});
+  b.Name("MeshMaterialList").Token(10).Integers({1, 1, 0});
+  b.Name("Material").Token(10).Floats({1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0});
+  b.Name("TextureFilename").Token(10).String("t.png").Token(11);
+  b.Token(11).Token(11).Token(11).Token(11);
+  XDocument fromText, fromBinary;
+  ASSERT_EQ(Parse(text, &fromText), S_OK);
+  std::string error;
+  ASSERT_EQ(Parse(b.bytes(), &fromBinary, &error), S_OK) << error;
+  ASSERT_EQ(fromText.objects.size(), fromBinary.objects.size());
+  for (std::size_t i = 0; i < fromText.objects.size(); ++i) {
+    EXPECT_EQ(fromText.objects[i]->type->name, fromBinary.objects[i]->type->name);
+    EXPECT_EQ(fromText.objects[i]->name, fromBinary.objects[i]->name);
+    EXPECT_EQ(fromText.objects[i]->bytes, fromBinary.objects[i]->bytes) << fromText.objects[i]->type->name;
+  }
+}
+
+TEST(XReader, MalformedFilesAreRefusedWithTheirPlace) {
+  struct Case {
+    const char* name;
+    std::string data;
+    HRESULT expected;
+    const char* message;  // part of the error text
+  };
+  const std::string head = "xof 0303txt 0032\n";
+  std::string hugeBinary = "xof 0303bin 0032";
+  hugeBinary += std::string("\x06\x00\xff\xff\xff\x7f", 6);  // an integer list far longer than the file
+  const Case cases[] = {
+      {"empty", "", D3DXFERR_BADFILETYPE, "not an X file"},
+      {"short header", "xof 03", D3DXFERR_BADFILETYPE, "not an X file"},
+      {"bad float size", "xof 0303txt 0016", D3DXFERR_BADFILEFLOATSIZE, "float size"},
+      {"compressed", "xof 0303tzip0032", D3DXFERR_BADFILETYPE, "unsupported format"},
+      {"unknown template", head + "Nonsense { 1; }", D3DXFERR_BADTYPE, "line 2: unknown template \"Nonsense\""},
+      {"truncated object", head + "Frame F {\n Header { 1; 0; 1; }", D3DXFERR_PARSEERROR, "line 3"},
+      {"truncated values", head + "Header { 1; 0;", D3DXFERR_BADVALUE, "expected an integer"},
+      {"unterminated string", head + "TextureFilename { \"abc", D3DXFERR_PARSEERROR, "unterminated string"},
+      {"array larger than the file", head + "Mesh { 4000000000; 1;2;3;; }", D3DXFERR_BADARRAYSIZE, "larger than the file"},
+      {"text where a number belongs", head + "Header { 1; two; 3; }", D3DXFERR_BADVALUE, "expected an integer"},
+      {"reference to nothing", head + "Frame F { { Missing } }", D3DXFERR_BADDATAREFERENCE, "\"Missing\""},
+      {"array of empty elements",
+       head + "template E { <11111111-2222-3333-4444-555555555556> }\n"
+              "template L { <11111111-2222-3333-4444-555555555557> DWORD n; array E e[n]; }\nL { 4000000; }",
+       D3DXFERR_BADARRAYSIZE, ""},
+      {"size from an unknown member",
+       head + "template A { <11111111-2222-3333-4444-555555555558> array DWORD v[count]; }", D3DXFERR_BADARRAYSIZE,
+       "\"count\""},
+      {"binary list longer than the file", hugeBinary, D3DXFERR_PARSEERROR, "truncated"},
+      {"binary unknown token", std::string("xof 0303bin 0032\x63\x00", 18), D3DXFERR_PARSEERROR, "unknown token"},
+  };
+  for (const Case& c : cases) {
+    XDocument doc;
+    std::string error;
+    EXPECT_EQ(Parse(c.data, &doc, &error), c.expected) << c.name << ": " << error;
+    EXPECT_NE(error.find(c.message), std::string::npos) << c.name << ": " << error;
+  }
+}
+
+TEST(XReader, DeeplyNestedObjectsAndTemplatesStopBeforeTheStackDoes) {
+  std::string frames = "xof 0303txt 0032\n";
+  for (int i = 0; i < 5000; ++i) frames += "Frame {";
+  XDocument doc;
+  std::string error;
+  EXPECT_EQ(Parse(frames, &doc, &error), D3DXFERR_PARSEERROR);
+  EXPECT_NE(error.find("nested too deeply"), std::string::npos);
+
+  std::string templates = "xof 0303txt 0032\ntemplate T0 { <00000000-0000-0000-0000-000000000000> DWORD x; }\n";
+  for (int i = 1; i < 40; ++i) {
+    char line[128];
+    std::snprintf(line, sizeof line, "template T%d { <00000000-0000-0000-0000-%012d> T%d a; }\n", i, i, i - 1);
+    templates += line;
+  }
+  XTemplateSet set;
+  EXPECT_EQ(RegisterXTemplates(&set, templates.data(), templates.size(), &error), D3DXFERR_BADTYPE);
+}
