@@ -61,6 +61,9 @@ bool DecodeDds(const std::uint8_t* data, std::size_t size, Image* image, std::st
 // written with 32 bits, with an alpha mask when the picture has alpha.
 std::vector<std::uint8_t> EncodeBmp(const Image& image);
 std::vector<std::uint8_t> EncodePng(std::uint32_t width, std::uint32_t height, const std::uint32_t* pixels);
+// An 8-bit paletted PNG (palette entries 0xAARRGGBB, at most 256).
+std::vector<std::uint8_t> EncodePngIndexed(std::uint32_t width, std::uint32_t height, const std::uint8_t* indices,
+                                           const std::vector<std::uint32_t>& palette);
 std::vector<std::uint8_t> EncodeJpeg(std::uint32_t width, std::uint32_t height, const std::uint32_t* pixels,
                                      int quality);
 

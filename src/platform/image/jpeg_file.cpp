@@ -37,12 +37,10 @@ bool Read(const std::uint8_t* data, std::size_t size, ImageInfo* info, Image* ou
   cinfo.err = jpeg_std_error(&err.base);
   err.base.error_exit = OnError;
   err.base.emit_message = OnMessage;
-  // Everything the jump can skip lives outside this frame or is trivially destructible.
-  std::uint8_t* row = nullptr;
+  // Nothing the jump skips owns memory: the row buffer belongs to the decompressor.
   if (setjmp(err.jump)) {
     if (error) *error = err.message;
     jpeg_destroy_decompress(&cinfo);
-    delete[] row;
     return false;
   }
   jpeg_create_decompress(&cinfo);
@@ -66,10 +64,10 @@ bool Read(const std::uint8_t* data, std::size_t size, ImageInfo* info, Image* ou
   jpeg_start_decompress(&cinfo);
   std::uint32_t w = cinfo.output_width, h = cinfo.output_height;
   out->pixels.assign(static_cast<std::size_t>(w) * h, 0xFF000000u);
-  row = new std::uint8_t[static_cast<std::size_t>(w) * 3];
+  JSAMPARRAY rows = (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE, w * 3, 1);
   while (cinfo.output_scanline < h) {
     std::uint32_t y = cinfo.output_scanline;
-    JSAMPROW rows[1] = {row};
+    const std::uint8_t* row = rows[0];
     jpeg_read_scanlines(&cinfo, rows, 1);
     std::uint32_t* dst = out->pixels.data() + static_cast<std::size_t>(y) * w;
     for (std::uint32_t x = 0; x < w; ++x)
@@ -77,7 +75,6 @@ bool Read(const std::uint8_t* data, std::size_t size, ImageInfo* info, Image* ou
   }
   jpeg_finish_decompress(&cinfo);
   jpeg_destroy_decompress(&cinfo);
-  delete[] row;
   return true;
 }
 
@@ -97,17 +94,17 @@ std::vector<std::uint8_t> EncodeJpeg(std::uint32_t width, std::uint32_t height, 
   ErrorManager err{};
   cinfo.err = jpeg_std_error(&err.base);
   err.base.error_exit = OnError;
-  unsigned char* buffer = nullptr;
+  // Volatile: the jump must see the buffer libjpeg allocated after setjmp.
+  unsigned char* volatile buffer = nullptr;
   unsigned long size = 0;
-  std::uint8_t* row = nullptr;
   if (setjmp(err.jump)) {
     jpeg_destroy_compress(&cinfo);
     std::free(buffer);
-    delete[] row;
     return {};
   }
   jpeg_create_compress(&cinfo);
-  jpeg_mem_dest(&cinfo, &buffer, &size);
+  unsigned char* dest = nullptr;
+  jpeg_mem_dest(&cinfo, &dest, &size);
   cinfo.image_width = width;
   cinfo.image_height = height;
   cinfo.input_components = 3;
@@ -115,7 +112,8 @@ std::vector<std::uint8_t> EncodeJpeg(std::uint32_t width, std::uint32_t height, 
   jpeg_set_defaults(&cinfo);
   jpeg_set_quality(&cinfo, quality, TRUE);
   jpeg_start_compress(&cinfo, TRUE);
-  row = new std::uint8_t[static_cast<std::size_t>(width) * 3];
+  JSAMPARRAY rows = (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE, width * 3, 1);
+  std::uint8_t* row = rows[0];
   while (cinfo.next_scanline < height) {
     const std::uint32_t* src = pixels + static_cast<std::size_t>(cinfo.next_scanline) * width;
     for (std::uint32_t x = 0; x < width; ++x) {
@@ -123,14 +121,13 @@ std::vector<std::uint8_t> EncodeJpeg(std::uint32_t width, std::uint32_t height, 
       row[x * 3 + 1] = (src[x] >> 8) & 0xFF;
       row[x * 3 + 2] = src[x] & 0xFF;
     }
-    JSAMPROW rows[1] = {row};
     jpeg_write_scanlines(&cinfo, rows, 1);
   }
   jpeg_finish_compress(&cinfo);
+  buffer = dest;
   jpeg_destroy_compress(&cinfo);
-  delete[] row;
-  std::vector<std::uint8_t> out(buffer, buffer + size);
-  std::free(buffer);
+  std::vector<std::uint8_t> out(dest, dest + size);
+  std::free(dest);
   return out;
 }
 

@@ -156,4 +156,21 @@ std::vector<std::uint8_t> EncodePng(std::uint32_t width, std::uint32_t height, c
   return out;
 }
 
+std::vector<std::uint8_t> EncodePngIndexed(std::uint32_t width, std::uint32_t height, const std::uint8_t* indices,
+                                           const std::vector<std::uint32_t>& palette) {
+  if (palette.empty() || palette.size() > 256) return {};
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = width;
+  image.height = height;
+  image.format = PNG_FORMAT_BGRA_COLORMAP;
+  image.colormap_entries = static_cast<png_uint_32>(palette.size());
+  png_alloc_size_t size = 0;
+  if (!png_image_write_to_memory(&image, nullptr, &size, 0, indices, 0, palette.data())) return {};
+  std::vector<std::uint8_t> out(size);
+  if (!png_image_write_to_memory(&image, out.data(), &size, 0, indices, 0, palette.data())) return {};
+  out.resize(size);
+  return out;
+}
+
 }  // namespace platform::image

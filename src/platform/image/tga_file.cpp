@@ -25,7 +25,10 @@ bool ParseHeader(const std::uint8_t* d, std::size_t size, Header* h) {
   h->depth = d[16];
   h->descriptor = d[17];
   int base = h->image_type & 7;
-  if (h->map_type > 1 || (h->image_type & ~8) < 1 || base > 3 || !SizeAcceptable(h->width, h->height)) return false;
+  bool known_type = base >= 1 && base <= 3 && (h->image_type & ~0xB) == 0;
+  if (h->map_type > 1 || !known_type || !SizeAcceptable(h->width, h->height)) return false;
+  if (h->map_type == 1 && h->map_bits != 15 && h->map_bits != 16 && h->map_bits != 24 && h->map_bits != 32)
+    return false;
   if (base == 1) {
     if (h->map_type != 1 || h->depth != 8 || h->map_length == 0 || h->map_first + h->map_length > 256) return false;
     if (h->map_bits != 15 && h->map_bits != 16 && h->map_bits != 24 && h->map_bits != 32) return false;
@@ -88,7 +91,8 @@ bool DecodeTga(const std::uint8_t* d, std::size_t size, Image* out, std::string*
       return false;
     }
     map.assign(256, 0xFF000000u);
-    for (std::uint16_t i = 0; i < h.map_length; ++i)
+    // A colour map in front of true-colour or grey pixels is only skipped.
+    for (std::uint16_t i = 0; base == 1 && i < h.map_length; ++i)
       map[h.map_first + i] = Colour(d + at + i * entry, h.map_bits == 15 ? 15 : h.map_bits, h.map_bits == 32 || use_alpha);
     at += entry * h.map_length;
   }
