@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/key_state.h"
 
 struct HWND__ {
   std::string name;
@@ -38,6 +39,7 @@ struct Queue {
   platform::EventSource source;
   std::function<std::uint64_t()> now_ms;
   std::function<void(HWND)> destroy_hook;
+  platform::DefaultProcedure default_proc;
 };
 
 Queue& Q() {
@@ -76,7 +78,10 @@ bool Take(MSG* msg, bool remove) {
     std::lock_guard lock(q.mutex);
     if (!q.messages.empty()) {
       *msg = q.messages.front();
-      if (remove) q.messages.pop_front();
+      if (remove) {
+        q.messages.pop_front();
+        platform::NoteKeyMessage(*msg);
+      }
       return true;
     }
     if (q.quit) {
@@ -147,6 +152,7 @@ LRESULT CallWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
 }
 
 LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (auto& proc = Q().default_proc) return proc(window, message, wParam, lParam);
   if (message == WM_CLOSE) DestroyWindow(window);
   return 0;
 }
@@ -230,6 +236,8 @@ namespace platform {
 void SetEventSource(EventSource source) { Q().source = std::move(source); }
 
 void SetWindowDestroyHook(std::function<void(HWND)> hook) { Q().destroy_hook = std::move(hook); }
+
+void SetDefaultProcedure(DefaultProcedure proc) { Q().default_proc = std::move(proc); }
 
 void SetTimerClock(std::function<std::uint64_t()> now_ms) { Q().now_ms = std::move(now_ms); }
 

@@ -73,6 +73,11 @@ void SetTimerClock(std::function<std::uint64_t()> now_ms);
 // Called for every window being destroyed, after WM_DESTROY (native backends).
 void SetWindowDestroyHook(std::function<void(HWND)> hook);
 
+// The default handling behind DefWindowProcA (the window backend's: system commands,
+// the menu bar keys); without one, WM_CLOSE destroys the window and the rest returns 0.
+using DefaultProcedure = std::function<LRESULT(HWND, UINT, WPARAM, LPARAM)>;
+void SetDefaultProcedure(DefaultProcedure proc);
+
 // Drops every window, timer and message (tests).
 void ResetMessageQueue();
 

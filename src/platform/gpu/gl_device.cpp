@@ -6,6 +6,7 @@
 
 #include "core/log.h"
 #include "platform/gpu/gl_api.h"
+#include "platform/gpu/gl_window_overlay.h"
 #include "platform/video/window.h"
 
 namespace platform::gpu {
@@ -96,13 +97,16 @@ bool GlDevice::Present() {
   glViewport(0, 0, w, h);
   glClearColor(0, 0, 0, 1);
   glClear(GL_COLOR_BUFFER_BIT);
-  // Keep the back buffer's aspect inside the window; rows are stored top first, so the
-  // blit turns the picture the right way up.
-  double scale = std::min(static_cast<double>(w) / width_, static_cast<double>(h) / height_);
+  // Keep the back buffer's aspect inside the client area (below a framed window's menu
+  // bar); rows are stored top first, so the blit turns the picture the right way up.
+  DrawableArea area = ClientAreaInDrawable(window_, w, h);
+  double scale = std::min(static_cast<double>(area.width) / width_, static_cast<double>(area.height) / height_);
   int dw = static_cast<int>(width_ * scale), dh = static_cast<int>(height_ * scale);
-  int dx = (w - dw) / 2, dy = (h - dh) / 2;
+  int dx = area.x + (area.width - dw) / 2, dy = area.y + (area.height - dh) / 2;
   glBlitFramebuffer(0, 0, width_, height_, dx, dy + dh, dx + dw, dy, GL_COLOR_BUFFER_BIT,
                     dw == width_ && dh == height_ ? GL_NEAREST : GL_LINEAR);
+  DrawWindowOverlay(window_, w, h);
+  KeepPresentCaptureIfAsked(w, h);
   SDL_GL_SwapWindow(native);
   return true;
 }

@@ -6,16 +6,20 @@
 #include <string>
 
 #include "core/log.h"
+#include "platform/menu/menu_loop.h"
 #include "platform/text_encoding.h"
+#include "platform/video/cursor.h"
 #include "platform/video/window.h"
+#include "platform/video/window_frame.h"
+#include "platform/video/window_native.h"
 
 namespace platform {
 namespace {
 
 bool g_video_started = false;
 Uint32 g_wake_event = 0;
-std::map<Uint32, HWND> g_by_id;   // SDL window id → handle
-std::map<HWND, SDL_Window*> g_native;
+std::map<Uint32, HWND> g_by_id;  // SDL window id → handle
+std::map<HWND, NativeWindow> g_native;
 
 UINT VirtualKeyOf(SDL_Keycode key) {
   if (key >= SDLK_a && key <= SDLK_z) return 'A' + (key - SDLK_a);
@@ -63,35 +67,67 @@ HWND WindowOfEvent(Uint32 window_id) {
   return g_by_id.empty() ? nullptr : g_by_id.begin()->second;
 }
 
+// A pointer event at (x, y) in window coordinates: over the menu bar it becomes the
+// non-client message with desktop coordinates, elsewhere the client message.
+void PostPointer(HWND hwnd, UINT client_message, UINT nc_message, WPARAM keys, int x, int y) {
+  WindowFrame* frame = FrameOf(hwnd);
+  if (!frame) return;
+  NotePointer(frame->rect.left + x, frame->rect.top + y);
+  if (frame->menu && y >= 0 && y < MenuBarHeight()) {
+    if (nc_message)
+      PostMessageA(hwnd, nc_message, HTMENU, MAKELPARAM(frame->rect.left + x, frame->rect.top + y));
+    return;
+  }
+  RECT client = ClientAreaOf(*frame);
+  PostMessageA(hwnd, client_message, keys, MAKELPARAM(x - client.left, y - client.top));
+}
+
+void OnWindowEvent(HWND hwnd, const SDL_WindowEvent& e) {
+  WindowFrame* frame = FrameOf(hwnd);
+  switch (e.event) {
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+      PostMessageA(hwnd, WM_ACTIVATE, WA_ACTIVE, 0);
+      PostMessageA(hwnd, WM_ACTIVATEAPP, TRUE, 0);
+      break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+      PostMessageA(hwnd, WM_ACTIVATE, WA_INACTIVE, 0);
+      PostMessageA(hwnd, WM_ACTIVATEAPP, FALSE, 0);
+      break;
+    case SDL_WINDOWEVENT_MINIMIZED: PostMessageA(hwnd, WM_SIZE, SIZE_MINIMIZED, 0); break;
+    case SDL_WINDOWEVENT_MAXIMIZED:
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED: {
+      if (frame && e.event == SDL_WINDOWEVENT_SIZE_CHANGED && !frame->fullscreen) {
+        frame->rect.right = frame->rect.left + e.data1;
+        frame->rect.bottom = frame->rect.top + e.data2;
+      }
+      RECT rc;
+      GetClientRect(hwnd, &rc);
+      PostMessageA(hwnd, WM_SIZE, e.event == SDL_WINDOWEVENT_MAXIMIZED ? SIZE_MAXIMIZED : SIZE_RESTORED,
+                   MAKELPARAM(rc.right, rc.bottom));
+      break;
+    }
+    case SDL_WINDOWEVENT_MOVED:
+      if (frame && !frame->fullscreen) {
+        LONG w = frame->rect.right - frame->rect.left, h = frame->rect.bottom - frame->rect.top;
+        frame->rect = RECT{e.data1, e.data2, e.data1 + w, e.data2 + h};
+      }
+      PostMessageA(hwnd, WM_MOVE, 0, MAKELPARAM(e.data1, e.data2));
+      break;
+    case SDL_WINDOWEVENT_EXPOSED: RequestPaint(hwnd); break;
+    case SDL_WINDOWEVENT_CLOSE: PostMessageA(hwnd, WM_CLOSE, 0, 0); break;
+    default: break;
+  }
+}
+
 void Translate(const SDL_Event& e) {
   switch (e.type) {
     case SDL_QUIT:
       for (auto& [id, hwnd] : g_by_id) PostMessageA(hwnd, WM_CLOSE, 0, 0);
       break;
-    case SDL_WINDOWEVENT: {
-      HWND hwnd = WindowOfEvent(e.window.windowID);
-      if (!hwnd) break;
-      switch (e.window.event) {
-        case SDL_WINDOWEVENT_FOCUS_GAINED: PostMessageA(hwnd, WM_ACTIVATE, WA_ACTIVE, 0); break;
-        case SDL_WINDOWEVENT_FOCUS_LOST: PostMessageA(hwnd, WM_ACTIVATE, WA_INACTIVE, 0); break;
-        case SDL_WINDOWEVENT_MINIMIZED: PostMessageA(hwnd, WM_SIZE, SIZE_MINIMIZED, 0); break;
-        case SDL_WINDOWEVENT_MAXIMIZED:
-        case SDL_WINDOWEVENT_RESTORED:
-        case SDL_WINDOWEVENT_SIZE_CHANGED: {
-          RECT rc;
-          GetClientRect(hwnd, &rc);
-          PostMessageA(hwnd, WM_SIZE,
-                       e.window.event == SDL_WINDOWEVENT_MAXIMIZED ? SIZE_MAXIMIZED : SIZE_RESTORED,
-                       MAKELPARAM(rc.right, rc.bottom));
-          break;
-        }
-        case SDL_WINDOWEVENT_MOVED: PostMessageA(hwnd, WM_MOVE, 0, MAKELPARAM(e.window.data1, e.window.data2)); break;
-        case SDL_WINDOWEVENT_EXPOSED: PostMessageA(hwnd, WM_PAINT, 0, 0); break;
-        case SDL_WINDOWEVENT_CLOSE: PostMessageA(hwnd, WM_CLOSE, 0, 0); break;
-        default: break;
-      }
+    case SDL_WINDOWEVENT:
+      if (HWND hwnd = WindowOfEvent(e.window.windowID)) OnWindowEvent(hwnd, e.window);
       break;
-    }
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
       HWND hwnd = WindowOfEvent(e.key.windowID);
@@ -102,7 +138,8 @@ void Translate(const SDL_Event& e) {
       LPARAM lp = static_cast<LPARAM>((e.key.keysym.scancode & 0xFF) << 16) | 1;
       if (e.key.repeat) lp |= static_cast<LPARAM>(1) << 30;
       if (e.type == SDL_KEYUP) lp |= static_cast<LPARAM>(3) << 30;
-      if (alt) lp |= static_cast<LPARAM>(1) << 29;
+      if ((e.key.keysym.mod & KMOD_ALT) != 0 || (vk == VK_MENU && e.type == SDL_KEYDOWN))
+        lp |= static_cast<LPARAM>(1) << 29;
       PostMessageA(hwnd, msg, vk, lp);
       break;
     }
@@ -113,30 +150,36 @@ void Translate(const SDL_Event& e) {
       for (unsigned char c : text) PostMessageA(hwnd, WM_CHAR, c, 1);
       break;
     }
-    case SDL_MOUSEMOTION: {
-      HWND hwnd = WindowOfEvent(e.motion.windowID);
-      if (hwnd) PostMessageA(hwnd, WM_MOUSEMOVE, MouseKeys(), MAKELPARAM(e.motion.x, e.motion.y));
+    case SDL_MOUSEMOTION:
+      if (HWND hwnd = WindowOfEvent(e.motion.windowID))
+        PostPointer(hwnd, WM_MOUSEMOVE, WM_NCMOUSEMOVE, MouseKeys(), e.motion.x, e.motion.y);
       break;
-    }
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
       HWND hwnd = WindowOfEvent(e.button.windowID);
       if (!hwnd) break;
       bool down = e.type == SDL_MOUSEBUTTONDOWN;
-      UINT msg = 0;
-      if (e.button.button == SDL_BUTTON_LEFT) msg = down ? WM_LBUTTONDOWN : WM_LBUTTONUP;
-      if (e.button.button == SDL_BUTTON_RIGHT) msg = down ? WM_RBUTTONDOWN : WM_RBUTTONUP;
+      UINT msg = 0, nc = 0;
+      if (e.button.button == SDL_BUTTON_LEFT) {
+        msg = down ? WM_LBUTTONDOWN : WM_LBUTTONUP;
+        nc = down ? WM_NCLBUTTONDOWN : WM_NCLBUTTONUP;
+      }
+      if (e.button.button == SDL_BUTTON_RIGHT) {
+        msg = down ? WM_RBUTTONDOWN : WM_RBUTTONUP;
+        nc = down ? WM_NCRBUTTONDOWN : WM_NCRBUTTONUP;
+      }
       if (e.button.button == SDL_BUTTON_MIDDLE) msg = down ? WM_MBUTTONDOWN : WM_MBUTTONUP;
-      if (msg) PostMessageA(hwnd, msg, MouseKeys(), MAKELPARAM(e.button.x, e.button.y));
+      if (msg) PostPointer(hwnd, msg, nc, MouseKeys(), e.button.x, e.button.y);
       break;
     }
     case SDL_MOUSEWHEEL: {
       HWND hwnd = WindowOfEvent(e.wheel.windowID);
       if (!hwnd) break;
-      int x = 0, y = 0;
-      SDL_GetMouseState(&x, &y);
+      // Wheel messages carry desktop coordinates.
+      POINT p;
+      GetCursorPos(&p);
       WPARAM wp = (static_cast<WPARAM>(static_cast<WORD>(e.wheel.y * 120)) << 16) | MouseKeys();
-      PostMessageA(hwnd, WM_MOUSEWHEEL, wp, MAKELPARAM(x, y));
+      PostMessageA(hwnd, WM_MOUSEWHEEL, wp, MAKELPARAM(p.x, p.y));
       break;
     }
     default:
@@ -161,9 +204,27 @@ void Wake() {
 
 }  // namespace
 
+NativeWindow* NativeOf(HWND window) {
+  auto it = g_native.find(window);
+  return it == g_native.end() ? nullptr : &it->second;
+}
+
+WindowFrame* FrameOf(HWND window) {
+  NativeWindow* native = NativeOf(window);
+  return native ? &native->frame : nullptr;
+}
+
+std::vector<HWND> FramedWindows() {
+  std::vector<HWND> windows;
+  for (auto& [hwnd, native] : g_native) windows.push_back(hwnd);
+  return windows;
+}
+
 bool InitVideo() {
   if (g_video_started) return true;
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // Closing the window is the window procedure's decision, not a quit of its own.
+  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     LogPrint("SDL_Init: %s", SDL_GetError());
     return false;
@@ -171,11 +232,12 @@ bool InitVideo() {
   g_wake_event = SDL_RegisterEvents(1);
   g_video_started = true;
   SetEventSource(EventSource{PumpEvents, Wake});
+  SetDefaultProcedure(WindowDefaultProcedure);
   SetWindowDestroyHook([](HWND hwnd) {
     auto it = g_native.find(hwnd);
     if (it == g_native.end()) return;
-    g_by_id.erase(SDL_GetWindowID(it->second));
-    SDL_DestroyWindow(it->second);
+    g_by_id.erase(SDL_GetWindowID(it->second.sdl));
+    SDL_DestroyWindow(it->second.sdl);
     g_native.erase(it);
   });
   return true;
@@ -185,6 +247,10 @@ void ShutdownVideo() {
   if (!g_video_started) return;
   SetEventSource(EventSource{});
   SetWindowDestroyHook(nullptr);
+  SetDefaultProcedure(nullptr);
+  for (auto& [hwnd, native] : g_native) SDL_DestroyWindow(native.sdl);
+  g_native.clear();
+  g_by_id.clear();
   SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
   g_video_started = false;
 }
@@ -205,74 +271,38 @@ void GetDesktopSize(int* width, int* height) {
   }
 }
 
-HWND CreateNativeWindow(const char* title, int client_width, int client_height, WNDPROC proc,
-                        bool hidden) {
+HWND CreateNativeWindow(const char* title, int client_width, int client_height, WNDPROC proc, bool hidden,
+                        DWORD style, DWORD ex_style) {
   if (!InitVideo()) return nullptr;
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | (hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
+  if (!(style & WS_CAPTION)) flags |= SDL_WINDOW_BORDERLESS;
   std::string utf8 = Cp932ToUtf8(title ? title : "");
-  SDL_Window* native = SDL_CreateWindow(utf8.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                        client_width, client_height, flags);
-  if (!native) {
+  SDL_Window* sdl = SDL_CreateWindow(utf8.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, client_width,
+                                     client_height, flags);
+  if (!sdl) {
     LogPrint("CreateWindow: %s", SDL_GetError());
     return nullptr;
   }
   HWND hwnd = CreateMessageWindow(title, proc);
-  g_by_id[SDL_GetWindowID(native)] = hwnd;
-  g_native[hwnd] = native;
+  g_by_id[SDL_GetWindowID(sdl)] = hwnd;
+  NativeWindow& native = g_native[hwnd];
+  native.sdl = sdl;
+  native.frame.style = style;
+  native.frame.ex_style = ex_style;
+  int x = 0, y = 0;
+  SDL_GetWindowPosition(sdl, &x, &y);
+  native.frame.rect = RECT{x, y, x + client_width, y + client_height};
+  if (!hidden) SDL_ShowWindow(sdl);
   return hwnd;
 }
 
 void* NativeWindowOf(HWND window) {
-  auto it = g_native.find(window);
-  return it == g_native.end() ? nullptr : it->second;
+  NativeWindow* native = NativeOf(window);
+  return native ? native->sdl : nullptr;
 }
 
 }  // namespace platform
-
-namespace {
-SDL_Window* Native(HWND window) { return static_cast<SDL_Window*>(platform::NativeWindowOf(window)); }
-}  // namespace
-
-BOOL IsIconic(HWND window) {
-  SDL_Window* w = Native(window);
-  return w && (SDL_GetWindowFlags(w) & SDL_WINDOW_MINIMIZED) ? TRUE : FALSE;
-}
-
-BOOL IsWindowVisible(HWND window) {
-  SDL_Window* w = Native(window);
-  if (!w) return IsWindow(window) ? TRUE : FALSE;
-  return (SDL_GetWindowFlags(w) & SDL_WINDOW_HIDDEN) ? FALSE : TRUE;
-}
-
-BOOL GetClientRect(HWND window, RECT* rect) {
-  SDL_Window* w = Native(window);
-  if (!w || !rect) return FALSE;
-  int width = 0, height = 0;
-  SDL_GetWindowSize(w, &width, &height);
-  *rect = RECT{0, 0, width, height};
-  return TRUE;
-}
-
-BOOL SetWindowTextA(HWND window, const char* text) {
-  SDL_Window* w = Native(window);
-  if (!w) return FALSE;
-  SDL_SetWindowTitle(w, platform::Cp932ToUtf8(text ? text : "").c_str());
-  return TRUE;
-}
-
-BOOL ShowWindow(HWND window, int command) {
-  SDL_Window* w = Native(window);
-  if (!w) return FALSE;
-  switch (command) {
-    case SW_HIDE: SDL_HideWindow(w); break;
-    case SW_MINIMIZE: case SW_SHOWMINIMIZED: SDL_MinimizeWindow(w); break;
-    case SW_SHOWMAXIMIZED: SDL_MaximizeWindow(w); break;
-    case SW_RESTORE: SDL_RestoreWindow(w); SDL_ShowWindow(w); break;
-    default: SDL_ShowWindow(w); break;
-  }
-  return TRUE;
-}

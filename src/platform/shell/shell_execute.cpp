@@ -1,0 +1,62 @@
+#include "platform/shell/shell_execute.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <thread>
+
+#include "core/log.h"
+#include "platform/text_encoding.h"
+
+extern char** environ;
+
+namespace platform {
+namespace {
+
+std::function<bool(const std::string&)>& Opener() {
+  static std::function<bool(const std::string&)> opener;
+  return opener;
+}
+
+bool RunXdgOpen(const std::string& target) {
+  const char* argv[] = {"xdg-open", target.c_str(), nullptr};
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0) return false;
+  // Some handlers keep xdg-open waiting; the game goes on and the child is reaped aside.
+  std::thread([pid] {
+    int status = 0;
+    waitpid(pid, &status, 0);
+  }).detach();
+  return true;
+}
+
+}  // namespace
+
+bool IsOpenableTarget(const std::string& target) {
+  if (target.empty()) return false;
+  for (unsigned char c : target)
+    if (c < 0x20 || c == 0x7F) return false;
+  if (target[0] == '/') return true;
+  return target.rfind("https://", 0) == 0 || target.rfind("http://", 0) == 0;
+}
+
+void SetShellOpener(std::function<bool(const std::string&)> opener) { Opener() = std::move(opener); }
+
+}  // namespace platform
+
+std::intptr_t ShellExecuteA(HWND, const char*, const char* file, const char*, const char*, int) {
+  std::string target = platform::Cp932ToUtf8(file ? file : "");
+  for (char& c : target)
+    if (c == '\\') c = '/';
+  if (!platform::IsOpenableTarget(target)) {
+    LogPrint("ShellExecute: refused \"%s\"", target.c_str());
+    return 2;
+  }
+  auto& opener = platform::Opener();
+  bool ok = opener ? opener(target) : platform::RunXdgOpen(target);
+  if (!ok) {
+    LogPrint("ShellExecute: cannot open \"%s\"", target.c_str());
+    return 31;
+  }
+  return 42;
+}

@@ -1,0 +1,21 @@
+// Opening a file, a folder or a web address with the desktop's handler (xdg-open).
+// Only absolute paths and http(s) addresses are accepted, and the target is handed to
+// the handler as one argument without a shell, so no text can become a command.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "platform/win_types.h"
+
+// Returns a value above 32 when the handler was started, as callers of the shell expect;
+// 2 (file not found) for a target that is neither an absolute path nor a web address.
+std::intptr_t ShellExecuteA(HWND owner, const char* verb, const char* file, const char* parameters,
+                            const char* directory, int show);
+
+namespace platform {
+// True for an absolute path or an http:// or https:// address without control characters.
+bool IsOpenableTarget(const std::string& target);
+// Replaces how targets are opened (tests); null restores xdg-open.
+void SetShellOpener(std::function<bool(const std::string& utf8_target)> opener);
+}  // namespace platform

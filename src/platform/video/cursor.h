@@ -1,0 +1,23 @@
+// The system pointer: its position on the desktop (as the window messages last reported
+// it, or as it was put), moving it, and the arrow shown over the windows.
+#pragma once
+
+#include "platform/win_types.h"
+
+struct HCURSOR__;
+using HCURSOR = HCURSOR__*;
+
+// Desktop coordinates; ScreenToClient turns them into a window's client coordinates.
+BOOL GetCursorPos(POINT* point);
+// Moves the pointer (desktop coordinates); over a game window the pointer is warped
+// there and a WM_MOUSEMOVE follows.
+BOOL SetCursorPos(int x, int y);
+// Null hides the system pointer over the game windows; the arrow shows it.
+HCURSOR SetCursor(HCURSOR cursor);
+// The standard arrow (the only system cursor the game uses).
+HCURSOR LoadArrowCursor();
+
+namespace platform {
+// The pointer moved to (x, y) on the desktop (the event translation reports it).
+void NotePointer(int x, int y);
+}  // namespace platform

@@ -1,0 +1,50 @@
+// SDL backend of the system pointer.
+#include <SDL2/SDL.h>
+
+#include "platform/video/cursor.h"
+#include "platform/video/window.h"
+#include "platform/video/window_native.h"
+
+namespace {
+POINT g_pointer;
+HCURSOR g_cursor = nullptr;
+HCURSOR const kArrow = reinterpret_cast<HCURSOR>(1);
+}  // namespace
+
+namespace platform {
+void NotePointer(int x, int y) { g_pointer = POINT{x, y}; }
+}  // namespace platform
+
+BOOL GetCursorPos(POINT* point) {
+  if (!point) return FALSE;
+  *point = g_pointer;
+  return TRUE;
+}
+
+BOOL SetCursorPos(int x, int y) {
+  g_pointer = POINT{x, y};
+  for (HWND hwnd : platform::FramedWindows()) {
+    platform::NativeWindow* native = platform::NativeOf(hwnd);
+    const RECT& r = native->frame.rect;
+    if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) {
+      SDL_WarpMouseInWindow(native->sdl, x - r.left, y - r.top);
+      POINT client{x, y};
+      ScreenToClient(hwnd, &client);
+      PostMessageA(hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(client.x, client.y));
+      break;
+    }
+  }
+  return TRUE;
+}
+
+HCURSOR SetCursor(HCURSOR cursor) {
+  HCURSOR previous = g_cursor;
+  g_cursor = cursor;
+  if (SDL_WasInit(SDL_INIT_VIDEO)) {
+    if (cursor) SDL_SetCursor(SDL_GetDefaultCursor());
+    SDL_ShowCursor(cursor ? SDL_ENABLE : SDL_DISABLE);
+  }
+  return previous;
+}
+
+HCURSOR LoadArrowCursor() { return kArrow; }

@@ -1,0 +1,258 @@
+// SDL backend of the window styles, placement, visibility, painting and menu bar.
+#include <SDL2/SDL.h>
+
+#include "core/log.h"
+#include "platform/menu/menu_model.h"
+#include "platform/text_encoding.h"
+#include "platform/video/window.h"
+#include "platform/video/window_native.h"
+
+namespace platform {
+
+int MenuBarHeight() { return 20; }
+
+bool MenuBarAboveClient(const WindowFrame& frame) { return (frame.style & WS_CAPTION) == WS_CAPTION; }
+
+RECT ClientAreaOf(const WindowFrame& frame) {
+  RECT r{0, 0, frame.rect.right - frame.rect.left, frame.rect.bottom - frame.rect.top};
+  if (frame.menu && MenuBarAboveClient(frame)) r.top = std::min<LONG>(MenuBarHeight(), r.bottom);
+  return r;
+}
+
+void RequestPaint(HWND window) {
+  WindowFrame* frame = FrameOf(window);
+  if (!frame || frame->paint_pending) return;
+  frame->paint_pending = true;
+  PostMessageA(window, WM_PAINT, 0, 0);
+}
+
+void ForgetMenu(HMENU menu) {
+  for (HWND hwnd : FramedWindows()) {
+    WindowFrame* frame = FrameOf(hwnd);
+    if (frame->menu == menu) {
+      frame->menu = nullptr;
+      frame->view = MenuView{};
+    }
+  }
+}
+
+namespace {
+
+void ApplyStyle(NativeWindow& n) {
+  SDL_SetWindowBordered(n.sdl, MenuBarAboveClient(n.frame) ? SDL_TRUE : SDL_FALSE);
+  SDL_SetWindowAlwaysOnTop(n.sdl, (n.frame.ex_style & WS_EX_TOPMOST) ? SDL_TRUE : SDL_FALSE);
+}
+
+void ApplyRect(NativeWindow& n) {
+  if (n.frame.fullscreen) return;
+  const RECT& r = n.frame.rect;
+  SDL_SetWindowSize(n.sdl, std::max<LONG>(r.right - r.left, 1), std::max<LONG>(r.bottom - r.top, 1));
+  SDL_SetWindowPosition(n.sdl, r.left, r.top);
+}
+
+}  // namespace
+
+bool SetWindowFullscreen(HWND window, bool fullscreen, int width, int height) {
+  NativeWindow* n = NativeOf(window);
+  if (!n) return false;
+  if (!fullscreen) {
+    if (n->frame.fullscreen) SDL_SetWindowFullscreen(n->sdl, 0);
+    n->frame.fullscreen = false;
+    ApplyRect(*n);
+    return true;
+  }
+  SDL_DisplayMode wanted{SDL_PIXELFORMAT_UNKNOWN, width, height, 0, nullptr}, mode;
+  int display = std::max(SDL_GetWindowDisplayIndex(n->sdl), 0);
+  bool ok = false;
+  if (SDL_GetClosestDisplayMode(display, &wanted, &mode) && SDL_SetWindowDisplayMode(n->sdl, &mode) == 0)
+    ok = SDL_SetWindowFullscreen(n->sdl, SDL_WINDOW_FULLSCREEN) == 0;
+  // The back buffer is scaled into whatever the display gives.
+  if (!ok && SDL_SetWindowFullscreen(n->sdl, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+    LogPrint("SetWindowFullscreen: %s", SDL_GetError());
+    return false;
+  }
+  n->frame.fullscreen = true;
+  SDL_Rect bounds{0, 0, width, height};
+  SDL_GetDisplayBounds(display, &bounds);
+  n->frame.rect = RECT{bounds.x, bounds.y, bounds.x + bounds.w, bounds.y + bounds.h};
+  return true;
+}
+
+}  // namespace platform
+
+using platform::FrameOf;
+using platform::NativeOf;
+
+LONG GetWindowLongA(HWND window, int index) {
+  platform::WindowFrame* frame = FrameOf(window);
+  if (!frame) return 0;
+  if (index == GWL_STYLE) return static_cast<LONG>(frame->style);
+  if (index == GWL_EXSTYLE) return static_cast<LONG>(frame->ex_style);
+  return 0;
+}
+
+LONG SetWindowLongA(HWND window, int index, LONG value) {
+  platform::NativeWindow* n = NativeOf(window);
+  if (!n) return 0;
+  DWORD* slot = index == GWL_STYLE ? &n->frame.style : index == GWL_EXSTYLE ? &n->frame.ex_style : nullptr;
+  if (!slot) return 0;
+  LONG previous = static_cast<LONG>(*slot);
+  *slot = static_cast<DWORD>(value);
+  return previous;
+}
+
+BOOL SetWindowPos(HWND window, HWND insert_after, int x, int y, int width, int height, UINT flags) {
+  platform::NativeWindow* n = NativeOf(window);
+  if (!n) return FALSE;
+  RECT& r = n->frame.rect;
+  if (!(flags & SWP_NOZORDER)) {
+    if (insert_after == HWND_TOPMOST) n->frame.ex_style |= WS_EX_TOPMOST;
+    if (insert_after == HWND_NOTOPMOST) n->frame.ex_style &= ~WS_EX_TOPMOST;
+  }
+  LONG w = r.right - r.left, h = r.bottom - r.top;
+  if (!(flags & SWP_NOSIZE)) w = width, h = height;
+  LONG left = r.left, top = r.top;
+  if (!(flags & SWP_NOMOVE)) left = x, top = y;
+  r = RECT{left, top, left + w, top + h};
+  platform::ApplyStyle(*n);
+  platform::ApplyRect(*n);
+  if (flags & SWP_SHOWWINDOW) SDL_ShowWindow(n->sdl);
+  if (flags & SWP_FRAMECHANGED) platform::RequestPaint(window);
+  return TRUE;
+}
+
+BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL) {
+  return SetWindowPos(window, nullptr, x, y, width, height, SWP_NOZORDER);
+}
+
+BOOL GetWindowRect(HWND window, RECT* rect) {
+  platform::WindowFrame* frame = FrameOf(window);
+  if (!frame || !rect) return FALSE;
+  *rect = frame->rect;
+  return TRUE;
+}
+
+BOOL GetClientRect(HWND window, RECT* rect) {
+  platform::WindowFrame* frame = FrameOf(window);
+  if (!frame || !rect) return FALSE;
+  RECT area = platform::ClientAreaOf(*frame);
+  *rect = RECT{0, 0, area.right - area.left, area.bottom - area.top};
+  return TRUE;
+}
+
+BOOL ClientToScreen(HWND window, POINT* point) {
+  platform::WindowFrame* frame = FrameOf(window);
+  if (!frame || !point) return FALSE;
+  RECT area = platform::ClientAreaOf(*frame);
+  point->x += frame->rect.left + area.left;
+  point->y += frame->rect.top + area.top;
+  return TRUE;
+}
+
+BOOL ScreenToClient(HWND window, POINT* point) {
+  platform::WindowFrame* frame = FrameOf(window);
+  if (!frame || !point) return FALSE;
+  RECT area = platform::ClientAreaOf(*frame);
+  point->x -= frame->rect.left + area.left;
+  point->y -= frame->rect.top + area.top;
+  return TRUE;
+}
+
+BOOL AdjustWindowRectEx(RECT* rect, DWORD style, BOOL menu, DWORD) {
+  if (!rect) return FALSE;
+  // Decorations belong to the desktop's window manager; only the menu bar is ours.
+  if (menu && (style & WS_CAPTION) == WS_CAPTION) rect->top -= platform::MenuBarHeight();
+  return TRUE;
+}
+
+BOOL IsIconic(HWND window) {
+  platform::NativeWindow* n = NativeOf(window);
+  return n && (SDL_GetWindowFlags(n->sdl) & SDL_WINDOW_MINIMIZED) ? TRUE : FALSE;
+}
+
+BOOL IsWindowVisible(HWND window) {
+  platform::NativeWindow* n = NativeOf(window);
+  if (!n) return IsWindow(window) ? TRUE : FALSE;
+  return (SDL_GetWindowFlags(n->sdl) & SDL_WINDOW_HIDDEN) ? FALSE : TRUE;
+}
+
+BOOL SetWindowTextA(HWND window, const char* text) {
+  platform::NativeWindow* n = NativeOf(window);
+  if (!n) return FALSE;
+  SDL_SetWindowTitle(n->sdl, platform::Cp932ToUtf8(text ? text : "").c_str());
+  return TRUE;
+}
+
+BOOL SetForegroundWindow(HWND window) {
+  platform::NativeWindow* n = NativeOf(window);
+  if (!n) return FALSE;
+  SDL_RaiseWindow(n->sdl);
+  return TRUE;
+}
+
+HWND GetForegroundWindow() {
+  for (HWND hwnd : platform::FramedWindows())
+    if (SDL_GetWindowFlags(NativeOf(hwnd)->sdl) & SDL_WINDOW_INPUT_FOCUS) return hwnd;
+  return nullptr;
+}
+
+BOOL ShowWindow(HWND window, int command) {
+  platform::NativeWindow* n = NativeOf(window);
+  if (!n) return FALSE;
+  bool was_visible = IsWindowVisible(window);
+  switch (command) {
+    case SW_HIDE: SDL_HideWindow(n->sdl); break;
+    case SW_MINIMIZE: case SW_SHOWMINIMIZED: SDL_MinimizeWindow(n->sdl); break;
+    case SW_SHOWMAXIMIZED: SDL_MaximizeWindow(n->sdl); break;
+    case SW_RESTORE: case SW_SHOWNORMAL:
+      SDL_RestoreWindow(n->sdl);
+      SDL_ShowWindow(n->sdl);
+      break;
+    default: SDL_ShowWindow(n->sdl); break;
+  }
+  return was_visible ? TRUE : FALSE;
+}
+
+BOOL InvalidateRect(HWND window, const RECT*, BOOL) {
+  if (window) {
+    if (!FrameOf(window)) return FALSE;
+    platform::RequestPaint(window);
+    return TRUE;
+  }
+  for (HWND hwnd : platform::FramedWindows()) platform::RequestPaint(hwnd);
+  return TRUE;
+}
+
+BOOL RedrawWindow(HWND window, const RECT* rect, void*, UINT) { return InvalidateRect(window, rect, FALSE); }
+
+void* BeginPaint(HWND window, PAINTSTRUCT* paint) {
+  platform::WindowFrame* frame = FrameOf(window);
+  if (frame) frame->paint_pending = false;
+  if (paint) {
+    *paint = PAINTSTRUCT{};
+    GetClientRect(window, &paint->rcPaint);
+  }
+  return nullptr;
+}
+
+BOOL EndPaint(HWND, const PAINTSTRUCT*) { return TRUE; }
+
+BOOL SetMenu(HWND window, HMENU menu) {
+  platform::WindowFrame* frame = FrameOf(window);
+  if (!frame || (menu && !IsMenu(menu))) return FALSE;
+  frame->menu = menu;
+  frame->view = platform::MenuView{};
+  platform::RequestPaint(window);
+  return TRUE;
+}
+
+HMENU GetMenu(HWND window) {
+  platform::WindowFrame* frame = FrameOf(window);
+  return frame ? frame->menu : nullptr;
+}
+
+BOOL DrawMenuBar(HWND window) {
+  if (!FrameOf(window)) return FALSE;
+  platform::RequestPaint(window);
+  return TRUE;
+}
