@@ -5,6 +5,7 @@
 #include "core/main_window.h"
 #include "core/settings.h"
 #include "core/movie/ds_movie9.h"
+#include "frontend/disguise.h"
 #include "graphics/d3d_application.h"
 #include "core/timer.h"
 #include "platform/clock.h"
@@ -30,7 +31,12 @@ class Host final : public FrameHost {
     return g_mainWindow && !IsIconic(g_mainWindow) && IsWindowVisible(g_mainWindow);
   }
   HRESULT TestCooperativeLevel() override { return g_d3dApp->TestCooperativeLevel(); }
-  bool ResetScreenMode() override { return SUCCEEDED(g_d3dApp->Reset(nullptr)); }
+  bool ResetScreenMode() override { return ChangeScreenMode(g_framed ? 0 : 1); }
+  void PostScreenModeFailure() override {
+    if (g_mainWindow) PostMessageA(g_mainWindow, WM_APP_SCREEN_MODE_FAILURE, 0, g_framed ? 0 : 1);
+  }
+  bool DisguiseActive() override { return g_activeDisguise != nullptr; }
+  bool DisguisePresentAllowed() override { return !g_activeDisguise || g_activeDisguise->PresentAllowed(); }
   void BeginScene() override { g_d3dApp->BeginScene(); }
   bool ScriptStackEmpty() override { return IsScriptStackEmpty(); }
   void ClearToBlack() override { g_d3dApp->Clear(D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0); }

@@ -15,6 +15,7 @@
 #include "core/input/input_services.h"
 #include "core/log.h"
 #include "core/main_window.h"
+#include "core/menu_resources.h"
 #include "core/message_loop.h"
 #include "core/movie/ds_movie9.h"
 #include "core/registry.h"
@@ -31,6 +32,7 @@
 #include "platform/dialogs/message_box.h"
 #include "platform/files/base_folders.h"
 #include "platform/image/png_file.h"
+#include "platform/instance_lock.h"
 #include "platform/video/window.h"
 #include "scenario/game_state.h"
 #include "script/script_files.h"
@@ -50,6 +52,9 @@ class EngineServices final : public StartupServices {
     ::SetResourceFolders(documents_subfolder);
   }
   bool CrashNotice() override {
+    // A second start ends here, before its crash notice or log step can touch the running
+    // game's marker and log.
+    if (!platform::ClaimSingleInstance(kMainWindowClass)) return false;
     ReadDwordSettings(std::span<const DwordSetting>(kCrashMarkers));
     if (!g_Settings.SafetyQuit) return true;
     if (g_Settings.SafetyPause) {
@@ -92,8 +97,10 @@ class EngineServices final : public StartupServices {
                                  static_cast<int>(g_presentParams.BackBufferHeight));
   }
   bool CreateMainWindow() override {
-    return ::CreateMainWindow(static_cast<int>(g_presentParams.BackBufferWidth),
-                              static_cast<int>(g_presentParams.BackBufferHeight), false) != nullptr;
+    if (!::CreateMainWindow()) return false;
+    SetWindowMode(0);
+    RestoreWindowPosition();
+    return true;
   }
   void DesktopComposition() override {}
   void StartSound() override {
@@ -117,6 +124,7 @@ class EngineServices final : public StartupServices {
     g_d3dApp->Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
     UpdateView(static_cast<int>(g_presentParams.BackBufferWidth),
                static_cast<int>(g_presentParams.BackBufferHeight));
+    g_windowSetUp = true;
   }
   void StartInput() override {
     InputStartOptions options;
@@ -139,10 +147,15 @@ class EngineServices final : public StartupServices {
     MessageLoopHooks hooks;
     hooks.frame_limit = CurrentCommandLine().frames;
     hooks.take_input_changed = TakeInputChanged;
+    HACCEL accelerators = LoadAcceleratorResource(kGameAccelerators);
+    hooks.translate_accelerator = [accelerators](const MSG& msg) {
+      return TranslateAcceleratorA(msg.hwnd, accelerators, &msg) != 0;
+    };
     if (::RunMessageLoop(hooks)) {
       g_Settings.SafetyQuit = 0;
       WriteDwordSetting("SafetyQuit");
     }
+    DestroyAcceleratorTable(accelerators);
   }
 
   void ResetScenario() override {}

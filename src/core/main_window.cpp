@@ -1,63 +1,124 @@
 #include "core/main_window.h"
 
-#include "core/build_info.h"
-#include "core/frame_tick.h"
-#include "core/input/di_application.h"
-#include "core/input/input_services.h"
+#include "core/globals.h"
 #include "core/log.h"
-#include "core/movie/ds_movie9.h"
-#include "core/process.h"
-#include "platform/video/window.h"
+#include "core/menu_resources.h"
+#include "core/version.h"
+#include "core/window_host.h"
+#include "core/window_placement.h"
+#include "platform/instance_lock.h"
+#include "platform/video/cursor.h"
+
+static_assert(sizeof(RECT) == 16, "\"WindowRect\" is stored as 16 bytes");
 
 HWND g_mainWindow = nullptr;
+HMENU g_mainMenu = nullptr;
+bool g_framed = false;
+bool g_windowSetUp = false;
 
-HWND CreateMainWindow(int client_width, int client_height, bool hidden) {
-  g_mainWindow = platform::CreateNativeWindow(VOSTREL_DESCRIPTION, client_width, client_height, MainWindowProc,
-                                              hidden);
-  if (!g_mainWindow) LogPrint("CreateMainWindow: failed");
-  return g_mainWindow;
+namespace {
+
+// The configured client size (the back buffer of the framed and full-screen modes).
+LONG g_clientWidth = 1024;
+LONG g_clientHeight = 576;
+
+SIZE FramedSize(DWORD style, bool menu) {
+  RECT r{0, 0, g_clientWidth, g_clientHeight};
+  AdjustWindowRectEx(&r, style, menu ? TRUE : FALSE, kFramedExStyle);
+  return SIZE{r.right - r.left, r.bottom - r.top};
 }
 
-LRESULT MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_INPUT && g_diApp) return g_diApp->OnRawInput(lParam);
-  // The top process sees every message first; 0 consumes it.
-  if (CProcess* top = FindProcess(nullptr)) {
-    if (top->OnWindowMessage(window, message, wParam, lParam) == 0) return 0;
+}  // namespace
+
+LONG ConfiguredClientWidth() { return g_clientWidth; }
+LONG ConfiguredClientHeight() { return g_clientHeight; }
+
+HWND CreateMainWindow() {
+  const std::string& title = GetProductDescription();
+  if (!platform::ClaimSingleInstance(kMainWindowClass)) {
+    LogPrint("CreateMainWindow: \"%s\" is already running", title.c_str());
+    return nullptr;
   }
-  switch (message) {
-    case WM_ACTIVATE: {
-      bool active = LOWORD(wParam) != WA_INACTIVE;
-      FrameState().window_active = active;
-      if (g_diApp) {
-        g_diApp->SetAcquire(kInputKeyboard | kInputMouse | kInputPad, active);
-        if (active) PollInput();
-      }
-      return 0;
-    }
-    case WM_APP_START_REACQUIRE_TIMER:
-      StartReacquireTimer();
-      return 0;
-    case WM_APP_MOVIE_EVENT:
-      HandleMovieEventMessage(window);
-      return 0;
-    case WM_PAINT:
-      // A playing movie draws its own frames.
-      if (IsMoviePlaying())
-        g_movie->Repaint(window);
-      else
-        FrameTick(false);
-      return 0;
-    case WM_CLOSE:
-    case WM_APP_CLOSE_NOW:
-      DestroyWindow(window);
-      return 0;
-    case WM_DESTROY:
-      if (window == g_mainWindow) {
-        g_mainWindow = nullptr;
-        PostQuitMessage(0);
-      }
-      return 0;
-    default:
-      return DefWindowProcA(window, message, wParam, lParam);
+  if (!IsMenu(g_mainMenu)) g_mainMenu = LoadMenuResource(kMainMenuResource);
+  g_clientWidth = static_cast<LONG>(g_presentParams.BackBufferWidth);
+  g_clientHeight = static_cast<LONG>(g_presentParams.BackBufferHeight);
+
+  SIZE size = FramedSize(kFramedStyle, false);
+  RECT placed = CentredIn(PrimaryScreenArea(), size.cx, size.cy);
+  RECT stored{};
+  ReadStoredWindowRect(&stored);
+  RECT bound = MonitorAreaNear(stored);
+  RECT wanted = placed;
+  ReadStoredWindowRect(&wanted);
+  POINT at = ClampFarEdgesInside(POINT{wanted.left, wanted.top}, size.cx, size.cy, bound);
+
+  HWND window = platform::CreateNativeWindow(title.c_str(), size.cx, size.cy, MainWindowProc, true, kFramedStyle,
+                                             kFramedExStyle);
+  if (!window) {
+    LogPrint("CreateMainWindow: the window could not be created");
+    return nullptr;
   }
+  g_mainWindow = window;
+  SetWindowPos(window, HWND_TOP, at.x, at.y, size.cx, size.cy, SWP_NOZORDER);
+  ShowWindow(window, SW_SHOW);
+  SetCursor(nullptr);
+  g_presentParams.hDeviceWindow = window;
+  return window;
+}
+
+void SetWindowMode(int mode) {
+  HWND window = g_mainWindow;
+  if (!window) return;
+  g_framed = mode != 2 && g_presentParams.Windowed;
+  SetWindowLongA(window, GWL_STYLE, static_cast<LONG>(g_framed ? kFramedStyle : kPopupStyle));
+  SetWindowLongA(window, GWL_EXSTYLE, static_cast<LONG>(g_framed ? kFramedExStyle : kPopupExStyle));
+  SetMenu(window, g_framed ? g_mainMenu : nullptr);
+
+  RECT r{0, 0, g_clientWidth, g_clientHeight};
+  if (g_framed) {
+    SIZE size = FramedSize(kFramedStyle, true);
+    RECT screen = PrimaryScreenArea();
+    r = CentredIn(screen, size.cx, size.cy);
+    ReadStoredWindowRect(&r);
+    POINT at = ClampNearEdgesInside(POINT{r.left, r.top}, size.cx, size.cy, screen);
+    r = RECT{at.x, at.y, at.x + size.cx, at.y + size.cy};
+  } else if (mode == 2) {
+    r = RECT{0, 0, g_desktopWidth, g_desktopHeight};
+  }
+  platform::SetWindowFullscreen(window, !g_presentParams.Windowed, g_clientWidth, g_clientHeight);
+  SetWindowPos(window, HWND_TOP, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_FRAMECHANGED);
+  ShowWindow(window, SW_SHOWNORMAL);
+  SetForegroundWindow(window);
+  GetWindowHost().ApplyDisplayFormatSettings();
+  if (mode == 2) SetWindowPos(window, HWND_TOP, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_FRAMECHANGED);
+}
+
+void RestoreWindowPosition() {
+  if (!g_framed || !g_mainWindow) return;
+  RECT current{};
+  GetWindowRect(g_mainWindow, &current);
+  LONG width = current.right - current.left, height = current.bottom - current.top;
+  RECT probe = current;
+  ReadStoredWindowRect(&probe);
+  RECT bound = MonitorAreaNear(probe);
+  RECT wanted = CentredIn(PrimaryScreenArea(), width, height);
+  ReadStoredWindowRect(&wanted);
+  POINT at = ClampNearEdgesInside(POINT{wanted.left, wanted.top}, width, height, bound);
+  SetWindowPos(g_mainWindow, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+}
+
+void SaveWindowRect() {
+  HWND window = g_mainWindow;
+  if (!g_windowSetUp || !g_framed || !window || IsIconic(window) || !IsWindowVisible(window)) return;
+  RECT r{};
+  if (GetWindowRect(window, &r)) WriteStoredWindowRect(r);
+}
+
+void ResetMainWindowState() {
+  if (g_mainWindow) DestroyWindow(g_mainWindow);
+  if (IsMenu(g_mainMenu)) DestroyMenu(g_mainMenu);
+  g_mainWindow = nullptr;
+  g_mainMenu = nullptr;
+  g_framed = false;
+  g_windowSetUp = false;
 }

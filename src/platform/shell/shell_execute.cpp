@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "core/log.h"
+#include "platform/files/disk_path.h"
 #include "platform/text_encoding.h"
 
 extern char** environ;
@@ -45,9 +46,12 @@ void SetShellOpener(std::function<bool(const std::string&)> opener) { Opener() =
 }  // namespace platform
 
 std::intptr_t ShellExecuteA(HWND, const char*, const char* file, const char*, const char*, int) {
-  std::string target = platform::Cp932ToUtf8(file ? file : "");
-  for (char& c : target)
-    if (c == '\\') c = '/';
+  std::string text = file ? file : "";
+  std::string target;
+  if (text.rfind("http://", 0) == 0 || text.rfind("https://", 0) == 0)
+    target = platform::Cp932ToUtf8(text);
+  else if (auto native = platform::EngineToNative(text))
+    target = *native;
   if (!platform::IsOpenableTarget(target)) {
     LogPrint("ShellExecute: refused \"%s\"", target.c_str());
     return 2;

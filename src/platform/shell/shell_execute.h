@@ -8,8 +8,9 @@
 
 #include "platform/win_types.h"
 
-// Returns a value above 32 when the handler was started, as callers of the shell expect;
-// 2 (file not found) for a target that is neither an absolute path nor a web address.
+// `file` is an engine path (CP932, "\" separators; relative paths are in the program
+// folder) or a web address. Returns a value above 32 when the handler was started, as
+// callers of the shell expect; 2 (file not found) for anything else.
 std::intptr_t ShellExecuteA(HWND owner, const char* verb, const char* file, const char* parameters,
                             const char* directory, int show);
 
