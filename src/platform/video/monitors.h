@@ -26,7 +26,9 @@ BOOL GetMonitorInfoA(HMONITOR monitor, MONITORINFO* info);
 
 constexpr int SM_CXSCREEN = 0;
 constexpr int SM_CYSCREEN = 1;
-// The primary display's size for SM_CXSCREEN and SM_CYSCREEN; 0 for anything else.
+constexpr int SM_CYMENU = 15;
+// The primary display's size for SM_CXSCREEN and SM_CYSCREEN, the menu bar's height for
+// SM_CYMENU; 0 for anything else.
 int GetSystemMetrics(int index);
 
 namespace platform {

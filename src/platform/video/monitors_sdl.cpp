@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "platform/video/monitors.h"
+#include "platform/video/window_frame.h"
 
 namespace {
 
@@ -107,6 +108,7 @@ BOOL GetMonitorInfoA(HMONITOR monitor, MONITORINFO* info) {
 }
 
 int GetSystemMetrics(int index) {
+  if (index == SM_CYMENU) return platform::MenuBarHeight();
   auto displays = platform::DisplayRects();
   const RECT& primary = displays.front();
   if (index == SM_CXSCREEN) return primary.right - primary.left;

@@ -34,6 +34,7 @@ struct WindowFrame {
   HMENU menu = nullptr;
   MenuView view;
   bool fullscreen = false;
+  bool minimized = false;  // kept here too: not every video driver minimises
   bool paint_pending = false;
 };
 

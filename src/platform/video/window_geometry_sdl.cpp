@@ -167,7 +167,7 @@ BOOL AdjustWindowRectEx(RECT* rect, DWORD style, BOOL menu, DWORD) {
 
 BOOL IsIconic(HWND window) {
   platform::NativeWindow* n = NativeOf(window);
-  return n && (SDL_GetWindowFlags(n->sdl) & SDL_WINDOW_MINIMIZED) ? TRUE : FALSE;
+  return n && (n->frame.minimized || (SDL_GetWindowFlags(n->sdl) & SDL_WINDOW_MINIMIZED)) ? TRUE : FALSE;
 }
 
 BOOL IsWindowVisible(HWND window) {
@@ -202,9 +202,13 @@ BOOL ShowWindow(HWND window, int command) {
   bool was_visible = IsWindowVisible(window);
   switch (command) {
     case SW_HIDE: SDL_HideWindow(n->sdl); break;
-    case SW_MINIMIZE: case SW_SHOWMINIMIZED: SDL_MinimizeWindow(n->sdl); break;
+    case SW_MINIMIZE: case SW_SHOWMINIMIZED:
+      n->frame.minimized = true;
+      SDL_MinimizeWindow(n->sdl);
+      break;
     case SW_SHOWMAXIMIZED: SDL_MaximizeWindow(n->sdl); break;
     case SW_RESTORE: case SW_SHOWNORMAL:
+      n->frame.minimized = false;
       SDL_RestoreWindow(n->sdl);
       SDL_ShowWindow(n->sdl);
       break;

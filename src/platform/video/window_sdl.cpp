@@ -93,10 +93,14 @@ void OnWindowEvent(HWND hwnd, const SDL_WindowEvent& e) {
       PostMessageA(hwnd, WM_ACTIVATE, WA_INACTIVE, 0);
       PostMessageA(hwnd, WM_ACTIVATEAPP, FALSE, 0);
       break;
-    case SDL_WINDOWEVENT_MINIMIZED: PostMessageA(hwnd, WM_SIZE, SIZE_MINIMIZED, 0); break;
+    case SDL_WINDOWEVENT_MINIMIZED:
+      if (frame) frame->minimized = true;
+      PostMessageA(hwnd, WM_SIZE, SIZE_MINIMIZED, 0);
+      break;
     case SDL_WINDOWEVENT_MAXIMIZED:
     case SDL_WINDOWEVENT_RESTORED:
     case SDL_WINDOWEVENT_SIZE_CHANGED: {
+      if (frame && e.event == SDL_WINDOWEVENT_RESTORED) frame->minimized = false;
       if (frame && e.event == SDL_WINDOWEVENT_SIZE_CHANGED && !frame->fullscreen) {
         frame->rect.right = frame->rect.left + e.data1;
         frame->rect.bottom = frame->rect.top + e.data2;
