@@ -5,6 +5,7 @@
 #include "core/input/di_application.h"
 #include "core/input/input_services.h"
 #include "core/movie/ds_movie9.h"
+#include "frontend/crash_notice.h"
 #include "frontend/disguise.h"
 #include "frontend/front_end_dialogs.h"
 #include "frontend/system_menu.h"

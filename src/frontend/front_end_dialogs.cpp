@@ -26,5 +26,3 @@ int ShowScreenModeFailureDialog(HWND owner, bool fullscreen) {
 void ShowScreenshotPostDialog(HWND, const char* path) {
   LogPrint("ScreenshotPost: posting \"%s\" is not available yet", path ? path : "");
 }
-
-void SendSupportMail(HWND) { LogPrint("SendSupportMail: the support mail is not available yet"); }

@@ -1,6 +1,6 @@
 // The front end's dialogs that the main window opens: the settings dialog with a start
-// page, the version dialog, the screen-mode failure dialog, the screenshot posting dialog,
-// and the support mail. The settings and posting dialogs come with the front end (later).
+// page, the version dialog, the screen-mode failure dialog and the screenshot posting dialog
+// (the support mail is in crash_notice.h). The settings and posting dialogs come later.
 #pragma once
 
 #include "platform/win_types.h"
@@ -16,5 +16,4 @@ void ShowVersionDialog(HWND owner);
 int ShowScreenModeFailureDialog(HWND owner, bool fullscreen);
 // Resource 251: posts the screenshot at the path to the game server.
 void ShowScreenshotPostDialog(HWND owner, const char* path);
-// The support mail with "support.txt" and the log.
-void SendSupportMail(HWND owner);
+// (SendSupportMail is in crash_notice.h.)

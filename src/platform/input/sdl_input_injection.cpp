@@ -102,6 +102,17 @@ void DetachScriptedPad() {
   SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
 
+namespace {
+// The script moves the pointer over the client area; SDL's events count from the window's
+// corner, above the menu bar of a framed window.
+POINT InWindow(HWND window, int x, int y) {
+  POINT p{x, y};
+  RECT frame{};
+  if (!ClientToScreen(window, &p) || !GetWindowRect(window, &frame)) return POINT{x, y};
+  return POINT{p.x - frame.left, p.y - frame.top};
+}
+}  // namespace
+
 void InjectKey(HWND window, int code, bool down) {
   auto sc = static_cast<SDL_Scancode>(ScancodeOfKeyCode(code));
   if (sc == SDL_SCANCODE_UNKNOWN) return;
@@ -130,8 +141,9 @@ void InjectMouseMove(HWND window, int dx, int dy) {
   SDL_Event e{};
   e.type = SDL_MOUSEMOTION;
   e.motion.windowID = WindowId(window);
-  e.motion.x = in.x;
-  e.motion.y = in.y;
+  POINT at = InWindow(window, in.x, in.y);
+  e.motion.x = at.x;
+  e.motion.y = at.y;
   e.motion.xrel = dx;
   e.motion.yrel = dy;
   Push(e);
@@ -147,8 +159,9 @@ void InjectMouseButton(HWND window, int button, bool down) {
   e.button.button = kButtons[button];
   e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
   e.button.clicks = 1;
-  e.button.x = std::max(I().x, 0);
-  e.button.y = std::max(I().y, 0);
+  POINT at = InWindow(window, std::max(I().x, 0), std::max(I().y, 0));
+  e.button.x = at.x;
+  e.button.y = at.y;
   Push(e);
 }
 

@@ -56,7 +56,7 @@ class RecordingHost : public WindowHost {
   void PollInput() override { Note("poll"); }
   void SetInputAcquire(bool on) override { Note(on ? "acquire" : "unacquire-all"); }
   void UnacquireInput() override { Note("unacquire"); }
-  void ReacquireInput() override { Note("reacquire"); }
+  void StartReacquireTimer() override { Note("reacquire-timer"); }
   bool MoviePlaying() override { return movie; }
   void CloseMovie() override { Note("close-movie"); }
   void PlaySoundEffect(const char* name) override { Note(name); }

@@ -10,6 +10,7 @@
 
 #include "core/input/di_application.h"
 #include "core/input/input_services.h"
+#include "core/globals.h"
 #include "core/main_window.h"
 #include "platform/input/key_codes.h"
 #include "platform/messages.h"
@@ -23,7 +24,9 @@ class ScriptedInputTest : public ::testing::Test {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     platform::ResetMessageQueue();
     ASSERT_TRUE(platform::InitVideo());
-    ASSERT_NE(CreateMainWindow(320, 200, true), nullptr);
+    g_presentParams.BackBufferWidth = 320;
+    g_presentParams.BackBufferHeight = 200;
+    ASSERT_NE(CreateMainWindow(), nullptr);
   }
   void TearDown() override {
     ShutdownInput();
