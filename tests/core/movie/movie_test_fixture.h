@@ -26,9 +26,9 @@ class MovieTest : public ::testing::Test {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     platform::ResetMessageQueue();
     ASSERT_TRUE(platform::InitVideo());
-    ASSERT_NE(CreateMainWindow(1024, 576, true), nullptr);
-    ASSERT_TRUE(D3D_CreateApplication());
     g_presentParams = D3DPRESENT_PARAMETERS{};
+    ASSERT_NE(CreateMainWindow(), nullptr);
+    ASSERT_TRUE(D3D_CreateApplication());
     g_presentParams.hDeviceWindow = g_mainWindow;
     ASSERT_EQ(g_d3dApp->SetDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL), S_OK);
     SetMovieClock([this] { return now; });
