@@ -26,7 +26,6 @@ class MenuLoop {
   void OpenLonePopup(HMENU popup, POINT at) {
     SendMessageA(window_, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(popup), 0);
     View().popups.push_back(LayoutPopup(popup, at, at.x, Bounds()));
-    Hot(View().popups.back(), 1);
     Repaint();
   }
 

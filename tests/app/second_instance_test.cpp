@@ -1,0 +1,47 @@
+// A second start of the game while the first runs ends at once and leaves the running
+// game's log and crash marker alone.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+TEST(SecondInstance, EndsAtOnceWithoutTouchingTheRunningGame) {
+  namespace fs = std::filesystem;
+  fs::path home = fs::path(VOSTREL_BINARY_DIR) / "test-scratch" / ("second_instance_" + std::to_string(::getpid()));
+  fs::remove_all(home);
+  fs::create_directories(home / "run");
+  fs::create_directories(home / "data/PellumorWorks/Vostrel");
+  fs::path log = home / "data/PellumorWorks/Vostrel/Vostrel.log";
+  std::ofstream(log) << "the first game's log\n";
+
+  // The first game holds the lock.
+  int fd = ::open((home / "run/Vostrel.lock").c_str(), O_RDWR | O_CREAT, 0600);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+
+  fs::path png = home / "out.png";
+  std::string cmd = "XDG_RUNTIME_DIR=" + (home / "run").string() + " XDG_CONFIG_HOME=" + (home / "config").string() +
+                    " XDG_DATA_HOME=" + (home / "data").string() +
+                    " SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " + VOSTREL_BINARY_DIR +
+                    "/bin/vostrel --frames 100000 --capture " + png.string() + " >/dev/null 2>&1";
+  EXPECT_EQ(std::system(cmd.c_str()), 0);
+  ::close(fd);
+
+  EXPECT_FALSE(fs::exists(png));  // it never ran a frame
+  std::ifstream in(log);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_EQ(text.str(), "the first game's log\n");
+  EXPECT_FALSE(fs::exists(home / "config/PellumorWorks/Vostrel/settings.cfg"));  // no crash marker written
+  fs::remove_all(home);
+}
+
+}  // namespace
