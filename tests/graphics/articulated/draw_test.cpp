@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "articulated_draw_fixture.h"
+#include "core/files/archives.h"
 #include "graphics/d3d_texture.h"
 
 namespace {
@@ -194,6 +195,20 @@ TEST_F(ArticulatedDraw, ProjectsNamingOnePictureShareItsTexture) {
   ASSERT_TRUE(c->Project()->cellMaps[0]->texture);
   EXPECT_EQ(LogText().find("not found"), std::string::npos) << LogText();
   EXPECT_FLOAT_EQ(a->Project()->cellMaps[0]->uPerPixel, 1.0f / 64);
+}
+
+TEST_F(ArticulatedDraw, TheDemoLoadsFromTheGamesArchiveWithItsPicture) {
+  std::vector<ArchiveSourceEntry> files;
+  const std::filesystem::path from = std::filesystem::path(VOSTREL_SOURCE_DIR) / "content" / "articulated";
+  for (const char* file : {"demo.sspj", "demo.ssae", "demo.ssce", "demo.png"})
+    files.push_back(File(file, ScratchFolder::Read((from / file).string())));
+  Put("data.pak", ArchiveBytes({Folder("articulated", files)}));
+  ASSERT_TRUE(MountArchives(GetResourcePath(0, "*.pak")));
+  WaitForArchives();
+  auto model = Make("demo");
+  ASSERT_TRUE(model);
+  ASSERT_TRUE(model->Project()->cellMaps[0]->texture);
+  EXPECT_EQ(model->Project()->cellMaps[0]->texture->imageWidth, 64u);
 }
 
 }  // namespace
