@@ -1,6 +1,7 @@
 #include "core/menu_resources.h"
 
 #include <cstdio>
+#include <string>
 
 #include "core/text_literal.h"
 #include "platform/text_encoding.h"
@@ -26,38 +27,22 @@ HMENU SlotGroup(int first_command, int first_slot) {
   return group;
 }
 
-HMENU LoadMenu() {
-  HMENU load = CreatePopupMenu();
-  for (int g = 0; g < 11; ++g) {
-    char label[32];
-    if (g < 9)
-      std::snprintf(label, sizeof label, "ロード項目 &%d", g + 1);
-    else
-      std::snprintf(label, sizeof label, g == 9 ? "ロード項目 1&0" : "ロード項目 &Auto");
-    Popup(load, SlotGroup(kCmdLoadSlotFirst, g * 10), label);
+// Groups of ten slots titled "<label> &1" … "&9", "1&0", and "&Auto" for an eleventh.
+HMENU SlotMenu(const char* label, int first_command, int groups) {
+  HMENU menu = CreatePopupMenu();
+  for (int g = 0; g < groups; ++g) {
+    std::string title = std::string(label) + (g < 9 ? " &" + std::to_string(g + 1) : g == 9 ? " 1&0" : " &Auto");
+    Popup(menu, SlotGroup(first_command, g * 10), title.c_str());
   }
-  return load;
-}
-
-HMENU SaveMenu() {
-  HMENU save = CreatePopupMenu();
-  for (int g = 0; g < 10; ++g) {
-    char label[32];
-    if (g < 9)
-      std::snprintf(label, sizeof label, "セーブ項目 &%d", g + 1);
-    else
-      std::snprintf(label, sizeof label, "セーブ項目 1&0");
-    Popup(save, SlotGroup(kCmdSaveSlotFirst, g * 10), label);
-  }
-  return save;
+  return menu;
 }
 
 HMENU MainMenu() {
   HMENU bar = CreateMenu();
 
   HMENU file = CreatePopupMenu();
-  Popup(file, LoadMenu(), "ロード(&L)");
-  Popup(file, SaveMenu(), "セーブ(&S)");
+  Popup(file, SlotMenu("ロード項目", kCmdLoadSlotFirst, kLoadSlotCount / 10), "ロード(&L)");
+  Popup(file, SlotMenu("セーブ項目", kCmdSaveSlotFirst, kSaveSlotCount / 10), "セーブ(&S)");
   Separator(file);
   Item(file, kCmdQuickLoad, "クイックロード(&R)");
   Item(file, kCmdQuickSave, "クイックセーブ(&W)");

@@ -1,5 +1,7 @@
 #include "core/window_host.h"
 
+#include "core/audio/music.h"
+#include "core/audio/sound_cache.h"
 #include "core/files/file_access.h"
 #include "core/files/resource_path.h"
 #include "core/input/di_application.h"
@@ -53,13 +55,15 @@ void WindowHost::RepaintMovie(HWND window) {
   if (g_movie) g_movie->Repaint(window);
 }
 
+void WindowHost::ObserveMessage(HWND, UINT, WPARAM, LPARAM) {}
+
 bool WindowHost::HardwareCursor() { return false; }
 bool WindowHost::CursorImageApplies() { return false; }
 void WindowHost::ShowDeviceCursor(bool) {}
 void WindowHost::MoveDeviceCursor(POINT) {}
 
-void WindowHost::PlaySoundEffect(const char*) {}
-void WindowHost::PauseMusic(bool) {}
+void WindowHost::PlaySoundEffect(const char* name) { velmora::sound::play(name, 1.0f, 0.0f); }
+void WindowHost::PauseMusic(bool paused) { ::PauseMusic(paused ? 1 : 0); }
 
 bool WindowHost::TakeScreenshot(std::string*) { return false; }
 

@@ -40,6 +40,9 @@ class WindowHost {
   virtual void HandleMovieEvents(HWND window);
   virtual void RepaintMovie(HWND window);
 
+  // The text-list menus see every message that reaches the window's second stage.
+  virtual void ObserveMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
   // The game's cursor.
   virtual bool HardwareCursor();
   // Cursor records exist and the current one has an image.

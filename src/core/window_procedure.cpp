@@ -276,6 +276,7 @@ void HideFullScreenMenuBar(HWND window) {
 LRESULT MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   LRESULT result = 0;
   if (Stage1(window, message, wParam, lParam, &result)) return result;
+  GetWindowHost().ObserveMessage(window, message, wParam, lParam);
   if (CProcess* top = FindProcess(nullptr))
     if (top->OnWindowMessage(window, message, wParam, lParam) == 0) return 0;
   return Stage2(window, message, wParam, lParam);
