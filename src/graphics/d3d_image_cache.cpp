@@ -3,15 +3,14 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
-#include <cstdio>
 #include <unordered_map>
 
 #include "core/files/file_access.h"
+#include "core/timer.h"
 #include "graphics/d3d_application.h"
 #include "graphics/mb_text.h"
 #include "platform/image/image.h"
-#include "platform/text_encoding.h"
+#include "platform/local_memory.h"
 
 bool g_imageCacheOn = false;
 
@@ -37,25 +36,25 @@ Cache& TheCache() {
 }
 
 // Pictures come from disk (in any letter case) or from the mounted archives.
-bool ReadFromDisk(const char* path, std::vector<std::uint8_t>* bytes) {
+// The resource file access: disk first, then the mounted archives.
+bool ReadFromFiles(const char* path, std::vector<std::uint8_t>* bytes) {
   DWORD size = 0;
-  LocalMemoryHolder block(LoadWholeFile(path, &size));
+  void* block = LoadWholeFile(path, &size);
   if (!block) return false;
-  const auto* begin = static_cast<const std::uint8_t*>(block.get());
-  bytes->assign(begin, begin + size);
+  const auto* p = static_cast<const std::uint8_t*>(block);
+  bytes->assign(p, p + size);
+  LocalFree(block);
   return true;
 }
 
 bool ReadWholeFile(const char* path, std::vector<std::uint8_t>* bytes) {
   Cache& c = TheCache();
-  return c.reader ? c.reader(path, bytes) : ReadFromDisk(path, bytes);
+  return c.reader ? c.reader(path, bytes) : ReadFromFiles(path, bytes);
 }
 
 double Now() {
   Cache& c = TheCache();
-  if (c.clock) return c.clock();
-  using namespace std::chrono;
-  return duration<double>(steady_clock::now().time_since_epoch()).count();
+  return c.clock ? c.clock() : GetElapsedTime();
 }
 
 // Keep the first entry with the smallest last use.

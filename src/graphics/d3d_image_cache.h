@@ -45,8 +45,8 @@ struct ImageCacheStats {
 };
 ImageCacheStats D3D_ImageCacheStats();
 
-// Where whole files come from (the resource file access by default reads the path from
-// disk) and the clock of last uses; tests and the file layer replace them.
+// Where whole files come from (by default the resource file access, LoadWholeFile) and the
+// clock of last uses (by default GetElapsedTime); tests replace them.
 using ImageFileReader = std::function<bool(const char* path, std::vector<std::uint8_t>* bytes)>;
 void D3D_SetImageFileReader(ImageFileReader reader);
 void D3D_SetImageCacheClock(std::function<double()> clock);

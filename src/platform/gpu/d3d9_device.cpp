@@ -454,6 +454,7 @@ HRESULT IDirect3DDevice9::CreateRenderTarget(UINT width, UINT height, D3DFORMAT 
   d.Width = width;
   d.Height = height;
   IDirect3DSurface9* s = GpuAccess::NewSurface(this, d, true);
+  ScratchTextureUnit unit;
   GLuint tex = 0;
   glGenTextures(1, &tex);
   glBindTexture(GL_TEXTURE_2D, tex);

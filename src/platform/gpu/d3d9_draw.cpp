@@ -263,7 +263,8 @@ struct DrawSetup {
       for (DWORD i = 0; i < 8; ++i) {
         glActiveTexture(GL_TEXTURE0 + i);
         IDirect3DTexture9* t = s.textures[i];
-        glBindTexture(GL_TEXTURE_2D, t ? GpuAccess::TextureObject(t) : 0);
+        b.bound_texture[i] = t ? GpuAccess::TextureObject(t) : 0;
+        glBindTexture(GL_TEXTURE_2D, b.bound_texture[i]);
         glBindSampler(i, b.samplers[i]);
         const auto& ss = s.sampler[i];
         GLuint sm = b.samplers[i];
@@ -286,13 +287,18 @@ struct DrawSetup {
       }
       glActiveTexture(GL_TEXTURE0);
     } else {
-      // Textures whose memory copy changed since they were bound.
-      for (DWORD i = 0; i < 4; ++i)
-        if (IDirect3DTexture9* t = s.textures[i]) {
-          glActiveTexture(GL_TEXTURE0 + i);
-          glBindTexture(GL_TEXTURE_2D, GpuAccess::TextureObject(t));
-        }
-      glActiveTexture(GL_TEXTURE0);
+      // Textures whose memory copy changed since they were bound (uploads keep the name,
+      // but a texture made on another thread gets its name now).
+      for (DWORD i = 0; i < 4; ++i) {
+        IDirect3DTexture9* t = s.textures[i];
+        if (!t) continue;
+        GLuint name = GpuAccess::TextureObject(t);
+        if (name == b.bound_texture[i]) continue;
+        glActiveTexture(GL_TEXTURE0 + i);
+        glBindTexture(GL_TEXTURE_2D, name);
+        glActiveTexture(GL_TEXTURE0);
+        b.bound_texture[i] = name;
+      }
     }
     // Last: binding textures may create render-target textures, which uses the scratch framebuffer.
     if (s.dirty & kDirtyTargets) {
@@ -348,14 +354,7 @@ std::size_t Stream(GLuint buffer, GLenum target, std::size_t& pos, std::size_t s
     glBufferData(target, static_cast<GLsizeiptr>(size), nullptr, GL_STREAM_DRAW);
     offset = 0;
   }
-  void* p = glMapBufferRange(target, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(bytes),
-                             GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
-  if (p) {
-    std::memcpy(p, data, bytes);
-    glUnmapBuffer(target);
-  } else {
-    glBufferSubData(target, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(bytes), data);
-  }
+  glBufferSubData(target, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(bytes), data);
   pos = offset + bytes;
   return offset;
 }

@@ -197,6 +197,7 @@ HRESULT IDirect3DDevice9::StretchRect(IDirect3DSurface9* source, const RECT* sou
         DecodeDxt(sd.Format, bits, SurfaceBytes(sd.Format, sd.Width, sd.Height), sd.Width, sd.Height, argb.data());
       else
         for (UINT y = 0; y < sd.Height; ++y) ToArgb(sd.Format, bits + y * pitch, sd.Width, argb.data() + y * sd.Width);
+      ScratchTextureUnit unit;
       glGenTextures(1, &temp);
       glBindTexture(GL_TEXTURE_2D, temp);
       glPixelStorei(GL_UNPACK_ALIGNMENT, 4);

@@ -250,5 +250,6 @@ HRESULT IDirect3DDevice9::Reset(D3DPRESENT_PARAMETERS* p) {
   DeviceLife::DefaultState(this, *state_, back_buffer_, auto_depth_, *p);
   backend_->bound_serial = 0;
   ++backend_->layout_serial;
+  std::fill(std::begin(backend_->bound_texture), std::end(backend_->bound_texture), 0u);
   return D3D_OK;
 }

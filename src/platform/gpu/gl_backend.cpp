@@ -35,6 +35,8 @@ GLuint GpuAccess::TextureObject(IDirect3DTexture9* t) {
   if (!t) return 0;
   GlFormat gf;
   if (!GlFormatOf(t->format_, &gf)) return 0;
+  if (t->gl_texture_ && !t->dirty_ && !t->render_target_) return t->gl_texture_;
+  ScratchTextureUnit unit;
   bool created = false;
   if (!t->gl_texture_) {
     glGenTextures(1, &t->gl_texture_);
@@ -155,6 +157,7 @@ bool GpuAccess::WriteGpu(IDirect3DSurface9* s, const RECT& r, const std::uint8_t
   GLuint tex = ColourObject(s, &level);
   if (!tex) return false;
   GLsizei w = r.right - r.left, h = r.bottom - r.top;
+  ScratchTextureUnit unit;
   std::vector<std::uint8_t> packed;
   std::vector<std::uint32_t> argb;
   const void* src;

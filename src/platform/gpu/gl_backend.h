@@ -27,6 +27,15 @@ struct VertexLayout {
 };
 VertexLayout LayoutOf(const std::vector<D3DVERTEXELEMENT9>& elements);
 
+// Texture work outside a draw binds on a unit of its own, so the draw's bindings stay valid.
+class ScratchTextureUnit {
+ public:
+  ScratchTextureUnit() { glActiveTexture(GL_TEXTURE15); }
+  ~ScratchTextureUnit() { glActiveTexture(GL_TEXTURE0); }
+  ScratchTextureUnit(const ScratchTextureUnit&) = delete;
+  ScratchTextureUnit& operator=(const ScratchTextureUnit&) = delete;
+};
+
 struct GpuAccess {
   // Creates the GL texture when needed and uploads changed memory copies.
   static GLuint TextureObject(IDirect3DTexture9* texture);
@@ -79,6 +88,7 @@ struct GpuBackend {
   const void* bound_layout = nullptr;
   unsigned layout_serial = 1, bound_serial = 0;
   bool last_pretransformed = false;
+  GLuint bound_texture[8] = {};
   bool depth_range_pretransformed = false;
   // Resources alive on this device, for teardown.
   std::set<IDirect3DResource9*> live;
