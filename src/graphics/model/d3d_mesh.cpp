@@ -128,7 +128,7 @@ HRESULT D3DMesh::AddVertexElement(std::vector<d3dx::VertexElement>* decl, const 
   d3dx::VertexElement added = element;
   added.Offset = static_cast<WORD>(d3dx::DeclVertexSize(decl->data()));
   decl->back() = added;
-  decl->push_back(d3dx::kDeclEnd);
+  decl->push_back(D3DDECL_END());
   return S_OK;
 }
 

@@ -54,13 +54,13 @@ HRESULT AddColorElement(D3DMesh* c, std::shared_ptr<d3dx::Mesh>* mesh) {
     if (d3dx::IsDeclEnd(e)) break;
   }
   if (GetModelServices().ShadersAvailable()) {
-    D3DMesh::AddVertexElement(&decl, {0, 0, d3dx::DECLTYPE_D3DCOLOR, d3dx::DECLMETHOD_DEFAULT, d3dx::DECLUSAGE_COLOR, 0});
+    D3DMesh::AddVertexElement(&decl, {0, 0, D3DDECLTYPE_D3DCOLOR, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_COLOR, 0});
     hr = (*mesh)->CloneMesh((*mesh)->GetOptions(), decl.data(), &colored);
   } else {
-    hr = (*mesh)->CloneMeshFVF((*mesh)->GetOptions(), (*mesh)->GetFVF() | d3dx::FVF_DIFFUSE, &colored);
+    hr = (*mesh)->CloneMeshFVF((*mesh)->GetOptions(), (*mesh)->GetFVF() | D3DFVF_DIFFUSE, &colored);
   }
   if (FAILED(hr)) return hr;
-  const int at = D3D_FindMeshVertexElementOffset(colored.get(), d3dx::DECLUSAGE_COLOR, 0);
+  const int at = D3D_FindMeshVertexElementOffset(colored.get(), D3DDECLUSAGE_COLOR, 0);
   std::uint8_t* v = nullptr;
   colored->LockVertexBuffer(0, reinterpret_cast<void**>(&v));
   const std::uint32_t white = 0xFFFFFFFF;
@@ -87,7 +87,7 @@ HRESULT D3DMesh::SetAlpha(D3DMesh* c, int alpha) {
   if (!c) return D3DERR_INVALIDCALL;
   std::shared_ptr<d3dx::Mesh> mesh = c->pSkinInfo ? c->skinSource : c->MeshData.pMesh;
   if (!mesh) return D3DERR_INVALIDCALL;
-  if (D3D_FindMeshVertexElementOffset(mesh.get(), d3dx::DECLUSAGE_COLOR, 0) < 0) {
+  if (D3D_FindMeshVertexElementOffset(mesh.get(), D3DDECLUSAGE_COLOR, 0) < 0) {
     const HRESULT hr = AddColorElement(c, &mesh);
     if (FAILED(hr)) {
       LogPrint("%s: %s", "D3DMesh::SetAlpha", ResultName(hr));
@@ -95,7 +95,7 @@ HRESULT D3DMesh::SetAlpha(D3DMesh* c, int alpha) {
     }
   }
   const std::uint32_t clamped = static_cast<std::uint32_t>(std::clamp(alpha, 0, 255));
-  const int at = D3D_FindMeshVertexElementOffset(mesh.get(), d3dx::DECLUSAGE_COLOR, 0);
+  const int at = D3D_FindMeshVertexElementOffset(mesh.get(), D3DDECLUSAGE_COLOR, 0);
   if (clamped == c->alpha || at < 0) {
     c->alpha = clamped;
     return S_OK;

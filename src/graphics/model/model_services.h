@@ -29,7 +29,7 @@ class ModelServices {
 
   // The world transform (and the application object's copy of it).
   virtual HRESULT SetWorldTransform(const d3dx::Matrix& world) { return S_OK; }
-  virtual HRESULT SetMaterial(const d3dx::Material9& material) { return S_OK; }
+  virtual HRESULT SetMaterial(const D3DMATERIAL9& material) { return S_OK; }
   virtual HRESULT SetTexture(DWORD stage, D3DTexture* texture) { return S_OK; }
   // Draws the faces of one attribute of the mesh.
   virtual HRESULT DrawSubset(d3dx::Mesh& mesh, DWORD attribute) { return S_OK; }

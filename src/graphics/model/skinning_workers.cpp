@@ -142,9 +142,9 @@ HRESULT D3DMesh::Skin(D3DMesh* c, std::vector<d3dx::Matrix>* palette) {
     (*palette)[i] = d3dx::MatrixMultiply(*skin.GetBoneOffsetMatrix(i), *c->boneMatrices[i]);
   void* from = nullptr;
   void* to = nullptr;
-  HRESULT hr = source.LockVertexBuffer(d3dx::LOCK_READONLY, &from);
+  HRESULT hr = source.LockVertexBuffer(D3DLOCK_READONLY, &from);
   if (FAILED(hr)) return hr;
-  hr = target.LockVertexBuffer((target.GetOptions() & d3dx::MESH_VB_DYNAMIC) ? d3dx::LOCK_DISCARD : 0, &to);
+  hr = target.LockVertexBuffer((target.GetOptions() & d3dx::MESH_VB_DYNAMIC) ? D3DLOCK_DISCARD : 0, &to);
   if (SUCCEEDED(hr)) {
     hr = skin.UpdateSkinnedMesh(palette->data(), nullptr, from, to);
     target.UnlockVertexBuffer();

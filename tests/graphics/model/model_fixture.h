@@ -38,7 +38,7 @@ class RecordingServices : public ModelServices {
   void PlaySoundOnce(DSSound* sound) override {
     soundsPlayed.push_back(static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(sound) - 0x1000));
   }
-  HRESULT SetMaterial(const d3dx::Material9&) override { return S_OK; }
+  HRESULT SetMaterial(const D3DMATERIAL9&) override { return S_OK; }
   HRESULT DrawSubset(d3dx::Mesh&, DWORD attribute) override {
     drawn.push_back(attribute);
     return S_OK;

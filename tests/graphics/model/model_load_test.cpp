@@ -64,7 +64,7 @@ TEST_F(ModelLoad, MaterialsTakeTexturesNamesAndFlagsFromTheirSources) {
   EXPECT_EQ(crate->materialNames[1], "floor");
   EXPECT_EQ(crate->materialNames[2], "Glass");
   EXPECT_EQ(crate->materialNames[3], std::nullopt);
-  const d3dx::Material9& wood = crate->Materials[0].MatD3D;
+  const D3DMATERIAL9& wood = crate->Materials[0].MatD3D;
   EXPECT_FLOAT_EQ(wood.Ambient.g, wood.Diffuse.g);
   EXPECT_FLOAT_EQ(wood.Diffuse.g, 0.6f);
   EXPECT_FLOAT_EQ(wood.Power, 8.0f);
@@ -85,7 +85,7 @@ TEST_F(ModelLoad, MeshIsTriangulatedSplitAndSortedByMaterial) {
   EXPECT_EQ(mesh.GetNumFaces(), 5u);
   // Vertex 0 carries two normals, so it is there twice.
   EXPECT_EQ(mesh.GetNumVertices(), 9u);
-  EXPECT_EQ(mesh.GetFVF(), d3dx::FVF_XYZ | d3dx::FVF_NORMAL | d3dx::FVF_TEX1);
+  EXPECT_EQ(mesh.GetFVF(), D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1);
   d3dx::AttributeRange table[4];
   DWORD count = 0;
   mesh.GetAttributeTable(table, &count);
@@ -138,12 +138,12 @@ TEST_F(ModelLoad, SetAlphaAddsColoursAndScalesTheirAlpha) {
     D3DObject* m = Load(ModelDataPath("prop.x"));
     ASSERT_NE(m, nullptr);
     D3DMesh* crate = MeshOf(Find(m, "Crate"));
-    EXPECT_EQ(D3D_FindMeshVertexElementOffset(crate->MeshData.pMesh.get(), d3dx::DECLUSAGE_COLOR, 0), -1);
+    EXPECT_EQ(D3D_FindMeshVertexElementOffset(crate->MeshData.pMesh.get(), D3DDECLUSAGE_COLOR, 0), -1);
     EXPECT_EQ(D3DMesh::SetAlpha(crate, 300), S_OK);
     EXPECT_EQ(crate->alpha, 255u);
     d3dx::Mesh& mesh = *crate->MeshData.pMesh;
     // The vertex format puts the colour before the texture coordinates; the shader path appends it.
-    const int at = D3D_FindMeshVertexElementOffset(&mesh, d3dx::DECLUSAGE_COLOR, 0);
+    const int at = D3D_FindMeshVertexElementOffset(&mesh, D3DDECLUSAGE_COLOR, 0);
     EXPECT_EQ(at, shaders ? 32 : 24);
     ASSERT_EQ(crate->baseColors.size(), 9u);
     crate->baseColors[1] = 0x80FF0000;

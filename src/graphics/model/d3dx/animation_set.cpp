@@ -32,7 +32,7 @@ Vector3 SampleVector(const std::vector<KeyVector3>& keys, float ticks, const Vec
 }
 
 Quaternion SampleRotation(const std::vector<KeyQuaternion>& keys, float ticks) {
-  if (keys.empty()) return Quaternion{};
+  if (keys.empty()) return QuaternionIdentity();
   const std::size_t after = KeyAfter(keys, ticks);
   if (after == 0) return keys.front().Value;
   if (after == keys.size()) return keys.back().Value;

@@ -15,21 +15,9 @@
 
 namespace d3dx {
 
-struct ColorValue {
-  float r, g, b, a;
-};
-
-struct Material9 {
-  ColorValue Diffuse;
-  ColorValue Ambient;
-  ColorValue Specular;
-  ColorValue Emissive;
-  float Power;
-};
-
 // A material of a file: its colours and, when it has one, its texture file name.
 struct XMaterial {
-  Material9 MatD3D;
+  D3DMATERIAL9 MatD3D;
   std::string TextureFilename;
   bool HasTexture = false;
 };

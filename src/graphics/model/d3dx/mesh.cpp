@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/gpu/vertex_format.h"
 #include "platform/result_codes.h"
 
 namespace d3dx {
@@ -25,7 +26,7 @@ HRESULT Mesh::Create(DWORD faces, DWORD vertices, DWORD options, const VertexEle
   for (unsigned i = 0; i < kMaxDeclLength; ++i) {
     m->decl_.push_back(decl[i]);
     if (IsDeclEnd(decl[i])) break;
-    if (DeclTypeSize(decl[i].Type) == 0 || decl[i].Stream != 0) return D3DERR_INVALIDCALL;
+    if (platform::gpu::DeclTypeSize(decl[i].Type) == 0 || decl[i].Stream != 0) return D3DERR_INVALIDCALL;
   }
   if (!IsDeclEnd(m->decl_.back())) return D3DERR_INVALIDCALL;
   m->stride_ = DeclVertexSize(decl);
@@ -59,7 +60,7 @@ HRESULT Mesh::GetDeclaration(VertexElement* out) const {
 HRESULT Mesh::LockVertexBuffer(DWORD flags, void** data) {
   if (!data) return D3DERR_INVALIDCALL;
   *data = vertices_.data();
-  vertexWriteLock_ = !(flags & LOCK_READONLY);
+  vertexWriteLock_ = !(flags & D3DLOCK_READONLY);
   return S_OK;
 }
 
@@ -123,9 +124,9 @@ HRESULT Mesh::CloneMesh(DWORD options, const VertexElement* decl, std::shared_pt
     if (IsDeclEnd(to)) break;
     const VertexElement* from = FindElement(decl_.data(), to.Usage, to.UsageIndex);
     if (!from) continue;
-    const UINT fromSize = DeclTypeSize(from->Type), toSize = DeclTypeSize(to.Type);
+    const UINT fromSize = platform::gpu::DeclTypeSize(from->Type), toSize = platform::gpu::DeclTypeSize(to.Type);
     // Same type, or float vectors of another width (the common parts are kept).
-    const bool floats = from->Type <= DECLTYPE_FLOAT4 && to.Type <= DECLTYPE_FLOAT4;
+    const bool floats = from->Type <= D3DDECLTYPE_FLOAT4 && to.Type <= D3DDECLTYPE_FLOAT4;
     if (from->Type != to.Type && !floats) continue;
     const UINT n = fromSize < toSize ? fromSize : toSize;
     for (DWORD v = 0; v < vertexCount_; ++v)

@@ -16,8 +16,8 @@ constexpr DWORD MESH_32BIT = 0x001;
 constexpr DWORD MESH_VB_DYNAMIC = 0x080;
 constexpr DWORD MESH_MANAGED = 0x220;
 constexpr DWORD MESH_DYNAMIC = 0x880;
-constexpr DWORD LOCK_READONLY = 0x10;
-constexpr DWORD LOCK_DISCARD = 0x2000;
+constexpr DWORD D3DLOCK_READONLY = 0x10;
+constexpr DWORD D3DLOCK_DISCARD = 0x2000;
 
 struct AttributeRange {
   DWORD AttribId;

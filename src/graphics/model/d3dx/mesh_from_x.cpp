@@ -211,10 +211,10 @@ std::vector<DWORD> Adjacency(const Built& b) {
 }
 
 HRESULT FillMesh(const Source& s, const Built& b, DWORD options, LoadedMesh* out) {
-  DWORD fvf = FVF_XYZ;
-  if (s.hasNormals) fvf |= FVF_NORMAL;
-  if (s.hasColors) fvf |= FVF_DIFFUSE;
-  if (s.hasUv) fvf |= FVF_TEX1;
+  DWORD fvf = D3DFVF_XYZ;
+  if (s.hasNormals) fvf |= D3DFVF_NORMAL;
+  if (s.hasColors) fvf |= D3DFVF_DIFFUSE;
+  if (s.hasUv) fvf |= D3DFVF_TEX1;
   const DWORD vertices = static_cast<DWORD>(b.pointRep.size());
   const DWORD faces = static_cast<DWORD>(b.triangles.size());
   if (vertices > 0xFFFF) options |= MESH_32BIT;
@@ -222,9 +222,9 @@ HRESULT FillMesh(const Source& s, const Built& b, DWORD options, LoadedMesh* out
   if (FAILED(hr)) return hr;
   Mesh& m = *out->mesh;
   const VertexElement* decl = m.Declaration();
-  const int normalAt = FindElementOffset(decl, DECLUSAGE_NORMAL, 0);
-  const int colorAt = FindElementOffset(decl, DECLUSAGE_COLOR, 0);
-  const int uvAt = FindElementOffset(decl, DECLUSAGE_TEXCOORD, 0);
+  const int normalAt = FindElementOffset(decl, D3DDECLUSAGE_NORMAL, 0);
+  const int colorAt = FindElementOffset(decl, D3DDECLUSAGE_COLOR, 0);
+  const int uvAt = FindElementOffset(decl, D3DDECLUSAGE_TEXCOORD, 0);
   std::uint8_t* v = nullptr;
   m.LockVertexBuffer(0, reinterpret_cast<void**>(&v));
   for (DWORD i = 0; i < vertices; ++i, v += m.GetNumBytesPerVertex()) {

@@ -82,15 +82,15 @@ HRESULT SkinInfo::SetDeclaration(const VertexElement* decl) {
     if (IsDeclEnd(decl[i])) break;
   }
   if (!IsDeclEnd(copy.back())) return D3DERR_INVALIDCALL;
-  const VertexElement* position = FindElement(copy.data(), DECLUSAGE_POSITION, 0);
-  if (!position || position->Type < DECLTYPE_FLOAT3 || position->Type > DECLTYPE_FLOAT4)
+  const VertexElement* position = FindElement(copy.data(), D3DDECLUSAGE_POSITION, 0);
+  if (!position || position->Type < D3DDECLTYPE_FLOAT3 || position->Type > D3DDECLTYPE_FLOAT4)
     return D3DERR_INVALIDCALL;
-  const VertexElement* normal = FindElement(copy.data(), DECLUSAGE_NORMAL, 0);
+  const VertexElement* normal = FindElement(copy.data(), D3DDECLUSAGE_NORMAL, 0);
   decl_ = std::move(copy);
   fvf_ = FvfFromDecl(decl_.data());
   stride_ = DeclVertexSize(decl_.data());
   positionOffset_ = position->Offset;
-  normalOffset_ = normal && normal->Type == DECLTYPE_FLOAT3 ? normal->Offset : -1;
+  normalOffset_ = normal && normal->Type == D3DDECLTYPE_FLOAT3 ? normal->Offset : -1;
   return S_OK;
 }
 
