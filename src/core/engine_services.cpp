@@ -29,6 +29,7 @@
 #include "core/settings.h"
 #include "frontend/crash_notice.h"
 #include "graphics/d3d_application.h"
+#include "graphics/model/model_services.h"
 #include "platform/dialogs/message_box.h"
 #include "platform/files/base_folders.h"
 #include "platform/image/png_file.h"
@@ -120,6 +121,7 @@ class EngineServices final : public StartupServices {
     return false;
   }
   void AfterDevice() override {
+    InstallModelServices();
     D3D_LogMemoryReport();
     g_d3dApp->Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
     UpdateView(static_cast<int>(g_presentParams.BackBufferWidth),

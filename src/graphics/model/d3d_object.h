@@ -68,6 +68,8 @@ class D3DObject {
 
   static HRESULT Load(const char* path, D3DObject** out);
   HRESULT LoadObject(const char* path);
+  // The load of LoadObject from bytes already read; `file` names the model and its folder.
+  HRESULT LoadFromMemory(const void* bytes, std::size_t size, const char* file);
   D3DObject* Duplicate();
 
   void AddRef() { refCount.fetch_add(1, std::memory_order_relaxed); }

@@ -45,6 +45,13 @@ HRESULT D3DObject::LoadObject(const char* file) {
     LogPrint("%s: %s \"%s\"", "D3DObject::LoadObject", ResultName(E_FAIL), file ? file : "(NULL)");
     return E_FAIL;
   }
+  const HRESULT hr = LoadFromMemory(bytes, size, file);
+  LocalFree(bytes);
+  if (FAILED(hr)) LogPrint("%s: %s \"%s\"", "D3DObject::LoadObject", ResultName(hr), file);
+  return hr;
+}
+
+HRESULT D3DObject::LoadFromMemory(const void* bytes, std::size_t size, const char* file) {
   path = file;
   if (rootFrame) {
     DestroyFrameTree(rootFrame);
@@ -63,8 +70,6 @@ HRESULT D3DObject::LoadObject(const char* file) {
     if (name.empty()) name = FileNamePart(file);
     if (controller && animationIndex.empty()) RebuildAnimationIndex();
   }
-  LocalFree(bytes);
-  if (FAILED(hr)) LogPrint("%s: %s \"%s\"", "D3DObject::LoadObject", ResultName(hr), file);
   return hr;
 }
 

@@ -35,8 +35,17 @@ class ModelServices {
   virtual HRESULT DrawSubset(d3dx::Mesh& mesh, DWORD attribute) { return S_OK; }
   // Shaders are on in the settings and the device runs pixel shader 2.0.
   virtual bool ShadersAvailable() const { return false; }
+
+  // On the main thread after the skinning workers are flushed: releases that a worker made
+  // (when it dropped a model's last reference) and that must happen on the main thread.
+  virtual void FinishDeferredReleases() {}
 };
 
 ModelServices& GetModelServices();
 // Null puts the null implementation back.
 void SetModelServices(ModelServices* services);
+
+// Start-up, once the device exists (main thread): models load their textures and event
+// sounds from the device and the sound device and draw through the device; the device's
+// teardown releases every model.
+void InstallModelServices();

@@ -10,6 +10,7 @@
 
 #include "frontend/system_report.h"
 #include "graphics/model/d3d_object.h"
+#include "graphics/model/model_services.h"
 #include "graphics/model/thread_event.h"
 #include "platform/result_codes.h"
 
@@ -203,6 +204,7 @@ void D3DMesh::WaitForSkinning() {
   }
   WaitForAllIdle(p);
   p.pending = false;
+  GetModelServices().FinishDeferredReleases();
 }
 
 void D3D_ShutdownSkinning() {
@@ -225,4 +227,5 @@ void D3D_ShutdownSkinning() {
     p.lastWorker = -1;
   }
   p.pending = false;
+  GetModelServices().FinishDeferredReleases();
 }

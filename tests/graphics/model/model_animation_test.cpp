@@ -221,3 +221,28 @@ TEST_F(ModelAnimation, ModelReleasedByItsOwnEventLivesUntilTheAdvanceEnds) {
   std::lock_guard<std::recursive_mutex> lock(ModelLock());
   EXPECT_TRUE(LiveObjects().empty());
 }
+
+TEST_F(ModelAnimation, DemoPuppetPlaysEachOfItsSets) {
+  D3DObject* m = Load(std::string(VOSTREL_SOURCE_DIR) + "/content/mesh/puppet.x");
+  ASSERT_NE(m, nullptr) << Log();
+  std::vector<Heard> heard;
+  m->eventCallback = Record;
+  m->eventArg = &heard;
+  EXPECT_EQ(m->animationCount, 3);
+  for (const char* set : {"idle", "walk", "wave"}) {
+    ASSERT_EQ(m->SetAnimationByName(set, 0.2), S_OK) << set;
+    Play(m, 2.0);
+    EXPECT_EQ(m->Render(), S_OK);
+  }
+  // Two footsteps a pass of the walk; the wave greets once and ends.
+  int steps = 0, greetings = 0;
+  for (const Heard& h : heard) {
+    steps += h.kind == 1;
+    greetings += h.kind == 2;
+  }
+  EXPECT_GE(steps, 3);
+  EXPECT_EQ(greetings, 1);
+  EXPECT_FALSE(Track(m, m->currentTrack).Enable);
+  EXPECT_EQ(Log(), "");
+  m->Release();
+}

@@ -256,3 +256,19 @@ TEST_F(ModelLoad, FindIgnoresCaseDuplicateIsIndependent) {
   b->Release();
   EXPECT_EQ(D3D_FindObject("prop.x"), nullptr);
 }
+
+TEST_F(ModelLoad, BinaryModelLoadsWithSkinAndAnimation) {
+  D3DObject* m = Load(ModelDataPath("swaying_quad.x"));
+  ASSERT_NE(m, nullptr) << Log();
+  ASSERT_NE(m->controller, nullptr);
+  EXPECT_EQ(m->animationIndex.at("sway"), 0);
+  auto* quad = MeshOf(m->rootFrame);
+  ASSERT_TRUE(quad && quad->pSkinInfo);
+  EXPECT_EQ(quad->materialNames[0], "red");
+  EXPECT_EQ(services_.texturePaths, std::vector<std::string>{ModelDataPath("skin.png")});
+  EXPECT_EQ(quad->MeshData.pMesh->GetNumFaces(), 2u);
+  ASSERT_EQ(m->SetAnimation(0, 0), S_OK);
+  m->Update(1.0 / 3);
+  EXPECT_EQ(m->Render(), S_OK);
+  m->Release();
+}
