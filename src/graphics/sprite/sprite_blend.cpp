@@ -1,0 +1,28 @@
+#include "graphics/sprite/sprite_blend.h"
+
+#include "graphics/d3d_application.h"
+
+std::int32_t EffectiveSpriteBlend(std::int32_t textureMode, std::int32_t blendOverride) {
+  if (blendOverride == 5 || textureMode == 2 || textureMode == 3) return textureMode;
+  return blendOverride;
+}
+
+SpriteBlendFactors SpriteBlendFactorsOf(std::int32_t mode) {
+  switch (mode) {
+    case 2:
+      return {D3DBLEND_SRCALPHA, D3DBLEND_ONE};
+    case 3:
+      return {D3DBLEND_ZERO, D3DBLEND_INVSRCCOLOR};
+    case 4:
+      return {D3DBLEND_ZERO, D3DBLEND_INVDESTCOLOR};
+    default:
+      return {D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA};
+  }
+}
+
+void ApplySpriteBlend(std::int32_t mode) {
+  if (!g_d3dApp || !g_d3dApp->device) return;
+  const SpriteBlendFactors f = SpriteBlendFactorsOf(mode);
+  g_d3dApp->device->SetRenderState(D3DRS_SRCBLEND, f.source);
+  g_d3dApp->device->SetRenderState(D3DRS_DESTBLEND, f.destination);
+}
