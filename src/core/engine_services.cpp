@@ -26,7 +26,6 @@
 #include "core/text_literal.h"
 #include "core/view.h"
 #include "core/registry.h"
-#include "core/settings.h"
 #include "frontend/crash_notice.h"
 #include "graphics/d3d_application.h"
 #include "graphics/model/model_services.h"
@@ -121,6 +120,7 @@ class EngineServices final : public StartupServices {
     return false;
   }
   void AfterDevice() override {
+    if (!(g_d3dApp->caps.TextureCaps & D3DPTEXTURECAPS_MIPMAP)) g_Settings.MipMap = 0;
     InstallModelServices();
     D3D_LogMemoryReport();
     g_d3dApp->Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);

@@ -412,12 +412,11 @@ HRESULT IDirect3DDevice9::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf
                                              IDirect3DVertexBuffer9** buffer, void*) {
   if (!buffer || length == 0 || length > (256u << 20)) return D3DERR_INVALIDCALL;
   std::lock_guard lock(mutex_);
-  auto* b = new IDirect3DVertexBuffer9(this);
+  auto* b = new IDirect3DVertexBuffer9(this, length);
   b->desc_.Usage = usage;
   b->desc_.Pool = pool;
   b->desc_.Size = length;
   b->desc_.FVF = fvf;
-  b->data_.assign(length, 0);
   backend_->live.insert(b);
   *buffer = b;
   return D3D_OK;
@@ -428,12 +427,11 @@ HRESULT IDirect3DDevice9::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT 
   if (!buffer || length == 0 || length > (256u << 20) || (format != D3DFMT_INDEX16 && format != D3DFMT_INDEX32))
     return D3DERR_INVALIDCALL;
   std::lock_guard lock(mutex_);
-  auto* b = new IDirect3DIndexBuffer9(this);
+  auto* b = new IDirect3DIndexBuffer9(this, length);
   b->desc_.Format = format;
   b->desc_.Usage = usage;
   b->desc_.Pool = pool;
   b->desc_.Size = length;
-  b->data_.assign(length, 0);
   backend_->live.insert(b);
   *buffer = b;
   return D3D_OK;

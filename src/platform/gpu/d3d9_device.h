@@ -99,38 +99,42 @@ class IDirect3DTexture9 : public IDirect3DResource9 {
   bool render_target_ = false;
 };
 
-class IDirect3DVertexBuffer9 : public IDirect3DResource9 {
+// Vertex and index buffers: memory copies that draws upload when they changed.
+class IDirect3DBufferBase9 : public IDirect3DResource9 {
  public:
-  ~IDirect3DVertexBuffer9() override;
+  ~IDirect3DBufferBase9() override;
   HRESULT Lock(UINT offset, UINT size, void** data, DWORD flags);
   HRESULT Unlock();
-  HRESULT GetDesc(D3DVERTEXBUFFER_DESC* desc) const;
 
- private:
+ protected:
   friend struct platform::gpu::GpuAccess;
-  friend class IDirect3DDevice9;
-  explicit IDirect3DVertexBuffer9(IDirect3DDevice9* device) : IDirect3DResource9(device) {}
-  D3DVERTEXBUFFER_DESC desc_;
+  explicit IDirect3DBufferBase9(IDirect3DDevice9* device, UINT size)
+      : IDirect3DResource9(device), data_(size, 0) {}
   std::vector<std::uint8_t> data_;
   unsigned gl_buffer_ = 0;
   bool dirty_ = true;
 };
 
-class IDirect3DIndexBuffer9 : public IDirect3DResource9 {
+class IDirect3DVertexBuffer9 : public IDirect3DBufferBase9 {
  public:
-  ~IDirect3DIndexBuffer9() override;
-  HRESULT Lock(UINT offset, UINT size, void** data, DWORD flags);
-  HRESULT Unlock();
+  HRESULT GetDesc(D3DVERTEXBUFFER_DESC* desc) const;
+
+ private:
+  friend struct platform::gpu::GpuAccess;
+  friend class IDirect3DDevice9;
+  IDirect3DVertexBuffer9(IDirect3DDevice9* device, UINT size) : IDirect3DBufferBase9(device, size) {}
+  D3DVERTEXBUFFER_DESC desc_;
+};
+
+class IDirect3DIndexBuffer9 : public IDirect3DBufferBase9 {
+ public:
   HRESULT GetDesc(D3DINDEXBUFFER_DESC* desc) const;
 
  private:
   friend struct platform::gpu::GpuAccess;
   friend class IDirect3DDevice9;
-  explicit IDirect3DIndexBuffer9(IDirect3DDevice9* device) : IDirect3DResource9(device) {}
+  IDirect3DIndexBuffer9(IDirect3DDevice9* device, UINT size) : IDirect3DBufferBase9(device, size) {}
   D3DINDEXBUFFER_DESC desc_;
-  std::vector<std::uint8_t> data_;
-  unsigned gl_buffer_ = 0;
-  bool dirty_ = true;
 };
 
 class IDirect3DVertexDeclaration9 : public IDirect3DResource9 {

@@ -124,20 +124,7 @@ void IDirect3DTexture9::GenerateMipSubLevels() { dirty_ = true; }
 
 // Buffers.
 
-namespace {
-
-template <typename Buffer>
-HRESULT LockBuffer(std::vector<std::uint8_t>& data, UINT offset, UINT size, void** out) {
-  if (!out || offset > data.size()) return D3DERR_INVALIDCALL;
-  if (size == 0) size = static_cast<UINT>(data.size()) - offset;
-  if (size > data.size() - offset) return D3DERR_INVALIDCALL;
-  *out = data.data() + offset;
-  return D3D_OK;
-}
-
-}  // namespace
-
-IDirect3DVertexBuffer9::~IDirect3DVertexBuffer9() {
+IDirect3DBufferBase9::~IDirect3DBufferBase9() {
   if (device_) {
     std::lock_guard lock(device_->Lock());
     auto* backend = GpuAccess::Backend(device_);
@@ -146,11 +133,15 @@ IDirect3DVertexBuffer9::~IDirect3DVertexBuffer9() {
   }
 }
 
-HRESULT IDirect3DVertexBuffer9::Lock(UINT offset, UINT size, void** data, DWORD flags) {
-  return LockBuffer<IDirect3DVertexBuffer9>(data_, offset, size, data);
+HRESULT IDirect3DBufferBase9::Lock(UINT offset, UINT size, void** data, DWORD) {
+  if (!data || offset > data_.size()) return D3DERR_INVALIDCALL;
+  if (size == 0) size = static_cast<UINT>(data_.size()) - offset;
+  if (size > data_.size() - offset) return D3DERR_INVALIDCALL;
+  *data = data_.data() + offset;
+  return D3D_OK;
 }
 
-HRESULT IDirect3DVertexBuffer9::Unlock() {
+HRESULT IDirect3DBufferBase9::Unlock() {
   dirty_ = true;
   return D3D_OK;
 }
@@ -158,24 +149,6 @@ HRESULT IDirect3DVertexBuffer9::Unlock() {
 HRESULT IDirect3DVertexBuffer9::GetDesc(D3DVERTEXBUFFER_DESC* desc) const {
   if (!desc) return D3DERR_INVALIDCALL;
   *desc = desc_;
-  return D3D_OK;
-}
-
-IDirect3DIndexBuffer9::~IDirect3DIndexBuffer9() {
-  if (device_) {
-    std::lock_guard lock(device_->Lock());
-    auto* backend = GpuAccess::Backend(device_);
-    backend->live.erase(this);
-    backend->Bury(0, gl_buffer_, 0);
-  }
-}
-
-HRESULT IDirect3DIndexBuffer9::Lock(UINT offset, UINT size, void** data, DWORD flags) {
-  return LockBuffer<IDirect3DIndexBuffer9>(data_, offset, size, data);
-}
-
-HRESULT IDirect3DIndexBuffer9::Unlock() {
-  dirty_ = true;
   return D3D_OK;
 }
 

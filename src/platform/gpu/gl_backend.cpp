@@ -181,7 +181,6 @@ bool GpuAccess::WriteGpu(IDirect3DSurface9* s, const RECT& r, const std::uint8_t
 
 namespace {
 
-template <typename Buffer>
 GLuint UploadBuffer(GLuint& name, bool& dirty, const std::vector<std::uint8_t>& data, GLenum target) {
   if (!name) {
     glGenBuffers(1, &name);
@@ -198,11 +197,11 @@ GLuint UploadBuffer(GLuint& name, bool& dirty, const std::vector<std::uint8_t>& 
 }  // namespace
 
 GLuint GpuAccess::BufferObject(IDirect3DVertexBuffer9* b) {
-  return UploadBuffer<IDirect3DVertexBuffer9>(b->gl_buffer_, b->dirty_, b->data_, GL_ARRAY_BUFFER);
+  return UploadBuffer(b->gl_buffer_, b->dirty_, b->data_, GL_ARRAY_BUFFER);
 }
 
 GLuint GpuAccess::BufferObject(IDirect3DIndexBuffer9* b) {
-  return UploadBuffer<IDirect3DIndexBuffer9>(b->gl_buffer_, b->dirty_, b->data_, GL_ELEMENT_ARRAY_BUFFER);
+  return UploadBuffer(b->gl_buffer_, b->dirty_, b->data_, GL_ELEMENT_ARRAY_BUFFER);
 }
 
 void GpuAccess::ForgetGl(IDirect3DResource9* r) {
@@ -215,12 +214,9 @@ void GpuAccess::ForgetGl(IDirect3DResource9* r) {
       if (s->gl_renderbuffer_) glDeleteRenderbuffers(1, &s->gl_renderbuffer_);
     }
     s->gl_texture_ = s->gl_renderbuffer_ = 0;
-  } else if (auto* v = dynamic_cast<IDirect3DVertexBuffer9*>(r)) {
-    if (v->gl_buffer_) glDeleteBuffers(1, &v->gl_buffer_);
-    v->gl_buffer_ = 0;
-  } else if (auto* i = dynamic_cast<IDirect3DIndexBuffer9*>(r)) {
-    if (i->gl_buffer_) glDeleteBuffers(1, &i->gl_buffer_);
-    i->gl_buffer_ = 0;
+  } else if (auto* b = dynamic_cast<IDirect3DBufferBase9*>(r)) {
+    if (b->gl_buffer_) glDeleteBuffers(1, &b->gl_buffer_);
+    b->gl_buffer_ = 0;
   }
   r->device_ = nullptr;
 }
