@@ -78,6 +78,41 @@ TEST_F(DevicePixels, TextureStagesModulateSelectAndNoTextureReadsWhite) {
   t->Release();
 }
 
+TEST_F(DevicePixels, SecondStageCombinesTheCurrentColourWithTheFactor) {
+  device->SetRenderState(D3DRS_ZENABLE, FALSE);
+  device->SetTexture(0, nullptr);
+  device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+  device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+  device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
+  device->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_TFACTOR);
+  device->SetTextureStageState(1, D3DTSS_COLORARG2, D3DTA_CURRENT);
+  device->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+  device->SetTextureStageState(1, D3DTSS_ALPHAARG1, D3DTA_CURRENT);
+  struct Case {
+    DWORD op;
+    D3DCOLOR factor, diffuse, expected;
+  } cases[] = {
+      {D3DTOP_BLENDCURRENTALPHA, 0xFFFFFFFFu, 0x80000000u, 0x80808080u},  // half of each by current alpha
+      {D3DTOP_DOTPRODUCT3, 0xFFFF8080u, 0xFFFF8080u, 0xFFFFFFFFu},        // (1,0,0)·(1,0,0), into alpha too
+      {D3DTOP_MODULATE4X, 0xFF404040u, 0xFF202020u, 0xFF202020u},
+      {D3DTOP_ADDSIGNED, 0xFF808080u, 0xFF406080u, 0xFF406080u},
+      {D3DTOP_SUBTRACT, 0xFF808080u, 0xFF406080u, 0xFF402000u},
+  };
+  int x = 0;
+  for (const auto& c : cases) {
+    device->SetTextureStageState(1, D3DTSS_COLOROP, c.op);
+    device->SetRenderState(D3DRS_TEXTUREFACTOR, c.factor);
+    DrawScreenQuad(static_cast<float>(x), 0, static_cast<float>(x + 2), 2, c.diffuse);
+    std::uint32_t got = Pixel(x, 0);
+    for (int shift = 0; shift < 32; shift += 8) {
+      int a = static_cast<int>((got >> shift) & 0xFF), b = static_cast<int>((c.expected >> shift) & 0xFF);
+      EXPECT_LE(std::abs(a - b), 1) << "op " << c.op << std::hex << " got " << got;
+    }
+    x += 2;
+  }
+}
+
 TEST_F(DevicePixels, BlendPresetsCombineSourceAndDestination) {
   device->SetRenderState(D3DRS_ZENABLE, FALSE);
   device->SetTexture(0, nullptr);
