@@ -1,0 +1,115 @@
+// The font system: every text of the game is drawn with a D3DFont. A font keeps the 95
+// printable ASCII characters pre-rendered on one sheet texture and renders every other
+// character (above all the double-byte Shift-JIS characters) on demand into the slots of a
+// glyph-cache texture; glyphs are then drawn as textured quads. Drawing understands the
+// program's inline markup: "[rrggbb]" colours, "{n}" icons from an icon sheet, "\" escapes
+// and CR/LF line breaks. Fonts are shared through a registry keyed by their creation record
+// and guarded by the font lock.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "graphics/d3d_texture.h"
+#include "platform/gpu/d3dx_math.h"
+#include "platform/win_types.h"
+
+namespace platform::text {
+class TextFont;
+struct GlyphBitmap;
+}
+
+// Creation flags of a font.
+constexpr DWORD D3DFONT_NOSHEET = 0x1;          // every character goes through the glyph cache
+constexpr DWORD D3DFONT_NOCOLORTAGS = 0x100;    // colour tags keep the font colour
+constexpr DWORD D3DFONT_NOICONS = 0x200;        // icons advance the pen but are not drawn
+constexpr DWORD D3DFONT_GREYICONS = 0x400;      // icons take the grey level of the text colour
+constexpr DWORD D3DFONT_MEASUREICONS = 0x10000; // MeasureText counts icons
+
+// An icon sheet: square icons in a grid, icon n at column n mod columns, row n / columns.
+struct D3DFontIcons {
+  D3DTexture* texture = nullptr;
+  int columns = 16;
+  int rows = 16;
+  int iconSize = 16;
+  // square is {left, top, right, bottom} in screen pixels.
+  HRESULT Draw(const float* square, UINT icon, D3DCOLOR colour) const;
+};
+
+struct D3DFontSlot {
+  int age = 0;    // 0: free
+  UINT code = 0;  // the character's bytes as they stand in the text, the first in the low byte
+  RECT rect{};
+};
+
+class D3DFont {
+ public:
+  // Joins the font list with a count of 1.
+  D3DFont();
+  ~D3DFont();
+  D3DFont(const D3DFont&) = delete;
+  D3DFont& operator=(const D3DFont&) = delete;
+
+  int Release();
+  HRESULT Create(const LOGFONTA* record, UINT cacheSize, DWORD flags);
+  // Draws the text with its top-left at (x, y) once for every offset (the sixth argument is
+  // not used). Outlines and shadows are a first call with several offsets in a dark colour.
+  HRESULT Draw(int x, int y, const D3DXVECTOR2* offsets, UINT offsetCount, const char* text, int unused = 1);
+  SIZE* MeasureText(SIZE* out, const char* text);
+  // Gives the font its own icon sheet (10 x 10 icons of 24 pixels) from a picture.
+  bool SetIcons(const char* path);
+
+  // The glyph cache: the slot that now holds the character (evicting the oldest).
+  UINT CacheGlyph(UINT code);
+  HRESULT DrawSheetGlyph(int character, float x, float y, const D3DXVECTOR2* offsets, UINT count, D3DCOLOR colour);
+  HRESULT DrawCachedGlyph(UINT code, float x, float y, const D3DXVECTOR2* offsets, UINT count, D3DCOLOR colour);
+  static HRESULT CreateGlyphTexture(D3DTexture** slot, UINT width, UINT height);
+
+  bool IsShiftJis() const { return record.lfCharSet == SHIFTJIS_CHARSET; }
+
+  int refCount = 1;
+  D3DTexture* sheet = nullptr;  // "ANSI:%s(%d)"
+  D3DTexture* cache = nullptr;  // "SJIS:%s( %d, %d )"
+  LOGFONTA record{};
+  D3DCOLOR colour = 0xFFFFFFFF;
+  UINT lineHeight = 0;
+  int renderingHint = 0;  // 1 one bit per pixel, 4 anti-aliased
+  bool antialiased = false;
+  DWORD flags = 0;
+  std::vector<RECT> glyphRects;  // 0x20…0x7E
+  int cellWidth = 0, cellHeight = 0;
+  UINT slotCount = 0;
+  std::vector<D3DFontSlot> slots;
+  D3DFontIcons* icons = nullptr;  // own sheet, or null for the default one
+
+ private:
+  // The sheet layout of the ASCII characters; with a canvas it also draws them and fills the
+  // glyph rectangles. D3DERR_MOREDATA when they do not fit.
+  HRESULT LayoutSheet(UINT width, UINT height, platform::text::GlyphBitmap* canvas);
+  // Renders the sheet into a new glyph texture; on any failure the font has no sheet.
+  void BuildSheet(UINT size, int givenHeight);
+  HRESULT DrawGlyphQuad(const RECT& source, D3DTexture* texture, float x, float y, const D3DXVECTOR2* offsets,
+                        UINT count, D3DCOLOR colour);
+  const RECT& SpaceRect() const { return glyphRects[0]; }
+
+  // The text engine's font, kept from creation for the glyph cache.
+  std::unique_ptr<platform::text::TextFont> text_;
+  float clip_[4] = {};  // the render target of the Draw in progress
+};
+
+std::recursive_mutex& D3D_FontLock();
+// The shared font for a record, or a new one (which stays in `out` also when creation fails).
+HRESULT D3D_GetFont(D3DFont** out, const LOGFONTA* record, UINT cacheSize, DWORD flags);
+void D3D_ReleaseAllFonts();
+bool D3D_SetDefaultFontIcons(const char* path, int columns, int rows, int iconSize);
+void D3D_ClearDefaultFontIcons();
+// The default sheet's source path, or null when it has no texture.
+const char* D3D_GetDefaultFontIcons(int* columns, int* rows, int* iconSize);
+// A copy of the default icon sheet ({no texture, 16, 16, 16} until one is set).
+D3DFontIcons D3D_DefaultFontIcons();
+// A snapshot of the font list in creation order.
+std::vector<D3DFont*> D3D_FontList();
+
+// The HSL lightness of the colour in red, green and blue; alpha kept.
+D3DCOLOR ColorToGrey(D3DCOLOR colour);

@@ -1,0 +1,248 @@
+// Drawing and measuring text in the program's markup.
+#include <algorithm>
+#include <cmath>
+
+#include "core/log.h"
+#include "core/result_names.h"
+#include "graphics/d3d_font.h"
+
+namespace {
+
+constexpr int kFirstSheetCharacter = 0x20;
+constexpr int kLastSheetCharacter = 0x7E;
+
+bool IsLead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+
+// The next character; a lead byte at the end of the text stands alone.
+const char* Next(const char* p) {
+  if (!*p) return p;
+  return IsLead(static_cast<unsigned char>(*p)) && p[1] ? p + 2 : p + 1;
+}
+
+// Reads the hexadecimal value of a "[…]" or "{…}" tag from just after its opening
+// character: letters count their alphabet position plus 10; the first other character
+// (normally the closing one) ends the value and is consumed, the end of the text is not.
+const char* ReadTag(const char* p, DWORD* value, bool* empty) {
+  DWORD v = 0;
+  bool any = false;
+  for (;;) {
+    auto c = static_cast<unsigned char>(*p);
+    if (!c) break;
+    unsigned lower = c | 0x20u;
+    if (c >= '0' && c <= '9') {
+      v = v * 16 + (c - '0');
+    } else if (lower >= 'a' && lower <= 'z') {
+      v = v * 16 + (lower - 'a' + 10);
+    } else {
+      p = Next(p);
+      break;
+    }
+    any = true;
+    ++p;
+  }
+  *value = v;
+  *empty = !any;
+  return p;
+}
+
+// The colour a tag asks for: its own alpha (0xFF when it has none) scaled by the font's.
+D3DCOLOR TagColour(DWORD value, D3DCOLOR fontColour) {
+  if (!(value >> 24)) value |= 0xFF000000u;
+  DWORD alpha = (value >> 24) * (fontColour >> 24) / 255;
+  return (alpha << 24) | (value & 0x00FFFFFFu);
+}
+
+bool IsSheetCharacter(unsigned char c) { return c >= kFirstSheetCharacter && c <= kLastSheetCharacter; }
+
+}  // namespace
+
+HRESULT D3DFont::DrawGlyphQuad(const RECT& rect, D3DTexture* texture, float x, float y, const D3DXVECTOR2* offsets,
+                               UINT count, D3DCOLOR drawColour) {
+  float source[4] = {static_cast<float>(rect.left), static_cast<float>(rect.top), static_cast<float>(rect.right),
+                     static_cast<float>(rect.bottom)};
+  float dest[4] = {x, y, x + source[2] - source[0], y + source[3] - source[1]};
+  if (dest[2] <= clip_[0] || dest[0] >= clip_[2] || dest[3] <= clip_[1] || dest[1] >= clip_[3]) return S_OK;
+  // Edges beyond the target move onto it, and the source with them.
+  for (int edge = 0; edge < 2; ++edge) {
+    if (dest[edge] < clip_[edge]) {
+      source[edge] += clip_[edge] - dest[edge];
+      dest[edge] = clip_[edge];
+    }
+    if (dest[edge + 2] > clip_[edge + 2]) {
+      source[edge + 2] -= dest[edge + 2] - clip_[edge + 2];
+      dest[edge + 2] = clip_[edge + 2];
+    }
+  }
+  for (float& d : dest) d = std::trunc(d);
+  HRESULT hr = S_OK;
+  for (UINT i = 0; i < count; ++i) {
+    float moved[4] = {dest[0] + offsets[i].x, dest[1] + offsets[i].y, dest[2] + offsets[i].x,
+                      dest[3] + offsets[i].y};
+    // Anti-aliased glyphs in a (nearly) opaque colour are thickened by a half-transparent pass.
+    if (antialiased && (drawColour >> 24) >= 0xF0)
+      D3D_DrawTextureQuad(texture, moved, source, drawColour & 0x7FFFFFFFu);
+    hr = D3D_DrawTextureQuad(texture, moved, source, drawColour);
+    if (FAILED(hr)) break;
+  }
+  return hr;
+}
+
+HRESULT D3DFont::DrawSheetGlyph(int character, float x, float y, const D3DXVECTOR2* offsets, UINT count,
+                                D3DCOLOR drawColour) {
+  return DrawGlyphQuad(glyphRects[character - kFirstSheetCharacter], sheet, x, y, offsets, count, drawColour);
+}
+
+HRESULT D3DFont::DrawCachedGlyph(UINT code, float x, float y, const D3DXVECTOR2* offsets, UINT count,
+                                 D3DCOLOR drawColour) {
+  if (slots.empty() || !cache) return S_OK;
+  UINT index = 0;
+  while (index < slots.size() && !(slots[index].age && slots[index].code == code)) ++index;
+  if (index == slots.size()) index = CacheGlyph(code);
+  return DrawGlyphQuad(slots[index].rect, cache, x, y, offsets, count, drawColour);
+}
+
+HRESULT D3DFont::Draw(int x, int y, const D3DXVECTOR2* offsets, UINT offsetCount, const char* text, int) {
+  IDirect3DDevice9* device = g_d3dApp ? g_d3dApp->device : nullptr;
+  IDirect3DSurface9* target = nullptr;
+  D3DSURFACE_DESC desc;
+  HRESULT hr = device ? device->GetRenderTarget(0, &target) : E_FAIL;
+  if (SUCCEEDED(hr)) {
+    hr = target->GetDesc(&desc);
+    target->Release();
+  }
+  if (FAILED(hr)) {
+    LogPrint("%s: %s", "D3DFont::Draw", ResultName(hr));
+    return hr;
+  }
+  if (x > static_cast<int>(desc.Width) || y > static_cast<int>(desc.Height) || !text) return S_OK;
+  clip_[0] = clip_[1] = 0;
+  clip_[2] = static_cast<float>(desc.Width);
+  clip_[3] = static_cast<float>(desc.Height);
+
+  D3DCOLOR current = colour;
+  D3DCOLOR iconColour = (flags & D3DFONT_GREYICONS) ? ColorToGrey(current) : current | 0x00FFFFFFu;
+  const float lineStart = static_cast<float>(x);
+  float penX = lineStart, penY = static_cast<float>(y);
+  const float lineStep = static_cast<float>(SpaceRect().bottom - SpaceRect().top);
+  HRESULT last = S_OK;
+  const char* p = text;
+  while (*p) {
+    if (FAILED(last)) {
+      LogPrint("%s: %s", "D3DFont::Draw", ResultName(last));
+      return last;
+    }
+    auto c = static_cast<unsigned char>(*p);
+    if (c == '\r' || c == '\n') {
+      p += (c == '\r' && p[1] == '\n') ? 2 : 1;
+      penX = lineStart;
+      penY += lineStep;
+      continue;
+    }
+    if (c == '[') {
+      DWORD value;
+      bool empty;
+      p = ReadTag(p + 1, &value, &empty);
+      if (empty) {
+        current = colour;
+      } else {
+        current = (value == 0 || (flags & D3DFONT_NOCOLORTAGS)) ? colour : TagColour(value, colour);
+        iconColour = (flags & D3DFONT_GREYICONS) ? ColorToGrey(current) : current | 0x00FFFFFFu;
+      }
+      continue;
+    }
+    if (c == '{') {
+      DWORD icon;
+      bool empty;
+      p = ReadTag(p + 1, &icon, &empty);
+      D3DFontIcons sheetIcons = icons ? *icons : D3D_DefaultFontIcons();
+      if (!sheetIcons.texture) continue;
+      if (!(flags & D3DFONT_NOICONS)) {
+        float side = static_cast<float>(std::min(cellWidth, cellHeight));
+        for (UINT i = 0; i < offsetCount; ++i) {
+          float left = std::floor((static_cast<float>(cellWidth) - side) * 0.5f + offsets[i].x + penX + 0.5f);
+          float top = std::floor((static_cast<float>(cellHeight) - side) * 0.5f + offsets[i].y + penY + 0.5f);
+          float square[4] = {left, top, left + side, top + side};
+          sheetIcons.Draw(square, icon, iconColour);
+        }
+      }
+      penX += static_cast<float>(cellWidth);
+      continue;
+    }
+    if (c == '\\') {
+      ++p;
+      c = static_cast<unsigned char>(*p);
+      if (!c) break;
+    }
+    if (IsLead(c) && p[1]) {
+      UINT code = c | (static_cast<UINT>(static_cast<unsigned char>(p[1])) << 8);
+      if (IsShiftJis()) last = DrawCachedGlyph(code, penX, penY, offsets, offsetCount, current);
+      penX += static_cast<float>(cellWidth);
+      p += 2;
+      continue;
+    }
+    ++p;
+    if (IsSheetCharacter(c)) {
+      last = sheet ? DrawSheetGlyph(c, penX, penY, offsets, offsetCount, current)
+                   : DrawCachedGlyph(c, penX, penY, offsets, offsetCount, current);
+      const RECT& r = glyphRects[c - kFirstSheetCharacter];
+      penX += IsShiftJis() ? static_cast<float>(cellWidth) * 0.5f : static_cast<float>(r.right - r.left - 2);
+    } else if (c >= 0x80 && IsShiftJis()) {
+      // Half-width katakana and other single bytes have no place on the sheet: they come
+      // from the glyph cache and take half a cell.
+      last = DrawCachedGlyph(c, penX, penY, offsets, offsetCount, current);
+      penX += static_cast<float>(cellWidth) * 0.5f;
+    }
+  }
+  return last;
+}
+
+SIZE* D3DFont::MeasureText(SIZE* out, const char* text) {
+  out->cx = out->cy = 0;
+  if (!text || glyphRects.empty()) return out;
+  float w = 0;
+  int h = 0;
+  const int lineStep = SpaceRect().bottom - SpaceRect().top;
+  const char* p = text;
+  while (*p) {
+    auto c = static_cast<unsigned char>(*p);
+    if (c == '\r' || c == '\n') {
+      p += (c == '\r' && p[1] == '\n') ? 2 : 1;
+      w = 0;
+      h = 0;
+      continue;
+    }
+    if (c == '[' || c == '{') {
+      DWORD value;
+      bool empty;
+      p = ReadTag(p + 1, &value, &empty);
+      if (c == '{' && (flags & D3DFONT_MEASUREICONS) && (icons ? icons->texture : D3D_DefaultFontIcons().texture))
+        w += static_cast<float>(cellWidth);
+      continue;
+    }
+    if (c == '\\') {
+      ++p;
+      c = static_cast<unsigned char>(*p);
+      if (!c) break;
+    }
+    float margin = 0;
+    if (IsLead(c) && p[1]) {
+      w += static_cast<float>(cellWidth);
+      p += 2;
+    } else {
+      ++p;
+      if (IsShiftJis() && (IsSheetCharacter(c) || c >= 0x80)) {
+        w += static_cast<float>(cellWidth) * 0.5f;
+      } else if (IsSheetCharacter(c)) {
+        const RECT& r = glyphRects[c - kFirstSheetCharacter];
+        w += static_cast<float>(r.right - r.left - 2);
+      }
+      margin = 2;
+    }
+    out->cx = std::max(out->cx, static_cast<LONG>(w + margin));
+    if (h < lineStep) {
+      out->cy += lineStep - h;
+      h = lineStep;
+    }
+  }
+  return out;
+}

@@ -1,0 +1,56 @@
+#include "platform/text/text_engine.h"
+
+#include <fontconfig/fontconfig.h>
+
+#include "platform/text/freetype_library.h"
+
+namespace platform::text {
+
+namespace {
+
+std::mutex& EngineLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+std::shared_ptr<FreeTypeLibrary>& Running() {
+  static std::shared_ptr<FreeTypeLibrary> library;
+  return library;
+}
+
+}  // namespace
+
+FreeTypeLibrary::~FreeTypeLibrary() {
+  if (library) FT_Done_FreeType(library);
+}
+
+std::shared_ptr<FreeTypeLibrary> CurrentLibrary() {
+  std::lock_guard guard(EngineLock());
+  return Running();
+}
+
+Status StartEngine() {
+  std::lock_guard guard(EngineLock());
+  if (Running()) return Status::Ok;
+  // fontconfig keeps its configuration for the whole process; it is loaded once here.
+  if (!FcInit()) return Status::FontFamilyNotFound;
+  auto library = std::make_shared<FreeTypeLibrary>();
+  if (FT_Init_FreeType(&library->library) != 0) {
+    library->library = nullptr;
+    return Status::GenericError;
+  }
+  Running() = std::move(library);
+  return Status::Ok;
+}
+
+void StopEngine() {
+  std::lock_guard guard(EngineLock());
+  Running().reset();
+}
+
+bool EngineStarted() {
+  std::lock_guard guard(EngineLock());
+  return Running() != nullptr;
+}
+
+}  // namespace platform::text

@@ -1,0 +1,143 @@
+#include "platform/text/text_font.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_OUTLINE_H
+
+#include <cmath>
+
+#include "platform/text/font_alias.h"
+#include "platform/text/freetype_library.h"
+#include "platform/text_encoding.h"
+
+namespace platform::text {
+
+struct TextFont::Impl {
+  std::shared_ptr<FreeTypeLibrary> library;
+  FT_Face face = nullptr;
+  ~Impl() {
+    if (face) {
+      std::lock_guard guard(library->lock);
+      FT_Done_Face(face);
+    }
+  }
+};
+
+namespace {
+
+constexpr FT_Pos kBoldWidening = 64;  // one pixel, in 26.6
+
+// White composed over one channel (full value `max`) with coverage c of 255.
+std::uint16_t Over(std::uint16_t value, unsigned max, unsigned c) {
+  return static_cast<std::uint16_t>(value + ((max - value) * c + 127) / 255);
+}
+
+void Compose(GlyphBitmap& target, int x, int y, unsigned c) {
+  if (c == 0 || x < 0 || y < 0 || x >= target.width || y >= target.height) return;
+  std::uint16_t& p = target.pixels[static_cast<std::size_t>(y) * target.width + x];
+  std::uint16_t r = Over(p >> 11, 31, c), g = Over((p >> 5) & 0x3F, 63, c), b = Over(p & 0x1F, 31, c);
+  p = static_cast<std::uint16_t>((r << 11) | (g << 5) | b);
+}
+
+}  // namespace
+
+std::unique_ptr<TextFont> TextFont::Create(const FontRequest& request, Status* status) {
+  auto fail = [&](Status s) {
+    if (status) *status = s;
+    return std::unique_ptr<TextFont>();
+  };
+  if (request.em <= 0 || request.em > 4096) return fail(Status::InvalidParameter);
+  auto library = CurrentLibrary();
+  if (!library) return fail(Status::GdiplusNotInitialized);
+  ResolvedFont resolved;
+  if (!ResolveFont(Cp932ToUtf8(request.face), request.bold, request.italic, &resolved))
+    return fail(Status::FontFamilyNotFound);
+  std::unique_ptr<TextFont> font(new TextFont());
+  font->impl_ = std::make_unique<Impl>();
+  font->impl_->library = library;
+  {
+    std::lock_guard guard(library->lock);
+    if (FT_New_Face(library->library, resolved.file.c_str(), resolved.index, &font->impl_->face) != 0) {
+      font->impl_->face = nullptr;
+      return fail(Status::FileNotFound);
+    }
+  }
+  FT_Face face = font->impl_->face;
+  if (!FT_IS_SCALABLE(face)) return fail(Status::NotTrueTypeFont);
+  if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(request.em)) != 0) return fail(Status::FontStyleNotFound);
+  font->em_ = request.em;
+  float scale = static_cast<float>(request.em) / static_cast<float>(face->units_per_EM);
+  font->ascent_ = static_cast<float>(face->ascender) * scale;
+  font->lineHeight_ = static_cast<float>(face->ascender - face->descender) * scale;
+  font->syntheticBold_ = request.bold && !resolved.boldFace;
+  font->syntheticItalic_ = request.italic && !resolved.italicFace;
+  font->antialias_ = request.antialias;
+  font->family_ = resolved.family;
+  if (status) *status = Status::Ok;
+  return font;
+}
+
+TextFont::~TextFont() = default;
+
+bool TextFont::HasGlyph(char32_t c) const { return FT_Get_Char_Index(impl_->face, c) != 0; }
+
+Status TextFont::Load(char32_t c, bool render, Loaded* out) {
+  FT_Face face = impl_->face;
+  FT_UInt index = FT_Get_Char_Index(face, c);
+  FT_Int32 flags = FT_LOAD_NO_BITMAP | (antialias_ ? FT_LOAD_TARGET_NORMAL : FT_LOAD_TARGET_MONO);
+  if (FT_Load_Glyph(face, index, flags) != 0) return Status::GenericError;
+  FT_GlyphSlot slot = face->glyph;
+  if (slot->format != FT_GLYPH_FORMAT_OUTLINE) return Status::NotTrueTypeFont;
+  if (syntheticItalic_) {
+    FT_Matrix shear{0x10000, 0x0366A, 0, 0x10000};  // about 12 degrees, like an oblique style
+    FT_Outline_Transform(&slot->outline, &shear);
+  }
+  out->advance = static_cast<float>(slot->advance.x) / 64.0f;
+  if (syntheticBold_) {
+    FT_Outline_EmboldenXY(&slot->outline, kBoldWidening, 0);
+    out->advance += static_cast<float>(kBoldWidening) / 64.0f;
+  }
+  out->ink = slot->outline.n_contours > 0;
+  if (render && out->ink &&
+      FT_Render_Glyph(slot, antialias_ ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO) != 0)
+    return Status::GenericError;
+  return Status::Ok;
+}
+
+Status TextFont::MeasureRange(char32_t c, TextBox* box) {
+  Loaded glyph;
+  Status s = Load(c, false, &glyph);
+  if (s != Status::Ok) return s;
+  *box = glyph.ink ? TextBox{Padding(), 0.0f, glyph.advance, lineHeight_} : TextBox{};
+  return Status::Ok;
+}
+
+Status TextFont::MeasureString(char32_t c, TextBox* box) {
+  Loaded glyph;
+  Status s = Load(c, false, &glyph);
+  if (s != Status::Ok) return s;
+  float width = glyph.ink ? glyph.advance + 2.0f * Padding() : glyph.advance;
+  *box = TextBox{0.0f, 0.0f, width, lineHeight_};
+  return Status::Ok;
+}
+
+Status TextFont::Draw(char32_t c, float x, float y, GlyphBitmap& target) {
+  Loaded glyph;
+  Status s = Load(c, true, &glyph);
+  if (s != Status::Ok || !glyph.ink) return s;
+  const FT_GlyphSlot slot = impl_->face->glyph;
+  const FT_Bitmap& bitmap = slot->bitmap;
+  int left = static_cast<int>(std::floor(x + Padding() + 0.5f)) + slot->bitmap_left;
+  int top = static_cast<int>(std::floor(y + ascent_ + 0.5f)) - slot->bitmap_top;
+  for (unsigned row = 0; row < bitmap.rows; ++row) {
+    const unsigned char* line = bitmap.buffer + static_cast<std::ptrdiff_t>(row) * bitmap.pitch;
+    for (unsigned col = 0; col < bitmap.width; ++col) {
+      unsigned coverage = bitmap.pixel_mode == FT_PIXEL_MODE_MONO ? ((line[col >> 3] >> (7 - (col & 7))) & 1) * 255
+                                                                   : line[col];
+      Compose(target, left + static_cast<int>(col), top + static_cast<int>(row), coverage);
+    }
+  }
+  return Status::Ok;
+}
+
+}  // namespace platform::text
