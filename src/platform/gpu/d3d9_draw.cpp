@@ -323,13 +323,18 @@ namespace {
 bool Prepare(IDirect3DDevice9* device, GpuDeviceState& s, GpuBackend& b) {
   if (!b.layout.valid && !s.program) return false;
   b.DeleteBuried();
-  // Pre-transformed vertices ignore the viewport's depth range.
+  // Pre-transformed vertices ignore the viewport's depth range, and are clamped rather than
+  // clipped in depth: 2D quads turned about x or y (mirrored pictures) get depths a hair
+  // below 0 from the rotation's rounding and must still draw whole.
   bool pre = b.layout.pretransformed;
   if (pre != b.depth_range_pretransformed || (s.dirty & kDirtyViewport)) {
-    if (pre)
+    if (pre) {
       glDepthRange(0.0, 1.0);
-    else
+      glEnable(GL_DEPTH_CLAMP);
+    } else {
       glDepthRange(s.viewport.MinZ, s.viewport.MaxZ);
+      glDisable(GL_DEPTH_CLAMP);
+    }
     b.depth_range_pretransformed = pre;
   }
   if (!DrawSetup::Apply(device, s, b)) return false;
