@@ -114,7 +114,9 @@ HRESULT D3DFont::Draw(int x, int y, const D3DXVECTOR2* offsets, UINT offsetCount
     LogPrint("%s: %s", "D3DFont::Draw", ResultName(hr));
     return hr;
   }
-  if (x > static_cast<int>(desc.Width) || y > static_cast<int>(desc.Height) || !text) return S_OK;
+  // A font whose creation failed has no glyphs to draw.
+  if (x > static_cast<int>(desc.Width) || y > static_cast<int>(desc.Height) || !text || glyphRects.empty())
+    return S_OK;
   clip_[0] = clip_[1] = 0;
   clip_[2] = static_cast<float>(desc.Width);
   clip_[3] = static_cast<float>(desc.Height);

@@ -1,0 +1,338 @@
+// Fonts: creation and sharing, the markup, measuring, icons, clipping, the glyph cache.
+#include <cstring>
+
+#include "core/text_literal.h"
+#include "graphics_fixture.h"
+#include "platform/gpu/d3dx_texture.h"
+
+namespace {
+
+LOGFONTA Record(const char* faceUtf8, LONG height, LONG width = 0, LONG weight = FW_BOLD,
+                BYTE charset = SHIFTJIS_CHARSET, BYTE quality = ANTIALIASED_QUALITY) {
+  LOGFONTA r{};
+  r.lfHeight = height;
+  r.lfWidth = width;
+  r.lfWeight = weight;
+  r.lfCharSet = charset;
+  r.lfQuality = quality;
+  std::strncpy(r.lfFaceName, Sjis(faceUtf8), sizeof r.lfFaceName - 1);
+  return r;
+}
+
+const D3DXVECTOR2 kNoOffset[1] = {{0, 0}};
+
+class FontTest : public GraphicsTest {
+ protected:
+  D3DFont* MakeFont(const LOGFONTA& record, UINT cacheSize = 256, DWORD flags = 0) {
+    D3DFont* font = nullptr;
+    EXPECT_EQ(D3D_GetFont(&font, &record, cacheSize, flags), S_OK);
+    return font;
+  }
+  // Draws CP932 text once at (x, y).
+  HRESULT Draw(D3DFont* font, int x, int y, const char* text) { return font->Draw(x, y, kNoOffset, 1, text, 1); }
+  static std::uint32_t Rgb(std::uint32_t pixel) { return pixel & 0x00FFFFFFu; }
+  // Pixels that are not black in [x, x + w) x [y, y + h).
+  int Lit(int x, int y, int w, int h) {
+    int n = 0;
+    for (auto p : Region(x, y, w, h)) n += (p & 0x00FFFFFFu) != 0;
+    return n;
+  }
+  const LOGFONTA gothic_ = Record("ＭＳ ゴシック", 20);
+};
+
+TEST_F(FontTest, DefaultRecordMakesSheetAndGlyphCacheWithBoldCell) {
+  D3DFont* font = MakeFont(gothic_);
+  ASSERT_NE(font, nullptr);
+  ASSERT_NE(font->sheet, nullptr);
+  ASSERT_NE(font->cache, nullptr);
+  EXPECT_STREQ(font->sheet->name, Sjis("ANSI:ＭＳ ゴシック(20)"));
+  EXPECT_STREQ(font->cache->name, Sjis("SJIS:ＭＳ ゴシック( 0, 20 )"));
+  EXPECT_EQ(font->cache->format, D3DFMT_A8L8);
+  EXPECT_EQ(font->record.lfWidth, 10);  // normalised: height / 2
+  EXPECT_EQ(font->cellWidth, 21);       // the height, plus one for bold
+  EXPECT_EQ(font->cellHeight, 20);
+  EXPECT_EQ(font->slotCount, 12u * 12u);
+  EXPECT_EQ(font->renderingHint, 4);
+  EXPECT_TRUE(font->antialiased);
+  EXPECT_GE(font->lineHeight, 20u);
+  // Every sheet rectangle lies on the sheet and the space is one line tall.
+  for (const RECT& r : font->glyphRects) {
+    EXPECT_GE(r.left, 0);
+    EXPECT_LE(r.right, static_cast<LONG>(font->sheet->textureWidth));
+    EXPECT_LE(r.bottom, static_cast<LONG>(font->sheet->textureHeight));
+  }
+  EXPECT_EQ(font->glyphRects[0].bottom - font->glyphRects[0].top, 20);
+}
+
+TEST_F(FontTest, CreationVariantsTable) {
+  struct Case {
+    const char* name;
+    LOGFONTA record;
+    DWORD flags;
+    bool sheet, cache;
+    int hint, cellWidth;
+  } cases[] = {
+      {"one bit per pixel", Record("ＭＳ ゴシック", 16, 0, FW_NORMAL, SHIFTJIS_CHARSET, NONANTIALIASED_QUALITY), 0,
+       true, true, 1, 16},
+      {"Latin face has no cache", Record("Arial", 18, 0, FW_NORMAL, 0), 0, true, false, 4, 0},
+      {"no sheet", Record("ＭＳ ゴシック", 20, 0, FW_NORMAL), D3DFONT_NOSHEET, false, true, 4, 20},
+      {"explicit width", Record("ＭＳ Ｐゴシック", 24, 11, FW_BOLD), 0, true, true, 4, 23},
+      {"character height", Record("ＭＳ ゴシック", -20, 0, FW_NORMAL), 0, true, true, 4, 20},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    D3DFont* font = MakeFont(c.record, 256, c.flags);
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font->sheet != nullptr, c.sheet);
+    EXPECT_EQ(font->cache != nullptr, c.cache);
+    EXPECT_EQ(font->renderingHint, c.hint);
+    EXPECT_EQ(font->cellWidth, c.cellWidth);
+    if (!c.sheet) {
+      // Without a sheet each rectangle is the measured box plus two, at the origin.
+      EXPECT_EQ(font->glyphRects['A' - 0x20].left, 0);
+      // The range's integer bounds: 10 wide from 3.33, so 11, plus two.
+      EXPECT_EQ(font->glyphRects['A' - 0x20].right, 13);
+    }
+    if (c.cache) {
+      EXPECT_GT(font->slotCount, 0u);
+    }
+  }
+}
+
+TEST_F(FontTest, FontsAreSharedByNormalisedRecordAndCacheSize) {
+  LOGFONTA sized = Record("ＭＳ ゴシック", 20, 10);
+  D3DFont* a = MakeFont(sized);
+  D3DFont* b = MakeFont(sized);
+  EXPECT_EQ(a, b);
+  EXPECT_EQ(a->refCount, 2);
+  // The stored width of a record with width 0 is height / 2, so such records never match.
+  EXPECT_NE(MakeFont(gothic_), MakeFont(gothic_));
+  EXPECT_NE(MakeFont(sized, 512), a);
+  LOGFONTA other = sized;
+  std::strcpy(other.lfFaceName, "Arial");
+  EXPECT_NE(MakeFont(other), a);
+  // A font with its own icon sheet is not shared.
+  a->icons = new D3DFontIcons{};
+  EXPECT_NE(MakeFont(sized), a);
+  size_t before = D3D_FontList().size();
+  EXPECT_EQ(b->Release(), 1);
+  EXPECT_EQ(D3D_FontList().size(), before);
+  EXPECT_EQ(a->Release(), 0);
+  EXPECT_EQ(D3D_FontList().size(), before - 1);
+  D3D_ReleaseAllFonts();
+  EXPECT_TRUE(D3D_FontList().empty());
+}
+
+TEST_F(FontTest, ColourTagsAndFontAlpha) {
+  const char* square = Sjis("■");  // fills the middle of its cell
+  struct Case {
+    D3DCOLOR font;
+    const char* tags;
+    DWORD flags;
+    std::uint32_t centre;
+  } cases[] = {
+      {0xFFFFFFFF, "[ff0000]", 0, 0xFF0000},
+      {0x80FFFFFF, "[ff0000]", 0, 0x800000},   // the tag's alpha scaled by the font's
+      {0xFFFFFFFF, "[80ff0000]", 0, 0x800000},
+      {0xFF00FF00, "[ff0000][]", 0, 0x00FF00}, // an empty tag gives the font colour back
+      {0xFF00FF00, "[ff0000][0]", 0, 0x00FF00},
+      {0xFF00FF00, "[ff0000]", D3DFONT_NOCOLORTAGS, 0x00FF00},
+      {0xFFFFFFFF, "[fg]", 0, 0x000100},       // letters past f count on: g = 16
+  };
+  int y = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tags);
+    D3DFont* font = MakeFont(Record("ＭＳ ゴシック", 16, 0, FW_NORMAL), 256, c.flags);
+    font->colour = c.font;
+    std::string text = std::string(c.tags) + square;
+    ASSERT_EQ(Draw(font, 0, y, text.c_str()), S_OK);
+    EXPECT_EQ(Rgb(Pixel(8, y + 8)), c.centre);
+    y += 16;
+    if (y >= kHeight) {
+      device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+      y = 0;
+    }
+  }
+}
+
+TEST_F(FontTest, MeasureTextFollowsMarkupEscapesAndLineBreaks) {
+  D3DFont* font = MakeFont(gothic_, 256, 0);
+  const int half = 10;  // 21 / 2 as the pen moves, truncated by the width test
+  struct Case {
+    const char* text;
+    LONG cx, cy;
+  } cases[] = {
+      {"", 0, 0},
+      {"AB", static_cast<LONG>(2 * 10.5f + 2), 20},
+      {Sjis("漢字"), 42, 20},
+      {Sjis("漢A"), static_cast<LONG>(21 + 10.5f + 2), 20},
+      {"[ff0000]", 0, 0},
+      {"[ff0000]A[]", static_cast<LONG>(10.5f + 2), 20},
+      {"\\[ab]", static_cast<LONG>(4 * 10.5f + 2), 20},  // the escaped bracket starts no tag
+      {"\\\\", static_cast<LONG>(10.5f + 2), 20},
+      {"A\r\nB", half + 2, 40},
+      {"A\nB", half + 2, 40},
+      {"A\rB", half + 2, 40},
+      {"A\r\nB\r\n", half + 2, 40},  // a trailing break adds no height
+      {"A\r\n\r\nB", half + 2, 40},  // nor does an empty line
+      {"{1f}", 0, 0},                // no icon texture: no room
+      {Sjis("ｱｲｳ"), static_cast<LONG>(3 * 10.5f + 2), 20},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    SIZE size{-1, -1};
+    font->MeasureText(&size, c.text);
+    EXPECT_EQ(size.cx, c.cx);
+    EXPECT_EQ(size.cy, c.cy);
+  }
+}
+
+TEST_F(FontTest, EscapesAndLineBreaksDraw) {
+  D3DFont* font = MakeFont(Record("ＭＳ ゴシック", 16, 0, FW_NORMAL));
+  // "\[" draws the bracket; the same without the backslash is a tag and draws nothing.
+  ASSERT_EQ(Draw(font, 0, 0, "\\[x]"), S_OK);
+  EXPECT_GT(Lit(0, 0, 32, 16), 0);
+  device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+  ASSERT_EQ(Draw(font, 0, 0, "[x]"), S_OK);
+  EXPECT_EQ(Lit(0, 0, 64, 16), 0);
+  // Each break form returns to the starting x one line down.
+  for (const char* text : {"A\r\nB", "A\nB", "A\rB"}) {
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+    ASSERT_EQ(Draw(font, 4, 0, text), S_OK);
+    EXPECT_GT(Lit(4, 0, 8, 16), 0) << text;
+    EXPECT_GT(Lit(4, 16, 8, 16), 0) << text;
+    EXPECT_EQ(Lit(20, 0, 44, 32), 0) << text;
+  }
+}
+
+TEST_F(FontTest, IconTagsDrawFromTheDefaultSheetInACentredSquare) {
+  // A 256 x 256 sheet of 16-pixel icons where only icon 0x1f (row 1, column 15) is red.
+  std::vector<std::uint32_t> sheet(256 * 256, 0);
+  for (int y = 16; y < 32; ++y)
+    for (int x = 240; x < 256; ++x) sheet[y * 256 + x] = 0xFFFF0000u;
+  std::string path = folder_.File("icons.png");
+  ASSERT_TRUE(platform::WritePngFile(path, 256, 256, sheet.data()));
+  D3DFont* font = MakeFont(gothic_);  // cell 21 x 20: the square is 20 wide, 1 pixel in
+  const char* square = Sjis("■");
+
+  ASSERT_EQ(Draw(font, 0, 0, (std::string("{1f}") + square).c_str()), S_OK);
+  EXPECT_EQ(Lit(0, 0, 64, 20), Lit(0, 0, 21, 20));  // without a texture the icon takes no room
+
+  ASSERT_TRUE(D3D_SetDefaultFontIcons(path.c_str(), 16, 16, 16));
+  int columns = 0, rows = 0, size = 0;
+  EXPECT_STREQ(D3D_GetDefaultFontIcons(&columns, &rows, &size), path.c_str());
+  EXPECT_EQ(columns, 16);
+  device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+  font->colour = 0xFFFFFFFF;
+  ASSERT_EQ(Draw(font, 0, 0, (std::string("{1f}") + square).c_str()), S_OK);
+  EXPECT_EQ(Rgb(Pixel(11, 10)), 0xFF0000u);
+  EXPECT_EQ(Rgb(Pixel(0, 10)), 0u);                 // left of the square
+  EXPECT_EQ(Rgb(Pixel(21 + 10, 10)), 0xFFFFFFu);    // the square glyph comes one cell later
+  SIZE measured;
+  EXPECT_EQ(font->MeasureText(&measured, "{1f}")->cx, 0);
+  D3DFont* counting = MakeFont(gothic_, 256, D3DFONT_MEASUREICONS);
+  EXPECT_EQ(counting->MeasureText(&measured, "{1f}")->cx, 0);  // a trailing icon adds no width
+  EXPECT_EQ(counting->MeasureText(&measured, "{1f}A")->cx, static_cast<LONG>(21 + 10.5f + 2));
+  EXPECT_EQ(font->MeasureText(&measured, "{1f}A")->cx, static_cast<LONG>(10.5f + 2));
+
+  // Grey icons take the lightness of the text colour.
+  D3DFont* grey = MakeFont(gothic_, 256, D3DFONT_GREYICONS);
+  grey->colour = 0xFF0000FF;  // lightness 0x7F
+  device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+  ASSERT_EQ(Draw(grey, 0, 0, "{1f}"), S_OK);
+  EXPECT_EQ(Rgb(Pixel(11, 10)), 0x7F0000u);
+  D3D_ClearDefaultFontIcons();
+  EXPECT_EQ(D3D_GetDefaultFontIcons(nullptr, nullptr, nullptr), nullptr);
+}
+
+TEST_F(FontTest, TextIsClippedGlyphByGlyphAtTheTarget) {
+  D3DFont* font = MakeFont(gothic_);
+  ASSERT_EQ(Draw(font, kWidth + 1, 0, "ABC"), S_OK);
+  EXPECT_EQ(Lit(0, 0, kWidth, kHeight), 0);
+  const char* squares = Sjis("■■■■");
+  ASSERT_EQ(Draw(font, kWidth - 30, kHeight - 10, squares), S_OK);
+  ASSERT_EQ(Draw(font, -15, -15, squares), S_OK);
+  EXPECT_EQ(Rgb(Pixel(kWidth - 1, kHeight - 1)), 0xFFFFFFu);
+  EXPECT_EQ(Rgb(Pixel(0, 0)), 0xFFFFFFu);
+}
+
+TEST_F(FontTest, GlyphCacheEvictsTheEarliestSlotAndRefills) {
+  // 64 / 21 = 3 columns and 64 / 20 = 3 rows: nine slots.
+  D3DFont* small = MakeFont(gothic_, 64);
+  ASSERT_EQ(small->slotCount, 9u);
+  const char* kanji = Sjis("一二三四五六七八九十");
+  auto code = [&](int i) {
+    return static_cast<UINT>(static_cast<unsigned char>(kanji[2 * i])) |
+           (static_cast<UINT>(static_cast<unsigned char>(kanji[2 * i + 1])) << 8);
+  };
+  ASSERT_EQ(Draw(small, 0, 0, kanji), S_OK);
+  // The tenth took the slot of the first; the others keep theirs.
+  EXPECT_EQ(small->slots[0].code, code(9));
+  for (int i = 1; i < 9; ++i) EXPECT_EQ(small->slots[i].code, code(i));
+  // Drawing the first again caches it anew, in the slot of the second (now the oldest).
+  auto first = Region(0, 0, 21, 20);
+  device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+  ASSERT_EQ(Draw(small, 0, 0, Sjis("一")), S_OK);
+  EXPECT_EQ(small->slots[1].code, code(0));
+  EXPECT_EQ(Region(0, 0, 21, 20), first);
+}
+
+TEST_F(FontTest, PageWithMoreDistinctKanjiThanSlotsDrawsLikeABigCache) {
+  ResizeBackBuffer(256, 64);
+  const char* page = Sjis("春夏秋冬東西南北\r\n山川海空雨雪風花\r\n金銀銅鉄石木竹草");
+  D3DFont* small = MakeFont(gothic_, 64);  // 9 slots for 24 kanji
+  D3DFont* big = MakeFont(gothic_, 512);
+  ASSERT_EQ(Draw(big, 0, 0, page), S_OK);
+  auto expected = Region(0, 0, 256, 64);
+  device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+  ASSERT_EQ(Draw(small, 0, 0, page), S_OK);
+  EXPECT_EQ(Region(0, 0, 256, 64), expected);
+  // And again, now that every slot has been reused more than once.
+  device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+  ASSERT_EQ(Draw(small, 0, 0, page), S_OK);
+  EXPECT_EQ(Region(0, 0, 256, 64), expected);
+}
+
+TEST_F(FontTest, HalfWidthKanaDrawFromTheCacheInHalfCells) {
+  D3DFont* font = MakeFont(gothic_);
+  ASSERT_EQ(Draw(font, 0, 0, Sjis("ｱｲｳ")), S_OK);
+  // Each kana has ink in its own half cell (10.5 pixels apart).
+  EXPECT_GT(Lit(0, 0, 10, 20), 10);
+  EXPECT_GT(Lit(11, 0, 10, 20), 10);
+  EXPECT_GT(Lit(21, 0, 10, 20), 10);
+  EXPECT_EQ(Lit(33, 0, 31, 20), 0);
+  EXPECT_EQ(font->slots[0].code, 0xB1u);
+}
+
+TEST_F(FontTest, OffsetsDrawEveryGlyphOncePerOffset) {
+  D3DFont* font = MakeFont(Record("ＭＳ ゴシック", 16, 0, FW_NORMAL));
+  const D3DXVECTOR2 offsets[2] = {{0, 0}, {0, 20}};
+  ASSERT_EQ(font->Draw(0, 0, offsets, 2, Sjis("■"), 1), S_OK);
+  EXPECT_EQ(Region(0, 0, 16, 16), Region(0, 20, 16, 16));
+  EXPECT_GT(Lit(0, 0, 16, 16), 0);
+}
+
+TEST_F(FontTest, CreationFailsCleanlyWithoutTheTextEngine) {
+  GDIPLUS::Shutdown();
+  D3DFont* font = nullptr;
+  EXPECT_EQ(D3D_GetFont(&font, &gothic_, 256, 0), E_FAIL);
+  ASSERT_NE(font, nullptr);  // stays in the list and in `out`
+  EXPECT_NE(LogText().find("D3DFont::Create: E_FAIL"), std::string::npos);
+  SIZE size;
+  EXPECT_EQ(font->MeasureText(&size, "abc")->cx, 0);
+  EXPECT_EQ(Draw(font, 0, 0, "abc"), S_OK);
+  EXPECT_TRUE(GDIPLUS::Initialize());
+  EXPECT_FALSE(GDIPLUS::Initialize());
+}
+
+TEST(GdiplusStatus, NamesTable) {
+  EXPECT_STREQ(GDIPLUS::GetStatusName(0), "Ok");
+  EXPECT_STREQ(GDIPLUS::GetStatusName(14), "Font Family Not Found");
+  EXPECT_STREQ(GDIPLUS::GetStatusName(21), "Profile Not Found");
+  EXPECT_STREQ(GDIPLUS::GetStatusName(22), "Unknown Status");
+  EXPECT_STREQ(GDIPLUS::GetStatusName(-1), "Unknown Status");
+  EXPECT_EQ(ColorToGrey(0x80FF0000u), 0x807F7F7Fu);
+  EXPECT_EQ(ColorToGrey(0xFF204060u), 0xFF404040u);
+}
+
+}  // namespace
