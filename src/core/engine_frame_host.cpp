@@ -7,6 +7,7 @@
 #include "core/movie/ds_movie9.h"
 #include "frontend/disguise.h"
 #include "graphics/d3d_application.h"
+#include "graphics/d3d_plane.h"
 #include "graphics/sprite/sprite.h"
 #include "core/timer.h"
 #include "platform/clock.h"
@@ -22,7 +23,10 @@ class Host final : public FrameHost {
 
   bool MoviePlaying() override { return IsMoviePlaying(); }
   void AdvanceInput(double step, bool poll) override { AdvanceInputDevices(step, poll); }
-  void StepServices(double step) override { StepAllSprites(step); }
+  void StepServices(double step) override {
+    StepAllSprites(step);
+    D3D_UpdatePlanes(step);
+  }
   bool MoviePadPressed(double step, bool poll) override {
     return g_Settings.PadEnable && WindowShown() && AdvanceInputForMovie(step, poll);
   }
@@ -53,7 +57,10 @@ class Host final : public FrameHost {
     d->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
     d->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
   }
-  void DrawOverlays() override { DrawAllScreenSprites(); }
+  void DrawOverlays() override {
+    D3D_DrawOverlayPlanes();
+    DrawAllScreenSprites();
+  }
   HRESULT EndScene() override { return g_d3dApp->EndScene(); }
   HRESULT Present() override { return g_d3dApp->Present(); }
   void ResetDevice() override { g_d3dApp->Reset(&g_presentParams); }

@@ -28,6 +28,8 @@
 #include "core/registry.h"
 #include "frontend/crash_notice.h"
 #include "graphics/d3d_application.h"
+#include "graphics/d3d_font.h"
+#include "graphics/gdiplus.h"
 #include "graphics/model/model_services.h"
 #include "platform/dialogs/message_box.h"
 #include "platform/files/base_folders.h"
@@ -138,7 +140,7 @@ class EngineServices final : public StartupServices {
       options.pad_guid = guid;
     StartInputDevices(options);
   }
-  bool StartText() override { return true; }
+  bool StartText() override { return GDIPLUS::Initialize(); }
   void LoadDefaults() override { g_defaultFont.lfHeight = font_size_; }
   void StartGame() override {
     InitGameState(true);
@@ -165,8 +167,8 @@ class EngineServices final : public StartupServices {
     ReleaseScript();
     g_quitting = true;
   }
-  void ReleaseCursorsAndFonts() override {}
-  void StopText() override {}
+  void ReleaseCursorsAndFonts() override { D3D_ReleaseAllFonts(); }
+  void StopText() override { GDIPLUS::Shutdown(); }
   void ReleaseDevices() override {
     // The movie draws through the device and plays through the sound device.
     CloseMovie();
