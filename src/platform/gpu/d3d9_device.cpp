@@ -29,6 +29,7 @@ IDirect3DDevice9::IDirect3DDevice9() : state_(std::make_unique<GpuDeviceState>()
 
 IDirect3DDevice9::~IDirect3DDevice9() {
   std::lock_guard lock(mutex_);
+  if (cursor_shown_) ShowCursor(FALSE);
   GpuDeviceState& s = *state_;
   for (auto& t : s.textures) Swap(t, static_cast<IDirect3DTexture9*>(nullptr));
   for (auto& st : s.streams) Swap(st.buffer, static_cast<IDirect3DVertexBuffer9*>(nullptr));

@@ -244,6 +244,13 @@ class IDirect3DDevice9 {
                       const RECT* destination_rect, D3DTEXTUREFILTERTYPE filter);
   HRESULT GetRenderTargetData(IDirect3DSurface9* render_target, IDirect3DSurface9* destination);
 
+  // The hardware cursor: an A8R8G8B8 surface (hot spot inside it) becomes the pointer's
+  // picture, shown over the game window while ShowCursor is on.
+  HRESULT SetCursorProperties(UINT hot_x, UINT hot_y, IDirect3DSurface9* bitmap);
+  void SetCursorPosition(int x, int y, DWORD flags);
+  // Returns the previous visibility.
+  BOOL ShowCursor(BOOL show);
+
   // Device life.
   HRESULT TestCooperativeLevel() const;
   HRESULT Reset(D3DPRESENT_PARAMETERS* parameters);
@@ -274,6 +281,7 @@ class IDirect3DDevice9 {
   int refs_ = 1;
   bool lost_ = false;
   bool in_scene_ = false;
+  bool cursor_shown_ = false;
   D3DPRESENT_PARAMETERS params_;
   D3DCAPS9 caps_;
   std::unique_ptr<platform::gpu::GlDevice> gl_;

@@ -1,0 +1,38 @@
+// The cursor's process-wide state, shared by the cursor's own files only.
+#pragma once
+
+#include "core/cursor_definitions.h"
+#include "graphics/d3d_application.h"
+
+struct CursorState {
+  int shownKind = 14;  // 14: nothing built
+  int builtSet = -1;
+  int frame = 0;
+  bool wantedVisible = false;
+  bool deviceVisible = false;
+  double animationTime = 0.0;
+  // The cursor picture in system memory, and the hardware cursor's cell. The software
+  // cursor's cell is g_softwareCursorTexture. All go before the device does.
+  IDirect3DSurface9* image = nullptr;
+  IDirect3DSurface9* hardware = nullptr;
+  // Columns whose build failed are not retried (nor logged again) until the set or the
+  // cursor mode changes or a rebuild is forced, so a broken set cannot flood the log.
+  unsigned failedColumns = 0;
+  int failedSet = -1;
+  bool failedHardware = false;
+
+  double autoMoveX = -1.0, autoMoveY = -1.0;
+  double autoMoveAccumulator = 0.0;
+};
+CursorState& Cursor();
+
+// Kinds outside the 16 columns are shown as the ordinary cursor.
+int NormalizedCursorKind(int kind);
+// The picture column of a kind: 14 shows column 0.
+inline int CursorColumn(int kind) { return kind == 14 ? 0 : kind; }
+
+// Step 7 of DrawCursor: copies the cell into the hardware or software cursor, loading the
+// picture first. False when the device refused (logged).
+bool BuildCursorCell(const CursorRecord& record, int column, int frame);
+// Releases the picture, the hardware cell and the software texture.
+void ReleaseCursorSurfaces();
