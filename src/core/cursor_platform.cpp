@@ -1,10 +1,31 @@
-// The engine's cursor platform: the main window and the system pointer.
+// The engine's cursor platform: the main window, the screen disguise and the system pointer.
 #include "core/cursor.h"
-#include "core/globals.h"
+#include "core/main_window.h"
+#include "frontend/disguise.h"
+#include "platform/video/cursor.h"
+#include "platform/video/window.h"
 
-bool CursorPlatform::Framed() { return g_presentParams.Windowed != 0; }
-bool CursorPlatform::PointerInWindow() { return true; }
-bool CursorPlatform::DisguiseActive() { return false; }
-POINT CursorPlatform::PointerPosition() { return POINT{-1, -1}; }
-void CursorPlatform::MovePointer(POINT) {}
-void CursorPlatform::SetSystemCursor(bool arrow) {}
+bool CursorPlatform::Framed() { return g_framed; }
+
+bool CursorPlatform::PointerInWindow() {
+  RECT r;
+  POINT p;
+  if (!g_mainWindow || !GetWindowRect(g_mainWindow, &r) || !GetCursorPos(&p)) return false;
+  return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
+}
+
+bool CursorPlatform::DisguiseActive() { return g_activeDisguise != nullptr; }
+
+POINT CursorPlatform::PointerPosition() {
+  POINT p{-1, -1};
+  GetCursorPos(&p);
+  if (g_framed && g_mainWindow) ScreenToClient(g_mainWindow, &p);
+  return p;
+}
+
+void CursorPlatform::MovePointer(POINT client) {
+  if (g_framed && g_mainWindow) ClientToScreen(g_mainWindow, &client);
+  SetCursorPos(client.x, client.y);
+}
+
+void CursorPlatform::SetSystemCursor(bool arrow) { SetCursor(arrow ? LoadArrowCursor() : nullptr); }

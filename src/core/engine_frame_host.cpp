@@ -1,5 +1,6 @@
 #include "core/engine_frame_host.h"
 
+#include "core/cursor.h"
 #include "core/globals.h"
 #include "core/input/input_services.h"
 #include "core/main_window.h"
@@ -67,6 +68,10 @@ class Host final : public FrameHost {
   HRESULT SetDialogBoxMode(bool enabled) override {
     return g_d3dApp ? g_d3dApp->SetDialogBoxMode(enabled) : S_OK;
   }
+
+  void DrawCursor(double step) override { DrawFrameCursor(step, FrameState().dialog_mode); }
+  void RefreshCursor() override { SetCursorKind(kCursorKindRebuild); }
+  void RedrawCursorAfterReset() override { SetCursorKind(kCursorKindRebuild); }
 };
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include "core/audio/music.h"
 #include "core/build_info.h"
 #include "core/command_line.h"
+#include "core/cursor.h"
+#include "core/cursor_definitions.h"
 #include "core/engine_frame_host.h"
 #include "core/files/archives.h"
 #include "core/files/file_access.h"
@@ -43,6 +45,8 @@
 namespace {
 
 const DwordSetting kCrashMarkers[] = {{"SafetyQuit", &Settings::SafetyQuit}, {"SafetyPause", &Settings::SafetyPause}};
+const DwordSetting kTextureFilters[] = {{"TextureFilterMin", &Settings::TextureFilterMin},
+                                        {"TextureFilterMag", &Settings::TextureFilterMag}};
 
 class EngineServices final : public StartupServices {
  public:
@@ -76,7 +80,10 @@ class EngineServices final : public StartupServices {
   void WriteStartLines() override { ::WriteStartLines(append_pak_found_); }
   bool CreateD3DApplication() override { return D3D_CreateApplication(); }
   void ReadSettings() override { ReadStartupSettings(); }
-  void ApplySettings() override { ApplyStartupVolumes(); }
+  void ApplySettings() override {
+    ApplyStartupVolumes();
+    LoadCursorDefinitions();
+  }
   void AskNetwork() override {
     ResolveNetworkSettings([] {
       return MessageBoxA(nullptr,
@@ -141,7 +148,11 @@ class EngineServices final : public StartupServices {
     StartInputDevices(options);
   }
   bool StartText() override { return GDIPLUS::Initialize(); }
-  void LoadDefaults() override { g_defaultFont.lfHeight = font_size_; }
+  void LoadDefaults() override {
+    g_defaultFont.lfHeight = font_size_;
+    SetCursorKind(kCursorKindNone);
+    ReadDwordSettings(std::span<const DwordSetting>(kTextureFilters));
+  }
   void StartGame() override {
     InitGameState(true);
     ExecScript(ScriptResourcePath("start").c_str(), "top");
@@ -167,7 +178,10 @@ class EngineServices final : public StartupServices {
     ReleaseScript();
     g_quitting = true;
   }
-  void ReleaseCursorsAndFonts() override { D3D_ReleaseAllFonts(); }
+  void ReleaseCursorsAndFonts() override {
+    ReleaseCursorImages();
+    D3D_ReleaseAllFonts();
+  }
   void StopText() override { GDIPLUS::Shutdown(); }
   void ReleaseDevices() override {
     // The movie draws through the device and plays through the sound device.

@@ -2,11 +2,13 @@
 
 #include "core/audio/music.h"
 #include "core/audio/sound_cache.h"
+#include "core/cursor.h"
 #include "core/files/file_access.h"
 #include "core/files/resource_path.h"
 #include "core/input/di_application.h"
 #include "core/input/input_services.h"
 #include "core/movie/ds_movie9.h"
+#include "core/screenshot.h"
 #include "frontend/crash_notice.h"
 #include "frontend/disguise.h"
 #include "frontend/front_end_dialogs.h"
@@ -57,15 +59,22 @@ void WindowHost::RepaintMovie(HWND window) {
 
 void WindowHost::ObserveMessage(HWND, UINT, WPARAM, LPARAM) {}
 
-bool WindowHost::HardwareCursor() { return false; }
-bool WindowHost::CursorImageApplies() { return false; }
-void WindowHost::ShowDeviceCursor(bool) {}
-void WindowHost::MoveDeviceCursor(POINT) {}
+bool WindowHost::HardwareCursor() { return HardwareCursorEnabled(); }
+bool WindowHost::CursorImageApplies() { return ::CursorImageApplies(); }
+void WindowHost::ShowDeviceCursor(bool show) { ::ShowDeviceCursor(show, true); }
+void WindowHost::MoveDeviceCursor(POINT screen) {
+  if (g_d3dApp && g_d3dApp->device) g_d3dApp->device->SetCursorPosition(screen.x, screen.y, D3DCURSOR_IMMEDIATE_UPDATE);
+}
 
 void WindowHost::PlaySoundEffect(const char* name) { velmora::sound::play(name, 1.0f, 0.0f); }
 void WindowHost::PauseMusic(bool paused) { ::PauseMusic(paused ? 1 : 0); }
 
-bool WindowHost::TakeScreenshot(std::string*) { return false; }
+bool WindowHost::TakeScreenshot(std::string* path) {
+  char name[kResourcePathSize] = "";
+  if (!::TakeScreenshot(name, sizeof name)) return false;
+  if (path) *path = name;
+  return true;
+}
 
 bool WindowHost::AddOnPresent() { return LocateFile(GetResourcePath(0, "append.pak"), nullptr, nullptr); }
 std::string WindowHost::ScreenshotFolder() { return GetResourcePath(5, "ss"); }

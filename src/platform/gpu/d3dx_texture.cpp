@@ -303,7 +303,8 @@ HRESULT D3DXSaveSurfaceToFileA(const char* path, DWORD file_format, IDirect3DSur
   UINT w = static_cast<UINT>(r.right - r.left), h = static_cast<UINT>(r.bottom - r.top);
   std::vector<std::uint8_t> bytes;
   switch (file_format) {
-    case D3DXIFF_BMP: {
+    case D3DXIFF_BMP:
+    case D3DXIFF_DIB: {
       platform::image::Image image;
       image.info.width = w;
       image.info.height = h;
@@ -314,6 +315,7 @@ HRESULT D3DXSaveSurfaceToFileA(const char* path, DWORD file_format, IDirect3DSur
     }
     case D3DXIFF_JPG: bytes = platform::image::EncodeJpeg(w, h, pixels.data(), 90); break;
     case D3DXIFF_PNG: bytes = platform::image::EncodePng(w, h, pixels.data()); break;
+    case D3DXIFF_DDS: bytes = platform::image::EncodeDds(w, h, pixels.data()); break;
     default: return D3DERR_INVALIDCALL;
   }
   if (bytes.empty()) return E_FAIL;

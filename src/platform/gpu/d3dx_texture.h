@@ -24,6 +24,7 @@ constexpr DWORD D3DXIFF_JPG = 1;
 constexpr DWORD D3DXIFF_TGA = 2;
 constexpr DWORD D3DXIFF_PNG = 3;
 constexpr DWORD D3DXIFF_DDS = 4;
+constexpr DWORD D3DXIFF_DIB = 6;
 
 struct D3DXIMAGE_INFO {
   UINT Width = 0, Height = 0, Depth = 1, MipLevels = 1;
@@ -58,7 +59,7 @@ HRESULT D3DXLoadSurfaceFromMemory(IDirect3DSurface9* destination, const void* de
                                   DWORD filter, D3DCOLOR colour_key);
 // Refills the levels below `source_level` from it.
 HRESULT D3DXFilterTexture(IDirect3DTexture9* texture, const void* palette, UINT source_level, DWORD filter);
-// `path` is CP932 text; BMP, JPG and PNG are written.
+// `path` is CP932 text; BMP (and DIB, the same file), JPG, PNG and DDS are written.
 HRESULT D3DXSaveSurfaceToFileA(const char* path, DWORD file_format, IDirect3DSurface9* surface,
                                const void* palette, const RECT* source_rect);
 

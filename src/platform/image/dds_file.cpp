@@ -96,4 +96,28 @@ bool DecodeDds(const std::uint8_t* d, std::size_t size, Image* out, std::string*
   return true;
 }
 
+std::vector<std::uint8_t> EncodeDds(std::uint32_t width, std::uint32_t height, const std::uint32_t* pixels) {
+  if (!SizeAcceptable(width, height)) return {};
+  std::vector<std::uint8_t> out(128 + static_cast<std::size_t>(width) * height * 4, 0);
+  auto put = [&](std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) out[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+  };
+  std::memcpy(out.data(), "DDS ", 4);
+  put(4, 124);
+  put(8, 0x100F);  // caps, height, width, pitch, pixel format
+  put(12, height);
+  put(16, width);
+  put(20, width * 4);
+  put(76, 32);
+  put(80, kRgb | kAlphaPixels);
+  put(88, 32);
+  put(92, 0x00FF0000);
+  put(96, 0x0000FF00);
+  put(100, 0x000000FF);
+  put(104, 0xFF000000);
+  put(108, 0x1000);  // texture
+  for (std::size_t i = 0; i < static_cast<std::size_t>(width) * height; ++i) put(128 + i * 4, pixels[i]);
+  return out;
+}
+
 }  // namespace platform::image

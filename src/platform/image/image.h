@@ -64,6 +64,8 @@ std::vector<std::uint8_t> EncodePng(std::uint32_t width, std::uint32_t height, c
 // An 8-bit paletted PNG (palette entries 0xAARRGGBB, at most 256).
 std::vector<std::uint8_t> EncodePngIndexed(std::uint32_t width, std::uint32_t height, const std::uint8_t* indices,
                                            const std::vector<std::uint32_t>& palette);
+// An uncompressed A8R8G8B8 DDS picture of one level.
+std::vector<std::uint8_t> EncodeDds(std::uint32_t width, std::uint32_t height, const std::uint32_t* pixels);
 std::vector<std::uint8_t> EncodeJpeg(std::uint32_t width, std::uint32_t height, const std::uint32_t* pixels,
                                      int quality);
 

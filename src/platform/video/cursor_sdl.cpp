@@ -2,6 +2,7 @@
 #include <SDL2/SDL.h>
 
 #include "platform/video/cursor.h"
+#include "platform/video/pointer_picture.h"
 #include "platform/video/window.h"
 #include "platform/video/window_native.h"
 
@@ -40,10 +41,8 @@ BOOL SetCursorPos(int x, int y) {
 HCURSOR SetCursor(HCURSOR cursor) {
   HCURSOR previous = g_cursor;
   g_cursor = cursor;
-  if (SDL_WasInit(SDL_INIT_VIDEO)) {
-    if (cursor) SDL_SetCursor(SDL_GetDefaultCursor());
-    SDL_ShowCursor(cursor ? SDL_ENABLE : SDL_DISABLE);
-  }
+  // The device's hardware cursor, while shown, stays on top of the system cursor.
+  platform::SetSystemArrow(cursor != nullptr);
   return previous;
 }
 

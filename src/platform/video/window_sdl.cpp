@@ -9,6 +9,7 @@
 #include "platform/menu/menu_loop.h"
 #include "platform/text_encoding.h"
 #include "platform/video/cursor.h"
+#include "platform/video/pointer_picture.h"
 #include "platform/video/window.h"
 #include "platform/video/window_frame.h"
 #include "platform/video/window_native.h"
@@ -252,6 +253,7 @@ void ShutdownVideo() {
   SetEventSource(EventSource{});
   SetWindowDestroyHook(nullptr);
   SetDefaultProcedure(nullptr);
+  ReleasePointerPictures();
   for (auto& [hwnd, native] : g_native) SDL_DestroyWindow(native.sdl);
   g_native.clear();
   g_by_id.clear();

@@ -1,0 +1,22 @@
+// Screenshots: the view rectangle of the device's render target written to the user's
+// "ss" folder (or a given path) in the file format the "CaptureFormat" setting selects.
+#pragma once
+
+#include <cstddef>
+#include <ctime>
+#include <string>
+
+// The image file format and extension of a "CaptureFormat" value (the image library's
+// format numbers: 0 BMP, 1 JPG, 3 PNG, 4 DDS, 6 DIB). Any other value, such as one edited
+// into the settings by hand, writes JPG, the setting's default.
+int ScreenshotFileFormat(int captureFormat);
+const char* ScreenshotExtension(int captureFormat);
+
+// The path a screenshot is written to: `name` when it is not empty, else the "ss" folder
+// of the write folder with "\YYMMDD_hhmmss" of `localTime`; the format's extension is added
+// unless the path already has one. Empty when no path can be made.
+std::string ScreenshotPath(const char* name, const std::tm& localTime, int captureFormat);
+
+// Writes the screenshot. `name` (a buffer of `size` bytes, or null) gives the path; when it
+// is given empty it receives the path written. False when the file could not be written.
+bool TakeScreenshot(char* name, std::size_t size);
