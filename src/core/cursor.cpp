@@ -98,8 +98,9 @@ bool DrawCursor(double step) {
       s.failedHardware = hardware;
     }
     if (s.failedColumns & (1u << column)) return false;
-    if (!BuildCursorCell(*record, column, newFrame)) {
-      s.failedColumns |= 1u << column;
+    bool wholeSet = false;
+    if (!BuildCursorCell(*record, column, newFrame, &wholeSet)) {
+      s.failedColumns |= wholeSet ? ~0u : 1u << column;
       ReleaseCursorImages();
       return false;
     }
@@ -123,6 +124,7 @@ void ReleaseCursorImages() {
   if (s.deviceVisible && g_d3dApp && g_d3dApp->device) g_d3dApp->device->ShowCursor(FALSE);
   g_cursorKind = kCursorKindRebuild;
   s.shownKind = kCursorKindRebuild;
+  s.builtSet = -1;
   s.wantedVisible = false;
   s.deviceVisible = false;
   s.animationTime = 0.0;

@@ -51,6 +51,7 @@ void MoveCursorToward() {
 void UpdateCursorAutoMove(double step) {
   CursorState& s = Cursor();
   if (!g_Settings.CursorAutoMove || MousePointerTarget.x < 0) {
+    s.autoMoveAccumulator = 0.0;  // a new glide starts on the next whole step
     MoveCursorToward();
     return;
   }

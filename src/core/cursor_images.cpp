@@ -68,19 +68,20 @@ HRESULT CopyIntoHardwareCursor(IDirect3DSurface9* image, const RECT& cell, D3DFO
 
 }  // namespace
 
-bool BuildCursorCell(const CursorRecord& record, int column, int frame) {
+bool BuildCursorCell(const CursorRecord& record, int column, int frame, bool* wholeSet) {
   CursorState& s = Cursor();
   bool hardware = HardwareCursorEnabled();
   D3DFORMAT format = hardware ? D3DFMT_A8R8G8B8 : D3DFMT_A1R5G5B5;
   HRESULT hr = S_OK;
   if (!s.image) hr = LoadCursorPicture(g_d3dApp->device, record.ImageName(), format, &s.image);
-  // Cells are counted in 32 bits as stored; a cell that does not fit is refused by the copy.
+  // A cell that lies outside the picture is refused by the copy.
   long long left = 1LL * column * record.cellWidth, top = 1LL * frame * record.cellHeight;
   RECT cell{static_cast<LONG>(left), static_cast<LONG>(top), static_cast<LONG>(left + record.cellWidth),
             static_cast<LONG>(top + record.cellHeight)};
   if (SUCCEEDED(hr) && (record.cellWidth <= 0 || record.cellHeight <= 0 || left + record.cellWidth > 0x7FFFFFFF ||
                         top + record.cellHeight > 0x7FFFFFFF))
     hr = D3DERR_INVALIDCALL;
+  *wholeSet = FAILED(hr);
   if (SUCCEEDED(hr))
     hr = hardware ? CopyIntoHardwareCursor(s.image, cell, format, record.hotSpots[column])
                   : CopyIntoSoftwareCursor(s.image, cell, format);

@@ -32,7 +32,8 @@ int NormalizedCursorKind(int kind);
 inline int CursorColumn(int kind) { return kind == 14 ? 0 : kind; }
 
 // Step 7 of DrawCursor: copies the cell into the hardware or software cursor, loading the
-// picture first. False when the device refused (logged).
-bool BuildCursorCell(const CursorRecord& record, int column, int frame);
+// picture first. False when the device refused (logged); *wholeSet tells that no column of
+// the set can work (no picture, no usable cell size).
+bool BuildCursorCell(const CursorRecord& record, int column, int frame, bool* wholeSet);
 // Releases the picture, the hardware cell and the software texture.
 void ReleaseCursorSurfaces();
