@@ -4,15 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <vector>
 
 #include "core/files/files_fixture.h"
-#include "core/globals.h"
 #include "core/view.h"
-#include "graphics/d3d_application.h"
-#include "platform/messages.h"
-#include "platform/video/window.h"
+#include "graphics/gpu_test_fixture.h"
 
 class DisplayFixture : public FilesFixture {
  protected:
@@ -31,17 +27,9 @@ class DisplayFixture : public FilesFixture {
   }
 
   void StartDevice(int width = kWidth, int height = kHeight) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    ASSERT_TRUE(platform::InitVideo());
-    window_ = platform::CreateNativeWindow("display test", width, height, DefWindowProcA, true);
+    window_ = StartOffscreenDevice(width, height, "display test");
     ASSERT_NE(window_, nullptr);
-    ASSERT_TRUE(D3D_CreateApplication());
-    g_presentParams = D3DPRESENT_PARAMETERS{};
-    g_presentParams.BackBufferWidth = static_cast<UINT>(width);
-    g_presentParams.BackBufferHeight = static_cast<UINT>(height);
-    g_presentParams.BackBufferFormat = D3DFMT_A8R8G8B8;
-    g_presentParams.hDeviceWindow = window_;
-    ASSERT_EQ(g_d3dApp->SetDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL), S_OK);
+    ASSERT_TRUE(g_d3dApp && g_d3dApp->device);
     UpdateView(width, height);
   }
 

@@ -12,23 +12,31 @@
 #include "platform/messages.h"
 #include "platform/video/window.h"
 
+// Opens the offscreen video driver, a hidden window and the device on a width x height
+// A8R8G8B8 back buffer (so that tests see alpha); the window, or null after a failure.
+inline HWND StartOffscreenDevice(int width, int height, const char* title) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  if (!platform::InitVideo()) return nullptr;
+  HWND window = platform::CreateNativeWindow(title, width, height, DefWindowProcA, true);
+  if (!window || !D3D_CreateApplication()) return window;
+  g_presentParams = D3DPRESENT_PARAMETERS{};
+  g_presentParams.BackBufferWidth = static_cast<UINT>(width);
+  g_presentParams.BackBufferHeight = static_cast<UINT>(height);
+  g_presentParams.BackBufferFormat = D3DFMT_A8R8G8B8;
+  g_presentParams.hDeviceWindow = window;
+  EXPECT_EQ(g_d3dApp->SetDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL), S_OK);
+  return window;
+}
+
 class GpuTest : public ::testing::Test {
  protected:
   static constexpr int kWidth = 64;
   static constexpr int kHeight = 64;
 
   void SetUp() override {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    ASSERT_TRUE(platform::InitVideo());
-    window_ = platform::CreateNativeWindow("gpu test", kWidth, kHeight, DefWindowProcA, true);
+    window_ = StartOffscreenDevice(kWidth, kHeight, "gpu test");
     ASSERT_NE(window_, nullptr);
-    ASSERT_TRUE(D3D_CreateApplication());
-    g_presentParams = D3DPRESENT_PARAMETERS{};
-    g_presentParams.BackBufferWidth = kWidth;
-    g_presentParams.BackBufferHeight = kHeight;
-    g_presentParams.BackBufferFormat = D3DFMT_A8R8G8B8;  // so that tests see alpha
-    g_presentParams.hDeviceWindow = window_;
-    ASSERT_EQ(g_d3dApp->SetDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL), S_OK);
+    ASSERT_TRUE(g_d3dApp && g_d3dApp->device);
     device = g_d3dApp->device;
   }
 
