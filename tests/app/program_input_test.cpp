@@ -7,6 +7,8 @@
 #include <fstream>
 #include <string>
 
+#include "core/scratch_folder.h"
+
 namespace {
 
 int RunVostrel(const std::string& args) {
@@ -17,8 +19,8 @@ int RunVostrel(const std::string& args) {
 }
 
 TEST(ProgramInput, ScriptPlaysThroughARunAndBadScriptsStopIt) {
-  auto dir = std::filesystem::temp_directory_path() / "vostrel_input_run";
-  std::filesystem::create_directories(dir);
+  ScratchFolder scratch;
+  const auto& dir = scratch.path();
   auto good = dir / "good.txt", bad = dir / "bad.txt";
   std::ofstream(good) << "0 key RETURN down\n2 key RETURN up\n3 pad button 1 down\n4 mouse left down\n";
   std::ofstream(bad) << "0 key RETURN down\n1 key RETURN sideways\n";

@@ -6,15 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "core/scratch_folder.h"
 #include "platform/image/png_file.h"
 
 namespace {
 
 std::string Program() { return std::string(VOSTREL_BINARY_DIR) + "/bin/vostrel"; }
 
-int RunProgramWith(const std::string& args) {
+int RunProgramWith(const std::string& args, const std::filesystem::path& folder) {
   // The run's settings and log stay out of the user's own folders.
-  auto home = (std::filesystem::temp_directory_path() / "vostrel_run_test").string();
+  auto home = folder.string();
   std::string cmd = "XDG_CONFIG_HOME=" + home + "/config XDG_DATA_HOME=" + home + "/data " +
                     "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " + Program() + " " + args +
                     " >/dev/null 2>&1";
@@ -22,11 +23,11 @@ int RunProgramWith(const std::string& args) {
 }
 
 TEST(ProgramRun, FramesAndCaptureWriteABlackReferenceFrame) {
-  auto dir = std::filesystem::temp_directory_path() / "vostrel_run_test";
-  std::filesystem::create_directories(dir);
+  ScratchFolder scratch;
+  const auto& dir = scratch.path();
   auto png = (dir / "out.png").string();
   std::filesystem::remove(png);
-  ASSERT_EQ(RunProgramWith("--frames 60 --capture " + png), 0);
+  ASSERT_EQ(RunProgramWith("--frames 60 --capture " + png, dir), 0);
   int w = 0, h = 0;
   std::vector<std::uint32_t> pixels;
   ASSERT_TRUE(platform::ReadPngFile(png, &w, &h, &pixels));
@@ -36,9 +37,10 @@ TEST(ProgramRun, FramesAndCaptureWriteABlackReferenceFrame) {
 }
 
 TEST(ProgramRun, CommandLineAnswers) {
-  EXPECT_EQ(RunProgramWith("--help"), 0);
-  EXPECT_EQ(RunProgramWith("--version"), 0);
-  EXPECT_NE(RunProgramWith("--frames nope"), 0);
+  ScratchFolder scratch;
+  EXPECT_EQ(RunProgramWith("--help", scratch.path()), 0);
+  EXPECT_EQ(RunProgramWith("--version", scratch.path()), 0);
+  EXPECT_NE(RunProgramWith("--frames nope", scratch.path()), 0);
 }
 
 }  // namespace

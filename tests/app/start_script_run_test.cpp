@@ -10,8 +10,8 @@
 namespace {
 
 TEST(StartScriptRun, TheStartScriptRunsAtItsTopLabel) {
-  const auto home = std::filesystem::temp_directory_path() / "vostrel_start_script_test";
-  std::filesystem::remove_all(home);
+  ScratchFolder scratch;
+  const auto& home = scratch.path();
   const std::string cmd = "XDG_CONFIG_HOME=" + (home / "config").string() + " XDG_DATA_HOME=" +
                           (home / "data").string() + " SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " +
                           VOSTREL_BINARY_DIR + "/bin/vostrel --frames 6 >/dev/null 2>&1";
@@ -22,7 +22,6 @@ TEST(StartScriptRun, TheStartScriptRunsAtItsTopLabel) {
   EXPECT_NE(log.find("start: back at top\r\n"), std::string::npos) << log;
   EXPECT_EQ(log.find("error"), std::string::npos) << log;
   EXPECT_EQ(log.find("SCRIPT"), std::string::npos) << log;
-  std::filesystem::remove_all(home);
 }
 
 }  // namespace

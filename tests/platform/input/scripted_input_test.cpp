@@ -8,6 +8,7 @@
 #include <fstream>
 #include <vector>
 
+#include "core/scratch_folder.h"
 #include "core/input/di_application.h"
 #include "core/input/input_services.h"
 #include "core/globals.h"
@@ -20,6 +21,8 @@ namespace {
 
 class ScriptedInputTest : public ::testing::Test {
  protected:
+  ScratchFolder scratch_;
+
   void SetUp() override {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     platform::ResetMessageQueue();
@@ -35,7 +38,7 @@ class ScriptedInputTest : public ::testing::Test {
     platform::ResetMessageQueue();
   }
   void Play(const std::string& text) {
-    auto path = std::filesystem::temp_directory_path() / "vostrel_scripted_input.txt";
+    auto path = scratch_.path() / "script.txt";
     std::ofstream(path) << text;
     std::string error;
     ASSERT_TRUE(PrepareInputScript(path.string(), &error)) << error;
