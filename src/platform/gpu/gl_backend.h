@@ -30,10 +30,17 @@ VertexLayout LayoutOf(const std::vector<D3DVERTEXELEMENT9>& elements);
 // Texture work outside a draw binds on a unit of its own, so the draw's bindings stay valid.
 class ScratchTextureUnit {
  public:
-  ScratchTextureUnit() { glActiveTexture(GL_TEXTURE15); }
-  ~ScratchTextureUnit() { glActiveTexture(GL_TEXTURE0); }
+  // The unit that was active comes back afterwards: callers bind right after the helper.
+  ScratchTextureUnit() {
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &previous_);
+    glActiveTexture(GL_TEXTURE15);
+  }
+  ~ScratchTextureUnit() { glActiveTexture(static_cast<GLenum>(previous_)); }
   ScratchTextureUnit(const ScratchTextureUnit&) = delete;
   ScratchTextureUnit& operator=(const ScratchTextureUnit&) = delete;
+
+ private:
+  GLint previous_ = GL_TEXTURE0;
 };
 
 struct GpuAccess {
