@@ -148,6 +148,7 @@ TEST(XReader, MalformedFilesAreRefusedWithTheirPlace) {
       {"truncated values", head + "Header { 1; 0;", D3DXFERR_BADVALUE, "expected an integer"},
       {"unterminated string", head + "TextureFilename { \"abc", D3DXFERR_PARSEERROR, "unterminated string"},
       {"array larger than the file", head + "Mesh { 4000000000; 1;2;3;; }", D3DXFERR_BADARRAYSIZE, "larger than the file"},
+      {"number running into a name", head + "Header { .5x; 1; 2; }", D3DXFERR_BADVALUE, "expected an integer"},
       {"text where a number belongs", head + "Header { 1; two; 3; }", D3DXFERR_BADVALUE, "expected an integer"},
       {"reference to nothing", head + "Frame F { { Missing } }", D3DXFERR_BADDATAREFERENCE, "\"Missing\""},
       {"array of empty elements",
@@ -158,6 +159,11 @@ TEST(XReader, MalformedFilesAreRefusedWithTheirPlace) {
        head + "template A { <11111111-2222-3333-4444-555555555558> array DWORD v[count]; }", D3DXFERR_BADARRAYSIZE,
        "\"count\""},
       {"binary list longer than the file", hugeBinary, D3DXFERR_PARSEERROR, "truncated"},
+      {"binary run of empty lists", std::string("xof 0303bin 0032") + [] {
+         std::string lists;
+         for (int i = 0; i < 200000; ++i) lists += std::string("\x06\x00\x00\x00\x00\x00", 6);
+         return lists + std::string("\x0a\x00", 2);
+       }(), D3DXFERR_PARSEERROR, "expected a template"},
       {"binary unknown token", std::string("xof 0303bin 0032\x63\x00", 18), D3DXFERR_PARSEERROR, "unknown token"},
   };
   for (const Case& c : cases) {

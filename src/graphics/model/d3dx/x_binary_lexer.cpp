@@ -13,8 +13,23 @@ class BinaryLexer final : public XLexer {
       : data_(data), size_(size), floatBytes_(floatBytes) {}
 
   bool Next(XToken* t, std::string* error) override {
+    // Empty lists give no value: go on to the next token (a loop, so that runs of them
+    // cannot exhaust the stack).
+    bool list = false;
+    do {
+      if (!Token(t, error, &list)) return false;
+    } while (list && listLeft_ == 0);
+    return list ? ListValue(t) : true;
+  }
+
+ private:
+  bool Token(XToken* t, std::string* error, bool* list) {
     *t = XToken{};
-    if (listLeft_ > 0) return ListValue(t);
+    *list = false;
+    if (listLeft_ > 0) {
+      *list = true;
+      return true;
+    }
     start_ = pos_;
     if (pos_ >= size_) return true;
     WORD code = 0;
@@ -55,7 +70,8 @@ class BinaryLexer final : public XLexer {
         if (count > (size_ - pos_) / each) return Truncated(error);
         listLeft_ = count;
         listReal_ = code == 7;
-        return Next(t, error);
+        *list = true;
+        return true;
       }
       default:
         break;
@@ -67,6 +83,8 @@ class BinaryLexer final : public XLexer {
     return Bad("unknown token " + std::to_string(code), error);
   }
 
+
+ public:
   std::string Where() const override {
     char text[32];
     std::snprintf(text, sizeof text, "offset 0x%zX", start_ + 16);

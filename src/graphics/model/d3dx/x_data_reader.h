@@ -21,7 +21,7 @@ class XDataReader {
   bool Floats(float* out, std::size_t n) { return Raw(out, 4 * n); }
   // A zero-terminated string; fails when the terminator is missing.
   bool Str(std::string* out) {
-    if (!ok_) return false;
+    if (!ok_ || p_ == end_) return ok_ = false;
     const void* zero = std::memchr(p_, 0, end_ - p_);
     if (!zero) return ok_ = false;
     out->assign(reinterpret_cast<const char*>(p_), static_cast<const std::uint8_t*>(zero) - p_);
@@ -37,6 +37,7 @@ class XDataReader {
  private:
   bool Raw(void* out, std::size_t n) {
     if (!ok_ || n > static_cast<std::size_t>(end_ - p_)) return ok_ = false;
+    if (n == 0) return true;
     std::memcpy(out, p_, n);
     p_ += n;
     return true;

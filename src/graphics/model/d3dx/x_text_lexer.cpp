@@ -130,10 +130,13 @@ class TextLexer final : public XLexer {
         break;
       }
     }
-    // Names may begin with digits ("1stBone"); only whole runs of number characters are numbers.
+    // Names may begin with digits ("1stBone"); only whole runs of number characters are
+    // numbers, anything else that runs on is one name.
     if (p_ < end_ && IsNameByte(static_cast<unsigned char>(*p_))) {
-      p_ = start;
-      return Name(t);
+      while (p_ < end_ && (IsNameByte(static_cast<unsigned char>(*p_)) || *p_ == '.' || *p_ == '+')) ++p_;
+      t->type = XTok::Name;
+      t->text.assign(start, p_);
+      return true;
     }
     const char* first = *start == '+' ? start + 1 : start;
     if (real) {
