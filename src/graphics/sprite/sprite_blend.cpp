@@ -22,7 +22,12 @@ SpriteBlendFactors SpriteBlendFactorsOf(std::int32_t mode) {
 
 void ApplySpriteBlend(std::int32_t mode) {
   if (!g_d3dApp || !g_d3dApp->device) return;
+  IDirect3DDevice9* device = g_d3dApp->device;
   const SpriteBlendFactors f = SpriteBlendFactorsOf(mode);
-  g_d3dApp->device->SetRenderState(D3DRS_SRCBLEND, f.source);
-  g_d3dApp->device->SetRenderState(D3DRS_DESTBLEND, f.destination);
+  // Every part asks for its blend: only a change reaches the device.
+  DWORD source = 0, destination = 0;
+  device->GetRenderState(D3DRS_SRCBLEND, &source);
+  device->GetRenderState(D3DRS_DESTBLEND, &destination);
+  if (source != f.source) device->SetRenderState(D3DRS_SRCBLEND, f.source);
+  if (destination != f.destination) device->SetRenderState(D3DRS_DESTBLEND, f.destination);
 }

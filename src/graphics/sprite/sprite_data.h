@@ -76,6 +76,11 @@ class SpriteData {
 // that is damaged) when it is missing, damaged or a texture fails to load.
 bool LoadSpriteData(const char* path, SpriteData* record);
 
+// Compiles the file's animations into the record (command buffer, lengths, index), creating
+// its sound effects; false with a reason when the stream breaks the buffer's limits. Part of
+// LoadSpriteData; also builds records in memory.
+bool CompileSpriteDataAnimations(const SpriteFileContents& file, SpriteData* record, std::string* error);
+
 // The animation number of a name (upper-cased byte by byte; `length` -1 = up to its zero),
 // or -1.
 int FindSpriteAnimation(const SpriteData* data, const char* name, int length = -1);

@@ -20,6 +20,13 @@ static_assert(sizeof(ScreenVertex) == 28);
 
 LONG Truncated(float v) { return static_cast<LONG>(v); }
 
+// The device re-applies every sampler state after any change: a sprite of many parts sets
+// only what differs.
+void SetSampler(IDirect3DDevice9* device, D3DSAMPLERSTATETYPE type, DWORD value) {
+  DWORD current = 0;
+  if (FAILED(device->GetSamplerState(0, type, &current)) || current != value) device->SetSamplerState(0, type, value);
+}
+
 void DrawRotated(IDirect3DDevice9* device, D3DTexture* texture, const float quad[4], const float source[4],
                  const float rotation[3], float roll, D3DCOLOR colour) {
   const float cx = (quad[0] + quad[2]) / 2, cy = (quad[1] + quad[3]) / 2;
@@ -66,13 +73,12 @@ void ISprite::Draw(bool applyBlend) {
       const float y0 = offset[1] + scale[1] * dy, y1 = y0 + scale[1] * h;
       if (device) {
         if (filter != 0) {
-          device->SetSamplerState(0, D3DSAMP_MINFILTER, static_cast<DWORD>(filter));
-          device->SetSamplerState(0, D3DSAMP_MAGFILTER, static_cast<DWORD>(filter));
+          SetSampler(device, D3DSAMP_MINFILTER, static_cast<DWORD>(filter));
+          SetSampler(device, D3DSAMP_MAGFILTER, static_cast<DWORD>(filter));
         }
         DWORD mipFilter = D3DTEXF_NONE;
         device->GetSamplerState(0, D3DSAMP_MIPFILTER, &mipFilter);
-        device->SetSamplerState(0, D3DSAMP_MIPFILTER,
-                                g_Settings.MipMap && filter > 1 ? D3DTEXF_LINEAR : D3DTEXF_NONE);
+        SetSampler(device, D3DSAMP_MIPFILTER, g_Settings.MipMap && filter > 1 ? D3DTEXF_LINEAR : D3DTEXF_NONE);
         const float quad[4] = {x0, y0, x1, y1};
         const float roll = angle - part.rotation[2];
         if (roll == 0 && part.rotation[0] == 0 && part.rotation[1] == 0) {
@@ -80,7 +86,7 @@ void ISprite::Draw(bool applyBlend) {
         } else {
           DrawRotated(device, texture, quad, source, part.rotation, roll, colour);
         }
-        device->SetSamplerState(0, D3DSAMP_MIPFILTER, mipFilter);
+        SetSampler(device, D3DSAMP_MIPFILTER, mipFilter);
       }
       bounds.left = std::min(bounds.left, Truncated(std::min(x0, x1)));
       bounds.top = std::min(bounds.top, Truncated(std::min(y0, y1)));

@@ -58,25 +58,6 @@ void FillParts(const SpriteFileContents& file, SpriteData* record) {
   }
 }
 
-bool CompileAnimations(const char* path, const SpriteFileContents& file, SpriteData* record) {
-  auto makeSound = [record](const std::string& name, int slot) {
-    record->sounds[slot] = GetSpriteResources().CreateSound(name.c_str());
-    return record->sounds[slot] != nullptr;
-  };
-  CompiledSpriteAnimations compiled;
-  std::string error;
-  if (!CompileSpriteAnimations(file.animations, record->spx != 0, makeSound, &compiled, &error))
-    return Refuse(path, error);
-  record->soundCount = static_cast<std::int32_t>(compiled.soundNames.size());
-  record->commands = std::move(compiled.words);
-  record->animations.resize(file.animations.size());
-  for (std::size_t i = 0; i < file.animations.size(); ++i) {
-    record->animations[i] = SpriteAnimation{compiled.lengths[i], record->commands.data() + compiled.blocks[i]};
-    record->animationIndex.emplace(UpperSpriteName(file.animations[i].name), static_cast<int>(i));
-  }
-  return true;
-}
-
 }  // namespace
 
 bool LoadSpriteData(const char* path, SpriteData* record) {
@@ -94,5 +75,25 @@ bool LoadSpriteData(const char* path, SpriteData* record) {
   if (!LoadTextures(path, file, record)) return false;
   FillPointLists(file, record);
   FillParts(file, record);
-  return CompileAnimations(path, file, record);
+  std::string why;
+  if (!CompileSpriteDataAnimations(file, record, &why)) return Refuse(path, why);
+  return true;
+}
+
+bool CompileSpriteDataAnimations(const SpriteFileContents& file, SpriteData* record, std::string* error) {
+  auto makeSound = [record](const std::string& name, int slot) {
+    record->sounds[slot] = GetSpriteResources().CreateSound(name.c_str());
+    return record->sounds[slot] != nullptr;
+  };
+  CompiledSpriteAnimations compiled;
+  if (!CompileSpriteAnimations(file.animations, record->spx != 0, makeSound, &compiled, error)) return false;
+  record->soundCount = static_cast<std::int32_t>(compiled.soundNames.size());
+  record->commands = std::move(compiled.words);
+  record->animations.resize(file.animations.size());
+  for (std::size_t i = 0; i < file.animations.size(); ++i) {
+    record->animations[i] = SpriteAnimation{compiled.lengths[i], record->commands.data() + compiled.blocks[i]};
+    record->animationIndex.emplace(UpperSpriteName(file.animations[i].name), static_cast<int>(i));
+  }
+  record->animationCount = static_cast<std::int32_t>(file.animations.size());
+  return true;
 }

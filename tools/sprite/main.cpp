@@ -1,0 +1,102 @@
+// vostrel-sprite: writes sprite files (".spr") from their readable JSON form with the
+// engine's own writer, and reads them back through the engine's reader and compiler.
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "core/files/file_access.h"
+#include "core/log.h"
+#include "graphics/sprite/sprite_compile.h"
+#include "platform/files/disk_path.h"
+#include "platform/text_encoding.h"
+#include "sprite_json.h"
+
+namespace {
+
+using sprite_tool::tool_error;
+
+constexpr const char* kUsage =
+    "usage:\n"
+    "  vostrel-sprite write IN.json OUT.spr   sprite file from its readable form\n"
+    "  vostrel-sprite dump FILE.spr           the readable form of a sprite file\n"
+    "  vostrel-sprite info FILE.spr           each animation's length in ms as the engine compiles it\n";
+
+// The engine's spelling of a command-line path, made absolute so that the engine does not
+// look for it under the program folder.
+std::string EnginePath(const std::string& path) {
+  return platform::NativeToEngine(std::filesystem::absolute(path).string());
+}
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw tool_error("cannot read " + path);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+SpriteFileContents ReadSprite(const std::string& path) {
+  const FileBuffer buffer = LoadFileBuffer(EnginePath(path).c_str());
+  if (!buffer) throw tool_error("cannot read " + path);
+  SpriteFileContents contents;
+  std::string error;
+  if (!ReadSpriteFile(buffer.data(), buffer.size(), &contents, &error)) throw tool_error(path + ": " + error);
+  return contents;
+}
+
+int Write(const std::string& in, const std::string& out) {
+  const SpriteFileContents contents = sprite_tool::ParseSpriteJson(ReadText(in));
+  std::vector<std::uint8_t> bytes;
+  std::string error;
+  if (!WriteSpriteFile(contents, &bytes, &error)) throw tool_error(in + ": " + error);
+  // The engine's loader must accept what was written, sounds aside.
+  CompiledSpriteAnimations compiled;
+  if (!CompileSpriteAnimations(contents.animations, contents.version->spx, nullptr, &compiled, &error))
+    throw tool_error(in + ": " + error);
+  if (!SaveFileSafely(EnginePath(out).c_str(), bytes.data(), static_cast<DWORD>(bytes.size())))
+    throw tool_error("cannot write " + out);
+  return 0;
+}
+
+int Info(const std::string& path) {
+  const SpriteFileContents contents = ReadSprite(path);
+  std::vector<std::string> sounds;
+  auto noteSound = [&](const std::string& name, int) {
+    sounds.push_back(name);
+    return true;
+  };
+  CompiledSpriteAnimations compiled;
+  std::string error;
+  if (!CompileSpriteAnimations(contents.animations, contents.version->spx, noteSound, &compiled, &error))
+    throw tool_error(path + ": " + error);
+  for (std::size_t i = 0; i < contents.animations.size(); ++i)
+    std::cout << platform::Cp932ToUtf8(contents.animations[i].name) << ' ' << compiled.lengths[i] << '\n';
+  for (const std::string& s : sounds) std::cout << "sound " << platform::Cp932ToUtf8(s) << '\n';
+  return 0;
+}
+
+int Run(const std::vector<std::string>& args) {
+  if (args.size() == 3 && args[0] == "write") return Write(args[1], args[2]);
+  if (args.size() == 2 && args[0] == "dump") {
+    std::cout << sprite_tool::SpriteJson(ReadSprite(args[1]));
+    return 0;
+  }
+  if (args.size() == 2 && args[0] == "info") return Info(args[1]);
+  std::cerr << kUsage;
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // The engine's log lines reach stderr through the debugger output; the game's own log
+  // file is left alone.
+  SetLogPath("/dev/null");
+  try {
+    return Run(std::vector<std::string>(argv + 1, argv + argc));
+  } catch (const std::exception& e) {
+    std::cerr << "vostrel-sprite: " << e.what() << '\n';
+  }
+  return 1;
+}
