@@ -151,7 +151,16 @@ void DrawFrameCursor(double step, bool dialogMode) {
 
 CursorStatus GetCursorStatus() {
   const CursorState& s = Cursor();
-  return CursorStatus{s.shownKind,      s.builtSet,      s.frame,           s.wantedVisible,
-                      s.deviceVisible,  s.animationTime, s.image != nullptr, s.hardware != nullptr,
-                      g_softwareCursorTexture != nullptr, MousePointerTarget, s.autoMoveX, s.autoMoveY};
+  return CursorStatus{s.shownKind,
+                      s.builtSet,
+                      s.frame,
+                      s.wantedVisible,
+                      s.deviceVisible,
+                      s.animationTime,
+                      s.image != nullptr,
+                      g_hardwareCursorPlane != nullptr,
+                      g_softwareCursorTexture != nullptr,
+                      MousePointerTarget,
+                      s.autoMoveX,
+                      s.autoMoveY};
 }

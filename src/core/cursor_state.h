@@ -2,7 +2,7 @@
 #pragma once
 
 #include "core/cursor_definitions.h"
-#include "graphics/d3d_application.h"
+#include "graphics/d3d_plane.h"
 
 struct CursorState {
   int shownKind = 14;  // 14: nothing built
@@ -11,10 +11,11 @@ struct CursorState {
   bool wantedVisible = false;
   bool deviceVisible = false;
   double animationTime = 0.0;
-  // The cursor picture in system memory, and the hardware cursor's cell. The software
-  // cursor's cell is g_softwareCursorTexture. All go before the device does.
-  IDirect3DSurface9* image = nullptr;
-  IDirect3DSurface9* hardware = nullptr;
+  // The cursor picture as a system-memory surface plane. The hardware cursor's cell is
+  // g_hardwareCursorPlane, the software cursor's g_softwareCursorTexture. All are released
+  // before the device goes (shut-down step 3).
+  D3DPlane* image = nullptr;
+  bool imageForHardware = false;  // the picture's format follows the cursor mode
   // Columns whose build failed are not retried (nor logged again) until the set or the
   // cursor mode changes or a rebuild is forced, so a broken set cannot flood the log.
   unsigned failedColumns = 0;

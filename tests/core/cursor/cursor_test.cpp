@@ -118,6 +118,16 @@ TEST_F(Cursor, HardwareCursorBecomesThePointersPictureWithTheColumnsHotSpot) {
   DrawCursor(0.01);
   EXPECT_EQ(platform::CurrentPointerPicture().pictures_made, made + 1);
 
+  // The software cursor takes over when the mode changes.
+  g_Settings.HWCursor = 0;
+  SetCursorKind(14);
+  EXPECT_NE(g_softwareCursorTexture, nullptr);
+  EXPECT_FALSE(GetCursorStatus().hasHardwareCursor);
+  g_Settings.HWCursor = 1;
+  SetCursorKind(14);
+  EXPECT_EQ(g_softwareCursorTexture, nullptr);
+  EXPECT_TRUE(GetCursorStatus().hasHardwareCursor);
+
   // A screen disguise shows kind 0.
   platform_.disguise = true;
   DrawCursor(0.0);
