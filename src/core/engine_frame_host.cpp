@@ -1,12 +1,14 @@
 #include "core/engine_frame_host.h"
 
 #include "core/cursor.h"
+#include "core/fps_line.h"
 #include "core/globals.h"
 #include "core/input/input_services.h"
 #include "core/main_window.h"
 #include "core/settings.h"
 #include "core/movie/ds_movie9.h"
 #include "frontend/disguise.h"
+#include "graphics/balloon/text_balloon.h"
 #include "graphics/d3d_application.h"
 #include "graphics/d3d_plane.h"
 #include "graphics/sprite/sprite.h"
@@ -44,7 +46,10 @@ class Host final : public FrameHost {
   }
   bool DisguiseActive() override { return g_activeDisguise != nullptr; }
   bool DisguisePresentAllowed() override { return !g_activeDisguise || g_activeDisguise->PresentAllowed(); }
-  void BeginScene() override { g_d3dApp->BeginScene(); }
+  void BeginScene() override {
+    CTextBalloon::ClearDrawnFlags();
+    g_d3dApp->BeginScene();
+  }
   bool ScriptStackEmpty() override { return IsScriptStackEmpty(); }
   void ClearToBlack() override { g_d3dApp->Clear(D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0); }
   void SetOverlayStates() override {
@@ -61,7 +66,9 @@ class Host final : public FrameHost {
   void DrawOverlays() override {
     D3D_DrawOverlayPlanes();
     DrawAllScreenSprites();
+    CTextBalloon::DrawAll();
   }
+  void DrawFpsLine() override { ::DrawFpsLine(); }
   HRESULT EndScene() override { return g_d3dApp->EndScene(); }
   HRESULT Present() override { return g_d3dApp->Present(); }
   void ResetDevice() override { g_d3dApp->Reset(&g_presentParams); }

@@ -10,6 +10,7 @@
 #include "core/cursor_definitions.h"
 #include "core/engine_frame_host.h"
 #include "core/files/archives.h"
+#include "core/fps_line.h"
 #include "core/files/file_access.h"
 #include "core/files/resource_path.h"
 #include "core/frame_tick.h"
@@ -180,6 +181,7 @@ class EngineServices final : public StartupServices {
   }
   void ReleaseCursorsAndFonts() override {
     ReleaseCursorImages();
+    ReleaseFpsLineFont();
     D3D_ReleaseAllFonts();
   }
   void StopText() override { GDIPLUS::Shutdown(); }

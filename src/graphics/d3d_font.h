@@ -56,6 +56,8 @@ class D3DFont {
   // Draws the text with its top-left at (x, y) once for every offset (the sixth argument is
   // not used). Outlines and shadows are a first call with several offsets in a dark colour.
   HRESULT Draw(int x, int y, const D3DXVECTOR2* offsets, UINT offsetCount, const char* text, int unused = 1);
+  // Draw at (x, y) with the single offset (0, 0), as menus and balloons draw their lines.
+  static HRESULT DrawAt(D3DFont* font, int x, int y, const char* text);
   SIZE* MeasureText(SIZE* out, const char* text);
   // Gives the font its own icon sheet (10 x 10 icons of 24 pixels) from a picture.
   bool SetIcons(const char* path);

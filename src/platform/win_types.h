@@ -245,6 +245,7 @@ static_assert(sizeof(LOGFONTA) == 60);
 
 constexpr LONG FW_NORMAL = 400;
 constexpr LONG FW_BOLD = 700;
+constexpr BYTE ANSI_CHARSET = 0;
 constexpr BYTE SHIFTJIS_CHARSET = 128;
 constexpr BYTE NONANTIALIASED_QUALITY = 3;
 constexpr BYTE ANTIALIASED_QUALITY = 4;

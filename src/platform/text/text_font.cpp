@@ -121,6 +121,13 @@ Status TextFont::MeasureString(char32_t c, TextBox* box) {
   return Status::Ok;
 }
 
+Status TextFont::MeasureAdvance(char32_t c, float* advance) {
+  Loaded glyph;
+  Status s = Load(c, false, &glyph);
+  if (s == Status::Ok) *advance = glyph.advance;
+  return s;
+}
+
 Status TextFont::Draw(char32_t c, float x, float y, GlyphBitmap& target) {
   Loaded glyph;
   Status s = Load(c, true, &glyph);

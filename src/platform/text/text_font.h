@@ -46,6 +46,8 @@ class TextFont {
   // The layout box of the one-character string: from the origin, the advance plus the
   // padding on both sides (a space: its advance), the line height tall.
   Status MeasureString(char32_t c, TextBox* box);
+  // How far the character moves the pen (a line's extent is the sum of its advances).
+  Status MeasureAdvance(char32_t c, float* advance);
   // Draws the character with its layout origin at (x, y).
   Status Draw(char32_t c, float x, float y, GlyphBitmap& target);
 
