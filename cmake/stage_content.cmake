@@ -25,6 +25,13 @@ foreach(rel ${files})
     if(NOT rc EQUAL 0)
       message(FATAL_ERROR "content: ${rel}: ${err}")
     endif()
+  elseif(rel MATCHES "\\.cursor\\.json$")
+    string(REGEX REPLACE "\\.cursor\\.json$" ".dat" out ${rel})
+    execute_process(COMMAND ${CURSOR_TOOL} write ${SRC}/${rel} ${DST}/${out}
+                    RESULT_VARIABLE rc ERROR_VARIABLE err)
+    if(NOT rc EQUAL 0)
+      message(FATAL_ERROR "content: ${rel}: ${err}")
+    endif()
   elseif(rel MATCHES "\\.sprite\\.json$")
     string(REGEX REPLACE "\\.sprite\\.json$" ".spr" out ${rel})
     execute_process(COMMAND ${SPRITE_TOOL} write ${SRC}/${rel} ${DST}/${out}

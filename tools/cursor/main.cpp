@@ -1,0 +1,73 @@
+// vostrel-cursor: writes the cursor-set file "mainCursor.dat" from its readable JSON form
+// and reads it back through the engine's reader.
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "core/files/file_access.h"
+#include "core/log.h"
+#include "cursor_json.h"
+#include "platform/files/disk_path.h"
+
+namespace {
+
+using cursor_tool::tool_error;
+
+constexpr const char* kUsage =
+    "usage:\n"
+    "  vostrel-cursor write IN.json OUT.dat   cursor sets from their readable form\n"
+    "  vostrel-cursor dump FILE.dat           the readable form of a cursor-set file\n";
+
+// The engine's spelling of a command-line path, made absolute so that the engine does not
+// look for it under the program folder.
+std::string EnginePath(const std::string& path) {
+  return platform::NativeToEngine(std::filesystem::absolute(path).string());
+}
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw tool_error("cannot read " + path);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+int Write(const std::string& in, const std::string& out) {
+  const std::vector<std::uint8_t> bytes = SerializeCursorRecords(cursor_tool::ParseCursorJson(ReadText(in)));
+  if (bytes.empty()) throw tool_error(in + ": no sets");
+  if (!SaveFileSafely(EnginePath(out).c_str(), bytes.data(), static_cast<DWORD>(bytes.size())))
+    throw tool_error("cannot write " + out);
+  return 0;
+}
+
+int Dump(const std::string& path) {
+  const FileBuffer buffer = LoadFileBuffer(EnginePath(path).c_str());
+  if (!buffer) throw tool_error("cannot read " + path);
+  if (buffer.size() % kCursorRecordSize)
+    std::cerr << "vostrel-cursor: " << path << ": " << buffer.size() % kCursorRecordSize
+              << " bytes after the last whole record are ignored\n";
+  std::cout << cursor_tool::CursorJson(ParseCursorRecords(buffer.data(), buffer.size()));
+  return 0;
+}
+
+int Run(const std::vector<std::string>& args) {
+  if (args.size() == 3 && args[0] == "write") return Write(args[1], args[2]);
+  if (args.size() == 2 && args[0] == "dump") return Dump(args[1]);
+  std::cerr << kUsage;
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // The engine's log lines reach stderr through the debugger output; the game's own log
+  // file is left alone.
+  SetLogPath("/dev/null");
+  try {
+    return Run(std::vector<std::string>(argv + 1, argv + argc));
+  } catch (const std::exception& e) {
+    std::cerr << "vostrel-cursor: " << e.what() << '\n';
+  }
+  return 1;
+}
