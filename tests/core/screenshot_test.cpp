@@ -5,6 +5,7 @@
 #include "core/display_fixture.h"
 #include "core/screenshot.h"
 #include "core/settings.h"
+#include "core/window_host.h"
 #include "platform/files/disk_path.h"
 #include "platform/image/image.h"
 
@@ -119,6 +120,12 @@ TEST_F(Screenshot, TheViewRectangleIsWrittenInEachFormatAndReadsBack) {
   ASSERT_TRUE(TakeScreenshot(name, sizeof name));
   EXPECT_TRUE(std::filesystem::exists(given));
   EXPECT_TRUE(TakeScreenshot(nullptr, 0));
+
+  // The menu commands reach it through the window host and get the path back.
+  std::string path;
+  ASSERT_TRUE(GetWindowHost().TakeScreenshot(&path));
+  EXPECT_EQ(path.rfind(SsFolder() + "\\", 0), 0u) << path;
+  EXPECT_TRUE(std::filesystem::exists(*platform::DiskPathFor(path)));
 }
 
 TEST_F(Screenshot, UnwritablePlacesAndNoDeviceFail) {
