@@ -96,6 +96,10 @@ class IDirect3DTexture9 : public IDirect3DResource9 {
   D3DPOOL pool_ = 0;
   unsigned gl_texture_ = 0;
   bool dirty_ = true;         // memory copy newer than the GL texture
+  // When only rectangles of level 0 changed since the last upload: their union, so that
+  // small writes (glyphs into a cache texture) send only what changed.
+  bool dirty_partial_ = false;
+  RECT dirty_rect_{};
   bool render_target_ = false;
 };
 

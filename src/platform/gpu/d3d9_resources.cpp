@@ -78,7 +78,7 @@ HRESULT IDirect3DSurface9::UnlockRect() {
     bits_.shrink_to_fit();
     return hr;
   }
-  if (!(lock_flags_ & D3DLOCK_READONLY)) GpuAccess::MarkChanged(this);
+  if (!(lock_flags_ & D3DLOCK_READONLY)) GpuAccess::MarkChanged(this, &lock_rect_);
   return D3D_OK;
 }
 
@@ -117,10 +117,14 @@ HRESULT IDirect3DTexture9::UnlockRect(UINT level) {
 
 HRESULT IDirect3DTexture9::AddDirtyRect(const RECT*) {
   dirty_ = true;
+  dirty_partial_ = false;
   return D3D_OK;
 }
 
-void IDirect3DTexture9::GenerateMipSubLevels() { dirty_ = true; }
+void IDirect3DTexture9::GenerateMipSubLevels() {
+  dirty_ = true;
+  dirty_partial_ = false;
+}
 
 // Buffers.
 

@@ -70,6 +70,21 @@ GLuint GpuAccess::TextureObject(IDirect3DTexture9* t) {
   t->dirty_ = false;
   glBindTexture(GL_TEXTURE_2D, t->gl_texture_);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  bool partial = t->dirty_partial_ && !created && !gf.via_argb;
+  t->dirty_partial_ = false;
+  if (partial) {
+    // Only a rectangle of level 0 changed: send those rows and columns alone.
+    const IDirect3DSurface9& s = *t->levels_[0];
+    const RECT& r = t->dirty_rect_;
+    UINT bytes = BitsPerPixel(t->format_) / 8;
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(s.pitch_ / bytes));
+    const std::uint8_t* first = s.bits_.data() + static_cast<std::size_t>(r.top) * s.pitch_ +
+                                static_cast<std::size_t>(r.left) * bytes;
+    glTexSubImage2D(GL_TEXTURE_2D, 0, r.left, r.top, r.right - r.left, r.bottom - r.top, gf.format, gf.type, first);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    if (t->usage_ & D3DUSAGE_AUTOGENMIPMAP) glGenerateMipmap(GL_TEXTURE_2D);
+    return t->gl_texture_;
+  }
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
   std::vector<std::uint32_t> argb;
   for (std::size_t i = 0; i < t->levels_.size(); ++i) {
@@ -108,8 +123,21 @@ std::uint8_t* GpuAccess::Bits(IDirect3DSurface9* s, UINT* pitch) {
   return s->bits_.data();
 }
 
-void GpuAccess::MarkChanged(IDirect3DSurface9* s) {
-  if (s->container_) s->container_->dirty_ = true;
+void GpuAccess::MarkChanged(IDirect3DSurface9* s, const RECT* rect) {
+  IDirect3DTexture9* t = s->container_;
+  if (!t) return;
+  bool part = rect && s->level_ == 0 && !IsCompressed(t->format_);
+  if (!t->dirty_ && part) {
+    t->dirty_partial_ = true;
+    t->dirty_rect_ = *rect;
+  } else if (t->dirty_partial_ && part) {
+    RECT& d = t->dirty_rect_;
+    d = RECT{std::min(d.left, rect->left), std::min(d.top, rect->top), std::max(d.right, rect->right),
+             std::max(d.bottom, rect->bottom)};
+  } else {
+    t->dirty_partial_ = false;
+  }
+  t->dirty_ = true;
 }
 
 namespace {

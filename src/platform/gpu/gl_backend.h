@@ -56,7 +56,8 @@ struct GpuAccess {
   static const D3DSURFACE_DESC& Desc(const IDirect3DSurface9* surface) { return surface->desc_; }
   // The memory copy of a surface that lives in memory; null for GPU surfaces.
   static std::uint8_t* Bits(IDirect3DSurface9* surface, UINT* pitch);
-  static void MarkChanged(IDirect3DSurface9* surface);
+  // A rectangle of a texture level changed (null: all of it).
+  static void MarkChanged(IDirect3DSurface9* surface, const RECT* rect = nullptr);
   // Reads/writes a GPU colour surface in its own format, whole rows of `rect`.
   static bool ReadGpu(IDirect3DSurface9* surface, const RECT& rect, std::uint8_t* out, UINT pitch);
   static bool WriteGpu(IDirect3DSurface9* surface, const RECT& rect, const std::uint8_t* data, UINT pitch);
