@@ -100,7 +100,11 @@ bool MatchFamily(const std::string& family, bool bold, bool italic, const std::v
     out->file = file;
     out->index = index;
     out->family = StringOf(match, FC_FAMILY);
-    out->boldFace = weight >= FC_WEIGHT_DEMIBOLD;
+    // fontconfig answers a bold request for a family without a bold file with the regular
+    // file, marked for emboldening (and sometimes with the weight asked for).
+    FcBool embolden = FcFalse;
+    FcPatternGetBool(match, FC_EMBOLDEN, 0, &embolden);
+    out->boldFace = weight >= FC_WEIGHT_DEMIBOLD && !embolden;
     out->italicFace = slant != FC_SLANT_ROMAN;
   }
   FcPatternDestroy(match);
