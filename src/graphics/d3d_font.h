@@ -92,12 +92,26 @@ class D3DFont {
   // Renders the sheet into a new glyph texture; on any failure the font has no sheet.
   void BuildSheet(UINT size, int givenHeight);
   HRESULT DrawGlyphQuad(const RECT& source, D3DTexture* texture, float x, float y, const D3DXVECTOR2* offsets,
-                        UINT count, D3DCOLOR colour);
+                        UINT count, D3DCOLOR colour, int slot = -1);
   const RECT& SpaceRect() const { return glyphRects[0]; }
+
+  // Glyph quads of the Draw in progress wait here, in order, and go to the device together:
+  // changing the cache texture between draws would make the device wait for each draw.
+  // A slot about to be given up while a waiting quad still shows it sends them first.
+  struct PendingQuad {
+    D3DTexture* texture;
+    float destination[4];
+    float source[4];
+    D3DCOLOR colour;
+    int slot;  // the cache slot shown, or -1
+  };
+  HRESULT FlushQuads();
 
   // The text engine's font, kept from creation for the glyph cache.
   std::unique_ptr<platform::text::TextFont> text_;
   float clip_[4] = {};  // the render target of the Draw in progress
+  std::vector<PendingQuad> pending_;
+  std::vector<char> slotPending_;
 };
 
 std::recursive_mutex& D3D_FontLock();

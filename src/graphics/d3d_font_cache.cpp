@@ -33,6 +33,8 @@ UINT D3DFont::CacheGlyph(UINT code) {
     }
     if (slots[i].age < slots[index].age) index = i;
   }
+  // Quads still waiting to be drawn from the slot must go before it is overwritten.
+  if (index < slotPending_.size() && slotPending_[index]) FlushQuads();
   UINT columns = cache->imageWidth / static_cast<UINT>(cellWidth);
   LONG x = cellWidth * static_cast<LONG>(index % columns), y = cellHeight * static_cast<LONG>(index / columns);
 

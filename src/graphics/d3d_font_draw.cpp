@@ -56,8 +56,19 @@ bool IsSheetCharacter(unsigned char c) { return c >= kFirstSheetCharacter && c <
 
 }  // namespace
 
+HRESULT D3DFont::FlushQuads() {
+  HRESULT hr = S_OK;
+  for (const PendingQuad& q : pending_) {
+    hr = D3D_DrawTextureQuad(q.texture, q.destination, q.source, q.colour);
+    if (FAILED(hr)) break;
+  }
+  pending_.clear();
+  std::fill(slotPending_.begin(), slotPending_.end(), 0);
+  return hr;
+}
+
 HRESULT D3DFont::DrawGlyphQuad(const RECT& rect, D3DTexture* texture, float x, float y, const D3DXVECTOR2* offsets,
-                               UINT count, D3DCOLOR drawColour) {
+                               UINT count, D3DCOLOR drawColour, int slot) {
   float source[4] = {static_cast<float>(rect.left), static_cast<float>(rect.top), static_cast<float>(rect.right),
                      static_cast<float>(rect.bottom)};
   float dest[4] = {x, y, x + source[2] - source[0], y + source[3] - source[1]};
@@ -74,17 +85,22 @@ HRESULT D3DFont::DrawGlyphQuad(const RECT& rect, D3DTexture* texture, float x, f
     }
   }
   for (float& d : dest) d = std::trunc(d);
-  HRESULT hr = S_OK;
   for (UINT i = 0; i < count; ++i) {
-    float moved[4] = {dest[0] + offsets[i].x, dest[1] + offsets[i].y, dest[2] + offsets[i].x,
-                      dest[3] + offsets[i].y};
+    PendingQuad q{texture, {dest[0] + offsets[i].x, dest[1] + offsets[i].y, dest[2] + offsets[i].x,
+                            dest[3] + offsets[i].y},
+                  {source[0], source[1], source[2], source[3]}, drawColour, slot};
     // Anti-aliased glyphs in a (nearly) opaque colour are thickened by a half-transparent pass.
-    if (antialiased && (drawColour >> 24) >= 0xF0)
-      D3D_DrawTextureQuad(texture, moved, source, drawColour & 0x7FFFFFFFu);
-    hr = D3D_DrawTextureQuad(texture, moved, source, drawColour);
-    if (FAILED(hr)) break;
+    if (antialiased && (drawColour >> 24) >= 0xF0) {
+      pending_.push_back(q);
+      pending_.back().colour = drawColour & 0x7FFFFFFFu;
+    }
+    pending_.push_back(q);
   }
-  return hr;
+  if (slot >= 0 && count) {
+    if (slotPending_.size() != slots.size()) slotPending_.assign(slots.size(), 0);
+    slotPending_[static_cast<std::size_t>(slot)] = 1;
+  }
+  return S_OK;
 }
 
 HRESULT D3DFont::DrawSheetGlyph(int character, float x, float y, const D3DXVECTOR2* offsets, UINT count,
@@ -98,7 +114,7 @@ HRESULT D3DFont::DrawCachedGlyph(UINT code, float x, float y, const D3DXVECTOR2*
   UINT index = 0;
   while (index < slots.size() && !(slots[index].age && slots[index].code == code)) ++index;
   if (index == slots.size()) index = CacheGlyph(code);
-  return DrawGlyphQuad(slots[index].rect, cache, x, y, offsets, count, drawColour);
+  return DrawGlyphQuad(slots[index].rect, cache, x, y, offsets, count, drawColour, static_cast<int>(index));
 }
 
 HRESULT D3DFont::Draw(int x, int y, const D3DXVECTOR2* offsets, UINT offsetCount, const char* text, int) {
@@ -159,6 +175,8 @@ HRESULT D3DFont::Draw(int x, int y, const D3DXVECTOR2* offsets, UINT offsetCount
       D3DFontIcons sheetIcons = icons ? *icons : D3D_DefaultFontIcons();
       if (!sheetIcons.texture) continue;
       if (!(flags & D3DFONT_NOICONS)) {
+        last = FlushQuads();  // the glyphs before the icon go first
+        if (FAILED(last)) continue;
         float side = static_cast<float>(std::min(cellWidth, cellHeight));
         for (UINT i = 0; i < offsetCount; ++i) {
           float left = std::floor((static_cast<float>(cellWidth) - side) * 0.5f + offsets[i].x + penX + 0.5f);
@@ -194,6 +212,11 @@ HRESULT D3DFont::Draw(int x, int y, const D3DXVECTOR2* offsets, UINT offsetCount
       last = DrawCachedGlyph(c, penX, penY, offsets, offsetCount, current);
       penX += static_cast<float>(cellWidth) * 0.5f;
     }
+  }
+  HRESULT flushed = FlushQuads();
+  if (FAILED(flushed)) {
+    LogPrint("%s: %s", "D3DFont::Draw", ResultName(flushed));
+    return flushed;
   }
   return last;
 }
