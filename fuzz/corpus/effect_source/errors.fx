@@ -1,0 +1,4 @@
+@pass
+@wobble
+text
+@sampler A 9

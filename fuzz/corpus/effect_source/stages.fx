@@ -1,0 +1,9 @@
+@technique t
+@pass
+@vertex
+void main(){}
+@fragment
+void main(){}
+@sampler A 3
+@common
+x
