@@ -106,8 +106,9 @@ TEST_F(TextBalloon, TextBalloonsMeasureTheirLines) {
   EXPECT_EQ(widths["ab\ncdef"], widths["abcd"]);
   EXPECT_LT(widths["ab/cd"], widths["abcd"]);
   EXPECT_EQ(widths[""], 8);
-  // A monospaced face: two full-width characters measure as four half-width ones.
-  EXPECT_EQ(widths["\x82\xA0\x82\xA2\n\x82\xA4"], widths["abcd"]);
+  // A monospaced face: two full-width characters measure as four half-width ones, less the
+  // pixel that bold widening adds to each character.
+  EXPECT_EQ(widths["\x82\xA0\x82\xA2\n\x82\xA4"] + 2, widths["abcd"]);
 
   // The default description: bold Gothic of 20 at the view's scale.
   UpdateView(512, 288);
