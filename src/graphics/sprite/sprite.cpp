@@ -67,6 +67,7 @@ bool ISprite::Load(const char* name) {
     // The animation cursors point into the old data's commands: a different file starts
     // with no animation rather than walking freed words.
     if (data != loaded) {
+      ++animationGeneration_;
       commandStart = commandCursor = listCursor = nullptr;
       inList = 0;
       flags &= ~kSpritePlaying;

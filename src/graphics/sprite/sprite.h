@@ -108,8 +108,6 @@ class ISprite {
 
  private:
   friend class SpriteDeathWatch;
-  enum class Group { Continue, Stop, Failed };
-  Group RunGroup(double step, bool first, SpriteDeathWatch& watch);
   bool FinishList(SpriteDeathWatch& watch);
   bool AdvanceFrames(bool groupStarted, SpriteDeathWatch& watch);
   bool FireEvent(std::uint16_t event, SpriteDeathWatch& watch);
@@ -119,6 +117,8 @@ class ISprite {
   // The innermost step running on this sprite: a callback may delete the sprite, and the
   // step must then stop without touching it.
   SpriteDeathWatch* watch_ = nullptr;
+  // Advanced by every new animation and by loading other data.
+  std::uint32_t animationGeneration_ = 0;
 };
 
 // The next serial number (the counter every construction also advances).

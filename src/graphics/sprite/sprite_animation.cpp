@@ -34,6 +34,7 @@ bool ISprite::SetAnimation(const char* name, std::uint32_t newFlags, double step
   const int number = FindSpriteAnimation(data, name);
   if (number < 0) return false;
   animationName = name;
+  ++animationGeneration_;
   commandStart = commandCursor = SpriteBlockCommands(data->animations[number].block);
   listCursor = nullptr;
   moveStep[0] = moveStep[1] = moveStep[2] = 0;
@@ -71,7 +72,7 @@ bool ISprite::StepAnimation(double step) {
   bool rewound = false;
   bool timedSinceRewind = false;
   while (first || listTime > listDuration) {
-    if (!FinishList(watch)) return false;
+    if (!FinishList(watch)) return !watch.deleted;
     if (movesDone < moveCount) ApplyMoves(moveCount - movesDone);
     movesDone = 0;
     if (step > 0) {
@@ -81,7 +82,8 @@ bool ISprite::StepAnimation(double step) {
     if (*commandCursor == kEndWord) {
       if (endCallback) {
         const std::int32_t result = endCallback(this, listTime, endArgument);
-        if (watch.deleted || result == 0) return false;
+        if (watch.Interrupted()) return !watch.deleted;
+        if (result == 0) return false;
       }
       commandCursor = commandStart;
       frameDuration = kDefaultFrameMs;
@@ -144,10 +146,11 @@ bool ISprite::StepAnimation(double step) {
   }
   if (d > 0 && stepCallback) {
     const std::int32_t result = stepCallback(this, d, stepArgument);
-    if (watch.deleted || result == 0) return false;
+    if (watch.Interrupted()) return !watch.deleted;
+    if (result == 0) return false;
   }
   if (!groupStarted && frameTime <= frameDuration * 0.001) return true;
-  return AdvanceFrames(groupStarted, watch);
+  return AdvanceFrames(groupStarted, watch) || !watch.deleted;
 }
 
 bool ISprite::FinishList(SpriteDeathWatch& watch) {
@@ -209,7 +212,7 @@ bool ISprite::AdvanceFrames(bool groupStarted, SpriteDeathWatch& watch) {
 bool ISprite::FireEvent(std::uint16_t event, SpriteDeathWatch& watch) {
   if (!eventCallback) return true;
   const std::int32_t result = eventCallback(this, event, eventArgument);
-  if (watch.deleted) return false;
+  if (watch.Interrupted()) return false;
   if (result == 0) {
     delete this;
     return false;

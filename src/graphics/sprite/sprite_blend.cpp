@@ -31,3 +31,10 @@ void ApplySpriteBlend(std::int32_t mode) {
   if (source != f.source) device->SetRenderState(D3DRS_SRCBLEND, f.source);
   if (destination != f.destination) device->SetRenderState(D3DRS_DESTBLEND, f.destination);
 }
+
+void SetSpriteSampler(D3DSAMPLERSTATETYPE type, DWORD value) {
+  if (!g_d3dApp || !g_d3dApp->device) return;
+  DWORD current = 0;
+  if (FAILED(g_d3dApp->device->GetSamplerState(0, type, &current)) || current != value)
+    g_d3dApp->device->SetSamplerState(0, type, value);
+}

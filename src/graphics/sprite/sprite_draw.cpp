@@ -8,24 +8,11 @@
 #include "graphics/d3d_texture.h"
 #include "graphics/sprite/sprite.h"
 #include "graphics/sprite/sprite_blend.h"
+#include "graphics/sprite/sprite_vertex.h"
 
 namespace {
 
-struct ScreenVertex {
-  float x, y, z, rhw;
-  D3DCOLOR colour;
-  float u, v;
-};
-static_assert(sizeof(ScreenVertex) == 28);
-
 LONG Truncated(float v) { return static_cast<LONG>(v); }
-
-// The device re-applies every sampler state after any change: a sprite of many parts sets
-// only what differs.
-void SetSampler(IDirect3DDevice9* device, D3DSAMPLERSTATETYPE type, DWORD value) {
-  DWORD current = 0;
-  if (FAILED(device->GetSamplerState(0, type, &current)) || current != value) device->SetSamplerState(0, type, value);
-}
 
 void DrawRotated(IDirect3DDevice9* device, D3DTexture* texture, const float quad[4], const float source[4],
                  const float rotation[3], float roll, D3DCOLOR colour) {
@@ -38,12 +25,12 @@ void DrawRotated(IDirect3DDevice9* device, D3DTexture* texture, const float quad
   D3DXMatrixRotationYawPitchRoll(&turn, rotation[1], rotation[0], roll);
   D3DXVec2TransformNormalArray(corners, sizeof(D3DXVECTOR2), corners, sizeof(D3DXVECTOR2), &turn, 4);
   const float us[2] = {source[0] / tw, source[2] / tw}, vs[2] = {source[1] / th, source[3] / th};
-  ScreenVertex v[4];
+  SpriteScreenVertex v[4];
   for (int i = 0; i < 4; ++i)
     v[i] = {corners[i].x + cx, corners[i].y + cy, 0.0f, 1.0f, colour, us[i & 1], vs[i >> 1]};
   D3D_SetTexture(0, texture);
-  device->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1);
-  device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(ScreenVertex));
+  device->SetFVF(kSpriteScreenFvf);
+  device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(SpriteScreenVertex));
 }
 
 }  // namespace
@@ -73,12 +60,12 @@ void ISprite::Draw(bool applyBlend) {
       const float y0 = offset[1] + scale[1] * dy, y1 = y0 + scale[1] * h;
       if (device) {
         if (filter != 0) {
-          SetSampler(device, D3DSAMP_MINFILTER, static_cast<DWORD>(filter));
-          SetSampler(device, D3DSAMP_MAGFILTER, static_cast<DWORD>(filter));
+          SetSpriteSampler(D3DSAMP_MINFILTER, static_cast<DWORD>(filter));
+          SetSpriteSampler(D3DSAMP_MAGFILTER, static_cast<DWORD>(filter));
         }
         DWORD mipFilter = D3DTEXF_NONE;
         device->GetSamplerState(0, D3DSAMP_MIPFILTER, &mipFilter);
-        SetSampler(device, D3DSAMP_MIPFILTER, g_Settings.MipMap && filter > 1 ? D3DTEXF_LINEAR : D3DTEXF_NONE);
+        SetSpriteSampler(D3DSAMP_MIPFILTER, g_Settings.MipMap && filter > 1 ? D3DTEXF_LINEAR : D3DTEXF_NONE);
         const float quad[4] = {x0, y0, x1, y1};
         const float roll = angle - part.rotation[2];
         if (roll == 0 && part.rotation[0] == 0 && part.rotation[1] == 0) {
@@ -86,7 +73,7 @@ void ISprite::Draw(bool applyBlend) {
         } else {
           DrawRotated(device, texture, quad, source, part.rotation, roll, colour);
         }
-        SetSampler(device, D3DSAMP_MIPFILTER, mipFilter);
+        SetSpriteSampler(D3DSAMP_MIPFILTER, mipFilter);
       }
       bounds.left = std::min(bounds.left, Truncated(std::min(x0, x1)));
       bounds.top = std::min(bounds.top, Truncated(std::min(y0, y1)));

@@ -8,17 +8,11 @@
 #include "graphics/d3d_camera.h"
 #include "graphics/sprite/sprite.h"
 #include "graphics/sprite/sprite_blend.h"
+#include "graphics/sprite/sprite_vertex.h"
 #include "graphics/sprite/sprite_light.h"
 #include "graphics/sprite/sprite_part_frame.h"
 
 namespace {
-
-struct ScreenVertex {
-  float x, y, z, rhw;
-  D3DCOLOR colour;
-  float u, v;
-};
-static_assert(sizeof(ScreenVertex) == 28);
 
 struct LitVertex {
   float x, y, z;
@@ -63,13 +57,13 @@ struct Scene {
       device->SetFVF(D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1);
       return device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, count - 2, v, sizeof(LitVertex));
     }
-    ScreenVertex v[6];
+    SpriteScreenVertex v[6];
     for (int i = 0; i < count; ++i) {
       const Corner& c = corners[i];
       v[i] = {c.screen.x, c.screen.y, c.screen.z, c.w != 0 ? 1.0f / c.w : 1.0f, colour, c.u, c.v};
     }
-    device->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1);
-    return device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, count - 2, v, sizeof(ScreenVertex));
+    device->SetFVF(kSpriteScreenFvf);
+    return device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, count - 2, v, sizeof(SpriteScreenVertex));
   }
 };
 
@@ -117,7 +111,7 @@ HRESULT ISprite::Draw3D(std::int32_t pass) {
   DWORD mipFilter = D3DTEXF_NONE, minFilter = D3DTEXF_NONE, cullMode = D3DCULL_NONE;
   device->GetSamplerState(0, D3DSAMP_MIPFILTER, &mipFilter);
   device->GetSamplerState(0, D3DSAMP_MINFILTER, &minFilter);
-  device->SetSamplerState(0, D3DSAMP_MIPFILTER, g_Settings.MipMap && minFilter >= 2 ? D3DTEXF_LINEAR : D3DTEXF_NONE);
+  SetSpriteSampler(D3DSAMP_MIPFILTER, g_Settings.MipMap && minFilter >= 2 ? D3DTEXF_LINEAR : D3DTEXF_NONE);
   device->GetRenderState(D3DRS_CULLMODE, &cullMode);
   device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
 

@@ -188,6 +188,45 @@ TEST_F(SpriteStep, CallbacksThatDeleteTheirSpriteStopTheStep) {
   }
 }
 
+std::int32_t ChainToLoop(ISprite* s, double, void*) {
+  s->SetAnimation("LOOP", kPlayLoop, 0);
+  return 1;
+}
+
+std::int32_t ReloadOther(ISprite* s, std::int32_t, void*) {
+  s->Load("other");
+  return 1;
+}
+
+TEST_F(SpriteStep, ACallbackThatStartsAnotherAnimationEndsTheStepThatCalledIt) {
+  // The enter cursor's way: a one-shot animation whose end starts the loop.
+  PutSprite("chain", SimpleSprite("SPA4", {{"ONCE", "s100 p1-2 a"}, {"LOOP", "s100 p5-6"}}));
+  ISprite* s = ISprite::Create("chain");
+  ASSERT_NE(s, nullptr);
+  s->endCallback = ChainToLoop;
+  Log log;
+  s->eventCallback = RecordEvent;
+  s->eventArgument = &log;
+  ASSERT_TRUE(s->SetAnimation("ONCE", kPlay, 0));
+  EXPECT_TRUE(s->StepAnimation(0.25));
+  EXPECT_EQ(s->animationName, "LOOP");
+  EXPECT_EQ(s->pattern, 5u);
+  EXPECT_EQ(s->flags, kPlayLoop);
+  EXPECT_EQ(log.events.size(), 1u);
+  EXPECT_TRUE(s->StepAnimation(0.11));
+  EXPECT_EQ(s->pattern, 6u);
+
+  // Loading another file from an event leaves the old words alone.
+  PutSprite("other", SimpleSprite("SPA4", {{"B", "p3"}}));
+  ISprite* r = Make("s100 p1 a 2 3");
+  r->eventCallback = ReloadOther;
+  ASSERT_TRUE(r->SetAnimation("A", kPlayLoop, 0));
+  EXPECT_TRUE(r->StepAnimation(1.0));
+  EXPECT_EQ(r->commandStart, nullptr);
+  EXPECT_TRUE(r->SetAnimation("B", kPlay, 0));
+  EXPECT_EQ(r->pattern, 3u);
+}
+
 TEST_F(SpriteStep, AnimationsThatTakeNoTimeDoNotHangALoop) {
   for (const char* text : {"pa", "#", "s0 p1-3 a", "m1,1"}) {
     ISprite* s = Make(text);
