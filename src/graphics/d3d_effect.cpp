@@ -1,62 +1,40 @@
 #include "graphics/d3d_effect.h"
 
-#include <algorithm>
-
 #include "core/files/file_access.h"
 #include "core/log.h"
 #include "core/result_names.h"
-#include "graphics/d3d_object_lists.h"
 #include "graphics/d3d_object_name.h"
+#include "graphics/d3d_object_registry.h"
 #include "graphics/d3d_texture.h"
 #include "graphics/mb_text.h"
 #include "platform/local_memory.h"
 
 namespace {
 
-std::vector<D3DEffect*>& EffectList() {
-  static std::vector<D3DEffect*> list;
-  return list;
-}
+using Effects = D3DObjectRegistry<D3DEffect>;
 
 D3DEffect* g_currentEffect = nullptr;
 
 const char* NameOf(const D3DEffect* e) { return e->name ? e->name : "(no name)"; }
 
 void LoseEffects() {
-  for (D3DEffect* e : EffectList())
+  for (D3DEffect* e : Effects::Items())
     if (e->effect) e->effect->OnLostDevice();
 }
 
 HRESULT RestoreEffects() {
-  for (D3DEffect* e : EffectList()) {
+  for (D3DEffect* e : Effects::Items()) {
     HRESULT hr = e->effect ? e->effect->OnResetDevice() : S_OK;
     if (FAILED(hr)) return hr;
   }
   return S_OK;
 }
 
-void ReleaseAllEffects() {
-  std::lock_guard lock(D3D_GraphicsLock());
-  while (!EffectList().empty()) EffectList().front()->Release();
-}
-
-void RegisterEffectHooks() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    D3DObjectListHooks hooks;
-    hooks.lose = LoseEffects;
-    hooks.restore = RestoreEffects;
-    hooks.releaseAll = ReleaseAllEffects;
-    D3D_SetObjectListHooks(D3DObjectKind::Effects, hooks);
-  });
-}
-
 }  // namespace
 
 D3DEffect::D3DEffect() {
-  RegisterEffectHooks();
-  std::lock_guard lock(D3D_GraphicsLock());
-  EffectList().push_back(this);
+  D3D_RegisterObjectHooks(D3DObjectKind::Effects, {LoseEffects, RestoreEffects, Effects::ReleaseAll});
+  Effects::Add(this);
 }
 
 D3DEffect::~D3DEffect() {
@@ -68,18 +46,10 @@ D3DEffect::~D3DEffect() {
   if (effect) effect->Release();
   delete[] name;
   delete[] sourcePath;
-  auto& list = EffectList();
-  list.erase(std::remove(list.begin(), list.end(), this), list.end());
+  Effects::Remove(this);
 }
 
-int D3DEffect::Release() {
-  int left = --refCount;
-  if (left <= 0) {
-    delete this;
-    return 0;
-  }
-  return left;
-}
+int D3DEffect::Release() { return D3D_ReleaseReference(this); }
 
 HRESULT D3DEffect::SetName(const char* newName) { return D3D_ReplaceName(name, newName); }
 
@@ -147,7 +117,7 @@ HRESULT D3D_LoadEffect(D3DEffect** out, const char* path) {
 D3DEffect* D3D_FindEffect(const char* path) {
   std::lock_guard lock(D3D_GraphicsLock());
   if (!path) return nullptr;
-  for (D3DEffect* e : EffectList())
+  for (D3DEffect* e : Effects::Items())
     if (e->sourcePath && MbEqualIgnoringCase(e->sourcePath, path)) return e;
   return nullptr;
 }
@@ -157,7 +127,4 @@ D3DEffect* D3D_CurrentEffect() {
   return g_currentEffect;
 }
 
-std::vector<D3DEffect*> D3D_EffectList() {
-  std::lock_guard lock(D3D_GraphicsLock());
-  return EffectList();
-}
+std::vector<D3DEffect*> D3D_EffectList() { return Effects::Snapshot(); }

@@ -4,29 +4,17 @@
 #include <algorithm>
 #include <cstring>
 
-#include "graphics/d3d_object_lists.h"
+#include "graphics/d3d_object_registry.h"
 #include "platform/gpu/d3dx_texture.h"
 #include "platform/text/text_font.h"
 
 namespace {
 
-std::vector<D3DFont*>& FontList() {
-  static std::vector<D3DFont*> list;
-  return list;
-}
+using Fonts = D3DObjectRegistry<D3DFont, D3D_FontLock>;
 
 D3DFontIcons& DefaultIcons() {
   static D3DFontIcons icons;
   return icons;
-}
-
-void RegisterFontHooks() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    D3DObjectListHooks hooks;
-    hooks.releaseAll = D3D_ReleaseAllFonts;
-    D3D_SetObjectListHooks(D3DObjectKind::Fonts, hooks);
-  });
 }
 
 D3DTexture* LoadIconTexture(const char* path) {
@@ -51,9 +39,8 @@ std::recursive_mutex& D3D_FontLock() {
 }
 
 D3DFont::D3DFont() {
-  RegisterFontHooks();
-  std::lock_guard lock(D3D_FontLock());
-  FontList().push_back(this);
+  D3D_RegisterObjectHooks(D3DObjectKind::Fonts, {nullptr, nullptr, D3D_ReleaseAllFonts});
+  Fonts::Add(this);
 }
 
 D3DFont::~D3DFont() {
@@ -61,15 +48,10 @@ D3DFont::~D3DFont() {
   FreeIcons(icons);
   ReleaseHeldTexture(sheet);
   ReleaseHeldTexture(cache);
-  auto& list = FontList();
-  list.erase(std::remove(list.begin(), list.end(), this), list.end());
+  Fonts::Remove(this);
 }
 
-int D3DFont::Release() {
-  int count = --refCount;
-  if (count == 0) delete this;
-  return count;
-}
+int D3DFont::Release() { return D3D_ReleaseReference(this); }
 
 bool D3DFont::SetIcons(const char* path) {
   std::lock_guard lock(D3D_FontLock());
@@ -96,7 +78,7 @@ HRESULT D3DFontIcons::Draw(const float* square, UINT icon, D3DCOLOR colour) cons
 
 HRESULT D3D_GetFont(D3DFont** out, const LOGFONTA* record, UINT cacheSize, DWORD flags) {
   std::lock_guard lock(D3D_FontLock());
-  for (D3DFont* font : FontList()) {
+  for (D3DFont* font : Fonts::Items()) {
     if (font->icons) continue;
     if (font->cache && font->cache->imageWidth != cacheSize) continue;
     // Height through pitch-and-family (the first 28 bytes), compared as stored.
@@ -114,14 +96,11 @@ HRESULT D3D_GetFont(D3DFont** out, const LOGFONTA* record, UINT cacheSize, DWORD
 
 void D3D_ReleaseAllFonts() {
   std::lock_guard lock(D3D_FontLock());
-  while (!FontList().empty()) FontList().front()->Release();
+  Fonts::ReleaseAll();
   D3D_ClearDefaultFontIcons();
 }
 
-std::vector<D3DFont*> D3D_FontList() {
-  std::lock_guard lock(D3D_FontLock());
-  return FontList();
-}
+std::vector<D3DFont*> D3D_FontList() { return Fonts::Snapshot(); }
 
 bool D3D_SetDefaultFontIcons(const char* path, int columns, int rows, int iconSize) {
   std::lock_guard lock(D3D_FontLock());

@@ -1,30 +1,25 @@
 // Plane lifetime, surfaces and textures.
 #include "graphics/d3d_plane.h"
 
-#include <algorithm>
-
 #include "core/files/file_access.h"
 #include "core/log.h"
 #include "core/result_names.h"
-#include "graphics/d3d_object_lists.h"
 #include "graphics/d3d_object_name.h"
+#include "graphics/d3d_object_registry.h"
 #include "graphics/mb_text.h"
 #include "platform/gpu/d3dx_texture.h"
 #include "platform/local_memory.h"
 
 namespace {
 
-std::vector<D3DPlane*>& PlaneList() {
-  static std::vector<D3DPlane*> list;
-  return list;
-}
+using Planes = D3DObjectRegistry<D3DPlane>;
 
 IDirect3DDevice9* Device() { return g_d3dApp ? g_d3dApp->device : nullptr; }
 
 // Default-pool surfaces of planes are given up before a device reset and refilled after it
 // from their system-memory copies.
 void LosePlaneSurfaces() {
-  for (D3DPlane* plane : PlaneList()) {
+  for (D3DPlane* plane : Planes::Items()) {
     if ((plane->flags & D3DPLANE_SURFACE) && plane->surfacePool == D3DPOOL_DEFAULT && plane->surface) {
       plane->surface->Release();
       plane->surface = nullptr;
@@ -40,22 +35,6 @@ HRESULT RestorePlaneSurfaces() {
     }
   }
   return S_OK;
-}
-
-void ReleaseAllPlanes() {
-  std::lock_guard lock(D3D_GraphicsLock());
-  while (!PlaneList().empty()) PlaneList().front()->Release();
-}
-
-void RegisterPlaneHooks() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    D3DObjectListHooks hooks;
-    hooks.lose = LosePlaneSurfaces;
-    hooks.restore = RestorePlaneSurfaces;
-    hooks.releaseAll = ReleaseAllPlanes;
-    D3D_SetObjectListHooks(D3DObjectKind::Planes, hooks);
-  });
 }
 
 // A format the device takes for an off-screen surface, stepping down the way texture loads do.
@@ -82,9 +61,8 @@ HRESULT CheckSurfaceFormat(D3DFORMAT* format) {
 D3DPlane* g_hardwareCursorPlane = nullptr;
 
 D3DPlane::D3DPlane() {
-  RegisterPlaneHooks();
-  std::lock_guard lock(D3D_GraphicsLock());
-  PlaneList().push_back(this);
+  D3D_RegisterObjectHooks(D3DObjectKind::Planes, {LosePlaneSurfaces, RestorePlaneSurfaces, Planes::ReleaseAll});
+  Planes::Add(this);
 }
 
 D3DPlane::~D3DPlane() {
@@ -94,24 +72,13 @@ D3DPlane::~D3DPlane() {
   ReleaseVB();
   delete[] name;
   flags &= ~(D3DPLANE_TEXTURE | D3DPLANE_SURFACE | D3DPLANE_VERTEXBUFFER);
-  auto& list = PlaneList();
-  list.erase(std::remove(list.begin(), list.end(), this), list.end());
+  Planes::Remove(this);
   if (g_hardwareCursorPlane == this) g_hardwareCursorPlane = nullptr;
 }
 
-std::vector<D3DPlane*> D3D_PlaneList() {
-  std::lock_guard lock(D3D_GraphicsLock());
-  return PlaneList();
-}
+std::vector<D3DPlane*> D3D_PlaneList() { return Planes::Snapshot(); }
 
-int D3DPlane::Release() {
-  int left = --refCount;
-  if (left <= 0) {
-    delete this;
-    return 0;
-  }
-  return left;
-}
+int D3DPlane::Release() { return D3D_ReleaseReference(this); }
 
 HRESULT D3DPlane::SetName(const char* newName) { return D3D_ReplaceName(name, newName); }
 

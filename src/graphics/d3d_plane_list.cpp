@@ -1,6 +1,13 @@
 // Operations over planes: making planes from files and textures, the per-frame update pass
 // and the overlay planes the frame tick draws.
+#include "graphics/d3d_object_registry.h"
 #include "graphics/d3d_plane.h"
+
+namespace {
+
+using Planes = D3DObjectRegistry<D3DPlane>;
+
+}  // namespace
 
 HRESULT D3D_LoadPlane(const char* path, D3DPlane** out, BOOL asTexture, DWORD flags, D3DFORMAT format,
                       D3DPOOL pool) {
@@ -45,12 +52,12 @@ HRESULT D3D_CreateHardwareCursorPlane(UINT width, UINT height, D3DFORMAT format)
 
 void D3D_UpdatePlanes(double step) {
   std::lock_guard lock(D3D_GraphicsLock());
-  for (D3DPlane* plane : D3D_PlaneList())
+  for (D3DPlane* plane : Planes::Items())
     if (plane->updateCallback) plane->flags |= D3DPLANE_UPDATEPENDING;
   // The scan starts over after every call, so callbacks may create and destroy planes.
   for (;;) {
     D3DPlane* next = nullptr;
-    for (D3DPlane* plane : D3D_PlaneList()) {
+    for (D3DPlane* plane : Planes::Items()) {
       if (plane->flags & D3DPLANE_UPDATEPENDING) {
         next = plane;
         break;

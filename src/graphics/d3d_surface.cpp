@@ -1,23 +1,18 @@
 #include "graphics/d3d_surface.h"
 
-#include <algorithm>
-
 #include "core/log.h"
 #include "core/result_names.h"
-#include "graphics/d3d_object_lists.h"
 #include "graphics/d3d_object_name.h"
+#include "graphics/d3d_object_registry.h"
 
 namespace {
 
-std::vector<D3DSurface*>& SurfaceList() {
-  static std::vector<D3DSurface*> list;
-  return list;
-}
+using Surfaces = D3DObjectRegistry<D3DSurface>;
 
 IDirect3DDevice9* Device() { return g_d3dApp ? g_d3dApp->device : nullptr; }
 
 void LoseSurfaces() {
-  for (D3DSurface* s : SurfaceList()) {
+  for (D3DSurface* s : Surfaces::Items()) {
     if (s->description.Pool == D3DPOOL_DEFAULT && s->surface) {
       s->surface->Release();
       s->surface = nullptr;
@@ -34,51 +29,23 @@ HRESULT RestoreSurfaces() {
   return S_OK;
 }
 
-void ReleaseAllSurfaces() {
-  std::lock_guard lock(D3D_GraphicsLock());
-  while (!SurfaceList().empty()) SurfaceList().front()->Release();
-}
-
-void RegisterSurfaceHooks() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    D3DObjectListHooks hooks;
-    hooks.lose = LoseSurfaces;
-    hooks.restore = RestoreSurfaces;
-    hooks.releaseAll = ReleaseAllSurfaces;
-    D3D_SetObjectListHooks(D3DObjectKind::Surfaces, hooks);
-  });
-}
-
 }  // namespace
 
 D3DSurface::D3DSurface() {
-  RegisterSurfaceHooks();
-  std::lock_guard lock(D3D_GraphicsLock());
-  SurfaceList().push_back(this);
+  D3D_RegisterObjectHooks(D3DObjectKind::Surfaces, {LoseSurfaces, RestoreSurfaces, Surfaces::ReleaseAll});
+  Surfaces::Add(this);
 }
 
 D3DSurface::~D3DSurface() {
   std::lock_guard lock(D3D_GraphicsLock());
   if (surface) surface->Release();
   delete[] name;
-  auto& list = SurfaceList();
-  list.erase(std::remove(list.begin(), list.end(), this), list.end());
+  Surfaces::Remove(this);
 }
 
-std::vector<D3DSurface*> D3D_SurfaceList() {
-  std::lock_guard lock(D3D_GraphicsLock());
-  return SurfaceList();
-}
+std::vector<D3DSurface*> D3D_SurfaceList() { return Surfaces::Snapshot(); }
 
-int D3DSurface::Release() {
-  int left = --refCount;
-  if (left <= 0) {
-    delete this;
-    return 0;
-  }
-  return left;
-}
+int D3DSurface::Release() { return D3D_ReleaseReference(this); }
 
 HRESULT D3DSurface::SetName(const char* newName) { return D3D_ReplaceName(name, newName); }
 

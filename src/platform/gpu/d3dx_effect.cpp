@@ -6,6 +6,7 @@
 
 #include "platform/gpu/effect_source.h"
 #include "platform/gpu/gl_api.h"
+#include "platform/gpu/gl_program.h"
 
 namespace {
 
@@ -49,49 +50,14 @@ bool IsFloatType(GLenum type) {
          type == GL_FLOAT_MAT2 || type == GL_FLOAT_MAT3 || type == GL_FLOAT_MAT4;
 }
 
-GLuint CompileStage(GLenum kind, const std::string& common, const std::string& body, const std::string& where,
-                    std::string* errors) {
-  std::string text = "#version 330 core\n" + common + body;
-  const char* source = text.c_str();
-  GLuint shader = glCreateShader(kind);
-  glShaderSource(shader, 1, &source, nullptr);
-  glCompileShader(shader);
-  GLint ok = 0;
-  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char log[2048] = {};
-    glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-    *errors += where + (kind == GL_VERTEX_SHADER ? " vertex: " : " fragment: ") + log;
-    glDeleteShader(shader);
-    return 0;
-  }
-  return shader;
-}
-
 GLuint LinkPass(const std::string& common, const platform::gpu::EffectPassSource& pass, const std::string& where,
                 std::string* errors) {
-  GLuint vs = CompileStage(GL_VERTEX_SHADER, common, pass.screenVertex ? platform::gpu::kScreenVertexStage : pass.vertex,
-                           where, errors);
-  GLuint fs = CompileStage(GL_FRAGMENT_SHADER, common, pass.fragment, where, errors);
-  GLuint program = 0;
-  if (vs && fs) {
-    program = glCreateProgram();
-    glAttachShader(program, vs);
-    glAttachShader(program, fs);
-    glBindFragDataLocation(program, 0, "o_colour");
-    glLinkProgram(program);
-    GLint ok = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &ok);
-    if (!ok) {
-      char log[2048] = {};
-      glGetProgramInfoLog(program, sizeof log, nullptr, log);
-      *errors += where + " link: " + log;
-      glDeleteProgram(program);
-      program = 0;
-    }
-  }
-  if (vs) glDeleteShader(vs);
-  if (fs) glDeleteShader(fs);
+  std::string head = "#version 330 core\n" + common;
+  std::string vertex = head + (pass.screenVertex ? platform::gpu::kScreenVertexStage : pass.vertex);
+  std::string fragment = head + pass.fragment;
+  std::string log;
+  GLuint program = platform::gpu::BuildGlProgram(vertex.c_str(), fragment.c_str(), &log);
+  if (!program) *errors += where + " " + log;
   return program;
 }
 

@@ -8,6 +8,7 @@
 #include "core/log.h"
 #include "platform/gpu/d3dx_math.h"
 #include "platform/gpu/gl_backend.h"
+#include "platform/gpu/gl_program.h"
 
 namespace platform::gpu {
 namespace {
@@ -291,22 +292,6 @@ void main() {
 }
 )";
 
-GLuint Compile(GLenum type, const char* source) {
-  GLuint shader = glCreateShader(type);
-  glShaderSource(shader, 1, &source, nullptr);
-  glCompileShader(shader);
-  GLint ok = 0;
-  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char log[2048] = {};
-    glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-    LogPrint("fixed-function shader: %s", log);
-    glDeleteShader(shader);
-    return 0;
-  }
-  return shader;
-}
-
 void Colour(GLint loc, const D3DCOLORVALUE& c) { glUniform4f(loc, c.r, c.g, c.b, c.a); }
 void Colour(GLint loc, D3DCOLOR c) {
   glUniform4f(loc, ((c >> 16) & 0xFF) / 255.0f, ((c >> 8) & 0xFF) / 255.0f, (c & 0xFF) / 255.0f,
@@ -319,23 +304,10 @@ float AsFloat(DWORD v) { return std::bit_cast<float>(v); }
 GLint FixedFunctionProgram::Loc(const char* name) const { return glGetUniformLocation(program_, name); }
 
 bool FixedFunctionProgram::Build() {
-  GLuint vs = Compile(GL_VERTEX_SHADER, kVertexShader);
-  GLuint fs = Compile(GL_FRAGMENT_SHADER, kFragmentShader);
-  if (!vs || !fs) return false;
-  program_ = glCreateProgram();
-  glAttachShader(program_, vs);
-  glAttachShader(program_, fs);
-  glLinkProgram(program_);
-  glDeleteShader(vs);
-  glDeleteShader(fs);
-  GLint ok = 0;
-  glGetProgramiv(program_, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    char log[2048] = {};
-    glGetProgramInfoLog(program_, sizeof log, nullptr, log);
-    LogPrint("fixed-function program: %s", log);
-    glDeleteProgram(program_);
-    program_ = 0;
+  std::string log;
+  program_ = BuildGlProgram(kVertexShader, kFragmentShader, &log);
+  if (!program_) {
+    LogPrint("fixed-function program: %s", log.c_str());
     return false;
   }
   auto& l = loc_;

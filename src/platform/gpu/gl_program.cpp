@@ -1,0 +1,48 @@
+#include "platform/gpu/gl_program.h"
+
+namespace platform::gpu {
+
+namespace {
+
+GLuint CompileStage(GLenum kind, const char* source, std::string* log) {
+  GLuint shader = glCreateShader(kind);
+  glShaderSource(shader, 1, &source, nullptr);
+  glCompileShader(shader);
+  GLint ok = 0;
+  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+  if (ok) return shader;
+  char text[2048] = {};
+  glGetShaderInfoLog(shader, sizeof text, nullptr, text);
+  *log += (kind == GL_VERTEX_SHADER ? "vertex: " : "fragment: ") + std::string(text);
+  glDeleteShader(shader);
+  return 0;
+}
+
+}  // namespace
+
+GLuint BuildGlProgram(const char* vertex, const char* fragment, std::string* log) {
+  GLuint vs = CompileStage(GL_VERTEX_SHADER, vertex, log);
+  GLuint fs = CompileStage(GL_FRAGMENT_SHADER, fragment, log);
+  GLuint program = 0;
+  if (vs && fs) {
+    program = glCreateProgram();
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    glBindFragDataLocation(program, 0, "o_colour");
+    glLinkProgram(program);
+    GLint ok = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (!ok) {
+      char text[2048] = {};
+      glGetProgramInfoLog(program, sizeof text, nullptr, text);
+      *log += "link: " + std::string(text);
+      glDeleteProgram(program);
+      program = 0;
+    }
+  }
+  if (vs) glDeleteShader(vs);
+  if (fs) glDeleteShader(fs);
+  return program;
+}
+
+}  // namespace platform::gpu
