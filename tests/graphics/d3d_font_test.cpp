@@ -304,6 +304,26 @@ TEST_F(FontTest, HalfWidthKanaDrawFromTheCacheInHalfCells) {
   EXPECT_EQ(font->slots[0].code, 0xB1u);
 }
 
+TEST_F(FontTest, LatinFaceDrawsFromItsSheetWithMarkup) {
+  D3DFont* font = MakeFont(Record("Arial", 16, 0, FW_NORMAL, 0));
+  ASSERT_EQ(font->cache, nullptr);
+  ASSERT_EQ(Draw(font, 0, 0, "[ff0000]H\\\\\r\n[0000ff]H"), S_OK);
+  // Red "H" and backslash on the first line, a blue "H" on the second; each letter advances
+  // by its own width, and a double-byte character in a Latin face draws nothing.
+  int red = 0, blue = 0;
+  for (auto p : Region(0, 0, 32, 18)) red += (p & 0xFF0000) == 0xFF0000 && !(p & 0xFFFF);
+  for (auto p : Region(0, 18, 32, 18)) blue += (p & 0xFF) == 0xFF && !(p & 0xFFFF00);
+  EXPECT_GT(red, 10);
+  EXPECT_GT(blue, 10);
+  const RECT& h = font->glyphRects['H' - 0x20];
+  SIZE size;
+  EXPECT_EQ(font->MeasureText(&size, "HH")->cx, 2 * (h.right - h.left - 2) + 2);
+  EXPECT_EQ(font->MeasureText(&size, Sjis("漢"))->cx, 0);
+  device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+  ASSERT_EQ(Draw(font, 0, 0, Sjis("漢")), S_OK);
+  EXPECT_EQ(Lit(0, 0, 32, 20), 0);
+}
+
 TEST_F(FontTest, OffsetsDrawEveryGlyphOncePerOffset) {
   D3DFont* font = MakeFont(Record("ＭＳ ゴシック", 16, 0, FW_NORMAL));
   const D3DXVECTOR2 offsets[2] = {{0, 0}, {0, 20}};
