@@ -19,6 +19,7 @@ for src in "${targets[@]}"; do
   work=$(mktemp -d)
   [ -d "$corpus" ] && cp -r "$corpus"/. "$work"/ 2>/dev/null || true
   if "build-fuzz/fuzz/$name" -max_total_time="$SECONDS_PER_TARGET" -rss_limit_mb=2048 \
+       -artifact_prefix="build-fuzz/$name-" \
        -print_final_stats=0 "$work" >"build-fuzz/$name.log" 2>&1; then
     echo "fuzz $name: ok"; passed=$((passed + 1))
   else
