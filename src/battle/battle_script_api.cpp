@@ -2,6 +2,7 @@
 // until then each binding checks its arguments and acts as with no battle: false or
 // nothing, the last battle result -3, the level cap 99 and empty names.
 #include "script/script_api_families.h"
+#include "battle/battle_script_api.h"
 #include "script/script_binding.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Process-wide values of the application core whose start values matter.
 #pragma once
 
-#include "graphics/d3d_application.h"
+#include "platform/gpu/d3d9_types.h"
 #include "platform/win_types.h"
 
 extern int g_desktopWidth;   // 1024 until start-up reads the real desktop

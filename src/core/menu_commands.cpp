@@ -11,7 +11,6 @@
 #include "core/window_host.h"
 #include "core/window_procedure.h"
 #include "platform/dialogs/message_box.h"
-#include "scenario/system_flags.h"
 
 namespace {
 
@@ -42,7 +41,7 @@ void Screenshot(HWND window, bool post) {
   std::string path;
   bool taken = host.TakeScreenshot(&path);
   if (post && taken && g_Settings.ConnectNetwork && !g_UserAccount.empty() &&
-      host.SystemFlag(kSystemFlagScreenshotPosting)) {
+      host.SystemFlag(kMenuFlagScreenshotPosting)) {
     DialogModeScope scope;
     host.ShowScreenshotPostDialog(window, path);
   }

@@ -5,7 +5,6 @@
 #include "core/settings.h"
 #include "core/window_host.h"
 #include "core/window_procedure.h"
-#include "scenario/system_flags.h"
 
 namespace {
 
@@ -35,13 +34,13 @@ void WhilePlaying(HMENU popup) {
   const UINT g = host.IsMessageBoxOpen() ? MF_GRAYED : MF_ENABLED;
   if (popup == GetSubMenu(g_mainMenu, 0)) {
     bool free = !host.IsSaveLoadMenuOpen();
-    bool load = host.SystemFlag(kSystemFlagLoadAllowed) && free;
-    bool save = host.SystemFlag(kSystemFlagSaveAllowed) && free;
+    bool load = host.SystemFlag(kMenuFlagLoadAllowed) && free;
+    bool save = host.SystemFlag(kMenuFlagSaveAllowed) && free;
     At(popup, kLoadItem, load ? g : MF_GRAYED);
     At(popup, kSaveItem, save ? g : MF_GRAYED);
     At(popup, kQuickLoadItem, load && host.QuickSaveExists() ? g : MF_GRAYED);
     At(popup, kQuickSaveItem, save ? g : MF_GRAYED);
-    At(popup, kTitleItem, host.SystemFlag(kSystemFlagTitleAllowed) ? g : MF_GRAYED);
+    At(popup, kTitleItem, host.SystemFlag(kMenuFlagTitleAllowed) ? g : MF_GRAYED);
     At(popup, kQuitItem, host.IsEndMessageBoxOpen() ? MF_GRAYED : MF_ENABLED);
   }
   Command(popup, kCmdBacklog, host.CanOpenBacklog() ? g : MF_GRAYED);
@@ -50,7 +49,7 @@ void WhilePlaying(HMENU popup) {
   Command(popup, kCmdAutoMode, host.CanToggleAutoMode() ? MF_ENABLED : MF_GRAYED);
   Command(popup, kCmdSkipMode, host.CanToggleSkipMode() ? MF_ENABLED : MF_GRAYED);
   host.UpdateSaveSlotMenu(popup);
-  bool post = g_Settings.ConnectNetwork && !g_UserAccount.empty() && host.SystemFlag(kSystemFlagScreenshotPosting);
+  bool post = g_Settings.ConnectNetwork && !g_UserAccount.empty() && host.SystemFlag(kMenuFlagScreenshotPosting);
   Command(popup, kCmdScreenshotPost, post ? MF_ENABLED : MF_GRAYED);
 }
 

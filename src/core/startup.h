@@ -1,6 +1,6 @@
 // Start-up, the message loop and shut-down of the program, in their fixed order.
 // Each step is a service call so that the order can be observed; the engine's own
-// services live in core/engine_services.cpp.
+// services live in app/engine_services.cpp.
 #pragma once
 
 class StartupServices {
@@ -42,6 +42,3 @@ class StartupServices {
 
 // Runs start-up, the loop and shut-down; returns the exit code.
 int RunStartupSequence(StartupServices& services);
-
-// Parses the command line and runs the game with the engine's services.
-int RunProgram(int argc, char** argv);

@@ -6,7 +6,7 @@
 #include "core/settings.h"
 #include "core/window_host.h"
 #include "core/window_procedure.h"
-#include "frontend/disguise.h"
+#include "core/screen_disguise.h"
 
 void OnActivationChange(HWND window, WPARAM wParam) {
   WindowHost& host = GetWindowHost();

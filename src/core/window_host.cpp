@@ -1,125 +1,85 @@
 #include "core/window_host.h"
 
-#include "core/audio/music.h"
-#include "core/audio/sound_cache.h"
-#include "core/cursor.h"
-#include "core/files/file_access.h"
-#include "core/files/resource_path.h"
-#include "core/input/di_application.h"
-#include "core/input/input_services.h"
-#include "core/movie/ds_movie9.h"
-#include "core/screenshot.h"
-#include "frontend/crash_notice.h"
-#include "frontend/disguise.h"
-#include "frontend/front_end_dialogs.h"
-#include "frontend/system_menu.h"
-#include "platform/files/disk_path.h"
-#include "platform/file_ops.h"
 #include "platform/result_codes.h"
-#include "platform/shell/shell_execute.h"
-#include "scenario/save_slots.h"
-#include "scenario/scenario_modes.h"
-#include "scenario/system_flags.h"
 
 namespace {
 WindowHost* g_host = nullptr;
-}
+WindowHost* g_engineHost = nullptr;
+}  // namespace
 
 WindowHost& GetWindowHost() {
-  static WindowHost engine;
-  return g_host ? *g_host : engine;
+  static WindowHost nothing;
+  if (g_host) return *g_host;
+  return g_engineHost ? *g_engineHost : nothing;
 }
 
 void SetWindowHost(WindowHost* host) { g_host = host; }
+void SetEngineWindowHost(WindowHost* host) { g_engineHost = host; }
 
-bool WindowHost::HasDevice() { return g_d3dApp && g_d3dApp->HasDevice(); }
-bool WindowHost::CanRenderWindowed() { return !g_d3dApp || (g_d3dApp->capabilityFlags & 2) != 0; }
-HRESULT WindowHost::TestCooperativeLevel() { return g_d3dApp ? g_d3dApp->TestCooperativeLevel() : D3DERR_INVALIDCALL; }
-HRESULT WindowHost::ResetDevice(const D3DPRESENT_PARAMETERS& params) {
-  return g_d3dApp ? g_d3dApp->Reset(&params) : D3DERR_INVALIDCALL;
-}
+// The host that has nothing: no device, no input, no movie, nothing open or allowed.
+bool WindowHost::HasDevice() { return false; }
+bool WindowHost::CanRenderWindowed() { return true; }
+HRESULT WindowHost::TestCooperativeLevel() { return D3DERR_INVALIDCALL; }
+HRESULT WindowHost::ResetDevice(const D3DPRESENT_PARAMETERS&) { return D3DERR_INVALIDCALL; }
 
-bool WindowHost::InputDevicesExist() { return g_diApp != nullptr; }
-void WindowHost::PollInput() { ::PollInput(); }
-void WindowHost::SetInputAcquire(bool acquire) {
-  if (g_diApp) g_diApp->SetAcquire(kInputKeyboard | kInputMouse | kInputPad, acquire);
-}
-void WindowHost::UnacquireInput() {
-  if (g_diApp) g_diApp->SetAcquire(kInputKeyboard | kInputPad, false);
-}
-void WindowHost::StartReacquireTimer() { ::StartReacquireTimer(); }
-LRESULT WindowHost::OnRawInput(WPARAM, LPARAM lParam) { return g_diApp ? g_diApp->OnRawInput(lParam) : 0; }
+bool WindowHost::InputDevicesExist() { return false; }
+void WindowHost::PollInput() {}
+void WindowHost::SetInputAcquire(bool) {}
+void WindowHost::UnacquireInput() {}
+void WindowHost::StartReacquireTimer() {}
+LRESULT WindowHost::OnRawInput(WPARAM, LPARAM) { return 0; }
 
-bool WindowHost::MoviePlaying() { return IsMoviePlaying(); }
-void WindowHost::CloseMovie() { ::CloseMovie(); }
-void WindowHost::HandleMovieEvents(HWND window) { HandleMovieEventMessage(window); }
-void WindowHost::RepaintMovie(HWND window) {
-  if (g_movie) g_movie->Repaint(window);
-}
+bool WindowHost::MoviePlaying() { return false; }
+void WindowHost::CloseMovie() {}
+void WindowHost::HandleMovieEvents(HWND) {}
+void WindowHost::RepaintMovie(HWND) {}
 
 void WindowHost::ObserveMessage(HWND, UINT, WPARAM, LPARAM) {}
 
-bool WindowHost::HardwareCursor() { return HardwareCursorEnabled(); }
-bool WindowHost::CursorImageApplies() { return ::CursorImageApplies(); }
-void WindowHost::ShowDeviceCursor(bool show) { ::ShowDeviceCursor(show, true); }
-void WindowHost::MoveDeviceCursor(POINT screen) {
-  if (g_d3dApp && g_d3dApp->device) g_d3dApp->device->SetCursorPosition(screen.x, screen.y, D3DCURSOR_IMMEDIATE_UPDATE);
-}
+bool WindowHost::HardwareCursor() { return false; }
+bool WindowHost::CursorImageApplies() { return false; }
+void WindowHost::ShowDeviceCursor(bool) {}
+void WindowHost::MoveDeviceCursor(POINT) {}
 
-void WindowHost::PlaySoundEffect(const char* name) { velmora::sound::play(name, 1.0f, 0.0f); }
-void WindowHost::PauseMusic(bool paused) { ::PauseMusic(paused ? 1 : 0); }
+void WindowHost::PlaySoundEffect(const char*) {}
+void WindowHost::PauseMusic(bool) {}
 
-bool WindowHost::TakeScreenshot(std::string* path) {
-  char name[kResourcePathSize] = "";
-  if (!::TakeScreenshot(name, sizeof name)) return false;
-  if (path) *path = name;
-  return true;
-}
+bool WindowHost::TakeScreenshot(std::string*) { return false; }
 
-bool WindowHost::AddOnPresent() { return LocateFile(GetResourcePath(0, "append.pak"), nullptr, nullptr); }
-std::string WindowHost::ScreenshotFolder() { return GetResourcePath(5, "ss"); }
-std::string WindowHost::ManualPath() { return GetResourcePath(4, "manual.pdf"); }
-bool WindowHost::MakeFolder(const std::string& engine_path) {
-  auto native = platform::EngineToNative(engine_path);
-  return native && platform::MakeFolders(*native);
-}
-void WindowHost::Open(const std::string& target) { ShellExecuteA(nullptr, "open", target.c_str(), nullptr, nullptr, 1); }
+bool WindowHost::AddOnPresent() { return false; }
+std::string WindowHost::ScreenshotFolder() { return {}; }
+std::string WindowHost::ManualPath() { return {}; }
+bool WindowHost::MakeFolder(const std::string&) { return false; }
+void WindowHost::Open(const std::string&) {}
 
-void WindowHost::ToggleSkipMode() { ::ToggleSkipMode(); }
-void WindowHost::ToggleAutoMode() { ::ToggleAutoMode(); }
-bool WindowHost::OpenBacklog() { return ::OpenBacklog(); }
-bool WindowHost::CanToggleSkipMode() { return ::CanToggleSkipMode(); }
-bool WindowHost::CanToggleAutoMode() { return ::CanToggleAutoMode(); }
-bool WindowHost::CanOpenBacklog() { return ::CanOpenBacklog(); }
-bool WindowHost::SkipModeOn() { return SkipModeFlag != 0; }
-bool WindowHost::AutoModeOn() { return AutoModeFlag != 0; }
-bool WindowHost::SystemMenuAllowed() { return ::SystemMenuAllowed != 0; }
-bool WindowHost::SystemFlag(int number) { return GetSystemFlag(number); }
-bool WindowHost::QuickSaveExists() {
-  ReadSaveSlotHeaders();
-  return g_quickSaveExists != 0;
-}
-void WindowHost::UpdateSaveSlotMenu(HMENU popup) { ::UpdateSaveSlotMenu(popup); }
-void WindowHost::WriteStateDump() { ::WriteStateDump(); }
+void WindowHost::ToggleSkipMode() {}
+void WindowHost::ToggleAutoMode() {}
+bool WindowHost::OpenBacklog() { return false; }
+bool WindowHost::CanToggleSkipMode() { return false; }
+bool WindowHost::CanToggleAutoMode() { return false; }
+bool WindowHost::CanOpenBacklog() { return false; }
+bool WindowHost::SkipModeOn() { return false; }
+bool WindowHost::AutoModeOn() { return false; }
+bool WindowHost::SystemMenuAllowed() { return false; }
+bool WindowHost::SystemFlag(int) { return false; }
+bool WindowHost::QuickSaveExists() { return false; }
+void WindowHost::UpdateSaveSlotMenu(HMENU) {}
+void WindowHost::WriteStateDump() {}
 
-bool WindowHost::ExecuteSlotCommand(int command, int mode, int flag) { return ::ExecuteSlotCommand(command, mode, flag); }
-void WindowHost::ReturnToTitle() { ::ReturnToTitle(); }
-void WindowHost::RequestQuit() { ::RequestQuit(); }
-bool WindowHost::IsSaveLoadMenuOpen() { return ::IsSaveLoadMenuOpen(); }
-bool WindowHost::IsMessageBoxOpen() { return ::IsMessageBoxOpen(); }
-bool WindowHost::IsEndMessageBoxOpen() { return ::IsEndMessageBoxOpen(); }
-bool WindowHost::CanOpenSystemMenu() { return ::CanOpenSystemMenu(); }
-bool WindowHost::ToggleSystemMenu() { return ::ToggleSystemMenu(); }
-TDISGUISE* WindowHost::ActiveDisguise() { return g_activeDisguise; }
-TDISGUISE* WindowHost::LastDisguise() { return g_lastDisguise; }
-bool WindowHost::ToggleDisguise() { return ::ToggleDisguise(); }
-void WindowHost::ShowConfigDialog(int command) { ::ShowConfigDialog(command); }
-void WindowHost::ApplyDisplayFormatSettings() { ::ApplyDisplayFormatSettings(); }
-void WindowHost::ShowVersionDialog(HWND owner) { ::ShowVersionDialog(owner); }
-int WindowHost::ShowScreenModeFailureDialog(HWND owner, bool fullscreen) {
-  return ::ShowScreenModeFailureDialog(owner, fullscreen);
-}
-void WindowHost::ShowScreenshotPostDialog(HWND owner, const std::string& path) {
-  ::ShowScreenshotPostDialog(owner, path.c_str());
-}
-void WindowHost::SendSupportMail(HWND owner) { ::SendSupportMail(owner); }
+bool WindowHost::ExecuteSlotCommand(int, int, int) { return false; }
+void WindowHost::ReturnToTitle() {}
+void WindowHost::RequestQuit() {}
+bool WindowHost::IsSaveLoadMenuOpen() { return false; }
+bool WindowHost::IsMessageBoxOpen() { return false; }
+bool WindowHost::IsEndMessageBoxOpen() { return false; }
+bool WindowHost::CanOpenSystemMenu() { return false; }
+bool WindowHost::ToggleSystemMenu() { return false; }
+TDISGUISE* WindowHost::ActiveDisguise() { return nullptr; }
+TDISGUISE* WindowHost::LastDisguise() { return nullptr; }
+bool WindowHost::ToggleDisguise() { return false; }
+void WindowHost::ShowConfigDialog(int) {}
+void WindowHost::ApplyDisplayFormatSettings() {}
+void WindowHost::ShowVersionDialog(HWND) {}
+int WindowHost::ShowScreenModeFailureDialog(HWND, bool) { return IDNO; }
+void WindowHost::ShowScreenshotPostDialog(HWND, const std::string&) {}
+void WindowHost::SendSupportMail(HWND) {}

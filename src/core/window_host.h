@@ -1,17 +1,24 @@
 // What the main window's procedure, its screen modes and its menu commands need of the
 // rest of the engine: the device, input, movies, the cursor, sounds, screenshots, files
-// and the shell, the scenario player and the front end. The engine's host reaches the
-// real services (each service's own issue wires itself in here); tests install a host
-// that records what the window asked for.
+// and the shell, the scenario player and the front end. The engine's host (app/) reaches the
+// real services and is installed at start-up; until then a host that has nothing answers
+// (no device, no input, nothing open). Tests install a host that records what the window
+// asked for.
 #pragma once
 
 #include <string>
 
-#include "graphics/d3d_application.h"
+#include "platform/gpu/d3d9_types.h"
 #include "platform/menu/menu.h"
 #include "platform/win_types.h"
 
 class TDISGUISE;
+
+// The numbers of the scenario's system flags that the window's menu consults.
+constexpr int kMenuFlagLoadAllowed = 0;
+constexpr int kMenuFlagSaveAllowed = 1;
+constexpr int kMenuFlagTitleAllowed = 2;
+constexpr int kMenuFlagScreenshotPosting = 13;
 
 class WindowHost {
  public:
@@ -102,3 +109,5 @@ class WindowHost {
 WindowHost& GetWindowHost();
 // Null goes back to the engine's host.
 void SetWindowHost(WindowHost* host);
+// The engine's host, installed once by the composition root.
+void SetEngineWindowHost(WindowHost* host);

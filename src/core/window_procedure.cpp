@@ -9,7 +9,7 @@
 #include "core/process.h"
 #include "core/window_host.h"
 #include "core/window_procedure.h"
-#include "frontend/disguise.h"
+#include "core/screen_disguise.h"
 #include "platform/clock.h"
 #include "platform/dialogs/message_box.h"
 #include "platform/key_state.h"

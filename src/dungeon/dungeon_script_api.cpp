@@ -2,6 +2,7 @@
 // builds the bodies; until then each binding checks its arguments and acts as with no
 // dungeon process: nothing is loaded, results and parameters are 0, the title is empty.
 #include "script/script_api_families.h"
+#include "dungeon/dungeon_script_apis.h"
 #include "script/script_binding.h"
 
 namespace {

@@ -2,6 +2,7 @@
 // dungeon builds the bodies; until then each binding checks its arguments and acts as
 // with no live field: nothing moves and FLD_IsWait answers false.
 #include "script/script_api_families.h"
+#include "dungeon/dungeon_script_apis.h"
 #include "script/script_binding.h"
 
 namespace {

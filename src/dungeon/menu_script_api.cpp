@@ -2,6 +2,7 @@
 // script). The town menus build the bodies; until then each binding checks its
 // arguments and changes nothing.
 #include "script/script_api_families.h"
+#include "dungeon/dungeon_script_apis.h"
 #include "script/script_binding.h"
 
 namespace {

@@ -1,6 +1,7 @@
 // The GM_ family of the script API (the town facilities and their lists). The town
 // builds the bodies; until then each binding checks its arguments and opens nothing.
 #include "script/script_api_families.h"
+#include "dungeon/dungeon_script_apis.h"
 #include "script/script_binding.h"
 
 namespace {

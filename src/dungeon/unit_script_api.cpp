@@ -2,6 +2,7 @@
 // bodies; until then each binding checks its arguments and acts as for a selector that
 // picks no unit: setters do nothing, getters answer 0 and UNIT_GetDirID 2.
 #include "script/script_api_families.h"
+#include "dungeon/dungeon_script_apis.h"
 #include "script/script_binding.h"
 
 namespace {

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "script/script_api_families.h"
+#include "field/field_script_apis.h"
 #include "script/script_binding.h"
 
 namespace {

@@ -2,6 +2,7 @@
 // bodies; until then each binding checks its arguments and acts as for an id that no
 // object has: setters do nothing, getters answer 0 and OBJ_GetDirID -1.
 #include "script/script_api_families.h"
+#include "field/field_script_apis.h"
 #include "script/script_binding.h"
 
 namespace {

@@ -2,6 +2,7 @@
 // bodies; until then each binding checks its arguments and acts as with no open
 // direction: commands are dropped and SCD_GetTag answers 0.
 #include "script/script_api_families.h"
+#include "field/field_script_apis.h"
 #include "script/script_binding.h"
 
 namespace {

@@ -3,21 +3,7 @@
 // end (later); until then F1 toggles the plain black screen.
 #pragma once
 
-#include "platform/win_types.h"
-
-class TDISGUISE {
- public:
-  virtual ~TDISGUISE() = default;
-  // 1: ignore the close; 2: ask the quit confirmation; anything else: close now.
-  virtual int CloseQuery() { return 2; }
-  // The show command for minimising the main window (asked with 2).
-  virtual int ShowCommand(int asked) { return 2; }
-  virtual bool PresentAllowed() { return true; }
-  // 0 consumes the message.
-  virtual LRESULT WindowHook(HWND window, UINT message, WPARAM wParam, LPARAM lParam) { return 1; }
-  // False while the disguise must stay (it refuses to be removed).
-  virtual bool AllowsRemoval() { return true; }
-};
+#include "core/screen_disguise.h"
 
 // The active disguise (null when none) and the most recently created one.
 extern TDISGUISE* g_activeDisguise;

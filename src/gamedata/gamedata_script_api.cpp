@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "script/script_api_families.h"
+#include "gamedata/gamedata_script_api.h"
 #include "script/script_binding.h"
 
 namespace {

@@ -22,34 +22,22 @@ void Register(lua_State* L, const ScriptApiEntry& e) {
 
 }  // namespace
 
+namespace {
+ScriptApiPackageSource g_packageSource = nullptr;
+}  // namespace
+
+void SetScriptApiPackage(ScriptApiPackageSource source) { g_packageSource = source; }
+
 std::vector<ScriptApiList> ScriptApiPackage() {
+  return g_packageSource ? g_packageSource() : ScriptSystemApiFamilies();
+}
+
+std::vector<ScriptApiList> ScriptSystemApiFamilies() {
   return {
-      ScriptVariableApi(),      // 1
-      ScenarioCommandApi(),     // 2
-      SystemTextApi(),          // 3
-      TimerApi(),               // 4
-      UserIconClassApi(),       // 5
-      TitleApi(),               // 6
-      SceneQueryApi(),          // 7
-      MluaConstants(),          // 8
-      NaNApi(),
-      EasingConstants(),        // 9
-      DirectionConstants(),     // 10
-      FieldObjectApi(),         // 11
-      SceneDirectionApi(),      // 12
-      EffectTestConstants(),    // 13
-      EffectTestApi(),          // 14
-      QuietNaNApi(),
-      BattleResultConstants(),  // 15
-      BattlePortApi(),          // 16
-      GameIdConstants(),        // 17
-      GameDataApi(),            // 18
-      FieldCameraApi(),         // 19
-      FieldUnitApi(),           // 20
-      DungeonResultConstants(), // 21
-      DungeonApi(),             // 22
-      TownApi(),                // 23
-      TownMenuApi(),            // 24
+      ScriptVariableApi(),      ScenarioCommandApi(), SystemTextApi(),          TimerApi(),
+      UserIconClassApi(),       TitleApi(),           SceneQueryApi(),          MluaConstants(),
+      NaNApi(),                 EasingConstants(),    DirectionConstants(),     EffectTestConstants(),
+      QuietNaNApi(),            BattleResultConstants(), GameIdConstants(),     DungeonResultConstants(),
   };
 }
 

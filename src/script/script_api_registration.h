@@ -14,5 +14,14 @@
 // that reading QuietNaN calls its getter) and registers every entry in order.
 void RegisterScriptApi(lua_State* state);
 
-// The entries in registration order, family by family.
+// The entries in registration order, family by family: the package that the composition
+// root assembles from every subsystem's families, or the script system's own families
+// while none is installed.
 std::vector<ScriptApiList> ScriptApiPackage();
+// The script system's own families (variables, scenario commands, texts, timers, titles,
+// scene queries and the package's constants), in their places of the package.
+std::vector<ScriptApiList> ScriptSystemApiFamilies();
+
+using ScriptApiPackageSource = std::vector<ScriptApiList> (*)();
+// Installs the package's source; null goes back to the script system's own families.
+void SetScriptApiPackage(ScriptApiPackageSource source);

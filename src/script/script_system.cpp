@@ -1,6 +1,5 @@
 #include "script/script_system.h"
 
-#include "battle/battle_lua_binding.h"
 #include "core/log.h"
 #include "script/find_files.h"
 #include "script/script_files.h"
@@ -11,12 +10,15 @@ namespace {
 ScriptStack* g_scriptStack = nullptr;
 // "init" runs once per run of the program, however often the system is set up again.
 bool g_initCalled = false;
+ScriptStateBinder g_stateBinder = nullptr;
 
 }  // namespace
 
 ScriptStack* GetScriptStack() { return g_scriptStack; }
 
 bool ScriptInitCalled() { return g_initCalled; }
+
+void SetScriptStateBinder(ScriptStateBinder binder) { g_stateBinder = binder; }
 
 bool InitScript() {
   if (g_scriptStack) return true;
@@ -30,7 +32,7 @@ bool InitScript() {
   stack.Load(ScriptResourcePath("_global").c_str());
   if (lua_State* L = stack.lua.State()) {
     RegisterFindFunctions(L);
-    _velmora::bind_to_global_for_lua(L);
+    if (g_stateBinder) g_stateBinder(L);
   }
   stack.lua.CallFunction("reload", nullptr, 0, nullptr);
   if (!g_initCalled) {

@@ -16,6 +16,11 @@ void ReleaseScript();
 // True once InitScript has called "init" in this run.
 bool ScriptInitCalled();
 
+// The bindings the game's subsystems make in every state InitScript sets up (after the
+// listing functions, before "reload"); the composition root installs them.
+using ScriptStateBinder = void (*)(lua_State* state);
+void SetScriptStateBinder(ScriptStateBinder binder);
+
 bool LoadScript(const char* path);
 bool JumpScript(const char* label);
 // Advances the running script once; false after a script error until a protected call

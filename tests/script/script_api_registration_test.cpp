@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "gamedata/gamedata_script_api.h"
 #include "script/script_api_families.h"
 #include "script/script_api_registration.h"
 #include "script_fixture.h"

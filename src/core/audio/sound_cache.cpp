@@ -12,7 +12,6 @@
 #include "core/settings.h"
 #include "core/timer.h"
 #include "platform/local_memory.h"
-#include "scenario/voice_volume.h"
 
 namespace velmora::sound {
 
@@ -102,9 +101,15 @@ std::shared_ptr<buffer_t> play(const char* name, float volume, float pan, int ki
   return play_buffer(buffer, g_SoundEffectLevel, volume, pan) ? buffer : nullptr;
 }
 
+namespace {
+voice_volume_source_t g_voiceVolume = nullptr;
+}  // namespace
+
+void set_voice_volume_source(voice_volume_source_t source) { g_voiceVolume = source; }
+
 std::shared_ptr<buffer_t> play_voice(const char* name, float volume, float pan, int kind) {
   if (!(volume > 0) || g_VoiceLevel <= 0 || !name || !*name) return {};
-  if (kind == 16 && GetVoiceVolume(name, 0) <= 0) return {};
+  if (kind == 16 && g_voiceVolume && g_voiceVolume(name, 0) <= 0) return {};
   auto buffer = get_buffer(name, kind);
   return play_buffer(buffer, g_VoiceLevel, volume, pan) ? buffer : nullptr;
 }

@@ -41,6 +41,10 @@ constexpr float kVoiceGain = 2.0f;
 std::shared_ptr<buffer_t> play(const char* name, float volume, float pan, int kind = 14);
 // Plays at the voice level (path kind 16, "voice\%s"), only for a speaker whose voice is on.
 std::shared_ptr<buffer_t> play_voice(const char* name, float volume, float pan, int kind = 16);
+// Where play_voice asks a speaker's voice volume (0..100, the scenario's setting); the
+// composition root installs it. Without one every speaker's voice is on.
+using voice_volume_source_t = int (*)(const char* name, int flag);
+void set_voice_volume_source(voice_volume_source_t source);
 std::shared_ptr<buffer_t> get_buffer(const char* name, int kind);
 bool play_buffer(const std::shared_ptr<buffer_t>& buffer, int level, float factor, float pan);
 // The attenuation scaled by a linear factor.

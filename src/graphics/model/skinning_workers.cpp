@@ -8,10 +8,10 @@
 #include <thread>
 #include <vector>
 
-#include "frontend/system_report.h"
 #include "graphics/model/d3d_object.h"
 #include "graphics/model/model_services.h"
 #include "graphics/model/thread_event.h"
+#include "platform/cpu_cores.h"
 #include "platform/result_codes.h"
 
 namespace {
@@ -89,7 +89,7 @@ void WorkerLoop(int i) {
 
 int PoolSize() {
   Pool& p = ThePool();
-  return p.requestedCount > 0 ? p.requestedCount : SkinningWorkersFor(GetSystemReport()->physicalCores);
+  return p.requestedCount > 0 ? p.requestedCount : SkinningWorkersFor(platform::PhysicalCoreCount());
 }
 
 void WaitForAllIdle(Pool& p) {

@@ -15,7 +15,7 @@
 #include "core/main_window.h"
 #include "core/settings.h"
 #include "core/settings_fixture.h"
-#include "core/window_host.h"
+#include "app/engine_window_host.h"
 #include "core/window_procedure.h"
 #include "frontend/disguise.h"
 #include "platform/instance_lock.h"
@@ -23,7 +23,7 @@
 #include "platform/video/monitors.h"
 #include "platform/video/window.h"
 
-class RecordingHost : public WindowHost {
+class RecordingHost : public EngineWindowHost {
  public:
   std::vector<std::string> calls;
   bool device = true;

@@ -2,13 +2,15 @@
 #include <cstdio>
 #include <vector>
 
+#include "app/engine_frame_host.h"
+#include "app/engine_hosts.h"
+#include "app/engine_services.h"
 #include "core/audio/direct_sound.h"
 #include "core/audio/music.h"
 #include "core/build_info.h"
 #include "core/command_line.h"
 #include "core/cursor.h"
 #include "core/cursor_definitions.h"
-#include "core/engine_frame_host.h"
 #include "core/files/archives.h"
 #include "core/fps_line.h"
 #include "core/files/file_access.h"
@@ -246,6 +248,7 @@ int RunProgram(int argc, char** argv) {
   }
   CurrentCommandLine() = cl;
   HoldLogUntilCreated();
+  InstallEngineHosts();
   EngineServices services;
   return RunStartupSequence(services);
 }

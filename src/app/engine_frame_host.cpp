@@ -1,4 +1,4 @@
-#include "core/engine_frame_host.h"
+#include "app/engine_frame_host.h"
 
 #include "core/cursor.h"
 #include "core/fps_line.h"

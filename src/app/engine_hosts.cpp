@@ -1,0 +1,16 @@
+#include "app/engine_hosts.h"
+
+#include "app/engine_window_host.h"
+#include "app/script_api_package.h"
+#include "battle/battle_lua_binding.h"
+#include "core/audio/sound_cache.h"
+#include "scenario/voice_volume.h"
+#include "script/script_api_registration.h"
+#include "script/script_system.h"
+
+void InstallEngineHosts() {
+  SetEngineWindowHost(&GetEngineWindowHost());
+  SetScriptApiPackage(GameScriptApiPackage);
+  SetScriptStateBinder(_velmora::bind_to_global_for_lua);
+  velmora::sound::set_voice_volume_source(GetVoiceVolume);
+}

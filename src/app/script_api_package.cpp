@@ -1,0 +1,40 @@
+// The registration table of the script API package. A subsystem's family lives in its own
+// folder (its stubs first, their bodies as the subsystem is built) and takes its place here.
+#include "app/script_api_package.h"
+
+#include "battle/battle_script_api.h"
+#include "dungeon/dungeon_script_apis.h"
+#include "field/field_script_apis.h"
+#include "gamedata/gamedata_script_api.h"
+#include "script/script_api_families.h"
+
+std::vector<ScriptApiList> GameScriptApiPackage() {
+  return {
+      ScriptVariableApi(),      // 1
+      ScenarioCommandApi(),     // 2
+      SystemTextApi(),          // 3
+      TimerApi(),               // 4
+      UserIconClassApi(),       // 5
+      TitleApi(),               // 6
+      SceneQueryApi(),          // 7
+      MluaConstants(),          // 8
+      NaNApi(),
+      EasingConstants(),        // 9
+      DirectionConstants(),     // 10
+      FieldObjectApi(),         // 11
+      SceneDirectionApi(),      // 12
+      EffectTestConstants(),    // 13
+      EffectTestApi(),          // 14
+      QuietNaNApi(),
+      BattleResultConstants(),  // 15
+      BattlePortApi(),          // 16
+      GameIdConstants(),        // 17
+      GameDataApi(),            // 18
+      FieldCameraApi(),         // 19
+      FieldUnitApi(),           // 20
+      DungeonResultConstants(), // 21
+      DungeonApi(),             // 22
+      TownApi(),                // 23
+      TownMenuApi(),            // 24
+  };
+}
