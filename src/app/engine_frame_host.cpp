@@ -12,6 +12,7 @@
 #include "graphics/d3d_application.h"
 #include "graphics/d3d_plane.h"
 #include "graphics/sprite/sprite.h"
+#include "menu2/advancables.h"
 #include "core/timer.h"
 #include "platform/clock.h"
 #include "platform/video/window.h"
@@ -29,6 +30,8 @@ class Host final : public FrameHost {
   void StepServices(double step) override {
     StepAllSprites(step);
     D3D_UpdatePlanes(step);
+    // The menu toolkit's per-frame objects (cursor pulses).
+    if (!menu2::AdvancablesEmpty()) menu2::AdvanceAll(step);
   }
   bool MoviePadPressed(double step, bool poll) override {
     return g_Settings.PadEnable && WindowShown() && AdvanceInputForMovie(step, poll);
