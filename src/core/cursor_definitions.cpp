@@ -3,8 +3,10 @@
 #include <bit>
 #include <cstring>
 
+#include "core/files/archives.h"
 #include "core/files/file_access.h"
 #include "core/files/resource_path.h"
+#include "core/log.h"
 #include "core/settings.h"
 #include "platform/local_memory.h"
 
@@ -20,6 +22,34 @@ int Clamped(int index) {
   if (count == 0) return index;
   if (index >= count) return count - 1;
   return index < 0 ? 0 : index;
+}
+
+constexpr std::int32_t kMaxFrames = 4096;          // rows of a picture no texture could hold
+constexpr std::int32_t kMaxCell = 4096;            // pixels
+constexpr std::uint32_t kMaxIntervalMs = 3600000;  // an hour per frame
+
+// One line per damaged record; the records are kept as stored (drawing stays inside them).
+void ReportDamagedRecords(const char* file, std::size_t size, const std::vector<CursorRecord>& records) {
+  if (size % kCursorRecordSize)
+    LogPrint("%s: %u bytes is not a whole number of %u-byte records; the last %u bytes are ignored", file,
+             static_cast<unsigned>(size), static_cast<unsigned>(kCursorRecordSize),
+             static_cast<unsigned>(size % kCursorRecordSize));
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    const CursorRecord& r = records[i];
+    if (!r.UsesSystemCursor() && (r.cellWidth <= 0 || r.cellHeight <= 0 || r.cellWidth > kMaxCell ||
+                                  r.cellHeight > kMaxCell))
+      LogPrint("%s: record %u: impossible cell size %d x %d", file, static_cast<unsigned>(i), r.cellWidth,
+               r.cellHeight);
+    for (int k = 0; k < kCursorKinds; ++k) {
+      const CursorAnimation& a = r.animations[k];
+      if (a.frameCount < 0 || a.frameCount > kMaxFrames)
+        LogPrint("%s: record %u kind %d: impossible frame count %d", file, static_cast<unsigned>(i), k,
+                 a.frameCount);
+      else if (a.frameCount >= 2 && a.intervalMs > kMaxIntervalMs)
+        LogPrint("%s: record %u kind %d: impossible frame interval %u ms", file, static_cast<unsigned>(i), k,
+                 a.intervalMs);
+    }
+  }
 }
 
 }  // namespace
@@ -53,9 +83,12 @@ void SetCursorRecords(std::vector<CursorRecord> records) {
 }
 
 bool LoadCursorDefinitions() {
+  // Start-up reads the file before anything else waits for the archives' directories.
+  WaitForArchives();
   DWORD size = 0;
   void* data = LoadWholeFile(GetResourcePath(10, "mainCursor.dat"), &size);
   g_records = ParseCursorRecords(data, data ? size : 0);
+  if (data) ReportDamagedRecords("mainCursor.dat", size, g_records);
   if (data) LocalFree(data);
   SetCursorSet(g_Settings.CursorImage);
   return data != nullptr;

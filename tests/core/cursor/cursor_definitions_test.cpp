@@ -70,4 +70,30 @@ TEST_F(CursorDefinitions, MissingOrShortFileLeavesNoRecords) {
   EXPECT_FALSE(CursorImageApplies());
 }
 
+TEST_F(CursorDefinitions, DamagedFileIsNamedInTheLog) {
+  struct Case {
+    const char* what;
+    void (*damage)(CursorRecord&);
+    std::size_t cut;
+    const char* line;
+  } cases[] = {
+      {"cut", [](CursorRecord&) {}, 100, "mainCursor.dat: 620 bytes is not a whole number of 360-byte records"},
+      {"count", [](CursorRecord& r) { r.animations[2].frameCount = -5; }, 0,
+       "mainCursor.dat: record 1 kind 2: impossible frame count -5"},
+      {"interval", [](CursorRecord& r) { r.animations[4] = CursorAnimation{3, 0xFFFFFFF0u}; }, 0,
+       "mainCursor.dat: record 1 kind 4: impossible frame interval 4294967280 ms"},
+      {"cell", [](CursorRecord& r) { r.cellWidth = 0; }, 0, "mainCursor.dat: record 1: impossible cell size 0 x 4"},
+  };
+  for (const auto& c : cases) {
+    std::vector<CursorRecord> sets(2, MakeCursorRecord("set", "cursor"));
+    c.damage(sets[1]);
+    CreateLogFile();
+    ASSERT_TRUE(LoadSets(sets, 0, c.cut));
+    EXPECT_NE(LogText().find(c.line), std::string::npos) << c.what << "\n" << LogText();
+  }
+  CreateLogFile();
+  ASSERT_TRUE(LoadSets(std::vector<CursorRecord>(2, MakeCursorRecord("set", "cursor")), 0));
+  EXPECT_EQ(LogText().find("mainCursor.dat"), std::string::npos) << LogText();
+}
+
 }  // namespace
