@@ -32,6 +32,7 @@
 #include "core/view.h"
 #include "core/registry.h"
 #include "frontend/crash_notice.h"
+#include "frontend/display_settings.h"
 #include "graphics/d3d_application.h"
 #include "graphics/d3d_font.h"
 #include "graphics/gdiplus.h"
@@ -100,6 +101,7 @@ class EngineServices final : public StartupServices {
   bool StartupSettingsDialog() override {
     // The dialog keeps its start button off until the archive directories are merged.
     WaitForArchives();
+    LoadDisplaySettings();
     return true;
   }
   void MarkRunStarted() override {
@@ -123,7 +125,8 @@ class EngineServices final : public StartupServices {
   bool CreateDevice() override {
     LogPrint("\r\n[Direct3D]");
     g_presentParams.hDeviceWindow = g_mainWindow;
-    if (SUCCEEDED(g_d3dApp->SetDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL))) return true;
+    const D3DDEVTYPE type = g_d3dApp->deviceType ? g_d3dApp->deviceType : D3DDEVTYPE_HAL;
+    if (SUCCEEDED(g_d3dApp->SetDevice(g_d3dApp->adapter, type))) return true;
     DialogModeScope scope;
     MessageBoxA(g_mainWindow,
                 Sjis("Direct3Dの初期化に失敗しました。ビデオカードのドライバを更新するか、\r\n"

@@ -5,11 +5,12 @@
 #include "core/log.h"
 #include "core/text_literal.h"
 #include "core/version.h"
+#include "frontend/display_settings.h"
 #include "platform/dialogs/message_box.h"
 
 void ShowConfigDialog(int command) { LogPrint("ShowConfigDialog: settings page %d is not available yet", command); }
 
-void ApplyDisplayFormatSettings() {}
+void ApplyDisplayFormatSettings() { ApplyPresentSettings(); }
 
 void ShowVersionDialog(HWND owner) {
   std::string text = GetModuleVersionText();
