@@ -7,7 +7,9 @@
 #include "core/log.h"
 #include "core/result_names.h"
 #include "graphics/d3d_camera.h"
+#include "graphics/d3d_font.h"
 #include "graphics/d3d_image_cache.h"
+#include "graphics/imaging_factory.h"
 #include "graphics/d3d_object_lists.h"
 #include "graphics/d3d_texture.h"
 #include "platform/result_codes.h"
@@ -187,12 +189,15 @@ HRESULT D3DApplication::Reset(const D3DPRESENT_PARAMETERS* parameters) {
 }
 
 D3DApplication::~D3DApplication() {
+  // The layer's lock order (see d3d_application.h): the font lock before the graphics lock.
+  std::lock_guard fonts(D3D_FontLock());
   std::lock_guard lock(D3D_GraphicsLock());
   for (D3DObjectKind kind : {D3DObjectKind::Fonts, D3DObjectKind::Models, D3DObjectKind::Effects,
                              D3DObjectKind::Surfaces, D3DObjectKind::Planes})
     if (auto release = D3D_ObjectListHooks(kind).releaseAll) release();
   D3D_ReleaseAllTextures();
   D3D_ClearImageCache();
+  WIC_Release();
   if (device) device->Release();
   if (direct3d) direct3d->Release();
   if (g_d3dApp == this) g_d3dApp = nullptr;

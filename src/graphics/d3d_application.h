@@ -71,6 +71,17 @@ void D3D_LogMemoryReport();
 // The format's name without its "D3DFMT_" prefix ("Unknown" for others) and its bits.
 const char* D3D_GetFormatName(D3DFORMAT format, int* bitsPerPixel);
 
+// The locks of the graphics layer, always taken in this order (a thread holding one may
+// take only those below it):
+//   0. the data-load lock (`GetDataLoadLock`): loaders may make textures and fonts under it;
+//   1. the font lock (`D3D_FontLock`): the font list and the fonts' glyph caches;
+//   2. the graphics lock (`D3D_GraphicsLock`): the texture, surface, effect and plane lists,
+//      the decoded-image cache, the imaging factory, every reset and the teardown;
+//   3. the device's own lock (IDirect3DDevice9::Lock), inside every device call.
+// The GDI+ start lock is a leaf: nothing else is taken under it.
+// So a font creating its cache texture (font lock, then graphics lock) and the teardown
+// releasing every font (it takes the font lock first) never wait on each other.
+//
 // The graphics lock: the device-object lists, the decoded-image cache and every reset.
 std::recursive_mutex& D3D_GraphicsLock();
 // The lock the battle data loaders hold while they read and parse data files.

@@ -8,6 +8,7 @@
 #include "core/files/file_access.h"
 #include "core/timer.h"
 #include "graphics/d3d_application.h"
+#include "graphics/imaging_factory.h"
 #include "graphics/mb_text.h"
 #include "platform/image/image.h"
 #include "platform/local_memory.h"
@@ -81,7 +82,7 @@ std::int32_t D3D_GetImageCacheLimit() {
 }
 
 std::shared_ptr<const std::vector<std::uint8_t>> WIC_DecodeToBitmapFile(const void* data, std::uint32_t size) {
-  if (!data || !size) return nullptr;
+  if (!WIC_EnsureFactory() || !data || !size) return nullptr;
   platform::image::Image image;
   std::string error;
   if (!platform::image::DecodeImage(static_cast<const std::uint8_t*>(data), size, &image, &error)) return nullptr;

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "graphics/d3d_image_cache.h"
+#include "graphics/imaging_factory.h"
 #include "platform/image/image.h"
 #include "platform/image/image_fixtures.h"
 
@@ -125,6 +126,33 @@ TEST_F(ImageCache, UndecodablePicturesComeBackRawAndUncached) {
     EXPECT_FALSE(g_imageCacheOn);
   }
   EXPECT_TRUE(g_imageCacheOn);
+}
+
+TEST_F(ImageCache, TheFactoryIsMadeOnFirstUseAndAFailureIsNotRetried) {
+  files["a.png"] = test_images::Png(2, 2, 0xFF0000FFu);
+  ImageCacheGuard on(true);
+  WIC_Release();
+  int probes = 0;
+  WIC_SetFactoryProbe([&] { return ++probes, false; });
+  WIC_Release();  // the release of a factory never made changes nothing
+  EXPECT_EQ(WIC_FactoryState(), kImagingFactoryNotTried);
+  Load("a.png");  // no factory: the plain bytes, nothing cached
+  EXPECT_EQ(WIC_FactoryState(), kImagingFactoryFailed);
+  EXPECT_EQ(last_size, files["a.png"].size());
+  EXPECT_EQ(D3D_ImageCacheStats().entries, 0);
+  Load("a.png");
+  WIC_Release();  // a failure stays remembered
+  EXPECT_EQ(WIC_FactoryState(), kImagingFactoryFailed);
+  EXPECT_EQ(probes, 1);
+
+  WIC_SetFactoryProbe(nullptr);
+  EXPECT_TRUE(WIC_CreateFactory());  // the real decoders answer
+  EXPECT_EQ(WIC_FactoryState(), kImagingFactoryAvailable);
+  Load("a.png");
+  EXPECT_EQ(D3D_ImageCacheStats().entries, 1);
+  WIC_Release();
+  EXPECT_EQ(WIC_FactoryState(), kImagingFactoryNotTried);
+  EXPECT_TRUE(WIC_EnsureFactory());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Transformed geometry: camera state, fog, one light on a mesh, depth, stencil, clip
 // planes, vertex and index buffers, and rendering into a texture.
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -226,7 +227,16 @@ TEST_F(Scene, RenderToTextureThenDrawIt) {
 TEST_F(Scene, SurfaceCopiesBetweenMemoryAndTargets) {
   IDirect3DSurface9 *plain = nullptr, *target = nullptr, *back = nullptr;
   ASSERT_EQ(device->CreateOffscreenPlainSurface(4, 4, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &plain, nullptr), D3D_OK);
-  ASSERT_EQ(device->ColorFill(plain, nullptr, 0xFFAABBCCu), D3D_OK);
+  // ColorFill fills default-pool surfaces only: a system-memory one is written through a lock.
+  ASSERT_EQ(device->ColorFill(plain, nullptr, 0xFFAABBCCu), D3DERR_INVALIDCALL);
+  {
+    D3DLOCKED_RECT lr;
+    ASSERT_EQ(plain->LockRect(&lr, nullptr, 0), D3D_OK);
+    for (int y = 0; y < 4; ++y)
+      std::fill_n(reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(lr.pBits) + y * lr.Pitch), 4,
+                  0xFFAABBCCu);
+    plain->UnlockRect();
+  }
   ASSERT_EQ(device->CreateRenderTarget(8, 8, D3DFMT_A8R8G8B8, 0, 0, FALSE, &target, nullptr), D3D_OK);
   ASSERT_EQ(device->ColorFill(target, nullptr, 0xFF000000u), D3D_OK);
   POINT at{2, 2};

@@ -141,18 +141,16 @@ class Compiler {
   }
 
   bool Sound(const std::string& name) {
+    // Every sound item creates its own sound in the next slot, also for a name heard before.
     std::vector<std::string>& names = out_.soundNames;
-    std::size_t slot = 0;
-    while (slot < names.size() && names[slot] != name) ++slot;
-    if (slot == names.size()) {
-      if (names.size() >= static_cast<std::size_t>(kMaxSounds)) return true;
-      if (name.size() > kMaxSoundNameLength) {
-        LogPrint("LoadSpriteData: error: sound name longer than 67 characters \"%s\"", name.c_str());
-        return true;
-      }
-      if (!makeSound_ || !makeSound_(name, static_cast<int>(slot))) return true;
-      names.push_back(name);
+    const std::size_t slot = names.size();
+    if (slot >= static_cast<std::size_t>(kMaxSounds)) return true;
+    if (name.size() > kMaxSoundNameLength) {
+      LogPrint("LoadSpriteData: error: sound name longer than 67 characters \"%s\"", name.c_str());
+      return true;
     }
+    if (!makeSound_ || !makeSound_(name, static_cast<int>(slot))) return true;
+    names.push_back(name);
     return Put(kSoundWord) && Put(static_cast<std::uint16_t>(slot));
   }
 

@@ -128,10 +128,10 @@ HRESULT ISprite::Draw3D(std::int32_t pass) {
     D3DTexture* texture = data->textures[part.texture];
     SpritePartFrame f;
     if (!FrameSpritePart(*this, part, texture, &f)) continue;
-    // Parts stack towards the camera, and lean back by their height above the anchor.
+    // Parts stack towards the camera, and every point leans back by its height.
     const float stackZ = -0.5f * static_cast<float>(k) * depthStep;
     auto world = [&](float x, float y, float z) {
-      return D3DXVECTOR3(x, y, z + (y - anchor.y) * 0.15f * depthStep + stackZ);
+      return D3DXVECTOR3(x, y, z + y * 0.15f * depthStep + stackZ);
     };
     const float top = anchor.y - (-f.a2 - 0.5f) * f.height;
     const float bottom = anchor.y - (0.5f - f.a2) * f.height;

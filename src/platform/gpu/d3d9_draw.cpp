@@ -289,7 +289,7 @@ struct DrawSetup {
     } else {
       // Textures whose memory copy changed since they were bound (uploads keep the name,
       // but a texture made on another thread gets its name now).
-      for (DWORD i = 0; i < 4; ++i) {
+      for (DWORD i = 0; i < 8; ++i) {
         IDirect3DTexture9* t = s.textures[i];
         if (!t) continue;
         GLuint name = GpuAccess::TextureObject(t);
@@ -350,6 +350,14 @@ bool Prepare(IDirect3DDevice9* device, GpuDeviceState& s, GpuBackend& b) {
   return true;
 }
 
+// The user-pointer draws leave stream 0 (and the indexed one the index buffer) unset, as
+// Direct3D 9 does: a later buffer draw that forgot its SetStreamSource fails.
+void UnbindUserPointerStreams(GpuDeviceState& s, bool indices) {
+  if (s.streams[0].buffer) s.streams[0].buffer->Release();
+  s.streams[0] = {};
+  if (indices && s.indices) s.indices->Release(), s.indices = nullptr;
+}
+
 // Copies user-pointer data into a streaming buffer; returns the offset (a multiple of `align`).
 std::size_t Stream(GLuint buffer, GLenum target, std::size_t& pos, std::size_t size, const void* data,
                    std::size_t bytes, std::size_t align) {
@@ -394,7 +402,7 @@ HRESULT IDirect3DDevice9::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT count, con
   UINT strides[4] = {stride};
   BindAttributes(b, vbo, offsets, strides);
   glDrawArrays(PrimitiveMode(type), static_cast<GLint>(offset / stride), static_cast<GLsizei>(n));
-  // The streamed vertices went to the first stream; a buffer set there is no longer bound.
+  UnbindUserPointerStreams(*state_, false);
   return D3D_OK;
 }
 
@@ -422,6 +430,7 @@ HRESULT IDirect3DDevice9::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT min
   glDrawElementsBaseVertex(PrimitiveMode(type), static_cast<GLsizei>(n),
                            isize == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT, reinterpret_cast<const void*>(ioffset),
                            static_cast<GLint>(voffset / stride));
+  UnbindUserPointerStreams(*state_, true);
   return D3D_OK;
 }
 
@@ -502,10 +511,15 @@ HRESULT IDirect3DDevice9::Clear(DWORD count, const D3DRECT* rects, DWORD flags, 
     glStencilMask(0xFF);
     mask |= GL_STENCIL_BUFFER_BIT;
   }
-  // Clear covers the viewport, or the given rectangles inside it.
+  // Clear covers the viewport, or the given rectangles inside it, cut to the scissor
+  // rectangle while the scissor test is on.
   const D3DVIEWPORT9& vp = s.viewport;
   LONG vl = static_cast<LONG>(vp.X), vt = static_cast<LONG>(vp.Y);
   LONG vr = vl + static_cast<LONG>(vp.Width), vb = vt + static_cast<LONG>(vp.Height);
+  if (s.render[D3DRS_SCISSORTESTENABLE]) {
+    vl = std::max(vl, s.scissor.left), vt = std::max(vt, s.scissor.top);
+    vr = std::min(vr, s.scissor.right), vb = std::min(vb, s.scissor.bottom);
+  }
   glEnable(GL_SCISSOR_TEST);
   auto clear_rect = [&](LONG l, LONG t, LONG r, LONG bo) {
     l = std::max(l, vl), t = std::max(t, vt), r = std::min(r, vr), bo = std::min(bo, vb);

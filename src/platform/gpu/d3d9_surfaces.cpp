@@ -37,10 +37,11 @@ HRESULT IDirect3DDevice9::SetRenderTarget(DWORD index, IDirect3DSurface9* surfac
   surface->AddRef();
   if (state_->render_target) state_->render_target->Release();
   state_->render_target = surface;
-  // Setting a target resets the viewport to the whole target.
+  // Setting a target resets the viewport and the scissor rectangle to the whole target.
   const auto& d = GpuAccess::Desc(surface);
   state_->viewport = D3DVIEWPORT9{0, 0, d.Width, d.Height, 0.0f, 1.0f};
-  state_->dirty |= kDirtyTargets | kDirtyViewport | kDirtyTransforms;
+  state_->scissor = RECT{0, 0, static_cast<LONG>(d.Width), static_cast<LONG>(d.Height)};
+  state_->dirty |= kDirtyTargets | kDirtyViewport | kDirtyTransforms | kDirtyRaster;
   return D3D_OK;
 }
 
@@ -82,7 +83,9 @@ HRESULT IDirect3DDevice9::GetBackBuffer(UINT swap_chain, UINT index, D3DBACKBUFF
 
 HRESULT IDirect3DDevice9::ColorFill(IDirect3DSurface9* surface, const RECT* rect, D3DCOLOR colour) {
   std::lock_guard lock(mutex_);
-  if (!surface || GpuAccess::IsDepth(surface)) return D3DERR_INVALIDCALL;
+  // Only default-pool surfaces can be filled, as Direct3D 9 has it.
+  if (!surface || GpuAccess::IsDepth(surface) || GpuAccess::Desc(surface).Pool != D3DPOOL_DEFAULT)
+    return D3DERR_INVALIDCALL;
   RECT r = rect ? *rect : Whole(surface);
   RECT w = Whole(surface);
   r.left = std::max(r.left, w.left), r.top = std::max(r.top, w.top);

@@ -43,8 +43,32 @@ D3DCAPS9 DeviceCaps(UINT adapter, D3DDEVTYPE type) {
   c.MaxTextureRepeat = 8192;
   c.MaxTextureAspectRatio = 8192;
   c.MaxAnisotropy = 16;
+  // What the emulation really does: every stage operation but PREMODULATE and the two
+  // bump-mapping ones, the temporary register, per-stage constants and RESULTARG.
+  c.TextureOpCaps = 0;
+  for (DWORD op = D3DTOP_DISABLE; op <= D3DTOP_LERP; ++op)
+    if (op != D3DTOP_PREMODULATE && op != D3DTOP_BUMPENVMAP && op != D3DTOP_BUMPENVMAPLUMINANCE)
+      c.TextureOpCaps |= D3DTEXOPCAPS_OF(op);
+  c.PrimitiveMiscCaps = D3DPMISCCAPS_MASKZ | D3DPMISCCAPS_CULLNONE | D3DPMISCCAPS_CULLCW | D3DPMISCCAPS_CULLCCW |
+                        D3DPMISCCAPS_COLORWRITEENABLE | D3DPMISCCAPS_CLIPTLVERTS | D3DPMISCCAPS_TSSARGTEMP |
+                        D3DPMISCCAPS_BLENDOP | D3DPMISCCAPS_PERSTAGECONSTANT | D3DPMISCCAPS_FOGANDSPECULARALPHA |
+                        D3DPMISCCAPS_SEPARATEALPHABLEND;
+  c.RasterCaps = D3DPRASTERCAPS_ZTEST | D3DPRASTERCAPS_FOGVERTEX | D3DPRASTERCAPS_FOGTABLE |
+                 D3DPRASTERCAPS_MIPMAPLODBIAS | D3DPRASTERCAPS_FOGRANGE | D3DPRASTERCAPS_ANISOTROPY |
+                 D3DPRASTERCAPS_WFOG | D3DPRASTERCAPS_ZFOG | D3DPRASTERCAPS_COLORPERSPECTIVE |
+                 D3DPRASTERCAPS_SCISSORTEST | D3DPRASTERCAPS_SLOPESCALEDEPTHBIAS | D3DPRASTERCAPS_DEPTHBIAS;
+  c.ZCmpCaps = c.AlphaCmpCaps = D3DPCMPCAPS_ALL;
+  c.ShadeCaps = D3DPSHADECAPS_COLORGOURAUDRGB | D3DPSHADECAPS_SPECULARGOURAUDRGB | D3DPSHADECAPS_ALPHAGOURAUDBLEND |
+                D3DPSHADECAPS_FOGGOURAUD;
+  c.SrcBlendCaps = c.DestBlendCaps = D3DPBLENDCAPS_ALL;
+  c.TextureAddressCaps = D3DPTADDRESSCAPS_WRAP | D3DPTADDRESSCAPS_MIRROR | D3DPTADDRESSCAPS_CLAMP |
+                         D3DPTADDRESSCAPS_BORDER | D3DPTADDRESSCAPS_INDEPENDENTUV | D3DPTADDRESSCAPS_MIRRORONCE;
+  c.StencilCaps = D3DSTENCILCAPS_ALL | D3DSTENCILCAPS_TWOSIDED;
+  c.FVFCaps = 8;  // texture coordinate sets
+  c.VertexProcessingCaps = D3DVTXPCAPS_TEXGEN | D3DVTXPCAPS_MATERIALSOURCE7 | D3DVTXPCAPS_DIRECTIONALLIGHTS |
+                           D3DVTXPCAPS_POSITIONALLIGHTS | D3DVTXPCAPS_LOCALVIEWER;
   c.MaxTextureBlendStages = 8;
-  c.MaxSimultaneousTextures = 4;
+  c.MaxSimultaneousTextures = 8;
   c.MaxActiveLights = 8;
   c.MaxUserClipPlanes = 6;
   c.MaxPointSize = 64.0f;
@@ -52,9 +76,10 @@ D3DCAPS9 DeviceCaps(UINT adapter, D3DDEVTYPE type) {
   c.MaxVertexIndex = 0xFFFFFF;
   c.MaxStreams = 4;
   c.MaxStreamStride = 255;
-  c.VertexShaderVersion = D3DVS_VERSION(3, 0);
+  // The effect files run as GLSL stand-ins of 2.0 effects; nothing assembles shader code.
+  c.VertexShaderVersion = D3DVS_VERSION(2, 0);
   c.MaxVertexShaderConst = 256;
-  c.PixelShaderVersion = D3DPS_VERSION(3, 0);
+  c.PixelShaderVersion = D3DPS_VERSION(2, 0);
   c.NumSimultaneousRTs = 1;
   c.PresentationIntervals = 0x80000001u;
   return c;
@@ -192,6 +217,20 @@ void WireBackBuffer(IDirect3DDevice9* device, GlDevice& gl, const D3DPRESENT_PAR
 
 namespace platform::gpu {
 
+bool GpuAccess::HeldInDefaultPool(IDirect3DResource9* r, const GpuDeviceState& s) {
+  D3DPOOL pool = D3DPOOL_MANAGED;
+  if (auto* t = dynamic_cast<IDirect3DTexture9*>(r)) pool = t->pool_;
+  else if (auto* sf = dynamic_cast<IDirect3DSurface9*>(r)) pool = sf->desc_.Pool;
+  else if (auto* vb = dynamic_cast<IDirect3DVertexBuffer9*>(r)) pool = vb->desc_.Pool;
+  else if (auto* ib = dynamic_cast<IDirect3DIndexBuffer9*>(r)) pool = ib->desc_.Pool;
+  if (pool != D3DPOOL_DEFAULT) return false;
+  int state_refs = 0;
+  for (IDirect3DTexture9* t : s.textures) state_refs += t == r;
+  for (const auto& st : s.streams) state_refs += st.buffer == r;
+  state_refs += (s.indices == r) + (s.render_target == r) + (s.depth_stencil == r);
+  return r->refs_ > state_refs;
+}
+
 struct DeviceLife {
   static void DefaultState(IDirect3DDevice9* d, GpuDeviceState& s, IDirect3DSurface9* back, IDirect3DSurface9* depth,
                            const D3DPRESENT_PARAMETERS& p) {
@@ -243,6 +282,11 @@ HRESULT IDirect3DDevice9::Reset(D3DPRESENT_PARAMETERS* p) {
   if (lost_) return D3DERR_DEVICELOST;
   int w = static_cast<int>(p->BackBufferWidth), h = static_cast<int>(p->BackBufferHeight);
   if (w <= 0 || h <= 0 || w > 16384 || h > 16384) return D3DERR_INVALIDCALL;
+  for (IDirect3DResource9* r : backend_->live) {
+    if (r == back_buffer_ || r == auto_depth_ || !GpuAccess::HeldInDefaultPool(r, *state_)) continue;
+    LogPrint("IDirect3DDevice9::Reset: a default-pool resource is still alive");
+    return D3DERR_INVALIDCALL;
+  }
   params_ = *p;
   if ((w != gl_->Width() || h != gl_->Height()) && !gl_->ResizeBackBuffer(w, h)) return D3DERR_NOTAVAILABLE;
   gl_->SetVsync(p->PresentationInterval != D3DPRESENT_INTERVAL_IMMEDIATE);
@@ -251,5 +295,7 @@ HRESULT IDirect3DDevice9::Reset(D3DPRESENT_PARAMETERS* p) {
   backend_->bound_serial = 0;
   ++backend_->layout_serial;
   std::fill(std::begin(backend_->bound_texture), std::end(backend_->bound_texture), 0u);
+  // Nothing of the back buffer survives a reset.
+  Clear(0, nullptr, D3DCLEAR_TARGET | (auto_depth_ ? D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL : 0), 0, 1.0f, 0);
   return D3D_OK;
 }

@@ -13,6 +13,9 @@
 namespace platform::gpu {
 namespace {
 
+// Every stage the capabilities report.
+constexpr int kStages = 8;
+
 const char kVertexShader[] = R"(#version 330 core
 layout(location = 0) in vec4 a_position;
 layout(location = 1) in vec3 a_normal;
@@ -41,8 +44,8 @@ uniform ivec4 u_mat_source;
 uniform int u_local_viewer, u_normalize, u_specular_enable;
 uniform int u_fog_vertex_mode, u_range_fog, u_wfog;
 uniform vec3 u_fog_params_vs;
-uniform int u_tci[4], u_ttff[4];
-uniform mat4 u_tex_matrix[4];
+uniform int u_tci[8], u_ttff[8];
+uniform mat4 u_tex_matrix[8];
 uniform int u_clip_mask;
 uniform vec4 u_clip_plane[6];
 
@@ -50,7 +53,7 @@ out vec4 v_diffuse;
 out vec4 v_specular;
 flat out vec4 v_diffuse_flat;
 flat out vec4 v_specular_flat;
-out vec4 v_tc[4];
+out vec4 v_tc[8];
 out float v_fog;
 out float v_depth;
 out float gl_ClipDistance[6];
@@ -143,7 +146,7 @@ void main() {
       specular = vec4(clamp(ms.rgb * spe, 0.0, 1.0), specular.a);
     }
   }
-  for (int s = 0; s < 4; ++s) {
+  for (int s = 0; s < 8; ++s) {
     int set = u_tci[s] & 0xFFFF, gen = u_tci[s] >> 16;
     vec4 tc;
     if (gen == 1) tc = vec4(n, 1.0);
@@ -172,17 +175,17 @@ in vec4 v_diffuse;
 in vec4 v_specular;
 flat in vec4 v_diffuse_flat;
 flat in vec4 v_specular_flat;
-in vec4 v_tc[4];
+in vec4 v_tc[8];
 in float v_fog;
 in float v_depth;
 
-uniform sampler2D u_sampler0, u_sampler1, u_sampler2, u_sampler3;
-uniform int u_has_texture[4];
+uniform sampler2D u_sampler0, u_sampler1, u_sampler2, u_sampler3, u_sampler4, u_sampler5, u_sampler6, u_sampler7;
+uniform int u_has_texture[8];
 uniform int u_stage_count;
-uniform ivec4 u_color_op, u_alpha_op, u_color_arg1, u_color_arg2, u_color_arg0;
-uniform ivec4 u_alpha_arg1, u_alpha_arg2, u_alpha_arg0, u_result_arg;
-uniform vec4 u_stage_constant[4];
-uniform int u_projected[4];
+uniform int u_color_op[8], u_alpha_op[8], u_color_arg1[8], u_color_arg2[8], u_color_arg0[8];
+uniform int u_alpha_arg1[8], u_alpha_arg2[8], u_alpha_arg0[8], u_result_arg[8];
+uniform vec4 u_stage_constant[8];
+uniform int u_projected[8];
 uniform vec4 u_tfactor;
 uniform int u_flat, u_specular_add, u_fog_mode;
 uniform vec3 u_fog_params, u_fog_color;
@@ -248,13 +251,17 @@ float FogFactor(int mode, float d) {
 void main() {
   vec4 diffuse = u_flat != 0 ? v_diffuse_flat : v_diffuse;
   vec4 spec = u_flat != 0 ? v_specular_flat : v_specular;
-  vec4 texs[4];
+  vec4 texs[8];
   texs[0] = u_has_texture[0] != 0 ? texture(u_sampler0, Coord(v_tc[0], u_projected[0])) : vec4(1.0);
   texs[1] = u_has_texture[1] != 0 ? texture(u_sampler1, Coord(v_tc[1], u_projected[1])) : vec4(1.0);
   texs[2] = u_has_texture[2] != 0 ? texture(u_sampler2, Coord(v_tc[2], u_projected[2])) : vec4(1.0);
   texs[3] = u_has_texture[3] != 0 ? texture(u_sampler3, Coord(v_tc[3], u_projected[3])) : vec4(1.0);
+  texs[4] = u_has_texture[4] != 0 ? texture(u_sampler4, Coord(v_tc[4], u_projected[4])) : vec4(1.0);
+  texs[5] = u_has_texture[5] != 0 ? texture(u_sampler5, Coord(v_tc[5], u_projected[5])) : vec4(1.0);
+  texs[6] = u_has_texture[6] != 0 ? texture(u_sampler6, Coord(v_tc[6], u_projected[6])) : vec4(1.0);
+  texs[7] = u_has_texture[7] != 0 ? texture(u_sampler7, Coord(v_tc[7], u_projected[7])) : vec4(1.0);
   vec4 cur = diffuse, temp = vec4(0.0);
-  for (int i = 0; i < 4; ++i) {
+  for (int i = 0; i < 8; ++i) {
     if (i >= u_stage_count) break;
     vec4 tex = texs[i];
     vec3 rgb = Op(u_color_op[i], Arg(u_color_arg1[i], i, diffuse, cur, tex, spec, temp),
@@ -326,8 +333,9 @@ bool FixedFunctionProgram::Build() {
        Loc("u_specular_add"), Loc("u_fog_mode"), Loc("u_fog_params"), Loc("u_fog_color"), Loc("u_alpha_func"),
        Loc("u_alpha_ref")};
   glUseProgram(program_);
-  const char* samplers[] = {"u_sampler0", "u_sampler1", "u_sampler2", "u_sampler3"};
-  for (int i = 0; i < 4; ++i) glUniform1i(Loc(samplers[i]), i);
+  const char* samplers[] = {"u_sampler0", "u_sampler1", "u_sampler2", "u_sampler3",
+                            "u_sampler4", "u_sampler5", "u_sampler6", "u_sampler7"};
+  for (int i = 0; i < 8; ++i) glUniform1i(Loc(samplers[i]), i);
   return true;
 }
 
@@ -414,14 +422,14 @@ void FixedFunctionProgram::Upload(const GpuDeviceState& s, const VertexLayout& l
   }
   if (dirty & (kDirtyStages | kDirtyTransforms)) {
     int count = 0;
-    while (count < 4 && s.stage[count][D3DTSS_COLOROP] != D3DTOP_DISABLE) ++count;
-    GLint has_texture[4], tci[4], ttff[4], projected[4];
-    GLint ops[11][4];
-    float constants[16];
+    while (count < kStages && s.stage[count][D3DTSS_COLOROP] != D3DTOP_DISABLE) ++count;
+    GLint has_texture[kStages], tci[kStages], ttff[kStages], projected[kStages];
+    GLint ops[11][kStages];
+    float constants[4 * kStages];
     const D3DTEXTURESTAGESTATETYPE kinds[11] = {D3DTSS_COLOROP,   D3DTSS_ALPHAOP,   D3DTSS_COLORARG1,
                                                 D3DTSS_COLORARG2, D3DTSS_COLORARG0, D3DTSS_ALPHAARG1,
                                                 D3DTSS_ALPHAARG2, D3DTSS_ALPHAARG0, D3DTSS_RESULTARG};
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < kStages; ++i) {
       has_texture[i] = s.textures[i] != nullptr;
       tci[i] = static_cast<GLint>(s.stage[i][D3DTSS_TEXCOORDINDEX]);
       DWORD flags = s.stage[i][D3DTSS_TEXTURETRANSFORMFLAGS];
@@ -445,16 +453,16 @@ void FixedFunctionProgram::Upload(const GpuDeviceState& s, const VertexLayout& l
       constants[i * 4] = ((c >> 16) & 0xFF) / 255.0f, constants[i * 4 + 1] = ((c >> 8) & 0xFF) / 255.0f;
       constants[i * 4 + 2] = (c & 0xFF) / 255.0f, constants[i * 4 + 3] = ((c >> 24) & 0xFF) / 255.0f;
     }
-    glUniform1iv(l.has_texture, 4, has_texture);
+    glUniform1iv(l.has_texture, kStages, has_texture);
     glUniform1i(l.stage_count, count);
     GLint locs[9] = {l.color_op, l.alpha_op, l.color_arg1, l.color_arg2, l.color_arg0,
                      l.alpha_arg1, l.alpha_arg2, l.alpha_arg0, l.result_arg};
-    for (int k = 0; k < 9; ++k) glUniform4iv(locs[k], 1, ops[k]);
-    glUniform4fv(l.stage_constant, 4, constants);
-    glUniform1iv(l.tci, 4, tci);
-    glUniform1iv(l.ttff, 4, ttff);
-    glUniform1iv(l.projected, 4, projected);
-    glUniformMatrix4fv(l.tex_matrix, 4, GL_FALSE, &s.texture[0].m[0][0]);
+    for (int k = 0; k < 9; ++k) glUniform1iv(locs[k], kStages, ops[k]);
+    glUniform4fv(l.stage_constant, kStages, constants);
+    glUniform1iv(l.tci, kStages, tci);
+    glUniform1iv(l.ttff, kStages, ttff);
+    glUniform1iv(l.projected, kStages, projected);
+    glUniformMatrix4fv(l.tex_matrix, kStages, GL_FALSE, &s.texture[0].m[0][0]);
     Colour(l.tfactor, rs[D3DRS_TEXTUREFACTOR]);
   }
   if (dirty & (kDirtyFog | kDirtyLights)) {

@@ -1,6 +1,6 @@
 // The fixed-function emulation program: one GLSL program that reproduces Direct3D 9's
 // transform, lighting (8 lights with material), vertex and table fog, texture stages
-// 0-3, specular add and alpha test from uniforms set from the state cache.
+// 0-7, specular add and alpha test from uniforms set from the state cache.
 #pragma once
 
 #include "platform/gpu/gl_api.h"

@@ -72,6 +72,9 @@ struct GpuAccess {
   static void SetObjects(IDirect3DSurface9* surface, GLuint texture, GLuint renderbuffer, bool external);
   static void SetSize(IDirect3DSurface9* surface, UINT width, UINT height);
   static GpuBackend* Backend(IDirect3DDevice9* device) { return device->backend_.get(); }
+  // A default-pool resource that something besides the device's own state still holds
+  // (Reset refuses to run while one lives, as Direct3D 9 does).
+  static bool HeldInDefaultPool(IDirect3DResource9* resource, const GpuDeviceState& state);
   static GpuDeviceState* State(IDirect3DDevice9* device) { return device->state_.get(); }
 };
 

@@ -173,6 +173,44 @@ TEST_F(ArticulatedDraw, TheBlendHookSeesEveryRunOfOneBlend) {
   EXPECT_EQ(calls, expected);
 }
 
+TEST_F(ArticulatedDraw, SubtractedPartsSetTheSubBlendAndDarkenTheFrame) {
+  // "turn" shows every remaining key kind; its cut is the figure's subtracted part.
+  auto model = Demo("turn", 20);
+  ASSERT_TRUE(model);
+  device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF808080u, 1.0f, 0);
+  const std::vector<std::uint32_t> before = Frame();
+  {
+    CDrawContext context(true);
+    model->Draw(context, articulated::Blend_Sub);
+    const std::pair<D3DRENDERSTATETYPE, DWORD> sub[] = {
+        {D3DRS_SEPARATEALPHABLENDENABLE, TRUE}, {D3DRS_BLENDOP, D3DBLENDOP_REVSUBTRACT},
+        {D3DRS_SRCBLEND, D3DBLEND_SRCALPHA},    {D3DRS_DESTBLEND, D3DBLEND_ONE},
+        {D3DRS_BLENDOPALPHA, D3DBLENDOP_REVSUBTRACT}, {D3DRS_SRCBLENDALPHA, D3DBLEND_ZERO},
+        {D3DRS_DESTBLENDALPHA, D3DBLEND_DESTALPHA},   {D3DRS_ALPHABLENDENABLE, TRUE},
+    };
+    for (const auto& [state, value] : sub) {
+      DWORD now = 0;
+      device->GetRenderState(state, &now);
+      EXPECT_EQ(now, value) << "render state " << state;
+    }
+  }
+  // Only the cut was drawn, and only by taking colour away.
+  const std::vector<std::uint32_t> after = Frame();
+  int darker = 0;
+  for (std::size_t i = 0; i < after.size(); ++i) {
+    for (int shift : {0, 8, 16}) EXPECT_LE((after[i] >> shift) & 0xFF, (before[i] >> shift) & 0xFF);
+    darker += after[i] != before[i];
+  }
+  EXPECT_GT(darker, 0);
+
+  device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF204060u, 1.0f, 0);
+  {
+    CDrawContext context(true);
+    model->Draw(context, articulated::Blend_NoChange);
+  }
+  ExpectGolden("demo_turn_20.png");
+}
+
 TEST_F(ArticulatedDraw, ProjectsNamingOnePictureShareItsTexture) {
   PutDemo();
   // A copy of the demo in a subfolder whose cell map names "images/demo.png" while the picture

@@ -61,7 +61,7 @@ TEST_F(ProjectCache, DemoIsIndexedAndLinked) {
   EXPECT_EQ(project.directory, Cp932ToLower(EngineFolder()) + "articulated\\");
   const SsAnimePack& pack = *project.packs[0];
   EXPECT_EQ(project.packIndex.at("demo"), &pack);
-  EXPECT_EQ(pack.animationIndex.size(), 2u);
+  EXPECT_EQ(pack.animationIndex.size(), 3u);  // idle, depth, turn
   // The pack names "Demo.ssce": extension dropped, letter case ignored.
   ASSERT_EQ(pack.resolvedCellMaps.size(), 1u);
   EXPECT_EQ(pack.resolvedCellMaps[0], project.cellMaps[0].get());

@@ -104,7 +104,7 @@ TEST(SpriteCompile, BlocksHoldTheirByteLengthAndPaddedName) {
   EXPECT_EQ(UpperSpriteName("Walk_a"), "WALK_A");
 }
 
-TEST(SpriteCompile, SoundItemsTakeSlotsSharedByNameAndTheSixtyFifthIsIgnored) {
+TEST(SpriteCompile, EverySoundItemMakesItsOwnSoundInTheNextSlotAndTheSixtyFifthIsIgnored) {
   std::vector<std::pair<std::string, int>> made;
   SpriteSoundMaker maker = [&](const std::string& name, int slot) {
     if (name == "missing") return false;
@@ -113,8 +113,10 @@ TEST(SpriteCompile, SoundItemsTakeSlotsSharedByNameAndTheSixtyFifthIsIgnored) {
   };
   Compiled c = Compile("p1(se001)2(missing)(se002)(se001)", false, maker);
   ASSERT_TRUE(c.ok);
-  EXPECT_EQ(c.commands, (Words{0xFFFD, 1, 0xFF04, 0, 2, 0xFF04, 1, 0xFF04, 0, 0xFF01}));
-  EXPECT_EQ(c.sounds, (std::vector<std::string>{"se001", "se002"}));
+  // The second "se001" is a sound of its own: a sprite can play it while the first plays.
+  EXPECT_EQ(c.commands, (Words{0xFFFD, 1, 0xFF04, 0, 2, 0xFF04, 1, 0xFF04, 2, 0xFF01}));
+  EXPECT_EQ(c.sounds, (std::vector<std::string>{"se001", "se002", "se001"}));
+  EXPECT_EQ(made, (std::vector<std::pair<std::string, int>>{{"se001", 0}, {"se002", 1}, {"se001", 2}}));
 
   std::string text = "p";
   for (int i = 0; i < 65; ++i) text += "(s" + std::to_string(i) + ")";

@@ -158,6 +158,35 @@ TEST_F(SpriteDraw, DepthCullingAndTransparentSpritesDrawNothing) {
   EXPECT_NE(Frame(), empty);
 }
 
+TEST_F(SpriteDraw, StackingPushesEveryPointBackByItsOwnHeight) {
+  Open(96, 64);
+  SetCamera();
+  PutModes("feet", {0}, -8, -16);  // two units tall above its anchor
+  auto widest = [&](float y) {
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+    ISprite* s = At("feet", 0, 0, 0);
+    s->mode = kSpriteModeDungeon;
+    s->pixelsPerUnit = 8;
+    s->depthStep = 10;
+    s->position[1] = y;
+    s->Draw3D(5);
+    const auto f = Frame();
+    delete s;
+    int most = 0;
+    for (int row = 0; row < 64; ++row) {
+      int n = 0;
+      for (int x = 0; x < 96; ++x) n += f[row * 96 + x] != 0xFF000000u;
+      most = std::max(most, n);
+    }
+    return most;
+  };
+  // Mirror images about the eye's height: the lower one stands nearer, so it looks wider.
+  // Stacking by the height above the anchor alone would draw both the same.
+  const int below = widest(-2), above = widest(0);
+  EXPECT_GT(below, above + 3);
+  EXPECT_GT(above, 0);
+}
+
 TEST_F(SpriteDraw, GroundShadowsLieFlatAndMoveAwayAsTheSpriteRises) {
   Open(64, 64);
   const D3DXVECTOR3 eye(0, 8, -8), at(0, 0, 0), up(0, 1, 0);

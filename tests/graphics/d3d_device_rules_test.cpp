@@ -1,0 +1,254 @@
+// Where the device keeps Direct3D 9's own rules: the scissor rectangle with clears and
+// render-target switches, the capability table, all eight texture stages with the
+// temporary register and per-stage constants, and the strict reset, stream and fill rules.
+#include <algorithm>
+#include <cmath>
+
+#include "gpu_test_fixture.h"
+
+namespace {
+
+using DeviceRules = GpuTest;
+
+TEST_F(DeviceRules, ClearKeepsInsideTheScissorRectangleWhileTheTestIsOn) {
+  device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+  RECT scissor{10, 12, 20, 30};
+  ASSERT_EQ(device->SetScissorRect(&scissor), D3D_OK);
+  device->SetRenderState(D3DRS_SCISSORTESTENABLE, TRUE);
+  ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFF0000u, 1.0f, 0), D3D_OK);
+  D3DRECT rect{0, 0, 15, 15};  // a rectangle is cut to the scissor too
+  ASSERT_EQ(device->Clear(1, &rect, D3DCLEAR_TARGET, 0xFF00FF00u, 1.0f, 0), D3D_OK);
+  auto f = Frame();
+  auto at = [&](int x, int y) { return f[static_cast<size_t>(y) * kWidth + x]; };
+  EXPECT_EQ(at(10, 12), 0xFF00FF00u);
+  EXPECT_EQ(at(14, 14), 0xFF00FF00u);
+  EXPECT_EQ(at(15, 15), 0xFFFF0000u);
+  EXPECT_EQ(at(19, 29), 0xFFFF0000u);
+  EXPECT_EQ(at(9, 12), 0xFF000000u);
+  EXPECT_EQ(at(20, 12), 0xFF000000u);
+  EXPECT_EQ(at(10, 30), 0xFF000000u);
+  EXPECT_EQ(at(5, 5), 0xFF000000u);
+  device->SetRenderState(D3DRS_SCISSORTESTENABLE, FALSE);
+  device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FFu, 1.0f, 0);
+  EXPECT_EQ(Pixel(0, 0), 0xFF0000FFu);
+}
+
+TEST_F(DeviceRules, ARenderTargetSwitchResetsTheScissorRectangleToTheNewTarget) {
+  IDirect3DTexture9* target = nullptr;
+  ASSERT_EQ(device->CreateTexture(32, 16, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target),
+            D3D_OK);
+  IDirect3DSurface9 *surface = nullptr, *back = nullptr;
+  target->GetSurfaceLevel(0, &surface);
+  device->GetRenderTarget(0, &back);
+  RECT small{1, 2, 3, 4}, now{};
+  device->SetScissorRect(&small);
+  ASSERT_EQ(device->SetRenderTarget(0, surface), D3D_OK);
+  device->GetScissorRect(&now);
+  EXPECT_EQ((std::vector<LONG>{now.left, now.top, now.right, now.bottom}), (std::vector<LONG>{0, 0, 32, 16}));
+  // With the test on, the whole new target clears: the old small rectangle is gone.
+  device->SetRenderState(D3DRS_SCISSORTESTENABLE, TRUE);
+  device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF123456u, 1.0f, 0);
+  auto f = Frame();
+  EXPECT_EQ(f[0], 0xFF123456u);
+  EXPECT_EQ(f[15 * 32 + 31], 0xFF123456u);
+  device->SetScissorRect(&small);
+  ASSERT_EQ(device->SetRenderTarget(0, back), D3D_OK);
+  device->GetScissorRect(&now);
+  EXPECT_EQ((std::vector<LONG>{now.left, now.top, now.right, now.bottom}),
+            (std::vector<LONG>{0, 0, kWidth, kHeight}));
+  device->SetRenderState(D3DRS_SCISSORTESTENABLE, FALSE);
+  surface->Release();
+  back->Release();
+  target->Release();
+}
+
+TEST_F(DeviceRules, CapabilitiesSayWhatTheDeviceDoes) {
+  D3DCAPS9 caps;
+  ASSERT_EQ(device->GetDeviceCaps(&caps), D3D_OK);
+  const struct {
+    const char* name;
+    DWORD value, required;
+  } table[] = {
+      {"RasterCaps scissor test", caps.RasterCaps, D3DPRASTERCAPS_SCISSORTEST},
+      {"RasterCaps fog", caps.RasterCaps, D3DPRASTERCAPS_FOGVERTEX | D3DPRASTERCAPS_FOGTABLE | D3DPRASTERCAPS_FOGRANGE},
+      {"RasterCaps depth bias", caps.RasterCaps, D3DPRASTERCAPS_DEPTHBIAS | D3DPRASTERCAPS_SLOPESCALEDEPTHBIAS},
+      {"TextureOpCaps", caps.TextureOpCaps,
+       D3DTEXOPCAPS_DOTPRODUCT3 | D3DTEXOPCAPS_MULTIPLYADD | D3DTEXOPCAPS_LERP | D3DTEXOPCAPS_OF(D3DTOP_MODULATE) |
+           D3DTEXOPCAPS_OF(D3DTOP_BLENDCURRENTALPHA) | D3DTEXOPCAPS_OF(D3DTOP_SELECTARG1)},
+      {"PrimitiveMiscCaps", caps.PrimitiveMiscCaps,
+       D3DPMISCCAPS_TSSARGTEMP | D3DPMISCCAPS_PERSTAGECONSTANT | D3DPMISCCAPS_SEPARATEALPHABLEND |
+           D3DPMISCCAPS_BLENDOP | D3DPMISCCAPS_COLORWRITEENABLE | D3DPMISCCAPS_CULLNONE},
+      {"StencilCaps", caps.StencilCaps, D3DSTENCILCAPS_ALL | D3DSTENCILCAPS_TWOSIDED},
+      {"SrcBlendCaps", caps.SrcBlendCaps, D3DPBLENDCAPS_ALL},
+      {"DestBlendCaps", caps.DestBlendCaps, D3DPBLENDCAPS_BLENDFACTOR},
+      {"TextureAddressCaps", caps.TextureAddressCaps,
+       D3DPTADDRESSCAPS_WRAP | D3DPTADDRESSCAPS_MIRROR | D3DPTADDRESSCAPS_CLAMP | D3DPTADDRESSCAPS_BORDER |
+           D3DPTADDRESSCAPS_MIRRORONCE},
+      {"TextureCaps mip maps", caps.TextureCaps, 0x4000},
+      {"CursorCaps colour", caps.CursorCaps, 1},
+  };
+  for (const auto& row : table) EXPECT_EQ(row.value & row.required, row.required) << row.name;
+  // What the emulation does not do is not claimed.
+  EXPECT_EQ(caps.TextureOpCaps & (D3DTEXOPCAPS_OF(D3DTOP_PREMODULATE) | D3DTEXOPCAPS_OF(D3DTOP_BUMPENVMAP)), 0u);
+  EXPECT_EQ(caps.MaxTextureBlendStages, 8u);
+  EXPECT_EQ(caps.MaxSimultaneousTextures, 8u);
+  EXPECT_EQ(caps.MaxActiveLights, 8u);
+  EXPECT_EQ(caps.MaxUserClipPlanes, 6u);
+  EXPECT_EQ(caps.PixelShaderVersion, 0xFFFF0200u);
+  EXPECT_EQ(caps.VertexShaderVersion, 0xFFFE0200u);
+}
+
+// The grey-scale filter's five-stage form: the texel to TEMP, a multiply-add with a stage
+// constant and the texture factor, a dot product, a lerp back towards the texel by the
+// strength, and the vertex colour with the texel's alpha.
+struct Rgba {
+  float r, g, b, a;
+};
+Rgba FromColour(D3DCOLOR c) {
+  return {((c >> 16) & 0xFF) / 255.0f, ((c >> 8) & 0xFF) / 255.0f, (c & 0xFF) / 255.0f, (c >> 24) / 255.0f};
+}
+float Sat(float v) { return std::clamp(v, 0.0f, 1.0f); }
+
+D3DCOLOR GreyReference(D3DCOLOR texel, D3DCOLOR diffuse, std::uint8_t strength) {
+  const Rgba t = FromColour(texel), d = FromColour(diffuse), half = FromColour(0x7F7F7F7Fu);
+  const Rgba weights = FromColour(0x00B369E2u);
+  Rgba cur{Sat(half.r + t.r * half.r), Sat(half.g + t.g * half.g), Sat(half.b + t.b * half.b), d.a};
+  const float dot = Sat(4 * ((cur.r - 0.5f) * (weights.r - 0.5f) + (cur.g - 0.5f) * (weights.g - 0.5f) +
+                             (cur.b - 0.5f) * (weights.b - 0.5f)));
+  const float s = strength / 255.0f;
+  cur = {s * dot + (1 - s) * t.r, s * dot + (1 - s) * t.g, s * dot + (1 - s) * t.b, dot};
+  const Rgba out{cur.r * d.r, cur.g * d.g, cur.b * d.b, t.a * d.a};
+  auto byte = [](float v) { return static_cast<D3DCOLOR>(std::lround(Sat(v) * 255.0f)); };
+  return (byte(out.a) << 24) | (byte(out.r) << 16) | (byte(out.g) << 8) | byte(out.b);
+}
+
+void SetGreyStages(IDirect3DDevice9* device, std::uint8_t strength) {
+  auto stage = [&](DWORD i, std::initializer_list<std::pair<D3DTEXTURESTAGESTATETYPE, DWORD>> states) {
+    for (const auto& [type, value] : states) device->SetTextureStageState(i, type, value);
+  };
+  stage(0, {{D3DTSS_RESULTARG, D3DTA_TEMP}, {D3DTSS_COLOROP, D3DTOP_SELECTARG1}, {D3DTSS_COLORARG1, D3DTA_TEXTURE},
+            {D3DTSS_ALPHAOP, D3DTOP_SELECTARG1}, {D3DTSS_ALPHAARG1, D3DTA_TEXTURE}});
+  stage(1, {{D3DTSS_RESULTARG, D3DTA_CURRENT}, {D3DTSS_COLOROP, D3DTOP_MULTIPLYADD}, {D3DTSS_COLORARG1, D3DTA_TEMP},
+            {D3DTSS_COLORARG2, D3DTA_CONSTANT}, {D3DTSS_COLORARG0, D3DTA_TFACTOR}, {D3DTSS_CONSTANT, 0x7F7F7F7Fu}});
+  device->SetRenderState(D3DRS_TEXTUREFACTOR, 0x7F7F7F7Fu);
+  stage(2, {{D3DTSS_RESULTARG, D3DTA_CURRENT}, {D3DTSS_COLOROP, D3DTOP_DOTPRODUCT3}, {D3DTSS_COLORARG1, D3DTA_CURRENT},
+            {D3DTSS_COLORARG2, D3DTA_CONSTANT}, {D3DTSS_CONSTANT, 0x00B369E2u}});
+  stage(3, {{D3DTSS_RESULTARG, D3DTA_CURRENT}, {D3DTSS_COLOROP, D3DTOP_LERP}, {D3DTSS_COLORARG0, D3DTA_CONSTANT},
+            {D3DTSS_COLORARG1, D3DTA_CURRENT}, {D3DTSS_COLORARG2, D3DTA_TEMP},
+            {D3DTSS_CONSTANT, strength * 0x010101u}});
+  stage(4, {{D3DTSS_RESULTARG, D3DTA_CURRENT}, {D3DTSS_COLOROP, D3DTOP_MODULATE}, {D3DTSS_COLORARG1, D3DTA_CURRENT},
+            {D3DTSS_COLORARG2, D3DTA_DIFFUSE}, {D3DTSS_ALPHAOP, D3DTOP_MODULATE}, {D3DTSS_ALPHAARG1, D3DTA_TEMP},
+            {D3DTSS_ALPHAARG2, D3DTA_DIFFUSE}});
+}
+
+TEST_F(DeviceRules, FiveStageGreyScaleMatchesTheStageArithmetic) {
+  device->SetRenderState(D3DRS_ZENABLE, FALSE);
+  const struct {
+    D3DCOLOR texel, diffuse;
+    std::uint8_t strength;
+  } cases[] = {
+      {0xFFFF0000u, 0xFFFFFFFFu, 255}, {0xFF00FF00u, 0xFFFFFFFFu, 255}, {0xFF0000FFu, 0xFFFFFFFFu, 255},
+      {0xFF336699u, 0xFFFFFFFFu, 128}, {0x80C08040u, 0xFF80FF40u, 200}, {0xFFFFFFFFu, 0x80FFFFFFu, 0},
+  };
+  int x = 0;
+  for (const auto& c : cases) {
+    IDirect3DTexture9* t = MakeTexture(1, 1, {c.texel});
+    device->SetTexture(0, t);
+    SetGreyStages(device, c.strength);
+    DrawScreenQuad(static_cast<float>(x), 0, static_cast<float>(x + 2), 2, c.diffuse);
+    const D3DCOLOR got = Pixel(x, 0), want = GreyReference(c.texel, c.diffuse, c.strength);
+    for (int shift : {0, 8, 16, 24})
+      EXPECT_NEAR(static_cast<int>((got >> shift) & 0xFF), static_cast<int>((want >> shift) & 0xFF), 2)
+          << std::hex << "texel " << c.texel << " got " << got << " want " << want;
+    device->SetTexture(0, nullptr);
+    t->Release();
+    x += 2;
+  }
+  // Full strength turns red, green and blue into three different greys.
+  EXPECT_NE(Pixel(0, 0), Pixel(2, 0));
+  EXPECT_EQ(Pixel(0, 0) & 0xFF, (Pixel(0, 0) >> 16) & 0xFF);
+}
+
+TEST_F(DeviceRules, TheLastOfEightStagesReadsItsTextureConstantAndTemp) {
+  device->SetRenderState(D3DRS_ZENABLE, FALSE);
+  IDirect3DTexture9* t = MakeTexture(1, 1, {0xFF204080u});
+  for (DWORD i = 0; i < 7; ++i) {  // stages 0-6 pass the diffuse colour on
+    device->SetTextureStageState(i, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    device->SetTextureStageState(i, D3DTSS_COLORARG1, i == 0 ? D3DTA_DIFFUSE : D3DTA_CURRENT);
+    device->SetTextureStageState(i, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+    device->SetTextureStageState(i, D3DTSS_ALPHAARG1, i == 0 ? D3DTA_DIFFUSE : D3DTA_CURRENT);
+  }
+  // Stage 6 also keeps a constant in TEMP; stage 7 adds texture and TEMP.
+  device->SetTextureStageState(6, D3DTSS_COLORARG1, D3DTA_CONSTANT);
+  device->SetTextureStageState(6, D3DTSS_CONSTANT, 0xFF100000u);
+  device->SetTextureStageState(6, D3DTSS_RESULTARG, D3DTA_TEMP);
+  device->SetTexture(7, t);
+  device->SetTextureStageState(7, D3DTSS_COLOROP, D3DTOP_MULTIPLYADD);
+  device->SetTextureStageState(7, D3DTSS_COLORARG0, D3DTA_TEMP);
+  device->SetTextureStageState(7, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+  device->SetTextureStageState(7, D3DTSS_COLORARG2, D3DTA_CURRENT);
+  device->SetTextureStageState(7, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+  device->SetTextureStageState(7, D3DTSS_ALPHAARG1, D3DTA_CURRENT);
+  device->SetTextureStageState(7, D3DTSS_TEXCOORDINDEX, 0);
+  DrawScreenQuad(0, 0, 2, 2, 0xFFFFFFFFu);
+  // TEMP (0x10, 0, 0) + texel × white current.
+  EXPECT_EQ(Pixel(0, 0), 0xFF304080u);
+  device->SetTexture(7, nullptr);
+  t->Release();
+}
+
+TEST_F(DeviceRules, ResetIsRefusedWhileADefaultPoolResourceLives) {
+  IDirect3DTexture9 *target = nullptr, *managed = nullptr;
+  ASSERT_EQ(device->CreateTexture(8, 8, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target),
+            D3D_OK);
+  ASSERT_EQ(device->CreateTexture(8, 8, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &managed), D3D_OK);
+  IDirect3DVertexBuffer9* buffer = nullptr;
+  ASSERT_EQ(device->CreateVertexBuffer(64, 0, 0, D3DPOOL_DEFAULT, &buffer), D3D_OK);
+  D3DPRESENT_PARAMETERS p = device->PresentParameters();
+  EXPECT_EQ(device->Reset(&p), D3DERR_INVALIDCALL);
+  target->Release();
+  EXPECT_EQ(device->Reset(&p), D3DERR_INVALIDCALL);  // the buffer still lives
+  // Bound to the device only, a resource no longer counts: the reset unbinds it.
+  ASSERT_EQ(device->SetStreamSource(0, buffer, 0, 16), D3D_OK);
+  buffer->Release();
+  device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFF0000u, 1.0f, 0);
+  EXPECT_EQ(device->Reset(&p), D3D_OK);  // managed textures do not matter
+  // Nothing of the back buffer's picture survives.
+  EXPECT_EQ(Pixel(0, 0) & 0x00FFFFFFu, 0u);
+  IDirect3DVertexBuffer9* bound = nullptr;
+  UINT offset = 0, stride = 0;
+  device->GetStreamSource(0, &bound, &offset, &stride);
+  EXPECT_EQ(bound, nullptr);
+  managed->Release();
+}
+
+TEST_F(DeviceRules, UserPointerDrawsUnbindStreamZeroAndColorFillWantsTheDefaultPool) {
+  IDirect3DVertexBuffer9* buffer = nullptr;
+  ASSERT_EQ(device->CreateVertexBuffer(4 * 28, 0, 0, D3DPOOL_MANAGED, &buffer), D3D_OK);
+  ASSERT_EQ(device->SetStreamSource(0, buffer, 0, 28), D3D_OK);
+  DrawScreenQuad(0, 0, 2, 2, 0xFFFFFFFFu);
+  IDirect3DVertexBuffer9* bound = buffer;
+  UINT offset = 1, stride = 1;
+  ASSERT_EQ(device->GetStreamSource(0, &bound, &offset, &stride), D3D_OK);
+  EXPECT_EQ(bound, nullptr);
+  EXPECT_EQ(stride, 0u);
+  // A buffer draw that forgot its SetStreamSource fails instead of reading stale vertices.
+  EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3DERR_INVALIDCALL);
+  buffer->Release();
+
+  IDirect3DTexture9 *managed = nullptr, *target = nullptr;
+  ASSERT_EQ(device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &managed), D3D_OK);
+  ASSERT_EQ(device->CreateTexture(4, 4, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target),
+            D3D_OK);
+  IDirect3DSurface9 *m = nullptr, *t = nullptr;
+  managed->GetSurfaceLevel(0, &m);
+  target->GetSurfaceLevel(0, &t);
+  EXPECT_EQ(device->ColorFill(m, nullptr, 0xFFFFFFFFu), D3DERR_INVALIDCALL);
+  EXPECT_EQ(device->ColorFill(t, nullptr, 0xFFFFFFFFu), D3D_OK);
+  m->Release();
+  t->Release();
+  managed->Release();
+  target->Release();
+}
+
+}  // namespace
