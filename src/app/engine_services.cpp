@@ -1,10 +1,13 @@
 // The engine's own start-up and shut-down services, in the order of the start-up sequence.
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "app/engine_frame_host.h"
 #include "app/engine_hosts.h"
 #include "app/engine_services.h"
+#include "app/quit_signals.h"
 #include "core/audio/direct_sound.h"
 #include "core/audio/music.h"
 #include "core/build_info.h"
@@ -55,7 +58,7 @@ const DwordSetting kTextureFilters[] = {{"TextureFilterMin", &Settings::TextureF
 class EngineServices final : public StartupServices {
  public:
   void InitPlatform() override {
-    if (!platform::InitVideo()) LogPrint("video: no video driver could be opened");
+    if (!platform::InitVideo()) Fail("no display: no video driver could be opened");
     platform::GetDesktopSize(&g_desktopWidth, &g_desktopHeight);
   }
   void SetResourceFolders(const char* documents_subfolder) override {
@@ -64,7 +67,11 @@ class EngineServices final : public StartupServices {
   bool CrashNotice() override {
     // A second start ends here, before its crash notice or log step can touch the running
     // game's marker and log.
-    if (!platform::ClaimSingleInstance(kMainWindowClass)) return false;
+    if (!failure_.empty()) return false;
+    if (!platform::ClaimSingleInstance(kMainWindowClass)) {
+      Fail(VOSTREL_PRODUCT " is already running");
+      return false;
+    }
     ReadDwordSettings(std::span<const DwordSetting>(kCrashMarkers));
     if (!g_Settings.SafetyQuit) return true;
     if (g_Settings.SafetyPause) {
@@ -82,14 +89,20 @@ class EngineServices final : public StartupServices {
     append_pak_found_ = LocateFile("append.pak", nullptr, nullptr);
   }
   void WriteStartLines() override { ::WriteStartLines(append_pak_found_); }
-  bool CreateD3DApplication() override { return D3D_CreateApplication(); }
+  bool CreateD3DApplication() override {
+    if (D3D_CreateApplication()) return true;
+    Fail("Direct3D cannot be started");
+    return false;
+  }
   void ReadSettings() override { ReadStartupSettings(); }
   void ApplySettings() override {
     ApplyStartupVolumes();
     LoadCursorDefinitions();
   }
   void AskNetwork() override {
-    ResolveNetworkSettings([] {
+    // Nobody can answer without a display: this run stays off the network and the
+    // question comes again at the next start that has one.
+    ResolveNetworkSettings(platform::HasInteractiveDisplay(), [] {
       return MessageBoxA(nullptr,
                          Sjis("起動時にインターネットで最新の情報を受け取ることが出来ます。\r\n"
                               "インターネットに接続するように設定しますか？"),
@@ -111,7 +124,10 @@ class EngineServices final : public StartupServices {
                                  static_cast<int>(g_presentParams.BackBufferHeight));
   }
   bool CreateMainWindow() override {
-    if (!::CreateMainWindow()) return false;
+    if (!::CreateMainWindow()) {
+      Fail("the main window cannot be created");
+      return false;
+    }
     SetWindowMode(0);
     RestoreWindowPosition();
     return true;
@@ -132,6 +148,7 @@ class EngineServices final : public StartupServices {
                 Sjis("Direct3Dの初期化に失敗しました。ビデオカードのドライバを更新するか、\r\n"
                      "起動設定を変えてもだめな場合は動作基準を満たしていない可能性があります。"),
                 Sjis("エラー"), MB_OK | MB_ICONERROR);
+    Fail("the Direct3D device cannot be created", false);
     return false;
   }
   void AfterDevice() override {
@@ -153,20 +170,30 @@ class EngineServices final : public StartupServices {
       options.pad_guid = guid;
     StartInputDevices(options);
   }
-  bool StartText() override { return GDIPLUS::Initialize(); }
+  bool StartText() override {
+    if (GDIPLUS::Initialize()) return true;
+    Fail("text drawing cannot be started");
+    return false;
+  }
   void LoadDefaults() override {
     g_defaultFont.lfHeight = font_size_;
     SetCursorKind(kCursorKindNone);
     ReadDwordSettings(std::span<const DwordSetting>(kTextureFilters));
   }
-  void StartGame() override {
+  bool StartGame() override {
     InitGameState(true);
-    ExecScript(ScriptResourcePath("start").c_str(), "top");
+    const std::string start = ScriptResourcePath("start");
+    if (ExecScript(start.c_str(), "top")) return true;
+    Fail("the start script \"" + start + "\" cannot be loaded: the game data is missing or damaged");
+    return false;
   }
   void RunMessageLoop() override {
     SetFrameHost(&EngineFrameHost());
     MessageLoopHooks hooks;
     hooks.frame_limit = CurrentCommandLine().frames;
+    hooks.each_turn = [] {
+      if (TakeQuitSignal() && g_mainWindow) PostMessageA(g_mainWindow, WM_APP_CLOSE_NOW, 0, 0);
+    };
     hooks.take_input_changed = TakeInputChanged;
     HACCEL accelerators = LoadAcceleratorResource(kGameAccelerators);
     hooks.translate_accelerator = [accelerators](const MSG& msg) {
@@ -208,7 +235,22 @@ class EngineServices final : public StartupServices {
     platform::ShutdownVideo();
   }
 
+  int ExitCode() override { return failure_.empty() ? 0 : 1; }
+  const std::string& Failure() const { return failure_; }
+
  private:
+  // Start-up cannot do its job: the reason goes to the log, to a message box when there is
+  // a display, and (by RunProgram) to stderr with a non-zero exit code.
+  void Fail(const std::string& why, bool box = true) {
+    if (!failure_.empty()) return;
+    failure_ = why;
+    LogPrint("start-up: %s", why.c_str());
+    if (box && platform::HasInteractiveDisplay()) {
+      DialogModeScope scope;
+      MessageBoxA(g_mainWindow, why.c_str(), Sjis("エラー"), MB_OK | MB_ICONERROR);
+    }
+  }
+
   static void WriteCapture() {
     const std::string& path = CurrentCommandLine().capture;
     if (path.empty() || !g_d3dApp || !g_d3dApp->HasDevice()) return;
@@ -220,6 +262,7 @@ class EngineServices final : public StartupServices {
 
   int font_size_ = 20;
   bool append_pak_found_ = false;  // "append.pak" among the mounted archives
+  std::string failure_;
 };
 
 }  // namespace
@@ -249,9 +292,18 @@ int RunProgram(int argc, char** argv) {
       return 2;
     }
   }
+  // Without a display the game would run unseen for ever; headless runs say so.
+  if (!std::getenv("SDL_VIDEODRIVER") && !platform::HasInteractiveDisplay()) {
+    std::fputs("vostrel: no display (for a run without one set SDL_VIDEODRIVER=offscreen)\n", stderr);
+    return 1;
+  }
   CurrentCommandLine() = cl;
   HoldLogUntilCreated();
   InstallEngineHosts();
+  StartQuitSignalWatcher();
   EngineServices services;
-  return RunStartupSequence(services);
+  const int code = RunStartupSequence(services);
+  StopQuitSignalWatcher();
+  if (code) std::fprintf(stderr, "vostrel: %s\n", services.Failure().c_str());
+  return code;
 }

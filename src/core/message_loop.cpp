@@ -13,8 +13,10 @@ bool RunMessageLoop(const MessageLoopHooks& hooks) {
   MSG msg;
   for (;;) {
     if (hooks.frame_limit >= 0 && g_ticks >= hooks.frame_limit) return true;
+    if (hooks.each_turn) hooks.each_turn();
     bool tick = false;
-    if (!FrameState().paused && !PeekMessageA(&msg, PM_NOREMOVE)) {
+    const bool automated = hooks.frame_limit >= 0;
+    if ((!FrameState().paused || automated) && !PeekMessageA(&msg, PM_NOREMOVE)) {
       tick = true;
     } else {
       BOOL got = GetMessageA(&msg);

@@ -11,7 +11,11 @@ struct MessageLoopHooks {
   std::function<bool(const MSG&)> translate_accelerator;
   // True (and cleared) when raw input arrived and a tick should run at once.
   std::function<bool()> take_input_changed;
-  // Stops the loop normally after this many frame ticks (-1: never).
+  // Called at the start of every turn of the loop, before it may block.
+  std::function<void()> each_turn;
+  // Stops the loop normally after this many frame ticks (-1: never). An automated run with
+  // a limit never blocks: it ticks while paused too (with no time passing for the game), so
+  // scripted input keeps arriving and the run ends.
   long frame_limit = -1;
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include "core/files/resource_path.h"
 #include "core/log.h"
@@ -40,6 +41,22 @@ bool HasExtension(const std::string& path) {
 
 }  // namespace
 
+std::string UnusedScreenshotPath(const std::string& path) {
+  auto taken = [](const std::string& p) {
+    auto native = platform::DiskPathFor(p);
+    std::error_code ec;
+    return native && std::filesystem::exists(*native, ec);
+  };
+  if (path.empty() || !taken(path)) return path;
+  const std::size_t dot = path.rfind('.');
+  const std::string stem = path.substr(0, dot), extension = path.substr(dot);
+  for (int n = 2; n < 1000; ++n) {
+    std::string next = stem + "_" + std::to_string(n) + extension;
+    if (!taken(next)) return next;
+  }
+  return path;
+}
+
 int ScreenshotFileFormat(int captureFormat) { return static_cast<int>(RowOf(captureFormat).fileFormat); }
 const char* ScreenshotExtension(int captureFormat) { return RowOf(captureFormat).extension; }
 
@@ -72,6 +89,7 @@ bool TakeScreenshot(char* name, std::size_t size) {
   localtime_r(&now, &local);
   const int format = g_Settings.CaptureFormat;
   std::string path = ScreenshotPath(name, local, format);
+  if (!name || !*name) path = UnusedScreenshotPath(path);
   // The file is made empty first, so an unwritable folder fails before any encoding.
   auto native = platform::DiskPathFor(path);
   bool ok = native && platform::MakeParentFolders(*native) && platform::TruncateFile(*native);

@@ -17,6 +17,10 @@ const char* ScreenshotExtension(int captureFormat);
 // unless the path already has one. Empty when no path can be made.
 std::string ScreenshotPath(const char* name, const std::tm& localTime, int captureFormat);
 
-// Writes the screenshot. `name` (a buffer of `size` bytes, or null) gives the path; when it
+// The path itself when no file has it; else the first free "STEM_N.ext" (N from 2), so a
+// second screenshot in the same second keeps the first.
+std::string UnusedScreenshotPath(const std::string& path);
+
+// Writes the screenshot; without a name it never replaces an earlier one. `name` (a buffer of `size` bytes, or null) gives the path; when it
 // is given empty it receives the path written. False when the file could not be written.
 bool TakeScreenshot(char* name, std::size_t size);

@@ -34,7 +34,7 @@ void StartAndRun(StartupServices& s) {
   s.StartInput();
   if (!s.StartText()) return;
   s.LoadDefaults();
-  s.StartGame();
+  if (!s.StartGame()) return;
   s.RunMessageLoop();
 }
 
@@ -43,8 +43,8 @@ void StartAndRun(StartupServices& s) {
 int RunStartupSequence(StartupServices& s) {
   s.InitPlatform();
   s.SetResourceFolders(VOSTREL_MAKER "\\" VOSTREL_PRODUCT);
-  if (!s.CrashNotice()) return 0;
+  if (!s.CrashNotice()) return s.ExitCode();
   StartAndRun(s);
   ShutDown(s);
-  return 0;
+  return s.ExitCode();
 }

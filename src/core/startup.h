@@ -29,7 +29,7 @@ class StartupServices {
   virtual void StartInput() = 0;                // 21
   virtual bool StartText() = 0;                 // 22
   virtual void LoadDefaults() = 0;              // 23
-  virtual void StartGame() = 0;                 // 24
+  virtual bool StartGame() = 0;                 // 24: false = the start script cannot be loaded
   virtual void RunMessageLoop() = 0;            // 25, then "SafetyQuit" = 0 on a normal end
 
   virtual void ResetScenario() = 0;             // shut-down 1
@@ -38,6 +38,10 @@ class StartupServices {
   virtual void StopText() = 0;                  // 4
   virtual void ReleaseDevices() = 0;            // 5: input, Direct3D, DirectSound
   virtual void ShutdownPlatform() = 0;          // 6
+
+  // The program's exit code once the sequence has ended: 0, or non-zero when start-up
+  // could not do its job (the services have said why).
+  virtual int ExitCode() { return 0; }
 };
 
 // Runs start-up, the loop and shut-down; returns the exit code.

@@ -61,8 +61,15 @@ void ApplyStartupVolumes() {
   g_UseEvrRenderer = UseEvrRenderer();
 }
 
-void ResolveNetworkSettings(const std::function<bool()>& askConnect) {
+void ResolveNetworkSettings(const std::function<bool()>& askConnect) { ResolveNetworkSettings(true, askConnect); }
+
+void ResolveNetworkSettings(bool answerable, const std::function<bool()>& askConnect) {
   Settings& s = g_Settings;
+  if (!answerable) {
+    if (!ReadRegistryValue("main", "ConnectNetwork", &s.ConnectNetwork, 4)) s.ConnectNetwork = 0;
+    if (!ReadRegistryValue("main", "AutoUpdate", &s.AutoUpdate, 4)) s.AutoUpdate = s.ConnectNetwork;
+    return;
+  }
   if (!ReadRegistryValue("main", "ConnectNetwork", &s.ConnectNetwork, 4)) {
     s.ConnectNetwork = askConnect() ? 1 : 0;
     StoreDword("ConnectNetwork", s.ConnectNetwork);

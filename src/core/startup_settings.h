@@ -18,6 +18,9 @@ int MusicVolumeLevel();
 // "ConnectNetwork": asked when absent (askConnect answers yes or no) and written back;
 // "AutoUpdate": when absent it follows "ConnectNetwork" and is written back.
 void ResolveNetworkSettings(const std::function<bool()>& askConnect);
+// The same when `answerable`; otherwise nobody can be asked: an absent "ConnectNetwork"
+// is 0 for this run and neither value is written, so the question comes again.
+void ResolveNetworkSettings(bool answerable, const std::function<bool()>& askConnect);
 
 // Empties the account buffer and appends the stored "UserAccount" bytes (at most 260).
 void ReadUserAccount();

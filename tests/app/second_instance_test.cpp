@@ -1,8 +1,9 @@
-// A second start of the game while the first runs ends at once and leaves the running
-// game's log and crash marker alone.
+// A second start of the game while the first runs says so and ends at once with a failure
+// status, leaving the running game's log and crash marker alone.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -31,11 +32,17 @@ TEST(SecondInstance, EndsAtOnceWithoutTouchingTheRunningGame) {
   std::string cmd = "XDG_RUNTIME_DIR=" + (home / "run").string() + " XDG_CONFIG_HOME=" + (home / "config").string() +
                     " XDG_DATA_HOME=" + (home / "data").string() +
                     " SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " + VOSTREL_BINARY_DIR +
-                    "/bin/vostrel --frames 100000 --capture " + png.string() + " >/dev/null 2>&1";
-  EXPECT_EQ(std::system(cmd.c_str()), 0);
+                    "/bin/vostrel --frames 100000 --capture " + png.string() + " >/dev/null 2>" +
+                    (home / "stderr.txt").string();
+  const int status = std::system(cmd.c_str());
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << status;
   ::close(fd);
 
   EXPECT_FALSE(fs::exists(png));  // it never ran a frame
+  std::ifstream err(home / "stderr.txt");
+  std::stringstream said;
+  said << err.rdbuf();
+  EXPECT_NE(said.str().find("Vostrel is already running"), std::string::npos) << said.str();
   std::ifstream in(log);
   std::stringstream text;
   text << in.rdbuf();

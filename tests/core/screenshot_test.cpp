@@ -1,6 +1,8 @@
 // Screenshots: names from the local time in the "ss" folder, the extension of each capture
 // format, and the view rectangle written as a picture that reads back.
+#include <algorithm>
 #include <filesystem>
+#include <vector>
 
 #include "core/display_fixture.h"
 #include "core/screenshot.h"
@@ -126,6 +128,22 @@ TEST_F(Screenshot, TheViewRectangleIsWrittenInEachFormatAndReadsBack) {
   ASSERT_TRUE(GetWindowHost().TakeScreenshot(&path));
   EXPECT_EQ(path.rfind(SsFolder() + "\\", 0), 0u) << path;
   EXPECT_TRUE(std::filesystem::exists(*platform::DiskPathFor(path)));
+}
+
+TEST_F(Screenshot, ScreenshotsInTheSameSecondKeepEachOther) {
+  StartDevice();
+  g_Settings.CaptureFormat = 3;
+  std::vector<std::string> paths;
+  for (int i = 0; i < 3; ++i) {
+    char name[kResourcePathSize] = "";
+    ASSERT_TRUE(TakeScreenshot(name, sizeof name));
+    paths.push_back(name);
+  }
+  // Three shots within one or two seconds: every file is its own.
+  std::sort(paths.begin(), paths.end());
+  EXPECT_EQ(std::unique(paths.begin(), paths.end()), paths.end());
+  for (const std::string& p : paths) EXPECT_TRUE(std::filesystem::exists(*platform::DiskPathFor(p))) << p;
+  EXPECT_NE(UnusedScreenshotPath(paths[0]), paths[0]);
 }
 
 TEST_F(Screenshot, UnwritablePlacesAndNoDeviceFail) {

@@ -46,7 +46,7 @@ class Recorder : public StartupServices {
   void StartInput() override { Step("input"); }
   bool StartText() override { return Step("text"); }
   void LoadDefaults() override { Step("defaults"); }
-  void StartGame() override { Step("game"); }
+  bool StartGame() override { return Step("game"); }
   void RunMessageLoop() override { Step("loop"); }
   void ResetScenario() override { Step("~scenario"); }
   void DeleteScriptHost() override { Step("~script"); }
@@ -79,7 +79,7 @@ TEST(Startup, EarlyExitsStillShutDown) {
     const char* failing;
     const char* last_step;
   } cases[] = {{"d3dapp", "d3dapp"}, {"update", "update"}, {"dialog", "dialog"},
-               {"window", "window"}, {"device", "device"}, {"text", "text"}};
+               {"window", "window"}, {"device", "device"}, {"text", "text"}, {"game", "game"}};
   for (const auto& c : cases) {
     Recorder r;
     r.fail = {c.failing};

@@ -1,0 +1,12 @@
+// Ctrl+C (SIGINT) and SIGTERM end the game as the player's quit does: the window closes,
+// the settings are saved and the crash marker is cleared. The signals are taken by a
+// watcher thread; the message loop turns them into the window's "close now" message.
+#pragma once
+
+// Blocks SIGINT and SIGTERM for every thread started from now on and starts the watcher.
+// Call before any other thread starts.
+void StartQuitSignalWatcher();
+// Stops and joins the watcher.
+void StopQuitSignalWatcher();
+// The signal received (0 when none); each call after the first returns 0.
+int TakeQuitSignal();
