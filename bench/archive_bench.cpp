@@ -1,8 +1,14 @@
 // Archive mount time and entry read throughput, with bare zlib inflate of the same packed
-// bytes as the yardstick for the reader's own overhead (lookup, chunked reads, checks).
+// bytes held in memory as the yardstick for the reader's own overhead (lookup, reads of the
+// file, checks). Entries are read from the archive written to a file on disk, as the game
+// reads them.
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +16,7 @@
 #include "core/files/archive_source.h"
 #include "core/files/archive_system.h"
 #include "core/files/archive_writer.h"
+#include "platform/files/disk_file.h"
 
 namespace {
 
@@ -19,7 +26,29 @@ struct Fixture {
   std::vector<std::pair<std::size_t, std::size_t>> packed;  // offset in bytes, length
   std::size_t unpackedTotal = 0;
   std::size_t largest = 0;
+  std::string file;  // the archive on disk
 };
+
+// Writes the archive into a temporary file that goes when the benchmark ends.
+std::string WriteTemporary(const std::string& bytes) {
+  const char* folder = std::getenv("TMPDIR");
+  std::string path = std::string(folder && *folder ? folder : "/tmp") + "/vostrel_bench_XXXXXX";
+  const int fd = mkstemp(path.data());
+  if (fd < 0) return {};
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  close(fd);
+  static std::vector<std::string> written;
+  if (written.empty()) std::atexit([] {
+      for (const std::string& p : written) std::remove(p.c_str());
+    });
+  written.push_back(path);
+  return done == bytes.size() ? path : std::string();
+}
 
 std::string Content(std::size_t n, unsigned seed) {
   std::string s;
@@ -60,6 +89,7 @@ Fixture Build(int folders, int files, std::size_t size) {
       f.largest = std::max<std::size_t>(f.largest, r.size);
     }
   });
+  f.file = WriteTemporary(f.bytes);
   return f;
 }
 
@@ -88,8 +118,11 @@ void BM_Mount20000Entries(benchmark::State& state) {
 BENCHMARK(BM_Mount20000Entries)->Unit(benchmark::kMillisecond);
 
 void ReadThroughArchive(benchmark::State& state, const Fixture& f) {
+  platform::DiskFile file;
+  if (f.file.empty() || !file.Open(f.file, GENERIC_READ, OPEN_EXISTING))
+    return state.SkipWithError("the archive could not be written to disk");
   ArchiveSystem system;
-  system.OpenSource(std::make_unique<MemoryArchiveSource>(f.bytes), "bench.pak", false);
+  system.OpenSource(std::make_unique<DiskArchiveSource>(std::move(file)), "bench.pak", false);
   std::vector<char> out(f.largest + 4);
   for (auto _ : state) {
     for (const std::string& path : f.paths) {

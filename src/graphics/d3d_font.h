@@ -7,8 +7,11 @@
 // and guarded by the font lock.
 #pragma once
 
+#include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
 #include "graphics/d3d_texture.h"
@@ -37,8 +40,10 @@ struct D3DFontIcons {
   HRESULT Draw(const float* square, UINT icon, D3DCOLOR colour) const;
 };
 
+// A cell of the glyph cache. Its age (D3DFont::SlotAge) starts at 0x7FFE when the glyph is
+// rendered and drops by one with every later caching; 0 means free.
 struct D3DFontSlot {
-  int age = 0;    // 0: free
+  std::uint64_t cachedAt = 0;  // the font's caching count when filled; 0: never filled
   UINT code = 0;  // the character's bytes as they stand in the text, the first in the low byte
   RECT rect{};
 };
@@ -64,6 +69,8 @@ class D3DFont {
 
   // The glyph cache: the slot that now holds the character (evicting the oldest).
   UINT CacheGlyph(UINT code);
+  // The slot's age: 0 when free, else 0x7FFE less the cachings since it was filled.
+  int SlotAge(UINT index) const;
   HRESULT DrawSheetGlyph(int character, float x, float y, const D3DXVECTOR2* offsets, UINT count, D3DCOLOR colour);
   HRESULT DrawCachedGlyph(UINT code, float x, float y, const D3DXVECTOR2* offsets, UINT count, D3DCOLOR colour);
   static HRESULT CreateGlyphTexture(D3DTexture** slot, UINT width, UINT height);
@@ -100,17 +107,27 @@ class D3DFont {
   // A slot about to be given up while a waiting quad still shows it sends them first.
   struct PendingQuad {
     D3DTexture* texture;
-    float destination[4];
-    float source[4];
-    D3DCOLOR colour;
+    D3DTextureQuad quad;
     int slot;  // the cache slot shown, or -1
   };
   HRESULT FlushQuads();
+  // The slot the glyph cache gives up next: the first free one, else the one filled longest ago.
+  UINT ChooseSlot();
+
+  // The glyph cache's directory in constant time: the slot of each cached code, the filled
+  // slots from the oldest to the newest, and the first slot never filled.
+  std::uint64_t cachings_ = 0;
+  std::unordered_map<UINT, UINT> slotOfCode_;
+  std::deque<UINT> slotOrder_;
+  UINT firstUnfilled_ = 0;
+  std::unique_ptr<platform::text::GlyphBitmap> glyphCanvas_;  // one cell, reused
+  std::vector<std::uint8_t> quadVertices_;                    // the batch FlushQuads sends
 
   // The text engine's font, kept from creation for the glyph cache.
   std::unique_ptr<platform::text::TextFont> text_;
   float clip_[4] = {};  // the render target of the Draw in progress
   std::vector<PendingQuad> pending_;
+  std::vector<D3DTextureQuad> run_;  // consecutive pending quads of one texture
   std::vector<char> slotPending_;
 };
 

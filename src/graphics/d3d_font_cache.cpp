@@ -1,6 +1,8 @@
 // The glyph cache: characters rendered on demand into the cells of the cache texture.
 // Ages are not refreshed when a glyph is drawn, so the slot given up is the one cached
-// longest ago.
+// longest ago. Ages are kept as the caching count at which each slot was filled, so that
+// a caching neither walks the slots to age them nor to find the oldest.
+#include <algorithm>
 #include <string>
 
 #include "graphics/d3d_font.h"
@@ -21,24 +23,37 @@ char32_t CodeToUnicode(UINT code) {
 
 }  // namespace
 
+int D3DFont::SlotAge(UINT index) const {
+  const std::uint64_t filled = index < slots.size() ? slots[index].cachedAt : 0;
+  if (!filled) return 0;
+  const std::uint64_t since = cachings_ - filled;
+  return since >= static_cast<std::uint64_t>(kFreshAge) ? 0 : kFreshAge - static_cast<int>(since);
+}
+
+UINT D3DFont::ChooseSlot() {
+  // Filled slots age in the order they were filled, so only the oldest can have run out of
+  // age (which takes more cachings than a cache of usual size has slots); then the first
+  // free slot is found by a walk, as free slots may lie on both sides of it.
+  if (!slotOrder_.empty() && SlotAge(slotOrder_.front()) == 0) {
+    for (UINT i = 0; i < slots.size(); ++i)
+      if (SlotAge(i) == 0) return i;
+  }
+  return firstUnfilled_ < slots.size() ? firstUnfilled_ : slotOrder_.front();
+}
+
 UINT D3DFont::CacheGlyph(UINT code) {
   if (slots.empty() || !cache || !text_) return 0;
-  for (auto& slot : slots)
-    if (slot.age) --slot.age;
-  UINT index = 0;
-  for (UINT i = 0; i < slots.size(); ++i) {
-    if (slots[i].age == 0) {
-      index = i;
-      break;
-    }
-    if (slots[i].age < slots[index].age) index = i;
-  }
+  ++cachings_;  // every filled slot is one older
+  const UINT index = ChooseSlot();
   // Quads still waiting to be drawn from the slot must go before it is overwritten.
   if (index < slotPending_.size() && slotPending_[index]) FlushQuads();
   UINT columns = cache->imageWidth / static_cast<UINT>(cellWidth);
   LONG x = cellWidth * static_cast<LONG>(index % columns), y = cellHeight * static_cast<LONG>(index / columns);
 
-  platform::text::GlyphBitmap bitmap(cellWidth, cellHeight);
+  if (!glyphCanvas_ || glyphCanvas_->width != cellWidth || glyphCanvas_->height != cellHeight)
+    glyphCanvas_ = std::make_unique<platform::text::GlyphBitmap>(cellWidth, cellHeight);
+  platform::text::GlyphBitmap& bitmap = *glyphCanvas_;
+  std::fill(bitmap.pixels.begin(), bitmap.pixels.end(), 0);
   // The engine leaves a sixth of the em before a string; drawing that far left takes it back.
   if (text_->Draw(CodeToUnicode(code), -text_->Padding(), 0.0f, bitmap) != platform::text::Status::Ok) return index;
   RECT rect{x, y, x + cellWidth, y + cellHeight};
@@ -47,9 +62,21 @@ UINT D3DFont::CacheGlyph(UINT code) {
   WriteGlyphTexels(cache->format, bitmap.pixels.data(), bitmap.width, cellWidth, cellHeight, locked.pBits,
                    locked.Pitch);
   D3DFontSlot& slot = slots[index];
-  slot.age = kFreshAge;
+  if (slot.cachedAt) {
+    auto owner = slotOfCode_.find(slot.code);
+    if (owner != slotOfCode_.end() && owner->second == index) slotOfCode_.erase(owner);
+    if (!slotOrder_.empty() && slotOrder_.front() == index) {
+      slotOrder_.pop_front();
+    } else {
+      slotOrder_.erase(std::find(slotOrder_.begin(), slotOrder_.end(), index));
+    }
+  }
+  slot.cachedAt = cachings_;
   slot.code = code;
   slot.rect = rect;
+  slotOfCode_[code] = index;
+  slotOrder_.push_back(index);
+  while (firstUnfilled_ < slots.size() && slots[firstUnfilled_].cachedAt) ++firstUnfilled_;
   cache->texture->UnlockRect(0);
   return index;
 }

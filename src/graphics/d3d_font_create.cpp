@@ -164,6 +164,10 @@ HRESULT D3DFont::Create(const LOGFONTA* given, UINT cacheSize, DWORD newFlags) {
     if (cellWidth > 0 && cellHeight > 0)
       slotCount = (cacheSize / static_cast<UINT>(cellWidth)) * (cacheSize / static_cast<UINT>(cellHeight));
     slots.assign(slotCount, D3DFontSlot{});
+    slotOfCode_.clear();
+    slotOrder_.clear();
+    firstUnfilled_ = 0;
+    cachings_ = 0;
     lineHeight = std::max(lineHeight, static_cast<UINT>(cellHeight));
   }
   return S_OK;

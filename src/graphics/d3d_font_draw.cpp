@@ -57,10 +57,13 @@ bool IsSheetCharacter(unsigned char c) { return c >= kFirstSheetCharacter && c <
 }  // namespace
 
 HRESULT D3DFont::FlushQuads() {
+  // Consecutive quads of one texture go to the device as one draw.
   HRESULT hr = S_OK;
-  for (const PendingQuad& q : pending_) {
-    hr = D3D_DrawTextureQuad(q.texture, q.destination, q.source, q.colour);
-    if (FAILED(hr)) break;
+  for (std::size_t i = 0; i < pending_.size() && SUCCEEDED(hr);) {
+    D3DTexture* texture = pending_[i].texture;
+    run_.clear();
+    for (; i < pending_.size() && pending_[i].texture == texture; ++i) run_.push_back(pending_[i].quad);
+    hr = D3D_DrawTextureQuads(texture, run_.data(), static_cast<UINT>(run_.size()), &quadVertices_);
   }
   pending_.clear();
   std::fill(slotPending_.begin(), slotPending_.end(), 0);
@@ -86,13 +89,15 @@ HRESULT D3DFont::DrawGlyphQuad(const RECT& rect, D3DTexture* texture, float x, f
   }
   for (float& d : dest) d = std::trunc(d);
   for (UINT i = 0; i < count; ++i) {
-    PendingQuad q{texture, {dest[0] + offsets[i].x, dest[1] + offsets[i].y, dest[2] + offsets[i].x,
-                            dest[3] + offsets[i].y},
-                  {source[0], source[1], source[2], source[3]}, drawColour, slot};
+    PendingQuad q{texture,
+                  {{dest[0] + offsets[i].x, dest[1] + offsets[i].y, dest[2] + offsets[i].x, dest[3] + offsets[i].y},
+                   {source[0], source[1], source[2], source[3]},
+                   drawColour},
+                  slot};
     // Anti-aliased glyphs in a (nearly) opaque colour are thickened by a half-transparent pass.
     if (antialiased && (drawColour >> 24) >= 0xF0) {
       pending_.push_back(q);
-      pending_.back().colour = drawColour & 0x7FFFFFFFu;
+      pending_.back().quad.colour = drawColour & 0x7FFFFFFFu;
     }
     pending_.push_back(q);
   }
@@ -111,9 +116,8 @@ HRESULT D3DFont::DrawSheetGlyph(int character, float x, float y, const D3DXVECTO
 HRESULT D3DFont::DrawCachedGlyph(UINT code, float x, float y, const D3DXVECTOR2* offsets, UINT count,
                                  D3DCOLOR drawColour) {
   if (slots.empty() || !cache) return S_OK;
-  UINT index = 0;
-  while (index < slots.size() && !(slots[index].age && slots[index].code == code)) ++index;
-  if (index == slots.size()) index = CacheGlyph(code);
+  auto found = slotOfCode_.find(code);
+  const UINT index = found != slotOfCode_.end() && SlotAge(found->second) ? found->second : CacheGlyph(code);
   return DrawGlyphQuad(slots[index].rect, cache, x, y, offsets, count, drawColour, static_cast<int>(index));
 }
 

@@ -20,7 +20,12 @@ class D3DObjectRegistry {
   static void Remove(T* object) {
     std::lock_guard lock(Lock());
     auto& items = Items();
-    items.erase(std::remove(items.begin(), items.end(), object), items.end());
+    auto found = std::find(items.begin(), items.end(), object);
+    if (found == items.end()) return;
+    // A scan in progress over the list keeps its place when an earlier object goes.
+    if (std::size_t* cursor = ScanCursor(); cursor && static_cast<std::size_t>(found - items.begin()) < *cursor)
+      --*cursor;
+    items.erase(found);
   }
   static std::vector<T*> Snapshot() {
     std::lock_guard lock(Lock());
@@ -31,6 +36,12 @@ class D3DObjectRegistry {
   static void ReleaseAll() {
     std::lock_guard lock(Lock());
     while (!Items().empty()) Items().front()->Release();
+  }
+  // The position of a scan that visits the list while the objects it calls may add and
+  // remove objects (see D3D_UpdatePlanes); null when no scan runs. Callers hold the lock.
+  static std::size_t*& ScanCursor() {
+    static std::size_t* cursor = nullptr;
+    return cursor;
   }
   // The list itself; callers hold the lock.
   static std::vector<T*>& Items() {

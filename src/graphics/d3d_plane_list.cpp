@@ -54,19 +54,20 @@ void D3D_UpdatePlanes(double step) {
   std::lock_guard lock(D3D_GraphicsLock());
   for (D3DPlane* plane : Planes::Items())
     if (plane->updateCallback) plane->flags |= D3DPLANE_UPDATEPENDING;
-  // The scan starts over after every call, so callbacks may create and destroy planes.
-  for (;;) {
-    D3DPlane* next = nullptr;
-    for (D3DPlane* plane : Planes::Items()) {
-      if (plane->flags & D3DPLANE_UPDATEPENDING) {
-        next = plane;
-        break;
-      }
-    }
-    if (!next) return;
-    next->flags &= ~D3DPLANE_UPDATEPENDING;
-    next->Update(step);
+  // One pass in list order. Callbacks may create and destroy planes: a plane removed before
+  // the scan's place moves the place back with it, and planes made during the pass are not
+  // pending, so each plane is updated at most once.
+  std::size_t position = 0;
+  std::size_t* outer = Planes::ScanCursor();
+  Planes::ScanCursor() = &position;
+  auto& items = Planes::Items();
+  for (; position < items.size(); ++position) {
+    D3DPlane* plane = items[position];
+    if (!(plane->flags & D3DPLANE_UPDATEPENDING)) continue;
+    plane->flags &= ~D3DPLANE_UPDATEPENDING;
+    plane->Update(step);
   }
+  Planes::ScanCursor() = outer;
 }
 
 void D3D_DrawOverlayPlanes() {

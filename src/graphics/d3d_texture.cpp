@@ -293,7 +293,19 @@ HRESULT D3DTexture::DrawPrimitive(DWORD fvf, const void* vertices, UINT stride) 
   return D3D_DrawTexturePrimitive(this, fvf, vertices, stride);
 }
 
-HRESULT D3D_DrawTextureQuad(D3DTexture* t, const float* destination, const float* source, D3DCOLOR colour) {
+namespace {
+
+struct QuadVertex {
+  float x, y, z, rhw;
+  D3DCOLOR colour;
+  float u, v;
+};
+static_assert(sizeof(QuadVertex) == 28);
+constexpr DWORD kQuadFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
+
+// The strip's four corners of a quad: top-left, top-right, bottom-left, bottom-right.
+void QuadCorners(const D3DTexture* t, const float* destination, const float* source, D3DCOLOR colour,
+                 QuadVertex* v) {
   float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
   if (source && t && t->textureWidth && t->textureHeight) {
     u0 = source[0] / static_cast<float>(t->textureWidth);
@@ -305,18 +317,45 @@ HRESULT D3D_DrawTextureQuad(D3DTexture* t, const float* destination, const float
   // texels land on pixels.
   float x0 = destination[0] - 0.5f, y0 = destination[1] - 0.5f;
   float x1 = destination[2] - 0.5f, y1 = destination[3] - 0.5f;
-  struct Vertex {
-    float x, y, z, rhw;
-    D3DCOLOR colour;
-    float u, v;
-  };
-  static_assert(sizeof(Vertex) == 28);
   const float z = g_screenQuadDepth;
-  Vertex v[4] = {{x0, y0, z, 1.0f, colour, u0, v0}, {x1, y0, z, 1.0f, colour, u1, v0},
-                 {x0, y1, z, 1.0f, colour, u0, v1}, {x1, y1, z, 1.0f, colour, u1, v1}};
+  v[0] = {x0, y0, z, 1.0f, colour, u0, v0};
+  v[1] = {x1, y0, z, 1.0f, colour, u1, v0};
+  v[2] = {x0, y1, z, 1.0f, colour, u0, v1};
+  v[3] = {x1, y1, z, 1.0f, colour, u1, v1};
+}
+
+}  // namespace
+
+HRESULT D3D_DrawTextureQuad(D3DTexture* t, const float* destination, const float* source, D3DCOLOR colour) {
+  QuadVertex v[4];
+  QuadCorners(t, destination, source, colour, v);
   HRESULT hr = D3D_SetTexture(0, t);
   if (FAILED(hr)) return hr;
-  return D3D_DrawTexturePrimitive(t, D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1, v, sizeof(Vertex));
+  return D3D_DrawTexturePrimitive(t, kQuadFvf, v, sizeof(QuadVertex));
+}
+
+HRESULT D3D_DrawTextureQuads(D3DTexture* t, const D3DTextureQuad* quads, UINT count,
+                             std::vector<std::uint8_t>* scratch) {
+  if (count == 0) return S_OK;
+  if (count == 1) return D3D_DrawTextureQuad(t, quads[0].destination, quads[0].source, quads[0].colour);
+  IDirect3DDevice9* device = Device();
+  if (!device) return E_FAIL;
+  scratch->resize(static_cast<std::size_t>(count) * 6 * sizeof(QuadVertex));
+  auto* out = reinterpret_cast<QuadVertex*>(scratch->data());
+  for (UINT i = 0; i < count; ++i, out += 6) {
+    QuadVertex v[4];
+    QuadCorners(t, quads[i].destination, quads[i].source, quads[i].colour, v);
+    // The strip's two triangles as the strip orders them.
+    out[0] = v[0], out[1] = v[1], out[2] = v[2];
+    out[3] = v[2], out[4] = v[1], out[5] = v[3];
+  }
+  HRESULT hr = D3D_SetTexture(0, t);
+  if (FAILED(hr)) return hr;
+  hr = device->SetFVF(kQuadFvf);
+  if (SUCCEEDED(hr)) hr = device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2 * count, scratch->data(), sizeof(QuadVertex));
+  if (FAILED(hr))
+    LogPrint("%s: %s \"%s\"", "D3DTexture::DrawPrimitive", ResultName(hr), t && t->name ? t->name : "no name");
+  return hr;
 }
 
 HRESULT D3DTexture::DrawQuad(const float* destination, const float* source, D3DCOLOR colour) {

@@ -4,6 +4,9 @@
 // system-memory copy. Also the pre-transformed quad drawing every 2D part uses.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "graphics/d3d_application.h"
 
 class D3DTexture {
@@ -76,6 +79,15 @@ HRESULT D3D_DrawSoftwareCursor(int x, int y);
 // The drawing of a possibly null record (no texture bound), as the members do it.
 HRESULT D3D_DrawTexturePrimitive(D3DTexture* texture, DWORD fvf, const void* vertices, UINT stride);
 HRESULT D3D_DrawTextureQuad(D3DTexture* texture, const float* destination, const float* source, D3DCOLOR colour);
+// Many quads of one texture in one draw, each as D3D_DrawTextureQuad draws it (the same
+// corners and triangles, in order); scratch holds the vertices between calls.
+struct D3DTextureQuad {
+  float destination[4];
+  float source[4];
+  D3DCOLOR colour;
+};
+HRESULT D3D_DrawTextureQuads(D3DTexture* texture, const D3DTextureQuad* quads, UINT count,
+                             std::vector<std::uint8_t>* scratch);
 
 // The reset and teardown steps of the texture list (D3DApplication).
 void D3D_LoseDefaultPoolTextures();

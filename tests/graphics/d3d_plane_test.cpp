@@ -134,6 +134,7 @@ TEST_F(PlaneTest, VertexFormats) {
 struct UpdateLog {
   std::vector<D3DPlane*> called;
   D3DPlane* victim = nullptr;
+  std::size_t victimAtCall = 1;  // the callback that deletes the victim
   bool spawn = false;
   std::vector<D3DPlane*> spawned;
 };
@@ -141,7 +142,7 @@ struct UpdateLog {
 BOOL Record(D3DPlane* plane, double step, void* context) {
   auto* log = static_cast<UpdateLog*>(context);
   log->called.push_back(plane);
-  if (log->victim && log->called.size() == 1) {
+  if (log->victim && log->called.size() == log->victimAtCall) {
     delete log->victim;
     log->victim = nullptr;
   }
@@ -179,6 +180,22 @@ TEST_F(PlaneTest, UpdatePassSurvivesCallbacksThatDeleteAndCreatePlanes) {
   EXPECT_NE(LogText().find("D3DPlane::Update: E_FAIL \"bee\""), std::string::npos);
   EXPECT_EQ(b->Update(-1), E_FAIL);
   EXPECT_EQ(b->Update(1), S_OK);
+}
+
+TEST_F(PlaneTest, UpdatePassKeepsItsPlaceWhenAnEarlierPlaneGoes) {
+  UpdateLog log;
+  D3DPlane* a = new D3DPlane();
+  D3DPlane* b = new D3DPlane();
+  D3DPlane* c = new D3DPlane();
+  D3DPlane* d = new D3DPlane();
+  for (D3DPlane* p : {a, b, c, d}) p->updateCallback = Record, p->updateContext = &log;
+  log.victim = a;  // the second callback deletes the first plane, already updated
+  log.victimAtCall = 2;
+  D3D_UpdatePlanes(1.0 / 60);
+  EXPECT_EQ(log.called, (std::vector<D3DPlane*>{a, b, c, d}));
+  log.called.clear();
+  D3D_UpdatePlanes(1.0 / 60);
+  EXPECT_EQ(log.called, (std::vector<D3DPlane*>{b, c, d}));
 }
 
 TEST_F(PlaneTest, OverlayPlanesDrawWithTheirBlendAndFilter) {

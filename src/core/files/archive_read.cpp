@@ -20,11 +20,18 @@ const ArchiveDirectory kEmptyDirectory;
 
 bool ArchiveSystem::Lookup(std::string_view path, FileInfo* info, ArchiveEntryRecord* record, WORD* archive) const {
   std::string lowered = Cp932ToLower(path);
-  const std::string folder = Cp932ToLower(platform::GetProgramFolder());
+  // The program folder changes rarely: each thread keeps its lower-case form until it does.
+  thread_local std::string folderSeen, folder;
+  const std::string programFolder = platform::GetProgramFolder();
+  if (programFolder != folderSeen) {
+    folderSeen = programFolder;
+    folder = Cp932ToLower(programFolder);
+  }
   if (lowered.compare(0, folder.size(), folder) == 0) lowered.erase(0, folder.size());
   if (lowered.size() > kPathBytes) lowered.resize(kPathBytes);
 
-  std::vector<std::string_view> parts;
+  thread_local std::vector<std::string_view> parts;
+  parts.clear();
   platform::ForEachComponent932(lowered, [&](std::string_view part) {
     parts.push_back(part);
     return true;
@@ -99,12 +106,13 @@ bool ArchiveSystem::Read(std::string_view path, void* dst, DWORD limit, DWORD* s
 bool ArchiveSystem::Inflate(const ArchiveFile& file, const ArchiveEntryRecord& record, void* dst, DWORD n,
                             std::string* problem) {
   thread_local std::vector<unsigned char> chunk(kArchiveChunkSize);
+  // One inflater per thread, reset between entries rather than made anew for each.
+  thread_local ZStream z(0);
   const bool whole = n == record.size;
   QWORD position = file.layout.dataStart + record.offset;
   DWORD left = record.PackedBytes();
-  ZStream z(0);
   z_stream& s = z.stream();
-  if (z.BeginInflate() != Z_OK) {
+  if (z.RestartInflate() != Z_OK) {
     *problem = "no memory";
     lastError_ = ERROR_OUTOFMEMORY;
     return false;

@@ -38,6 +38,19 @@ int ZStream::BeginInflate() {
   return result;
 }
 
+int ZStream::RestartInflate() {
+  if (mode_ != kInflate) return BeginInflate();
+  const int result = inflateReset(&stream_);
+  if (result != Z_OK) return BeginInflate();
+  lastFlush_ = Z_NO_FLUSH;
+  lastResult_ = Z_OK;
+  pending_.clear();
+  stream_.next_in = nullptr;
+  stream_.avail_in = 0;
+  ResetOutput();
+  return Z_OK;
+}
+
 int ZStream::BeginDeflate(int level) {
   Reset();
   const int result = deflateInit2(&stream_, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);

@@ -25,6 +25,9 @@ class ZStream {
   // Ends a running codec and forgets all input and output. A begin must follow.
   int Reset();
   int BeginInflate();
+  // BeginInflate for a stream that inflated before: keeps zlib's state and window memory,
+  // so many small jobs on one stream cost no allocation each.
+  int RestartInflate();
   int BeginDeflate(int level);
 
   // Runs the codec once over the current input and output; the bytes produced join the
