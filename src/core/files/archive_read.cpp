@@ -100,8 +100,8 @@ bool ArchiveSystem::Read(std::string_view path, void* dst, DWORD limit, DWORD* s
   return false;
 }
 
-// Inflates straight into the caller's memory; the packed data streams through one buffer per
-// thread. When the whole entry is wanted its stream must end exactly at its stated size,
+// Inflates straight into the caller's memory from the archive's view, or else with the packed
+// data streaming through one buffer per thread. When the whole entry is wanted its stream must end exactly at its stated size,
 // which a one-byte probe past the end confirms.
 bool ArchiveSystem::Inflate(const ArchiveFile& file, const ArchiveEntryRecord& record, void* dst, DWORD n,
                             std::string* problem) {
@@ -119,6 +119,13 @@ bool ArchiveSystem::Inflate(const ArchiveFile& file, const ArchiveEntryRecord& r
   }
   s.next_out = static_cast<Bytef*>(dst);
   s.avail_out = n;
+  // An archive held in memory (or mapped) is inflated in place, all of its data at once.
+  if (const unsigned char* view = file.source->View(position, left)) {
+    s.next_in = const_cast<Bytef*>(view);
+    s.avail_in = left;
+    position += left;
+    left = 0;
+  }
   unsigned char probe = 0;
   bool probing = false;
   for (;;) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <new>
 
 #include "core/value/zstream.h"
@@ -11,6 +12,31 @@ bool MemoryArchiveSource::ReadAt(QWORD offset, void* dst, std::size_t n, std::si
   *got = std::min(n, bytes_.size() - start);
   std::memcpy(dst, bytes_.data() + start, *got);
   return true;
+}
+
+const unsigned char* MemoryArchiveSource::View(QWORD offset, std::size_t n) const {
+  if (offset > bytes_.size() || n > bytes_.size() - offset) return nullptr;
+  return reinterpret_cast<const unsigned char*>(bytes_.data()) + offset;
+}
+
+DiskArchiveSource::DiskArchiveSource(platform::DiskFile file) : file_(std::move(file)) {
+  // The archive is read, never written, while it is mounted: a view of it serves every read.
+  const auto size = file_.Size();
+  if (size && *size > 0 && *size <= std::numeric_limits<std::size_t>::max())
+    mapping_.Map(file_, static_cast<std::size_t>(*size));
+}
+
+bool DiskArchiveSource::ReadAt(QWORD offset, void* dst, std::size_t n, std::size_t* got) {
+  if (!mapping_.data()) return file_.ReadAt(offset, dst, n, got);
+  const std::size_t start = offset < mapping_.size() ? static_cast<std::size_t>(offset) : mapping_.size();
+  *got = std::min(n, mapping_.size() - start);
+  std::memcpy(dst, mapping_.data() + start, *got);
+  return true;
+}
+
+const unsigned char* DiskArchiveSource::View(QWORD offset, std::size_t n) const {
+  if (!mapping_.data() || offset > mapping_.size() || n > mapping_.size() - offset) return nullptr;
+  return mapping_.data() + offset;
 }
 
 bool ReadArchiveDirectory(ArchiveSource& source, ArchiveLayout* layout, std::vector<unsigned char>* dir,

@@ -9,6 +9,7 @@
 
 #include "core/files/archive_format.h"
 #include "platform/files/disk_file.h"
+#include "platform/files/file_mapping.h"
 #include "platform/win_types.h"
 
 class ArchiveSource {
@@ -19,19 +20,24 @@ class ArchiveSource {
   virtual std::optional<QWORD> Size() = 0;
   // The error number of the latest failure.
   virtual DWORD error() const = 0;
+  // The n bytes at the offset in place, when the source holds them in memory; else null
+  // (and the caller reads them with ReadAt).
+  virtual const unsigned char* View(QWORD, std::size_t) const { return nullptr; }
 };
 
+// An archive file on disk, mapped into memory when the system allows (entries are then
+// inflated straight from the mapping), else read with positional reads of the open file.
 class DiskArchiveSource : public ArchiveSource {
  public:
-  explicit DiskArchiveSource(platform::DiskFile file) : file_(std::move(file)) {}
-  bool ReadAt(QWORD offset, void* dst, std::size_t n, std::size_t* got) override {
-    return file_.ReadAt(offset, dst, n, got);
-  }
+  explicit DiskArchiveSource(platform::DiskFile file);
+  bool ReadAt(QWORD offset, void* dst, std::size_t n, std::size_t* got) override;
   std::optional<QWORD> Size() override { return file_.Size(); }
   DWORD error() const override { return file_.error(); }
+  const unsigned char* View(QWORD offset, std::size_t n) const override;
 
  private:
   platform::DiskFile file_;
+  platform::FileMapping mapping_;
 };
 
 class MemoryArchiveSource : public ArchiveSource {
@@ -40,6 +46,7 @@ class MemoryArchiveSource : public ArchiveSource {
   bool ReadAt(QWORD offset, void* dst, std::size_t n, std::size_t* got) override;
   std::optional<QWORD> Size() override { return bytes_.size(); }
   DWORD error() const override { return ERROR_SUCCESS; }
+  const unsigned char* View(QWORD offset, std::size_t n) const override;
 
  private:
   std::string bytes_;

@@ -195,15 +195,39 @@ HRESULT D3DObject::QueueSkinning(D3DMesh* c) {
 
 void D3DMesh::WaitForSkinning() {
   Pool& p = ThePool();
+  // The flushing thread does not sit idle while workers wake up: it takes waiting
+  // containers too, with its own palette, so the jobs are shared among one thread more and
+  // a worker that is slow to be scheduled holds nothing up. The models it skinned are let
+  // go once the flush is over, outside every lock.
+  std::vector<std::shared_ptr<D3DObject>> done;
   {
-    std::lock_guard<std::mutex> lock(p.lock);
+    std::lock_guard<std::mutex> skinLock(MainSkinLock());
+    std::unique_lock<std::mutex> lock(p.lock);
+    for (;;) {
+      auto job = std::find_if(p.jobs.begin(), p.jobs.end(),
+                              [&p](const auto& j) { return p.inProgress.count(j.first) == 0; });
+      if (job == p.jobs.end()) break;
+      D3DMesh* container = job->first;
+      done.push_back(std::move(job->second));
+      p.jobs.erase(job);
+      p.inProgress.insert(container);
+      lock.unlock();
+      D3DMesh::Skin(container, &MainPalette());
+      lock.lock();
+      p.inProgress.erase(container);
+    }
+    // A worker that is idle while no job waits has nothing to finish: only the others are
+    // woken, to run their job loop once more before they go idle.
+    const bool waiting = !p.jobs.empty();
     for (std::size_t i = 0; i < p.threads.size(); ++i) {
+      if (!waiting && p.idle[i]->TryWait()) continue;
       p.idle[i]->Reset();
       p.work[i]->Set();
     }
   }
   WaitForAllIdle(p);
   p.pending = false;
+  done.clear();
   GetModelServices().FinishDeferredReleases();
 }
 

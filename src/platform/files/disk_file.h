@@ -38,6 +38,8 @@ class DiskFile {
   // False when the file was not open or closing reported an error.
   bool Close();
   DWORD error() const { return error_; }
+  // The system's descriptor (-1 when closed), for a FileMapping.
+  int descriptor() const { return fd_; }
 
  private:
   bool Fail();
