@@ -1,6 +1,8 @@
 #include "platform/dialogs/choice_dialog.h"
 
-#include <gtk/gtk.h>
+#include "platform/dialogs/gtk_headers.h"
+
+#include "platform/dialogs/gtk_api.h"
 
 #include <utility>
 
@@ -27,35 +29,35 @@ int Press(const ChoiceDialog& dialog, const std::vector<int>& presses) {
 }
 
 int ShowGtk(const ChoiceDialog& dialog) {
-  GtkWidget* window = gtk_dialog_new();
-  gtk_window_set_title(GTK_WINDOW(window), Cp932ToUtf8(dialog.caption).c_str());
-  gtk_window_set_modal(GTK_WINDOW(window), TRUE);
-  gtk_window_set_keep_above(GTK_WINDOW(window), TRUE);
-  gtk_window_set_default_size(GTK_WINDOW(window), 520, 360);
-  GtkWidget* scroller = gtk_scrolled_window_new(nullptr, nullptr);
-  GtkWidget* view = gtk_text_view_new();
-  gtk_text_view_set_editable(GTK_TEXT_VIEW(view), FALSE);
-  gtk_text_view_set_wrap_mode(GTK_TEXT_VIEW(view), GTK_WRAP_WORD_CHAR);
+  GtkWidget* window = Gtk().gtk_dialog_new();
+  Gtk().gtk_window_set_title(GTK_WINDOW(window), Cp932ToUtf8(dialog.caption).c_str());
+  Gtk().gtk_window_set_modal(GTK_WINDOW(window), TRUE);
+  Gtk().gtk_window_set_keep_above(GTK_WINDOW(window), TRUE);
+  Gtk().gtk_window_set_default_size(GTK_WINDOW(window), 520, 360);
+  GtkWidget* scroller = Gtk().gtk_scrolled_window_new(nullptr, nullptr);
+  GtkWidget* view = Gtk().gtk_text_view_new();
+  Gtk().gtk_text_view_set_editable(GTK_TEXT_VIEW(view), FALSE);
+  Gtk().gtk_text_view_set_wrap_mode(GTK_TEXT_VIEW(view), GTK_WRAP_WORD_CHAR);
   std::string text = Cp932ToUtf8(dialog.text);
-  gtk_text_buffer_set_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(view)), text.c_str(), -1);
-  gtk_container_add(GTK_CONTAINER(scroller), view);
-  GtkWidget* content = gtk_dialog_get_content_area(GTK_DIALOG(window));
-  gtk_box_pack_start(GTK_BOX(content), scroller, TRUE, TRUE, 4);
+  Gtk().gtk_text_buffer_set_text(Gtk().gtk_text_view_get_buffer(GTK_TEXT_VIEW(view)), text.c_str(), -1);
+  Gtk().gtk_container_add(GTK_CONTAINER(scroller), view);
+  GtkWidget* content = Gtk().gtk_dialog_get_content_area(GTK_DIALOG(window));
+  Gtk().gtk_box_pack_start(GTK_BOX(content), scroller, TRUE, TRUE, 4);
   for (size_t i = 0; i < dialog.buttons.size(); ++i)
-    gtk_dialog_add_button(GTK_DIALOG(window), Cp932ToUtf8(dialog.buttons[i]).c_str(), static_cast<int>(i));
-  gtk_dialog_set_default_response(GTK_DIALOG(window), dialog.default_button);
-  gtk_widget_show_all(window);
+    Gtk().gtk_dialog_add_button(GTK_DIALOG(window), Cp932ToUtf8(dialog.buttons[i]).c_str(), static_cast<int>(i));
+  Gtk().gtk_dialog_set_default_response(GTK_DIALOG(window), dialog.default_button);
+  Gtk().gtk_widget_show_all(window);
   int result = -1;
   for (;;) {
-    int response = gtk_dialog_run(GTK_DIALOG(window));
+    int response = Gtk().gtk_dialog_run(GTK_DIALOG(window));
     if (response < 0) break;
     if (!dialog.on_button || dialog.on_button(response)) {
       result = response;
       break;
     }
   }
-  gtk_widget_destroy(window);
-  while (gtk_events_pending()) gtk_main_iteration();
+  Gtk().gtk_widget_destroy(window);
+  while (Gtk().gtk_events_pending()) Gtk().gtk_main_iteration();
   return result;
 }
 

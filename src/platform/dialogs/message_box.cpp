@@ -1,7 +1,9 @@
 #include "platform/dialogs/message_box.h"
 
 #include <SDL2/SDL.h>
-#include <gtk/gtk.h>
+#include "platform/dialogs/gtk_headers.h"
+
+#include "platform/dialogs/gtk_api.h"
 
 #include <utility>
 #include <vector>
@@ -53,15 +55,15 @@ int ShowGtkBox(const MessageBoxRequest& request) {
     default: break;
   }
   std::string text = Cp932ToUtf8(request.text);
-  GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, type, GTK_BUTTONS_NONE, "%s", text.c_str());
-  gtk_window_set_title(GTK_WINDOW(dialog), Cp932ToUtf8(request.caption).c_str());
-  gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);
+  GtkWidget* dialog = Gtk().gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, type, GTK_BUTTONS_NONE, "%s", text.c_str());
+  Gtk().gtk_window_set_title(GTK_WINDOW(dialog), Cp932ToUtf8(request.caption).c_str());
+  Gtk().gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);
   auto buttons = Buttons(request.flags);
-  for (auto& [label, id] : buttons) gtk_dialog_add_button(GTK_DIALOG(dialog), label, id);
-  gtk_dialog_set_default_response(GTK_DIALOG(dialog), DefaultMessageBoxAnswer(request.flags));
-  int response = gtk_dialog_run(GTK_DIALOG(dialog));
-  gtk_widget_destroy(dialog);
-  while (gtk_events_pending()) gtk_main_iteration();
+  for (auto& [label, id] : buttons) Gtk().gtk_dialog_add_button(GTK_DIALOG(dialog), label, id);
+  Gtk().gtk_dialog_set_default_response(GTK_DIALOG(dialog), DefaultMessageBoxAnswer(request.flags));
+  int response = Gtk().gtk_dialog_run(GTK_DIALOG(dialog));
+  Gtk().gtk_widget_destroy(dialog);
+  while (Gtk().gtk_events_pending()) Gtk().gtk_main_iteration();
   if (response < 0) {
     // Closed by the window manager: the box's cancel answer, or its default.
     for (auto& [label, id] : buttons)

@@ -12,11 +12,13 @@ extern "C" {
 #include <chrono>
 #include <cerrno>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <mutex>
 #include <thread>
 
+#include "platform/movie/ffmpeg_api.h"
 #include "platform/movie/movie_decoder.h"
 #include "platform/result_codes.h"
 
@@ -32,21 +34,21 @@ constexpr int kMaxSide = 8192;
 struct Codec {
   AVCodecContext* context = nullptr;
   int stream = -1;
-  ~Codec() { avcodec_free_context(&context); }
+  ~Codec() { Av().avcodec_free_context(&context); }
 };
 
 HRESULT OpenCodec(AVFormatContext* format, AVMediaType type, Codec* codec) {
-  int index = av_find_best_stream(format, type, -1, -1, nullptr, 0);
+  int index = Av().av_find_best_stream(format, type, -1, -1, nullptr, 0);
   if (index < 0) return type == AVMEDIA_TYPE_VIDEO ? VFW_E_CANNOT_RENDER : VFW_E_NOT_FOUND;
-  const AVCodec* decoder = avcodec_find_decoder(format->streams[index]->codecpar->codec_id);
+  const AVCodec* decoder = Av().avcodec_find_decoder(format->streams[index]->codecpar->codec_id);
   if (!decoder) return VFW_E_UNSUPPORTED_STREAM;
-  codec->context = avcodec_alloc_context3(decoder);
+  codec->context = Av().avcodec_alloc_context3(decoder);
   if (!codec->context) return E_OUTOFMEMORY;
-  if (avcodec_parameters_to_context(codec->context, format->streams[index]->codecpar) < 0)
+  if (Av().avcodec_parameters_to_context(codec->context, format->streams[index]->codecpar) < 0)
     return VFW_E_UNSUPPORTED_STREAM;
   // A damaged picture is dropped and reported instead of shown half-decoded.
   codec->context->err_recognition |= AV_EF_EXPLODE;
-  if (avcodec_open2(codec->context, decoder, nullptr) < 0) return VFW_E_UNSUPPORTED_STREAM;
+  if (Av().avcodec_open2(codec->context, decoder, nullptr) < 0) return VFW_E_UNSUPPORTED_STREAM;
   codec->stream = index;
   return S_OK;
 }
@@ -55,17 +57,17 @@ class FfmpegMovieDecoder final : public MovieDecoder {
  public:
   ~FfmpegMovieDecoder() override {
     Stop();
-    sws_freeContext(scaler_);
-    swr_free(&resampler_);
-    av_frame_free(&frame_);
-    av_packet_free(&packet_);
-    avformat_close_input(&format_);
+    Av().sws_freeContext(scaler_);
+    Av().swr_free(&resampler_);
+    Av().av_frame_free(&frame_);
+    Av().av_packet_free(&packet_);
+    Av().avformat_close_input(&format_);
   }
 
   HRESULT Open(const std::string& path) {
-    int r = avformat_open_input(&format_, path.c_str(), nullptr, nullptr);
+    int r = Av().avformat_open_input(&format_, path.c_str(), nullptr, nullptr);
     if (r < 0) return r == AVERROR(ENOENT) ? HRESULT_FILE_NOT_FOUND : VFW_E_UNKNOWN_FILE_TYPE;
-    if (avformat_find_stream_info(format_, nullptr) < 0) return VFW_E_INVALID_FILE_FORMAT;
+    if (Av().avformat_find_stream_info(format_, nullptr) < 0) return VFW_E_INVALID_FILE_FORMAT;
     HRESULT hr = OpenCodec(format_, AVMEDIA_TYPE_VIDEO, &video_);
     if (SUCCEEDED(hr)) hr = OpenCodec(format_, AVMEDIA_TYPE_AUDIO, &audio_);
     if (FAILED(hr)) return hr;
@@ -73,14 +75,14 @@ class FfmpegMovieDecoder final : public MovieDecoder {
     height_ = video_.context->height;
     if (width_ <= 0 || height_ <= 0 || width_ > kMaxSide || height_ > kMaxSide) return VFW_E_INVALID_FILE_FORMAT;
     AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-    if (swr_alloc_set_opts2(&resampler_, &stereo, AV_SAMPLE_FMT_S16, kSoundRate, &audio_.context->ch_layout,
+    if (Av().swr_alloc_set_opts2(&resampler_, &stereo, AV_SAMPLE_FMT_S16, kSoundRate, &audio_.context->ch_layout,
                             audio_.context->sample_fmt, audio_.context->sample_rate, 0, nullptr) < 0 ||
-        swr_init(resampler_) < 0)
+        Av().swr_init(resampler_) < 0)
       return VFW_E_UNSUPPORTED_STREAM;
-    frame_ = av_frame_alloc();
-    packet_ = av_packet_alloc();
+    frame_ = Av().av_frame_alloc();
+    packet_ = Av().av_packet_alloc();
     if (!frame_ || !packet_) return E_OUTOFMEMORY;
-    AVRational rate = av_guess_frame_rate(format_, format_->streams[video_.stream], nullptr);
+    AVRational rate = Av().av_guess_frame_rate(format_, format_->streams[video_.stream], nullptr);
     frame_duration_ = rate.num > 0 && rate.den > 0 ? av_q2d(av_inv_q(rate)) : 1.0 / 30.0;
     return S_OK;
   }
@@ -154,7 +156,7 @@ class FfmpegMovieDecoder final : public MovieDecoder {
     std::lock_guard lock(mutex_);
     if (!problem_.empty()) return;
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(error, text, sizeof text);
+    Av().av_strerror(error, text, sizeof text);
     problem_ = std::string(what) + " (" + text + ")";
   }
 
@@ -176,7 +178,7 @@ class FfmpegMovieDecoder final : public MovieDecoder {
     }
     next_frame_time_ = time + frame_duration_;
     if (frame_->width != width_ || frame_->height != height_) return true;  // a size change mid-stream is skipped
-    scaler_ = sws_getCachedContext(scaler_, width_, height_, static_cast<AVPixelFormat>(frame_->format), width_,
+    scaler_ = Av().sws_getCachedContext(scaler_, width_, height_, static_cast<AVPixelFormat>(frame_->format), width_,
                                    height_, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (!scaler_) return true;
     VideoFrame out;
@@ -184,7 +186,7 @@ class FfmpegMovieDecoder final : public MovieDecoder {
     out.pixels.resize(static_cast<size_t>(width_) * height_);
     std::uint8_t* planes[4] = {reinterpret_cast<std::uint8_t*>(out.pixels.data()), nullptr, nullptr, nullptr};
     int strides[4] = {width_ * 4, 0, 0, 0};
-    sws_scale(scaler_, frame_->data, frame_->linesize, 0, height_, planes, strides);
+    Av().sws_scale(scaler_, frame_->data, frame_->linesize, 0, height_, planes, strides);
     for (auto& p : out.pixels) p |= 0xFF000000u;
     if (!WaitForRoom([&] { return frames_.size() >= kMaxQueuedFrames; })) return false;
     std::lock_guard lock(mutex_);
@@ -196,11 +198,11 @@ class FfmpegMovieDecoder final : public MovieDecoder {
   }
 
   bool PushSound() {
-    int room = swr_get_out_samples(resampler_, frame_->nb_samples);
+    int room = Av().swr_get_out_samples(resampler_, frame_->nb_samples);
     if (room <= 0) return true;
     std::vector<std::uint8_t> pcm(static_cast<size_t>(room) * 4);
     std::uint8_t* out = pcm.data();
-    int got = swr_convert(resampler_, &out, room, const_cast<const std::uint8_t**>(frame_->extended_data),
+    int got = Av().swr_convert(resampler_, &out, room, const_cast<const std::uint8_t**>(frame_->extended_data),
                           frame_->nb_samples);
     if (got <= 0) return true;
     pcm.resize(static_cast<size_t>(got) * 4);
@@ -214,17 +216,17 @@ class FfmpegMovieDecoder final : public MovieDecoder {
 
   // Sends one packet (null flushes) and takes every frame it gives; false when stopping.
   bool Decode(Codec& codec, const AVPacket* packet) {
-    int r = avcodec_send_packet(codec.context, packet);
+    int r = Av().avcodec_send_packet(codec.context, packet);
     if (r < 0 && r != AVERROR_EOF) Note("damaged data", r);
     for (;;) {
-      r = avcodec_receive_frame(codec.context, frame_);
+      r = Av().avcodec_receive_frame(codec.context, frame_);
       if (r == AVERROR(EAGAIN) || r == AVERROR_EOF) return true;
       if (r < 0) {
         Note("damaged data", r);
         return true;
       }
       bool go_on = &codec == &video_ ? PushVideo() : PushSound();
-      av_frame_unref(frame_);
+      Av().av_frame_unref(frame_);
       if (!go_on) return false;
     }
   }
@@ -235,7 +237,7 @@ class FfmpegMovieDecoder final : public MovieDecoder {
         std::lock_guard lock(mutex_);
         if (stop_) break;
       }
-      int r = av_read_frame(format_, packet_);
+      int r = Av().av_read_frame(format_, packet_);
       if (r < 0) {
         if (r != AVERROR_EOF) Note("unreadable data", r);
         if (Decode(video_, nullptr) && Decode(audio_, nullptr)) FlushResampler();
@@ -245,7 +247,7 @@ class FfmpegMovieDecoder final : public MovieDecoder {
       bool go_on = true;
       if (packet_->stream_index == video_.stream) go_on = Decode(video_, packet_);
       else if (packet_->stream_index == audio_.stream) go_on = Decode(audio_, packet_);
-      av_packet_unref(packet_);
+      Av().av_packet_unref(packet_);
       if (!go_on) break;
     }
     std::lock_guard lock(mutex_);
@@ -265,7 +267,7 @@ class FfmpegMovieDecoder final : public MovieDecoder {
   void FlushResampler() {
     std::uint8_t tail[4096 * 4];
     std::uint8_t* out = tail;
-    int got = swr_convert(resampler_, &out, 4096, nullptr, 0);
+    int got = Av().swr_convert(resampler_, &out, 4096, nullptr, 0);
     if (got <= 0) return;
     std::lock_guard lock(mutex_);
     sound_.insert(sound_.end(), tail, tail + got * 4);
@@ -300,8 +302,15 @@ class FfmpegMovieDecoder final : public MovieDecoder {
 
 HRESULT OpenMovieFile(const std::string& path, std::unique_ptr<MovieDecoder>* decoder) {
   decoder->reset();
+  std::string problem;
+  if (!LoadFfmpeg(&problem)) {
+    static bool told = false;
+    if (!told) std::fprintf(stderr, "%s\n", problem.c_str());
+    told = true;
+    return VFW_E_UNSUPPORTED_STREAM;
+  }
   // Problems are reported once per movie by the player, not by FFmpeg's own chatter.
-  av_log_set_level(AV_LOG_QUIET);
+  Av().av_log_set_level(AV_LOG_QUIET);
   auto d = std::make_unique<FfmpegMovieDecoder>();
   HRESULT hr = d->Open(path);
   if (FAILED(hr)) return hr;

@@ -1,0 +1,30 @@
+// The GTK entry points the dialogs use, looked up when GTK is first needed (see
+// SharedLibraries): the engine does not link GTK, so a run that shows no dialog never
+// loads it. GTK's headers still give the types.
+#pragma once
+
+#include "platform/dialogs/gtk_headers.h"
+
+#define VOSTREL_GTK_ENTRY_POINTS(X)                                                                       \
+  X(gtk_disable_setlocale) X(gtk_init_check) X(gtk_events_pending) X(gtk_main_iteration)                 \
+  X(gtk_widget_destroy) X(gtk_widget_show_all) X(gtk_window_set_title) X(gtk_window_set_keep_above)       \
+  X(gtk_window_set_modal) X(gtk_window_set_default_size) X(gtk_dialog_new) X(gtk_dialog_add_button)      \
+  X(gtk_dialog_run) X(gtk_dialog_set_default_response) X(gtk_dialog_get_content_area)                    \
+  X(gtk_message_dialog_new) X(gtk_box_pack_start) X(gtk_container_add) X(gtk_scrolled_window_new)        \
+  X(gtk_text_view_new) X(gtk_text_view_get_buffer) X(gtk_text_view_set_editable)                         \
+  X(gtk_text_view_set_wrap_mode) X(gtk_text_buffer_set_text)
+
+namespace platform {
+
+struct GtkApi {
+#define VOSTREL_GTK_SLOT(name) decltype(&::name) name = nullptr;
+  VOSTREL_GTK_ENTRY_POINTS(VOSTREL_GTK_SLOT)
+#undef VOSTREL_GTK_SLOT
+};
+
+// Opens GTK and looks its entry points up, once; false (logged once) when it cannot.
+bool LoadGtk();
+// The entry points; valid after LoadGtk returned true.
+const GtkApi& Gtk();
+
+}  // namespace platform
