@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "scenario/reader_keys.h"
+#include "scenario/scenario_state.h"
 #include "script/script_files.h"
 #include "script/script_system.h"
 #include "script/script_vars.h"
@@ -33,10 +35,12 @@ void InitGameState(bool new_game) {
 
 bool ExecScript(const char* script, const char* label) {
   InitScript();
+  Scenario().wheelAccumulator = WheelResidual();
   return GetScriptStack()->Exec(TargetScript(script), label ? label : "");
 }
 
 bool CallScript(const char* script, const char* label) {
   InitScript();
+  Scenario().wheelAccumulator = WheelResidual();
   return GetScriptStack()->Call(TargetScript(script), label ? label : "");
 }

@@ -1,6 +1,9 @@
-// What the rest of the engine asks of the scenario player to start and restart the game:
-// resetting the game state and entering a script at a label.
+// What the rest of the engine asks of the scenario player to start, clear and restart the
+// game: resetting the game state, entering a script at a label, clearing the scenario
+// display and returning the whole player to its start state.
 #pragma once
+
+#include <cstdint>
 
 // Sets the script system up, empties the script variables, collects garbage and calls the
 // script hook "initialized" with the new-game flag.
@@ -11,3 +14,15 @@ void InitGameState(bool new_game);
 bool ExecScript(const char* script, const char* label);
 // The same, pushing the script as a sub-script.
 bool CallScript(const char* script, const char* label);
+
+// Clears what the scenario shows: with `deleteItems` its pictures too, the message windows,
+// the window buttons, the enter cursor and the cached message fonts.
+void StopScenarioDisplay(bool deleteItems);
+// Stops and frees every named scenario sound.
+void StopScenarioSounds();
+// Returns the whole scenario player to its start state (the script host is closed).
+void ResetScenario();
+
+// The colour drawn behind every scenario picture (`_setbgcolor`).
+std::uint32_t ScenarioBackgroundColour();
+void SetScenarioBackgroundColour(std::uint32_t colour);

@@ -1,25 +1,119 @@
 #include "scenario/scenario_modes.h"
 
+#include <algorithm>
+
+#include "core/frame_tick.h"
 #include "core/process.h"
+#include "core/settings.h"
+#include "core/input/di_application.h"
+#include "platform/key_state.h"
+#include "scenario/enter_cursor.h"
+#include "scenario/message_window.h"
+#include "scenario/reader_keys.h"
+#include "scenario/scenario_neighbours.h"
+#include "scenario/scenario_state.h"
 #include "scenario/system_flags.h"
+#include "scenario/text_queue.h"
 
 std::int32_t SkipModeFlag = 0;
 std::int32_t AutoModeFlag = 0;
 std::uint8_t SystemMenuAllowed = 1;
 
 namespace {
+
+constexpr int kFunctionSkip = 6;
+
 // The scenario may take the player's mode commands only while its script runs alone.
 bool ScenarioOnTop() { return IsTopProcess("Script") && !FindProcess("SystemMenu"); }
+
+bool InputLocked() { return GetSystemFlag(kSystemFlagPlayerInputOff); }
+bool SkippingForbidden() { return GetSystemFlag(kSystemFlagSkippingBlocked); }
+
+void ShowModeAfterToggle() {
+  ScenarioState& s = Scenario();
+  RefreshButtons();
+  if (AutoModeFlag || s.skipNow)
+    ShowModeOn();
+  else
+    ShowModeOff();
+}
+
 }  // namespace
 
-void ToggleSkipMode() { SkipModeFlag = SkipModeFlag ? 0 : 1; }
-void ToggleAutoMode() { AutoModeFlag = AutoModeFlag ? 0 : 1; }
+void ToggleSkipMode() {
+  ScenarioState& s = Scenario();
+  const bool mayStart = (g_Settings.MsgSkipUnseen || IsCurrentPageRead()) && AllSelectMenusHidden();
+  SkipModeFlag = mayStart && !SkipModeFlag ? 1 : 0;
+  AutoModeFlag = 0;
+  s.skipNow = SkipModeFlag && !InputLocked() && !SkippingForbidden() ? 1 : 0;
+  ShowModeAfterToggle();
+}
+
+void ToggleAutoMode() {
+  AutoModeFlag = AllSelectMenusHidden() && !AutoModeFlag ? 1 : 0;
+  SkipModeFlag = 0;
+  if (AutoModeFlag && IsBacklogOpen()) CloseBacklog();
+  ShowModeAfterToggle();
+}
 
 // There is no backlog view yet.
 bool OpenBacklog() { return false; }
 
-bool CanToggleAutoMode() { return ScenarioOnTop() && !GetSystemFlag(kSystemFlagPlayerInputOff); }
-bool CanToggleSkipMode() {
-  return ScenarioOnTop() && !GetSystemFlag(kSystemFlagSkippingBlocked) && !GetSystemFlag(kSystemFlagPlayerInputOff);
-}
+bool CanToggleAutoMode() { return ScenarioOnTop() && !InputLocked(); }
+bool CanToggleSkipMode() { return ScenarioOnTop() && !SkippingForbidden() && !InputLocked(); }
 bool CanOpenBacklog() { return ScenarioOnTop() && !GetSystemFlag(kSystemFlagBacklogBlocked); }
+
+bool IsSkipHeld() {
+  bool control = (GetAsyncKeyState(VK_CONTROL) & 0x8000) != 0;
+  if (GetSystemFlag(kSystemFlagControlLatch)) {
+    if (!control) SetSystemFlagValue(kSystemFlagControlLatch, false);
+    control = false;
+  }
+  const bool active = FrameState().window_active;
+  if (!active && g_Settings.PauseInactive) return false;
+  if (InputLocked() || SkippingForbidden()) return false;
+  if (SkipModeFlag) return true;
+  if (control && !GetSystemFlag(kSystemFlagControlSkipBlocked) && active) return true;
+  return FunctionKeyTriggered(kFunctionSkip) || FunctionPadHeld(kFunctionSkip);
+}
+
+bool IsWheelAdvance() {
+  const ScenarioState& s = Scenario();
+  return FrameState().window_active && s.wheelAccumulator < -WheelThreshold() && s.wheelBlockTime <= 0.0;
+}
+
+void ApplyModeLocks() {
+  if (InputLocked() || SkippingForbidden()) SkipModeFlag = 0;
+  if (InputLocked()) AutoModeFlag = 0;
+}
+
+void StartPageWait() {
+  ScenarioState& s = Scenario();
+  s.waitTime = 0;
+  s.waitDeadline = 0.0;
+  if (s.strictWaitState != 0) s.strictWaitState = -1;
+  s.pageWait = 1;
+  ShowModeAfterToggle();
+  SetEnterCursorVisible(true);
+}
+
+void SetPageTiming(double seconds) {
+  ScenarioState& s = Scenario();
+  TextQueue& q = TextQueueState();
+  const double typing = std::max(0.0, q.nextDue - CurrentCharacterDelay());
+  const std::int64_t r = static_cast<std::int64_t>(1000.0 * typing);
+  if (seconds > 0.0) {
+    q.displayTime = seconds;
+    s.waitTime = static_cast<std::uint32_t>(static_cast<std::int64_t>(1000.0 * seconds) + r);
+  } else if (AutoModeFlag) {
+    if (IsVoicePlaying()) {
+      s.waitTime = static_cast<std::uint32_t>(std::max(0, g_Settings.MsgAutoInterval));
+    } else {
+      const std::int64_t w = g_Settings.MsgAutoNoVoiceToSkip ? 0 : r + g_Settings.MsgAutoInterval;
+      s.waitTime = static_cast<std::uint32_t>(std::max<std::int64_t>({w, TextQueueState().pageLengthWait, 0}));
+    }
+  }
+  ShowMessageWindow();
+  const bool show = !InputLocked() && CurrentWindowHasLines();
+  SetEnterCursorVisible(show);
+}

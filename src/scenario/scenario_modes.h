@@ -1,11 +1,11 @@
-// What the window's menu and keys use of the scenario player's modes: skip mode, auto
-// mode, the backlog view and whether the system menu may open. The scenario player
-// (later) fills in the conditions; until then the modes switch their flags only.
+// The reader's modes: skip mode (fast reading), auto mode (pages advance by themselves),
+// the skip input of the frame, the wheel advance, and the page wait that the page command
+// starts. The window's menu and keys toggle the modes through here (F3 and F4).
 #pragma once
 
 #include <cstdint>
 
-// Skip mode (menu command 41021, F3) and auto mode (41022, F4); the menu checks them.
+// Skip mode (menu command 41021, F3, system flag 23) and auto mode (41022, F4, flag 3).
 extern std::int32_t SkipModeFlag;
 extern std::int32_t AutoModeFlag;
 // Command 41024 does nothing while this is 0.
@@ -21,3 +21,17 @@ bool OpenBacklog();
 bool CanToggleAutoMode();
 bool CanToggleSkipMode();
 bool CanOpenBacklog();
+
+// The skip input of this frame: skip mode, a held Control (unless blocked or latched),
+// the skip key newly pressed or the skip pad button held.
+bool IsSkipHeld();
+// The wheel turned toward the reader by more than half a notch while it may advance.
+bool IsWheelAdvance();
+// Skip mode off when input is locked or skipping is forbidden (auto mode too for the lock).
+void ApplyModeLocks();
+
+// The end of a page: the waits cleared, the page wait set, the enter cursor shown.
+void StartPageWait();
+// The timed wait of a page just ended by the page command (after StartPageWait), from its
+// display time `seconds` (0: none) and the typing time of its text.
+void SetPageTiming(double seconds);

@@ -1,5 +1,6 @@
 // The process paired with each frame of the script stack. Its update, drawing and message
-// hook belong to the scenario player, which advances the running script from Update.
+// hook belong to the scenario player, which advances the running script from Update. The
+// process itself holds only its frame's cancel label and the reader's cancel request.
 #pragma once
 
 #include <string>
@@ -14,11 +15,11 @@ class CScriptProcess : public CProcess {
   int Draw() override;
   LRESULT OnWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
 
-  // A null text empties the string.
-  void SetText(const char* text) { text_ = text ? text : ""; }
-  const std::string& Text() const { return text_; }
+  // A null label empties it.
+  void SetCancelLabel(const char* label) { cancelLabel_ = label ? label : ""; }
+  const std::string& CancelLabel() const { return cancelLabel_; }
+  bool cancelRequested = false;
 
  private:
-  std::string text_;
-  [[maybe_unused]] bool flag_ = false;  // the scenario player's
+  std::string cancelLabel_;
 };

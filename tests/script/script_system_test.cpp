@@ -65,8 +65,8 @@ TEST_F(ScriptStackTest, TheScriptProcessAdvancesTheRunningScript) {
   ASSERT_TRUE(ExecScript(nullptr, "top"));
   EXPECT_EQ(Frames(), "main:top");
   EXPECT_EQ(Processes(), "Script");
-  static_cast<CScriptProcess*>(FindProcess("Script"))->SetText("line");
-  EXPECT_EQ(static_cast<CScriptProcess*>(FindProcess("Script"))->Text(), "line");
+  static_cast<CScriptProcess*>(FindProcess("Script"))->SetCancelLabel("line");
+  EXPECT_EQ(static_cast<CScriptProcess*>(FindProcess("Script"))->CancelLabel(), "line");
 }
 
 TEST_F(ScriptStackTest, AScriptThatNeverWaitsIsStopped) {

@@ -1,0 +1,31 @@
+#include "scenario/scenario_neighbours.h"
+
+#include "core/process.h"
+
+bool BacklogViewExists() { return false; }
+bool IsBacklogOpen() { return false; }
+void CloseBacklog() {}
+
+bool AllSelectMenusHidden() { return true; }
+bool SelectMenuHoldsScript() { return false; }
+bool IsChoiceShowing() { return false; }
+bool ClickSelectionActive() { return false; }
+
+// The system menus run as the "SystemMenu" process while any is open.
+bool IsToplevelMenuOpen() { return FindProcess("SystemMenu") != nullptr; }
+
+bool IsVoicePlaying() { return false; }
+void StopVoices() {}
+void ReleaseVoices() {}
+
+bool IsBalloonOpen() { return false; }
+
+bool IsCurrentPageRead() { return false; }
+void WriteReadTextRecordIfChanged() {}
+
+void ClearPointerMode() {}
+
+void AdvanceScenarioItems(double) {}
+void DrawScenarioItems() {}
+void DeleteScenarioItems() {}
+void CheckSnapshot() {}

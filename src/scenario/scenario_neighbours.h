@@ -1,0 +1,34 @@
+// What the scenario's flow asks of the parts of the player that come later (backlog,
+// choices and click selection, voices, read-page records, scenario items, snapshots,
+// the toplevel menus) and of the text-list menus. Each answers as the player does while
+// that part holds nothing: no backlog, no choice, no voice, every page unread.
+#pragma once
+
+// Backlog.
+bool BacklogViewExists();
+bool IsBacklogOpen();
+void CloseBacklog();
+// Text-list menus and choices.
+bool AllSelectMenusHidden();
+// A text-list menu other than hidden ones is open while a menu is active.
+bool SelectMenuHoldsScript();
+bool IsChoiceShowing();
+bool ClickSelectionActive();
+// Toplevel menus (the system menus of the front end).
+bool IsToplevelMenuOpen();
+// Voices.
+bool IsVoicePlaying();
+void StopVoices();
+void ReleaseVoices();
+// Speech balloon of the scenario.
+bool IsBalloonOpen();
+// Read pages: whether the current page was read before.
+bool IsCurrentPageRead();
+void WriteReadTextRecordIfChanged();
+// The pointer mode of key-driven cursors (the pointer follows the mouse again).
+void ClearPointerMode();
+// Scenario items and the snapshot check.
+void AdvanceScenarioItems(double step);
+void DrawScenarioItems();
+void DeleteScenarioItems();
+void CheckSnapshot();
