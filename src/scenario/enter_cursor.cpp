@@ -68,6 +68,13 @@ void StartModeAnimation(ISprite* sprite, bool on) {
   }
 }
 
+// Screen sprites are drawn at their offset, at depth 1.0.
+void PlaceScreenSprite(ISprite* sprite, int x, int y) {
+  sprite->offset[0] = static_cast<float>(x);
+  sprite->offset[1] = static_cast<float>(y);
+  sprite->offset[2] = 1.0f;
+}
+
 bool CursorVisible() {
   const ISprite* sprite = Scenario().enterCursor;
   return sprite && (sprite->flags & kSpriteVisible);
@@ -93,9 +100,7 @@ bool CreateEnterCursor() {
   if (!sprite) return false;
   const double m = CurrentView().scale;
   const POINT at = CurrentMessageWindow().anchor[0];
-  sprite->position[0] = static_cast<float>(at.x);
-  sprite->position[1] = static_cast<float>(at.y);
-  sprite->position[2] = 1.0f;
+  PlaceScreenSprite(sprite, at.x, at.y);
   sprite->scale[0] = sprite->scale[1] = sprite->scale[2] = static_cast<float>(m);
   sprite->filter = m == 1.0 ? 1 : 2;
   sprite->SetAnimation("STANDARD", kLoop, 0.0);
@@ -172,9 +177,7 @@ void PlaceEnterCursor() {
     if (s.enterCursor) at.y += static_cast<int>(static_cast<int>(1.1 * fontSize) * 0.35);
   }
   if (s.enterCursor) {
-    s.enterCursor->position[0] = static_cast<float>(at.x);
-    s.enterCursor->position[1] = static_cast<float>(at.y);
-    s.enterCursor->position[2] = 1.0f;
+    PlaceScreenSprite(s.enterCursor, at.x, at.y);
     return;
   }
   if (!(s.cursorFlags & 2)) return;

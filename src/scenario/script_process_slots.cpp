@@ -211,7 +211,7 @@ bool CScriptProcess::Update(double step) {
 int CScriptProcess::Draw() {
   if (!g_d3dApp || !g_d3dApp->HasDevice()) return 1;
   D3D_SetRenderTarget(nullptr);
-  g_d3dApp->Clear(D3DCLEAR_TARGET, ScenarioBackgroundColour(), 1.0f, 0);
+  g_d3dApp->Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, ScenarioBackgroundColour(), 1.0f, 0);
   DrawScenarioItems();
   RefreshButtons();
   if (AutoModeFlag || Scenario().skipNow)

@@ -7,6 +7,11 @@
 
 #include "core/files/files_fixture.h"
 #include "core/process.h"
+#include "scenario/enter_cursor.h"
+#include "scenario/message_window.h"
+#include "scenario/scenario_modes.h"
+#include "scenario/scenario_state.h"
+#include "scenario/text_queue.h"
 #include "script/script_files.h"
 #include "script/script_system.h"
 
@@ -20,9 +25,18 @@ class ScriptStackTest : public FilesFixture {
     ReleaseScript();
     UnwindProcessStack();
     ScriptErrorCount = 0;
+    LeaveScenarioWaits();
     FilesFixture::TearDown();
   }
 
+  // The scenario's waits and modes at their start values (a script may have ended a page).
+  static void LeaveScenarioWaits() {
+    DeleteEnterCursor();
+    for (int i = 0; i < kMessageWindowCount; ++i) ClearMessageWindow(i);
+    Scenario() = ScenarioState{};
+    SkipModeFlag = AutoModeFlag = 0;
+    ResetTextQueue();
+  }
   // A script made of the fixture's answer lists: Script("main", "top = {{'c', '', ''}}").
   void Script(const std::string& name, const std::string& labels) {
     Put("script/" + name + ".scb", "answers('" + name + "', {" + labels + "})");

@@ -100,7 +100,9 @@ TEST_F(ScriptStackTest, TheStartScriptRunsFromTheArchive) {
   EXPECT_EQ(Processes(), "Script");
   EXPECT_TRUE(Stack().HasLabel(nullptr, "restart"));
 
-  // A restart enters the same script at "restart", which jumps back to the top.
+  // A restart enters the same script at "restart", which jumps back to the top (the page
+  // that the demo's script now waits on is left first).
+  LeaveScenarioWaits();
   ClearLogForTest();
   ASSERT_TRUE(ExecScript(Path("start").c_str(), "restart"));
   for (int frame = 0; frame < 5; ++frame) FindProcess(nullptr)->Update(1.0 / 60);

@@ -1,0 +1,242 @@
+// Frame-by-frame runs of the scenario: pages wait for the reader, typing follows the text
+// speed, clicks complete and end pages, skip and auto mode end pages by themselves, the
+// cancel label, hiding the windows, the wheel, and the restart.
+#include <gtest/gtest.h>
+
+#include "scenario_fixture.h"
+#include "script/script_process.h"
+
+namespace {
+
+// Two pages; "progress" tells how far the script got.
+const char* kTwoPages = R"(
+  top = function()
+    progress = "start"
+    _text("abcdefgh")
+    page(1)
+    progress = "page 1 read"
+    _text("second")
+    page(2)
+    progress = "page 2 read"
+    while true do wait() end
+  end,)";
+
+TEST_F(ScenarioTest, APageWaitsForAClickThatFirstCompletesThenEndsIt) {
+  g_Settings.TextSpeed = 0;  // 0.115 s a character
+  StartScript(kTwoPages);
+  Frame();  // the script runs to its first page
+  EXPECT_EQ(Scenario().pageWait, 1);
+  EXPECT_EQ(Progress(), "start");
+  Frames(10);  // 1/6 s: the first character at 0, the second at 0.115
+  EXPECT_EQ(Shown(), "ab");
+  Click();
+  EXPECT_EQ(Shown(), "abcdefgh");
+  EXPECT_EQ(Scenario().pageWait, 1);
+  Frames(30);
+  EXPECT_EQ(Progress(), "start");  // a typed page waits however long it takes
+  Click();
+  Frame();
+  EXPECT_EQ(Progress(), "page 1 read");
+  EXPECT_EQ(Scenario().pageWait, 1);
+}
+
+TEST_F(ScenarioTest, TextSpeedSetsTheTypingTimeAndTheFastestShowsThePageAtOnce) {
+  struct Case {
+    int speed;
+    int frames;          // 60 a second, after the frame that lays the page out
+    const char* shown;
+  };
+  const Case cases[] = {
+      {12, 0, "abcdefgh"}, {99, 0, "abcdefgh"}, {-1, 0, "abcdefgh"},
+      {0, 6, "a"},       // 0.1 s < 0.115
+      {0, 7, "ab"},      // 0.117 s
+      {4, 7, "abc"},     // 0.05 s a character: 0, 0.05, 0.1
+      {8, 5, "abcdef"},  // 0.015: 0 … 0.075 by 0.083
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.speed);
+    ClearScenario();
+    g_Settings.TextSpeed = c.speed;
+    StartScript(kTwoPages);
+    Frame(0.0);  // the page is laid out
+    Frame(0.0);  // what is due at once is drawn
+    Frames(c.frames);
+    EXPECT_EQ(Shown(), c.shown);
+  }
+}
+
+TEST_F(ScenarioTest, SkippingEndsPagesWithoutInputButOnlyAfterControlWasReleased) {
+  StartScript(kTwoPages);
+  Frame();
+  // Control held ends every page by itself.
+  platform::NoteKeyMessage(MSG{g_mainWindow, WM_KEYDOWN, VK_CONTROL, 0});
+  Frames(3);
+  EXPECT_EQ(Progress(), "page 2 read");
+  EXPECT_EQ(Scenario().skipNow, 1);
+  // With the latch set a held Control does not skip until it has been released once.
+  ClearScenario();
+  StartScript(kTwoPages);
+  SetSystemFlagValue(kSystemFlagControlLatch, true);
+  Frames(4);
+  EXPECT_EQ(Progress(), "start");
+  platform::NoteKeyMessage(MSG{g_mainWindow, WM_KEYUP, VK_CONTROL, 0});
+  Frame();
+  EXPECT_FALSE(GetSystemFlag(kSystemFlagControlLatch));
+  platform::NoteKeyMessage(MSG{g_mainWindow, WM_KEYDOWN, VK_CONTROL, 0});
+  Frames(3);
+  EXPECT_EQ(Progress(), "page 2 read");
+}
+
+TEST_F(ScenarioTest, SkipModeNeedsAReadPageUnlessUnseenPagesMaySkip) {
+  StartScript(kTwoPages);
+  Frame();
+  g_Settings.MsgSkipUnseen = 0;
+  ToggleSkipMode();  // F3 on a page read for the first time
+  EXPECT_EQ(SkipModeFlag, 0);
+  g_Settings.MsgSkipUnseen = 1;
+  ToggleSkipMode();
+  EXPECT_EQ(SkipModeFlag, 1);
+  EXPECT_TRUE(GetSystemFlag(kSystemFlagSkipMode));
+  Frames(3);
+  EXPECT_EQ(Progress(), "page 2 read");
+  // Locking input switches it off and blocks it.
+  SetSystemFlagValue(kSystemFlagPlayerInputOff, true);
+  Frame();
+  EXPECT_EQ(SkipModeFlag, 0);
+}
+
+TEST_F(ScenarioTest, AutoModeEndsAPageAfterTheTypingTimeAndTheInterval) {
+  g_Settings.TextSpeed = 4;  // 0.05 s a character: 8 characters type in 0.35 s
+  g_Settings.MsgAutoInterval = 500;
+  ToggleAutoMode();
+  StartScript(kTwoPages);
+  Frame();
+  EXPECT_EQ(Scenario().waitTime, 350u + 500u);
+  Frames(50, 1.0 / 60.0);  // 16 ms a frame: 800 ms
+  EXPECT_EQ(Progress(), "start");
+  Frames(4);
+  EXPECT_EQ(Progress(), "page 1 read");
+  // A click switches auto mode off.
+  Click();
+  EXPECT_EQ(AutoModeFlag, 0);
+}
+
+TEST_F(ScenarioTest, APageWithItsOwnTimeEndsByItself) {
+  StartScript(R"(top = function() _text("x") _page(1, 0.1, true) coroutine.yield() progress = "done" end,)");
+  Frame();
+  EXPECT_EQ(Scenario().waitTime, 100u);
+  Frames(4, 0.02);
+  EXPECT_EQ(Progress(), "");
+  Frame(0.02);  // the wait runs out on the frame that reaches 100 ms
+  EXPECT_EQ(Progress(), "done");
+}
+
+TEST_F(ScenarioTest, TheCancelLabelTurnsARightClickIntoACancelRequest) {
+  StartScript(R"(top = function()
+      _SetCancelLabel("back")
+      _text("x")
+      page(1)
+      progress = tostring(_IsCancelInput()) .. " " .. tostring(_GetCancelLabel())
+      _SetCancelLabel("")
+      progress = progress .. " " .. tostring(_IsCancelInput()) .. " " .. tostring(_GetCancelLabel())
+      while true do wait() end
+    end,)");
+  Frame();
+  EXPECT_EQ(Progress(), "");
+  // The cancel ends the page; the script, resumed in the same frame, sees the request.
+  Frame([](DIApplication& in) { in.mouse.buttons[1] = 0x80; });
+  EXPECT_EQ(Progress(), "true back false nil");
+  EXPECT_FALSE(static_cast<CScriptProcess*>(FindProcess("Script"))->cancelRequested);
+}
+
+TEST_F(ScenarioTest, SpaceHidesAndShowsTheWindowDuringAPageWait) {
+  StartScript(kTwoPages);
+  Frame();
+  EXPECT_TRUE(CurrentWindowShown());
+  Press(DIK_SPACE);
+  EXPECT_FALSE(CurrentWindowShown());
+  EXPECT_EQ(Scenario().pageWait, 1);
+  // A click on the hidden window shows it again and does not end the page.
+  Click();
+  EXPECT_TRUE(CurrentWindowShown());
+  EXPECT_EQ(Progress(), "start");
+  Click();
+  Frame();
+  EXPECT_EQ(Progress(), "page 1 read");
+}
+
+TEST_F(ScenarioTest, TheWheelTowardTheReaderAdvancesAndWheelMessagesBecomeArrowKeys) {
+  StartScript(kTwoPages);
+  Frame();
+  // Half a notch is not enough; more than half a notch advances.
+  Frame([](DIApplication& in) { in.mouse.wheel = -1; });
+  EXPECT_EQ(Progress(), "start");
+  Frame([](DIApplication& in) { in.mouse.wheel = -120; });
+  Frame();
+  EXPECT_EQ(Progress(), "page 1 read");
+
+  CProcess* process = FindProcess("Script");
+  MSG msg;
+  while (PeekMessageA(&msg, PM_REMOVE)) {}
+  auto wheel = [&](int delta) {
+    return process->OnWindowMessage(g_mainWindow, WM_MOUSEWHEEL,
+                                    static_cast<WPARAM>(static_cast<WORD>(static_cast<SHORT>(delta))) << 16, 0);
+  };
+  EXPECT_EQ(wheel(-240), 0);
+  ASSERT_TRUE(PeekMessageA(&msg, PM_REMOVE));
+  EXPECT_EQ(msg.message, WM_KEYDOWN);
+  EXPECT_EQ(msg.wParam, VK_DOWN);
+  EXPECT_FALSE(PeekMessageA(&msg, PM_REMOVE));
+  EXPECT_EQ(Scenario().wheelMessageSum, 0);
+  wheel(-60);
+  EXPECT_FALSE(PeekMessageA(&msg, PM_REMOVE));
+  EXPECT_EQ(Scenario().wheelMessageSum, -60);
+  wheel(180);
+  ASSERT_TRUE(PeekMessageA(&msg, PM_REMOVE));
+  EXPECT_EQ(msg.wParam, VK_UP);
+  EXPECT_EQ(Scenario().wheelMessageSum, 0);
+}
+
+TEST_F(ScenarioTest, RestartRunsTheStartScriptAgainAtTheEndOfTheUpdate) {
+  StartScript(R"(
+    top = function() progress = "top" _FromStartScript() progress = "after" wait() progress = "late" end,
+    restart = function() progress = (progress or "") .. " restart" while true do wait() end end,)");
+  Frame();
+  // The reset closed the script host that ran "top"; "restart" runs in a new one.
+  EXPECT_EQ(Progress(), "");
+  EXPECT_FALSE(Scenario().restartRequested);
+  Frame();
+  EXPECT_EQ(Progress(), " restart");
+  EXPECT_TRUE(IsTopProcess("Script"));
+  EXPECT_EQ(ProcessCount(), 1u);
+}
+
+TEST_F(ScenarioTest, AProcessOtherThanTheScenarioOnTopClearsTheScenarioDisplay) {
+  StartScript(kTwoPages);
+  Frame();
+  EXPECT_EQ(GetMessageWindow(0).lineIndex, 1);
+  CProcess* other = new CProcess("Battle");
+  FindProcess("Script")->Update(1.0 / 60.0);
+  EXPECT_EQ(GetMessageWindow(0).lineIndex, -1);
+  EXPECT_TRUE(Scenario().waitForRelease);
+  other->Release();
+}
+
+TEST_F(ScenarioTest, StrictWaitsHoldTheScriptAndAClickCutsAClickableOneShort) {
+  StartScript(R"(top = function()
+      _strict_wait(GetTimer() + 100, true)
+      coroutine.yield()
+      progress = tostring(_GetSystemFlag(22))
+      _strict_wait(0, true)
+      progress = progress .. " " .. tostring(_GetSystemFlag(22))
+      while true do wait() end
+    end,)");
+  Frame();
+  Frames(3);
+  EXPECT_EQ(Progress(), "");
+  Click();
+  Frame();
+  EXPECT_EQ(Progress(), "true true");
+}
+
+}  // namespace
