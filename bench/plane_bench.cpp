@@ -1,5 +1,6 @@
 // Planes, as the title, menus and the scenario's layers use them:
-// - the update pass over 2,000 planes whose callbacks move them (items are planes);
+// - the update pass over 2,000 and 8,000 planes whose callbacks move them (items are
+//   planes: the time per plane stays the same when the pass is linear in their number);
 // - 2,000 small planes sharing one texture drawn in a row, ended with the GL work finished
 //   so that the GPU side is in the time (items are planes, one quad each), to set against
 //   the bare batched GL loop of the device benchmark.
@@ -26,9 +27,9 @@ BOOL Drift(D3DPlane* plane, double step, void*) {
 }
 
 struct PlaneSet {
-  explicit PlaneSet(D3DTexture* texture) {
+  explicit PlaneSet(D3DTexture* texture, int count = kPlanes) {
     const RECT source{0, 0, 1, 1};
-    for (int i = 0; i < kPlanes; ++i) {
+    for (int i = 0; i < count; ++i) {
       D3DPlane* plane = nullptr;
       if (texture) {
         D3D_CreateTexturePlane(texture, &plane, &source);
@@ -49,11 +50,12 @@ struct PlaneSet {
 };
 
 void BM_UpdatePlanes(benchmark::State& state) {
-  PlaneSet set(nullptr);
+  const int count = static_cast<int>(state.range(0));
+  PlaneSet set(nullptr, count);
   for (auto _ : state) D3D_UpdatePlanes(1.0 / 60);
-  state.SetItemsProcessed(state.iterations() * kPlanes);
+  state.SetItemsProcessed(state.iterations() * count);
 }
-BENCHMARK(BM_UpdatePlanes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UpdatePlanes)->Arg(kPlanes)->Arg(4 * kPlanes)->Unit(benchmark::kMicrosecond);
 
 bool DeviceReady() {
   // Another benchmark may have made the device already; it is shared.

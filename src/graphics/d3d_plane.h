@@ -64,10 +64,12 @@ class D3DPlane {
 
   int refCount = 1;
   DWORD flags = 0;
+  // Beside the flags, so that the update pass over many planes reads one cache line of each.
+  D3DPlaneUpdate updateCallback = nullptr;
+  void* updateContext = nullptr;
   char* name = nullptr;
   IDirect3DSurface9* surface = nullptr;
   IDirect3DSurface9* surfaceBackup = nullptr;
-  std::array<std::uint32_t, 256> palette{};
   D3DPRIMITIVETYPE primitiveType = D3DPT_POINTLIST;
   UINT vertexStride = 0;
   DWORD fvf = 0;
@@ -76,8 +78,6 @@ class D3DPlane {
   UINT vertexCount = 0;
   D3DTexture* texture = nullptr;
   D3DPOOL surfacePool = D3DPOOL_DEFAULT;
-  D3DPlaneUpdate updateCallback = nullptr;
-  void* updateContext = nullptr;
   float bounds[4] = {};  // min x, min y, max x, max y of the transformed vertices
   float position[3] = {};
   UINT width = 0, height = 0;
@@ -88,6 +88,7 @@ class D3DPlane {
   D3DTEXTUREFILTERTYPE filter = 0;
   DWORD sourceBlend = D3DBLEND_SRCALPHA;
   DWORD destinationBlend = D3DBLEND_INVSRCALPHA;
+  std::array<std::uint32_t, 256> palette{};
 
  private:
   void ReleaseSurfaces();

@@ -1,0 +1,62 @@
+#!/usr/bin/env python3
+"""Prints the speed goals as one table from a Google Benchmark JSON file: the measured ratio
+of each goal, its target and whether it is met. Times are wall-clock (real) times."""
+import json
+import sys
+
+# Quads (or planes) one iteration of each per-item benchmark handles, as its comments say:
+# a glyph is drawn twice (the anti-aliased thickening pass), a screen sprite has two parts.
+ITEMS = {
+    "BM_BareGlBatchedQuads": 2000,
+    "BM_DeviceQuads": 2000,
+    "BM_DrawPlanes": 2000,
+    "BM_KanjiPageWarm": 800,
+    "BM_DrawScreenSprites": 1000,
+    "BM_UpdatePlanes/2000": 2000,
+    "BM_UpdatePlanes/8000": 8000,
+}
+
+
+def main(path):
+    with open(path) as f:
+        runs = {b["name"]: b for b in json.load(f)["benchmarks"] if b.get("run_type", "iteration") == "iteration"}
+
+    def seconds(name):
+        b = runs.get(name)
+        if not b or b.get("error_occurred"):
+            return None
+        scale = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}[b.get("time_unit", "ns")]
+        return b["real_time"] * scale
+
+    def per_item(name):
+        t = seconds(name)
+        return None if t is None else t / ITEMS[name]
+
+    def ratio(a, b):
+        return None if a is None or b is None or b == 0 else a / b
+
+    bare_quad = per_item("BM_BareGlBatchedQuads")
+    rows = [
+        ("2D submission: device quads / batched GL, per quad", ratio(per_item("BM_DeviceQuads"), bare_quad), "<=", 1.3),
+        ("2D submission: planes / batched GL, per quad", ratio(per_item("BM_DrawPlanes"), bare_quad), "<=", 1.3),
+        ("2D submission: glyphs (warm page) / batched GL, per quad", ratio(per_item("BM_KanjiPageWarm"), bare_quad), "<=", 1.3),
+        ("2D submission: screen sprites / batched GL, per quad", ratio(per_item("BM_DrawScreenSprites"), bare_quad), "<=", 1.3),
+        ("400 cold kanji / bare FreeType", ratio(seconds("BM_KanjiPageCold"), seconds("BM_BareFreeTypeKanji")), "<=", 1.2),
+        ("start-up to first frame / minimal SDL2 + GL", ratio(seconds("BM_StartupToFirstFrame/iterations:8/real_time"),
+                                                          seconds("BM_MinimalGlFirstFrame/iterations:8/real_time")), "<=", 1.3),
+        ("skinning 16 models: inline / 4 workers", ratio(seconds("SkinCrowd/workers:0/real_time"),
+                                                      seconds("SkinCrowd/workers:4/real_time")), ">=", 3.2),
+        ("plane update per plane, 8,000 / 2,000 planes (quadratic: 4)", ratio(per_item("BM_UpdatePlanes/8000"), per_item("BM_UpdatePlanes/2000")), "<=", 2.0),
+        ("archive 2 KiB entries from disk / bare inflate", ratio(seconds("BM_BareInflateSmallEntries"), seconds("BM_ReadSmallEntries")), ">=", 0.9),
+        ("archive 8 MiB entries from disk / bare inflate", ratio(seconds("BM_BareInflateLargeEntries"), seconds("BM_ReadLargeEntries")), ">=", 0.9),
+    ]
+    width = max(len(r[0]) for r in rows)
+    print(f"{'goal':<{width}}  {'ratio':>7}  {'target':>8}  met")
+    for goal, value, sense, target in rows:
+        shown = "n/a" if value is None else f"{value:.2f}"
+        met = "-" if value is None else ("yes" if (value <= target if sense == "<=" else value >= target) else "no")
+        print(f"{goal:<{width}}  {shown:>7}  {sense + ' ' + str(target):>8}  {met}")
+
+
+if __name__ == "__main__":
+    main(sys.argv[1] if len(sys.argv) > 1 else "build/bench.json")
