@@ -43,6 +43,7 @@ IDirect3DDevice9::~IDirect3DDevice9() {
   for (IDirect3DResource9* r : std::vector<IDirect3DResource9*>(backend_->live.begin(), backend_->live.end()))
     GpuAccess::ForgetGl(r);
   backend_->live.clear();
+  backend_->batch_vertices = 0;  // the context goes: what was batched is dropped
   backend_->Destroy();
 }
 
@@ -78,6 +79,7 @@ HRESULT IDirect3DDevice9::GetRenderState(D3DRENDERSTATETYPE state, DWORD* value)
 HRESULT IDirect3DDevice9::SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value) {
   std::lock_guard lock(mutex_);
   if (sampler >= kMaxSamplers || type >= kSamplerStateCount) return D3DERR_INVALIDCALL;
+  if (state_->sampler[sampler][type] == value) return D3D_OK;
   state_->sampler[sampler][type] = value;
   state_->dirty |= kDirtySamplers;
   return D3D_OK;
@@ -93,6 +95,7 @@ HRESULT IDirect3DDevice9::GetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE typ
 HRESULT IDirect3DDevice9::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) {
   std::lock_guard lock(mutex_);
   if (stage >= kMaxTextureStages || type >= kTextureStageStateCount) return D3DERR_INVALIDCALL;
+  if (state_->stage[stage][type] == value) return D3D_OK;
   state_->stage[stage][type] = value;
   state_->dirty |= kDirtyStages;
   return D3D_OK;
@@ -138,6 +141,7 @@ HRESULT IDirect3DDevice9::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMAT
   std::lock_guard lock(mutex_);
   D3DMATRIX* slot = TransformSlot(*state_, state);
   if (!slot || !matrix) return D3DERR_INVALIDCALL;
+  if (std::memcmp(slot, matrix, sizeof *slot) == 0) return D3D_OK;
   *slot = *matrix;
   state_->dirty |= kDirtyTransforms;
   return D3D_OK;
@@ -164,6 +168,7 @@ HRESULT IDirect3DDevice9::MultiplyTransform(D3DTRANSFORMSTATETYPE state, const D
 HRESULT IDirect3DDevice9::SetViewport(const D3DVIEWPORT9* viewport) {
   std::lock_guard lock(mutex_);
   if (!viewport) return D3DERR_INVALIDCALL;
+  if (std::memcmp(&state_->viewport, viewport, sizeof *viewport) == 0) return D3D_OK;
   state_->viewport = *viewport;
   state_->dirty |= kDirtyViewport;
   return D3D_OK;
@@ -179,6 +184,7 @@ HRESULT IDirect3DDevice9::GetViewport(D3DVIEWPORT9* viewport) const {
 HRESULT IDirect3DDevice9::SetMaterial(const D3DMATERIAL9* material) {
   std::lock_guard lock(mutex_);
   if (!material) return D3DERR_INVALIDCALL;
+  if (std::memcmp(&state_->material, material, sizeof *material) == 0) return D3D_OK;
   state_->material = *material;
   state_->dirty |= kDirtyMaterial;
   return D3D_OK;
@@ -248,6 +254,7 @@ HRESULT IDirect3DDevice9::GetClipPlane(DWORD index, float* plane) const {
 HRESULT IDirect3DDevice9::SetScissorRect(const RECT* rect) {
   std::lock_guard lock(mutex_);
   if (!rect) return D3DERR_INVALIDCALL;
+  if (std::memcmp(&state_->scissor, rect, sizeof *rect) == 0) return D3D_OK;
   state_->scissor = *rect;
   state_->dirty |= kDirtyRaster;
   return D3D_OK;
@@ -267,6 +274,7 @@ HRESULT IDirect3DDevice9::SetFVF(DWORD fvf) {
   auto elements = ElementsFromFvf(fvf);
   if (fvf != 0 && elements.empty()) return D3DERR_INVALIDCALL;
   if (state_->fvf == fvf && !state_->declaration && backend_->layout.valid) return D3D_OK;
+  FlushBatch();  // the batched draws keep the layout they were made with
   state_->fvf = fvf;
   Swap(state_->declaration, static_cast<IDirect3DVertexDeclaration9*>(nullptr));
   backend_->layout = LayoutOf(elements);
@@ -299,6 +307,7 @@ HRESULT IDirect3DDevice9::CreateVertexDeclaration(const D3DVERTEXELEMENT9* eleme
 HRESULT IDirect3DDevice9::SetVertexDeclaration(IDirect3DVertexDeclaration9* decl) {
   std::lock_guard lock(mutex_);
   if (decl == state_->declaration) return D3D_OK;
+  FlushBatch();
   Swap(state_->declaration, decl);
   if (decl) {
     state_->fvf = FvfFromElements(decl->Elements());
@@ -356,6 +365,7 @@ HRESULT IDirect3DDevice9::GetIndices(IDirect3DIndexBuffer9** buffer) const {
 
 void IDirect3DDevice9::SetProgram(unsigned program) {
   std::lock_guard lock(mutex_);
+  FlushBatch();  // the effects bind their program and set its uniforms right after this
   state_->program = program;
   state_->dirty = kDirtyAll;
 }

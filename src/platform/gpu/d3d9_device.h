@@ -268,6 +268,10 @@ class IDirect3DDevice9 {
   // GLSL programs of the effects draw in place of the fixed-function emulation while set
   // (0 returns to it); vertex inputs use the kAttrib* locations.
   void SetProgram(unsigned program);
+  // Consecutive user-pointer triangle draws that share every state are batched into one
+  // GL draw. This draws what is batched; the device calls it before any state change,
+  // render-target switch, read-back, GPU surface lock or Present (render thread only).
+  void FlushBatch();
   // Reads the current render target as 0xAARRGGBB, top row first (tests, screenshots).
   bool ReadRenderTarget(std::vector<std::uint32_t>& pixels, int* width, int* height);
   // Makes TestCooperativeLevel report a lost device (tests of the reset rules).

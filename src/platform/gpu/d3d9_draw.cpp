@@ -319,8 +319,10 @@ struct DrawSetup {
 
 namespace {
 
-// Everything a draw needs before its vertex data: GL state, program and uniforms.
+// Everything a draw needs before its vertex data: GL state, program and uniforms. What was
+// batched goes out first, under the state it was batched with.
 bool Prepare(IDirect3DDevice9* device, GpuDeviceState& s, GpuBackend& b) {
+  device->FlushBatch();
   if (!b.layout.valid && !s.program) return false;
   b.DeleteBuried();
   // Pre-transformed vertices ignore the viewport's depth range, and are clamped rather than
@@ -358,6 +360,41 @@ void UnbindUserPointerStreams(GpuDeviceState& s, bool indices) {
   if (indices && s.indices) s.indices->Release(), s.indices = nullptr;
 }
 
+bool Batchable(D3DPRIMITIVETYPE type) { return type == D3DPT_TRIANGLELIST || type == D3DPT_TRIANGLESTRIP; }
+
+// A draw may join the batch when nothing it depends on changed since the batch began: no
+// dirty state, the fixed-function program, the same layout and stride, and no texture of
+// its stages waiting for an upload (the batched triangles must sample the old content).
+bool CanJoinBatch(const GpuDeviceState& s, const GpuBackend& b, UINT stride, std::size_t bytes) {
+  if (!b.batch_vertices || s.dirty || s.program || stride != b.batch_stride || b.layout_serial != b.batch_layout ||
+      b.batch.size() + bytes > b.ring_vbo_size)
+    return false;
+  for (DWORD i = 0; i < kMaxTextureStages; ++i)
+    if (s.textures[i] && GpuAccess::NeedsUpload(s.textures[i])) return false;
+  return true;
+}
+
+// Appends `count` triangles in list order. Odd triangles of a strip take the vertex order
+// GL gives them inside a strip under the first-vertex convention the device uses (first,
+// third, second), so facing, the provoking vertex and every rasterised pixel stay as an
+// unbatched draw would make them.
+template <class VertexOf>
+void AppendTriangles(GpuBackend& b, D3DPRIMITIVETYPE type, UINT count, UINT stride, VertexOf vertex) {
+  std::size_t at = b.batch.size();
+  b.batch.resize(at + static_cast<std::size_t>(count) * 3 * stride);
+  std::uint8_t* out = b.batch.data() + at;
+  for (UINT t = 0; t < count; ++t) {
+    UINT k[3];
+    if (type == D3DPT_TRIANGLESTRIP) {
+      k[0] = t, k[1] = (t & 1) ? t + 2 : t + 1, k[2] = (t & 1) ? t + 1 : t + 2;
+    } else {
+      k[0] = 3 * t, k[1] = 3 * t + 1, k[2] = 3 * t + 2;
+    }
+    for (UINT c = 0; c < 3; ++c, out += stride) std::memcpy(out, vertex(k[c]), stride);
+  }
+  b.batch_vertices += count * 3;
+}
+
 // Copies user-pointer data into a streaming buffer; returns the offset (a multiple of `align`).
 std::size_t Stream(GLuint buffer, GLenum target, std::size_t& pos, std::size_t size, const void* data,
                    std::size_t bytes, std::size_t align) {
@@ -373,6 +410,22 @@ std::size_t Stream(GLuint buffer, GLenum target, std::size_t& pos, std::size_t s
 }
 
 }  // namespace
+
+void IDirect3DDevice9::FlushBatch() {
+  std::lock_guard lock(mutex_);
+  GpuBackend& b = *backend_;
+  if (!b.batch_vertices || !OnRenderThread()) return;
+  const std::size_t bytes = b.batch.size();
+  const UINT stride = b.batch_stride;
+  std::size_t offset = Stream(b.ring_vbo, GL_ARRAY_BUFFER, b.ring_vbo_pos, b.ring_vbo_size, b.batch.data(), bytes, stride);
+  GLuint vbo[4] = {b.ring_vbo};
+  std::size_t offsets[4] = {};
+  UINT strides[4] = {stride};
+  BindAttributes(b, vbo, offsets, strides);
+  glDrawArrays(GL_TRIANGLES, static_cast<GLint>(offset / stride), static_cast<GLsizei>(b.batch_vertices));
+  b.batch.clear();
+  b.batch_vertices = 0;
+}
 
 HRESULT IDirect3DDevice9::BeginScene() {
   std::lock_guard lock(mutex_);
@@ -393,9 +446,24 @@ HRESULT IDirect3DDevice9::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT count, con
   UINT n = VertexCountOf(type, count);
   if (!n || !vertices || !stride || !OnRenderThread()) return D3DERR_INVALIDCALL;
   GpuBackend& b = *backend_;
-  if (!Prepare(this, *state_, b)) return D3DERR_INVALIDCALL;
   std::size_t bytes = static_cast<std::size_t>(n) * stride;
   if (bytes > b.ring_vbo_size) return D3DERR_INVALIDCALL;
+  const auto* v = static_cast<const std::uint8_t*>(vertices);
+  auto vertex = [&](UINT k) { return v + static_cast<std::size_t>(k) * stride; };
+  const std::size_t listBytes = static_cast<std::size_t>(count) * 3 * stride;
+  if (Batchable(type) && CanJoinBatch(*state_, b, stride, listBytes)) {
+    AppendTriangles(b, type, count, stride, vertex);
+    UnbindUserPointerStreams(*state_, false);
+    return D3D_OK;
+  }
+  if (!Prepare(this, *state_, b)) return D3DERR_INVALIDCALL;
+  if (Batchable(type) && !state_->program && listBytes <= b.ring_vbo_size) {
+    b.batch_stride = stride;
+    b.batch_layout = b.layout_serial;
+    AppendTriangles(b, type, count, stride, vertex);
+    UnbindUserPointerStreams(*state_, false);
+    return D3D_OK;
+  }
   std::size_t offset = Stream(b.ring_vbo, GL_ARRAY_BUFFER, b.ring_vbo_pos, b.ring_vbo_size, vertices, bytes, stride);
   GLuint vbo[4] = {b.ring_vbo};
   std::size_t offsets[4] = {};
@@ -415,8 +483,34 @@ HRESULT IDirect3DDevice9::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT min
       (index_format != D3DFMT_INDEX16 && index_format != D3DFMT_INDEX32))
     return D3DERR_INVALIDCALL;
   GpuBackend& b = *backend_;
-  if (!Prepare(this, *state_, b)) return D3DERR_INVALIDCALL;
   std::size_t isize = index_format == D3DFMT_INDEX16 ? 2 : 4;
+  if (type == D3DPT_TRIANGLELIST) {
+    // Indexed triangle lists join the batch as the vertices their indices name.
+    const auto* v = static_cast<const std::uint8_t*>(vertices);
+    auto index = [&](UINT k) -> UINT {
+      return isize == 2 ? static_cast<const std::uint16_t*>(indices)[k] : static_cast<const std::uint32_t*>(indices)[k];
+    };
+    bool inside = true;
+    for (UINT k = 0; k < n && inside; ++k) inside = index(k) < min_index + vertex_count;
+    auto vertex = [&](UINT k) { return v + static_cast<std::size_t>(index(k)) * stride; };
+    const std::size_t listBytes = static_cast<std::size_t>(n) * stride;
+    if (inside && CanJoinBatch(*state_, b, stride, listBytes)) {
+      AppendTriangles(b, type, count, stride, vertex);
+      UnbindUserPointerStreams(*state_, true);
+      return D3D_OK;
+    }
+    if (inside && listBytes <= b.ring_vbo_size) {
+      if (!Prepare(this, *state_, b)) return D3DERR_INVALIDCALL;
+      if (!state_->program) {
+        b.batch_stride = stride;
+        b.batch_layout = b.layout_serial;
+        AppendTriangles(b, type, count, stride, vertex);
+        UnbindUserPointerStreams(*state_, true);
+        return D3D_OK;
+      }
+    }
+  }
+  if (!Prepare(this, *state_, b)) return D3DERR_INVALIDCALL;
   std::size_t vbytes = static_cast<std::size_t>(min_index + vertex_count) * stride;
   if (vbytes > b.ring_vbo_size || n * isize > b.ring_ibo_size) return D3DERR_INVALIDCALL;
   std::size_t voffset = Stream(b.ring_vbo, GL_ARRAY_BUFFER, b.ring_vbo_pos, b.ring_vbo_size, vertices, vbytes, stride);
@@ -485,6 +579,7 @@ HRESULT IDirect3DDevice9::Clear(DWORD count, const D3DRECT* rects, DWORD flags, 
   GpuDeviceState& s = *state_;
   GpuBackend& b = *backend_;
   if ((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) && !s.depth_stencil) return D3DERR_INVALIDCALL;
+  FlushBatch();
   if ((s.dirty & kDirtyTargets) || (s.dirty & kDirtyViewport)) {
     unsigned keep = s.dirty;
     s.dirty = kDirtyTargets | kDirtyViewport;
@@ -541,6 +636,7 @@ HRESULT IDirect3DDevice9::Clear(DWORD count, const D3DRECT* rects, DWORD flags, 
 HRESULT IDirect3DDevice9::Present(const RECT*, const RECT*, HWND, const void*) {
   std::lock_guard lock(mutex_);
   if (!OnRenderThread()) return D3DERR_INVALIDCALL;
+  FlushBatch();
   backend_->DeleteBuried();
   if (!gl_->Present()) return D3DERR_DRIVERINTERNALERROR;
   state_->dirty |= kDirtyTargets | kDirtyViewport | kDirtyBlend | kDirtyRaster;
@@ -550,6 +646,7 @@ HRESULT IDirect3DDevice9::Present(const RECT*, const RECT*, HWND, const void*) {
 bool IDirect3DDevice9::ReadRenderTarget(std::vector<std::uint32_t>& pixels, int* width, int* height) {
   std::lock_guard lock(mutex_);
   if (!OnRenderThread() || !state_->render_target) return false;
+  FlushBatch();
   const D3DSURFACE_DESC& d = GpuAccess::Desc(state_->render_target);
   GLint level = 0;
   GLuint tex = GpuAccess::ColourObject(state_->render_target, &level);

@@ -83,6 +83,7 @@ HRESULT IDirect3DDevice9::GetBackBuffer(UINT swap_chain, UINT index, D3DBACKBUFF
 
 HRESULT IDirect3DDevice9::ColorFill(IDirect3DSurface9* surface, const RECT* rect, D3DCOLOR colour) {
   std::lock_guard lock(mutex_);
+  FlushBatch();
   // Only default-pool surfaces can be filled, as Direct3D 9 has it.
   if (!surface || GpuAccess::IsDepth(surface) || GpuAccess::Desc(surface).Pool != D3DPOOL_DEFAULT)
     return D3DERR_INVALIDCALL;
@@ -168,6 +169,7 @@ HRESULT IDirect3DDevice9::StretchRect(IDirect3DSurface9* source, const RECT* sou
                                       IDirect3DSurface9* destination, const RECT* destination_rect,
                                       D3DTEXTUREFILTERTYPE filter) {
   std::lock_guard lock(mutex_);
+  FlushBatch();
   if (!source || !destination || !GpuAccess::OnGpu(destination) || !OnRenderThread()) return D3DERR_INVALIDCALL;
   RECT sr = source_rect ? *source_rect : Whole(source), dr = destination_rect ? *destination_rect : Whole(destination);
   if (!Inside(sr, source) || !Inside(dr, destination)) return D3DERR_INVALIDCALL;

@@ -154,6 +154,7 @@ bool AttachForRead(IDirect3DSurface9* s, GLuint fbo) {
 }  // namespace
 
 bool GpuAccess::ReadGpu(IDirect3DSurface9* s, const RECT& r, std::uint8_t* out, UINT pitch) {
+  s->device_->FlushBatch();
   GlFormat gf;
   if (!GlFormatOf(s->desc_.Format, &gf) || IsCompressed(s->desc_.Format)) return false;
   GpuBackend* backend = Backend(s->device_);
@@ -179,6 +180,7 @@ bool GpuAccess::ReadGpu(IDirect3DSurface9* s, const RECT& r, std::uint8_t* out, 
 }
 
 bool GpuAccess::WriteGpu(IDirect3DSurface9* s, const RECT& r, const std::uint8_t* data, UINT pitch) {
+  s->device_->FlushBatch();
   GlFormat gf;
   if (!GlFormatOf(s->desc_.Format, &gf)) return false;
   GLint level = 0;

@@ -47,6 +47,10 @@ struct GpuAccess {
   // Creates the GL texture when needed and uploads changed memory copies.
   static GLuint TextureObject(IDirect3DTexture9* texture);
   static bool IsRenderTarget(IDirect3DTexture9* texture) { return texture->render_target_; }
+  // True when a draw would first have to create or upload the texture's GL copy.
+  static bool NeedsUpload(const IDirect3DTexture9* texture) {
+    return !texture->gl_texture_ || (texture->dirty_ && !texture->render_target_);
+  }
   static D3DFORMAT FormatOf(IDirect3DTexture9* texture) { return texture->format_; }
   // The GL texture and level that hold a colour surface (0 when it has none).
   static GLuint ColourObject(IDirect3DSurface9* surface, GLint* level);
@@ -101,6 +105,12 @@ struct GpuBackend {
   bool last_pretransformed = false;
   GLuint bound_texture[8] = {};
   bool depth_range_pretransformed = false;
+  // Triangles of user-pointer draws waiting to go out as one draw (list order, one stride,
+  // the layout of `batch_layout`); GL state and uniforms are those set for the first.
+  std::vector<std::uint8_t> batch;
+  UINT batch_stride = 0;
+  UINT batch_vertices = 0;
+  unsigned batch_layout = 0;
   // Resources alive on this device, for teardown.
   std::set<IDirect3DResource9*> live;
   // GL names released off the render thread: textures, buffers, renderbuffers.
