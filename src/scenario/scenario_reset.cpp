@@ -3,6 +3,7 @@
 #include "core/movie/ds_movie9.h"
 #include "core/process.h"
 #include "core/settings.h"
+#include "framework/effect/effect.h"
 #include "graphics/d3d_image_cache.h"
 #include "graphics/model/d3d_mesh.h"
 #include "scenario/enter_cursor.h"
@@ -49,6 +50,7 @@ void ResetScenario() {
   s.cursorFollowsText = false;
   s.cursorWithoutSprite = false;
   UnwindProcessStack();
+  ResetEffects();
   g_backgroundColour = 0xFF000000u;
   for (int flag : {0, 1, 2}) SetSystemFlagValue(flag, true);
   SkipModeFlag = 0;

@@ -14,6 +14,7 @@
 #include "core/settings.h"
 #include "core/view.h"
 #include "core/window_procedure.h"
+#include "framework/effect/scenario_effects.h"
 #include "graphics/d3d_application.h"
 #include "graphics/d3d_camera.h"
 #include "graphics/d3d_font.h"
@@ -187,6 +188,7 @@ bool CScriptProcess::Update(double step) {
   s.inputConsumed = false;
   StepTimers(step);
   StepWheel();
+  RunScenarioEffectPass(step);
   const std::uint32_t stepMs =
       step > 0.0 ? std::max<std::uint32_t>(1, static_cast<std::uint32_t>(step * 1000.0)) : 0;
   if (FrameState().window_active) {
@@ -213,6 +215,7 @@ int CScriptProcess::Draw() {
   D3D_SetRenderTarget(nullptr);
   g_d3dApp->Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, ScenarioBackgroundColour(), 1.0f, 0);
   DrawScenarioItems();
+  DrawScenarioEffects();
   RefreshButtons();
   if (AutoModeFlag || Scenario().skipNow)
     ShowModeOn();
