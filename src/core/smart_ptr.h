@@ -11,4 +11,10 @@ struct releaser_t {
   }
 };
 
+// For program-wide static records handed out as shared pointers: nothing is deleted.
+struct no_deleter_t {
+  template <class T>
+  void operator()(T*) const {}
+};
+
 }  // namespace smart_ptr

@@ -6,15 +6,10 @@
 
 #include <memory>
 
+#include "core/smart_ptr.h"
 #include "platform/gpu/d3d9_device.h"
 #include "platform/gpu/d3dx_math.h"
 
-namespace smart_ptr {
-struct no_deleter_t {
-  template <class T>
-  void operator()(T*) const {}
-};
-}  // namespace smart_ptr
 
 // A perspective: vertical field of view, aspect ratio, near and far plane.
 struct _FLDPERS {
