@@ -120,8 +120,7 @@ class D3DFont {
   std::unordered_map<UINT, UINT> slotOfCode_;
   std::deque<UINT> slotOrder_;
   UINT firstUnfilled_ = 0;
-  std::unique_ptr<platform::text::GlyphBitmap> glyphCanvas_;  // one cell, reused
-  std::vector<std::uint8_t> quadVertices_;                    // the batch FlushQuads sends
+  std::vector<std::uint8_t> quadVertices_;  // the batch FlushQuads sends
 
   // The text engine's font, kept from creation for the glyph cache.
   std::unique_ptr<platform::text::TextFont> text_;

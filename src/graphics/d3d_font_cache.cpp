@@ -50,17 +50,13 @@ UINT D3DFont::CacheGlyph(UINT code) {
   UINT columns = cache->imageWidth / static_cast<UINT>(cellWidth);
   LONG x = cellWidth * static_cast<LONG>(index % columns), y = cellHeight * static_cast<LONG>(index / columns);
 
-  if (!glyphCanvas_ || glyphCanvas_->width != cellWidth || glyphCanvas_->height != cellHeight)
-    glyphCanvas_ = std::make_unique<platform::text::GlyphBitmap>(cellWidth, cellHeight);
-  platform::text::GlyphBitmap& bitmap = *glyphCanvas_;
-  std::fill(bitmap.pixels.begin(), bitmap.pixels.end(), 0);
   // The engine leaves a sixth of the em before a string; drawing that far left takes it back.
-  if (text_->Draw(CodeToUnicode(code), -text_->Padding(), 0.0f, bitmap) != platform::text::Status::Ok) return index;
+  platform::text::GlyphCoverage glyph;
+  if (text_->Render(CodeToUnicode(code), -text_->Padding(), 0.0f, &glyph) != platform::text::Status::Ok) return index;
   RECT rect{x, y, x + cellWidth, y + cellHeight};
   D3DLOCKED_RECT locked;
   if (!cache->texture || FAILED(cache->texture->LockRect(0, &locked, &rect, 0))) return index;
-  WriteGlyphTexels(cache->format, bitmap.pixels.data(), bitmap.width, cellWidth, cellHeight, locked.pBits,
-                   locked.Pitch);
+  WriteGlyphCell(cache->format, glyph, cellWidth, cellHeight, locked.pBits, locked.Pitch);
   D3DFontSlot& slot = slots[index];
   if (slot.cachedAt) {
     auto owner = slotOfCode_.find(slot.code);

@@ -1,6 +1,10 @@
 #include "graphics/d3d_font_glyph.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
+
+#include "platform/text/text_font.h"
 
 std::uint32_t GlyphTexel(D3DFORMAT format, std::uint16_t p) {
   std::uint32_t green = p & 0x07E0u;
@@ -26,6 +30,40 @@ void WriteGlyphTexels(D3DFORMAT format, const std::uint16_t* source, int sourceP
       } else {
         auto half = static_cast<std::uint16_t>(texel);
         std::memcpy(row + 2 * x, &half, 2);
+      }
+    }
+  }
+}
+
+std::uint32_t CoverageTexel(D3DFORMAT format, unsigned c) {
+  // White over black with coverage c, as the text engine composes it, per RGB565 field.
+  auto over = [c](unsigned max) { return (max * c + 127) / 255; };
+  const auto pixel = static_cast<std::uint16_t>((over(31) << 11) | (over(63) << 5) | over(31));
+  return GlyphTexel(format, pixel);
+}
+
+void WriteGlyphCell(D3DFORMAT format, const platform::text::GlyphCoverage& glyph, int width, int height,
+                    void* destination, int destinationPitch) {
+  std::array<std::uint32_t, 256> texel;
+  for (unsigned c = 0; c < texel.size(); ++c) texel[c] = CoverageTexel(format, c);
+  const int bytes = format == D3DFMT_A8R8G8B8 ? 4 : 2;
+  for (int y = 0; y < height; ++y)
+    std::memset(static_cast<std::uint8_t*>(destination) + static_cast<std::ptrdiff_t>(y) * destinationPitch, 0,
+                static_cast<std::size_t>(width) * bytes);
+  if (!glyph.rows) return;
+  // The part of the glyph inside the cell.
+  const int x0 = std::max(0, -glyph.left), x1 = std::min(glyph.width, width - glyph.left);
+  const int y0 = std::max(0, -glyph.top), y1 = std::min(glyph.height, height - glyph.top);
+  for (int y = y0; y < y1; ++y) {
+    auto* row = static_cast<std::uint8_t*>(destination) + static_cast<std::ptrdiff_t>(glyph.top + y) * destinationPitch;
+    for (int x = x0; x < x1; ++x) {
+      const std::uint32_t value = texel[glyph.At(x, y)];
+      std::uint8_t* at = row + static_cast<std::ptrdiff_t>(glyph.left + x) * bytes;
+      if (bytes == 4) {
+        std::memcpy(at, &value, 4);
+      } else {
+        const auto half = static_cast<std::uint16_t>(value);
+        std::memcpy(at, &half, 2);
       }
     }
   }

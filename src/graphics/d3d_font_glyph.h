@@ -7,6 +7,10 @@
 
 #include "platform/gpu/d3d9_types.h"
 
+namespace platform::text {
+struct GlyphCoverage;
+}
+
 // The texel for one RGB565 pixel (16-bit formats use the low half).
 std::uint32_t GlyphTexel(D3DFORMAT format, std::uint16_t pixel);
 
@@ -14,3 +18,12 @@ std::uint32_t GlyphTexel(D3DFORMAT format, std::uint16_t pixel);
 // memory of `format` whose rows are `destinationPitch` bytes apart.
 void WriteGlyphTexels(D3DFORMAT format, const std::uint16_t* source, int sourcePitch, int width, int height,
                       void* destination, int destinationPitch);
+
+// The texel that a coverage of 0 to 255 becomes: the texel of the RGB565 pixel the text
+// engine composes for it over black, so both ways give the same texture.
+std::uint32_t CoverageTexel(D3DFORMAT format, unsigned coverage);
+
+// Writes one rendered character into a width x height cell of locked texture memory in one
+// pass: coverage becomes texels straight away, the rest of the cell is cleared.
+void WriteGlyphCell(D3DFORMAT format, const platform::text::GlyphCoverage& glyph, int width, int height,
+                    void* destination, int destinationPitch);

@@ -128,22 +128,29 @@ Status TextFont::MeasureAdvance(char32_t c, float* advance) {
   return s;
 }
 
-Status TextFont::Draw(char32_t c, float x, float y, GlyphBitmap& target) {
+Status TextFont::Render(char32_t c, float x, float y, GlyphCoverage* out) {
+  *out = GlyphCoverage{};
   Loaded glyph;
   Status s = Load(c, true, &glyph);
   if (s != Status::Ok || !glyph.ink) return s;
   const FT_GlyphSlot slot = impl_->face->glyph;
   const FT_Bitmap& bitmap = slot->bitmap;
-  int left = static_cast<int>(std::floor(x + Padding() + 0.5f)) + slot->bitmap_left;
-  int top = static_cast<int>(std::floor(y + ascent_ + 0.5f)) - slot->bitmap_top;
-  for (unsigned row = 0; row < bitmap.rows; ++row) {
-    const unsigned char* line = bitmap.buffer + static_cast<std::ptrdiff_t>(row) * bitmap.pitch;
-    for (unsigned col = 0; col < bitmap.width; ++col) {
-      unsigned coverage = bitmap.pixel_mode == FT_PIXEL_MODE_MONO ? ((line[col >> 3] >> (7 - (col & 7))) & 1) * 255
-                                                                   : line[col];
-      Compose(target, left + static_cast<int>(col), top + static_cast<int>(row), coverage);
-    }
-  }
+  out->left = static_cast<int>(std::floor(x + Padding() + 0.5f)) + slot->bitmap_left;
+  out->top = static_cast<int>(std::floor(y + ascent_ + 0.5f)) - slot->bitmap_top;
+  out->width = static_cast<int>(bitmap.width);
+  out->height = static_cast<int>(bitmap.rows);
+  out->pitch = bitmap.pitch;
+  out->oneBit = bitmap.pixel_mode == FT_PIXEL_MODE_MONO;
+  out->rows = bitmap.buffer;
+  return Status::Ok;
+}
+
+Status TextFont::Draw(char32_t c, float x, float y, GlyphBitmap& target) {
+  GlyphCoverage glyph;
+  Status s = Render(c, x, y, &glyph);
+  if (s != Status::Ok || !glyph.rows) return s;
+  for (int row = 0; row < glyph.height; ++row)
+    for (int col = 0; col < glyph.width; ++col) Compose(target, glyph.left + col, glyph.top + row, glyph.At(col, row));
   return Status::Ok;
 }
 

@@ -33,6 +33,20 @@ struct GlyphBitmap {
   std::vector<std::uint16_t> pixels;
 };
 
+// A rendered character's coverage (0 to 255 per pixel, or one bit per pixel), placed where
+// Draw would put it: its top-left pixel at (left, top) of the target. Points into the
+// engine's own memory, valid until the font's next call.
+struct GlyphCoverage {
+  int left = 0, top = 0, width = 0, height = 0;
+  int pitch = 0;  // bytes from one row to the next
+  bool oneBit = false;
+  const unsigned char* rows = nullptr;  // null when the character leaves no ink
+  unsigned At(int x, int y) const {
+    const unsigned char* row = rows + static_cast<std::ptrdiff_t>(y) * pitch;
+    return oneBit ? ((row[x >> 3] >> (7 - (x & 7))) & 1u) * 255u : row[x];
+  }
+};
+
 class TextFont {
  public:
   static std::unique_ptr<TextFont> Create(const FontRequest& request, Status* status);
@@ -50,6 +64,9 @@ class TextFont {
   Status MeasureAdvance(char32_t c, float* advance);
   // Draws the character with its layout origin at (x, y).
   Status Draw(char32_t c, float x, float y, GlyphBitmap& target);
+  // Renders the character with its layout origin at (x, y) without drawing it anywhere, for
+  // callers that turn coverage into their own pixels in one step.
+  Status Render(char32_t c, float x, float y, GlyphCoverage* out);
 
   float Padding() const { return em_ / 6.0f; }
   float LineHeight() const { return lineHeight_; }

@@ -1,0 +1,54 @@
+// Glyph cells of the glyph cache are written from the rendered coverage in one pass; they
+// must hold exactly the texels that composing the character into an RGB565 picture and
+// converting that picture gives (the way the ASCII sheet is made).
+#include "graphics/d3d_font_glyph.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/text/text_engine.h"
+#include "platform/text/text_font.h"
+#include "platform/text_encoding.h"
+
+namespace {
+
+using platform::text::GlyphBitmap;
+using platform::text::GlyphCoverage;
+using platform::text::Status;
+
+TEST(GlyphCell, CoverageGivesTheTexelsOfTheComposedPicture) {
+  ASSERT_EQ(platform::text::StartEngine(), Status::Ok);
+  for (bool antialias : {true, false}) {
+    platform::text::FontRequest request{platform::Utf8ToCp932("ＭＳ ゴシック"), 20, true, false, antialias};
+    auto font = platform::text::TextFont::Create(request, nullptr);
+    ASSERT_TRUE(font);
+    struct Case {
+      char32_t c;
+      float x, y;  // where the character's origin lies in the 21 x 20 cell
+    } cases[] = {{U'漢', -font->Padding(), 0}, {U'g', -font->Padding(), 0}, {U'漢', -12, -9}, {U'漢', 8, 7},
+                 {U' ', 0, 0}};
+    for (D3DFORMAT format : {D3DFMT_A8L8, D3DFMT_A4R4G4B4, D3DFMT_A8R8G8B8}) {
+      for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "format " << format << " char " << static_cast<unsigned>(c.c)
+                                        << " at " << c.x << "," << c.y << (antialias ? " smooth" : " one bit"));
+        const int w = 21, h = 20, bytes = format == D3DFMT_A8R8G8B8 ? 4 : 2;
+        GlyphBitmap picture(w, h);
+        ASSERT_EQ(font->Draw(c.c, c.x, c.y, picture), Status::Ok);
+        std::vector<std::uint8_t> expected(static_cast<std::size_t>(h) * w * bytes + 8, 0xAB);
+        WriteGlyphTexels(format, picture.pixels.data(), w, w, h, expected.data(), w * bytes);
+        GlyphCoverage glyph;
+        ASSERT_EQ(font->Render(c.c, c.x, c.y, &glyph), Status::Ok);
+        std::vector<std::uint8_t> cell(expected.size(), 0xCD);  // stale texels to overwrite
+        WriteGlyphCell(format, glyph, w, h, cell.data(), w * bytes);
+        const std::size_t used = static_cast<std::size_t>(h) * w * bytes;
+        EXPECT_TRUE(std::equal(cell.begin(), cell.begin() + used, expected.begin()));
+        EXPECT_EQ(cell[used], 0xCD);  // nothing past the cell
+      }
+    }
+  }
+  platform::text::StopEngine();
+}
+
+}  // namespace
