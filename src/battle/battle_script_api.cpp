@@ -1,6 +1,8 @@
 // The btl_ family of the script API (the battle port). The battle core builds the bodies;
 // until then each binding checks its arguments and acts as with no battle: false or
-// nothing, the last battle result -3, the level cap 99 and empty names.
+// nothing, the last battle result -3 and the level cap 99. Names and comments of game
+// objects come from the game-data tables.
+#include "gamedata/game_names.h"
 #include "script/script_api_families.h"
 #include "battle/battle_script_api.h"
 #include "script/script_binding.h"
@@ -31,8 +33,8 @@ constexpr ScriptApiEntry kEntries[] = {
     Stub<"takeover_user_data_", void(D)>(),
     Function<"get_level_cap", &LevelCap>(),
     Stub<"set_level_cap", void(int)>(),
-    Stub<"id_to_name", S(int)>(),
-    Stub<"id_to_comment", S(int)>(),
+    Function<"id_to_name", &velmora::battle::id_to_name>(),
+    Function<"id_to_comment", &velmora::battle::id_to_comment>(),
 };
 
 }  // namespace

@@ -14,7 +14,7 @@
 //   const char*  a string, a number or nil; never null: nil arrives as ""
 //   NilableText  the same, keeping nil apart as a null pointer
 //   std::optional<T>  a parameter declared with a default: it may be left out (nullopt)
-// Result types: void, int, float, double, bool, const char* (null pushes nil),
+// Result types: void, int, float, double, bool, const char* (null pushes nil), std::string,
 // std::optional<T> (nullopt pushes nil) and the user types of script_user_types.h.
 //
 // Lua errors unwind by longjmp, so nothing with a destructor lives on the binding's frame
@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <string>
 #include <optional>
 #include <tuple>
 #include <type_traits>
@@ -136,6 +137,7 @@ inline int Push(lua_State* L, double v) { tolua_pushnumber(L, v); return 1; }
 inline int Push(lua_State* L, float v) { tolua_pushnumber(L, v); return 1; }
 inline int Push(lua_State* L, bool v) { tolua_pushboolean(L, v); return 1; }
 inline int Push(lua_State* L, const char* v) { tolua_pushstring(L, v); return 1; }
+inline int Push(lua_State* L, const std::string& v) { lua_pushlstring(L, v.data(), v.size()); return 1; }
 
 // User types: a new heap object handed to Lua's collector. Traits<T> gives the type's name
 // and allocates the copy in the way its collector frees it.

@@ -6,6 +6,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "bt_layouts.h"
 #include "hex_text.h"
 #include "tool_common.h"
 #include "vlib/vdlFLDWriter.h"
@@ -65,10 +66,27 @@ field_t ParseField(const json& spec, std::size_t offset, const std::string& wher
   throw tool_error(where + ": unknown field type " + spec["type"].get<std::string>());
 }
 
-void PutNumber(std::uint8_t* out, const field_t& f, const json& v, const std::string& where) {
+// Integers may be written as hex text ("0x01000001"), as game-data ids read best.
+json HexAsNumber(const json& v, const std::string& where) {
+  if (!v.is_string()) return v;
+  const std::string text = v.get<std::string>();
+  const bool negative = text.rfind("-0x", 0) == 0;
+  const std::string digits = text.substr(negative ? 3 : 2);
+  if ((!negative && text.rfind("0x", 0) != 0) || digits.empty() || digits.size() > 16 ||
+      digits.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+    throw tool_error(where + ": needs an integer or hex text such as \"0x01000001\"");
+  const std::uint64_t value = std::stoull(digits, nullptr, 16);
+  if (!negative) return json(value);
+  if (value > (std::uint64_t{1} << 63)) throw tool_error(where + ": " + text + " does not fit the field");
+  return json(static_cast<std::int64_t>(0 - value));
+}
+
+void PutNumber(std::uint8_t* out, const field_t& f, const json& given, const std::string& where) {
+  const json v = f.kind == kind_t::real ? given : HexAsNumber(given, where);
   if (f.kind == kind_t::real) {
-    if (!v.is_number()) throw tool_error(where + ": needs a number");
-    const double d = v.get<double>();
+    const bool nan = v.is_string() && v.get<std::string>() == "nan";
+    if (!v.is_number() && !nan) throw tool_error(where + ": needs a number or \"nan\"");
+    const double d = nan ? std::numeric_limits<double>::quiet_NaN() : v.get<double>();
     if (f.width == 4) {
       if (std::isfinite(d) && std::fabs(d) > std::numeric_limits<float>::max())
         throw tool_error(where + ": outside the f32 range");
@@ -166,6 +184,13 @@ std::vector<std::uint8_t> CompileTableJson(const std::string& json_text) {
   } catch (const json::parse_error& e) {
     throw tool_error(std::string("JSON: ") + e.what());
   }
+  if (root.is_object() && root.contains("table")) {
+    const builtin_layout_t* builtin = root["table"].is_string() ? FindBuiltinLayout(root["table"].get<std::string>()) : nullptr;
+    if (!builtin) throw tool_error("\"table\" names no game table (btRace, btWeapon, btLapis, ...)");
+    if (root.contains("layout")) throw tool_error("a table names its \"table\" or spells its \"layout\", not both");
+    root["layout"] = json::parse(builtin->layout);
+    root["record_size"] = builtin->record_size;
+  }
   if (!root.is_object() || !root.contains("layout") || !root["layout"].is_array() || !root.contains("records") ||
       !root["records"].is_array())
     throw tool_error("a table needs a \"layout\" array and a \"records\" array");
@@ -182,6 +207,9 @@ std::vector<std::uint8_t> CompileTableJson(const std::string& json_text) {
     size += fields.back().width * fields.back().count;
   }
   std::size_t record_size = size;
+  if (root.contains("table") && size != root["record_size"].get<std::size_t>())
+    throw tool_error("the built-in layout of " + root["table"].get<std::string>() + " is " + std::to_string(size) +
+                     " bytes, the game's row " + root["record_size"].dump());
   if (root.contains("record_size")) {
     const json& given = root["record_size"];
     if (!given.is_number_unsigned() || given.get<std::uint64_t>() < size || given.get<std::uint64_t>() > 0xFFFFFF)

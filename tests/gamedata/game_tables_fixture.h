@@ -1,0 +1,38 @@
+// A program folder for game-data tests: tables are written as FLD files from rows, every
+// table and the battle texts start unloaded and are emptied again afterwards.
+#pragma once
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/files/files_fixture.h"
+#include "gamedata/bt_tables.h"
+#include "gamedata/bt_text.h"
+#include "vlib/vdlFLDWriter.h"
+
+class GameTablesFixture : public FilesFixture {
+ protected:
+  void SetUp() override {
+    FilesFixture::SetUp();
+    EmptyAll();
+  }
+  void TearDown() override {
+    EmptyAll();
+    FilesFixture::TearDown();
+  }
+
+  static void EmptyAll() {
+    velmora::empty_common_tables();
+    velmora::empty_battle_tables();
+    velmora::clear_bt_text();
+  }
+
+  template <class Row>
+  void PutTable(const std::string& name, const std::vector<Row>& rows, FLDFormat format = FLDFormat::fld1) const {
+    std::vector<std::uint8_t> bytes(rows.size() * sizeof(Row));
+    if (!rows.empty()) std::memcpy(bytes.data(), rows.data(), bytes.size());
+    const std::vector<std::uint8_t> file = MakeFLDFile(format, sizeof(Row), bytes);
+    Put("data/" + name + ".dat", std::string(file.begin(), file.end()));
+  }
+};
