@@ -1,6 +1,9 @@
 #include "battle/image_info.h"
 
 #include <algorithm>
+#include <cstring>
+
+#include "gamedata/bt_tables.h"
 
 namespace velmora::battle {
 
@@ -13,6 +16,18 @@ std::vector<image_info_t>& table() {
 
 image_info_t::image_info_t(std::int32_t wanted) {
   const auto& rows = table();
+  if (rows.empty()) {
+    // Nothing registered: the row of the btImage table.
+    if (const image_row_t* row = find_image_row(wanted)) {
+      id = row->id;
+      pivot_x = row->x, pivot_y = row->y;
+      left = row->left, top = row->top, right = row->right, bottom = row->bottom;
+      advance = row->advance;
+      std::memcpy(file_name, row->file, sizeof file_name);
+      file_name[sizeof file_name - 1] = '\0';
+    }
+    return;
+  }
   auto it = std::lower_bound(rows.begin(), rows.end(), wanted,
                              [](const image_info_t& row, std::int32_t id) { return row.id < id; });
   if (it != rows.end() && it->id == wanted) *this = *it;

@@ -1,8 +1,8 @@
 // Rows of the battle's picture table: one picture cut out of a picture file, with the
 // offset of its top-left corner from the drawing position and the horizontal step it takes
 // as one character of a number. The table is sorted by id; a missing id gives the default
-// row. Until the battle's data tables load it from the data files, its rows are the ones
-// registered here.
+// row. The rows come from the btImage table, unless rows were registered here (tools and
+// tests that draw without the game's data).
 #pragma once
 
 #include <cstdint>

@@ -95,6 +95,18 @@ std::int32_t level_for_exp(std::int32_t exp) {
   return it == index.end() ? 0 : it->second;
 }
 
+float race_stat_at_level(const race_row_t& race, int stat, std::int32_t level) {
+  if (stat < 0 || stat >= 6) return 0.0f;
+  float v = race.base[stat];
+  const float a = race.add[stat];
+  const float m = race.mul[stat];
+  // Counted in 64 bits: a level far from a hostile base level must not overflow the count.
+  const std::int64_t steps = static_cast<std::int64_t>(level) - race.base_level;
+  for (std::int64_t i = 0; i < steps && i < 1000; ++i) v = v * m + a;
+  for (std::int64_t i = 0; i > steps && i > -1000; --i) v = (v - a) / m;
+  return v;
+}
+
 void make_weapon_skill(skill_row_t& out, const weapon_row_t& weapon) {
   out = skill_row_t{};
   if (const skill_row_t* attack = find_skill_row(weapon.attack_skill)) out = *attack;
@@ -133,6 +145,11 @@ const dear_row_t* find_dear_row(std::int32_t value) {
   return it == g_btDear.rows.end() ? nullptr : &*it;
 }
 
+const image_row_t* find_image_row(std::int32_t id) {
+  due(g_btImage, load_btImage);
+  return find_row(g_btImage.rows, id, kId);
+}
+
 const condition_row_t& get_condition_row(std::int32_t id) {
   static const condition_row_t kDefault = [] {
     constexpr std::int32_t unset = std::numeric_limits<std::int32_t>::min();
@@ -144,18 +161,5 @@ const condition_row_t& get_condition_row(std::int32_t id) {
   const condition_row_t* row = find_row(g_btCondition.rows, id, kId);
   return row ? *row : kDefault;
 }
-
-namespace battle {
-
-image_info_t::image_info_t(std::int32_t id) : image_row_t{} {
-  due(g_btImage, load_btImage);
-  if (const image_row_t* row = find_row(g_btImage.rows, id, kId)) {
-    static_cast<image_row_t&>(*this) = *row;
-  } else {
-    advance = std::numeric_limits<float>::quiet_NaN();
-  }
-}
-
-}  // namespace battle
 
 }  // namespace velmora

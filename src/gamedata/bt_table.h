@@ -33,16 +33,28 @@ struct bt_table_t {
 // records in file order, then sorts them stably with `less`. A missing or unusable file
 // leaves the table empty; either way the reload flag is cleared.
 template <class Row, class Post, class Less>
-void load_bt_table(bt_table_t<Row>& table, Post post, Less less) {
-  const FLDTable file = LoadFLDTable(table.name, table.header, sizeof(Row));
-  std::vector<Row> rows(file.count(sizeof(Row)));
+void set_bt_table(bt_table_t<Row>& table, const std::uint8_t* first, const std::uint8_t* end, Post post, Less less) {
+  std::vector<Row> rows(first && end > first ? static_cast<std::size_t>(end - first) / sizeof(Row) : 0);
   if (!rows.empty()) {
-    std::memcpy(rows.data(), file.first, rows.size() * sizeof(Row));
+    std::memcpy(rows.data(), first, rows.size() * sizeof(Row));
     post(rows);
     std::stable_sort(rows.begin(), rows.end(), less);
   }
   table.rows = std::move(rows);
   table.reload = false;
+}
+
+template <class Row, class Post, class Less>
+void load_bt_table(bt_table_t<Row>& table, Post post, Less less) {
+  const FLDTable file = LoadFLDTable(table.name, table.header, sizeof(Row));
+  set_bt_table(table, file.first, file.end, post, less);
+}
+
+// The same from a table file already in memory (tools and fuzzing).
+template <class Row, class Post, class Less>
+void load_bt_table_from(bt_table_t<Row>& table, const std::uint8_t* data, std::size_t size, Post post, Less less) {
+  const FLDRecords records = FindFLDRecords(data, size, table.name, table.header, sizeof(Row));
+  set_bt_table(table, records.first, records.end, post, less);
 }
 
 // The rows whose key equals `key`, over rows sorted by that key.

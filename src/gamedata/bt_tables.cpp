@@ -96,6 +96,9 @@ int compare_names(const char* a, const char* b) {
 }  // namespace
 
 void load_btRace() { load_bt_table(g_btRace, resolve_base_rows, by_first_field<race_row_t>()); }
+void load_btRace_from(const std::uint8_t* data, std::size_t size) {
+  load_bt_table_from(g_btRace, data, size, resolve_base_rows, by_first_field<race_row_t>());
+}
 void load_btWeapon() { load_bt_table(g_btWeapon, stamp_positions<weapon_row_t>, by_first_field<weapon_row_t>()); }
 void load_btLapis() { load_bt_table(g_btLapis, stamp_positions<lapis_row_t>, by_first_field<lapis_row_t>()); }
 void load_btItem() { load_bt_table(g_btItem, stamp_positions<item_row_t>, by_first_field<item_row_t>()); }

@@ -28,6 +28,8 @@ extern bt_table_t<skill_row_t> g_btSkill;
 extern bt_table_t<exp_row_t> g_btExp;
 
 void load_btRace();
+// btRace from a table file already in memory.
+void load_btRace_from(const std::uint8_t* data, std::size_t size);
 void load_btWeapon();
 void load_btLapis();
 void load_btItem();
@@ -72,10 +74,15 @@ const std::vector<std::pair<std::int32_t, std::int32_t>>& exp_level_index();
 // The level reached with a total of experience; 0 when the index has no pair above it.
 std::int32_t level_for_exp(std::int32_t exp);
 
+// A race's stat (0 max HP, 1 max MP, 2 attack, 3 guard, 4 magic, 5 shield) at a level: from
+// the base level up, stat = stat * multiplier + addend per level; down, the inverse.
+float race_stat_at_level(const race_row_t& race, int stat, std::int32_t level);
+
 // The weapon's attack as a skill row: its attack skill's first row with the weapon's reach
 // and area, named by an id built from them.
 void make_weapon_skill(skill_row_t& out, const weapon_row_t& weapon);
 
+const image_row_t* find_image_row(std::int32_t id);
 std::span<const drop_row_t> find_drop_rows(std::int32_t key);
 const unit_row_t* find_btUnit(std::int32_t kind);
 const field_row_t* find_field_row(const char* name);
@@ -89,14 +96,5 @@ const condition_row_t& get_condition_row(std::int32_t id);
 // btRace) or the battle ones (btCondition, btDear, btField, btUnit, btImage).
 void empty_common_tables();
 void empty_battle_tables();
-
-namespace battle {
-
-// A copy of a btImage row, or the default image: offsets 0, no rectangle, advance NaN.
-struct image_info_t : image_row_t {
-  explicit image_info_t(std::int32_t id);
-};
-
-}  // namespace battle
 
 }  // namespace velmora

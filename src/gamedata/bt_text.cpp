@@ -84,7 +84,13 @@ void load_bt_text() {
     warn(203, "btText load error.");
     return;
   }
-  const auto* pos = static_cast<const std::uint8_t*>(buffer.get());
+  read_bt_text(static_cast<const std::uint8_t*>(buffer.get()), size);
+}
+
+void read_bt_text(const std::uint8_t* data, std::size_t size) {
+  std::lock_guard<std::recursive_mutex> guard(*GetDataLoadLock());
+  g_mustLoad = false;
+  const std::uint8_t* pos = data;
   binary_value::document_t document;
   binary_value::parse(document, pos, pos + size, false);
   const binary_value::object_t* root = document.as_object();

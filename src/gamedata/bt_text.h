@@ -3,6 +3,7 @@
 // into process-wide maps; every lookup that finds nothing answers the shared empty text.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "core/value/basic_string.h"
@@ -14,6 +15,8 @@ using bt_string_t = basic_string_t<char>;
 
 // Loads the file when the table asks for it (at start and after it was cleared).
 void load_bt_text();
+// Adds the texts of a btText document in memory to the maps.
+void read_bt_text(const std::uint8_t* data, std::size_t size);
 // Empties both maps and asks for a reload at the next use.
 void clear_bt_text();
 

@@ -64,12 +64,7 @@ TEST_F(BtTableDamage, MissingTablesAnswerNullAndDefaults) {
   EXPECT_FLOAT_EQ(cond.enemy_chance, 1.0f);
   EXPECT_TRUE(std::isnan(cond.party_values[1]));
 
-  const battle::image_info_t image(890);
-  EXPECT_EQ(image.id, 0);
-  EXPECT_EQ(image.x, 0.0f);
-  EXPECT_EQ(image.right, 0.0f);
-  EXPECT_TRUE(std::isnan(image.advance));
-  EXPECT_EQ(image.file[0], '\0');
+  EXPECT_EQ(find_image_row(890), nullptr);
   EXPECT_NE(LogText().find("btRace.dat is not found."), std::string::npos);
   // Tried once: a missing table stays empty until it is asked to reload.
   EXPECT_FALSE(g_btRace.reload);
@@ -96,9 +91,8 @@ TEST_F(BtTableDamage, DropsFieldsAndImagesAreFoundByTheirKeys) {
 
   image_row_t image{910, NAN, NAN, 0, 0, 128, 128, NAN, "btl_element"};
   PutTable<image_row_t>("btImage", {image});
-  const battle::image_info_t info(910);
-  EXPECT_EQ(info.id, 910);
-  EXPECT_STREQ(info.file, "btl_element");
+  ASSERT_NE(find_image_row(910), nullptr);
+  EXPECT_STREQ(find_image_row(910)->file, "btl_element");
 }
 
 TEST_F(BtTableDamage, TheLastPreloaderEmptiesTheTablesAndTheNextUseReloads) {

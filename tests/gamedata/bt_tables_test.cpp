@@ -229,3 +229,31 @@ TEST(BtUtility, ConditionKindsAndBits) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RaceStats, LevelsAboveTheBaseMultiplyThenAddAndLevelsBelowUndoIt) {
+  race_row_t race{};
+  race.base_level = 5;
+  race.base[0] = 100.0f;
+  race.add[0] = 10.0f;
+  race.mul[0] = 2.0f;
+  race.base[2] = 7.0f;
+  race.mul[2] = 1.0f;
+  struct Case {
+    int stat;
+    std::int32_t level;
+    float value;
+  } cases[] = {
+      {0, 5, 100.0f},   // the row value itself
+      {0, 6, 210.0f},   // 100 * 2 + 10 (not (100 - 10) / 2)
+      {0, 7, 430.0f},   // 210 * 2 + 10
+      {0, 4, 45.0f},    // (100 - 10) / 2
+      {0, 3, 17.5f},    // (45 - 10) / 2
+      {2, 99, 7.0f},    // multiplier 1, addend 0
+      {6, 5, 0.0f},     // no such stat
+  };
+  for (const Case& c : cases) EXPECT_FLOAT_EQ(race_stat_at_level(race, c.stat, c.level), c.value) << c.level;
+}
+
+}  // namespace

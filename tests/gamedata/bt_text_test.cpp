@@ -90,7 +90,7 @@ TEST_F(BtText, ABadRootOrAMissingFileLeavesTheTableEmpty) {
   const std::string log = LogText();
   const auto first = log.find("battle\\btInfo(203): warning: btText load error.\r");
   EXPECT_NE(first, std::string::npos) << log;
-  EXPECT_EQ(log.find("btText load error.", first + 20), std::string::npos) << log;
+  EXPECT_EQ(log.find("load error", log.find("load error") + 1), std::string::npos) << log;
 }
 
 TEST_F(BtText, SkillRowsAreNamedWithTheirBonus) {

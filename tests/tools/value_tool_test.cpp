@@ -170,3 +170,39 @@ TEST_F(ValueTool, BuildsTablesAndLoadsThemAsTheEngineDoes) {
   EXPECT_EQ(bad.status, 1);
   EXPECT_NE(bad.err.find("records[0].a: 256 does not fit the field"), std::string::npos) << bad.err;
 }
+
+namespace {
+
+TEST_F(ValueTool, GameTablesUseTheirBuiltInLayoutsHexIdsAndNaN) {
+  Put("btDear.json", R"({"table": "btDear", "records": [{"threshold": "0x10", "chance": "nan"}, [-5, 0.5]]})");
+  ASSERT_EQ(Tool("table " + Path("btDear.json") + " " + Path("btDear.dat")).status, 0);
+  ToolRun run = Tool("fld " + Path("btDear.dat") + " 8");
+  EXPECT_EQ(run.out,
+            "2 records of 8 bytes\n"
+            "0: 10 00 00 00 00 00 c0 7f\n"
+            "1: fb ff ff ff 00 00 00 3f\n");
+
+  Put("btItem.json", R"({"table": "btItem", "records": [{"id": "0x05000001", "stock_limit": 20}]})");
+  ASSERT_EQ(Tool("table " + Path("btItem.json") + " " + Path("btItem.dat")).status, 0);
+  EXPECT_EQ(Tool("fld " + Path("btItem.dat") + " 28").out.substr(0, 24), "1 records of 28 bytes\n0:");
+
+  const struct {
+    const char* json;
+    const char* error;
+  } bad[] = {
+      {R"({"table": "btNothing", "records": []})", "names no game table"},
+      {R"({"table": "btDear", "layout": [], "records": []})", "not both"},
+      {R"({"table": "btDear", "records": [{"threshold": "0x1g"}]})", "hex text"},
+      {R"({"table": "btDear", "records": [{"threshold": "0x100000000"}]})", "does not fit"},
+      {R"({"table": "btDear", "records": [{"chance": "inf"}]})", "needs a number or \"nan\""},
+      {R"({"table": "btRace", "records": [{"file_position": 1}]})", "no field file_position"},
+  };
+  for (const auto& c : bad) {
+    Put("bad.json", c.json);
+    ToolRun r = Tool("table " + Path("bad.json") + " " + Path("bad.dat"));
+    EXPECT_EQ(r.status, 1) << c.json;
+    EXPECT_NE(r.err.find(c.error), std::string::npos) << c.json << "\n" << r.err;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,34 @@
+// The real program reads the demo's game-data tables: the start script asks for names and
+// comments of units, equipment, items and skills.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "core/scratch_folder.h"
+#include "core/text_convert.h"
+
+namespace {
+
+std::string Cp932(const char16_t* text) { return WStringToMultiByte(text); }
+
+TEST(GameDataRun, TheDemoReadsItsTablesThroughTheScripts) {
+  ScratchFolder scratch;
+  const auto& home = scratch.path();
+  const std::string cmd = "XDG_CONFIG_HOME=" + (home / "config").string() + " XDG_DATA_HOME=" +
+                          (home / "data").string() + " SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " +
+                          VOSTREL_BINARY_DIR + "/bin/vostrel --frames 8 >/dev/null 2>&1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  const std::string log = ScratchFolder::Read((home / "data/PellumorWorks/Vostrel/Vostrel.log").string());
+  const std::string names = "gamedata: names\t" + Cp932(u"アルト") + "\t" + Cp932(u"ミナ") + "\t" +
+                            Cp932(u"ミナの杖") + "\t" + Cp932(u"ファイア") + "\r\n";
+  EXPECT_NE(log.find(names), std::string::npos) << log;
+  const std::string comments = "gamedata: comments\t" + Cp932(u"HPを30回復") + "\t" + Cp932(u"敵に会いにくい") + "\r\n";
+  EXPECT_NE(log.find(comments), std::string::npos) << log;
+  EXPECT_NE(log.find("gamedata: nothing\t[]\r\n"), std::string::npos) << log;
+  EXPECT_EQ(log.find("\\data\\bt"), std::string::npos) << log;  // no table is missing
+  EXPECT_EQ(log.find("btInfo"), std::string::npos) << log;
+  EXPECT_EQ(log.find("vdlFLD"), std::string::npos) << log;
+}
+
+}  // namespace
