@@ -22,7 +22,8 @@ std::string id_to_name(std::int32_t id) {
   const auto uid = static_cast<std::uint32_t>(id);
   if (uid >= 0x07000000u || id_kind(uid) == kKindNone) return {};
   if (id_kind(uid) == kKindSkill) {
-    if (g_skillNamer) return g_skillNamer(id);
+    if (g_skillNamer)
+      if (std::optional<std::string> name = g_skillNamer(id)) return *name;
     const skill_row_t* row = get_skill_row(id);
     return row ? std::string(display_name(*row).c_str()) : std::string();
   }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace velmora::battle {
@@ -11,9 +12,9 @@ namespace velmora::battle {
 std::string id_to_name(std::int32_t id);
 std::string id_to_comment(std::int32_t id);
 
-// Names a skill by the rank of the party member who owns it; set by the party record
-// while one lives. Empty: the skill's first row names it.
-using skill_namer_t = std::function<std::string(std::int32_t skill)>;
+// Names a skill by the rank of the party member who owns it while a party record lives;
+// without one (nullopt) the skill's first row names it.
+using skill_namer_t = std::function<std::optional<std::string>(std::int32_t skill)>;
 void set_skill_namer(skill_namer_t namer);
 
 }  // namespace velmora::battle

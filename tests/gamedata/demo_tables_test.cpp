@@ -17,11 +17,7 @@ class DemoTables : public GameTablesFixture {
  protected:
   void SetUp() override {
     GameTablesFixture::SetUp();
-    const std::filesystem::path staged = std::filesystem::path(VOSTREL_BINARY_DIR) / "content-stage" / "data";
-    if (!std::filesystem::exists(staged / "btRace.dat")) GTEST_SKIP() << "the demo content is not staged";
-    std::filesystem::create_directories(std::filesystem::path(Game()) / "data");
-    for (const auto& entry : std::filesystem::directory_iterator(staged))
-      std::filesystem::copy_file(entry.path(), std::filesystem::path(Game()) / "data" / entry.path().filename());
+    if (!PutDemoTables()) GTEST_SKIP() << "the demo content is not staged";
   }
 };
 
@@ -40,8 +36,12 @@ TEST_F(DemoTables, EveryTableLoadsWholeAndTheDataSetIsComplete) {
     for (const race_row_t& race : race_rows()) {
       party += race.is_party();
       EXPECT_EQ(race.flags & 6u, 0u);
-      if (race.is_party()) EXPECT_NE(find_weapon_row(race.equip.weapon), nullptr) << race.id;
-      if (race.id < kRaceBase0) EXPECT_NE(find_btUnit(race.id), nullptr) << race.id;
+      if (race.is_party()) {
+        EXPECT_NE(find_weapon_row(race.equip.weapon), nullptr) << race.id;
+      }
+      if (race.id < kRaceBase0) {
+        EXPECT_NE(find_btUnit(race.id), nullptr) << race.id;
+      }
     }
     EXPECT_EQ(party, 2);
     std::set<int> holes, bonus;
@@ -52,8 +52,11 @@ TEST_F(DemoTables, EveryTableLoadsWholeAndTheDataSetIsComplete) {
     EXPECT_EQ(exp_rows().size(), 99u);
     EXPECT_EQ(level_for_exp(get_exp_for_level(99)), 99);
     EXPECT_EQ(skill_ranks(0x6000002).size(), 3u);
-    for (const item_row_t& item : item_rows())
-      if (id_kind(item.id) == kKindUsableItem) EXPECT_NE(find_item_skill_row(item), nullptr);
+    for (const item_row_t& item : item_rows()) {
+      if (id_kind(item.id) == kKindUsableItem) {
+        EXPECT_NE(find_item_skill_row(item), nullptr);
+      }
+    }
     EXPECT_NE(find_default_field_row(), nullptr);
     EXPECT_EQ(battle::id_to_name(0x3000005), "\x96\xfc\x82\xb5\x82\xcc\x90\xce");  // 癒しの石
   }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,17 @@ class GameTablesFixture : public FilesFixture {
     velmora::empty_common_tables();
     velmora::empty_battle_tables();
     velmora::clear_bt_text();
+  }
+
+  // Copies the demo's staged tables into the program folder; false when they are not built.
+  bool PutDemoTables() const {
+    const std::filesystem::path staged = std::filesystem::path(VOSTREL_BINARY_DIR) / "content-stage" / "data";
+    if (!std::filesystem::exists(staged / "btRace.dat")) return false;
+    std::filesystem::create_directories(std::filesystem::path(Game()) / "data");
+    for (const auto& entry : std::filesystem::directory_iterator(staged))
+      std::filesystem::copy_file(entry.path(), std::filesystem::path(Game()) / "data" / entry.path().filename(),
+                                 std::filesystem::copy_options::overwrite_existing);
+    return true;
   }
 
   template <class Row>
