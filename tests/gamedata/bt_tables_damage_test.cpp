@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 
+#include "battle/image_info.h"
 #include "gamedata/game_tables_fixture.h"
 #include "gamedata/static_info.h"
 
@@ -93,6 +94,17 @@ TEST_F(BtTableDamage, DropsFieldsAndImagesAreFoundByTheirKeys) {
   PutTable<image_row_t>("btImage", {image});
   ASSERT_NE(find_image_row(910), nullptr);
   EXPECT_STREQ(find_image_row(910)->file, "btl_element");
+  // The battle's pictures take their rows from the table when none are registered.
+  battle::set_image_rows({});
+  const battle::image_info_t info(910);
+  EXPECT_EQ(info.id, 910);
+  EXPECT_EQ(info.right, 128.0f);
+  EXPECT_TRUE(std::isnan(info.pivot_x));
+  EXPECT_STREQ(info.file_name, "btl_element");
+  const battle::image_info_t missing(911);
+  EXPECT_EQ(missing.id, 0);
+  EXPECT_EQ(missing.file_name[0], '\0');
+  EXPECT_TRUE(std::isnan(missing.advance));
 }
 
 TEST_F(BtTableDamage, TheLastPreloaderEmptiesTheTablesAndTheNextUseReloads) {
