@@ -13,6 +13,7 @@
 #include "graphics/d3d_plane.h"
 #include "graphics/sprite/sprite.h"
 #include "menu2/advancables.h"
+#include "menu2/select_menu.h"
 #include "core/timer.h"
 #include "platform/clock.h"
 #include "platform/video/window.h"
@@ -32,6 +33,7 @@ class Host final : public FrameHost {
     D3D_UpdatePlanes(step);
     // The menu toolkit's per-frame objects (cursor pulses).
     if (!menu2::AdvancablesEmpty()) menu2::AdvanceAll(step);
+    CSelectMenu::UpdateInput(step);
   }
   bool MoviePadPressed(double step, bool poll) override {
     return g_Settings.PadEnable && WindowShown() && AdvanceInputForMovie(step, poll);
@@ -69,6 +71,7 @@ class Host final : public FrameHost {
   void DrawOverlays() override {
     D3D_DrawOverlayPlanes();
     DrawAllScreenSprites();
+    CSelectMenu::DrawAll();
     CTextBalloon::DrawAll();
   }
   void DrawFpsLine() override { ::DrawFpsLine(); }

@@ -21,6 +21,7 @@
 #include "core/frame_tick.h"
 #include "core/globals.h"
 #include "core/input/input_services.h"
+#include "menu2/select_menu.h"
 #include "core/log.h"
 #include "core/main_window.h"
 #include "core/menu_resources.h"
@@ -177,11 +178,13 @@ class EngineServices final : public StartupServices {
   }
   void LoadDefaults() override {
     g_defaultFont.lfHeight = font_size_;
+    CSelectMenu::SetDefaultFontHeight(font_size_);
     SetCursorKind(kCursorKindNone);
     ReadDwordSettings(std::span<const DwordSetting>(kTextureFilters));
   }
   bool StartGame() override {
     InitGameState(true);
+    CSelectMenu::SetDefaultFrame(GetResourcePath(22, "frame.png"));
     const std::string start = ScriptResourcePath("start");
     if (ExecScript(start.c_str(), "top")) return true;
     Fail("the start script \"" + start + "\" cannot be loaded: the game data is missing or damaged");
@@ -206,7 +209,7 @@ class EngineServices final : public StartupServices {
     DestroyAcceleratorTable(accelerators);
   }
 
-  void ResetScenario() override {}
+  void ResetScenario() override { CSelectMenu::DeleteAll(); }
   void DeleteScriptHost() override {
     ReleaseScript();
     g_quitting = true;

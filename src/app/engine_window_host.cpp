@@ -14,6 +14,7 @@
 #include "frontend/disguise.h"
 #include "frontend/front_end_dialogs.h"
 #include "frontend/system_menu.h"
+#include "menu2/select_menu.h"
 #include "platform/files/disk_path.h"
 #include "platform/file_ops.h"
 #include "platform/result_codes.h"
@@ -56,7 +57,9 @@ void EngineWindowHost::RepaintMovie(HWND window) {
   if (g_movie) g_movie->Repaint(window);
 }
 
-void EngineWindowHost::ObserveMessage(HWND, UINT, WPARAM, LPARAM) {}
+void EngineWindowHost::ObserveMessage(HWND, UINT message, WPARAM, LPARAM) {
+  CSelectMenu::OnWindowMessage(message);
+}
 
 bool EngineWindowHost::HardwareCursor() { return HardwareCursorEnabled(); }
 bool EngineWindowHost::CursorImageApplies() { return ::CursorImageApplies(); }

@@ -6,6 +6,7 @@
 #include "dungeon/dungeon_script_apis.h"
 #include "field/field_script_apis.h"
 #include "gamedata/gamedata_script_api.h"
+#include "menu2/menu_script_api.h"
 #include "script/script_api_families.h"
 
 std::vector<ScriptApiList> GameScriptApiPackage() {
@@ -13,6 +14,7 @@ std::vector<ScriptApiList> GameScriptApiPackage() {
       ScriptVariableApi(),      // 1
       ScenarioCommandApi(),     // 2
       SystemTextApi(),          // 3
+      MenuApi(),
       TimerApi(),               // 4
       UserIconClassApi(),       // 5
       TitleApi(),               // 6
