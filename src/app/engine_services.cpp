@@ -226,6 +226,9 @@ class EngineServices final : public StartupServices {
     ShutdownInput();
     WriteCapture();
     SetFrameHost(nullptr);
+    // Menus hold device textures and fonts.
+    CSelectMenu::DeleteAll();
+    CSelectMenu::SetDefaultFrame(nullptr);
     delete g_d3dApp;  // releases every device object and clears the image cache
     g_d3dApp = nullptr;
     // The music window goes before the device, so its streaming thread is joined first.

@@ -9,12 +9,31 @@
 #include "menu2/menu_script_api.h"
 #include "script/script_api_families.h"
 
+#include <cstring>
+#include <deque>
+#include <vector>
+
+namespace {
+
+// A family of script/ whose bodies a subsystem above it builds: each entry of `bodies`
+// replaces the stub of the same name in place, so that the order stays.
+ScriptApiList WithBodies(ScriptApiList family, ScriptApiList bodies) {
+  static std::deque<std::vector<ScriptApiEntry>> kept;  // called once per family
+  std::vector<ScriptApiEntry>& entries = kept.emplace_back(family.begin(), family.end());
+  for (ScriptApiEntry& entry : entries)
+    for (const ScriptApiEntry& body : bodies)
+      if (entry.kind == body.kind && std::strcmp(entry.name, body.name) == 0) entry = body;
+  return entries;
+}
+
+}  // namespace
+
 std::vector<ScriptApiList> GameScriptApiPackage() {
+  static const ScriptApiList systemText = WithBodies(SystemTextApi(), MenuApi());
   return {
       ScriptVariableApi(),      // 1
       ScenarioCommandApi(),     // 2
-      SystemTextApi(),          // 3
-      MenuApi(),
+      systemText,               // 3
       TimerApi(),               // 4
       UserIconClassApi(),       // 5
       TitleApi(),               // 6

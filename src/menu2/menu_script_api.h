@@ -1,4 +1,4 @@
-// The menu family of the script API package: the text-list menus' default frame.
+// Bodies of the text-list menus for stubs of the system family (they replace them in place).
 #pragma once
 
 #include "script/script_api_entry.h"
