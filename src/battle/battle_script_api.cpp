@@ -1,8 +1,9 @@
 // The btl_ family of the script API (the battle port). The battle core builds the bodies;
 // until then each binding checks its arguments and acts as with no battle: false or
-// nothing, the last battle result -3 and the level cap 99. Names and comments of game
+// nothing and the last battle result -3; the level cap is the party record's. Names and comments of game
 // objects come from the game-data tables.
 #include "gamedata/game_names.h"
+#include "gamedata/user_data_store.h"
 #include "script/script_api_families.h"
 #include "battle/battle_script_api.h"
 #include "script/script_binding.h"
@@ -14,7 +15,8 @@ using B = bool;
 using D = double;
 
 int NoBattleResult() { return -3; }
-int LevelCap() { return 99; }
+int LevelCap() { return velmora::get_level_cap(); }
+void SetLevelCap(int level) { velmora::set_level_cap(level); }
 
 constexpr ScriptApiEntry kEntries[] = {
     Stub<"btl_initialize_", B(int, int)>(),
@@ -32,7 +34,7 @@ constexpr ScriptApiEntry kEntries[] = {
     // The number is type-tested and not used.
     Stub<"takeover_user_data_", void(D)>(),
     Function<"get_level_cap", &LevelCap>(),
-    Stub<"set_level_cap", void(int)>(),
+    Function<"set_level_cap", &SetLevelCap>(),
     Function<"id_to_name", &velmora::battle::id_to_name>(),
     Function<"id_to_comment", &velmora::battle::id_to_comment>(),
 };

@@ -17,7 +17,7 @@ TEST(GameDataRun, TheDemoReadsItsTablesThroughTheScripts) {
   const auto& home = scratch.path();
   const std::string cmd = "XDG_CONFIG_HOME=" + (home / "config").string() + " XDG_DATA_HOME=" +
                           (home / "data").string() + " SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " +
-                          VOSTREL_BINARY_DIR + "/bin/vostrel --frames 8 >/dev/null 2>&1";
+                          VOSTREL_BINARY_DIR + "/bin/vostrel --frames 12 >/dev/null 2>&1";
   ASSERT_EQ(std::system(cmd.c_str()), 0);
   const std::string log = ScratchFolder::Read((home / "data/PellumorWorks/Vostrel/Vostrel.log").string());
   const std::string names = "gamedata: names\t" + Cp932(u"アルト") + "\t" + Cp932(u"ミナ") + "\t" +
@@ -26,6 +26,12 @@ TEST(GameDataRun, TheDemoReadsItsTablesThroughTheScripts) {
   const std::string comments = "gamedata: comments\t" + Cp932(u"HPを30回復") + "\t" + Cp932(u"敵に会いにくい") + "\r\n";
   EXPECT_NE(log.find(comments), std::string::npos) << log;
   EXPECT_NE(log.find("gamedata: nothing\t[]\r\n"), std::string::npos) << log;
+  // The party record answers the scripts' BTL_ functions.
+  EXPECT_NE(log.find("gamedata: money\t1200\t-200\t1000\ttrue\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("gamedata: items\t3\t3\t" + Cp932(u"傷薬") + "\ttrue\tfalse\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("gamedata: members\t0\t1\t38\t24\t" + Cp932(u"ミナ") + "\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("gamedata: skill\t" + Cp932(u"ヒール") + "\t4\ttrue\tfalse\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("gamedata: level cap\t20\t99\t99\t99\r\n"), std::string::npos) << log;
   EXPECT_EQ(log.find("\\data\\bt"), std::string::npos) << log;  // no table is missing
   EXPECT_EQ(log.find("btInfo"), std::string::npos) << log;
   EXPECT_EQ(log.find("vdlFLD"), std::string::npos) << log;
