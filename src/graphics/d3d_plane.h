@@ -74,6 +74,7 @@ class D3DPlane {
   UINT vertexStride = 0;
   DWORD fvf = 0;
   std::vector<std::uint8_t> vertices;  // the untransformed copy
+  std::vector<std::uint8_t> transformed;  // what the vertex buffer holds (drawn from memory)
   IDirect3DVertexBuffer9* vertexBuffer = nullptr;
   UINT vertexCount = 0;
   D3DTexture* texture = nullptr;

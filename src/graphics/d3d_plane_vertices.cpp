@@ -86,6 +86,7 @@ HRESULT D3DPlane::ReleaseVB() {
   if (vertexBuffer) vertexBuffer->Release();
   vertexBuffer = nullptr;
   vertices.clear();
+  transformed.clear();
   flags &= ~D3DPLANE_VERTEXBUFFER;
   return S_OK;
 }
@@ -146,6 +147,8 @@ HRESULT D3DPlane::Transform(BOOL full) {
       bounds[2] = std::max(bounds[2], xy[0]);
       bounds[3] = std::max(bounds[3], xy[1]);
     }
+    // What the buffer now holds, for drawing straight from memory.
+    transformed.assign(locked, locked + static_cast<std::size_t>(vertexCount) * vertexStride);
     hr = vertexBuffer->Unlock();
   }
   flags &= ~kChangeFlags;
@@ -166,10 +169,15 @@ HRESULT D3DPlane::Draw(BOOL setBlend) {
       device->SetRenderState(D3DRS_SRCBLEND, sourceBlend);
       device->SetRenderState(D3DRS_DESTBLEND, destinationBlend);
     }
-    hr = device->SetStreamSource(0, vertexBuffer, 0, vertexStride);
+    // The vertices go from memory (the buffer's own copy), so that planes drawn one after
+    // another with the same states reach the GPU as one draw.
+    const bool fromMemory = transformed.size() == static_cast<std::size_t>(vertexCount) * vertexStride;
+    hr = fromMemory ? S_OK : device->SetStreamSource(0, vertexBuffer, 0, vertexStride);
     if (SUCCEEDED(hr)) hr = device->SetFVF(fvf);
     if (SUCCEEDED(hr)) hr = D3D_SetTexture(0, texture);
-    if (SUCCEEDED(hr)) hr = device->DrawPrimitive(primitiveType, 0, vertexCount - 2);
+    if (SUCCEEDED(hr))
+      hr = fromMemory ? device->DrawPrimitiveUP(primitiveType, vertexCount - 2, transformed.data(), vertexStride)
+                      : device->DrawPrimitive(primitiveType, 0, vertexCount - 2);
   }
   if (FAILED(hr)) LogPrint("%s: %s \"%s\"", "D3DPlane::Draw", ResultName(hr), LogName());
   return hr;
