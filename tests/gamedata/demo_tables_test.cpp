@@ -44,6 +44,12 @@ TEST_F(DemoTables, EveryTableLoadsWholeAndTheDataSetIsComplete) {
       }
     }
     EXPECT_EQ(party, 2);
+    // Enemy races keep their drops where party races keep their default equipment.
+    const race_row_t* slime = find_race_row(0x101);
+    ASSERT_NE(slime, nullptr);
+    EXPECT_EQ(slime->drops[0].item, 0x4000001);
+    EXPECT_EQ(slime->drops[1].rate, 2500000);
+    EXPECT_EQ(find_race_row(2)->equip.lapis[1], 0x3000003);
     std::set<int> holes, bonus;
     for (const weapon_row_t& w : weapon_rows()) holes.insert(w.holes);
     for (const lapis_row_t& l : lapis_rows()) bonus.insert(l.head.bonus_type);
