@@ -197,6 +197,58 @@ TEST_F(DeviceRules, TheLastOfEightStagesReadsItsTextureConstantAndTemp) {
   t->Release();
 }
 
+TEST_F(DeviceRules, FixedFunctionProgramsAreBuiltOnFirstUseAndKeptByState) {
+  EXPECT_EQ(device->FixedFunctionProgramCount(), 0u);  // nothing is compiled at creation
+  device->SetRenderState(D3DRS_ZENABLE, FALSE);
+  DrawScreenQuad(0, 0, 2, 2, 0xFF112233u);
+  EXPECT_EQ(device->FixedFunctionProgramCount(), 1u);
+  DrawScreenQuad(2, 0, 4, 2, 0xFF445566u);  // same state, other values: the same program
+  device->SetRenderState(D3DRS_TEXTUREFACTOR, 0xFF00FF00u);
+  DrawScreenQuad(4, 0, 6, 2, 0xFF778899u);
+  EXPECT_EQ(device->FixedFunctionProgramCount(), 1u);
+  device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TFACTOR);
+  DrawScreenQuad(6, 0, 8, 2, 0xFF000000u);
+  EXPECT_EQ(device->FixedFunctionProgramCount(), 2u);
+  device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+  device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+  DrawScreenQuad(8, 0, 10, 2, 0xFFABCDEFu);  // back to the first state and its program
+  EXPECT_EQ(device->FixedFunctionProgramCount(), 2u);
+  // Each program kept its own values: switching back and forth loses none.
+  EXPECT_EQ(Pixel(0, 0), 0xFF112233u);
+  EXPECT_EQ(Pixel(2, 0), 0xFF445566u);
+  EXPECT_EQ(Pixel(6, 0), 0xFF00FF00u);
+  EXPECT_EQ(Pixel(8, 0), 0xFFABCDEFu);
+}
+
+TEST_F(DeviceRules, BatchedDrawsKeepTheirOrderTexturesAndStates) {
+  // Quads that share every state go out as one draw; a texture written between two draws,
+  // a state change and a read-back each end the batch, and every pixel is as unbatched.
+  device->SetRenderState(D3DRS_ZENABLE, FALSE);
+  IDirect3DTexture9* t = MakeTexture(1, 1, {0xFF0000FFu});
+  device->SetTexture(0, t);
+  device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  DrawScreenQuad(0, 0, 4, 4, 0xFFFFFFFFu);
+  DrawScreenQuad(2, 2, 6, 6, 0xFFFFFFFFu);  // overlaps the first, drawn after it
+  D3DLOCKED_RECT lr;
+  ASSERT_EQ(t->LockRect(0, &lr, nullptr, 0), D3D_OK);
+  *static_cast<std::uint32_t*>(lr.pBits) = 0xFFFF0000u;
+  t->UnlockRect(0);
+  DrawScreenQuad(4, 4, 8, 8, 0xFFFFFFFFu);  // the new texel; the quads before keep the old one
+  device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+  device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ZERO);
+  device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ZERO);
+  DrawScreenQuad(7, 7, 8, 8, 0xFFFFFFFFu);  // blended to nothing
+  device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+  EXPECT_EQ(Pixel(0, 0), 0xFF0000FFu);
+  EXPECT_EQ(Pixel(3, 3), 0xFF0000FFu);
+  EXPECT_EQ(Pixel(5, 5), 0xFFFF0000u);
+  EXPECT_EQ(Pixel(7, 7), 0u);
+  EXPECT_EQ(Pixel(6, 6), 0xFFFF0000u);
+  device->SetTexture(0, nullptr);
+  t->Release();
+}
+
 TEST_F(DeviceRules, ResetIsRefusedWhileADefaultPoolResourceLives) {
   IDirect3DTexture9 *target = nullptr, *managed = nullptr;
   ASSERT_EQ(device->CreateTexture(8, 8, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target),

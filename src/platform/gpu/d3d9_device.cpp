@@ -271,9 +271,9 @@ HRESULT IDirect3DDevice9::GetScissorRect(RECT* rect) const {
 
 HRESULT IDirect3DDevice9::SetFVF(DWORD fvf) {
   std::lock_guard lock(mutex_);
+  if (state_->fvf == fvf && !state_->declaration && backend_->layout.valid) return D3D_OK;
   auto elements = ElementsFromFvf(fvf);
   if (fvf != 0 && elements.empty()) return D3DERR_INVALIDCALL;
-  if (state_->fvf == fvf && !state_->declaration && backend_->layout.valid) return D3D_OK;
   FlushBatch();  // the batched draws keep the layout they were made with
   state_->fvf = fvf;
   Swap(state_->declaration, static_cast<IDirect3DVertexDeclaration9*>(nullptr));
@@ -533,6 +533,11 @@ HRESULT IDirect3DDevice9::GetDisplayMode(UINT, D3DDISPLAYMODE* mode) const {
 }
 
 UINT IDirect3DDevice9::GetAvailableTextureMem() const { return 512u << 20; }
+
+std::size_t IDirect3DDevice9::FixedFunctionProgramCount() const {
+  std::lock_guard lock(mutex_);
+  return backend_->ff.ProgramCount();
+}
 
 HRESULT IDirect3DDevice9::TestCooperativeLevel() const { return lost_ ? D3DERR_DEVICELOST : D3D_OK; }
 

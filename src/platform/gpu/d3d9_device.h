@@ -274,6 +274,8 @@ class IDirect3DDevice9 {
   void FlushBatch();
   // Reads the current render target as 0xAARRGGBB, top row first (tests, screenshots).
   bool ReadRenderTarget(std::vector<std::uint32_t>& pixels, int* width, int* height);
+  // How many fixed-function programs were built so far, one per state in use (tests).
+  std::size_t FixedFunctionProgramCount() const;
   // Makes TestCooperativeLevel report a lost device (tests of the reset rules).
   void SimulateDeviceLost(bool lost) { lost_ = lost; }
   // True on the thread that owns the GL context.

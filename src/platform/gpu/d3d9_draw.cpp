@@ -344,8 +344,7 @@ bool Prepare(IDirect3DDevice9* device, GpuDeviceState& s, GpuBackend& b) {
   if (s.program) {
     glUseProgram(s.program);
   } else {
-    glUseProgram(b.ff.Program());
-    b.ff.Upload(s, b.layout, s.dirty, layout_changed || s.dirty == kDirtyAll);
+    if (!b.ff.Use(s, b.layout, s.dirty, layout_changed || s.dirty == kDirtyAll)) return false;
   }
   b.last_pretransformed = pre;
   s.dirty = 0;

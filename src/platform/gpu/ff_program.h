@@ -1,8 +1,14 @@
-// The fixed-function emulation program: one GLSL program that reproduces Direct3D 9's
-// transform, lighting (8 lights with material), vertex and table fog, texture stages
-// 0-7, specular add and alpha test from uniforms set from the state cache.
+// The fixed-function emulation: one small GLSL program per fixed-function state in use
+// (see ff_state_key.h), compiled the first time a draw needs it and kept by its state.
+// The programs reproduce Direct3D 9's transform, lighting (8 lights with material), vertex
+// and table fog, texture stages 0-7, specular add and alpha test; their values come from
+// uniforms set from the state cache.
 #pragma once
 
+#include <memory>
+#include <unordered_map>
+
+#include "platform/gpu/ff_state_key.h"
 #include "platform/gpu/gl_api.h"
 
 struct GpuDeviceState;
@@ -13,25 +19,33 @@ struct VertexLayout;
 
 class FixedFunctionProgram {
  public:
-  bool Build();
+  // Binds the program of the current state (building it when first needed) and sends what
+  // changed since the last call (`dirty` bits of the state cache); false when it cannot be
+  // built (logged once per state).
+  bool Use(const GpuDeviceState& state, const VertexLayout& layout, unsigned dirty, bool layout_changed);
   void Destroy();
-  GLuint Program() const { return program_; }
-  // Sends what changed since the last call (`dirty` bits of the state cache).
-  void Upload(const GpuDeviceState& state, const VertexLayout& layout, unsigned dirty, bool layout_changed);
+  // The number of programs built so far (tests).
+  std::size_t ProgramCount() const { return variants_.size(); }
 
  private:
-  GLint Loc(const char* name) const;
-  GLuint program_ = 0;
   struct Locations {
-    GLint rhw, viewport, world, worldview, wvp, normal_matrix, has_normal, has_diffuse, has_specular, tex_size;
-    GLint lighting, light_count, light_diffuse, light_specular, light_ambient, light_position, light_direction,
-        light_atten, light_spot, mat_diffuse, mat_ambient, mat_specular, mat_emissive, mat_power, global_ambient,
-        mat_source, local_viewer, normalize, specular_enable;
-    GLint fog_vertex_mode, range_fog, fog_params_vs, wfog, tci, ttff, tex_matrix, clip_mask, clip_plane;
-    GLint has_texture, stage_count, color_op, alpha_op, color_arg1, color_arg2, color_arg0, alpha_arg1, alpha_arg2,
-        alpha_arg0, result_arg, stage_constant, projected, tfactor, flat, specular_add, fog_mode, fog_params,
-        fog_color, alpha_func, alpha_ref;
-  } loc_{};
+    GLint viewport, world, worldview, wvp, normal_matrix;
+    GLint light_count, light_diffuse, light_specular, light_ambient, light_position, light_direction, light_atten,
+        light_spot, mat_diffuse, mat_ambient, mat_specular, mat_emissive, mat_power, global_ambient, mat_source,
+        local_viewer, normalize, specular_enable;
+    GLint fog_params_vs, wfog, tex_matrix, clip_plane;
+    GLint stage_constant, tfactor, fog_params, fog_color, alpha_ref;
+  };
+  struct Variant {
+    GLuint program = 0;
+    Locations loc{};
+  };
+  static Variant Build(const FfStateKey& key);
+  static void Upload(const Locations& l, const GpuDeviceState& state, unsigned dirty);
+
+  std::unordered_map<FfStateKey, Variant, FfStateKeyHash> variants_;
+  const Variant* current_ = nullptr;
+  FfStateKey key_;
 };
 
 }  // namespace platform::gpu

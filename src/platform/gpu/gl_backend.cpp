@@ -293,7 +293,7 @@ bool GpuBackend::Init() {
   glVertexAttrib4f(kAttribSpecular, 0, 0, 0, 0);
   glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
   glFrontFace(GL_CCW);
-  return ff.Build();
+  return true;  // the fixed-function programs are built by the first draws that need them
 }
 
 void GpuBackend::Destroy() {
