@@ -51,7 +51,7 @@ void DrawWindowOverlay(HWND window, int dw, int dh) {
   double sx, sy;
   int ww, wh;
   Scale(window, dw, dh, &sx, &sy, &ww, &wh);
-  auto pieces = menu::PaintMenuOverlay(*frame, ww);
+  const auto& pieces = menu::MenuOverlayFor(*frame, ww);
   if (pieces.empty()) return;
   GLuint texture = 0, framebuffer = 0;
   glGenTextures(1, &texture);

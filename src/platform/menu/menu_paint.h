@@ -16,6 +16,9 @@ struct OverlayPiece {
 
 // Nothing when the window shows no menu bar. `width` is the window's width.
 std::vector<OverlayPiece> PaintMenuOverlay(const WindowFrame& frame, int width);
+// The pictures of the last paint of this frame, painted again only when what they show
+// changed since (`repainted`, when given, says whether it was).
+const std::vector<OverlayPiece>& MenuOverlayFor(const WindowFrame& frame, int width, bool* repainted = nullptr);
 
 constexpr std::uint32_t kBarColour = 0xFFF0F0F0u;
 constexpr std::uint32_t kTextColour = 0x000000u;

@@ -2,6 +2,8 @@
 // a display.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "core/menu_resources.h"
 #include "platform/menu/menu_layout.h"
 #include "platform/menu/menu_paint.h"
@@ -85,6 +87,44 @@ TEST_F(MenuPaintTest, PopupsStayInsideTheWindow) {
   EXPECT_LE(popup.rect.right, 1000);  // flipped to the left of the anchor
   EXPECT_LE(popup.rect.bottom, 596);
   EXPECT_GE(popup.rect.top, 0);
+}
+
+TEST_F(MenuPaintTest, TheOverlayIsPaintedAgainOnlyWhenWhatItShowsChanged) {
+  bool repainted = false;
+  HMENU settings = GetSubMenu(frame.menu, 2);
+  const auto first = platform::menu::MenuOverlayFor(frame, 1024, &repainted);
+  EXPECT_TRUE(repainted);
+  platform::menu::MenuOverlayFor(frame, 1024, &repainted);
+  EXPECT_FALSE(repainted);  // an unchanged bar is not painted again every frame
+  CheckMenuItem(settings, kCmdBacklog, MF_BYCOMMAND | MF_CHECKED);
+  platform::menu::MenuOverlayFor(frame, 1024, &repainted);
+  EXPECT_FALSE(repainted);  // nor for a change inside a closed popup
+  const struct {
+    const char* what;
+    std::function<void()> change;
+  } changes[] = {
+      {"a greyed title", [&] { EnableMenuItem(frame.menu, 0, MF_BYPOSITION | MF_GRAYED); }},
+      {"the highlight", [&] { frame.view.bar_hot = 1, frame.view.active = true; }},
+      {"an open popup", [&] {
+         frame.view.popups.push_back(
+             platform::menu::LayoutPopup(settings, POINT{100, 20}, 180, RECT{0, 0, 1024, 596}));
+       }},
+      {"a check in the open popup", [&] { CheckMenuItem(settings, kCmdSkipMode, MF_BYCOMMAND | MF_CHECKED); }},
+      {"the popup's highlight", [&] { frame.view.popups.back().hot = 2; }},
+  };
+  for (const auto& c : changes) {
+    c.change();
+    const auto& pieces = platform::menu::MenuOverlayFor(frame, 1024, &repainted);
+    EXPECT_TRUE(repainted) << c.what;
+    EXPECT_EQ(pieces.size(), platform::menu::PaintMenuOverlay(frame, 1024).size()) << c.what;
+    platform::menu::MenuOverlayFor(frame, 1024, &repainted);
+    EXPECT_FALSE(repainted) << c.what;
+  }
+  // The greyed title is drawn in grey in the repainted bar.
+  const auto& bar = platform::menu::MenuOverlayFor(frame, 1024)[0];
+  EXPECT_NE(bar.pixels, first[0].pixels);
+  platform::menu::MenuOverlayFor(frame, 800, &repainted);
+  EXPECT_TRUE(repainted);  // a new width
 }
 
 }  // namespace
