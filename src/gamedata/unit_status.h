@@ -32,6 +32,11 @@ struct unit_status_t {
 
 using lapis_list_t = std::vector<std::uint32_t>;
 
+// One of a status record's six element values; an index outside 0..5 answers 0.
+constexpr double element_at(const double (&values)[6], std::int32_t element) {
+  return element >= 0 && element < 6 ? values[element] : 0.0;
+}
+
 // The equipment row behind an id: btWeapon for kind 0x01, btLapis for 0x03, else none.
 const equip_head_t* find_equip_head(std::uint32_t id);
 

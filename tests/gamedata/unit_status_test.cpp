@@ -121,6 +121,12 @@ TEST_F(UnitStatus, ElementsAndTheBonusMap) {
     EXPECT_FLOAT_EQ(all[5], value) << almighty;
   }
 
+  unit_status_t status{};
+  status.element_offense[5] = 0.5;
+  EXPECT_EQ(element_at(status.element_offense, 5), 0.5);
+  EXPECT_EQ(element_at(status.element_offense, 6), 0.0);
+  EXPECT_EQ(element_at(status.element_offense, -1), 0.0);
+
   const auto map = compute_bonus_map(0, lapis);
   ASSERT_EQ(map.size(), 1u);  // key 0 and value 0 are skipped
   EXPECT_FLOAT_EQ(map.at(7), 1.5f + FLT_EPSILON);
