@@ -191,6 +191,7 @@ void CSelectMenu::Init(std::int32_t px, std::int32_t py, std::int32_t pw, std::i
 }
 
 CSelectMenu::~CSelectMenu() {
+  destroying_ = true;
   SelectMenuState& s = SelectMenus();
   auto& menus = s.menus;
   menus.erase(std::remove(menus.begin(), menus.end(), this), menus.end());
@@ -201,7 +202,7 @@ CSelectMenu::~CSelectMenu() {
 }
 
 void CSelectMenu::Delete(CSelectMenu* menu) {
-  if (!menu) return;
+  if (!menu || menu->destroying_) return;
   delete menu;
 }
 

@@ -160,6 +160,7 @@ class CSelectMenu {
   friend struct SelectMenuInput;
   std::vector<SelectMenuItem*> items_;
   std::vector<D3DFont*> lineFonts_;
+  bool destroying_ = false;  // a handler's Delete during event 20 is ignored
   SelectMenuHandler handler_ = nullptr;
   std::uint32_t user_ = 0;
 };

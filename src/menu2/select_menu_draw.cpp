@@ -178,8 +178,9 @@ void CSelectMenu::DrawLines(int w, int h, int L, int T) {
     }
     if (i == current && (flags & kMenuCursorMoved)) PlaceSelectMenuPointer(this, RECT{L, top, L + w, bottom});
     SelectMenuDrawItem drawItem{i, RECT{L, rowTop, L + item->extent.right, rowTop + lh}, item};
-    if (Notify(kEventDrawLine, reinterpret_cast<std::intptr_t>(&drawItem)) != 0) continue;
+    const std::int32_t drawn = Notify(kEventDrawLine, reinterpret_cast<std::intptr_t>(&drawItem));
     if (!Exists(this)) return;
+    if (drawn != 0) continue;
     if (!item->caption || !font) continue;
     D3DFont* f = LineFont(i, bottom - top);
     SIZE size{};

@@ -97,8 +97,8 @@ class SelectMenuTest : public MenuTest {
     events_.clear();
   }
 
-  // One frame of input with these keys held (DirectInput codes); the previous state moves
-  // to the previous poll as the input object does.
+  // One frame of input with these keys held (DirectInput codes); the previous key and mouse
+  // states move to the previous poll as the input object does (tests set the pad's).
   void Frame(std::vector<int> keys, double dt = 1.0 / 60) {
     std::memcpy(input_.prevKeys, input_.keys, sizeof input_.keys);
     std::memset(input_.keys, 0, sizeof input_.keys);
@@ -109,7 +109,6 @@ class SelectMenuTest : public MenuTest {
     input_.mouse.buttons[1] = right_ ? 0x80 : 0;
     input_.mouse.wheel = wheel_;
     wheel_ = 0;
-    input_.prevPadState = input_.padState;
     CSelectMenu::UpdateInput(dt);
   }
 

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "core/text_literal.h"
+#include <functional>
+#include <memory>
+#include "platform/input/input_system.h"
 #include "graphics/d3d_camera.h"
 #include "select_menu_fixture.h"
 
@@ -221,17 +224,81 @@ TEST_F(SelectMenuInputSteps, KeysHeldAtCreationWaitForTheirRelease) {
   EXPECT_EQ(events_, (std::vector<MenuEvent>{{kEventChosen, 0}}));
 }
 
+// A pad that is only there: the tests write its state into the input object.
+class PresentPad : public platform::input::Device {
+ public:
+  HRESULT SetDataFormat(platform::input::DataFormat) override { return S_OK; }
+  HRESULT SetCooperativeLevel(HWND, DWORD) override { return S_OK; }
+  HRESULT GetCapabilities(DIDEVCAPS*) override { return S_OK; }
+  HRESULT GetDeviceInfo(DIDEVICEINSTANCEA*) override { return S_OK; }
+  HRESULT GetJoystickId(DWORD*) override { return S_OK; }
+  HRESULT EnumAxes(const std::function<BOOL(PadAxis)>&) override { return S_OK; }
+  HRESULT SetAxisRange(PadAxis, LONG, LONG) override { return S_OK; }
+  HRESULT Acquire() override { return S_OK; }
+  HRESULT Unacquire() override { return S_OK; }
+  HRESULT Poll() override { return S_OK; }
+  HRESULT GetDeviceState(DWORD, void*) override { return S_OK; }
+};
+
 TEST_F(SelectMenuInputSteps, PadButtonsCountFromOneAndTheStickMoves) {
   CSelectMenu* menu = MakeMenu(4, 0, {}, 100, 100, 200, 96);
-  menu->Activate();
-  input_.pad = nullptr;
-  // A pad object is only looked at for its presence.
-  struct FakePad : platform::input::Device {};
-  events_.clear();
-  input_.padState.js.rgbButtons[0] = 0x80;  // button 1: choose
+  Open(menu);
+  input_.padState.js.rgbButtons[0] = 0x80;
   Frame({});
-  EXPECT_TRUE(events_.empty());  // without a pad the buttons mean nothing
-  (void)sizeof(FakePad);
+  EXPECT_TRUE(events_.empty());  // without a pad its buttons mean nothing
+  input_.pad = std::make_unique<PresentPad>();
+  struct Case {
+    int button;  // index as the input object counts them (from 0), -1: the stick
+    LONG stickY;
+    std::vector<MenuEvent> events;
+  };
+  const Case cases[] = {
+      {0, 0, {{kEventChosen, 0}}},   // button 1
+      {3, 0, {{kEventChosen, 0}}},   // button 4
+      {1, 0, {{kEventCancel, 0}}},   // button 2
+      {-1, 950, {{kEventDown, 0}, {kEventCursor, 1}}},
+      {-1, 400, {}},                  // inside the dead zone (T = 900)
+      {5, 0, {{kEventPageDown, 1}, {kEventCursor, 3}}},  // button 6
+  };
+  for (const Case& c : cases) {
+    input_.padState = input_.prevPadState = DIPadState{};
+    Frame({});
+    events_.clear();
+    if (c.button >= 0) input_.padState.js.rgbButtons[c.button] = 0x80;
+    input_.padState.js.lY = c.stickY;
+    Frame({});
+    EXPECT_EQ(events_, c.events) << c.button << " " << c.stickY;
+  }
+  input_.padState = DIPadState{};
+  input_.prevPadState = DIPadState{};
+  input_.pad.reset();
+}
+
+TEST_F(SelectMenuInputSteps, ArrowsRepeatWhileHeldAndTheThumbDragsTheView) {
+  CSelectMenu* menu = MakeMenu(12, 0, {}, 100, 100, 200, 72);
+  Open(menu);
+  CSelectMenu::DrawAll();  // places the scroll parts
+  ASSERT_NE(menu->downArrowRect.right, 0);
+  ASSERT_NE(menu->thumbRect.right, 0);
+  const RECT down = menu->downArrowRect;
+  pointer_ = POINT{(down.left + down.right) / 2, (down.top + down.bottom) / 2};
+  left_ = true;
+  Frame({});
+  EXPECT_EQ(events_, (std::vector<MenuEvent>{{kEventDownArrow, 0}, {kEventDown, 0}, {kEventCursor, 1}}));
+  left_ = false;
+  Frame({});
+  // Dragging the thumb to the bottom of the frame shows the last lines; the cursor follows.
+  CSelectMenu::DrawAll();
+  const RECT thumb = menu->thumbRect;
+  pointer_ = POINT{(thumb.left + thumb.right) / 2, thumb.top + 1};
+  left_ = true;
+  Frame({});
+  pointer_.y = 1000;
+  Frame({});
+  EXPECT_EQ(menu->scroll, 12 * 24 - 72);
+  EXPECT_EQ(menu->current, 9);
+  left_ = false;
+  Frame({});
 }
 
 TEST_F(SelectMenuInputSteps, TheWheelDoesNothingWhenSwitchedOff) {
