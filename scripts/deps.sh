@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  build-essential cmake ninja-build ccache pkg-config clang
+  build-essential cmake ninja-build ccache pkg-config clang python3
   libsdl2-dev libgl-dev libegl-dev libgl1-mesa-dri
   libgtk-3-dev libayatana-appindicator3-dev
   libfreetype-dev libfontconfig-dev fonts-ipafont-gothic fonts-liberation2

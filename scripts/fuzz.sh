@@ -9,8 +9,13 @@ if [ ${#targets[@]} -eq 0 ]; then
   echo "fuzz: no targets"
   exit 0
 fi
+# With a regular build at hand, only the engine sources the targets link are compiled.
+sources=""
+if [ -d build/src/CMakeFiles/vostrel_engine.dir ] && python3 scripts/fuzz_sources.py build-fuzz/engine_sources.txt; then
+  sources="$PWD/build-fuzz/engine_sources.txt"
+fi
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DVOSTREL_FUZZ=ON >/dev/null
+  -DVOSTREL_FUZZ=ON -DVOSTREL_FUZZ_SOURCES_FILE="$sources" >/dev/null
 cmake --build build-fuzz -j "$(nproc)" --target vostrel_fuzz_all
 passed=0; failed=0
 for src in "${targets[@]}"; do

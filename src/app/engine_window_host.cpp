@@ -1,7 +1,7 @@
 #include "app/engine_window_host.h"
 
+#include "core/audio/direct_sound.h"
 #include "core/audio/music.h"
-#include "core/audio/sound_cache.h"
 #include "core/cursor.h"
 #include "core/files/file_access.h"
 #include "core/files/resource_path.h"
@@ -9,6 +9,7 @@
 #include "core/input/input_services.h"
 #include "core/movie/ds_movie9.h"
 #include "core/screenshot.h"
+#include "core/settings.h"
 #include "graphics/d3d_application.h"
 #include "frontend/crash_notice.h"
 #include "frontend/disguise.h"
@@ -68,7 +69,16 @@ void EngineWindowHost::MoveDeviceCursor(POINT screen) {
   if (g_d3dApp && g_d3dApp->device) g_d3dApp->device->SetCursorPosition(screen.x, screen.y, D3DCURSOR_IMMEDIATE_UPDATE);
 }
 
-void EngineWindowHost::PlaySoundEffect(const char* name) { velmora::sound::play(name, 1.0f, 0.0f); }
+// The one-shot sequence: a sound decoded from "sound\NAME" with volume control, at the
+// sound-effect level, deleted when it ends; a missing file is logged by the decoding step.
+void EngineWindowHost::PlaySoundEffect(const char* name) {
+  if (!g_directSound || !name || !*name) return;
+  const char* path = GetResourcePath(14, name);
+  DSSound* sound = nullptr;
+  if (!*path || FAILED(g_directSound->CreateWaveBuffer(path, &sound, DSBCAPS_CTRLVOLUME, 0, 1.0f))) return;
+  sound->SetVolume(g_SoundEffectLevel - 10000);
+  sound->PlayAndDelete();
+}
 void EngineWindowHost::PauseMusic(bool paused) { ::PauseMusic(paused ? 1 : 0); }
 
 bool EngineWindowHost::TakeScreenshot(std::string* path) {

@@ -6,6 +6,7 @@
 #include "core/version.h"
 #include "core/window_host.h"
 #include "core/window_placement.h"
+#include "core/window_procedure.h"
 #include "platform/instance_lock.h"
 #include "platform/video/cursor.h"
 
@@ -61,6 +62,7 @@ HWND CreateMainWindow() {
   g_mainWindow = window;
   SetWindowPos(window, HWND_TOP, at.x, at.y, size.cx, size.cy, SWP_NOZORDER);
   ShowWindow(window, SW_SHOW);
+  WindowProcState().active_window = window;  // a window shown on creation is the active one
   SetCursor(nullptr);
   g_presentParams.hDeviceWindow = window;
   return window;

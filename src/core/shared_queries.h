@@ -13,3 +13,6 @@ bool UseEvrRenderer();
 
 // Bit 0 of the system report's flags set and bit 2 clear.
 bool IsDwmCompositionSwitchable();
+
+// The active window is the main window (activation as the window procedure saw it).
+bool IsMainWindowActive();

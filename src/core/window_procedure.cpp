@@ -8,6 +8,7 @@
 #include "core/main_window.h"
 #include "core/process.h"
 #include "core/window_host.h"
+#include "core/shared_queries.h"
 #include "core/window_procedure.h"
 #include "core/screen_disguise.h"
 #include "platform/clock.h"
@@ -21,6 +22,8 @@ WindowProcedureState& WindowProcState() {
 }
 
 void ResetWindowProcedureState() { WindowProcState() = WindowProcedureState{}; }
+
+bool IsMainWindowActive() { return g_mainWindow && WindowProcState().active_window == g_mainWindow; }
 
 namespace {
 
@@ -129,6 +132,10 @@ bool Stage1(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* re
       return false;
     case WM_ACTIVATE:
       if (LOWORD(wParam) == WA_CLICKACTIVE) WindowProcState().swallow_click = true;
+      if (LOWORD(wParam) != WA_INACTIVE)
+        WindowProcState().active_window = window;
+      else if (WindowProcState().active_window == window)
+        WindowProcState().active_window = nullptr;
       return false;
     case WM_ACTIVATEAPP:
       SendMessageA(window, WM_APP_ACTIVATION_CHANGE, wParam, 0);

@@ -24,6 +24,7 @@ struct WindowProcedureState {
   std::string typed_text;         // at most 79 characters, newest last
   int add_on_present = -1;        // "append.pak", looked up once (-1: not yet)
   bool fullscreen_menu_shown = false;
+  HWND active_window = nullptr;   // as WM_ACTIVATE last said (a window shown at creation is active)
 };
 WindowProcedureState& WindowProcState();
 void ResetWindowProcedureState();

@@ -45,11 +45,14 @@ std::uint64_t PhysicalMemoryBytes() {
 }
 
 bool LocalTimeWithOffset(CalendarTime* local, int* minutesEast, CalendarTime* utc) {
+  ::tzset();
   std::time_t now = std::time(nullptr);
   std::tm t{};
   if (::localtime_r(&now, &t)) {
     *local = FromTm(t);
-    *minutesEast = static_cast<int>(t.tm_gmtoff / 60);
+    // The zone's standard offset: daylight saving time does not count (tzset has set
+    // `timezone`, seconds west of UTC).
+    *minutesEast = static_cast<int>(-::timezone / 60);
     return true;
   }
   if (::gmtime_r(&now, &t)) *utc = FromTm(t);

@@ -13,16 +13,12 @@ namespace {
 TEST(ArchivedCursorRun, DefinitionsLoadInEveryStart) {
   ScratchFolder scratch;
   constexpr int kStarts = 20;
-  std::vector<GameRun> runs;
-  std::string all;
-  for (int i = 0; i < kStarts; ++i) {
-    runs.push_back(GameRun{scratch.path() / std::to_string(i), ""});
-    all += "(" + runs.back().Command("--frames 1") + ") & ";
-  }
-  all += "wait";
-  ASSERT_EQ(std::system(all.c_str()), 0);
+  std::vector<std::pair<GameRun, std::string>> runs;
+  for (int i = 0; i < kStarts; ++i) runs.emplace_back(GameRun{scratch.path() / std::to_string(i), ""}, "--frames 1");
+  RunAll(runs);
   int loaded = 0;
-  for (const GameRun& run : runs) {
+  for (const auto& [run, args] : runs) {
+    EXPECT_EQ(run.Status(), 0);
     const std::string log = run.Log();
     ASSERT_NE(log.find("start: top"), std::string::npos) << log;
     if (log.find("mainCursor.dat") == std::string::npos) ++loaded;

@@ -32,14 +32,20 @@ TEST(DisplaySettingsRun, StoredScreenSizeBecomesTheBackBuffer) {
       {800, 600, 1, 800, 600, "Back Buffer: 800x600("},
       {0, 99999, 1, 1024, 576, "Back Buffer: 1024x576("},  // not a screen: the default size
   };
+  std::vector<std::pair<GameRun, std::string>> runs;
   for (const Case& c : cases) {
     GameRun run{scratch.path() / std::to_string(c.width), ""};
     StoreSettings(run, {{"ScreenWidth", c.width}, {"ScreenHeight", c.height}, {"HWCursor", c.hw_cursor}});
-    const std::string png = (run.home / "out.png").string();
-    ASSERT_EQ(run.Run("--frames 2 --capture " + png), 0) << run.Err();
+    runs.emplace_back(run, "--frames 2 --capture " + (run.home / "out.png").string());
+  }
+  RunAll(runs);
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    const Case& c = cases[i];
+    const GameRun& run = runs[i].first;
+    ASSERT_EQ(run.Status(), 0) << run.Err();
     int w = 0, h = 0;
     std::vector<std::uint32_t> pixels;
-    ASSERT_TRUE(platform::ReadPngFile(png, &w, &h, &pixels));
+    ASSERT_TRUE(platform::ReadPngFile((run.home / "out.png").string(), &w, &h, &pixels));
     EXPECT_EQ(w, c.captured_width);
     EXPECT_EQ(h, c.captured_height);
     EXPECT_NE(run.Log().find(c.back_buffer), std::string::npos) << run.Log();

@@ -6,7 +6,10 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/scratch_folder.h"
 
@@ -33,4 +36,22 @@ struct GameRun {
     int status = std::system(Command(args).c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
+  // The status RunAll recorded.
+  int Status() const {
+    std::string text = ScratchFolder::Read((home / "status.txt").string());
+    return text.empty() ? -1 : std::atoi(text.c_str());
+  }
 };
+
+// Runs every (run, arguments) side by side, each stopped after two minutes should it hang;
+// each run's exit status is then its Status().
+inline void RunAll(const std::vector<std::pair<GameRun, std::string>>& runs) {
+  std::string all;
+  for (const auto& [run, args] : runs) {
+    std::filesystem::create_directories(run.home);
+    const std::string script = (run.home / "run.sh").string();
+    std::ofstream(script) << run.Command(args) << "\necho $? >" << (run.home / "status.txt").string() << "\n";
+    all += "timeout 120 sh " + script + " & ";
+  }
+  std::system((all + "wait").c_str());
+}

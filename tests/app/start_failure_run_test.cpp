@@ -49,16 +49,17 @@ TEST(StartFailureRun, PausedAutomatedRunsEndAfterTheirFrames) {
       {"focus lost", "1 focus lost\n"},
       {"focus lost and gained", "1 focus lost\n4 focus gained\n"},
   };
+  std::vector<std::pair<GameRun, std::string>> runs;
   for (const Case& c : cases) {
     GameRun run{scratch.path() / std::to_string(&c - cases), ""};
     std::filesystem::create_directories(run.home);
     std::ofstream(run.home / "input.txt") << c.input;
-    // timeout: a run that hangs fails here instead of stopping the tests.
-    const std::string cmd = "timeout 120 sh -c '" + run.Command("--frames 12 --input " +
-                                                                (run.home / "input.txt").string()) + "'";
-    const int status = std::system(cmd.c_str());
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.what << " " << status;
-    EXPECT_NE(run.Log().find("start: top"), std::string::npos) << c.what;
+    runs.emplace_back(run, "--frames 12 --input " + (run.home / "input.txt").string());
+  }
+  RunAll(runs);  // a run that hangs is stopped and fails here instead of stopping the tests
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    EXPECT_EQ(runs[i].first.Status(), 0) << cases[i].what;
+    EXPECT_NE(runs[i].first.Log().find("start: top"), std::string::npos) << cases[i].what;
   }
 }
 

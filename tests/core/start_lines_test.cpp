@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <regex>
+#include <string>
 
 #include "core/files/resource_path.h"
 #include "core/log.h"
 #include "core/start_lines.h"
 #include "platform/debug_output.h"
 #include "platform/files/disk_path.h"
+#include "platform/os_queries.h"
 #include "scratch_folder.h"
 
 namespace {
@@ -67,6 +71,30 @@ TEST(StartLines, TheRunWritesThemAfterCreatingItsLog) {
       "LogPath: \\\\.*\\\\Vostrel\\.log\r\n"
       "Time: \\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d[+-]\\d{4}\r\n");
   EXPECT_TRUE(std::regex_match(log, expected)) << log;
+}
+
+TEST(StartLines, TheZoneOffsetLeavesDaylightSavingOut) {
+  // Zones whose daylight saving time is on in one half of the year and off in the other:
+  // whatever the date, the offset is the standard one.
+  const char* saved = std::getenv("TZ");
+  const std::string restore = saved ? saved : "";
+  struct Case {
+    const char* tz;
+    int minutes_east;
+  } cases[] = {{"AEST-10AEDT,M10.1.0,M4.1.0/3", 600}, {"CET-1CEST,M3.5.0,M10.5.0/3", 60},
+               {"IST-5:30", 330}, {"EST5EDT,M3.2.0,M11.1.0", -300}};
+  for (const Case& c : cases) {
+    ::setenv("TZ", c.tz, 1);
+    platform::CalendarTime local, utc;
+    int east = 0;
+    ASSERT_TRUE(platform::LocalTimeWithOffset(&local, &east, &utc));
+    EXPECT_EQ(east, c.minutes_east) << c.tz;
+  }
+  if (saved)
+    ::setenv("TZ", restore.c_str(), 1);
+  else
+    ::unsetenv("TZ");
+  ::tzset();
 }
 
 }  // namespace

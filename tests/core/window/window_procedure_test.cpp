@@ -1,6 +1,7 @@
 #include "core/menu_resources.h"
 #include "core/process.h"
 #include "core/registry.h"
+#include "core/shared_queries.h"
 #include "core/window_procedure.h"
 #include "platform/dialogs/message_box.h"
 #include "window_fixture.h"
@@ -74,6 +75,20 @@ TEST_F(WindowProcedureTest, ActivationMessagesBecomeActivationChanges) {
   FrameState().paused = false;
   SendMessageA(w, WM_ACTIVATEAPP, FALSE, 0);
   EXPECT_FALSE(FrameState().paused);
+}
+
+TEST_F(WindowProcedureTest, TheMainWindowIsActiveAsActivationMessagesSay) {
+  EXPECT_FALSE(IsMainWindowActive());  // no window yet
+  HWND w = OpenFramedWindow();
+  EXPECT_TRUE(IsMainWindowActive());   // shown on creation
+  struct Step {
+    WPARAM state;
+    bool active;
+  } steps[] = {{WA_INACTIVE, false}, {WA_ACTIVE, true}, {WA_INACTIVE, false}, {WA_CLICKACTIVE, true}};
+  for (const Step& s : steps) {
+    SendMessageA(w, WM_ACTIVATE, s.state, 0);
+    EXPECT_EQ(IsMainWindowActive(), s.active) << s.state;
+  }
 }
 
 TEST_F(WindowProcedureTest, ClickActivationSwallowsTheNextButtonPress) {

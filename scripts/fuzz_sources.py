@@ -1,0 +1,66 @@
+#!/usr/bin/env python3
+"""Lists the engine sources the fuzz targets link:  fuzz_sources.py OUT.txt
+
+The fuzz build (clang, sanitizers) compiles only these (scripts/fuzz.sh writes the list
+before each fuzz build). The list is what a static link of the fuzz targets pulls out of
+the engine library: starting from the targets' undefined symbols, every object of the
+regular build (build/) that defines one, and so on.
+"""
+import glob
+import os
+import shlex
+import subprocess
+import sys
+import tempfile
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+BUILD = os.path.join(ROOT, "build")
+OBJDIR = os.path.join(BUILD, "src", "CMakeFiles", "vostrel_engine.dir")
+STRONG = set("TDBRu")  # defined here; weak (W, V) copies of inline code pull nothing
+
+
+def nm(args):
+    return subprocess.run(["nm", "-P"] + args, capture_output=True, text=True, check=True).stdout.splitlines()
+
+
+def main():
+    objects = glob.glob(os.path.join(OBJDIR, "**", "*.o"), recursive=True)
+    if not objects:
+        sys.exit("fuzz_sources: build the engine first (bash scripts/build.sh)")
+    definer = {}
+    for o in objects:
+        for line in nm(["--defined-only", o]):
+            parts = line.split()
+            if len(parts) >= 2 and parts[1] in STRONG:
+                definer.setdefault(parts[0], o)
+    flags = ["-std=c++20", "-I" + os.path.join(ROOT, "src"), "-I" + os.path.join(BUILD, "src", "generated")]
+    flags += shlex.split(subprocess.run(["pkg-config", "--cflags", "lua5.1"], capture_output=True,
+                                        text=True).stdout)
+    with tempfile.TemporaryDirectory() as tmp:
+        todo = []
+        for src in sorted(glob.glob(os.path.join(ROOT, "fuzz", "fuzz_*.cpp"))):
+            obj = os.path.join(tmp, os.path.basename(src) + ".o")
+            subprocess.run(["g++", "-c", src, "-o", obj] + flags, check=True)
+            todo.append(obj)
+        seen = set(todo)
+        needed = set()
+        while todo:
+            for line in nm(["-u", todo.pop()]):
+                o = definer.get(line.split()[0])
+                if o and o not in seen:
+                    seen.add(o)
+                    needed.add(o)
+                    todo.append(o)
+    sources = sorted("src/" + os.path.relpath(o, OBJDIR)[:-2] for o in needed)
+    out_path = sys.argv[1]
+    text = "\n".join(sources) + "\n"
+    old = open(out_path).read() if os.path.exists(out_path) else None
+    if text != old:  # an unchanged list keeps the fuzz build's configuration
+        os.makedirs(os.path.dirname(os.path.abspath(out_path)), exist_ok=True)
+        with open(out_path, "w") as out:
+            out.write(text)
+    print(f"fuzz_sources: {len(sources)} of {len(objects)} engine sources")
+
+
+if __name__ == "__main__":
+    main()
