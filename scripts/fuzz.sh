@@ -14,9 +14,19 @@ sources=""
 if [ -d build/src/CMakeFiles/vostrel_engine.dir ] && python3 scripts/fuzz_sources.py build-fuzz/engine_sources.txt; then
   sources="$PWD/build-fuzz/engine_sources.txt"
 fi
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DVOSTREL_FUZZ=ON -DVOSTREL_FUZZ_SOURCES_FILE="$sources" >/dev/null
-cmake --build build-fuzz -j "$(nproc)" --target vostrel_fuzz_all
+configure() {
+  CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DVOSTREL_FUZZ=ON -DVOSTREL_FUZZ_SOURCES_FILE="$1" >/dev/null
+}
+configure "$sources"
+if ! cmake --build build-fuzz -j "$(nproc)" --target vostrel_fuzz_all; then
+  [ -n "$sources" ] || exit 1
+  # The sanitizers reach a little further than the regular build shows: build the layers
+  # below the game whole instead.
+  echo "fuzz: the listed engine sources do not link; building the lower layers whole"
+  configure ""
+  cmake --build build-fuzz -j "$(nproc)" --target vostrel_fuzz_all
+fi
 passed=0; failed=0
 for src in "${targets[@]}"; do
   name=$(basename "$src" .cpp)

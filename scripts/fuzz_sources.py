@@ -24,15 +24,22 @@ def nm(args):
 
 
 def main():
-    objects = glob.glob(os.path.join(OBJDIR, "**", "*.o"), recursive=True)
+    # Objects of sources that were moved or deleted since stay in the build folder: skip them.
+    objects = [o for o in glob.glob(os.path.join(OBJDIR, "**", "*.o"), recursive=True)
+               if os.path.exists(os.path.join(ROOT, "src", os.path.relpath(o, OBJDIR)[:-2]))]
     if not objects:
         sys.exit("fuzz_sources: build the engine first (bash scripts/build.sh)")
     definer = {}
+    weak_tables = {}  # vtables and type information of classes whose key function is elsewhere
     for o in objects:
         for line in nm(["--defined-only", o]):
             parts = line.split()
             if len(parts) >= 2 and parts[1] in STRONG:
                 definer.setdefault(parts[0], o)
+            elif len(parts) >= 2 and parts[0].startswith(("_ZTV", "_ZTI", "_ZTS")):
+                weak_tables.setdefault(parts[0], o)
+    for symbol, o in weak_tables.items():
+        definer.setdefault(symbol, o)
     flags = ["-std=c++20", "-I" + os.path.join(ROOT, "src"), "-I" + os.path.join(BUILD, "src", "generated")]
     flags += shlex.split(subprocess.run(["pkg-config", "--cflags", "lua5.1"], capture_output=True,
                                         text=True).stdout)

@@ -1,11 +1,13 @@
 #include "platform/file_ops.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <ctime>
 
 namespace platform {
 
@@ -84,6 +86,29 @@ bool ReplaceFileAtomically(const std::string& path, const void* data, std::size_
     ::close(dir);
   }
   return true;
+}
+
+int RemoveStaleTemporaries(const std::string& path) {
+  static const std::time_t started = std::time(nullptr);
+  const std::string folder = FolderOf(path);
+  const std::size_t slash = path.find_last_of('/');
+  const std::string prefix = slash == std::string::npos ? path : path.substr(slash + 1);
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return 0;
+  int removed = 0;
+  while (const dirent* e = ::readdir(dir)) {
+    const std::string name = e->d_name;
+    // mkstemp's six characters after "NAME.".
+    if (name.size() != prefix.size() + 7 || name.compare(0, prefix.size(), prefix) != 0 || name[prefix.size()] != '.')
+      continue;
+    const std::string full = folder + "/" + name;
+    struct stat st;
+    if (::lstat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_mtime < started &&
+        ::unlink(full.c_str()) == 0)
+      ++removed;
+  }
+  ::closedir(dir);
+  return removed;
 }
 
 std::string MoveAside(const std::string& path, const char* suffix) {

@@ -22,6 +22,11 @@ bool MakeFolders(const std::string& folder);
 bool ReplaceFileAtomically(const std::string& path, const void* data, std::size_t size,
                            unsigned mode);
 
+// Removes the temporaries ReplaceFileAtomically left beside `path` when a write was cut
+// short (a kill between creating and renaming them): "path.XXXXXX" files older than this
+// process, so no write of this process is touched. Returns how many were removed.
+int RemoveStaleTemporaries(const std::string& path);
+
 // Renames path to a free name "path.badN" (never over an existing file); the new name or "".
 std::string MoveAside(const std::string& path, const char* suffix);
 

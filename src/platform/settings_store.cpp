@@ -103,7 +103,10 @@ SettingsStore::Identity SettingsStore::StatFile() const {
 }
 
 void SettingsStore::RefreshLocked() {
-  PathLocked();  // settles the folder
+  const std::string path = PathLocked();  // settles the folder
+  // A write cut short by a kill leaves its temporary beside the file: the first read of a
+  // run removes it.
+  if (!everLoaded_) RemoveStaleTemporaries(path);
   Identity id = StatFile();
   if (everLoaded_ && id == loaded_) return;
   LoadLocked(id);

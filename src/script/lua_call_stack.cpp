@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <cctype>
 #include <cstring>
 
 #include "script/lua_value_writer.h"
@@ -15,12 +16,6 @@ bool IsVisibleName(const char* name) {
   return name && name[0] != '\0' && name[0] != '(' && name[0] != '_';
 }
 
-bool ContainsNoCase(const char* text, const char* part) {
-  const std::size_t n = std::strlen(part);
-  for (const char* p = text; *p; ++p)
-    if (strncasecmp(p, part, n) == 0) return true;
-  return false;
-}
 
 void WriteLocation(std::string& text, const lua_Debug& ar) {
   if (ar.source && ar.source[0] == '@') {
@@ -52,12 +47,50 @@ void WriteVariable(LuaValueWriter& writer, std::string& text, lua_State* L, cons
 }  // namespace
 
 bool IsSecretName(const char* name) {
-  static const char* const kParts[] = {"pass", "pwd", "login", "account", "secret", "token",
-                                       "credential", "username", "user_name", "userid", "user_id"};
+  // Whole credential names, or one word of a name ("user_password", "loginName"); a word
+  // that merely contains one ("compass", "bypass", "tokens") is not a credential.
+  static const char* const kNames[] = {"pass",       "passwd",      "password", "passphrase", "pwd",
+                                       "login",      "account",     "secret",   "token",      "credential",
+                                       "credentials", "username",   "user_name", "userid",    "user_id",
+                                       "apikey",     "api_key"};
   if (!name) return false;
-  for (const char* part : kParts)
-    if (ContainsNoCase(name, part)) return true;
+  auto listed = [](std::string_view word) {
+    for (const char* n : kNames)
+      if (word.size() == std::strlen(n) && strncasecmp(word.data(), n, word.size()) == 0) return true;
+    return false;
+  };
+  const std::string_view whole(name);
+  if (listed(whole)) return true;
+  std::size_t start = 0;
+  for (std::size_t i = 1; i <= whole.size(); ++i) {
+    const bool end = i == whole.size() || whole[i] == '_' ||
+                     (std::isupper(static_cast<unsigned char>(whole[i])) &&
+                      std::islower(static_cast<unsigned char>(whole[i - 1])));
+    if (!end) continue;
+    if (i > start && listed(whole.substr(start, i - start))) return true;
+    start = i < whole.size() && whole[i] == '_' ? i + 1 : i;
+  }
   return false;
+}
+
+std::string RedactLoginText(std::string_view text) {
+  static constexpr std::string_view kKey = "password=";
+  std::string out;
+  out.reserve(text.size());
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (text.size() - i >= kKey.size() && strncasecmp(text.data() + i, kKey.data(), kKey.size()) == 0) {
+      out.append(text.substr(i, kKey.size()));
+      i += kKey.size();
+      while (i < text.size() && text[i] != '&' && text[i] != '"' && text[i] != '\'' &&
+             !std::isspace(static_cast<unsigned char>(text[i])))
+        ++i;
+      out += kRedactedValue;
+      continue;
+    }
+    out += text[i++];
+  }
+  return out;
 }
 
 void DumpLuaCallStack(std::string& text, lua_State* L) {

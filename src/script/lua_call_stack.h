@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include <lua.hpp>
 
@@ -22,8 +23,13 @@ void FormatLuaValue(std::string& text, const LuaValueRef& value);
 // name, upvalues and locals.
 void DumpLuaCallStack(std::string& text, lua_State* state);
 
-// Whether a variable or field name holds a login or password, whose value is not dumped.
+// Whether a variable or field name holds a login or password, whose value is not dumped:
+// a credential name as a whole or as one word of the name (split at '_' and at a capital).
 bool IsSecretName(const char* name);
+
+// The text with the value of every "password=" (any letter case) up to '&', a quote or a
+// blank replaced by kRedactedValue; error messages go through it before they are logged.
+std::string RedactLoginText(std::string_view text);
 
 // What the dump writes in place of a secret value.
 constexpr const char* kRedactedValue = "<redacted>";

@@ -20,8 +20,8 @@ const char* ScriptErrorKind(int status) {
 void ReportScriptError(lua_State* state, int status, const char* context) {
   const char* message = state && lua_isstring(state, -1) ? lua_tostring(state, -1) : nullptr;
   char report[4096];
-  std::snprintf(report, sizeof report, "%s : %s", ScriptErrorKind(status),
-                message ? message : "unknown error");
+  const std::string said = RedactLoginText(message ? message : "unknown error");
+  std::snprintf(report, sizeof report, "%s : %s", ScriptErrorKind(status), said.c_str());
   LogPrint("%s : %s : %s", "script\\LuaScript", context, report);
   ++ScriptErrorCount;
 }
@@ -49,7 +49,7 @@ std::string BuildScriptErrorText(lua_State* state, lua_State* thread) {
   if (lua_type(state, -1) == LUA_TSTRING || lua_type(state, -1) == LUA_TNUMBER) {
     std::size_t n = 0;
     const char* s = lua_tolstring(state, -1, &n);
-    text = MakeSeparatorsUniform(std::string_view(s, n));
+    text = RedactLoginText(MakeSeparatorsUniform(std::string_view(s, n)));
     text += "\r\n";
   } else {
     text = "unknown error\r\n";

@@ -2,6 +2,7 @@
 
 #include "core/cp932.h"
 #include "core/log.h"
+#include "platform/files/mbcs.h"
 #include "script/script_files.h"
 
 int ScriptStack::Send(int event, int result) {
@@ -20,7 +21,11 @@ bool ScriptStack::Load(const char* path) {
     LogPrint("error: LoadScript: script is not found. %s", path);
     return false;
   }
-  if (!lua.DoBuffer(data.data(), data.size(), path)) return false;
+  // The chunk is named after the script's own file name: Lua cuts a chunk name to 60
+  // characters, which would leave only the data folder of a long path in its messages.
+  const std::string_view whole(path);
+  const std::string chunk(whole.substr(platform::FileNameOffset932(whole)));
+  if (!lua.DoBuffer(data.data(), data.size(), chunk.c_str())) return false;
   loaded.insert(path);
   return true;
 }

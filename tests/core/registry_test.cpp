@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -158,6 +159,25 @@ TEST_F(RegistryTest, FileIsPrivateAndWrittenWithoutLeftovers) {
     ++files;
   }
   EXPECT_EQ(files, 1);  // no temporary file left behind
+}
+
+TEST_F(RegistryTest, TemporariesOfAWriteCutShortGoAtTheNextStart) {
+  namespace fs = std::filesystem;
+  fs::create_directories(folder_.File("config"));
+  const std::string stale = SettingsFile() + ".a1B2c3", fresh = SettingsFile() + ".zZ9yY8",
+                    other = SettingsFile() + ".bak", longer = SettingsFile() + ".a1B2c3x";
+  for (const std::string& f : {stale, fresh, other, longer}) ScratchFolder::Write(f, "\"half\"=dword:0");
+  // Left by an earlier run: older than this one.
+  for (const std::string& f : {stale, other, longer})
+    fs::last_write_time(f, fs::file_time_type::clock::now() - std::chrono::hours(1));
+  fs::last_write_time(fresh, fs::file_time_type::clock::now() + std::chrono::hours(1));
+  Restart();
+  std::int32_t v = 0;
+  EXPECT_FALSE(ReadRegistryValue("main", "half", &v, 4));
+  EXPECT_FALSE(fs::exists(stale));
+  EXPECT_TRUE(fs::exists(fresh));   // a write of this run is never touched
+  EXPECT_TRUE(fs::exists(other));   // not a temporary's name
+  EXPECT_TRUE(fs::exists(longer));
 }
 
 TEST_F(RegistryTest, ChangesByAnotherProgramAreSeen) {

@@ -91,7 +91,7 @@ TEST_F(ScriptStackTest, AfterAnErrorNothingRunsUntilAProtectedCallResetsTheCount
       {"a label that the callee lacks", "top = {{'c', 'other', 'none'}}",
        "calling function<_other_jump_> : SCRIPT RUNTIME ERROR : no label none\r\nLua call stack", 2},
       {"a called script that does not compile", "top = {{'c', 'broken', 'top'}}",
-       "loading buffer : SCRIPT SYNTAX ERROR : [string ", 2},
+       "loading buffer : SCRIPT SYNTAX ERROR : [string \"broken.scb\"]:1: ", 2},
       {"a script without label functions", "top = {{'c', 'bare', 'top'}}",
        "calling function<_bare_jump_> : the function not found.", 2},
   };

@@ -150,4 +150,36 @@ TEST_F(TracebackTest, LoginsAndPasswordsAreRedacted) {
   EXPECT_NE(log.find("text=<redacted> n=10"), std::string::npos) << log;
 }
 
+TEST(SecretNames, WholeCredentialNamesAndWordsOnly) {
+  struct Case {
+    const char* name;
+    bool secret;
+  } cases[] = {{"password", true},   {"Password", true},  {"pass", true},       {"user_password", true},
+               {"loginName", true},  {"user_id", true},   {"accessToken", true}, {"api_key", true},
+               {"compass", false},   {"bypass", false},   {"tokens", false},    {"passage", false},
+               {"accountant", false}, {"x", false},       {"", false}};
+  for (const Case& c : cases) EXPECT_EQ(IsSecretName(c.name), c.secret) << c.name;
+  EXPECT_FALSE(IsSecretName(nullptr));
+}
+
+TEST(SecretNames, PasswordFormIsRedactedInsideText) {
+  EXPECT_EQ(RedactLoginText("bad login username=u&password=hunter2&x=1"),
+            "bad login username=u&password=<redacted>&x=1");
+  EXPECT_EQ(RedactLoginText("PASSWORD=abc def"), "PASSWORD=<redacted> def");
+  EXPECT_EQ(RedactLoginText("a compass, no form"), "a compass, no form");
+}
+
+TEST_F(TracebackTest, ErrorMessagesHideThePasswordForm) {
+  ASSERT_TRUE(Run("function g()\n"
+                  " local compass, bypass, tokens = 1, 2, 3\n"
+                  " error('cannot log in with username=u&password=pw-secret', 0)\n"
+                  "end"));
+  ClearLog();
+  EXPECT_FALSE(lua_.CallFunction("g", nullptr, 0, nullptr));
+  const std::string log = LogText();
+  EXPECT_EQ(log.find("pw-secret"), std::string::npos) << log;
+  EXPECT_NE(log.find("username=u&password=<redacted>"), std::string::npos) << log;
+  EXPECT_NE(log.find("compass=1 bypass=2 tokens=3"), std::string::npos) << log;
+}
+
 }  // namespace

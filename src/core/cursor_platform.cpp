@@ -1,7 +1,7 @@
 // The engine's cursor platform: the main window, the screen disguise and the system pointer.
 #include "core/cursor.h"
 #include "core/main_window.h"
-#include "frontend/disguise.h"
+#include "core/window_host.h"
 #include "platform/video/cursor.h"
 #include "platform/video/window.h"
 
@@ -14,7 +14,7 @@ bool CursorPlatform::PointerInWindow() {
   return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
 }
 
-bool CursorPlatform::DisguiseActive() { return g_activeDisguise != nullptr; }
+bool CursorPlatform::DisguiseActive() { return GetWindowHost().ActiveDisguise() != nullptr; }
 
 POINT CursorPlatform::PointerPosition() {
   POINT p{-1, -1};
