@@ -1,8 +1,5 @@
 #include "platform/menu/menu_paint.h"
 
-#include <string>
-#include <utility>
-
 #include "platform/menu/menu_font.h"
 #include "platform/menu/menu_layout.h"
 #include "platform/menu/menu_model.h"
@@ -51,38 +48,6 @@ OverlayPiece PaintBar(const WindowFrame& frame, int width) {
   return OverlayPiece{RECT{0, 0, width, h}, std::move(image.pixels)};
 }
 
-// Everything the bar's picture depends on: the menu, the width, the highlight and each
-// item's text and greying.
-struct BarInputs {
-  HMENU menu = nullptr;
-  int width = 0, height = 0, hot = -1;
-  bool active = false;
-  std::vector<std::pair<UINT, std::string>> items;
-  bool operator==(const BarInputs&) const = default;
-};
-
-BarInputs InputsOf(const WindowFrame& frame, int width) {
-  BarInputs in{frame.menu, width, MenuBarHeight(), frame.view.bar_hot, frame.view.active, {}};
-  in.items.reserve(frame.menu->items.size());
-  for (const MenuItem& item : frame.menu->items) in.items.emplace_back(item.flags & (MF_GRAYED | MF_DISABLED), item.text);
-  return in;
-}
-
-// The bar is painted again only when something it shows has changed; every other present
-// reuses the last picture.
-OverlayPiece CachedBar(const WindowFrame& frame, int width) {
-  static BarInputs painted;
-  static OverlayPiece picture{RECT{0, 0, 0, 0}, {}};
-  static bool valid = false;
-  BarInputs now = InputsOf(frame, width);
-  if (!valid || !(now == painted)) {
-    picture = PaintBar(frame, width);
-    painted = std::move(now);
-    valid = true;
-  }
-  return picture;
-}
-
 OverlayPiece PaintPopup(const OpenPopup& popup) {
   const RECT& r = popup.rect;
   Image image(r.right - r.left, r.bottom - r.top, kBorderColour);
@@ -112,7 +77,7 @@ OverlayPiece PaintPopup(const OpenPopup& popup) {
 
 std::vector<OverlayPiece> PaintMenuOverlay(const WindowFrame& frame, int width) {
   std::vector<OverlayPiece> pieces;
-  if (IsMenu(frame.menu) && !frame.menu->popup) pieces.push_back(CachedBar(frame, width));
+  if (IsMenu(frame.menu) && !frame.menu->popup) pieces.push_back(PaintBar(frame, width));
   for (const auto& popup : frame.view.popups)
     if (IsMenu(popup.menu)) pieces.push_back(PaintPopup(popup));
   return pieces;

@@ -128,35 +128,3 @@ TEST_F(MenuPaintTest, TheOverlayIsPaintedAgainOnlyWhenWhatItShowsChanged) {
 }
 
 }  // namespace
-
-TEST_F(MenuPaintTest, TheBarIsPaintedAgainWhenWhatItShowsChanges) {
-  auto first = platform::menu::PaintMenuOverlay(frame, 1024);
-  ASSERT_EQ(first.size(), 1u);
-  auto items = platform::menu::LayoutBar(frame.menu);
-  ASSERT_EQ(items.size(), 4u);
-  auto bar = [&] { return platform::menu::PaintMenuOverlay(frame, 1024).at(0); };
-  EXPECT_EQ(bar().pixels, first[0].pixels);  // nothing changed: the same picture
-
-  // A title added after the last one.
-  RECT after{items.back().right, 0, 1024, 20};
-  ASSERT_TRUE(AppendMenuA(frame.menu, MF_STRING, 999, "Zz"));
-  EXPECT_GT(DarkPixels(bar(), after), 10);
-  ASSERT_TRUE(DeleteMenu(frame.menu, 4, MF_BYPOSITION));
-  EXPECT_EQ(DarkPixels(bar(), after), 0);
-
-  EnableMenuItem(frame.menu, 1, MF_BYPOSITION | MF_GRAYED);
-  std::uint32_t darkest = 0;
-  DarkPixels(bar(), items[1], &darkest);
-  EXPECT_EQ(darkest, platform::menu::kGreyTextColour);
-  EnableMenuItem(frame.menu, 1, MF_BYPOSITION | MF_ENABLED);
-
-  frame.view.active = true;
-  frame.view.bar_hot = 2;
-  auto hot = bar();
-  EXPECT_EQ(hot.pixels[static_cast<size_t>(2 * 1024 + items[2].left + 2)], platform::menu::kHotColour);
-  frame.view.active = false;
-  frame.view.bar_hot = -1;
-
-  EXPECT_EQ(platform::menu::PaintMenuOverlay(frame, 800).at(0).rect.right, 800);
-  EXPECT_EQ(bar().pixels, first[0].pixels);  // back as it was
-}
