@@ -190,7 +190,19 @@ void CSelectMenu::DrawLines(int w, int h, int L, int T) {
     if (item->flags & kItemCentred) textX += (w - size.cx) / 2;
     else if (item->flags & kItemRight) textX += w - size.cx;
     f->colour = item->colour;
-    D3DFont::DrawAt(f, textX, textY, item->caption);
+    if (top == rowTop && bottom == rowTop + lh) {
+      D3DFont::DrawAt(f, textX, textY, item->caption);
+    } else {
+      // A row cut by the content's top or bottom shows only its part inside.
+      IDirect3DDevice9* device = Device();
+      RECT savedClip{};
+      const bool haveClip = device && SUCCEEDED(device->GetScissorRect(&savedClip));
+      menu2::CRenderStateGuard scissor(D3DRS_SCISSORTESTENABLE, TRUE);
+      const RECT clip{L, top, L + w, bottom};
+      if (haveClip) device->SetScissorRect(&clip);
+      D3DFont::DrawAt(f, textX, textY, item->caption);
+      if (haveClip) device->SetScissorRect(&savedClip);
+    }
   }
 }
 
