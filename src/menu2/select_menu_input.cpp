@@ -6,11 +6,11 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "core/frame_tick.h"
 #include "core/input/di_application.h"
 #include "core/main_window.h"
 #include "core/pointer_hint.h"
 #include "core/settings.h"
+#include "core/shared_queries.h"
 #include "graphics/balloon/text_balloon.h"
 #include "menu2/select_menu_state.h"
 #include "platform/video/cursor.h"
@@ -42,7 +42,7 @@ POINT SelectMenuPointer() {
     if (!s.pointer(&p)) p = POINT{INT32_MIN, INT32_MIN};
     return p;
   }
-  if (!g_mainWindow || !FrameState().window_active) return p;
+  if (!g_mainWindow || !IsMainWindowActive()) return p;
   POINT screen;
   if (!GetCursorPos(&screen)) return p;
   ScreenToClient(g_mainWindow, &screen);
