@@ -209,7 +209,12 @@ class EngineServices final : public StartupServices {
     DestroyAcceleratorTable(accelerators);
   }
 
-  void ResetScenario() override { CSelectMenu::DeleteAll(); }
+  // The scenario back to its start state: its script frames and their "Script" processes
+  // are released with the process stack, so nothing of the run outlives it.
+  void ResetScenario() override {
+    ::ResetScenario();
+    CSelectMenu::DeleteAll();
+  }
   void DeleteScriptHost() override {
     ReleaseScript();
     g_quitting = true;
