@@ -6,7 +6,9 @@
 // - warm: the same page again from a filled cache (quads only);
 // - thrash: the game's usual 256-pixel cache, whose 144 slots cannot hold the page, so
 //   every glyph is rasterised again on every draw;
-// - bare: FreeType loads, emboldens and renders the 400 glyphs, nothing else.
+// - bare: FreeType loads, emboldens and renders the 400 glyphs, nothing else;
+// - bare GL page: the warm page's 800 quads (each glyph is drawn twice, the anti-aliased
+//   thickening pass first) in the same places and sizes, drawn by a bare batched GL loop.
 // Draws end with the GL work finished, so the GPU side is in the time. Items are glyphs.
 #include <benchmark/benchmark.h>
 
@@ -17,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/globals.h"
 #include "graphics/d3d_font.h"
@@ -143,6 +146,32 @@ void BM_KanjiPageThrash(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kKanji);
 }
 BENCHMARK(BM_KanjiPageThrash)->Unit(benchmark::kMillisecond);
+
+void BM_BareGlKanjiPageQuads(benchmark::State& state) {
+  Setup& s = TheSetup();
+  if (!s.ready) return state.SkipWithError("no GL device");
+  D3DFont* font = NewFont(1024);
+  if (!font) return state.SkipWithError("no font");
+  const float step = static_cast<float>(font->glyphRects[0].bottom - font->glyphRects[0].top);
+  std::vector<platform::gpu::ReferenceQuad> quads;
+  for (int i = 0; i < kKanji; ++i) {
+    const float x = static_cast<float>(i % kPerLine * font->cellWidth), y = static_cast<float>(i / kPerLine) * step;
+    const platform::gpu::ReferenceQuad quad{x, y, x + font->cellWidth, y + font->cellHeight, 0xFFFFFFFFu};
+    quads.push_back(quad);
+    quads.back().colour = 0x7FFFFFFFu;
+    quads.push_back(quad);
+  }
+  // The reference draws into what the font left bound (the back buffer, blending on).
+  DrawPage(font, s.page);
+  font->Release();
+  auto batch = platform::gpu::ReferenceQuadBatch::Create(512, 512);
+  for (auto _ : state) {
+    batch->Draw(quads);
+    platform::gpu::FinishGl();
+  }
+  state.SetItemsProcessed(state.iterations() * kKanji);
+}
+BENCHMARK(BM_BareGlKanjiPageQuads)->Unit(benchmark::kMillisecond);
 
 void BM_BareFreeTypeKanji(benchmark::State& state) {
   std::string page = KanjiPage();

@@ -1,5 +1,5 @@
 // Planes, as the title, menus and the scenario's layers use them:
-// - the update pass over 2,000 and 8,000 planes whose callbacks move them (items are
+// - the update pass over 1,000 and 4,000 planes whose callbacks move them (items are
 //   planes: the time per plane stays the same when the pass is linear in their number);
 // - 2,000 small planes sharing one texture drawn in a row, ended with the GL work finished
 //   so that the GPU side is in the time (items are planes, one quad each), to set against
@@ -55,7 +55,7 @@ void BM_UpdatePlanes(benchmark::State& state) {
   for (auto _ : state) D3D_UpdatePlanes(1.0 / 60);
   state.SetItemsProcessed(state.iterations() * count);
 }
-BENCHMARK(BM_UpdatePlanes)->Arg(kPlanes)->Arg(4 * kPlanes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UpdatePlanes)->Arg(kPlanes / 2)->Arg(2 * kPlanes)->Unit(benchmark::kMicrosecond);
 
 bool DeviceReady() {
   // Another benchmark may have made the device already; it is shared.

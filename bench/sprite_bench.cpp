@@ -130,6 +130,33 @@ void BM_DrawScreenSprites(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawScreenSprites)->Unit(benchmark::kMillisecond);
 
+// The screen sprites' 1,000 part quads (8 x 16 pixels, where the sprites put them) drawn
+// by a bare batched GL loop: the yardstick of the 2D pass.
+void BM_BareGlScreenSpriteQuads(benchmark::State& state) {
+  if (!TheDevice().ready) {
+    state.SkipWithError("no GL device");
+    return;
+  }
+  std::vector<platform::gpu::ReferenceQuad> quads;
+  for (int i = 0; i < kSprites; ++i)
+    for (int k = 0; k < 2; ++k) {
+      const float x = static_cast<float>(i % 25 * 10 + k * 8 - 8), y = static_cast<float>(i / 25 * 12);
+      quads.push_back({x, y, x + 8, y + 16, 0xFFFFFFFFu});
+    }
+  // The reference draws into what the device left bound (the back buffer, blending on).
+  D3DTexture* texture = NewTexture();
+  float destination[4] = {0, 0, 1, 1};
+  texture->Draw(destination, nullptr, 0xFFFFFFFFu);
+  auto batch = platform::gpu::ReferenceQuadBatch::Create(256, 256);
+  for (auto _ : state) {
+    batch->Draw(quads);
+    platform::gpu::FinishGl();
+  }
+  texture->Release();
+  state.SetItemsProcessed(state.iterations() * kSprites);
+}
+BENCHMARK(BM_BareGlScreenSpriteQuads)->Unit(benchmark::kMillisecond);
+
 void BM_DrawDungeonSprites(benchmark::State& state) {
   if (!TheDevice().ready) {
     state.SkipWithError("no GL device");

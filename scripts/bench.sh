@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 mkdir -p build
 bash scripts/build.sh >build/build.log 2>&1 || { cat build/build.log >&2; exit 1; }
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1
-FILTER="${BENCH_FILTER:-DeviceQuads|BareGlBatchedQuads|DrawPlanes|UpdatePlanes|DrawScreenSprites|KanjiPage|BareFreeTypeKanji|StartupToFirstFrame|MinimalGlFirstFrame|SkinCrowd/workers:[04]/|Read(Small|Large)Entries|BareInflate(Small|Large)Entries}"
+FILTER="${BENCH_FILTER:-DeviceQuads|BareGlBatchedQuads|DrawPlanes|UpdatePlanes|DrawScreenSprites|BareGlScreenSpriteQuads|KanjiPage|BareGlKanjiPageQuads|BareFreeTypeKanji|StartupToFirstFrame|MinimalGlFirstFrame|SkinCrowd/workers:[04]/|Read(Small|Large)Entries|BareInflate(Small|Large)Entries}"
 build/bin/vostrel_bench --benchmark_filter="$FILTER" --benchmark_min_time="${BENCH_MIN_TIME:-0.5}" \
   --benchmark_out=build/bench.json --benchmark_out_format=json >/dev/null 2>build/bench.log ||
   { echo "bench: the benchmarks failed (see build/bench.log)" >&2; exit 1; }

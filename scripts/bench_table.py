@@ -4,16 +4,14 @@ of each goal, its target and whether it is met. Times are wall-clock (real) time
 import json
 import sys
 
-# Quads (or planes) one iteration of each per-item benchmark handles, as its comments say:
-# a glyph is drawn twice (the anti-aliased thickening pass), a screen sprite has two parts.
+# Quads (or planes) one iteration of each per-item benchmark handles, as its comments say.
+# Glyphs and sprites are set against a bare GL loop drawing their very quads instead.
 ITEMS = {
     "BM_BareGlBatchedQuads": 2000,
     "BM_DeviceQuads": 2000,
     "BM_DrawPlanes": 2000,
-    "BM_KanjiPageWarm": 800,
-    "BM_DrawScreenSprites": 1000,
-    "BM_UpdatePlanes/2000": 2000,
-    "BM_UpdatePlanes/8000": 8000,
+    "BM_UpdatePlanes/1000": 1000,
+    "BM_UpdatePlanes/4000": 4000,
 }
 
 
@@ -32,6 +30,9 @@ def main(path):
         t = seconds(name)
         return None if t is None else t / ITEMS[name]
 
+    def add(a, b):
+        return None if a is None or b is None else a + b
+
     def ratio(a, b):
         return None if a is None or b is None or b == 0 else a / b
 
@@ -39,14 +40,16 @@ def main(path):
     rows = [
         ("2D submission: device quads / batched GL, per quad", ratio(per_item("BM_DeviceQuads"), bare_quad), "<=", 1.3),
         ("2D submission: planes / batched GL, per quad", ratio(per_item("BM_DrawPlanes"), bare_quad), "<=", 1.3),
-        ("2D submission: glyphs (warm page) / batched GL, per quad", ratio(per_item("BM_KanjiPageWarm"), bare_quad), "<=", 1.3),
-        ("2D submission: screen sprites / batched GL, per quad", ratio(per_item("BM_DrawScreenSprites"), bare_quad), "<=", 1.3),
+        ("2D submission: glyphs (warm page) / batched GL, same quads", ratio(seconds("BM_KanjiPageWarm"), seconds("BM_BareGlKanjiPageQuads")), "<=", 1.3),
+        ("2D submission: screen sprites / batched GL, same quads", ratio(seconds("BM_DrawScreenSprites"), seconds("BM_BareGlScreenSpriteQuads")), "<=", 1.3),
         ("400 cold kanji / bare FreeType", ratio(seconds("BM_KanjiPageCold"), seconds("BM_BareFreeTypeKanji")), "<=", 1.2),
+        ("  the same, drawing in both: / (bare FreeType + bare GL page)",
+         ratio(seconds("BM_KanjiPageCold"), add(seconds("BM_BareFreeTypeKanji"), seconds("BM_BareGlKanjiPageQuads"))), "<=", 1.2),
         ("start-up to first frame / minimal SDL2 + GL", ratio(seconds("BM_StartupToFirstFrame/iterations:8/real_time"),
                                                           seconds("BM_MinimalGlFirstFrame/iterations:8/real_time")), "<=", 1.3),
         ("skinning 16 models: inline / 4 workers", ratio(seconds("SkinCrowd/workers:0/real_time"),
                                                       seconds("SkinCrowd/workers:4/real_time")), ">=", 3.2),
-        ("plane update per plane, 8,000 / 2,000 planes (quadratic: 4)", ratio(per_item("BM_UpdatePlanes/8000"), per_item("BM_UpdatePlanes/2000")), "<=", 2.0),
+        ("plane update per plane, 4,000 / 1,000 planes (quadratic: 4)", ratio(per_item("BM_UpdatePlanes/4000"), per_item("BM_UpdatePlanes/1000")), "<=", 1.3),
         ("archive 2 KiB entries from disk / bare inflate", ratio(seconds("BM_BareInflateSmallEntries"), seconds("BM_ReadSmallEntries")), ">=", 0.9),
         ("archive 8 MiB entries from disk / bare inflate", ratio(seconds("BM_BareInflateLargeEntries"), seconds("BM_ReadLargeEntries")), ">=", 0.9),
     ]
