@@ -3,6 +3,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "core/settings.h"
 #include "framework/graphic/blend.h"
@@ -263,6 +264,21 @@ TEST_F(GraphicUtilities, AFileTextureLoadsOnceAndAMissingFileFailsForGood) {
   EXPECT_FALSE(missing->load());  // not tried again
   texture.reset();
   missing.reset();
+}
+
+TEST_F(GraphicUtilities, TwoThreadsAskingForOneFileTextureLoadItOnce) {
+  std::string path = WritePicture("both.png", 0xFF102030u);
+  auto texture = get_file_texture(path.c_str());
+  bool a = false, b = false;
+  std::thread first([&] { a = texture->load(); });
+  std::thread second([&] { b = texture->load(); });
+  first.join();
+  second.join();
+  EXPECT_TRUE(a);
+  EXPECT_TRUE(b);
+  ASSERT_NE(texture->handle(), nullptr);
+  EXPECT_EQ(texture->handle()->refCount, 1);
+  EXPECT_EQ(D3D_FindTexture(path.c_str(), 0, 0, 1), texture->handle());
 }
 
 TEST(MipTable, UnknownFilesHaveOneLevelAndLetterCaseSharesAnEntry) {
