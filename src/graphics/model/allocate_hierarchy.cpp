@@ -59,7 +59,11 @@ HRESULT AllocateHierarchy::CreateMeshContainer(const char* name, const d3dx::Mes
     if (skinInfo) {
       c->pSkinInfo = std::move(skinInfo);
       c->skinSource = meshData.pMesh;
-      hr = c->skinSource->CloneMeshFVF(c->skinSource->GetOptions(), c->skinSource->GetFVF(), &c->MeshData.pMesh);
+      // A layout with elements no vertex format spells (tangents from DeclData) is cloned
+      // by its declaration.
+      const std::shared_ptr<d3dx::Mesh>& source = c->skinSource;
+      hr = source->GetFVF() ? source->CloneMeshFVF(source->GetOptions(), source->GetFVF(), &c->MeshData.pMesh)
+                            : source->CloneMesh(source->GetOptions(), source->Declaration(), &c->MeshData.pMesh);
       if (SUCCEEDED(hr)) {
         c->MeshData.pMesh->GetAttributeTable(nullptr, &c->attributeRangeCount);
         c->attributeTable.resize(c->attributeRangeCount);

@@ -53,7 +53,7 @@ HRESULT AddColorElement(D3DMesh* c, std::shared_ptr<d3dx::Mesh>* mesh) {
     decl.push_back(e);
     if (d3dx::IsDeclEnd(e)) break;
   }
-  if (GetModelServices().ShadersAvailable()) {
+  if (GetModelServices().ShadersAvailable() || !(*mesh)->GetFVF()) {
     D3DMesh::AddVertexElement(&decl, {0, 0, D3DDECLTYPE_D3DCOLOR, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_COLOR, 0});
     hr = (*mesh)->CloneMesh((*mesh)->GetOptions(), decl.data(), &colored);
   } else {

@@ -84,10 +84,12 @@ TEST_F(ModelAnimation, SkinnedVerticesFollowTheAnimatedBones) {
   EXPECT_NEAR(vertex(5).y, 0.0f, 1e-5f);
   m->Update(0.5);
   ASSERT_EQ(D3DMesh::UpdateSkin(figure), S_OK);
-  // The body has risen by half a unit and the arm turned 45 degrees about its joint.
+  // The body has risen by half a unit and the arm turned half way to its key about its
+  // joint at (1, 1): the key (w, x, y, z) = (cos 45°, 0, 0, sin 45°) turns by -90 degrees
+  // about Z in the device's sense, as X files mean their rotation keys.
   EXPECT_NEAR(vertex(0).y, 0.5f, 1e-4f);
-  EXPECT_NEAR(vertex(5).x, 1.0f + std::sqrt(2.0f), 1e-4f);
-  EXPECT_NEAR(vertex(5).y, 1.5f, 1e-4f);
+  EXPECT_NEAR(vertex(5).x, 1.0f, 1e-4f);
+  EXPECT_NEAR(vertex(5).y, 1.5f - std::sqrt(2.0f), 1e-4f);
   m->Release();
 }
 
@@ -132,7 +134,8 @@ TEST_F(ModelAnimation, OncePlaySetHoldsItsLastPoseWhileLoopingSetsGoOn) {
   ASSERT_EQ(m->SetAnimationByName("wave", 0), S_OK);
   Play(m, 1.0);
   const d3dx::Matrix held = Frame(m, "Arm")->TransformationMatrix;
-  EXPECT_TRUE(Near(held, d3dx::MatrixMultiply(d3dx::MatrixRotationX(1.5707964f), d3dx::MatrixTranslation(1, 0, 0))));
+  // The key (cos 45°, sin 45°, 0, 0) is -90 degrees about X in the device's sense.
+  EXPECT_TRUE(Near(held, d3dx::MatrixMultiply(d3dx::MatrixRotationX(-1.5707964f), d3dx::MatrixTranslation(1, 0, 0))));
   EXPECT_FALSE(Track(m, m->currentTrack).Enable);
   EXPECT_EQ(m->trackArmed[m->currentTrack], 0);
   Play(m, 0.5);

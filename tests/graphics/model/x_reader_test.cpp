@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -52,6 +54,42 @@ class BinaryWriter {
  private:
   std::string bytes_;
 };
+
+// The compressed form of a plain X file: its header with "tzip"/"bzip", the whole size, then
+// blocks of at most `block` bytes, each deflated with the bytes before it as its dictionary.
+std::string Compress(const std::string& plain, std::size_t block) {
+  std::string out = plain.substr(0, 16);
+  out.replace(8, 4, plain.compare(8, 3, "txt") == 0 ? "tzip" : "bzip");
+  const DWORD whole = static_cast<DWORD>(plain.size());
+  out.append(reinterpret_cast<const char*>(&whole), 4);
+  for (std::size_t at = 16; at < plain.size(); at += block) {
+    const std::size_t n = std::min(block, plain.size() - at);
+    z_stream z{};
+    deflateInit2(&z, 9, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    const std::size_t keep = std::min<std::size_t>(at - 16, 32768);
+    if (keep) deflateSetDictionary(&z, reinterpret_cast<const Bytef*>(plain.data() + at - keep), static_cast<uInt>(keep));
+    std::string packed(deflateBound(&z, n) + 16, '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(plain.data() + at));
+    z.avail_in = static_cast<uInt>(n);
+    z.next_out = reinterpret_cast<Bytef*>(packed.data());
+    z.avail_out = static_cast<uInt>(packed.size());
+    deflate(&z, Z_FINISH);
+    packed.resize(z.total_out);
+    deflateEnd(&z);
+    const WORD sizes[2] = {static_cast<WORD>(n), static_cast<WORD>(packed.size() + 2)};
+    out.append(reinterpret_cast<const char*>(sizes), 4).append("CK").append(packed);
+  }
+  return out;
+}
+
+void ExpectSameObjects(const XDocument& a, const XDocument& b) {
+  ASSERT_EQ(a.objects.size(), b.objects.size());
+  for (std::size_t i = 0; i < a.objects.size(); ++i) {
+    EXPECT_EQ(a.objects[i]->type->name, b.objects[i]->type->name);
+    EXPECT_EQ(a.objects[i]->name, b.objects[i]->name);
+    EXPECT_EQ(a.objects[i]->bytes, b.objects[i]->bytes) << a.objects[i]->type->name;
+  }
+}
 
 const XData* Child(const XData& d, const GUID& type) {
   for (const auto& c : d.children)
@@ -142,7 +180,8 @@ TEST(XReader, MalformedFilesAreRefusedWithTheirPlace) {
       {"empty", "", D3DXFERR_BADFILETYPE, "not an X file"},
       {"short header", "xof 03", D3DXFERR_BADFILETYPE, "not an X file"},
       {"bad float size", "xof 0303txt 0016", D3DXFERR_BADFILEFLOATSIZE, "float size"},
-      {"compressed", "xof 0303tzip0032", D3DXFERR_BADFILETYPE, "unsupported format"},
+      {"unknown format", "xof 0303zzz 0032", D3DXFERR_BADFILETYPE, "unsupported format \"zzz \""},
+      {"compressed without its size", "xof 0303tzip0032", D3DXFERR_BADFILE, "without its size"},
       {"unknown template", head + "Nonsense { 1; }", D3DXFERR_BADTYPE, "line 2: unknown template \"Nonsense\""},
       {"truncated object", head + "Frame F {\n Header { 1; 0; 1; }", D3DXFERR_PARSEERROR, "line 3"},
       {"truncated values", head + "Header { 1; 0;", D3DXFERR_BADVALUE, "expected an integer"},
@@ -190,4 +229,75 @@ TEST(XReader, DeeplyNestedObjectsAndTemplatesStopBeforeTheStackDoes) {
   }
   XTemplateSet set;
   EXPECT_EQ(RegisterXTemplates(&set, templates.data(), templates.size(), &error), D3DXFERR_BADTYPE);
+}
+
+TEST(XReader, CompressedFormsReadLikeTheirPlainForms) {
+  // Many frames alike, so that blocks refer back into the block before them.
+  std::string text = "xof 0303txt 0032\n";
+  for (int i = 0; i < 300; ++i)
+    text += "Frame F" + std::to_string(i) + " { FrameTransformMatrix { 1,0,0,0, 0,1,0,0, 0,0,1,0, " +
+            std::to_string(i) + ",0,0,1;; } }\n";
+  BinaryWriter b;
+  for (int i = 0; i < 300; ++i) {
+    b.Name("Frame").Name("F" + std::to_string(i)).Token(10).Name("FrameTransformMatrix").Token(10);
+    b.Floats({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, static_cast<float>(i), 0, 0, 1}).Token(11).Token(11);
+  }
+  for (const std::string& plain : {text, b.bytes()}) {
+    XDocument expected;
+    ASSERT_EQ(Parse(plain, &expected), S_OK);
+    ASSERT_EQ(expected.topLevel.size(), 300u);
+    for (std::size_t block : {std::size_t{32768}, std::size_t{700}}) {
+      XDocument doc;
+      std::string error;
+      const std::string packed = Compress(plain, block);
+      ASSERT_LT(packed.size(), plain.size() / 4);
+      ASSERT_EQ(Parse(packed, &doc, &error), S_OK) << error;
+      ExpectSameObjects(expected, doc);
+    }
+  }
+}
+
+TEST(XReader, DamagedCompressedFilesAreRefusedWithTheirPlace) {
+  std::string text = "xof 0303txt 0032\n";
+  for (int i = 0; i < 100; ++i) text += "Frame F" + std::to_string(i) + " { }\n";
+  const std::string good = Compress(text, 500);
+  auto edit = [&](auto change) {
+    std::string s = good;
+    change(s);
+    return s;
+  };
+  const DWORD huge = 0x7FFFFFFF, tooSmall = 100;
+  struct Case {
+    const char* name;
+    std::string data;
+    const char* message;
+  } cases[] = {
+      {"block without its signature", edit([](std::string& s) { s[24] = 'X'; }), "bad compressed block at offset 20"},
+      {"cut after a block", good.substr(0, 24 + static_cast<unsigned char>(good[22]) + 256 * static_cast<unsigned char>(good[23])),
+       "cut short"},
+      {"cut inside a block", good.substr(0, good.size() - 10), "bad compressed block"},
+      {"damaged deflate data", edit([](std::string& s) { std::fill(s.begin() + 26, s.begin() + 60, '\xff'); }),
+       "damaged compressed block at offset 20"},
+      {"more data than stated", edit([&](std::string& s) { std::memcpy(&s[16], &tooSmall, 4); }), "runs past"},
+      {"size beyond any inflation", edit([&](std::string& s) { std::memcpy(&s[16], &huge, 4); }), "impossible size"},
+      {"block larger than 32 KiB", edit([](std::string& s) { s[20] = 0x01, s[21] = (char)0x80; }), "bad compressed"},
+  };
+  for (const Case& c : cases) {
+    XDocument doc;
+    std::string error;
+    EXPECT_EQ(Parse(c.data, &doc, &error), D3DXFERR_BADFILE) << c.name << ": " << error;
+    EXPECT_NE(error.find(c.message), std::string::npos) << c.name << ": " << error;
+  }
+}
+
+TEST(XReader, TemplateNamesOfAnyLetterCaseFindTheirTemplate) {
+  // Exporters write "TextureFileName" and the like for the standard templates.
+  const std::string text = "xof 0303txt 0032\n"
+                           "Material M { 1;1;1;1;; 0; 0;0;0;; 0;0;0;; TextureFileName { \"a.png\"; } }\n"
+                           "frame F { }\n";
+  XDocument doc;
+  std::string error;
+  ASSERT_EQ(Parse(text, &doc, &error), S_OK) << error;
+  EXPECT_NE(Child(*doc.topLevel[0], kTidTextureFilename), nullptr);
+  EXPECT_TRUE(doc.topLevel[1]->Is(kTidFrame));
 }

@@ -34,7 +34,9 @@ HRESULT ReadKeys(const XData& key, FrameAnimation* a, std::string* error) {
     }
     const float t = static_cast<float>(time);
     if (type == kRotation && n == 4) {
-      a->rotation.push_back({t, QuaternionNormalize({v[1], v[2], v[3], v[0]})});
+      // Keys are stored (w, x, y, z) and turn the other way from the device's quaternions:
+      // the key's conjugate is the rotation of a row vector.
+      a->rotation.push_back({t, QuaternionNormalize({-v[1], -v[2], -v[3], v[0]})});
     } else if (type == kScale && n == 3) {
       a->scale.push_back({t, {v[0], v[1], v[2]}});
     } else if (type == kPosition && n == 3) {

@@ -7,6 +7,7 @@
 
 #include "graphics/model/d3dx/x_data_reader.h"
 #include "graphics/model/d3dx/x_guids.h"
+#include "platform/gpu/vertex_format.h"
 #include "platform/result_codes.h"
 
 namespace d3dx {
@@ -32,6 +33,11 @@ struct Source {
   bool hasColors = false;
   std::vector<XMaterial> materials;
   std::vector<const XData*> skinWeights;
+  // Per-vertex data of a DeclData child: its elements (offsets within one vertex of `extra`)
+  // and `extraDwords` values per file position.
+  std::vector<VertexElement> extraElements;
+  std::vector<DWORD> extra;
+  DWORD extraDwords = 0;
 };
 
 HRESULT Bad(std::string* error, const std::string& text, HRESULT hr = D3DXFERR_BADVALUE) {
@@ -145,6 +151,34 @@ void ReadVertexColors(const XData& c, Source* s) {
   s->hasColors = true;
 }
 
+// The standard DeclData child: vertex elements and their values, one vertex after another
+// in file order. Elements the layout already has from the other children keep those values.
+HRESULT ReadDeclData(const XData& d, Source* s, std::string* error) {
+  XDataReader r(d.bytes);
+  DWORD count = 0;
+  if (!r.U32(&count) || count > MAXD3DDECLLENGTH || !r.Has(count, 16)) return Bad(error, "bad DeclData");
+  WORD offset = 0;
+  for (DWORD i = 0; i < count; ++i) {
+    DWORD type = 0, method = 0, usage = 0, index = 0;
+    r.U32(&type), r.U32(&method), r.U32(&usage), r.U32(&index);
+    const UINT size = type <= 0xFF ? platform::gpu::DeclTypeSize(static_cast<BYTE>(type)) : 0;
+    if (size == 0 || method > 6 || usage > D3DDECLUSAGE_SAMPLE || index > 15)
+      return Bad(error, "DeclData element " + std::to_string(i) + " of an unknown kind");
+    s->extraElements.push_back({0, offset, static_cast<BYTE>(type), static_cast<BYTE>(method), static_cast<BYTE>(usage),
+                                static_cast<BYTE>(index)});
+    offset = static_cast<WORD>(offset + size);
+  }
+  s->extraDwords = offset / 4u;
+  DWORD values = 0;
+  const std::uint64_t needed = std::uint64_t{s->extraDwords} * s->positions.size();
+  if (!r.U32(&values) || !r.Has(values, 4) || values < needed)
+    return Bad(error, "DeclData holds " + std::to_string(values) + " values for " + std::to_string(s->positions.size()) +
+                          " vertices of " + std::to_string(s->extraDwords));
+  s->extra.resize(static_cast<std::size_t>(needed));
+  for (DWORD& v : s->extra) r.U32(&v);
+  return S_OK;
+}
+
 struct Built {
   std::vector<DWORD> pointRep;  // output vertex -> file position
   std::vector<DWORD> normalOf;  // output vertex -> file normal (when normals)
@@ -218,13 +252,31 @@ HRESULT FillMesh(const Source& s, const Built& b, DWORD options, LoadedMesh* out
   const DWORD vertices = static_cast<DWORD>(b.pointRep.size());
   const DWORD faces = static_cast<DWORD>(b.triangles.size());
   if (vertices > 0xFFFF) options |= MESH_32BIT;
-  HRESULT hr = Mesh::CreateFVF(faces, vertices, options, fvf, &out->mesh);
+  std::vector<VertexElement> decl;
+  DeclFromFvf(fvf, &decl);
+  decl.pop_back();  // the end marker goes after the DeclData elements
+  // Where each DeclData element lands in the vertex, or -1 when the layout has it already.
+  std::vector<int> extraAt;
+  for (VertexElement e : s.extraElements) {
+    const bool present = std::any_of(decl.begin(), decl.end(), [&](const VertexElement& d) {
+      return d.Usage == e.Usage && d.UsageIndex == e.UsageIndex;
+    });
+    if (present || decl.size() >= MAXD3DDECLLENGTH) {
+      extraAt.push_back(-1);
+      continue;
+    }
+    decl.push_back(D3DDECL_END());
+    e.Offset = static_cast<WORD>(DeclVertexSize(decl.data()));
+    decl.back() = e;
+    extraAt.push_back(e.Offset);
+  }
+  decl.push_back(D3DDECL_END());
+  HRESULT hr = Mesh::Create(faces, vertices, options, decl.data(), &out->mesh);
   if (FAILED(hr)) return hr;
   Mesh& m = *out->mesh;
-  const VertexElement* decl = m.Declaration();
-  const int normalAt = FindElementOffset(decl, D3DDECLUSAGE_NORMAL, 0);
-  const int colorAt = FindElementOffset(decl, D3DDECLUSAGE_COLOR, 0);
-  const int uvAt = FindElementOffset(decl, D3DDECLUSAGE_TEXCOORD, 0);
+  const int normalAt = FindElementOffset(m.Declaration(), D3DDECLUSAGE_NORMAL, 0);
+  const int colorAt = FindElementOffset(m.Declaration(), D3DDECLUSAGE_COLOR, 0);
+  const int uvAt = FindElementOffset(m.Declaration(), D3DDECLUSAGE_TEXCOORD, 0);
   std::uint8_t* v = nullptr;
   m.LockVertexBuffer(0, reinterpret_cast<void**>(&v));
   for (DWORD i = 0; i < vertices; ++i, v += m.GetNumBytesPerVertex()) {
@@ -233,6 +285,10 @@ HRESULT FillMesh(const Source& s, const Built& b, DWORD options, LoadedMesh* out
     if (normalAt >= 0 && b.normalOf[i] != kNoNeighbour) std::memcpy(v + normalAt, &s.normals[b.normalOf[i]], 12);
     if (colorAt >= 0) std::memcpy(v + colorAt, &s.colors[p], 4);
     if (uvAt >= 0) std::memcpy(v + uvAt, &s.uv[p * 2], 8);
+    for (std::size_t e = 0; e < extraAt.size(); ++e)
+      if (extraAt[e] >= 0)
+        std::memcpy(v + extraAt[e], &s.extra[std::size_t{p} * s.extraDwords + s.extraElements[e].Offset / 4u],
+                    platform::gpu::DeclTypeSize(s.extraElements[e].Type));
   }
   m.UnlockVertexBuffer();
 
@@ -277,9 +333,9 @@ HRESULT FillMesh(const Source& s, const Built& b, DWORD options, LoadedMesh* out
   return S_OK;
 }
 
-HRESULT BuildSkin(const Source& s, const Built& b, DWORD fvf, LoadedMesh* out, std::string* error) {
-  HRESULT hr = SkinInfo::CreateFVF(static_cast<DWORD>(b.pointRep.size()), fvf,
-                                   static_cast<DWORD>(s.skinWeights.size()), &out->skin);
+HRESULT BuildSkin(const Source& s, const Built& b, const VertexElement* decl, LoadedMesh* out, std::string* error) {
+  HRESULT hr = SkinInfo::Create(static_cast<DWORD>(b.pointRep.size()), decl, static_cast<DWORD>(s.skinWeights.size()),
+                                &out->skin);
   if (FAILED(hr)) return hr;
   for (DWORD bone = 0; bone < s.skinWeights.size(); ++bone) {
     XDataReader r(s.skinWeights[bone]->bytes);
@@ -332,6 +388,7 @@ HRESULT BuildMeshFromX(const XData& object, DWORD options, LoadedMesh* out, std:
   if (s.polygons.empty()) return S_FALSE;
 
   const XData* materialList = nullptr;
+  const XData* declData = nullptr;
   for (const XData::Child& c : object.children) {
     const XData& d = *c.object;
     if (d.Is(kTidMeshNormals)) ReadNormals(d, &s);
@@ -339,7 +396,12 @@ HRESULT BuildMeshFromX(const XData& object, DWORD options, LoadedMesh* out, std:
     else if (d.Is(kTidMeshVertexColors)) ReadVertexColors(d, &s);
     else if (d.Is(kTidMeshMaterialList)) materialList = &d;
     else if (d.Is(kTidSkinWeights)) s.skinWeights.push_back(&d);
+    else if (d.Is(kTidDeclData)) declData = &d;
     else if (!d.Is(kTidXSkinMeshHeader) && !d.Is(kTidVertexDuplicationIndices)) out->userChildren.push_back(&d);
+  }
+  if (declData) {
+    HRESULT hr = ReadDeclData(*declData, &s, error);
+    if (FAILED(hr)) return hr;
   }
   if (materialList) {
     HRESULT hr = ReadMaterialList(*materialList, &s, error);
@@ -356,7 +418,7 @@ HRESULT BuildMeshFromX(const XData& object, DWORD options, LoadedMesh* out, std:
   HRESULT hr = FillMesh(s, b, options, out);
   if (FAILED(hr)) return Bad(error, "Mesh \"" + object.name + "\" too large", hr);
   if (!s.skinWeights.empty()) {
-    hr = BuildSkin(s, b, out->mesh->GetFVF(), out, error);
+    hr = BuildSkin(s, b, out->mesh->Declaration(), out, error);
     if (FAILED(hr)) return hr;
   }
   return S_OK;

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "graphics/model/d3dx/x_document.h"
+#include "graphics/model/d3dx/x_mszip.h"
 #include "platform/result_codes.h"
 
 namespace d3dx {
@@ -22,6 +23,7 @@ bool IsIntegerPrimitive(XTok t) {
   return t == XTok::Word || t == XTok::Dword || t == XTok::Char || t == XTok::UChar || t == XTok::SWord ||
          t == XTok::SDword;
 }
+char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 bool IsSeparator(XTok t) { return t == XTok::Comma || t == XTok::Semicolon; }
 
 struct PendingReference {
@@ -383,10 +385,20 @@ HRESULT Run(const void* data, std::size_t size, XTemplateSet& templates, XDocume
     return D3DXFERR_BADFILEFLOATSIZE;
   }
   std::unique_ptr<XLexer> lexer;
-  if (std::memcmp(bytes + 8, "txt ", 4) == 0) {
-    lexer = MakeTextLexer(reinterpret_cast<const char*>(bytes + 16), size - 16);
-  } else if (std::memcmp(bytes + 8, "bin ", 4) == 0) {
-    lexer = MakeBinaryLexer(bytes + 16, size - 16, floatBytes);
+  const bool text = std::memcmp(bytes + 8, "txt ", 4) == 0 || std::memcmp(bytes + 8, "tzip", 4) == 0;
+  const bool binary = std::memcmp(bytes + 8, "bin ", 4) == 0 || std::memcmp(bytes + 8, "bzip", 4) == 0;
+  const std::uint8_t* body = bytes + 16;
+  std::size_t bodySize = size - 16;
+  std::vector<std::uint8_t> inflated;  // the body of a compressed file, alive while parsing
+  if ((text || binary) && bytes[9] == 'z') {
+    if (!InflateXBody(body, bodySize, &inflated, error)) return D3DXFERR_BADFILE;
+    body = inflated.data();
+    bodySize = inflated.size();
+  }
+  if (text) {
+    lexer = MakeTextLexer(reinterpret_cast<const char*>(body), bodySize);
+  } else if (binary) {
+    lexer = MakeBinaryLexer(body, bodySize, floatBytes);
   } else {
     *error = "unsupported format \"" + std::string(reinterpret_cast<const char*>(bytes + 8), 4) + "\"";
     return D3DXFERR_BADFILETYPE;
@@ -408,7 +420,13 @@ const XTemplate* XTemplateSet::FindByName(const std::string& name) const { retur
 
 std::shared_ptr<const XTemplate> XTemplateSet::FindShared(const std::string& name) const {
   auto it = byName_.find(name);
-  return it == byName_.end() ? nullptr : it->second;
+  if (it != byName_.end()) return it->second;
+  // Exporters spell the standard names in their own letter case ("TextureFileName").
+  for (const auto& [known, t] : byName_)
+    if (known.size() == name.size() &&
+        std::equal(known.begin(), known.end(), name.begin(), [](char a, char b) { return AsciiLower(a) == AsciiLower(b); }))
+      return t;
+  return nullptr;
 }
 
 const XTemplate* XTemplateSet::FindByGuid(const GUID& guid) const {
