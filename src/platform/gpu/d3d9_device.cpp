@@ -28,6 +28,7 @@ void Swap(T*& slot, T* value) {
 IDirect3DDevice9::IDirect3DDevice9() : state_(std::make_unique<GpuDeviceState>()), backend_(std::make_unique<GpuBackend>()) {}
 
 IDirect3DDevice9::~IDirect3DDevice9() {
+  Register(this, false);
   std::lock_guard lock(mutex_);
   if (cursor_shown_) ShowCursor(FALSE);
   GpuDeviceState& s = *state_;
@@ -56,6 +57,24 @@ ULONG IDirect3DDevice9::Release() {
 }
 
 bool IDirect3DDevice9::OnRenderThread() const { return gl_ && gl_->OnOwnerThread(); }
+
+namespace {
+std::mutex g_devices_mutex;
+std::vector<IDirect3DDevice9*> g_devices;
+}  // namespace
+
+void IDirect3DDevice9::Register(IDirect3DDevice9* device, bool add) {
+  std::lock_guard lock(g_devices_mutex);
+  if (add) g_devices.push_back(device);
+  else g_devices.erase(std::remove(g_devices.begin(), g_devices.end(), device), g_devices.end());
+}
+
+IDirect3DDevice9* IDirect3DDevice9::OnThisThread() {
+  std::lock_guard lock(g_devices_mutex);
+  for (IDirect3DDevice9* d : g_devices)
+    if (d->OnRenderThread()) return d;
+  return nullptr;
+}
 
 // States.
 

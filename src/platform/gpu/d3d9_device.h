@@ -280,12 +280,15 @@ class IDirect3DDevice9 {
   void SimulateDeviceLost(bool lost) { lost_ = lost; }
   // True on the thread that owns the GL context.
   bool OnRenderThread() const;
+  // The live device whose GL context this thread owns, or null.
+  static IDirect3DDevice9* OnThisThread();
   std::recursive_mutex& Lock() const { return mutex_; }
 
  private:
   friend struct platform::gpu::GpuAccess;
   friend class IDirect3D9;
   IDirect3DDevice9();
+  static void Register(IDirect3DDevice9* device, bool add);
 
   mutable std::recursive_mutex mutex_;
   int refs_ = 1;

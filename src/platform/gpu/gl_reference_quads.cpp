@@ -1,5 +1,7 @@
 #include "platform/gpu/gl_reference_quads.h"
 
+#include "platform/gpu/d3d9_device.h"
+
 #include "platform/gpu/gl_api.h"
 
 namespace platform::gpu {
@@ -105,6 +107,10 @@ void ReferenceQuadBatch::Draw(const std::vector<ReferenceQuad>& quads) {
   glUseProgram(static_cast<GLuint>(previous_program));
 }
 
-void FinishGl() { glFinish(); }
+void FinishGl() {
+  // What a device on this thread still holds in its batch is part of the work.
+  if (IDirect3DDevice9* device = IDirect3DDevice9::OnThisThread()) device->FlushBatch();
+  glFinish();
+}
 
 }  // namespace platform::gpu

@@ -28,7 +28,7 @@ class ReferenceQuadBatch {
   std::vector<float> vertices_;
 };
 
-// Waits until the GL work queued so far is done.
+// Waits until the GL work queued so far is done, what the device batched included.
 void FinishGl();
 
 }  // namespace platform::gpu
