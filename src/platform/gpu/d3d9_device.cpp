@@ -45,6 +45,7 @@ IDirect3DDevice9::~IDirect3DDevice9() {
     GpuAccess::ForgetGl(r);
   backend_->live.clear();
   backend_->batch_vertices = 0;  // the context goes: what was batched is dropped
+  backend_->batch_bytes = 0;
   backend_->Destroy();
 }
 

@@ -366,7 +366,7 @@ bool Batchable(D3DPRIMITIVETYPE type) { return type == D3DPT_TRIANGLELIST || typ
 // its stages waiting for an upload (the batched triangles must sample the old content).
 bool CanJoinBatch(const GpuDeviceState& s, const GpuBackend& b, UINT stride, std::size_t bytes) {
   if (!b.batch_vertices || s.dirty || s.program || stride != b.batch_stride || b.layout_serial != b.batch_layout ||
-      b.batch.size() + bytes > b.ring_vbo_size)
+      b.batch_bytes + bytes > b.ring_vbo_size)
     return false;
   for (DWORD i = 0; i < kMaxTextureStages; ++i)
     if (s.textures[i] && GpuAccess::NeedsUpload(s.textures[i])) return false;
@@ -379,9 +379,18 @@ bool CanJoinBatch(const GpuDeviceState& s, const GpuBackend& b, UINT stride, std
 // unbatched draw would make them.
 template <class VertexOf>
 void AppendTriangles(GpuBackend& b, D3DPRIMITIVETYPE type, UINT count, UINT stride, VertexOf vertex) {
-  std::size_t at = b.batch.size();
-  b.batch.resize(at + static_cast<std::size_t>(count) * 3 * stride);
-  std::uint8_t* out = b.batch.data() + at;
+  if (!b.batch) b.batch = std::make_unique_for_overwrite<std::uint8_t[]>(b.ring_vbo_size);
+  std::uint8_t* out = b.batch.get() + b.batch_bytes;
+  b.batch_bytes += static_cast<std::size_t>(count) * 3 * stride;
+  // The common strides copy with a fixed size (inlined) rather than through memmove.
+  auto copy = [stride](std::uint8_t* to, const std::uint8_t* from) {
+    switch (stride) {
+      case 28: std::memcpy(to, from, 28); break;
+      case 32: std::memcpy(to, from, 32); break;
+      case 24: std::memcpy(to, from, 24); break;
+      default: std::memcpy(to, from, stride);
+    }
+  };
   for (UINT t = 0; t < count; ++t) {
     UINT k[3];
     if (type == D3DPT_TRIANGLESTRIP) {
@@ -389,7 +398,7 @@ void AppendTriangles(GpuBackend& b, D3DPRIMITIVETYPE type, UINT count, UINT stri
     } else {
       k[0] = 3 * t, k[1] = 3 * t + 1, k[2] = 3 * t + 2;
     }
-    for (UINT c = 0; c < 3; ++c, out += stride) std::memcpy(out, vertex(k[c]), stride);
+    for (UINT c = 0; c < 3; ++c, out += stride) copy(out, vertex(k[c]));
   }
   b.batch_vertices += count * 3;
 }
@@ -414,15 +423,15 @@ void IDirect3DDevice9::FlushBatch() {
   std::lock_guard lock(mutex_);
   GpuBackend& b = *backend_;
   if (!b.batch_vertices || !OnRenderThread()) return;
-  const std::size_t bytes = b.batch.size();
+  const std::size_t bytes = b.batch_bytes;
   const UINT stride = b.batch_stride;
-  std::size_t offset = Stream(b.ring_vbo, GL_ARRAY_BUFFER, b.ring_vbo_pos, b.ring_vbo_size, b.batch.data(), bytes, stride);
+  std::size_t offset = Stream(b.ring_vbo, GL_ARRAY_BUFFER, b.ring_vbo_pos, b.ring_vbo_size, b.batch.get(), bytes, stride);
   GLuint vbo[4] = {b.ring_vbo};
   std::size_t offsets[4] = {};
   UINT strides[4] = {stride};
   BindAttributes(b, vbo, offsets, strides);
   glDrawArrays(GL_TRIANGLES, static_cast<GLint>(offset / stride), static_cast<GLsizei>(b.batch_vertices));
-  b.batch.clear();
+  b.batch_bytes = 0;
   b.batch_vertices = 0;
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <vector>
@@ -107,7 +108,8 @@ struct GpuBackend {
   bool depth_range_pretransformed = false;
   // Triangles of user-pointer draws waiting to go out as one draw (list order, one stride,
   // the layout of `batch_layout`); GL state and uniforms are those set for the first.
-  std::vector<std::uint8_t> batch;
+  std::unique_ptr<std::uint8_t[]> batch;  // ring_vbo_size bytes, made with the first batch
+  std::size_t batch_bytes = 0;
   UINT batch_stride = 0;
   UINT batch_vertices = 0;
   unsigned batch_layout = 0;
