@@ -45,6 +45,7 @@
 #include "platform/files/base_folders.h"
 #include "platform/image/png_file.h"
 #include "platform/instance_lock.h"
+#include "platform/text/text_engine.h"
 #include "platform/video/window.h"
 #include "scenario/game_state.h"
 #include "script/script_files.h"
@@ -61,6 +62,8 @@ class EngineServices final : public StartupServices {
   void InitPlatform() override {
     if (!platform::InitVideo()) Fail("no display: no video driver could be opened");
     platform::GetDesktopSize(&g_desktopWidth, &g_desktopHeight);
+    // The font lookup's configuration loads on a worker while the window and device start.
+    platform::text::PrepareEngine();
   }
   void SetResourceFolders(const char* documents_subfolder) override {
     ::SetResourceFolders(documents_subfolder);

@@ -2,6 +2,8 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <thread>
+
 #include "platform/text/freetype_library.h"
 
 namespace platform::text {
@@ -18,6 +20,19 @@ std::shared_ptr<FreeTypeLibrary>& Running() {
   return library;
 }
 
+// fontconfig reading its configuration and caches ahead of StartEngine (see PrepareEngine).
+struct WarmUp {
+  std::thread thread;
+  ~WarmUp() {
+    if (thread.joinable()) thread.join();
+  }
+};
+
+WarmUp& TheWarmUp() {
+  static WarmUp warmUp;
+  return warmUp;
+}
+
 }  // namespace
 
 FreeTypeLibrary::~FreeTypeLibrary() {
@@ -29,8 +44,16 @@ std::shared_ptr<FreeTypeLibrary> CurrentLibrary() {
   return Running();
 }
 
+void PrepareEngine() {
+  std::lock_guard guard(EngineLock());
+  WarmUp& warmUp = TheWarmUp();
+  if (Running() || warmUp.thread.joinable()) return;
+  warmUp.thread = std::thread([] { FcInit(); });
+}
+
 Status StartEngine() {
   std::lock_guard guard(EngineLock());
+  if (TheWarmUp().thread.joinable()) TheWarmUp().thread.join();
   if (Running()) return Status::Ok;
   // fontconfig keeps its configuration for the whole process; it is loaded once here.
   if (!FcInit()) return Status::FontFamilyNotFound;

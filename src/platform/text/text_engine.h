@@ -30,6 +30,9 @@ enum class Status : int {
   ProfileNotFound = 21,
 };
 
+// Lets fontconfig load its configuration on a worker while the program does other start-up
+// work; StartEngine then finds it ready. Optional.
+void PrepareEngine();
 // Starts FreeType and fontconfig. Ok when started (or already running).
 Status StartEngine();
 // Stops accepting new fonts; fonts that are still open keep the library until they close.
