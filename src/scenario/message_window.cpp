@@ -4,10 +4,14 @@
 #include <cstring>
 
 #include "core/globals.h"
+#include "core/movie/ds_movie9.h"
 #include "core/settings.h"
 #include "core/view.h"
 #include "graphics/d3d_font.h"
+#include "graphics/d3d_plane.h"
+#include "graphics/d3d_texture.h"
 #include "graphics/sprite/sprite.h"
+#include "scenario/scenario_neighbours.h"
 #include "scenario/scenario_state.h"
 #include "scenario/system_flags.h"
 
@@ -20,6 +24,21 @@ constexpr double kWindowFade = 0.2;
 int ClientWidth() { return static_cast<int>(g_presentParams.BackBufferWidth); }
 
 bool WindowsDisabled() { return GetSystemFlag(kSystemFlagMessageWindowsOff); }
+
+template <class T>
+void ReleaseHeld(T*& object) {
+  if (object) object->Release();
+  object = nullptr;
+}
+
+D3DFont* MakeFont(const LOGFONTA& style) {
+  D3DFont* font = nullptr;
+  if (FAILED(D3D_GetFont(&font, &style, 256, 0))) {
+    if (font) font->Release();
+    return nullptr;
+  }
+  return font;
+}
 
 }  // namespace
 
@@ -60,51 +79,61 @@ void ComputeDefaultGeometry(int index) {
 void ClearMessageWindow(int index) {
   MessageWindow& w = GetMessageWindow(index);
   delete w.frame;
-  if (w.font) w.font->Release();
+  ReleaseHeld(w.background);
+  ReleaseHeld(w.shadow);
+  ReleaseHeld(w.mask);
+  ReleaseHeld(w.word);
+  ReleaseHeld(w.layer);
+  ReleaseHeld(w.face);
+  ReleaseHeld(w.font);
+  ReleaseHeld(w.rubyFont);
   w = MessageWindow{};
   w.style = DefaultMessageStyle();
 }
+
+D3DFont* MessageFont(int index) {
+  MessageWindow& w = GetMessageWindow(index);
+  if (!w.font) {
+    LOGFONTA style = DefaultMessageStyle();
+    style.lfHeight = CellSize();
+    w.font = MakeFont(style);
+  }
+  return w.font;
+}
+
+D3DFont* RubyFont(int index) {
+  MessageWindow& w = GetMessageWindow(index);
+  if (!w.rubyFont) {
+    LOGFONTA style = DefaultMessageStyle();
+    style.lfHeight = 4 * CellSize() / 9;
+    if (style.lfHeight < 10) style.lfQuality = NONANTIALIASED_QUALITY;
+    w.rubyFont = MakeFont(style);
+  }
+  return w.rubyFont;
+}
+
+void ReleaseMessagePlanes() {
+  for (MessageWindow& w : g_windows) {
+    ReleaseHeld(w.shadow);
+    ReleaseHeld(w.mask);
+    ReleaseHeld(w.word);
+    ReleaseHeld(w.layer);
+  }
+}
+
+bool CurrentWindowShown() { return CurrentMessageWindow().state == 2; }
+bool CurrentWindowHasLines() { return CurrentMessageWindow().lineIndex > 0; }
 
 int TextLayerTop() {
   const MessageWindow& w = CurrentMessageWindow();
   return std::min(w.anchor[1].y, w.anchor[2].y);
 }
 
-bool SetupMessageFrame() {
-  const int index = CurrentMessageWindowIndex();
-  if (GetMessageWindow(index).anchor[2].y == 0) ComputeDefaultGeometry(index);
-  return false;
+bool IsMessageWindowActive() {
+  const MessageWindow& w = CurrentMessageWindow();
+  return w.state == 2 && w.layer && w.lineIndex >= 1 && Scenario().windowFadeTime <= 0.0 && !IsMoviePlaying() &&
+         !IsBacklogOpen();
 }
-
-void DeleteWindowButtons() {}
-
-bool SetupMessageLayers() { return true; }
-void UpdateButtonVisibility(double) {}
-bool HandleButtonInput(double) { return false; }
-
-// The window buttons come with the frame sprite's button bar.
-void RefreshButtons() {}
-
-void ReleaseMessagePlanes() {
-  for (MessageWindow& w : g_windows) w.shownLines.clear();
-}
-
-D3DFont* MessageFont(int index) {
-  MessageWindow& w = GetMessageWindow(index);
-  if (w.font) return w.font;
-  LOGFONTA style = DefaultMessageStyle();
-  style.lfHeight = CellSize();
-  D3DFont* font = nullptr;
-  if (FAILED(D3D_GetFont(&font, &style, 256, 0))) {
-    if (font) font->Release();
-    return nullptr;
-  }
-  w.font = font;
-  return font;
-}
-
-bool CurrentWindowShown() { return CurrentMessageWindow().state == 2; }
-bool CurrentWindowHasLines() { return CurrentMessageWindow().lineIndex > 0; }
 
 void HideMessageWindows(bool immediate) {
   if (WindowsDisabled()) {

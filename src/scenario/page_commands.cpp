@@ -1,52 +1,100 @@
 #include "scenario/page_commands.h"
 
+#include <cstdlib>
+#include <cstring>
+
+#include "core/log.h"
 #include "core/settings.h"
 #include "core/timer.h"
+#include "graphics/d3d_camera.h"
+#include "graphics/d3d_font.h"
+#include "graphics/d3d_plane.h"
 #include "scenario/enter_cursor.h"
+#include "scenario/global_words.h"
 #include "scenario/message_window.h"
 #include "scenario/scenario_modes.h"
 #include "scenario/scenario_state.h"
-#include "scenario/system_flags.h"
+#include "scenario/text_layout.h"
 #include "scenario/text_queue.h"
-#include "script/script_system.h"
 
 namespace {
 
-void AppendGlyph(int window, int line, const char* text) {
-  MessageWindow& w = GetMessageWindow(window);
-  if (line < 0) return;
-  if (static_cast<int>(w.shownLines.size()) <= line) w.shownLines.resize(static_cast<std::size_t>(line) + 1);
-  w.shownLines[static_cast<std::size_t>(line)] += text;
+bool SameStyle(const LOGFONTA& a, const LOGFONTA& font) {
+  const LONG height = a.lfHeight == 0 ? font.lfHeight : a.lfHeight;
+  return height == font.lfHeight && a.lfWeight == font.lfWeight && a.lfItalic == font.lfItalic &&
+         a.lfUnderline == font.lfUnderline && a.lfStrikeOut == font.lfStrikeOut &&
+         std::strncmp(a.lfFaceName, font.lfFaceName, sizeof a.lfFaceName) == 0;
 }
 
-// The draw function of a typed glyph: x carries the window, y the line on the page.
-void DrawTypedGlyph(int x, int y, D3DFont*, std::uint32_t, const char* text) { AppendGlyph(x, y, text); }
+// The window's font, or a temporary one for a style that `_font` changed (held by *temp).
+D3DFont* LineFont(int index, D3DFont** temp) {
+  D3DFont* font = MessageFont(index);
+  const MessageWindow& w = GetMessageWindow(index);
+  if (!font || SameStyle(w.style, font->record)) return font;
+  LOGFONTA style = w.style;
+  style.lfWidth = 0;
+  if (style.lfHeight == 0) style.lfHeight = font->record.lfHeight;
+  if (FAILED(D3D_GetFont(temp, &style, 256, 0))) {
+    if (*temp) (*temp)->Release();
+    *temp = nullptr;
+    return font;
+  }
+  return *temp;
+}
 
-bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
-
-void LayOutLine(const std::string& text) {
+bool LayOutLine(const std::string& original) {
   const int index = CurrentMessageWindowIndex();
   MessageWindow& w = GetMessageWindow(index);
-  if (w.lineIndex < 0) w.lineIndex = 0;
-  if (w.lineIndex == 0) {
-    w.shownLines.clear();
-    ClearTextQueue();
-    TextQueueState().pageLengthWait = g_Settings.MsgAutoInterval;
+  const std::string text = ExpandGlobalWords(original);
+  D3DFont* temp = nullptr;
+  D3DFont* font = LineFont(index, &temp);
+  bool ok = true;
+  if (SetupMessageLayers()) {
+    MessageLineOptions options;
+    options.font = font;
+    if (!w.speaker.empty() && w.speaker[0] != '*') {
+      std::size_t at = 0;
+      MessageLineOptions name;
+      name.name = true;
+      ok = DrawMessageLine(w.speaker, &at, name) && ok;
+      w.speaker = "*";
+      options.newText = false;  // the name line started the page
+    }
+    for (std::size_t at = 0; at < text.size();) {
+      ok = DrawMessageLine(text, &at, options) && ok;
+      options.firstLine = false;
+      options.newText = false;
+    }
+    w.pageLines.push_back(original);
+    D3D_SetRenderTarget(nullptr);
   }
-  const int line = w.lineIndex++;
-  D3DFont* font = MessageFont(index);
-  for (std::size_t i = 0; i < text.size();) {
-    const std::size_t n = IsLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size() ? 2 : 1;
-    AddTextPiece(DrawTypedGlyph, index, line, font, w.colour, text.substr(i, n).c_str(), true);
-    i += n;
+  if (temp) temp->Release();
+  if (!ok) {
+    LogPrint("%s", "");
+    LogPrint("%s:%s: warning. %s", "script", "_text", original.c_str());
+    LogPrint("%s", "");
   }
-  TextQueueState().pageLengthWait += static_cast<int>(text.size()) * g_Settings.MsgAutoUnit / 2;
-  w.pageLines.push_back(text);
+  return ok;
 }
 
 }  // namespace
 
 void QueueTextLine(const char* line) { CurrentMessageWindow().pendingLines.emplace_back(line ? line : ""); }
+
+void SetSpeakerName(const char* name) {
+  MessageWindow& w = CurrentMessageWindow();
+  const std::string n = name ? name : "";
+  if (n.size() > 1 && n[0] == '#' && n.find_first_not_of("0123456789", 1) == std::string::npos)
+    w.speaker = GetGlobalWord(std::atoi(n.c_str() + 1));
+  else if (!n.empty() && n[0] == '*')
+    w.speaker.clear();
+  else
+    w.speaker = n;
+  w.lineIndex = -1;
+  ClearMessageLayer();
+  if (w.face) w.face->Release();
+  w.face = nullptr;
+}
 
 void FlushPendingLines() {
   MessageWindow& w = CurrentMessageWindow();
@@ -64,6 +112,32 @@ void EndPage(int page, double wait, bool record) {
   CurrentMessageWindow().speaker.clear();
   StartPageWait();
   SetPageTiming(wait);
+}
+
+void SetWindowFont(double scale, bool bold, bool italic, bool underline, bool strikeOut, const char* face, int r,
+                   int g, int b) {
+  MessageWindow& w = CurrentMessageWindow();
+  w.style = DefaultMessageStyle();
+  w.style.lfHeight = static_cast<LONG>(static_cast<float>(CellSize()) * scale);
+  w.style.lfWeight = bold ? 700 : 400;
+  w.style.lfItalic = italic ? 1 : 0;
+  w.style.lfUnderline = underline ? 1 : 0;
+  w.style.lfStrikeOut = strikeOut ? 1 : 0;
+  if (face && *face) {
+    std::memset(w.style.lfFaceName, 0, sizeof w.style.lfFaceName);
+    std::strncpy(w.style.lfFaceName, face, sizeof w.style.lfFaceName - 1);
+  }
+  w.colour = 0xFF000000u | static_cast<std::uint32_t>(r & 255) << 16 | static_cast<std::uint32_t>(g & 255) << 8 |
+             static_cast<std::uint32_t>(b & 255);
+}
+
+void SetWindowFrame(const char* frame, const char* background, bool force) {
+  MessageWindow& w = CurrentMessageWindow();
+  const std::string f = frame ? frame : "", bg = background ? background : "";
+  if (!force && f == w.frameName && bg == w.backgroundName) return;
+  w.frameName = f;
+  w.backgroundName = bg;
+  ReleaseMessageFrames();
 }
 
 int WaitCommand(const char* item, double seconds, bool newThumbnail) {
@@ -87,3 +161,5 @@ void StrictWaitCommand(double time, bool clickable) {
   s.waitDeadline = deadline;
   s.strictWaitState = clickable ? (deadline != 0.0 ? 1 : -1) : 0;
 }
+
+int MessageLength(const char* text) { return static_cast<int>(StripMessageMarkup(text ? text : "").size()); }

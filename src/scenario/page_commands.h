@@ -1,14 +1,21 @@
-// The bodies of the scenario's page and wait commands: `_text` queues a line in the
-// current window, `_page` lays the queued lines out and makes the scenario wait for the
-// reader, `_wait` and `_strict_wait` hold the script for a time.
+// The bodies of the scenario's message commands: `_text` queues a line in the current
+// window, `_name` starts a message with a speaker, `_page` lays the queued lines out and
+// makes the scenario wait for the reader, `_font` and `_frame` style the window, `_wait`
+// and `_strict_wait` hold the script for a time.
 #pragma once
 
 #include <string>
 
 void QueueTextLine(const char* line);
-// Lays every pending line of the current window out (typed) and empties the list.
+void SetSpeakerName(const char* name);
+// Lays every pending line of the current window out and empties the list.
 void FlushPendingLines();
 void EndPage(int page, double wait, bool record);
+void SetWindowFont(double scale, bool bold, bool italic, bool underline, bool strikeOut, const char* face, int r,
+                   int g, int b);
+void SetWindowFrame(const char* frame, const char* background, bool force);
 // The timed wait of `_wait` (or, with an item name, the state of that item's effects).
 int WaitCommand(const char* item, double seconds, bool newThumbnail);
 void StrictWaitCommand(double time, bool clickable);
+// The byte length of the text as shown.
+int MessageLength(const char* text);

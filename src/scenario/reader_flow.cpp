@@ -7,9 +7,11 @@
 #include "core/movie/ds_movie9.h"
 #include "core/settings.h"
 #include "core/timer.h"
+#include "graphics/d3d_camera.h"
 #include "platform/input/key_codes.h"
 #include "scenario/enter_cursor.h"
 #include "scenario/message_window.h"
+#include "scenario/window_buttons.h"
 #include "scenario/reader_keys.h"
 #include "scenario/scenario_modes.h"
 #include "scenario/scenario_neighbours.h"
@@ -73,6 +75,7 @@ void HandleAdvance(bool padDown) {
   TextQueue& q = TextQueueState();
   const bool wheel = IsWheelAdvance();
   q.wheelPending = false;
+  WarpCursorToButtons();
   if (s.pageWait) {
     if (!CurrentWindowShown()) {
       ShowMessageWindowsFading();
@@ -117,7 +120,10 @@ void StepTyping(double step) {
   TextQueue& q = TextQueueState();
   q.clock += step;
   if (AllTextShown()) return;
-  if (SetupMessageLayers()) FireDueTextPieces();
+  if (SetupMessageLayers()) {
+    FireDueTextPieces();
+    D3D_SetRenderTarget(nullptr);
+  }
   SetEnterCursorVisible(AllTextShown());
 }
 

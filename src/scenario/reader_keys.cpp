@@ -45,3 +45,6 @@ bool IsDownNewlyPressed() { return KeyTriggered(DIK_DOWN) || KeyTriggered(DIK_NU
 std::int32_t WheelMovement() { return g_diApp ? g_diApp->mouse.wheel : 0; }
 std::int32_t WheelThreshold() { return g_diApp ? g_diApp->wheelThreshold : 0; }
 std::int32_t WheelResidual() { return g_diApp ? g_diApp->wheelStep : 0; }
+
+double RepeatDelay() { return g_diApp ? g_diApp->repeatDelay : 0.25; }
+double RepeatInterval() { return g_diApp ? g_diApp->repeatInterval : 0.05; }

@@ -21,6 +21,9 @@ bool FunctionPadHeld(int function);
 bool PadAxisBeyond(bool yAxis, int percent);
 // Down arrow or numpad 2 newly pressed.
 bool IsDownNewlyPressed();
+// The input's first key-repeat delay and repeat interval (seconds).
+double RepeatDelay();
+double RepeatInterval();
 // The wheel movement of this frame.
 std::int32_t WheelMovement();
 // Half a wheel notch (0 without a wheel) and the accumulator's reset value.

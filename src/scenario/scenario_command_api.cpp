@@ -37,6 +37,11 @@ bool Text(S line) {
   return true;
 }
 void Page(int page, D wait, B record) { EndPage(page, wait, record); }
+void Name(S name) { SetSpeakerName(name); }
+void Font(D scale, B bold, B italic, B underline, B strikeOut, S face, int r, int g, int b) {
+  SetWindowFont(scale, bold, italic, underline, strikeOut, face, r, g, b);
+}
+void Frame(S frame, S background, B force) { SetWindowFrame(frame, background, force); }
 void SetBgColor(int r, int g, int b) {
   SetScenarioBackgroundColour(0xFF000000u | (static_cast<std::uint32_t>(r & 255) << 16) |
                               (static_cast<std::uint32_t>(g & 255) << 8) | static_cast<std::uint32_t>(b & 255));
@@ -68,9 +73,9 @@ int GetLot() { return DrawLot(); }
 constexpr ScriptApiEntry kEntries[] = {
     Stub<"_include", B(S)>(),
     Function<"_text", &Text>(),
-    Stub<"_font", void(D, B, B, B, B, S, int, int, int)>(),
-    Stub<"_frame", void(S, S, B)>(),
-    Stub<"_name", void(S)>(),
+    Function<"_font", &Font>(),
+    Function<"_frame", &Frame>(),
+    Function<"_name", &Name>(),
     Function<"_page", &Page>(),
     Function<"_setbgcolor", &SetBgColor>(),
     Stub<"_effect", void(int, D, D, int, int, int, int, S, D, int)>(),

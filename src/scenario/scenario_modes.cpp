@@ -9,6 +9,7 @@
 #include "platform/key_state.h"
 #include "scenario/enter_cursor.h"
 #include "scenario/message_window.h"
+#include "scenario/window_buttons.h"
 #include "scenario/reader_keys.h"
 #include "scenario/scenario_neighbours.h"
 #include "scenario/scenario_state.h"

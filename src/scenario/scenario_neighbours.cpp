@@ -4,12 +4,15 @@
 
 bool BacklogViewExists() { return false; }
 bool IsBacklogOpen() { return false; }
+bool BacklogHasEntries() { return false; }
 void CloseBacklog() {}
 
 bool AllSelectMenusHidden() { return true; }
 bool SelectMenuHoldsScript() { return false; }
 bool IsChoiceShowing() { return false; }
 bool ClickSelectionActive() { return false; }
+
+void OpenSaveLoadMenu(bool) {}
 
 // The system menus run as the "SystemMenu" process while any is open.
 bool IsToplevelMenuOpen() { return FindProcess("SystemMenu") != nullptr; }

@@ -7,6 +7,7 @@
 // Backlog.
 bool BacklogViewExists();
 bool IsBacklogOpen();
+bool BacklogHasEntries();
 void CloseBacklog();
 // Text-list menus and choices.
 bool AllSelectMenusHidden();
@@ -14,7 +15,8 @@ bool AllSelectMenusHidden();
 bool SelectMenuHoldsScript();
 bool IsChoiceShowing();
 bool ClickSelectionActive();
-// Toplevel menus (the system menus of the front end).
+// Toplevel menus (the system menus of the front end); the save and load menus.
+void OpenSaveLoadMenu(bool save);
 bool IsToplevelMenuOpen();
 // Voices.
 bool IsVoicePlaying();

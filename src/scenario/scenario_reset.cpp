@@ -9,6 +9,7 @@
 #include "scenario/enter_cursor.h"
 #include "scenario/game_state.h"
 #include "scenario/message_window.h"
+#include "scenario/window_buttons.h"
 #include "scenario/reader_keys.h"
 #include "scenario/scenario_modes.h"
 #include "scenario/scenario_neighbours.h"
@@ -64,6 +65,7 @@ void ResetScenario() {
   s.selectionBusy = 0;
   s.wheelAccumulator = WheelResidual();
   s.curtainTime = 0.0;
+  SetButtonBarVisibility(g_Settings.MsgBtnAutoHide ? 0.0 : 1.0);
   SetSystemFlagValue(13, false);
   CloseMovie();
   StopMusic();

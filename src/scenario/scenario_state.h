@@ -43,6 +43,9 @@ struct ScenarioState {
   // Message windows: which one is current (system flag 17) and their common fade.
   int currentWindow = 0;
   double windowFadeTime = 0.0;
+  // The window buttons: the cursor last moved by keys or pad; the software cursor position.
+  bool buttonsKeyDriven = false;
+  POINT softwareCursor{-1, -1};
   // Pages counted since the last save point.
   int pageCounter = 0;
   bool pageCounterValid = true;

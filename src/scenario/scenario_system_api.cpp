@@ -14,6 +14,7 @@
 #include "platform/messages.h"
 #include "scenario/game_state.h"
 #include "scenario/message_window.h"
+#include "scenario/page_commands.h"
 #include "scenario/scenario_state.h"
 #include "scenario/system_flags.h"
 #include "scenario/text_queue.h"
@@ -94,6 +95,7 @@ void SetTextDrawPoint(int x, int y) {
 }
 void SetTextColumn(int columns) { TextQueueState().columns = columns < 1 ? 28 : columns; }
 int GetTextColumnBody() { return GetTextColumn(); }
+int GetMsgLength(S text) { return MessageLength(text); }
 
 CScriptProcess* TopScenarioProcess() { return static_cast<CScriptProcess*>(FindProcess("Script")); }
 void SetCancelLabel(S label) {
@@ -154,7 +156,7 @@ constexpr ScriptApiEntry kEntries[] = {
     Function<"_SetTextDrawPoint", &SetTextDrawPoint>(),
     Function<"_SetTextColumn", &SetTextColumn>(),
     Function<"_GetTextColumn", &GetTextColumnBody>(),
-    Stub<"_GetMsgLength", int(S)>(),
+    Function<"_GetMsgLength", &GetMsgLength>(),
     Stub<"_SetMenuPos", void(D, D)>(),
     Stub<"_SetMenuColor", void(int, int, int, int)>(),
     Stub<"_SetMenuDefaultFrame", void(S)>(),

@@ -23,6 +23,7 @@
 #include "scenario/enter_cursor.h"
 #include "scenario/game_state.h"
 #include "scenario/message_window.h"
+#include "scenario/window_buttons.h"
 #include "scenario/reader_flow.h"
 #include "scenario/reader_keys.h"
 #include "scenario/scenario_modes.h"
@@ -146,6 +147,7 @@ void SetDrawStates() {
   d->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
   d->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
   d->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+  d->SetSamplerState(0, D3DSAMP_MIPFILTER, D3DTEXF_NONE);
   d->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
   d->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
   d->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);

@@ -9,6 +9,7 @@
 #include "core/settings.h"
 #include "core/timer.h"
 #include "scenario/message_window.h"
+#include "scenario/window_buttons.h"
 #include "scenario/scenario_modes.h"
 #include "scenario/scenario_neighbours.h"
 #include "scenario/scenario_state.h"

@@ -6,6 +6,11 @@
 #include <string>
 
 #include "core/files/files_fixture.h"
+#include "core/view.h"
+#include "graphics/gdiplus.h"
+#include "graphics/gpu_test_fixture.h"
+#include "scenario/name_plates.h"
+#include "scenario/window_buttons.h"
 #include "core/cursor.h"
 #include "core/frame_tick.h"
 #include "core/globals.h"
@@ -42,8 +47,10 @@ class ScenarioTest : public FilesFixture {
     savedSettings_ = g_Settings;
     g_Settings.TextSpeed = 12;
     Put("script/_global.scb", ScratchFolder::Read(std::string(VOSTREL_SOURCE_DIR) + "/content/script/_global.scb"));
-    g_presentParams.BackBufferWidth = 1024;
-    g_presentParams.BackBufferHeight = 576;
+    window_ = StartOffscreenDevice(1024, 576, "scenario test");
+    ASSERT_TRUE(g_d3dApp && g_d3dApp->device);
+    GDIPLUS::Initialize();
+    UpdateView(1024, 576);
     SetCursorPlatform(&pointer_);
     g_diApp = new DIApplication;
     g_diApp->wheelThreshold = 60;
@@ -56,6 +63,11 @@ class ScenarioTest : public FilesFixture {
     g_diApp = nullptr;
     g_Settings = savedSettings_;
     SetCursorPlatform(nullptr);
+    delete g_d3dApp;
+    g_d3dApp = nullptr;
+    if (window_) DestroyWindow(window_);
+    platform::ShutdownVideo();
+    GDIPLUS::Shutdown();
     platform::ResetKeyState();
     platform::ResetMessageQueue();
     g_mainWindow = nullptr;
@@ -74,6 +86,10 @@ class ScenarioTest : public FilesFixture {
     for (int flag : {0, 1, 2, 4, 5, 6, 8, 11, 12, 13, 18, 19, 20, 21, 24}) SetSystemFlagValue(flag, false);
     FrameState() = FrameTickState{};
     ForgetEnterCursorFile();
+    ForgetMessageFrameFile();
+    ForgetNamePlates();
+    DeleteWindowButtons();
+    SetButtonBarVisibility(1.0);
   }
 
   // Writes script "start" with the given labels (Lua source of a table's fields) and enters
@@ -120,13 +136,14 @@ class ScenarioTest : public FilesFixture {
     lua_pop(L, 1);
     return text;
   }
-  // The typed text of the lower window's page, lines joined by "/".
+  // The glyphs drawn on the lower window's page so far, without the line-head indents.
   static std::string Shown() {
-    std::string text;
-    for (const std::string& line : GetMessageWindow(0).shownLines) text += (text.empty() ? "" : "/") + line;
+    std::string text = GetMessageWindow(0).drawnText;
+    for (std::size_t at; (at = text.find("\x81\x40")) != std::string::npos;) text.erase(at, 2);
     return text;
   }
 
   Settings savedSettings_;
   RestingPointer pointer_;
+  HWND window_ = nullptr;
 };

@@ -1,0 +1,33 @@
+// Laying scenario text out line by line: CP932 with colour tags, ruby groups and global
+// words, Japanese line-breaking (kinsoku), the line-head indent, typed or drawn at once.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+class D3DFont;
+
+using GlyphCallback = void (*)(int x, int y, D3DFont* font, std::uint32_t colour, const char* text);
+
+// Characters that may not start a line, and the opening characters (full-width space first).
+bool MayNotStartLine(const char* character);
+bool IsOpeningCharacter(const char* character);
+
+// Lays out one visual line of `text` from `*position` at layer point (x, y) and moves the
+// position past what it took (and past the line end). `line` may hold a prefix (the
+// indent). Typed glyphs go to the typed-text queue; otherwise the callback draws the whole
+// line at once. False when a byte had to be replaced by a space. Null font: the current
+// window's text font.
+bool LayoutTextLine(int y, int x, const std::string& text, std::size_t* position, std::string& line,
+                    std::uint32_t colour, bool escapes, GlyphCallback callback, D3DFont* font, bool typed);
+
+// One visual line of a `_text` line (or the page's name) in the current window, from
+// `*position`; `firstLine` marks the first visual line of the text.
+struct MessageLineOptions {
+  bool name = false;       // the speaker's name line
+  bool firstLine = true;   // the first visual line of its text
+  bool newText = true;     // the first line of a `_text` call
+  D3DFont* font = nullptr; // null: the window's text font
+};
+bool DrawMessageLine(const std::string& text, std::size_t* position, const MessageLineOptions& options);
