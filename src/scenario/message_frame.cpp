@@ -1,6 +1,8 @@
 // The message window's frame: its default geometry, the frame sprite "message" (animation
 // "FRAME") whose anchor points move the cursor, name and text positions, and for the lower
 // window the eight buttons made from the same sprite data.
+#include <algorithm>
+
 #include "core/files/file_access.h"
 #include "core/files/resource_path.h"
 #include "core/log.h"
@@ -73,15 +75,16 @@ bool SetupMessageFrame() {
   ISprite* sprite = ISprite::Create(w.frameName.empty() ? "message" : w.frameName.c_str());
   if (!sprite) return false;
   PlaceWindowSprite(sprite, CurrentView().rect.left, w.originY);
-  sprite->SetAnimation("FRAME", kSpriteVisible, 0.0);
+  sprite->SetAnimation("FRAME", 9, 0.0);
   sprite->flags |= kSpriteVisible;
   w.frame = sprite;
-  if (index == 0) CreateWindowButtons(*sprite);
+  // The anchors and the bar's separating line come first: placing the buttons asks for the
+  // side of their bar.
   if (computed) ReadAnchorPoints(w, *sprite);
   if (index == 0) {
-    const int split = w.anchor[2].y + LinePitch();
-    SetButtonBarSplit(split);
+    SetButtonBarSplit(w.anchor[2].y + LinePitch());
     Scenario().windowTopLimit = 2 * std::min(w.anchor[1].y, w.anchor[2].y) - CurrentView().rect.bottom;
+    CreateWindowButtons(*sprite);
   }
   return true;
 }

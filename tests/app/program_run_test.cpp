@@ -33,7 +33,8 @@ TEST(ProgramRun, FramesAndCaptureWriteABlackReferenceFrame) {
   ASSERT_TRUE(platform::ReadPngFile(png, &w, &h, &pixels));
   EXPECT_EQ(w, 1024);
   EXPECT_EQ(h, 576);
-  for (size_t i : {size_t{0}, pixels.size() / 2, pixels.size() - 1}) EXPECT_EQ(pixels[i], 0xFF000000u);
+  // The scenario's black background (the message window holds the bottom rows).
+  for (size_t i : {size_t{0}, pixels.size() / 2, size_t{1023}}) EXPECT_EQ(pixels[i], 0xFF000000u);
 }
 
 TEST(ProgramRun, CommandLineAnswers) {

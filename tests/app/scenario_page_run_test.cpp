@@ -2,12 +2,15 @@
 // the rest of the text, the next click ends the page, and the enter cursor marks the wait.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "core/scratch_folder.h"
+#include "platform/image/png_file.h"
 
 namespace {
 
@@ -23,6 +26,16 @@ std::string RunDemo(const ScratchFolder& scratch, const std::string& args) {
   return ScratchFolder::Read((home / "data/PellumorWorks/Vostrel/Vostrel.log").string());
 }
 
+// The settings file of a run with the given "TextSpeed".
+void SetTextSpeed(const ScratchFolder& scratch, int speed) {
+  const auto folder = scratch.path() / "config/PellumorWorks/Vostrel";
+  std::filesystem::create_directories(folder);
+  char value[16];
+  std::snprintf(value, sizeof value, "%08x", speed);
+  std::ofstream(folder / "settings.cfg") << "; test\nVOSTREL-SETTINGS 1\n\n[main]\n\"TextSpeed\"=dword:" << value
+                                         << "\n";
+}
+
 TEST(ScenarioPageRun, TheFirstPageWaitsForTheReaderAndAClickMovesOn) {
   {
     ScratchFolder scratch;
@@ -30,15 +43,52 @@ TEST(ScenarioPageRun, TheFirstPageWaitsForTheReaderAndAClickMovesOn) {
     EXPECT_NE(log.find("start: back at top\r\n"), std::string::npos) << log;
     EXPECT_EQ(log.find("start: page 1 read"), std::string::npos) << log;
   }
+  {
+    // Typed slowly, a click shows the rest of the page and the page still waits.
+    ScratchFolder scratch;
+    SetTextSpeed(scratch, 0);
+    const auto input = scratch.path() / "click.txt";
+    std::ofstream(input) << "2 mouse move 400 200\n8 mouse left down\n9 mouse left up\n";
+    const std::string log = RunDemo(scratch, "--frames 20 --input " + input.string());
+    EXPECT_EQ(log.find("start: page 1 read"), std::string::npos) << log;
+  }
+  // Shown at once, the click ends the page and the script goes on to the next one.
   ScratchFolder scratch;
-  const auto input = scratch.path() / "clicks.txt";
-  // The first click shows the whole page at once (or finds it shown), the second ends it.
-  std::ofstream(input) << "5 mouse move 400 200\n20 mouse left down\n21 mouse left up\n"
-                          "30 mouse left down\n31 mouse left up\n";
-  const std::string log = RunDemo(scratch, "--frames 45 --input " + input.string());
+  SetTextSpeed(scratch, 12);
+  const auto input = scratch.path() / "click.txt";
+  std::ofstream(input) << "5 mouse move 400 200\n20 mouse left down\n21 mouse left up\n";
+  const std::string log = RunDemo(scratch, "--frames 30 --input " + input.string());
   EXPECT_NE(log.find("start: page 1 read\r\n"), std::string::npos) << log;
   EXPECT_EQ(log.find("start: page 2 read"), std::string::npos) << log;
   EXPECT_EQ(log.find("error"), std::string::npos) << log;
+}
+
+}  // namespace
+
+namespace {
+
+// The capture of a run shows the opening line in the lower message window: its text lies
+// between the name line (y 452) and the window's bottom, and nothing is drawn above the bar.
+TEST(ScenarioPageRun, TheCaptureShowsTheOpeningLineInTheMessageWindow) {
+  ScratchFolder scratch;
+  const auto capture = scratch.path() / "frame.png";
+  const std::string log = RunDemo(scratch, "--frames 90 --capture " + capture.string());
+  EXPECT_EQ(log.find("warning"), std::string::npos) << log;
+  int w = 0, h = 0;
+  std::vector<std::uint32_t> pixels;
+  ASSERT_TRUE(platform::ReadPngFile(capture.string(), &w, &h, &pixels));
+  ASSERT_EQ(w, 1024);
+  auto lit = [&](int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) {
+        const std::uint32_t p = pixels[static_cast<std::size_t>(y) * w + x];
+        n += ((p >> 16) & 0xFF) > 0xA0 && ((p >> 8) & 0xFF) > 0xA0 && (p & 0xFF) > 0xA0;
+      }
+    return n;
+  };
+  EXPECT_GT(lit(182, 476, 700, 540), 100);  // the two lines of the opening page
+  EXPECT_EQ(lit(0, 0, 1024, 400), 0);
 }
 
 }  // namespace
