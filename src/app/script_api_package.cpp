@@ -7,6 +7,7 @@
 #include "field/field_script_apis.h"
 #include "gamedata/gamedata_script_api.h"
 #include "menu2/menu_script_api.h"
+#include "scenario/scenario_script_api.h"
 #include "script/script_api_families.h"
 
 #include <cstring>
@@ -29,10 +30,11 @@ ScriptApiList WithBodies(ScriptApiList family, ScriptApiList bodies) {
 }  // namespace
 
 std::vector<ScriptApiList> GameScriptApiPackage() {
-  static const ScriptApiList systemText = WithBodies(SystemTextApi(), MenuApi());
+  static const ScriptApiList scenarioCommands = WithBodies(ScenarioCommandApi(), ScenarioCommandBodies());
+  static const ScriptApiList systemText = WithBodies(WithBodies(SystemTextApi(), ScenarioSystemBodies()), MenuApi());
   return {
       ScriptVariableApi(),      // 1
-      ScenarioCommandApi(),     // 2
+      scenarioCommands,         // 2
       systemText,               // 3
       TimerApi(),               // 4
       UserIconClassApi(),       // 5

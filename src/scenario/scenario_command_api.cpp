@@ -10,7 +10,7 @@
 #include "scenario/game_state.h"
 #include "scenario/page_commands.h"
 #include "scenario/script_random.h"
-#include "script/script_api_families.h"
+#include "scenario/scenario_script_api.h"
 #include "script/script_binding.h"
 
 namespace {
@@ -71,34 +71,14 @@ int TotalLotBody() {
 int GetLot() { return DrawLot(); }
 
 constexpr ScriptApiEntry kEntries[] = {
-    Stub<"_include", B(S)>(),
     Function<"_text", &Text>(),
     Function<"_font", &Font>(),
     Function<"_frame", &Frame>(),
     Function<"_name", &Name>(),
     Function<"_page", &Page>(),
     Function<"_setbgcolor", &SetBgColor>(),
-    Stub<"_effect", void(int, D, D, int, int, int, int, S, D, int)>(),
-    Stub<"_layer", void(S, S, int, int, int, int, int, D, D)>(),
     Function<"_wait", &Wait>(),
     Function<"_strict_wait", &StrictWait>(),
-    Stub<"_patch", void(S, S, int, int)>(),
-    Stub<"_sprite", void(S, S, D, D, S, B)>(),
-    Stub<"_rename", void(S, S)>(),
-    Stub<"_trans", void(S, S, D)>(),
-    Stub<"_stand", void(S, int, D, int)>(),
-    Stub<"_capture", void(S, S, int, D, D)>(),
-    Stub<"_clear", void(S)>(),
-    Stub<"_priority", void(S, int)>(),
-    Stub<"_setlink", void(S, int, S, S, S, S, S)>(),
-    Stub<"_startlink", void(B, S)>(),
-    Stub<"_face", void(S)>(),
-    Stub<"_playmusic", void(int, int, int)>(),
-    Stub<"_stopmusic", void()>(),
-    Stub<"_playsound", void(S, S, int, int)>(),
-    Stub<"_stopsound", void(S)>(),
-    Stub<"_fadesound", void(S, int, D)>(),
-    Stub<"_volume", void(int, D)>(),
     Function<"_getregistry", &GetRegistry>(),
     Function<"_setregistry", &SetRegistry>(),
     Function<"_random", &Random>(),
@@ -107,25 +87,8 @@ constexpr ScriptApiEntry kEntries[] = {
     Function<"_setlot", &SetLot>(),
     Function<"_totallot", &TotalLotBody>(),
     Function<"_getlot", &GetLot>(),
-    Stub<"_playvoice", B(S)>(),
-    Stub<"_stopvoice", void()>(),
-    Stub<"_getvoicetime", D(S)>(),
-    Stub<"_is_onceplayvoice", B(S)>(),
-    Stub<"_getvoicevolume", int(S)>(),
-    Stub<"_fadevoice", void(int, D)>(),
-    Stub<"_select", void(int, B, int, S, S, S, S, S, S, S, S, S, S, S, S, S, S, S, S)>(),
-    Stub<"_param", void(S, int, S)>(),
-    Stub<"_branch", void(int, S, S, S, S, S, S, S, S, S, S, S, S, S, S, S, S)>(),
-    Stub<"_save", void(S, S, B)>(),
-    Stub<"_curtain", void(B, D)>(),
-    Stub<"_playmovie", B(S)>(),
-    Stub<"_waitmovie", B()>(),
-    Stub<"_stopmovie", void()>(),
-    Stub<"_is_exist", B(S, int)>(),
-    Stub<"_request_snapshot_for_save", void(B)>(),
-    Stub<"_snapshot_for_save", void(B)>(),
 };
 
 }  // namespace
 
-ScriptApiList ScenarioCommandApi() { return kEntries; }
+ScriptApiList ScenarioCommandBodies() { return kEntries; }

@@ -18,7 +18,7 @@
 #include "scenario/scenario_state.h"
 #include "scenario/system_flags.h"
 #include "scenario/text_queue.h"
-#include "script/script_api_families.h"
+#include "scenario/scenario_script_api.h"
 #include "script/script_binding.h"
 #include "script/script_process.h"
 
@@ -127,26 +127,14 @@ constexpr ScriptApiEntry kEntries[] = {
     Function<"_IsFullScreen", &IsFullScreen>(),
     Function<"_SetSystemFlag", &SetSystemFlag>(),
     Function<"_GetSystemFlag", &GetSystemFlagBody>(),
-    Stub<"_SetMemory", void(S)>(),
     Function<"_InitVar", &InitVar>(),
     Function<"_QuitGame", &QuitGame>(),
     Function<"_FromStartScript", &FromStartScript>(),
-    // The save and load menus come with the front end's system menus.
-    Stub<"_SaveMenu", B()>(),
-    Stub<"_LoadMenu", B()>(),
-    // Import and export are never available.
-    Stub<"_ImportMenu", B()>(),
-    Stub<"_ExportMenu", B()>(),
-    Stub<"_IsAvailableImport", B()>(),
-    Stub<"_IsAvailableExport", B()>(),
     Function<"_SaveGameFile", &SaveGameFile>(),
     Function<"_LoadGameFile", &LoadGameFile>(),
     Function<"_LoadGameData", &LoadGameData>(),
     Function<"_OpenConfig", &OpenConfig>(),
     Function<"_ChangeScreen", &ChangeScreen>(),
-    // The backlog records lines once it exists.
-    Stub<"_RecordLog", void(S, S, S, S)>(),
-    Stub<"_Message", void(S, B, D)>(),
     Function<"_SetEnterCursor", &SetEnterCursor>(),
     Function<"_GetTextFontSizeBase", &TextFontSizeBase>(),
     Function<"_GetTextHeightBase", &TextHeightBase>(),
@@ -157,9 +145,6 @@ constexpr ScriptApiEntry kEntries[] = {
     Function<"_SetTextColumn", &SetTextColumn>(),
     Function<"_GetTextColumn", &GetTextColumnBody>(),
     Function<"_GetMsgLength", &GetMsgLength>(),
-    Stub<"_SetMenuPos", void(D, D)>(),
-    Stub<"_SetMenuColor", void(int, int, int, int)>(),
-    Stub<"_SetMenuDefaultFrame", void(S)>(),
     Function<"_SetCancelLabel", &SetCancelLabel>(),
     Function<"_GetCancelLabel", &GetCancelLabel>(),
     Function<"_IsCancelInput", &IsCancelInput>(),
@@ -168,4 +153,4 @@ constexpr ScriptApiEntry kEntries[] = {
 
 }  // namespace
 
-ScriptApiList SystemTextApi() { return kEntries; }
+ScriptApiList ScenarioSystemBodies() { return kEntries; }

@@ -6,8 +6,8 @@
 #include "script/script_api_entry.h"
 
 ScriptApiList ScriptVariableApi();         // script/script_var_api.cpp
-ScriptApiList ScenarioCommandApi();        // scenario/scenario_command_api.cpp
-ScriptApiList SystemTextApi();             // scenario/scenario_system_api.cpp
+ScriptApiList ScenarioCommandApi();        // script/api/scenario_command_api.cpp
+ScriptApiList SystemTextApi();             // script/api/system_text_api.cpp
 ScriptApiList TimerApi();                  // script/api/title_api.cpp
 ScriptApiList UserIconClassApi();          // script/script_user_types.cpp
 ScriptApiList TitleApi();                  // script/api/title_api.cpp

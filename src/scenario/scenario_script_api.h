@@ -1,0 +1,12 @@
+// The scenario player's bodies of the script API: each replaces the stub of the same name
+// in the families of the script system (script/api), keeping the registration order.
+#pragma once
+
+#include "script/script_api_entry.h"
+
+// `_text`, `_name`, `_page`, `_font`, `_frame`, `_setbgcolor`, the waits, the registry,
+// random numbers and the lot.
+ScriptApiList ScenarioCommandBodies();
+// Screen and view sizes, version, login parameters, system flags, restart and quit, slot
+// commands, the enter cursor, text speed, columns and metrics, and the cancel label.
+ScriptApiList ScenarioSystemBodies();
