@@ -44,8 +44,21 @@ std::uint32_t CoverageTexel(D3DFORMAT format, unsigned c) {
 
 void WriteGlyphCell(D3DFORMAT format, const platform::text::GlyphCoverage& glyph, int width, int height,
                     void* destination, int destinationPitch) {
-  std::array<std::uint32_t, 256> texel;
-  for (unsigned c = 0; c < texel.size(); ++c) texel[c] = CoverageTexel(format, c);
+  using Table = std::array<std::uint32_t, 256>;
+  auto make = [](D3DFORMAT f) {
+    Table t;
+    for (unsigned c = 0; c < t.size(); ++c) t[c] = CoverageTexel(f, c);
+    return t;
+  };
+  // One table per glyph-texture format, made on first use.
+  static const Table wide = make(D3DFMT_A8R8G8B8), a8l8 = make(D3DFMT_A8L8), a4 = make(D3DFMT_A4R4G4B4),
+                     r3g3b2 = make(D3DFMT_A8R3G3B2);
+  static const Table none{};
+  const Table& texel = format == D3DFMT_A8R8G8B8 ? wide
+                       : format == D3DFMT_A8L8   ? a8l8
+                       : format == D3DFMT_A4R4G4B4 ? a4
+                       : format == D3DFMT_A8R3G3B2 ? r3g3b2
+                                                   : none;
   const int bytes = format == D3DFMT_A8R8G8B8 ? 4 : 2;
   for (int y = 0; y < height; ++y)
     std::memset(static_cast<std::uint8_t*>(destination) + static_cast<std::ptrdiff_t>(y) * destinationPitch, 0,
