@@ -149,13 +149,11 @@ void DrawMessageGlyph(int x, int y, D3DFont* font, std::uint32_t colour, const c
   static const D3DXVECTOR2 kOnce[1] = {{0, 0}};
   const DWORD flags = font->flags;
   const D3DCOLOR old = font->colour;
-  D3D_SetTexture(0, nullptr);
   font->flags = flags | D3DFONT_NOCOLORTAGS | D3DFONT_NOICONS;
   font->colour = 0xFFC0C0C0u;
   font->Draw(x, y, kOutline, 4, text);
   font->flags = flags;
   font->colour = colour;
-  D3D_SetTexture(0, nullptr);
   font->Draw(x, y + w.layerHeight, kOnce, 1, text);
   font->colour = old;
   d->SetRenderState(D3DRS_ALPHAREF, alphaRef);

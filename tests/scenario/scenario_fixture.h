@@ -35,7 +35,9 @@
 // The pointer rests inside the client area.
 class RestingPointer : public CursorPlatform {
  public:
-  POINT PointerPosition() override { return {200, 300}; }
+  POINT PointerPosition() override { return at; }
+  void MovePointer(POINT client) override { at = client; }
+  POINT at{200, 300};
 };
 
 class ScenarioTest : public FilesFixture {
