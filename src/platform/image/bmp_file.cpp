@@ -1,5 +1,6 @@
-// BMP pictures: 1, 4, 8, 16, 24 and 32 bits, uncompressed or with bit-field masks,
-// bottom-up or top-down; written paletted, 16-bit or 32-bit (with an alpha mask).
+// BMP pictures: 1, 4, 8, 16, 24 and 32 bits, uncompressed, run-length encoded (4 and 8
+// bits) or with bit-field masks, bottom-up or top-down; written paletted, 16-bit or 32-bit (with an alpha mask).
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -53,7 +54,10 @@ bool ParseHeader(const std::uint8_t* d, std::size_t size, Header* h) {
   if (h->width <= 0 || !SizeAcceptable(static_cast<std::uint64_t>(h->width), static_cast<std::uint64_t>(h->height)))
     return false;
   switch (h->bits) {
-    case 1: case 4: case 8: case 24: return h->compression == 0;
+    // Run-length pictures are stored bottom-up only.
+    case 4: return h->compression == 0 || (h->compression == 2 && !h->top_down);
+    case 8: return h->compression == 0 || (h->compression == 1 && !h->top_down);
+    case 1: case 24: return h->compression == 0;
     case 16: case 32: return h->compression == 0 || h->compression == 3 || h->compression == 6;
     default: return false;
   }
@@ -67,6 +71,45 @@ std::uint32_t Channel(std::uint32_t v, std::uint32_t mask) {
   if (bits >= 8) return c >> (bits - 8);
   std::uint32_t max = (1u << bits) - 1;
   return (c * 255 + max / 2) / max;
+}
+
+// Expands RLE8 (compression 1) or RLE4 (2) data into one index per pixel, bottom row first
+// in the stream. Pixels the stream skips keep index 0. A run past the end of its row or of
+// the picture is damage, not something to clip.
+bool ExpandRle(const std::uint8_t* p, std::size_t n, const Header& h, std::vector<std::uint8_t>* indices) {
+  const std::uint32_t w = static_cast<std::uint32_t>(h.width), ht = static_cast<std::uint32_t>(h.height);
+  const bool four = h.compression == 2;
+  std::uint32_t x = 0, y = 0;
+  std::size_t at = 0;
+  auto put = [&](std::uint8_t index) {
+    if (x >= w || y >= ht) return false;
+    (*indices)[static_cast<std::size_t>(ht - 1 - y) * w + x++] = index;
+    return true;
+  };
+  while (at + 2 <= n) {
+    const std::uint8_t count = p[at], value = p[at + 1];
+    at += 2;
+    if (count > 0) {
+      for (std::uint32_t i = 0; i < count; ++i)
+        if (!put(four ? (i % 2 ? value & 15 : value >> 4) : value)) return false;
+    } else if (value == 0) {
+      x = 0, ++y;
+    } else if (value == 1) {
+      return true;
+    } else if (value == 2) {
+      if (n - at < 2) return false;
+      x += p[at], y += p[at + 1];
+      at += 2;
+      if (x > w || y > ht) return false;
+    } else {
+      const std::size_t bytes = four ? (value + 1u) / 2 : value;
+      if (n - at < bytes) return false;
+      for (std::uint32_t i = 0; i < value; ++i)
+        if (!put(four ? (i % 2 ? p[at + i / 2] & 15 : p[at + i / 2] >> 4) : p[at + i])) return false;
+      at += bytes + (bytes & 1);
+    }
+  }
+  return true;  // data ending without its end mark: what came is the picture
 }
 
 }  // namespace
@@ -97,15 +140,20 @@ bool DecodeBmp(const std::uint8_t* d, std::size_t size, Image* out, std::string*
   }
   std::uint32_t w = static_cast<std::uint32_t>(h.width), ht = static_cast<std::uint32_t>(h.height);
   std::uint64_t stride = ((static_cast<std::uint64_t>(w) * h.bits + 31) / 32) * 4;
-  if (h.offset > size || (size - h.offset) / stride < ht) {
+  const bool rle = h.compression == 1 || h.compression == 2;
+  if (h.offset > size || (!rle && (size - h.offset) / stride < ht)) {
     *error = "BMP pixel data is truncated";
     return false;
   }
   if (h.bits <= 8) {
-    std::uint32_t entries = h.colours ? h.colours : (1u << h.bits);
+    // The palette fills the room before the pixels: a count beyond 256 or beyond that room
+    // is cut to what is there.
     std::size_t entry_size = h.header_size == 12 ? 3 : 4;
     std::size_t at = 14 + h.header_size;
-    if (entries > 256 || at + entries * entry_size > h.offset) {
+    std::uint64_t stated = h.colours ? h.colours : (1u << h.bits);
+    std::uint64_t room = h.offset >= at ? (h.offset - at) / entry_size : 0;
+    std::uint32_t entries = static_cast<std::uint32_t>(std::min<std::uint64_t>({stated, room, 256}));
+    if (entries == 0 || (h.colours > 256 && h.colours > room)) {
       *error = "BMP palette is corrupt";
       return false;
     }
@@ -124,6 +172,14 @@ bool DecodeBmp(const std::uint8_t* d, std::size_t size, Image* out, std::string*
   }
   out->has_alpha = h.bits >= 16 && h.masks[3] != 0;
   out->pixels.assign(static_cast<std::size_t>(w) * ht, 0);
+  if (rle) {
+    if (!ExpandRle(d + h.offset, size - h.offset, h, &out->indices)) {
+      *error = "BMP run-length data is corrupt";
+      return false;
+    }
+    for (std::size_t i = 0; i < out->pixels.size(); ++i) out->pixels[i] = out->palette[out->indices[i]];
+    return true;
+  }
   for (std::uint32_t y = 0; y < ht; ++y) {
     const std::uint8_t* row = d + h.offset + (h.top_down ? y : ht - 1 - y) * stride;
     std::uint32_t* dst = out->pixels.data() + static_cast<std::size_t>(y) * w;

@@ -60,18 +60,30 @@ bool Read(const std::uint8_t* data, std::size_t size, ImageInfo* info, Image* ou
     jpeg_destroy_decompress(&cinfo);
     return true;
   }
-  cinfo.out_color_space = JCS_RGB;
+  // Four-channel pictures come out as CMYK; the others as RGB.
+  const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+  // Adobe's files store CMYK inverted (255 is no ink); then R = C' x K' / 255 directly.
+  const bool inverted = cmyk && cinfo.saw_Adobe_marker;
+  cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
   jpeg_start_decompress(&cinfo);
   std::uint32_t w = cinfo.output_width, h = cinfo.output_height;
+  const int channels = cinfo.output_components;
   out->pixels.assign(static_cast<std::size_t>(w) * h, 0xFF000000u);
-  JSAMPARRAY rows = (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE, w * 3, 1);
+  JSAMPARRAY rows = (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE, w * channels, 1);
+  auto ink = [inverted](std::uint32_t colourant, std::uint32_t black) {
+    if (!inverted) colourant = 255 - colourant, black = 255 - black;
+    return (colourant * black + 127) / 255;
+  };
   while (cinfo.output_scanline < h) {
     std::uint32_t y = cinfo.output_scanline;
     const std::uint8_t* row = rows[0];
     jpeg_read_scanlines(&cinfo, rows, 1);
     std::uint32_t* dst = out->pixels.data() + static_cast<std::size_t>(y) * w;
-    for (std::uint32_t x = 0; x < w; ++x)
-      dst[x] = 0xFF000000u | (row[x * 3] << 16) | (row[x * 3 + 1] << 8) | row[x * 3 + 2];
+    for (std::uint32_t x = 0; x < w; ++x) {
+      const std::uint8_t* p = row + x * channels;
+      dst[x] = cmyk ? 0xFF000000u | (ink(p[0], p[3]) << 16) | (ink(p[1], p[3]) << 8) | ink(p[2], p[3])
+                    : 0xFF000000u | (p[0] << 16) | (p[1] << 8) | p[2];
+    }
   }
   jpeg_finish_decompress(&cinfo);
   jpeg_destroy_decompress(&cinfo);

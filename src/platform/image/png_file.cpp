@@ -2,7 +2,9 @@
 
 #include <png.h>
 
+#include <csetjmp>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace platform {
@@ -88,57 +90,123 @@ bool PngInfo(const std::uint8_t* data, std::size_t size, ImageInfo* info) {
   return ok;
 }
 
-bool DecodePng(const std::uint8_t* data, std::size_t size, Image* out, std::string* error) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_memory(&image, data, size)) {
-    *error = image.message[0] ? image.message : "not a PNG file";
-    return false;
-  }
-  if (!PngInfo(data, size, &out->info)) {
-    png_image_free(&image);
-    *error = "picture too large";
-    return false;
-  }
-  png_uint_32 original = image.format;
-  std::size_t count = static_cast<std::size_t>(image.width) * image.height;
-  out->has_alpha = (original & PNG_FORMAT_FLAG_ALPHA) != 0;
-  bool ok;
-  if (original & PNG_FORMAT_FLAG_COLORMAP) {
-    image.format = PNG_FORMAT_BGRA_COLORMAP;
-    out->indices.assign(count, 0);
-    std::vector<std::uint32_t> map(256, 0);
-    ok = png_image_finish_read(&image, nullptr, out->indices.data(), 0, map.data());
-    if (ok) {
-      map.resize(image.colormap_entries);
-      out->palette = map;
-      out->kind = PixelKind::Indexed8;
-      out->pixels.resize(count);
-      for (std::size_t i = 0; i < count; ++i)
-        out->pixels[i] = out->indices[i] < map.size() ? map[out->indices[i]] : 0xFF000000u;
+namespace {
+
+// The file in memory as libpng's input; reading past its end is a libpng error.
+struct PngSource {
+  const std::uint8_t* data;
+  std::size_t size;
+  std::size_t at;
+};
+
+void ReadFromMemory(png_structp png, png_bytep out, png_size_t n) {
+  auto* src = static_cast<PngSource*>(png_get_io_ptr(png));
+  if (n > src->size - src->at) png_error(png, "PNG file is truncated");
+  std::memcpy(out, src->data + src->at, n);
+  src->at += n;
+}
+
+void OnPngError(png_structp png, png_const_charp message) {
+  auto* text = static_cast<std::string*>(png_get_error_ptr(png));
+  *text = message;
+  png_longjmp(png, 1);
+}
+
+void OnPngWarning(png_structp, png_const_charp) {}
+
+struct PngReader {
+  png_structp png = nullptr;
+  png_infop info = nullptr;
+  ~PngReader() { png_destroy_read_struct(&png, &info, nullptr); }
+};
+
+// Everything the jump back from libpng may cross lives in the caller: this frame keeps only
+// plain values, so no destructor is skipped.
+bool ReadPixels(PngReader& r, PngSource* source, Image* out, std::vector<png_bytep>* rows) {
+  if (setjmp(png_jmpbuf(r.png))) return false;
+  png_set_read_fn(r.png, source, ReadFromMemory);
+  png_read_info(r.png, r.info);
+  png_uint_32 width = 0, height = 0;
+  int depth = 0, colour = 0, interlace = 0;
+  png_get_IHDR(r.png, r.info, &width, &height, &depth, &colour, &interlace, nullptr, nullptr);
+  if (!SizeAcceptable(width, height)) png_error(r.png, "picture too large");
+  const std::size_t count = static_cast<std::size_t>(width) * height;
+  const bool transparency = png_get_valid(r.png, r.info, PNG_INFO_tRNS) != 0;
+  // The samples as the file stores them: no gamma and no colour management; 16-bit samples
+  // keep their high byte, grey of fewer bits is spread over 0-255.
+  if (depth == 16) png_set_strip_16(r.png);
+  png_set_interlace_handling(r.png);
+  if (colour == PNG_COLOR_TYPE_PALETTE) {
+    png_set_packing(r.png);
+    png_colorp entries = nullptr;
+    int n = 0;
+    png_get_PLTE(r.png, r.info, &entries, &n);
+    png_bytep alpha = nullptr;
+    int alphas = 0;
+    if (transparency) png_get_tRNS(r.png, r.info, &alpha, &alphas, nullptr);
+    out->palette.assign(256, 0xFF000000u);
+    for (int i = 0; i < n && i < 256; ++i) {
+      const std::uint32_t a = i < alphas ? alpha[i] : 255;
+      out->palette[i] = (a << 24) | (entries[i].red << 16) | (entries[i].green << 8) | entries[i].blue;
+      if (a != 255) out->has_alpha = true;
     }
-  } else if (!(original & (PNG_FORMAT_FLAG_COLOR | PNG_FORMAT_FLAG_ALPHA))) {
-    image.format = PNG_FORMAT_GRAY;
+    out->palette.resize(n > 0 && n <= 256 ? n : 256);
+    out->kind = PixelKind::Indexed8;
     out->indices.assign(count, 0);
-    ok = png_image_finish_read(&image, nullptr, out->indices.data(), 0, nullptr);
-    if (ok) {
-      out->kind = PixelKind::Gray8;
-      out->palette.resize(256);
-      for (std::uint32_t i = 0; i < 256; ++i) out->palette[i] = 0xFF000000u | (i << 16) | (i << 8) | i;
-      out->pixels.resize(count);
-      for (std::size_t i = 0; i < count; ++i) out->pixels[i] = out->palette[out->indices[i]];
-    }
+  } else if (colour == PNG_COLOR_TYPE_GRAY && !transparency) {
+    png_set_expand_gray_1_2_4_to_8(r.png);
+    out->kind = PixelKind::Gray8;
+    out->palette.resize(256);
+    for (std::uint32_t i = 0; i < 256; ++i) out->palette[i] = 0xFF000000u | (i << 16) | (i << 8) | i;
+    out->indices.assign(count, 0);
   } else {
-    image.format = PNG_FORMAT_BGRA;
+    if (transparency) png_set_tRNS_to_alpha(r.png);
+    if (!(colour & PNG_COLOR_MASK_COLOR)) {
+      png_set_expand_gray_1_2_4_to_8(r.png);
+      png_set_gray_to_rgb(r.png);
+    }
+    if (!(colour & PNG_COLOR_MASK_ALPHA) && !transparency) png_set_filler(r.png, 0xFF, PNG_FILLER_AFTER);
+    png_set_bgr(r.png);  // B, G, R, A bytes: one little-endian 0xAARRGGBB
+    out->has_alpha = (colour & PNG_COLOR_MASK_ALPHA) || transparency;
     out->pixels.assign(count, 0);
-    ok = png_image_finish_read(&image, nullptr, out->pixels.data(), 0, nullptr);
   }
-  if (!ok) {
-    *error = image.message[0] ? image.message : "corrupt PNG data";
-    png_image_free(&image);
+  png_read_update_info(r.png, r.info);
+  const bool onePerPixel = !out->indices.empty();
+  rows->resize(height);
+  for (png_uint_32 y = 0; y < height; ++y)
+    (*rows)[y] = onePerPixel ? out->indices.data() + std::size_t{y} * width
+                             : reinterpret_cast<png_bytep>(out->pixels.data() + std::size_t{y} * width);
+  png_read_image(r.png, rows->data());
+  png_read_end(r.png, nullptr);
+  if (onePerPixel) {
+    out->pixels.resize(count);
+    for (std::size_t i = 0; i < count; ++i)
+      out->pixels[i] = out->indices[i] < out->palette.size() ? out->palette[out->indices[i]] : 0xFF000000u;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool DecodePng(const std::uint8_t* data, std::size_t size, Image* out, std::string* error) {
+  if (!PngInfo(data, size, &out->info)) {
+    *error = size >= 8 && png_sig_cmp(data, 0, 8) == 0 ? "corrupt or too large PNG header" : "not a PNG file";
     return false;
   }
-  png_image_free(&image);
+  PngReader r;
+  std::string message;
+  r.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &message, OnPngError, OnPngWarning);
+  r.info = r.png ? png_create_info_struct(r.png) : nullptr;
+  if (!r.info) {
+    *error = "out of memory";
+    return false;
+  }
+  PngSource source{data, size, 0};
+  std::vector<png_bytep> rows;
+  if (!ReadPixels(r, &source, out, &rows)) {
+    *error = message.empty() ? "corrupt PNG data" : message;
+    return false;
+  }
   return true;
 }
 

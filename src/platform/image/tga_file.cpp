@@ -1,4 +1,4 @@
-// TGA pictures: colour-mapped, true-colour and grey, raw or run-length encoded, in
+// TGA pictures: colour-mapped, true-colour, grey and grey with alpha, raw or run-length encoded, in
 // either vertical order. TGA has no signature, so the header is checked closely.
 #include <cstring>
 
@@ -34,8 +34,8 @@ bool ParseHeader(const std::uint8_t* d, std::size_t size, Header* h) {
     if (h->map_bits != 15 && h->map_bits != 16 && h->map_bits != 24 && h->map_bits != 32) return false;
   } else if (base == 2) {
     if (h->depth != 15 && h->depth != 16 && h->depth != 24 && h->depth != 32) return false;
-  } else if (h->depth != 8) {
-    return false;
+  } else if (h->depth != 8 && h->depth != 16) {
+    return false;  // grey, or grey and alpha
   }
   return true;
 }
@@ -66,7 +66,7 @@ bool TgaInfo(const std::uint8_t* data, std::size_t size, ImageInfo* info) {
   int base = h.image_type & 7;
   bool alpha = (h.descriptor & 15) != 0;
   if (base == 1) info->format = D3DFMT_P8;
-  else if (base == 3) info->format = D3DFMT_L8;
+  else if (base == 3) info->format = h.depth == 16 ? D3DFMT_A8L8 : D3DFMT_L8;
   else if (h.depth == 32) info->format = alpha ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8;
   else if (h.depth == 24) info->format = D3DFMT_R8G8B8;
   else info->format = h.depth == 16 && alpha ? D3DFMT_A1R5G5B5 : D3DFMT_X1R5G5B5;
@@ -135,7 +135,10 @@ bool DecodeTga(const std::uint8_t* d, std::size_t size, Image* out, std::string*
   }
   bool top_down = (h.descriptor & 0x20) != 0, right_to_left = (h.descriptor & 0x10) != 0;
   out->pixels.assign(count, 0);
-  if (base != 2) {
+  const bool grey_alpha = base == 3 && h.depth == 16;
+  if (grey_alpha) {
+    out->has_alpha = use_alpha;
+  } else if (base != 2) {
     out->kind = base == 1 ? PixelKind::Indexed8 : PixelKind::Gray8;
     out->indices.assign(count, 0);
     if (base == 3) {
@@ -147,14 +150,17 @@ bool DecodeTga(const std::uint8_t* d, std::size_t size, Image* out, std::string*
   } else if (h.depth == 16 || h.depth == 15) {
     out->kind = use_alpha && h.depth == 16 ? PixelKind::Bgra5551 : PixelKind::Bgr555;
   }
-  out->has_alpha = (base == 2 && use_alpha && (h.depth == 32 || h.depth == 16)) || (base == 1 && h.map_bits == 32);
+  if (!grey_alpha)
+    out->has_alpha = (base == 2 && use_alpha && (h.depth == 32 || h.depth == 16)) || (base == 1 && h.map_bits == 32);
   for (std::uint32_t y = 0; y < h.height; ++y) {
     std::uint32_t sy = top_down ? y : h.height - 1 - y;
     for (std::uint32_t x = 0; x < h.width; ++x) {
       std::uint32_t sx = right_to_left ? h.width - 1 - x : x;
       const std::uint8_t* p = raw.data() + (static_cast<std::size_t>(sy) * h.width + sx) * bytes;
       std::size_t i = static_cast<std::size_t>(y) * h.width + x;
-      if (base == 2) {
+      if (grey_alpha) {
+        out->pixels[i] = (static_cast<std::uint32_t>(use_alpha ? p[1] : 255) << 24) | (p[0] << 16) | (p[0] << 8) | p[0];
+      } else if (base == 2) {
         out->pixels[i] = Colour(p, h.depth, use_alpha);
       } else {
         out->indices[i] = p[0];

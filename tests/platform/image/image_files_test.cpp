@@ -101,3 +101,30 @@ TEST(ImageFiles, DamagedFilesFailWithAReason) {
 }
 
 }  // namespace
+
+TEST(ImageFiles, RunLengthBmpFillsRowsBottomUpAndRefusesRunsPastARow) {
+  // 4 x 3, 8 bits: a run of four 1s; an absolute run 2, 3, 1 (padded) and a run of one 2; a
+  // skip of one pixel and a run of two 3s; the end mark. Skipped pixels keep index 0.
+  std::vector<std::uint8_t> runs = {4, 1, 0, 0, 0, 3, 2, 3, 1, 0, 1, 2, 0, 0, 0, 2, 1, 0, 2, 3, 0, 1};
+  auto file = [&](const std::vector<std::uint8_t>& data) {
+    std::vector<std::uint8_t> f(14 + 40 + 16, 0);
+    auto put32 = [&](std::size_t at, std::uint32_t v) { std::memcpy(f.data() + at, &v, 4); };
+    f[0] = 'B', f[1] = 'M';
+    put32(10, 14 + 40 + 16);
+    put32(14, 40), put32(18, 4), put32(22, 3);
+    f[26] = 1, f[28] = 8;
+    put32(30, 1), put32(46, 4);
+    for (int i = 0; i < 4; ++i) f[54 + i * 4] = static_cast<std::uint8_t>(i * 50);  // blue = 50 x index
+    f.insert(f.end(), data.begin(), data.end());
+    return f;
+  };
+  Image image = Decoded(file(runs));
+  EXPECT_EQ(image.kind, PixelKind::Indexed8);
+  EXPECT_EQ(image.indices, (std::vector<std::uint8_t>{0, 3, 3, 0, 2, 3, 1, 2, 1, 1, 1, 1}));
+  EXPECT_EQ(image.pixels[1], 0xFF000096u);
+  runs[0] = 5;  // five pixels in a row of four
+  const auto bad = file(runs);
+  std::string error;
+  EXPECT_FALSE(DecodeImage(bad.data(), bad.size(), &image, &error));
+  EXPECT_EQ(error, "BMP run-length data is corrupt");
+}
