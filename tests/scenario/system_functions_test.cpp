@@ -9,6 +9,7 @@
 #include "core/registry.h"
 #include "platform/settings_store.h"
 #include "scenario/script_random.h"
+#include "script/script_vars.h"
 #include "scenario_fixture.h"
 
 namespace {
@@ -177,6 +178,35 @@ TEST_F(SystemFunctionsTest, TextSettingsKeepTheirLimits) {
   EXPECT_FALSE(Scenario().cursorEnabled);
   EXPECT_TRUE(Scenario().cursorFollowsText);
   EXPECT_TRUE(Scenario().cursorWithoutSprite);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SystemFunctionsTest, FontNameAndFrameCommandsSetTheCurrentWindow) {
+  Run("_font(1.0, true, false, false, false, '', 255, 255, 255)");
+  const MessageWindow& w = GetMessageWindow(0);
+  EXPECT_EQ(w.style.lfHeight, 22);
+  EXPECT_EQ(w.style.lfWeight, 700);
+  EXPECT_EQ(std::string(w.style.lfFaceName), std::string(DefaultMessageStyle().lfFaceName));
+  EXPECT_EQ(w.colour, 0xFFFFFFFFu);
+  Run("_font(1.5, false, true, false, false, 'Arial', 300, 1, 2)");
+  EXPECT_EQ(w.style.lfHeight, 33);
+  EXPECT_EQ(w.style.lfItalic, 1);
+  EXPECT_EQ(w.colour, 0xFF2C0102u);
+  SetScriptVar("Code", 77);
+  Run("_name('#3')");
+  EXPECT_EQ(w.speaker, "77");
+  EXPECT_EQ(w.lineIndex, -1);
+  Run("_name('*nobody')");
+  EXPECT_EQ(w.speaker, "");
+  // The upper window is the current one while flag 17 is set.
+  Run("_SetSystemFlag(17, true) _frame('*', 'back.png', false)");
+  EXPECT_EQ(GetMessageWindow(1).frameName, "*");
+  EXPECT_EQ(GetMessageWindow(1).backgroundName, "back.png");
+  EXPECT_EQ(GetMessageWindow(0).frameName, "");
+  EXPECT_EQ(Run("r = _GetMsgLength('{ab/cd}ef[FF0000]')"), "4");
 }
 
 }  // namespace
