@@ -26,14 +26,14 @@ std::string RunDemo(const ScratchFolder& scratch, const std::string& args) {
   return ScratchFolder::Read((home / "data/PellumorWorks/Vostrel/Vostrel.log").string());
 }
 
-// The settings file of a run with the given "TextSpeed".
-void SetTextSpeed(const ScratchFolder& scratch, int speed) {
+// The settings file of a run with the given "TextSpeed" (and further lines of key "main").
+void SetTextSpeed(const ScratchFolder& scratch, int speed, const std::string& more = "") {
   const auto folder = scratch.path() / "config/PellumorWorks/Vostrel";
   std::filesystem::create_directories(folder);
   char value[16];
   std::snprintf(value, sizeof value, "%08x", speed);
   std::ofstream(folder / "settings.cfg") << "; test\nVOSTREL-SETTINGS 1\n\n[main]\n\"TextSpeed\"=dword:" << value
-                                         << "\n";
+                                         << "\n" << more;
 }
 
 TEST(ScenarioPageRun, TheFirstPageWaitsForTheReaderAndAClickMovesOn) {
@@ -61,6 +61,16 @@ TEST(ScenarioPageRun, TheFirstPageWaitsForTheReaderAndAClickMovesOn) {
   EXPECT_NE(log.find("start: page 1 read\r\n"), std::string::npos) << log;
   EXPECT_EQ(log.find("start: page 2 read"), std::string::npos) << log;
   EXPECT_EQ(log.find("error"), std::string::npos) << log;
+}
+
+// F4 (the window's auto-mode command) makes the page end by itself, with no click.
+TEST(ScenarioPageRun, F4SwitchesAutoModeOnAndThePageEndsByItself) {
+  ScratchFolder scratch;
+  SetTextSpeed(scratch, 12, "\"MsgAutoInterval\"=dword:00000064\n\"MsgAutoUnit\"=dword:00000000\n");
+  const auto input = scratch.path() / "f4.txt";
+  std::ofstream(input) << "10 key F4 down\n11 key F4 up\n";
+  const std::string log = RunDemo(scratch, "--frames 60 --input " + input.string());
+  EXPECT_NE(log.find("start: page 1 read\r\n"), std::string::npos) << log;
 }
 
 }  // namespace
