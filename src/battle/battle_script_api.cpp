@@ -2,6 +2,7 @@
 // until then each binding checks its arguments and acts as with no battle: false or
 // nothing and the last battle result -3; the level cap is the party record's. Names and comments of game
 // objects come from the game-data tables.
+#include "battle/battle_port.h"
 #include "gamedata/game_names.h"
 #include "gamedata/user_data_store.h"
 #include "script/script_api_families.h"
@@ -17,6 +18,7 @@ using D = double;
 int NoBattleResult() { return -3; }
 int LevelCap() { return velmora::get_level_cap(); }
 void SetLevelCap(int level) { velmora::set_level_cap(level); }
+void TakeoverUserData(double) { velmora::battle::takeover_user_data(); }
 
 constexpr ScriptApiEntry kEntries[] = {
     Stub<"btl_initialize_", B(int, int)>(),
@@ -32,7 +34,7 @@ constexpr ScriptApiEntry kEntries[] = {
     Stub<"btl_capture_", B(S, int, D)>(),
     Stub<"btl_look_to_pc_", B(D)>(),
     // The number is type-tested and not used.
-    Stub<"takeover_user_data_", void(D)>(),
+    Function<"takeover_user_data_", &TakeoverUserData>(),
     Function<"get_level_cap", &LevelCap>(),
     Function<"set_level_cap", &SetLevelCap>(),
     Function<"id_to_name", &velmora::battle::id_to_name>(),

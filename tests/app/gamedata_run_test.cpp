@@ -32,6 +32,7 @@ TEST(GameDataRun, TheDemoReadsItsTablesThroughTheScripts) {
   EXPECT_NE(log.find("gamedata: members\t0\t1\t38\t24\t" + Cp932(u"ミナ") + "\r\n"), std::string::npos) << log;
   EXPECT_NE(log.find("gamedata: skill\t" + Cp932(u"ヒール") + "\t4\ttrue\tfalse\r\n"), std::string::npos) << log;
   EXPECT_NE(log.find("gamedata: level cap\t20\t99\t99\t99\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("gamedata: takeover\t0\t1000\r\n"), std::string::npos) << log;
   EXPECT_EQ(log.find("\\data\\bt"), std::string::npos) << log;  // no table is missing
   EXPECT_EQ(log.find("btInfo"), std::string::npos) << log;
   EXPECT_EQ(log.find("vdlFLD"), std::string::npos) << log;
