@@ -255,14 +255,16 @@ void SelectMenuInput::Step(double dt) {
       break;
     }
     case kUp:
-      if ((fromArrow && notify(kEventUpArrow) != 0) || !CSelectMenu::Exists(q) || notify(kEventUp) != 0) {
+      if ((fromArrow && notify(kEventUpArrow) != 0) || !CSelectMenu::Exists(q) || notify(kEventUp) != 0 ||
+          !CSelectMenu::Exists(q)) {  // a handler may have deleted the menu
         step = 0;
         break;
       }
       step = (q->flags & kMenuPageMode) && lh > 0 ? q->scroll / lh - q->current - 1 : -1;
       break;
     case kDown:
-      if ((fromArrow && notify(kEventDownArrow) != 0) || !CSelectMenu::Exists(q) || notify(kEventDown) != 0) {
+      if ((fromArrow && notify(kEventDownArrow) != 0) || !CSelectMenu::Exists(q) || notify(kEventDown) != 0 ||
+          !CSelectMenu::Exists(q)) {  // a handler may have deleted the menu
         step = 0;
         break;
       }
