@@ -35,6 +35,7 @@
 #include "core/text_literal.h"
 #include "core/view.h"
 #include "core/registry.h"
+#include "framework/effect/effect_view.h"
 #include "frontend/crash_notice.h"
 #include "frontend/display_settings.h"
 #include "graphics/d3d_application.h"
@@ -186,6 +187,7 @@ class EngineServices final : public StartupServices {
     ReadDwordSettings(std::span<const DwordSetting>(kTextureFilters));
   }
   bool StartGame() override {
+    InstallEffectView();
     InitGameState(true);
     CSelectMenu::SetDefaultFrame(GetResourcePath(22, "frame.png"));
     const std::string start = ScriptResourcePath("start");

@@ -192,11 +192,3 @@ void ReleaseEffectCameraUser() {
 }
 
 void RemoveEffectLight(CEffect* light) { std::erase(g_effectLights, light); }
-
-void CEffectResources::Release() {}
-
-CEffectResources* GetEffectResources() {
-  static std::unique_ptr<CEffectResources> resources;
-  if (!resources) resources = std::make_unique<CEffectResources>();
-  return resources.get();
-}

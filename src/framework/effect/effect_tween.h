@@ -79,8 +79,6 @@ void ReleaseEffectCameraUser();
 extern std::vector<CEffect*> g_effectLights;
 void RemoveEffectLight(CEffect* light);
 
-// The shared effect resources (textures and models kept by name for the effects).
-struct CEffectResources {
-  void Release();
-};
+// The shared effect resources (effect_view.h).
+struct CEffectResources;
 CEffectResources* GetEffectResources();
