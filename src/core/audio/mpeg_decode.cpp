@@ -21,8 +21,8 @@ DWORD DecodeMpegSound(const SoundDecodeRequest& r) {
   platform::MpegAudio audio;
   std::string error;
   if (!platform::DecodeMpegAudio(r.bytes, size, cap, &audio, &error)) {
-    // A header-only probe loads too little to decode anything; only a real decode is an error.
-    if (r.data) LogPrint("%s:ACM Error(%s): %s", "dslib", r.path, AcmErrorText(kAcmNotPossible));
+    // A probe of the file's first bytes may hold too little to decode; the whole file may not.
+    if (r.data || r.whole) LogPrint("%s:ACM Error(%s): %s", "dslib", r.path, AcmErrorText(kAcmNotPossible));
     return 0;
   }
   PCMWAVEFORMAT& f = *r.format;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/audio/sound_decoders.h"
+#include "core/audio/wav_file.h"
 #include "core/files/file_access.h"
 #include "platform/local_memory.h"
 
@@ -47,8 +48,13 @@ void ApplySoundGain(void* data, DWORD bytes, WORD bits, float gain) {
   }
 }
 
-DWORD DecodeSoundData(const std::uint8_t* bytes, DWORD size, const char* path, PCMWAVEFORMAT* format, void** data,
-                      DWORD limit, float gain) {
+namespace {
+
+// Room for a RIFF header with a few chunks before its "data" chunk.
+constexpr DWORD kHeaderBytes = 4096;
+
+DWORD Decode(const std::uint8_t* bytes, DWORD size, bool whole, const char* path, PCMWAVEFORMAT* format,
+             void** data, DWORD limit, float gain) {
   if (!bytes) return 0;
   DWORD tag = Id3v2TagLength(bytes, size);
   if (tag && size >= tag) {
@@ -57,7 +63,7 @@ DWORD DecodeSoundData(const std::uint8_t* bytes, DWORD size, const char* path, P
   }
   PCMWAVEFORMAT local{};
   void* caller_block = data ? *data : nullptr;
-  SoundDecodeRequest r{bytes, size, path ? path : "(NULL)", format ? format : &local, data, limit};
+  SoundDecodeRequest r{bytes, size, path ? path : "(NULL)", format ? format : &local, data, limit, whole};
   DWORD n;
   if (IsMpegFrameStart(bytes, size))
     n = DecodeMpegSound(r);
@@ -74,18 +80,58 @@ DWORD DecodeSoundData(const std::uint8_t* bytes, DWORD size, const char* path, P
   return n;
 }
 
+// How much of the file a call needs, given its first bytes: 0 for all of it. A WAV file needs
+// its chunks up to "data" and `limit` bytes of samples; compressed audio needs all of it to
+// tell its decoded size, and otherwise `limit` bytes (and the header allowance) past any tag.
+DWORD BytesNeeded(const std::uint8_t* bytes, DWORD size, DWORD limit) {
+  const DWORD tag = Id3v2TagLength(bytes, size);
+  auto past_tag = [&](DWORD n) -> DWORD {
+    const std::uint64_t need = std::uint64_t{tag} + n;
+    return need > 0xFFFFFFFFu ? 0 : static_cast<DWORD>(need);
+  };
+  if (tag < size && size - tag >= 12 && std::memcmp(bytes + tag, "RIFF", 4) == 0) {
+    WavLayout w;
+    std::string reason;
+    switch (ScanWav(bytes + tag, size - tag, false, &w, &reason)) {
+      case WavScan::kComplete: return past_tag(w.data_offset + std::min<DWORD>(limit, 0xFFFFFFFFu - w.data_offset));
+      case WavScan::kNeedMore: return 0;
+      default: return size;  // damaged: what is here shows it
+    }
+  }
+  if (!limit) return 0;
+  return limit > 0xFFFFFFFFu - kHeaderBytes ? 0 : past_tag(limit + kHeaderBytes);
+}
+
+}  // namespace
+
+DWORD DecodeSoundData(const std::uint8_t* bytes, DWORD size, const char* path, PCMWAVEFORMAT* format, void** data,
+                      DWORD limit, float gain) {
+  // Samples are taken from these bytes alone; a size-only call may be given a file's start.
+  return Decode(bytes, size, data != nullptr, path, format, data, limit, gain);
+}
+
 DWORD DecodeSoundFile(const char* path, PCMWAVEFORMAT* format, void** data, DWORD limit, float gain) {
   DWORD load_limit;
   if (data && !limit)
     load_limit = 0;
   else if (limit)
-    load_limit = limit > 0xFFFFFFFFu - 44 ? 0 : limit + 44;
+    load_limit = limit > 0xFFFFFFFFu - kHeaderBytes ? 0 : limit + kHeaderBytes;
   else
-    load_limit = 44;
+    load_limit = kHeaderBytes;
   DWORD size = 0;
   auto* file = static_cast<std::uint8_t*>(LoadWholeFile(path, &size, load_limit));
   if (!file) return 0;
-  DWORD n = DecodeSoundData(file, size, path, format, data, limit, gain);
+  bool whole = load_limit == 0 || size < load_limit;
+  if (!whole) {
+    const DWORD need = BytesNeeded(file, size, limit);
+    if (need == 0 || need > size) {
+      LocalFree(file);
+      file = static_cast<std::uint8_t*>(LoadWholeFile(path, &size, need));
+      if (!file) return 0;
+      whole = need == 0 || size < need;
+    }
+  }
+  DWORD n = Decode(file, size, whole, path, format, data, limit, gain);
   LocalFree(file);
   return n;
 }

@@ -1,7 +1,8 @@
 // Sound files to PCM for the sound device: the file is recognised by its first bytes (an
-// ID3v2 tag is skipped): MPEG audio frames, Ogg Vorbis, or else a canonical 44-byte-header
-// WAV file. A limit cuts the result (and pads it with zeros) for the music thread, which
-// reads only the start of a track; a gain scales the samples (louder voices).
+// ID3v2 tag is skipped): MPEG audio frames, Ogg Vorbis, or else a RIFF WAVE file read by its
+// chunks (formats the sound device cannot play are refused with a log line). A limit cuts
+// the result (and pads it with zeros) for the music thread, which reads only the start of a
+// track; a gain scales the samples (louder voices).
 #pragma once
 
 #include <cstdint>
@@ -16,11 +17,12 @@ constexpr DWORD kMaxDecodedSoundBytes = 64u << 20;
 // Returns the number of PCM bytes, 0 on failure (logged). `format` may be null. `data`:
 // null = no samples (size and format only); pointing to null = a zero-filled block is
 // allocated (LocalAlloc) and handed out, the caller frees it (LocalFree);
-// pointing to a block = the samples are copied there. `limit` 0 = the whole file.
+// pointing to a block = the samples are copied there. `limit` 0 = the whole file. A size-only
+// call reads a WAV file up to its data and a compressed file whole (its decoded size).
 DWORD DecodeSoundFile(const char* path, PCMWAVEFORMAT* format, void** data, DWORD limit, float gain);
 
-// The same on a file already in memory (its first bytes as loaded); `path` names it in
-// the log.
+// The same on a file already in memory (its first bytes as loaded, so a WAV file's stated
+// data size stands for a size-only call); `path` names it in the log.
 DWORD DecodeSoundData(const std::uint8_t* bytes, DWORD size, const char* path, PCMWAVEFORMAT* format, void** data,
                       DWORD limit, float gain);
 

@@ -13,6 +13,7 @@ struct SoundDecodeRequest {
   PCMWAVEFORMAT* format;  // never null here
   void** data;            // as DecodeSoundFile's
   DWORD limit;
+  bool whole;  // the bytes are the entire file, not only its first part
 };
 
 DWORD DecodeWavSound(const SoundDecodeRequest& r);

@@ -231,3 +231,124 @@ TEST(SoundDecode, ErrorTextsFollowTheirCodes) {
 }
 
 }  // namespace
+
+namespace {
+
+// A WAV file of chunks as given: {id, body}; odd bodies get their pad byte.
+std::vector<std::uint8_t> Riff(const std::vector<std::pair<std::string, std::vector<std::uint8_t>>>& chunks,
+                               const char* form = "RIFF") {
+  std::vector<std::uint8_t> body = {'W', 'A', 'V', 'E'};
+  for (const auto& [id, data] : chunks) {
+    body.insert(body.end(), id.begin(), id.end());
+    const auto n = static_cast<std::uint32_t>(data.size());
+    body.insert(body.end(), reinterpret_cast<const std::uint8_t*>(&n), reinterpret_cast<const std::uint8_t*>(&n) + 4);
+    body.insert(body.end(), data.begin(), data.end());
+    if (n & 1) body.push_back(0);
+  }
+  std::vector<std::uint8_t> file(form, form + 4);
+  const auto n = static_cast<std::uint32_t>(body.size());
+  file.insert(file.end(), reinterpret_cast<const std::uint8_t*>(&n), reinterpret_cast<const std::uint8_t*>(&n) + 4);
+  file.insert(file.end(), body.begin(), body.end());
+  return file;
+}
+
+// A format chunk: tag, channels, rate, bits; 18 bytes with an empty extension, or the 40
+// bytes of the extensible form naming `sub` as its real format.
+std::vector<std::uint8_t> Fmt(WORD tag, WORD channels, DWORD rate, WORD bits, int length = 16, WORD sub = 1) {
+  std::vector<std::uint8_t> f(length, 0);
+  const WORD align = static_cast<WORD>(channels * bits / 8);
+  const DWORD average = rate * align;
+  std::memcpy(&f[0], &tag, 2), std::memcpy(&f[2], &channels, 2), std::memcpy(&f[4], &rate, 4);
+  std::memcpy(&f[8], &average, 4), std::memcpy(&f[12], &align, 2), std::memcpy(&f[14], &bits, 2);
+  if (length == 40) {
+    const WORD extra = 22;
+    const std::uint8_t tail[14] = {0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xAA, 0, 0x38, 0x9B, 0x71};
+    std::memcpy(&f[16], &extra, 2), std::memcpy(&f[18], &bits, 2), std::memcpy(&f[24], &sub, 2);
+    std::memcpy(&f[26], tail, 14);
+  }
+  return f;
+}
+
+}  // namespace
+
+TEST_F(SoundDecodeTest, WavChunksAreWalkedToTheirFormatAndData) {
+  const auto samples = Pcm16({5, -5, 7, -7, 9, -9});
+  const std::vector<std::uint8_t> odd = {'a', 'b', 'c'};
+  const struct {
+    const char* name;
+    std::vector<std::uint8_t> file;
+  } cases[] = {
+      {"chunks before the data, one of odd length", Riff({{"LIST", odd}, {"fmt ", Fmt(1, 2, 22050, 16, 18)},
+                                                          {"fact", {1, 0, 0, 0}}, {"data", samples}})},
+      {"extensible format", Riff({{"fmt ", Fmt(0xFFFE, 2, 22050, 16, 40)}, {"data", samples}, {"id3 ", odd}})},
+  };
+  for (const auto& c : cases) {
+    Decoded d = Decode(c.file, 0);
+    EXPECT_EQ(d.log, "") << c.name;
+    EXPECT_EQ(d.n, samples.size()) << c.name;
+    EXPECT_EQ(d.bytes, samples) << c.name;
+    EXPECT_EQ(d.format.nChannels, 2) << c.name;
+    EXPECT_EQ(d.format.nBlockAlign, 4) << c.name;
+    PCMWAVEFORMAT f{};
+    EXPECT_EQ(HeaderOnly(c.file, &f), samples.size()) << c.name;
+    EXPECT_EQ(f.nSamplesPerSec, 22050u) << c.name;
+  }
+}
+
+TEST_F(SoundDecodeTest, WavFilesTheDeviceCannotPlayAreRefusedWithTheReason) {
+  const std::vector<std::uint8_t> data(12, 1);
+  auto big_endian = Riff({{"fmt ", Fmt(1, 1, 8000, 8)}, {"data", data}}, "RIFX");
+  const struct {
+    std::vector<std::uint8_t> file;
+    const char* reason;
+  } cases[] = {
+      {big_endian, "big-endian WAVE file"},
+      {Riff({{"fmt ", Fmt(1, 1, 8000, 24)}, {"data", data}}), "format not playable (tag 1, 1 channels, 24 bits)"},
+      {Riff({{"fmt ", Fmt(3, 2, 8000, 32)}, {"data", data}}), "format not playable (tag 3, 2 channels, 32 bits)"},
+      {Riff({{"fmt ", Fmt(0xFFFE, 2, 8000, 16, 40, 3)}, {"data", data}}), "format not playable (tag 3, 2 channels"},
+      {Riff({{"fmt ", Fmt(1, 4, 8000, 16)}, {"data", data}}), "format not playable (tag 1, 4 channels, 16 bits)"},
+      {Riff({{"data", data}, {"fmt ", Fmt(1, 1, 8000, 8)}}), "data chunk before the format chunk"},
+      {Riff({{"fmt ", Fmt(1, 1, 8000, 8)}, {"LIST", data}}), "no data chunk"},
+      {Riff({{"fmt ", {1, 0, 1, 0}}, {"data", data}}), "format chunk too short"},
+      {{'R', 'I', 'F', 'F', 0, 0, 0, 0, 'A', 'V', 'I', ' '}, "not a RIFF WAVE file"},
+  };
+  for (const auto& c : cases) {
+    Decoded d = Decode(c.file, 0);
+    EXPECT_EQ(d.n, 0u) << c.reason;
+    EXPECT_TRUE(d.bytes.empty()) << c.reason;
+    EXPECT_NE(d.log.find(std::string("dslib:WAV Error(test.snd): ") + c.reason), std::string::npos) << d.log;
+    EXPECT_EQ(HeaderOnly(c.file), 0u) << c.reason;
+  }
+}
+
+TEST_F(SoundDecodeTest, FileQueriesReadPastLongHeadersAndTags) {
+  // A WAV file whose "data" lies behind 10000 bytes of other chunks.
+  std::vector<std::uint8_t> samples(3000);
+  for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<std::uint8_t>(i % 251);
+  auto wav = Riff({{"LIST", std::vector<std::uint8_t>(10000, 'x')}, {"fmt ", Fmt(1, 1, 8000, 8)}, {"data", samples}});
+  Put("sound/long.wav", std::string(wav.begin(), wav.end()));
+  PCMWAVEFORMAT f{};
+  EXPECT_EQ(DecodeSoundFile("sound\\long.wav", &f, nullptr, 0, 1.0f), 3000u);
+  EXPECT_EQ(f.nSamplesPerSec, 8000u);
+  void* data = nullptr;
+  EXPECT_EQ(DecodeSoundFile("sound\\long.wav", &f, &data, 1000, 1.0f), 1000u);
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(std::vector<std::uint8_t>(static_cast<std::uint8_t*>(data), static_cast<std::uint8_t*>(data) + 1000),
+            std::vector<std::uint8_t>(samples.begin(), samples.begin() + 1000));
+  LocalFree(data);
+
+  // An MP3 file behind an ID3v2 tag longer than a header read: the size query gives the size
+  // that decoding the whole file gives.
+  auto mp3 = ReadBytes(Fixture("tone_mono22k.mp3"));
+  const DWORD whole = Decode(mp3, 0).n;
+  std::vector<std::uint8_t> tagged = {'I', 'D', '3', 3, 0, 0, 0, 0, 0x4E, 0x10};  // 10 + 10000 bytes
+  tagged.resize(10010, 0);
+  tagged.insert(tagged.end(), mp3.begin(), mp3.end());
+  Put("sound/tagged.mp3", std::string(tagged.begin(), tagged.end()));
+  EXPECT_EQ(DecodeSoundFile("sound\\tagged.mp3", &f, nullptr, 0, 1.0f), whole);
+  EXPECT_EQ(f.nChannels, 1);
+  EXPECT_EQ(DecodeSoundFile("sound\\tagged.mp3", &f, nullptr, 1000, 1.0f), 1000u);
+  data = nullptr;
+  EXPECT_EQ(DecodeSoundFile("sound\\tagged.mp3", &f, &data, 0, 1.0f), whole);
+  LocalFree(data);
+}
