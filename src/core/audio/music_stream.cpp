@@ -14,6 +14,7 @@
 #include "core/audio/music_state.h"
 #include "core/audio/sound_decode.h"
 #include "core/audio/volume_scale.h"
+#include "core/audio/wav_file.h"
 #include "core/cp932.h"
 #include "platform/clock.h"
 #include "platform/files/disk_path.h"
@@ -42,6 +43,20 @@ std::FILE* OpenMusicFile(const char* path) {
   return native ? std::fopen(native->c_str(), "rb") : nullptr;
 }
 
+// Where a music file's samples begin: past its RIFF chunks up to "data" (a canonical file's
+// 44 bytes when they cannot be found, as before).
+DWORD SampleOffset(std::FILE* file) {
+  if (!file) return kWavHeaderBytes;
+  std::uint8_t head[4096];
+  std::fseek(file, 0, SEEK_SET);
+  const std::size_t n = std::fread(head, 1, sizeof head, file);
+  WavLayout layout;
+  std::string reason;
+  const bool found =
+      ScanWav(head, static_cast<DWORD>(n), n < sizeof head, &layout, &reason) == WavScan::kComplete;
+  return found ? layout.data_offset : kWavHeaderBytes;
+}
+
 bool MusicFileExists(const char* path) {
   std::FILE* f = OpenMusicFile(path);
   if (f) std::fclose(f);
@@ -53,6 +68,8 @@ struct Stream {
   std::FILE* loop_file = nullptr;  // waiting for the intro to end
   DWORD total = 0;
   DWORD loop_total = 0;
+  DWORD offset = kWavHeaderBytes;  // where the samples of `file` begin
+  DWORD loop_offset = kWavHeaderBytes;
   DWORD read_pos = 0;
   int mode = 0;
   bool finished = false;
@@ -89,11 +106,12 @@ struct Stream {
         file = loop_file;
         loop_file = nullptr;
         total = loop_total;
-        if (file) std::fseek(file, kWavHeaderBytes, SEEK_SET);
+        offset = loop_offset;
+        if (file) std::fseek(file, offset, SEEK_SET);
       } else if (mode == kMusicPlayOnce) {
         finished = true;
       } else if (file) {
-        std::fseek(file, kWavHeaderBytes, SEEK_SET);
+        std::fseek(file, offset, SEEK_SET);
       }
     }
   }
@@ -134,12 +152,14 @@ void MusicStreamThread(std::string path) {
     sound->SetVolume(LinearToAttenuation(m.current_volume / 10000.0));
   }
   s.file = OpenMusicFile(path.c_str());
-  if (s.file) std::fseek(s.file, static_cast<long>(kWavHeaderBytes + s.read_pos), SEEK_SET);
+  s.offset = SampleOffset(s.file);
+  if (s.file) std::fseek(s.file, static_cast<long>(s.offset + s.read_pos), SEEK_SET);
   if (s.mode == kMusicIntroThenLoop) {
     MakeLoopFileName(path);
     if (MusicFileExists(path.c_str())) {
       s.loop_total = DecodeSoundFile(path.c_str(), nullptr, nullptr, 0, 1.0f);
       s.loop_file = OpenMusicFile(path.c_str());
+      s.loop_offset = SampleOffset(s.loop_file);
     }
   }
   {

@@ -91,6 +91,17 @@ TEST_F(MusicTest, ALongTrackStreamsThroughTheRingAndLoops) {
   EXPECT_TRUE(g_directSound->sounds.empty());
 }
 
+TEST_F(MusicTest, ATrackWithChunksBeforeItsSamplesStreamsOnlyItsSamples) {
+  const int frames = 81920;
+  auto wav = MakeWav(2, 44100, 16, StereoFrames(frames, PatternA));
+  const std::uint8_t list[] = {'L', 'I', 'S', 'T', 5, 0, 0, 0, 'I', 'N', 'F', 'O', '!', 0};  // odd: padded
+  wav.insert(wav.begin() + 12, std::begin(list), std::end(list));
+  Start(PutBytes("music/bgm02a.wav", wav), kMusicLoop);
+  auto out = Listen(frames * 2 + 5000);
+  EXPECT_EQ(FirstMismatch(out, 0, frames * 2 + 5000, [&](int k) { return PatternA(k % frames); }), -1);
+  StopMusic();
+}
+
 TEST_F(MusicTest, AnIntroPlaysOnceThenItsLoopFileRepeats) {
   const int intro = 30000, loop = 20000;
   std::string a = Track("bgm05a.wav", intro, PatternA);
