@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Prints the speed goals as one table from a Google Benchmark JSON file: the measured ratio
-of each goal, its target and whether it is met. Times are wall-clock (real) times."""
+of each goal, its target and whether it is met. Times are wall-clock (real) times, the median
+of the repetitions when the run had several."""
 import json
 import sys
 
@@ -17,7 +18,10 @@ ITEMS = {
 
 def main(path):
     with open(path) as f:
-        runs = {b["name"]: b for b in json.load(f)["benchmarks"] if b.get("run_type", "iteration") == "iteration"}
+        entries = json.load(f)["benchmarks"]
+    # With repetitions the median of each benchmark stands for it (this machine may be busy).
+    runs = {b["name"]: b for b in entries if b.get("run_type", "iteration") == "iteration"}
+    runs.update({b["run_name"]: b for b in entries if b.get("aggregate_name") == "median"})
 
     def seconds(name):
         b = runs.get(name)
