@@ -4,6 +4,7 @@
 
 #include "battle/battle_script_api.h"
 #include "dungeon/dungeon_script_apis.h"
+#include "framework/effect/scene_script_api.h"
 #include "field/field_script_apis.h"
 #include "gamedata/gamedata_script_api.h"
 #include "menu2/menu_script_api.h"
@@ -32,6 +33,7 @@ ScriptApiList WithBodies(ScriptApiList family, ScriptApiList bodies) {
 std::vector<ScriptApiList> GameScriptApiPackage() {
   static const ScriptApiList scenarioCommands = WithBodies(ScenarioCommandApi(), ScenarioCommandBodies());
   static const ScriptApiList systemText = WithBodies(WithBodies(SystemTextApi(), ScenarioSystemBodies()), MenuApi());
+  static const ScriptApiList sceneQueries = WithBodies(SceneQueryApi(), SceneScriptBodies());
   return {
       ScriptVariableApi(),      // 1
       scenarioCommands,         // 2
@@ -39,7 +41,7 @@ std::vector<ScriptApiList> GameScriptApiPackage() {
       TimerApi(),               // 4
       UserIconClassApi(),       // 5
       TitleApi(),               // 6
-      SceneQueryApi(),          // 7
+      sceneQueries,             // 7
       MluaConstants(),          // 8
       NaNApi(),
       EasingConstants(),        // 9

@@ -81,6 +81,29 @@ void CBillboard::SetTexture(D3DTexture* t) {
   texture = t;
 }
 
+void CBillboard::Restart(double life_, const SBillboardParam& s) {
+  start = s;
+  life = life_;
+  startAlpha = static_cast<float>(s.colour >> 24) / 255.0f;
+  flags &= kBatched;
+  time = 0;
+  timeRate = 1.0;
+  position = s.position;
+  halfSize = s.halfSize;
+  pivot = s.pivot;
+  angle = s.angle;
+  colour = s.colour;
+  rect = s.rect;
+  positionChannel = {};
+  halfSizeChannel = {};
+  pivotChannel = {};
+  angleChannel = {};
+  colourChannel = {};
+  alphaChannel = {};
+  rectChannel = {};
+  hold = 0;
+}
+
 // Runs the channels of `mask` (all when 0xFFFFFFFF) and, after the life, clears the hold bit
 // of each channel whose tween has finished.
 void CBillboard::RunChannels(unsigned mask) {

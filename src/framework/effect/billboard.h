@@ -79,6 +79,9 @@ class CBillboard {
   static CBillboard* AddToVertexMgr(CBillboard* quad, bool lowest = false);
   // Takes one reference to the texture (null for none), dropping the old one.
   void SetTexture(D3DTexture* texture);
+  // Starts the quad again as constructed from these values, keeping its texture, layer,
+  // slot and batcher flag (particles that are reused).
+  void Restart(double life, const SBillboardParam& start);
 
   int slot = -1;
   int layer = 0;
