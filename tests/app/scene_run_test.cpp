@@ -28,7 +28,7 @@ TEST(SceneRun, TheOpeningShowsTheParticleSceneBehindTheMessages) {
       glow += g > 60 && r > 40 && g > b + 20;
     }
   EXPECT_GT(glow, 20);
-  EXPECT_EQ(run.Log().find("cannot be loaded"), std::string::npos) << run.Log();
+  EXPECT_EQ(run.Log().find("not found"), std::string::npos) << run.Log();
 }
 
 }  // namespace

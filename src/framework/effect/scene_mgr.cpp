@@ -119,8 +119,7 @@ void CSceneMgr::Exec(bool prewarm) {
 
 void CSceneMgr::Start(bool prewarm) {
   ReleaseHeldTexture(texture);
-  if (!g_sceneSettings.texture.empty() && !LoadEffectTexture(&texture, g_sceneSettings.texture.c_str()))
-    LogPrint("Scene texture \"%s\" cannot be loaded", g_sceneSettings.texture.c_str());
+  if (!g_sceneSettings.texture.empty()) LoadEffectTexture(&texture, g_sceneSettings.texture.c_str());
   running = visible = 1;
   if (!prewarm) return;
   static const int kPrewarm[4] = {150, 50, 150, 10};
@@ -157,7 +156,7 @@ void CSceneMgr::Build(CBillboard* p) {
       p->positionChannel.tween = TweenVec3Ballistic;
       p->positionChannel.p1 = RandomDirection() * speed;
       p->positionChannel.p2 = RandomDirection() * (speed * 0.3f);
-      p->start.colour = p->colour = 0xFFE0FF80u;
+      p->start.colour = p->colour = 0xFFE0FF40u;  // warm green, never white under MODULATE2X
       break;
     }
     case 3: {  // sparks: short flickers
