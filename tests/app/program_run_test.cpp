@@ -33,8 +33,12 @@ TEST(ProgramRun, FramesAndCaptureWriteABlackReferenceFrame) {
   ASSERT_TRUE(platform::ReadPngFile(png, &w, &h, &pixels));
   EXPECT_EQ(w, 1024);
   EXPECT_EQ(h, 576);
-  // The scenario's black background (the message window holds the bottom rows).
-  for (size_t i : {size_t{0}, pixels.size() / 2, size_t{1023}}) EXPECT_EQ(pixels[i], 0xFF000000u);
+  // The scenario's black background (the message window holds the bottom rows; the opening's
+  // fireflies light a few small spots of it).
+  std::size_t black = 0;
+  const std::size_t upper = std::size_t{1024} * 400;
+  for (std::size_t i = 0; i < upper; ++i) black += pixels[i] == 0xFF000000u;
+  EXPECT_GT(black, upper * 9 / 10);
 }
 
 TEST(ProgramRun, CommandLineAnswers) {
