@@ -49,6 +49,7 @@
 #include "platform/text/text_engine.h"
 #include "platform/video/window.h"
 #include "scenario/game_state.h"
+#include "scenario/voice_settings.h"
 #include "script/script_files.h"
 #include "script/script_system.h"
 
@@ -189,6 +190,7 @@ class EngineServices final : public StartupServices {
   bool StartGame() override {
     InstallEffectView();
     InitGameState(true);
+    LoadVoiceSettings();
     CSelectMenu::SetDefaultFrame(GetResourcePath(22, "frame.png"));
     const std::string start = ScriptResourcePath("start");
     if (ExecScript(start.c_str(), "top")) return true;
@@ -218,6 +220,7 @@ class EngineServices final : public StartupServices {
   // are released with the process stack, so nothing of the run outlives it.
   void ResetScenario() override {
     ::ResetScenario();
+    SaveLastVoices();
     CSelectMenu::DeleteAll();
   }
   void DeleteScriptHost() override {

@@ -1,4 +1,5 @@
 #include "scenario/page_commands.h"
+#include "scenario/voice_player.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -112,6 +113,7 @@ void EndPage(int page, double wait, bool record) {
   CurrentMessageWindow().speaker.clear();
   StartPageWait();
   SetPageTiming(wait);
+  MarkVoicePageShown();
 }
 
 void SetWindowFont(double scale, bool bold, bool italic, bool underline, bool strikeOut, const char* face, int r,

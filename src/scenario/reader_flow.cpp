@@ -15,6 +15,7 @@
 #include "scenario/reader_keys.h"
 #include "scenario/scenario_modes.h"
 #include "scenario/scenario_neighbours.h"
+#include "scenario/voice_player.h"
 #include "scenario/scenario_state.h"
 #include "scenario/system_flags.h"
 #include "scenario/text_queue.h"

@@ -17,10 +17,6 @@ void OpenSaveLoadMenu(bool) {}
 // The system menus run as the "SystemMenu" process while any is open.
 bool IsToplevelMenuOpen() { return FindProcess("SystemMenu") != nullptr; }
 
-bool IsVoicePlaying() { return false; }
-void StopVoices() {}
-void ReleaseVoices() {}
-
 bool IsBalloonOpen() { return false; }
 
 bool IsCurrentPageRead() { return false; }

@@ -1,5 +1,5 @@
 // What the scenario's flow asks of the parts of the player that come later (backlog,
-// choices and click selection, voices, read-page records, scenario items, snapshots,
+// choices and click selection, read-page records, scenario items, snapshots,
 // the toplevel menus) and of the text-list menus. Each answers as the player does while
 // that part holds nothing: no backlog, no choice, no voice, every page unread.
 #pragma once
@@ -18,10 +18,6 @@ bool ClickSelectionActive();
 // Toplevel menus (the system menus of the front end); the save and load menus.
 void OpenSaveLoadMenu(bool save);
 bool IsToplevelMenuOpen();
-// Voices.
-bool IsVoicePlaying();
-void StopVoices();
-void ReleaseVoices();
 // Speech balloon of the scenario.
 bool IsBalloonOpen();
 // Read pages: whether the current page was read before.

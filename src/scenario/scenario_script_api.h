@@ -10,3 +10,6 @@ ScriptApiList ScenarioCommandBodies();
 // Screen and view sizes, version, login parameters, system flags, restart and quit, slot
 // commands, the enter cursor, text speed, columns and metrics, and the cancel label.
 ScriptApiList ScenarioSystemBodies();
+// `_playvoice`, `_stopvoice`, `_getvoicetime`, `_is_onceplayvoice`, `_getvoicevolume`,
+// `_fadevoice`.
+ScriptApiList ScenarioVoiceBodies();

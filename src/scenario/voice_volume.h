@@ -1,8 +1,8 @@
-// The voice volume of the character that speaks a voice file: what the sound-effect cache
-// asks before it plays a voice.
+// The voice volume of the speaker of a voice file: what the scenario, the backlog and the
+// sound-effect cache ask before they play a voice.
 #pragma once
 
-// 0..100: 100 for a name beginning with "_"; 0 while the voice level is 0, for a name
-// beginning with "*", or for a character whose voice is switched off; otherwise the
-// character's stored setting. `flag` is 0 from the sound-effect cache.
-int GetVoiceVolume(const char* name, int flag);
+// 0..100: 0 for an empty name; 100 for a name beginning with "_"; 0 while the voice level
+// is 0, for a name beginning with "*", or for a speaker or group switched off; otherwise the
+// speaker's stored volume. With `remember` set the name becomes the speaker's last voice.
+int GetVoiceVolume(const char* name, int remember);

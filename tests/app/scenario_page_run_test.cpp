@@ -42,6 +42,13 @@ TEST(ScenarioPageRun, TheFirstPageWaitsForTheReaderAndAClickMovesOn) {
     const std::string log = RunDemo(scratch, "--frames 40");
     EXPECT_NE(log.find("start: back at top\r\n"), std::string::npos) << log;
     EXPECT_EQ(log.find("start: page 1 read"), std::string::npos) << log;
+    // The opening's voice was loaded and played; its speaker's first setting and last voice
+    // were stored under "voice".
+    EXPECT_NE(log.find("start: voice\ttrue\r\n"), std::string::npos) << log;
+    const std::string settings =
+        ScratchFolder::Read((scratch.path() / "config/PellumorWorks/Vostrel/settings.cfg").string());
+    EXPECT_NE(settings.find("\"VoiceMira\"=dword:00000064"), std::string::npos) << settings;
+    EXPECT_NE(settings.find("\"S_VoiceMira\"=\"mi_0001\""), std::string::npos) << settings;
   }
   {
     // Typed slowly, a click shows the rest of the page and the page still waits.
@@ -66,7 +73,10 @@ TEST(ScenarioPageRun, TheFirstPageWaitsForTheReaderAndAClickMovesOn) {
 // F4 (the window's auto-mode command) makes the page end by itself, with no click.
 TEST(ScenarioPageRun, F4SwitchesAutoModeOnAndThePageEndsByItself) {
   ScratchFolder scratch;
-  SetTextSpeed(scratch, 12, "\"MsgAutoInterval\"=dword:00000064\n\"MsgAutoUnit\"=dword:00000000\n");
+  // The speaker's voice is switched off: auto mode would otherwise wait for it to end.
+  SetTextSpeed(scratch, 12,
+               "\"MsgAutoInterval\"=dword:00000064\n\"MsgAutoUnit\"=dword:00000000\n\n[voice]\n"
+               "\"VoiceMira\"=dword:00010064\n");
   const auto input = scratch.path() / "f4.txt";
   std::ofstream(input) << "10 key F4 down\n11 key F4 up\n";
   const std::string log = RunDemo(scratch, "--frames 60 --input " + input.string());
