@@ -198,7 +198,8 @@ void WriteScreenQuad(EffectTLVertex* v, float x, float y, float z, float rhw, co
   for (int i = 0; i < 4; ++i) v[i] = {x + off[i][0], y + off[i][1], z, rhw, diffuse, specular, u[i], vv[i]};
 }
 
-// The rotation that turns +Y onto the unit vector a, as a row-vector matrix.
+}  // namespace
+
 D3DXMATRIX TurnYOnto(const D3DXVECTOR3& axis) {
   D3DXVECTOR3 a;
   D3DXMATRIX m;
@@ -228,6 +229,8 @@ D3DXMATRIX TurnYOnto(const D3DXVECTOR3& axis) {
   }
   return m;
 }
+
+namespace {
 
 D3DXMATRIX PlacementMatrix(float angle, bool axisMode, const D3DXVECTOR3& axis, const D3DXVECTOR3& position) {
   D3DXMATRIX m, t;

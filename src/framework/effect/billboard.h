@@ -199,6 +199,10 @@ float EaseAbsSin4(double x);
 // 0 or x with even odds (one step of the shared generator).
 float EaseRandomBlink(double x);
 
+// The shortest rotation that turns +Y onto the axis (row-vector matrix; identity for a
+// zero axis).
+D3DXMATRIX TurnYOnto(const D3DXVECTOR3& axis);
+
 // Azimuth, elevation and radius of p1 to p2 (x, y, z) round the start point.
 bool TweenVec3Orbit(D3DXVECTOR3* out, const D3DXVECTOR3* start, double time, double life, easing_t ease,
                     const void* p1, const void* p2);
