@@ -33,12 +33,18 @@ TEST(ProgramRun, FramesAndCaptureWriteABlackReferenceFrame) {
   ASSERT_TRUE(platform::ReadPngFile(png, &w, &h, &pixels));
   EXPECT_EQ(w, 1024);
   EXPECT_EQ(h, 576);
-  // The scenario's black background (the message window holds the bottom rows; the opening's
-  // fireflies light a few small spots of it).
-  std::size_t black = 0;
+  // The scenario's black background (the message window holds the bottom rows) with the
+  // opening's fireflies over it: their warm glow never has more blue than red or green.
+  std::size_t background = 0, black = 0;
   const std::size_t upper = std::size_t{1024} * 400;
-  for (std::size_t i = 0; i < upper; ++i) black += pixels[i] == 0xFF000000u;
-  EXPECT_GT(black, upper * 9 / 10);
+  for (std::size_t i = 0; i < upper; ++i) {
+    const std::uint32_t p = pixels[i];
+    const std::uint32_t r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+    background += (p >> 24) == 0xFF && b <= r && b <= g;
+    black += p == 0xFF000000u;
+  }
+  EXPECT_GT(background, upper * 99 / 100);
+  EXPECT_GT(black, upper / 2);
 }
 
 TEST(ProgramRun, CommandLineAnswers) {
