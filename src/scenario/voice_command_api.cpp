@@ -1,4 +1,5 @@
-// The voice commands of the script API.
+// The voice and music commands of the script API.
+#include "scenario/scenario_music.h"
 #include "scenario/scenario_script_api.h"
 #include "scenario/voice_player.h"
 #include "scenario/voice_settings.h"
@@ -15,6 +16,9 @@ double GetVoiceTimeBody(S name) { return GetVoiceTime(name); }
 bool IsOncePlayVoice(S name) { return IsVoiceSettingKnown(name); }
 int GetVoiceVolumeBody(S name) { return GetVoiceVolume(name, 0); }
 void FadeVoiceBody(int percent, double seconds) { FadeVoices(percent, seconds); }
+void PlayMusicBody(int track, int loopMode, int volume) { PlayScenarioMusic(track, loopMode, volume); }
+void StopMusicBody() { StopScenarioMusic(); }
+void VolumeBody(int volume, double seconds) { FadeScenarioMusic(volume, seconds); }
 
 constexpr ScriptApiEntry kEntries[] = {
     Function<"_playvoice", &PlayVoiceBody>(),
@@ -23,6 +27,9 @@ constexpr ScriptApiEntry kEntries[] = {
     Function<"_is_onceplayvoice", &IsOncePlayVoice>(),
     Function<"_getvoicevolume", &GetVoiceVolumeBody>(),
     Function<"_fadevoice", &FadeVoiceBody>(),
+    Function<"_playmusic", &PlayMusicBody>(),
+    Function<"_stopmusic", &StopMusicBody>(),
+    Function<"_volume", &VolumeBody>(),
 };
 
 }  // namespace
