@@ -39,8 +39,6 @@ void StopScenarioDisplay(bool deleteItems) {
   D3D_ClearImageCache();
 }
 
-void StopScenarioSounds() {}
-
 void ResetScenario() {
   ScenarioState& s = Scenario();
   D3DMesh::WaitForSkinning();

@@ -11,5 +11,5 @@ ScriptApiList ScenarioCommandBodies();
 // commands, the enter cursor, text speed, columns and metrics, and the cancel label.
 ScriptApiList ScenarioSystemBodies();
 // `_playvoice`, `_stopvoice`, `_getvoicetime`, `_is_onceplayvoice`, `_getvoicevolume`,
-// `_fadevoice`; `_playmusic`, `_stopmusic`, `_volume`.
+// `_fadevoice`; `_playmusic`, `_stopmusic`, `_volume`; `_playsound`, `_stopsound`, `_fadesound`.
 ScriptApiList ScenarioVoiceBodies();

@@ -1,6 +1,7 @@
-// The voice and music commands of the script API.
+// The sound, voice and music commands of the script API.
 #include "scenario/scenario_music.h"
 #include "scenario/scenario_script_api.h"
+#include "scenario/scenario_sounds.h"
 #include "scenario/voice_player.h"
 #include "scenario/voice_settings.h"
 #include "scenario/voice_volume.h"
@@ -19,6 +20,9 @@ void FadeVoiceBody(int percent, double seconds) { FadeVoices(percent, seconds); 
 void PlayMusicBody(int track, int loopMode, int volume) { PlayScenarioMusic(track, loopMode, volume); }
 void StopMusicBody() { StopScenarioMusic(); }
 void VolumeBody(int volume, double seconds) { FadeScenarioMusic(volume, seconds); }
+void PlaySoundBody(S file, S name, int volume, int loop) { PlayScenarioSound(file, name, volume, loop); }
+void StopSoundBody(S name) { StopScenarioSound(name); }
+void FadeSoundBody(S name, int volume, double seconds) { FadeScenarioSound(name, volume, seconds); }
 
 constexpr ScriptApiEntry kEntries[] = {
     Function<"_playvoice", &PlayVoiceBody>(),
@@ -30,6 +34,9 @@ constexpr ScriptApiEntry kEntries[] = {
     Function<"_playmusic", &PlayMusicBody>(),
     Function<"_stopmusic", &StopMusicBody>(),
     Function<"_volume", &VolumeBody>(),
+    Function<"_playsound", &PlaySoundBody>(),
+    Function<"_stopsound", &StopSoundBody>(),
+    Function<"_fadesound", &FadeSoundBody>(),
 };
 
 }  // namespace
