@@ -12,8 +12,8 @@
 #include "graphics/d3d_application.h"
 #include "graphics/d3d_plane.h"
 #include "graphics/sprite/sprite.h"
-#include "menu2/advancables.h"
 #include "menu2/select_menu.h"
+#include "menu2/widgets.h"
 #include "core/timer.h"
 #include "platform/clock.h"
 #include "platform/video/window.h"
@@ -31,8 +31,8 @@ class Host final : public FrameHost {
   void StepServices(double step) override {
     StepAllSprites(step);
     D3D_UpdatePlanes(step);
-    // The menu toolkit's per-frame objects (cursor pulses).
-    if (!menu2::AdvancablesEmpty()) menu2::AdvanceAll(step);
+    // The menu toolkit: widget input, the help balloon's timer and the per-frame objects.
+    menu2::UpdateWidgets(step);
     CSelectMenu::UpdateInput(step);
   }
   bool MoviePadPressed(double step, bool poll) override {
@@ -72,6 +72,7 @@ class Host final : public FrameHost {
     D3D_DrawOverlayPlanes();
     DrawAllScreenSprites();
     CSelectMenu::DrawAll();
+    menu2::DrawWidgets();
     CTextBalloon::DrawAll();
   }
   void DrawFpsLine() override { ::DrawFpsLine(); }

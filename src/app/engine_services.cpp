@@ -22,6 +22,7 @@
 #include "core/globals.h"
 #include "core/input/input_services.h"
 #include "menu2/select_menu.h"
+#include "menu2/widgets.h"
 #include "core/log.h"
 #include "core/main_window.h"
 #include "core/menu_resources.h"
@@ -242,6 +243,7 @@ class EngineServices final : public StartupServices {
     // Menus hold device textures and fonts.
     CSelectMenu::DeleteAll();
     CSelectMenu::SetDefaultFrame(nullptr);
+    menu2::GetWidgets().HideBalloon(0);
     delete g_d3dApp;  // releases every device object and clears the image cache
     g_d3dApp = nullptr;
     // The music window goes before the device, so its streaming thread is joined first.
