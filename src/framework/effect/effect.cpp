@@ -235,6 +235,7 @@ void ResetEffects() {
   }
   if (g_resetting) return;
   g_resetting = true;
+  if (g_effectViewHooks.beforeReset) g_effectViewHooks.beforeReset();
   for (int i = 0; i < g_effectList.Count(); ++i)
     if (CEffect* e = g_effectList.At(i)) delete e;
   g_effectList.Clear();

@@ -128,5 +128,6 @@ struct EffectViewHooks {
   void (*refresh)() = nullptr;          // before the update and the draw passes
   void (*endDrawPass)() = nullptr;      // clears the view's per-frame flag
   void (*releaseResources)() = nullptr; // shared textures, models and the view's texture
+  void (*beforeReset)() = nullptr;      // holders drop the effects the reset deletes
 };
 extern EffectViewHooks g_effectViewHooks;

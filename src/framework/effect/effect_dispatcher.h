@@ -1,0 +1,40 @@
+// Effects by number: the request record that battle, dungeon and script code fill, and the
+// entry points that turn it into effects. Numbers the effect library does not make yet show
+// the marker effect (a small grey puff at the position), so that a missing effect is seen.
+#pragma once
+
+#include "framework/effect/effect.h"
+#include "platform/gpu/d3dx_math.h"
+
+struct EffectRequest {
+  int number = 0;
+  double time = 0;
+  D3DXVECTOR3 position{0, 0, 0};
+  D3DXVECTOR3 target{0, 0, 0};
+  float direction = 1.0f;
+  float unused1[2] = {0, 0};
+  float scale = 1.0f;
+  float unused2[2] = {0, 0};
+  int reserved = 0;
+  float param1 = 0;
+  float param2 = 0;
+};
+
+CEffect* CreateEffect(const EffectRequest& request);
+// Names compared without regard to case: "Twinkle" 10006, "WarpPoint" 10007; any other
+// name asks for number 0.
+CEffect* CreateEffectByName(const char* name, EffectRequest& request);
+
+namespace efEffect {
+
+// The marker of a number without an effect: a grey puff that swells and fades.
+class CSmokeTest : public CEffect {
+ public:
+  CSmokeTest(const D3DXVECTOR3& position, float scale, float life);
+  bool Update(double step) override;
+  bool Draw() override;
+  float scale;
+  float life;
+};
+
+}  // namespace efEffect

@@ -1,0 +1,171 @@
+// The effect environment: time gathered while the clock runs and handed over by the first
+// pass that draws, layers per render pass, the screen layer, launching and holding effects,
+// and a reset during an update; the dispatcher's entry points.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "effect_quad_fixture.h"
+#include "framework/effect/effect_environment.h"
+#include "framework/graphic/device_access.h"
+
+namespace {
+
+using namespace velmora;
+
+struct Probe : CEffect {
+  explicit Probe(int layer, int mode = 1) : CEffect(layer, 0.0, mode) {}
+  bool Update(double step) override {
+    steps.push_back(step);
+    if (hook) hook();
+    return !finish;
+  }
+  bool Draw() override {
+    DWORD op = 0;
+    if (auto* d = graphic::device()) d->GetTextureStageState(0, D3DTSS_COLOROP, &op);
+    ops.push_back(op);
+    return true;
+  }
+  std::vector<double> steps;
+  std::vector<DWORD> ops;
+  std::function<void()> hook;
+  bool finish = false;
+};
+
+class EffectEnvironment : public EffectQuadTest {
+ protected:
+  void TearDown() override {
+    effect::listed_effects.clear();
+    effect::owned_effects.clear();
+    effect::watched_effects.clear();
+    EffectQuadTest::TearDown();
+  }
+  static advancer::advance_context_t Clock(bool runs, double elapsed) {
+    advancer::advance_context_t c;
+    c.flags = runs ? advancer::advance_context_t::kClockRuns : 0;
+    c.elapsed = elapsed;
+    return c;
+  }
+};
+
+TEST_F(EffectEnvironment, TimeCarriesOverUntilAPassDrawsAndStopsWithTheClock) {
+  auto env = std::make_shared<effect::effect_environment_t>();
+  auto* probe = new Probe(6);
+  UpdateEffects(0);  // its first step 0
+  probe->steps.clear();
+  env->advance(Clock(false, 0.5));
+  EXPECT_EQ(env->pending_time, 0.0);
+  env->render(14);
+  EXPECT_TRUE(probe->steps.empty());  // nothing gathered: the table did not advance
+  env->draw();
+  env->advance(Clock(true, 0.1));
+  env->advance(Clock(true, 0.2));
+  env->draw();  // a frame that draws nothing keeps the time
+  env->advance(Clock(false, 0.7));
+  env->advance(Clock(true, 0.05));
+  env->render(14);
+  ASSERT_EQ(probe->steps.size(), 1u);
+  EXPECT_NEAR(probe->steps[0], 0.35, 1e-12);
+  EXPECT_EQ(probe->ops.size(), 2u);  // layer 6 in pass 14, once per frame that drew
+  env->render(9);                    // the same frame: no second update
+  EXPECT_EQ(probe->steps.size(), 1u);
+}
+
+TEST_F(EffectEnvironment, LayersPerPass) {
+  auto env = std::make_shared<effect::effect_environment_t>();
+  auto* one = new Probe(1);
+  auto* three = new Probe(3);
+  auto* four = new Probe(4);
+  auto* zero = new Probe(0);
+  auto* screen = new Probe(8);
+  UpdateEffects(0);
+  env->draw();
+  env->render(8);
+  EXPECT_EQ(one->ops.size(), 2u);  // twice in succession
+  env->render(12);
+  ASSERT_EQ(four->ops.size(), 2u);
+  EXPECT_EQ(four->ops[0], D3DTOP_MODULATE2X);
+  EXPECT_NE(four->ops[1], D3DTOP_MODULATE2X);
+  env->render(9);
+  env->render(13);
+  EXPECT_EQ(three->ops.size(), 2u);  // passes 9 and 13
+  EXPECT_EQ(zero->ops.size(), 1u);
+  env->render(3);  // another pass draws nothing
+  EXPECT_EQ(zero->ops.size(), 1u);
+  effect::effect_environment_t::screen_render_t render(env.get());
+  render.draw();
+  EXPECT_EQ(screen->ops.size(), 1u);
+}
+
+TEST_F(EffectEnvironment, AttachRegistersEveryPart) {
+  struct Advancables : advancer::advancables_t {};
+  Advancables advancables;
+  enumeratable::enumeratables_t<renderer::renderable_t> renderables;
+  enumeratable::enumeratables_t<drawer::drawable_t> sceneDrawables, drawables;
+  auto env = std::make_shared<effect::effect_environment_t>();
+  env->attach(env, advancables, renderables, sceneDrawables, drawables);
+  ASSERT_NE(env->screen_render, nullptr);
+  EXPECT_EQ(advancables.size() + advancables.pending_size(), 1u);
+  EXPECT_EQ(renderables.size() + renderables.pending_size(), 1u);
+  EXPECT_EQ(sceneDrawables.size() + sceneDrawables.pending_size(), 1u);
+  EXPECT_EQ(drawables.size() + drawables.pending_size(), 2u);
+}
+
+TEST_F(EffectEnvironment, LaunchedEffectsAreHeldAndAdvancedWithTheFullStep) {
+  EffectRequest request;
+  request.number = 5;  // the marker: it stands in the table
+  CEffect* table = effect::launch_effect(request);
+  ASSERT_NE(table, nullptr);
+  EXPECT_TRUE(effect::is_listed(table));
+  EXPECT_TRUE(effect::owned_effects.empty());
+  std::shared_ptr<CEffect> shared = effect::launch_shared_effect(request);
+  ASSERT_NE(shared, nullptr);
+  EXPECT_FALSE(effect::is_listed(shared.get()));
+  EXPECT_TRUE(shared->flags & CEffect::kHeld);
+  ASSERT_EQ(effect::watched_effects.size(), 1u);
+  effect::advance_held_effects(0.4);
+  EXPECT_DOUBLE_EQ(shared->time, 0.4);
+  effect::advance_held_effects(0.7);  // past its life: no longer advanced, still alive
+  EXPECT_TRUE(effect::watched_effects.empty());
+  effect::advance_held_effects(0.5);
+  EXPECT_DOUBLE_EQ(shared->time, 1.1);
+  request.number = 13768;  // makes nothing
+  EXPECT_EQ(effect::launch_effect(request), nullptr);
+  EXPECT_EQ(effect::launch_shared_effect(request), nullptr);
+}
+
+TEST_F(EffectEnvironment, AResetDuringAnUpdateLeavesNoHeldPointerBehind) {
+  auto env = std::make_shared<effect::effect_environment_t>();
+  auto* held = new Probe(0);
+  effect::listed_effects.emplace_back(held);  // a held effect that stands in the table
+  auto* resetter = new Probe(0);
+  UpdateEffects(0);
+  resetter->hook = [] { ResetEffects(); };
+  env->advance(Clock(true, 0.1));  // advances the held one once
+  EXPECT_EQ(effect::listed_effects.size(), 1u);
+  env->render(14);  // the update asks for a reset; it runs after the pass
+  EXPECT_EQ(g_effectList.Count(), 0);
+  EXPECT_TRUE(effect::listed_effects.empty());
+  env->advance(Clock(true, 0.1));  // nothing dangling to advance
+}
+
+TEST(EffectDispatcher, NamesAndUnknownNumbersGiveTheMarker) {
+  ResetEffects();
+  EffectRequest request;
+  request.number = 77;
+  for (const char* name : {"twinkle", "TWINKLE", "Twinkle"}) {
+    CreateEffectByName(name, request);
+    EXPECT_EQ(request.number, 10006) << name;
+  }
+  CreateEffectByName("warppoint", request);
+  EXPECT_EQ(request.number, 10007);
+  CEffect* marker = CreateEffectByName("nothing of the kind", request);
+  EXPECT_EQ(request.number, 0);
+  EXPECT_NE(dynamic_cast<efEffect::CSmokeTest*>(marker), nullptr);
+  request.number = 13768;
+  EXPECT_EQ(CreateEffect(request), nullptr);
+  ResetEffects();
+}
+
+}  // namespace
