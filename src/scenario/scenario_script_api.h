@@ -11,5 +11,6 @@ ScriptApiList ScenarioCommandBodies();
 // commands, the enter cursor, text speed, columns and metrics, and the cancel label.
 ScriptApiList ScenarioSystemBodies();
 // `_playvoice`, `_stopvoice`, `_getvoicetime`, `_is_onceplayvoice`, `_getvoicevolume`,
-// `_fadevoice`; `_playmusic`, `_stopmusic`, `_volume`; `_playsound`, `_stopsound`, `_fadesound`.
+// `_fadevoice`; `_playmusic`, `_stopmusic`, `_volume`; `_playsound`, `_stopsound`, `_fadesound`;
+// `_playmovie`, `_waitmovie`, `_stopmovie`.
 ScriptApiList ScenarioVoiceBodies();

@@ -1,4 +1,5 @@
-// The sound, voice and music commands of the script API.
+// The sound, voice, music and movie commands of the script API.
+#include "scenario/scenario_movie.h"
 #include "scenario/scenario_music.h"
 #include "scenario/scenario_script_api.h"
 #include "scenario/scenario_sounds.h"
@@ -22,6 +23,9 @@ void StopMusicBody() { StopScenarioMusic(); }
 void VolumeBody(int volume, double seconds) { FadeScenarioMusic(volume, seconds); }
 void PlaySoundBody(S file, S name, int volume, int loop) { PlayScenarioSound(file, name, volume, loop); }
 void StopSoundBody(S name) { StopScenarioSound(name); }
+bool PlayMovieBody(S name) { return PlayScenarioMovie(name); }
+bool WaitMovieBody() { return IsScenarioMovieRunning(); }
+void StopMovieBody() { StopScenarioMovie(); }
 void FadeSoundBody(S name, int volume, double seconds) { FadeScenarioSound(name, volume, seconds); }
 
 constexpr ScriptApiEntry kEntries[] = {
@@ -37,6 +41,9 @@ constexpr ScriptApiEntry kEntries[] = {
     Function<"_playsound", &PlaySoundBody>(),
     Function<"_stopsound", &StopSoundBody>(),
     Function<"_fadesound", &FadeSoundBody>(),
+    Function<"_playmovie", &PlayMovieBody>(),
+    Function<"_waitmovie", &WaitMovieBody>(),
+    Function<"_stopmovie", &StopMovieBody>(),
 };
 
 }  // namespace
