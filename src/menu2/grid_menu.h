@@ -1,0 +1,139 @@
+// The toolkit's grid menu: columns (items) of cells with optional row and column headers,
+// laid out in reference-screen pixels, sized to its captions and centred when asked, with
+// one cursor cell that skips disabled cells and a scroll position that keeps it in view.
+#pragma once
+
+#include <cfloat>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "menu2/advancables.h"
+#include "menu2/menu2_item.h"
+#include "menu2/widget.h"
+
+namespace menu2 {
+
+struct GridT {
+  int column = 0, row = 0;
+  bool operator==(const GridT&) const = default;
+};
+
+struct SPointF {
+  float x = 0, y = 0;
+  bool operator==(const SPointF&) const = default;
+};
+
+class CMenu2;
+using OnDecideFunc = std::function<void(CMenu2&, bool decided, const GridT* cell)>;
+
+// Dirty bits of the widget's dirty word.
+constexpr std::int32_t kDirtyFrame = 0x1, kDirtyParts = 0xF30, kDirtyPosition = 0x10000;
+constexpr std::int32_t kDirtyLayout = 0x1000000, kDirtyView = 0x2000000, kDirtyCursor = 0x4000000;
+
+class CMenu2 : public CWidget, public CAdvancable {
+ public:
+  static std::shared_ptr<CMenu2> CreateMenu(SPointF position, SPointF size, OnDecideFunc onDecide);
+  static std::shared_ptr<CMenu2> CreateDefaultMenu(OnDecideFunc onDecide);
+  ~CMenu2() override;
+
+  // Editing.
+  bool SetItemCount(unsigned n);
+  unsigned ItemCount() const { return static_cast<unsigned>(items_.size()); }
+  void SetCurrentItem(int index) { current_ = index; }
+  int CurrentItem() const { return current_; }
+  std::vector<CMenu2Item>* GetCurrentCells();
+  void AddCell(CMenu2Item cell);
+  CMenu2Item* GetItemHeader(int item);
+  CMenu2Item* GetCell(GridT cell);
+  int GetRowCount() const;
+  void SetCellSize(float width, float height);
+  void EnableWrap();
+  void SetSize(float w, float h);
+  void SetRowHeaderWidth(float w);
+  void SetColumnHeaderHeight(float h);
+
+  // Layout and geometry.
+  void AutoSize();
+  void UpdateLayout();
+  void UpdateView();
+  GridT GetVisibleCounts();
+  struct SRect {
+    float left, top, right, bottom;
+  };
+  SRect GetCellRect(GridT cell);
+  float CellWidth() const { return cellWidth_; }
+  float RowHeight() const { return rowHeight_; }
+  SPointF Size() const { return {w_, h_}; }
+  SPointF ScrollTarget() const { return target_; }
+  SPointF ScrollOffset() const { return offset_; }
+  SRect ItemArea() const { return area_; }
+  float rowHeaderWidth() const { return rowHeaderW_; }
+
+  // Cursor and scrolling.
+  bool SetCursor(GridT target, bool scroll);
+  GridT GetCursor();
+  bool MoveTo(GridT cell, bool movePointer, bool keepScreenPosition);
+  bool MoveLeft(int n, bool movePointer, bool keep);
+  bool MoveRight(int n, bool movePointer, bool keep);
+  bool MoveUp(int n, bool movePointer, bool keep);
+  bool MoveDown(int n, bool movePointer, bool keep);
+  bool MoveLeftWrap(int n, bool movePointer, bool keep);
+  bool MoveRightWrap(int n, bool movePointer, bool keep);
+  bool MoveUpWrap(int n, bool movePointer, bool keep);
+  bool MoveDownWrap(int n, bool movePointer, bool keep);
+  bool MoveColumns(int n, bool keep, bool allowWrap, bool movePointer);
+  bool MoveRows(int n, bool keep, bool allowWrap, bool movePointer);
+  void ScrollIntoView(GridT cell);
+  bool SetScroll(SPointF target);
+  void UpdateCursor();
+  bool CursorVisible() const { return cursorVisible_; }
+
+  // Widget and per-frame slots.
+  void Draw() override;
+  std::uint32_t Input(const InputEvent& event, std::uint32_t flags) override;
+  bool TakesFocusMoves() const override { return true; }
+  void Advance(double dt) override;
+
+  bool wrapColumns = false, wrapRows = false;
+  bool snap = true;
+  bool decideWithoutCell = false, cancelWithoutCell = true;
+  bool showCursor = true;
+  std::function<void(CMenu2&, const GridT&)> OnCursorMove;
+  std::function<void(CMenu2&, const SPointF&, const SPointF&)> OnScroll;
+  std::function<void(CMenu2&, double)> OnAdvance;
+  std::function<void(CMenu2&)> OnDestroy;
+  OnDecideFunc OnDecide;
+
+ private:
+  CMenu2(SPointF position, SPointF size, OnDecideFunc onDecide);
+  struct Item {
+    CMenu2Item header;
+    std::vector<CMenu2Item> cells;
+  };
+  bool Refused(GridT cell);
+  bool ApplyScroll(SPointF target, bool force);
+  bool MoveLinear(bool horizontal, int n, bool wrap, bool movePointer, bool keep);
+
+  float w_, h_;
+  float cellW_ = 0, rowH_ = 0;  // requested
+  float rowHeaderW_ = 0, colHeaderH_ = 0;
+  float usedRowHeaderW_ = 0, usedColHeaderH_ = 0;
+  std::vector<Item> items_;
+  std::vector<CMenu2Item> rowHeaders_;
+  int current_ = 0;
+  GridT cursor_;
+  int columns_ = 0, rows_ = 0;
+  float cellWidth_ = 0, rowHeight_ = 0;
+  SPointF content_, areaSize_;
+  bool scrollH_ = false, scrollV_ = false;
+  SPointF target_, offset_;
+  SRect area_{};
+  GridT firstVisible_;
+  SPointF origin_;
+  SPointF cursorPixel_;
+  bool cursorVisible_ = false;
+  float fontHeight_ = 20;
+};
+
+}  // namespace menu2
