@@ -21,6 +21,7 @@
 #include "core/frame_tick.h"
 #include "core/globals.h"
 #include "core/input/input_services.h"
+#include "battle/battle_port.h"
 #include "menu2/select_menu.h"
 #include "menu2/widgets.h"
 #include "core/log.h"
@@ -190,6 +191,8 @@ class EngineServices final : public StartupServices {
   }
   bool StartGame() override {
     InstallEffectView();
+    // A new game and every scenario reset end a running battle and reset the party record.
+    SetGameResetHook(&velmora::battle::release_running_battle);
     InitGameState(true);
     LoadVoiceSettings();
     CSelectMenu::SetDefaultFrame(GetResourcePath(22, "frame.png"));

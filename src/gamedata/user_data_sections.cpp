@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "core/value/binary_value_convert.h"
+#include "gamedata/bt_tables.h"
 #include "gamedata/user_data_store.h"
 
 namespace velmora {
@@ -20,6 +21,18 @@ const binary_value::array_t* array_member(const document_t& root, const char* ke
 
 const document_t* element(const binary_value::array_t& array, std::size_t i) {
   return i < array.size() ? &array[i] : nullptr;
+}
+
+// A stock count held to what the stock can hold of that id.
+std::int32_t stock_count(std::int32_t id, std::int32_t count) {
+  std::int32_t limit = 99999999;
+  const auto key = static_cast<std::uint32_t>(id);
+  if (id_kind(key) == kKindWeapon || id_kind(key) == kKindLapis) {
+    if (const equip_head_t* head = find_equip_head(key)) limit = head->stock_limit;
+  } else if (id_kind(key) == kKindItem || id_kind(key) == kKindUsableItem) {
+    if (const item_row_t* row = find_item_row(id)) limit = row->stock_limit;
+  }
+  return std::clamp(count, 0, std::max(limit, 0));
 }
 
 }  // namespace
@@ -73,7 +86,7 @@ void user_data_t::read_sections(const document_t& root) {
     for (std::size_t i = 0; i + 1 < units->size(); i += 2) {
       const std::int32_t id = to_int_or(&(*units)[i], 0);
       const binary_value::byte_range_t bytes = binary_value::binary_range((*units)[i + 1]);
-      if (units_.count(id)) continue;
+      if (units_.count(id) || !find_party_race_row(id)) continue;
       auto storage = std::make_shared<unit_storage_t>();
       if (bytes.valid) storage->bytes.assign(bytes.begin, bytes.end);
       units_[id] = storage;
@@ -86,7 +99,7 @@ void user_data_t::read_sections(const document_t& root) {
       for (std::size_t i = 0; i < counts.size(); i += 2) {
         const std::int32_t id = to_int_or(&counts[i], 0);
         const std::int32_t count = to_int_or(element(counts, i + 1), 1);
-        if (id != 0) items_.emplace(id, stock_entry_t{count, count > 0});
+        if (id != 0) items_.emplace(id, stock_entry_t{stock_count(id, count), count > 0});
       }
     }
     if (const document_t* second = element(*item, 1); second && second->as_array())
@@ -108,10 +121,10 @@ void user_data_t::read_sections(const document_t& root) {
     if (const document_t* cap = element(*record, 12)) set_level_cap(to_int_or(cap, get_level_cap()));
   }
   if (const binary_value::array_t* general = array_member(root, "general")) {
-    money_ = std::max(to_int_or(element(*general, 0), money_), 0);
+    money_ = std::clamp(to_int_or(element(*general, 0), money_), 0, GetMaxMoney());
     quest_ = std::max(to_int_or(element(*general, 1), quest_), 0);
     if (const document_t* flag = element(*general, 2)) almighty_ = binary_value::to_bool_or(flag, almighty_ != 0) ? 1 : 0;
-    if (const document_t* exact = element(*general, 3)) almighty_ = to_int_or(exact, almighty_);
+    if (const document_t* exact = element(*general, 3)) almighty_ = std::clamp(to_int_or(exact, almighty_), 0, 2);
   }
 }
 

@@ -63,6 +63,21 @@ void reset_user_data() {
   g_levelCap = 99;
 }
 
+std::shared_ptr<user_data_t> live_user_data() {
+  std::lock_guard<std::recursive_mutex> guard(user_data_lock());
+  return holder().live.lock();
+}
+
+std::vector<std::uint8_t> pending_user_data() {
+  std::lock_guard<std::recursive_mutex> guard(user_data_lock());
+  return holder().pending;
+}
+
+void set_pending_user_data(std::vector<std::uint8_t> payload) {
+  std::lock_guard<std::recursive_mutex> guard(user_data_lock());
+  holder().pending = std::move(payload);
+}
+
 void clear_players_exist() {
   std::lock_guard<std::recursive_mutex> guard(user_data_lock());
   std::shared_ptr<user_data_t> store = get_user_data();

@@ -162,6 +162,11 @@ std::shared_ptr<user_data_t> get_user_data();
 // Detaches the live store after clearing its values, drops the pending payload and sets
 // the level cap back to 99 (a new game, every scenario reset, every save load).
 void reset_user_data();
+// The live store without making one (null when none lives).
+std::shared_ptr<user_data_t> live_user_data();
+// The pending payload that the next store reads, and setting it (under the user-data lock).
+std::vector<std::uint8_t> pending_user_data();
+void set_pending_user_data(std::vector<std::uint8_t> payload);
 // Clears the exist flag of every recorded unit (the data carry-over).
 void clear_players_exist();
 

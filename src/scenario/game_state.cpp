@@ -10,6 +10,8 @@
 
 namespace {
 
+GameResetHook g_gameResetHook = nullptr;
+
 void CollectGarbage() {
   if (ScriptStack* stack = GetScriptStack())
     if (lua_State* L = stack->lua.State()) lua_gc(L, LUA_GCCOLLECT, 0);
@@ -24,7 +26,10 @@ std::string TargetScript(const char* script) {
 
 }  // namespace
 
+void SetGameResetHook(GameResetHook hook) { g_gameResetHook = hook; }
+
 void InitGameState(bool new_game) {
+  if (g_gameResetHook) g_gameResetHook();
   InitScript();
   ClearScriptVars();
   CollectGarbage();

@@ -5,7 +5,12 @@
 
 #include <cstdint>
 
-// Sets the script system up, empties the script variables, collects garbage and calls the
+// Called first by every game-state reset (a new game and every scenario reset): the
+// composition root points it at what ends a running battle and resets the party record.
+using GameResetHook = void (*)();
+void SetGameResetHook(GameResetHook hook);
+
+// Runs the game-reset hook, then sets the script system up, empties the script variables, collects garbage and calls the
 // script hook "initialized" with the new-game flag.
 void InitGameState(bool new_game);
 

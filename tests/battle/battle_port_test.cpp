@@ -4,6 +4,8 @@
 
 #include "battle/battle_port.h"
 #include "gamedata/party_fixture.h"
+#include "scenario/game_state.h"
+#include "script/script_system.h"
 
 namespace {
 
@@ -21,6 +23,21 @@ TEST_F(BattlePort, ReleasingTheRunningBattleResetsTheParty) {
   EXPECT_EQ(Store().GetMoney(), 0);
   EXPECT_EQ(Store().GetPlayerNum(), 0);
   EXPECT_EQ(Store().GetLevelCap(), 99);
+}
+
+// The program points the game-reset hook at the battle port: a new game (and every scenario
+// reset, which starts one) ends with an empty party.
+TEST_F(BattlePort, ANewGameThroughTheResetHookResetsTheParty) {
+  SetGameResetHook(&battle::release_running_battle);
+  Store().SetMoney(700);
+  Member(1);
+  store_.reset();
+  InitGameState(true);
+  SetGameResetHook(nullptr);
+  ReleaseScript();
+  store_ = get_user_data();
+  EXPECT_EQ(Store().GetMoney(), 0);
+  EXPECT_EQ(Store().GetPlayerNum(), 0);
 }
 
 TEST_F(BattlePort, TheTakeoverKeepsLevelsAndStockButNoPresentMembers) {

@@ -98,8 +98,10 @@ TEST_F(PartySections, RecordsCarryTheLevelCapAndAMemberComesBackWithinRange) {
   EXPECT_EQ(alto->level(), 99);
   EXPECT_EQ(alto->exp(), get_exp_for_level(99));
   EXPECT_EQ(alto->weapon(), kLongSword);
-  EXPECT_EQ(alto->lapis(), (lapis_list_t{kLifeStone, 0, kGuardStone}));
+  // The long sword has two holes: the lapis of the third slot went back to the stock.
+  EXPECT_EQ(alto->lapis(), (lapis_list_t{kLifeStone, 0}));
   EXPECT_TRUE(Store().IsItemCollect(kGuardStone));
+  EXPECT_EQ(Store().GetItemCount(kGuardStone, false), 1);
   EXPECT_EQ(Store().find_player(2), nullptr);
   EXPECT_EQ(Store().GetPlayerNum(), 1);
 }

@@ -1,0 +1,85 @@
+// Writing and reading the party-state save blob.
+#include "gamedata/user_data_blob.h"
+
+#include <cstring>
+#include <mutex>
+
+#include "core/crc32.h"
+#include "core/log.h"
+#include "core/value/binary_value_parse.h"
+#include "gamedata/user_data_store.h"
+
+namespace velmora {
+
+namespace {
+
+void put_u32(std::uint8_t* out, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) out[i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+std::uint32_t get_u32(const std::uint8_t* in) {
+  return static_cast<std::uint32_t>(in[0]) | static_cast<std::uint32_t>(in[1]) << 8 |
+         static_cast<std::uint32_t>(in[2]) << 16 | static_cast<std::uint32_t>(in[3]) << 24;
+}
+
+bool refuse(const char* why) {
+  LogPrint("party data in the save is refused: %s", why);
+  return false;
+}
+
+bool is_release_build(const std::uint8_t* header) {
+  static constexpr char kRelease[] = "release";
+  const auto* field = reinterpret_cast<const char*>(header + kSaveBuildFieldOffset);
+  return strnlen(field, kSaveBuildFieldSize) == sizeof kRelease - 1 &&
+         std::memcmp(field, kRelease, sizeof kRelease - 1) == 0;
+}
+
+}  // namespace
+
+bool save_user_data(std::vector<std::uint8_t>& image) {
+  std::lock_guard<std::recursive_mutex> guard(user_data_lock());
+  std::vector<std::uint8_t> payload;
+  if (std::shared_ptr<user_data_t> store = live_user_data()) {
+    binary_value::writer_t writer;
+    store->write_sections(writer);
+    payload = writer.finish();
+  } else {
+    payload = pending_user_data();
+  }
+  const std::size_t at = image.size();
+  image.resize(at + kUserDataHeaderSize);
+  image.insert(image.end(), payload.begin(), payload.end());
+  std::uint8_t* header = image.data() + at;
+  put_u32(header, kUserDataMagic);
+  put_u32(header + 4, Crc32(payload.data(), payload.size()));
+  put_u32(header + 8, static_cast<std::uint32_t>(kUserDataHeaderSize));
+  put_u32(header + 12, static_cast<std::uint32_t>(kUserDataHeaderSize + payload.size()));
+  return true;
+}
+
+bool load_user_data(const std::uint8_t* header, const std::uint8_t*& position, const std::uint8_t* end) {
+  std::lock_guard<std::recursive_mutex> guard(user_data_lock());
+  if (!header || !is_release_build(header)) return refuse("the save was not written by a release build");
+  if (!position || !end || position >= end || end - position < static_cast<std::ptrdiff_t>(kUserDataHeaderSize))
+    return refuse("the data ends before the party header");
+  const std::uint8_t* blob = position;
+  if (get_u32(blob) != kUserDataMagic) return refuse("bad magic");
+  const std::uint32_t crc = get_u32(blob + 4);
+  const std::uint32_t begin = get_u32(blob + 8);
+  const std::uint32_t finish = get_u32(blob + 12);
+  const auto available = static_cast<std::uint64_t>(end - blob);
+  if (begin < kUserDataHeaderSize || begin > finish || finish > available) return refuse("bad payload offsets");
+  if (Crc32(blob + begin, finish - begin) != crc) return refuse("CRC-32 mismatch");
+  std::vector<std::uint8_t> payload(blob + begin, blob + finish);
+  if (!payload.empty()) {
+    binary_value::document_t root;
+    binary_value::parse(root, payload);
+    if (!root.is_object()) return refuse("the payload is not an object");
+  }
+  reset_user_data();
+  set_pending_user_data(std::move(payload));
+  position = blob + finish;
+  return true;
+}
+
+}  // namespace velmora
