@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "gamedata/user_data.h"
+#include "gamedata/gamedata_access.h"
 #include "script/script_api_families.h"
 #include "gamedata/gamedata_script_api.h"
 #include "script/script_binding.h"
@@ -24,7 +24,6 @@ using S = const char*;
 using B = bool;
 using OptionalInt = std::optional<int>;
 
-using gamedata::GetUserData;
 using Text = std::string;
 using OptionalText = std::optional<std::string>;
 using U = std::uint32_t;
@@ -32,90 +31,67 @@ using U = std::uint32_t;
 S NoRecordText(int) { return nullptr; }
 int EmptyLottery() { return -1; }
 
-int MaxLevel() { return GetUserData()->GetMaxLevel(); }
-int LevelCap() { return GetUserData()->GetLevelCap(); }
-int MaxMoney() { return GetUserData()->GetMaxMoney(); }
-int HuntCount(int race) { return GetUserData()->GetHuntCount(race); }
-int BattleCount() { return GetUserData()->GetBattleCount(); }
-int WinCount() { return GetUserData()->GetWinCount(); }
-int LoseCount() { return GetUserData()->GetLoseCount(); }
-int EscapeCount() { return GetUserData()->GetEscapeCount(); }
-int MaxHitCount() { return GetUserData()->GetMaxHitCount(); }
-int MaxKillCount() { return GetUserData()->GetMaxKillCount(); }
-int MaxDamage() { return GetUserData()->GetMaxDamage(); }
-int MaxTotalDamage() { return GetUserData()->GetMaxTotalDamage(); }
-int MaxShinAiPower() { return GetUserData()->GetMaxShinAiPower(); }
-int ShinAiCount() { return GetUserData()->GetShinAiCount(); }
+int MaxLevel() { return gamedata::GetMaxLevel(); }
+int LevelCap() { return gamedata::GetLevelCap(); }
+int MaxMoney() { return gamedata::GetMaxMoney(); }
+int HuntCount(int race) { return gamedata::GetHuntCount(race); }
+int BattleCount() { return gamedata::GetBattleCount(); }
+int WinCount() { return gamedata::GetWinCount(); }
+int LoseCount() { return gamedata::GetLoseCount(); }
+int EscapeCount() { return gamedata::GetEscapeCount(); }
+int MaxHitCount() { return gamedata::GetMaxHitCount(); }
+int MaxKillCount() { return gamedata::GetMaxKillCount(); }
+int MaxDamage() { return gamedata::GetMaxDamage(); }
+int MaxTotalDamage() { return gamedata::GetMaxTotalDamage(); }
+int MaxShinAiPower() { return gamedata::GetMaxShinAiPower(); }
+int ShinAiCount() { return gamedata::GetShinAiCount(); }
 
-B IsItemOverflow(int id, int count) { return GetUserData()->IsItemOverflow(U(id), count); }
-int AddItem(int id, int count) { return GetUserData()->AddItemCount(U(id), count); }
-B IsItemCollect(int id) { return GetUserData()->IsItemCollect(U(id)); }
-int ItemCount(int id) { return GetUserData()->GetItemCount(U(id), false); }
+B IsItemOverflow(int id, int count) { return gamedata::IsItemOverflow(U(id), count); }
+int AddItem(int id, int count) { return gamedata::AddItemCount(U(id), count); }
+B IsItemCollect(int id) { return gamedata::IsItemCollect(U(id)); }
+int ItemCount(int id) { return gamedata::GetItemCount(U(id)); }
 Text ItemName(int id) {
   gamedata::item_info_t info;
-  return GetUserData()->GetItemInfo(info, U(id)).name;
+  return gamedata::GetItemInfo(info, U(id)).name;
 }
-B IsHealItem(int id) { return GetUserData()->IsHealItem(U(id)); }
-B IsCureItem(int id) { return GetUserData()->IsCureItem(U(id)); }
-void ResetStatus() { GetUserData()->ResetStatus(0, true); }
-int PlayerID(int index) { return static_cast<int>(GetUserData()->GetPlayerID(index)); }
-int PlayerNum() { return GetUserData()->GetPlayerNum(); }
+B IsHealItem(int id) { return gamedata::IsHealItem(U(id)); }
+B IsCureItem(int id) { return gamedata::IsCureItem(U(id)); }
+void ResetStatus() { gamedata::ResetStatus(); }
+int PlayerID(int index) { return static_cast<int>(gamedata::GetPlayerID(index)); }
+int PlayerNum() { return gamedata::GetPlayerNum(); }
 OptionalText PlayerName(int unit) {
-  Text name = GetUserData()->IdToName(unit);
+  Text name = gamedata::IdToName(unit);
   return name.empty() ? std::nullopt : OptionalText(std::move(name));
 }
 int Level(int unit) {
   gamedata::unit_status_t status;
-  return GetUserData()->GetStatus(status, U(unit)).level;
+  return gamedata::GetStatus(status, U(unit)).level;
 }
-B IsMoneyOverflow(int amount) { return GetUserData()->IsMoneyOverflow(amount); }
-int AddMoney(int amount) { return GetUserData()->AddMoney(amount); }
-void SetMoney(int amount) { GetUserData()->SetMoney(amount); }
-int Money() { return GetUserData()->GetMoney(); }
+B IsMoneyOverflow(int amount) { return gamedata::IsMoneyOverflow(amount); }
+int AddMoney(int amount) { return gamedata::AddMoney(amount); }
+void SetMoney(int amount) { gamedata::SetMoney(amount); }
+int Money() { return gamedata::GetMoney(); }
 int StatusHp(int unit) {
   gamedata::unit_status_t status;
-  return GetUserData()->GetStatus(status, U(unit)).hp;
+  return gamedata::GetStatus(status, U(unit)).hp;
 }
 int StatusMp(int unit) {
   gamedata::unit_status_t status;
-  return GetUserData()->GetStatus(status, U(unit)).mp;
+  return gamedata::GetStatus(status, U(unit)).mp;
 }
-B IsPoison(int unit) { return GetUserData()->IsPoison(U(unit)); }
-void ConsumeSkillCost(int caster, int skill) { GetUserData()->ConsumeSkill(U(caster), skill); }
+B IsPoison(int unit) { return gamedata::IsPoison(U(unit)); }
+void ConsumeSkillCost(int caster, int skill) { gamedata::ConsumeSkill(U(caster), skill); }
 gamedata::skill_info_t OwnerSkillInfo(int skill) {
   gamedata::skill_info_t info;
-  return GetUserData()->GetSkillInfo(info, skill, gamedata::kOwnerLevel);
+  return gamedata::GetSkillInfo(info, skill);
 }
 int SkillCostHp(int skill) { return static_cast<int>(OwnerSkillInfo(skill).hp_cost); }
 int SkillCostMp(int skill) { return static_cast<int>(OwnerSkillInfo(skill).mp_cost); }
 Text SkillName(int skill) { return OwnerSkillInfo(skill).name; }
-// The HP and MP of every present member, to tell whether a use raised any of them.
-std::vector<std::pair<int, int>> PartyGauges() {
-  auto party = GetUserData();
-  std::vector<std::pair<int, int>> gauges;
-  for (int i = 0; i < party->GetPlayerNum(); ++i) {
-    gamedata::unit_status_t status;
-    party->GetStatus(status, party->GetPlayerID(i));
-    gauges.emplace_back(status.hp, status.mp);
-  }
-  return gauges;
-}
-bool AnyRaised(const std::vector<std::pair<int, int>>& before) {
-  const auto after = PartyGauges();
-  for (std::size_t i = 0; i < before.size() && i < after.size(); ++i)
-    if (after[i].first > before[i].first || after[i].second > before[i].second) return true;
-  return false;
-}
-B ApplySkill(int target, int caster, int skill) {
-  const auto before = PartyGauges();
-  return GetUserData()->ApplySkill(U(target), U(caster), skill) && AnyRaised(before);
-}
-B ApplyItem(int unit, int item) {
-  const auto before = PartyGauges();
-  return GetUserData()->ApplyItem(U(unit), U(item)) && AnyRaised(before);
-}
-B IsHealSkill(int skill) { return GetUserData()->IsHealSkill(skill, gamedata::kOwnerLevel); }
-B IsCureSkill(int skill) { return GetUserData()->IsCureSkill(skill, gamedata::kOwnerLevel); }
+B ApplySkill(int target, int caster, int skill) { return gamedata::ApplySkill(U(target), U(caster), skill); }
+B ApplyItem(int unit, int item) { return gamedata::ApplyItem(U(unit), U(item)); }
+B IsHealSkill(int skill) { return gamedata::IsHealSkill(skill); }
+B IsCureSkill(int skill) { return gamedata::IsCureSkill(skill); }
 
 constexpr lua_CFunction kFirstHuntCount = script_binding::Binding<"BTL_GetHuntCount", &HuntCount>;
 constexpr lua_CFunction kFirstBattleCount = script_binding::Binding<"BTL_GetBattleCount", &BattleCount>;

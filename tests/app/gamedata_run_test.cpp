@@ -31,6 +31,8 @@ TEST(GameDataRun, TheDemoReadsItsTablesThroughTheScripts) {
   EXPECT_NE(log.find("gamedata: items\t3\t3\t" + Cp932(u"傷薬") + "\ttrue\tfalse\r\n"), std::string::npos) << log;
   EXPECT_NE(log.find("gamedata: members\t0\t1\t38\t24\t" + Cp932(u"ミナ") + "\r\n"), std::string::npos) << log;
   EXPECT_NE(log.find("gamedata: skill\t" + Cp932(u"ヒール") + "\t4\ttrue\tfalse\r\n"), std::string::npos) << log;
+  // Nobody is present yet: the potion changes nobody's HP.
+  EXPECT_NE(log.find("gamedata: use\tfalse\tfalse\t0\r\n"), std::string::npos) << log;
   EXPECT_NE(log.find("gamedata: level cap\t20\t99\t99\t99\r\n"), std::string::npos) << log;
   EXPECT_NE(log.find("gamedata: takeover\t0\t1000\r\n"), std::string::npos) << log;
   EXPECT_EQ(log.find("\\data\\bt"), std::string::npos) << log;  // no table is missing
