@@ -25,7 +25,8 @@ TEST_F(GameDataAccess, UsingAnItemIsReportedOnlyWhenSomebodysHpOrMpRose) {
 
 TEST_F(GameDataAccess, ForwardsAndCombinedAnswers) {
   auto alto = Member(1);
-  Store().SetWeapon(1, kLongSword);
+  Store().SetItemCount(kLongSword, 1);
+  ASSERT_TRUE(gamedata::SetWeapon(1, kLongSword));
   EXPECT_EQ(gamedata::GetItemCount(kLongSword), 0);  // worn, none in stock
   EXPECT_EQ(gamedata::GetEquipCount(0, kLongSword), 1);
   EXPECT_EQ(gamedata::AddMoney(50), 50);

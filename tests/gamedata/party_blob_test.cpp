@@ -47,8 +47,10 @@ class PartyBlob : public PartyFixture {
     Store().SetItemCount(kGuardStone, 1);
     auto alto = Member(1);
     alto->set_level(12);
-    Store().SetWeapon(1, kLongSword);
-    Store().SetLapis(1, 0, kLifeStone);
+    Store().SetItemCount(kLongSword, 1);
+    Store().SetItemCount(kLifeStone, 1);
+    ASSERT_TRUE(Store().SetWeapon(1, kLongSword));
+    ASSERT_TRUE(Store().SetLapis(1, 0, kLifeStone));
     Member(2);
     Store().records().hunt[0x02000001] = 6;
     Store().records().win = 9;
