@@ -1,18 +1,20 @@
 // The BTL_ family of the script API (game data and party state). The party's money, stock,
-// members, skills and records answer from the party record; the dungeon tables, quests,
-// feats and the lottery are not built yet: those bindings check their arguments and answer
-// as for empty tables: 0, false, nil for a record that does not exist, -1 from an empty
-// lottery.
+// members, skills and records answer from the party record, and the quests' and feats'
+// records from the dungeon tables; quest and feat progress, feat help texts and the lottery
+// are not built yet: those bindings check their arguments and answer as for empty tables:
+// 0, false, nil for a record that does not exist, -1 from an empty lottery.
 //
 // BTL_GetHuntCount and BTL_GetBattleCount are declared twice: the second registration
 // replaces the first in the globals table and hands a call it rejects to the first, which
 // raises the error.
+#include <cstring>
 #include <optional>
 
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "gamedata/dun_tables.h"
 #include "gamedata/gamedata_access.h"
 #include "script/script_api_families.h"
 #include "gamedata/gamedata_script_api.h"
@@ -30,6 +32,28 @@ using U = std::uint32_t;
 
 S NoRecordText(int) { return nullptr; }
 int EmptyLottery() { return -1; }
+
+// The dungeon tables' records, loaded on first use; nil for an id without one.
+template <std::size_t N>
+OptionalText FieldText(const char (&field)[N]) {
+  return Text(field, strnlen(field, N));
+}
+void LoadCache() { gamedata::LoadDunTables(false); }
+const gamedata::dun_quest_row_t* Quest(int id) {
+  gamedata::LoadDunTables(false);
+  return gamedata::FindQuest(id);
+}
+OptionalText QuestScript(int id) { auto q = Quest(id); return q ? FieldText(q->script) : std::nullopt; }
+OptionalText QuestName(int id) { auto q = Quest(id); return q ? FieldText(q->name) : std::nullopt; }
+OptionalText QuestClient(int id) { auto q = Quest(id); return q ? FieldText(q->client) : std::nullopt; }
+OptionalInt QuestMap(int id) { auto q = Quest(id); return q ? OptionalInt(q->map) : std::nullopt; }
+OptionalInt QuestLevel(int id) { auto q = Quest(id); return q ? OptionalInt(q->level) : std::nullopt; }
+OptionalInt QuestReward(int id) { auto q = Quest(id); return q ? OptionalInt(q->money) : std::nullopt; }
+OptionalText FeatName(int id) {
+  gamedata::LoadDunTables(false);
+  auto f = gamedata::FindFeat(id);
+  return f ? FieldText(f->name) : std::nullopt;
+}
 
 int MaxLevel() { return gamedata::GetMaxLevel(); }
 int LevelCap() { return gamedata::GetLevelCap(); }
@@ -99,7 +123,7 @@ constexpr lua_CFunction kFirstBattleCount = script_binding::Binding<"BTL_GetBatt
 constexpr ScriptApiEntry kEntries[] = {
     Stub<"BTL_InitData", void()>(),
     Stub<"_BTL_TransferData", void(std::optional<B>)>(),
-    Stub<"BTL_LoadCache", void()>(),
+    Function<"BTL_LoadCache", &LoadCache>(),
     Stub<"BTL_ReleaseCache", void()>(),
     Stub<"BTL_IsAreaChange", B(int)>(),
     Stub<"BTL_IsExit", B(int)>(),
@@ -116,17 +140,17 @@ constexpr ScriptApiEntry kEntries[] = {
     Stub<"BTL_GetQuestParam", int(int)>(),
     Stub<"BTL_GetQuestScript", S()>(),
     Stub<"BTL_SetQuestScript", void(std::optional<S>)>(),
-    Function<"BTL_GetQuestScriptFilename", &NoRecordText>(),
-    Function<"BTL_GetQuestName", &NoRecordText>(),
-    Stub<"BTL_GetQuestMapNo", OptionalInt(int)>(),
-    Stub<"BTL_GetQuestLevel", OptionalInt(int)>(),
-    Stub<"BTL_GetQuestReward", OptionalInt(int)>(),
-    Function<"BTL_GetQuestClient", &NoRecordText>(),
+    Function<"BTL_GetQuestScriptFilename", &QuestScript>(),
+    Function<"BTL_GetQuestName", &QuestName>(),
+    Function<"BTL_GetQuestMapNo", &QuestMap>(),
+    Function<"BTL_GetQuestLevel", &QuestLevel>(),
+    Function<"BTL_GetQuestReward", &QuestReward>(),
+    Function<"BTL_GetQuestClient", &QuestClient>(),
     Stub<"BTL_GetAwardFeatTotal", int()>(),
     Stub<"BTL_SetAwardFeat", void(int)>(),
     Stub<"BTL_DeleteAwardFeat", void(int)>(),
     Stub<"BTL_IsAwardFeat", B(int)>(),
-    Function<"BTL_GetAwardFeatName", &NoRecordText>(),
+    Function<"BTL_GetAwardFeatName", &FeatName>(),
     Function<"BTL_GetAwardFeatComment", &NoRecordText>(),
     Function<"BTL_IsItemOverflow", &IsItemOverflow>(),
     Function<"BTL_AddItem", &AddItem>(),

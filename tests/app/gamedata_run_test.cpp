@@ -33,6 +33,11 @@ TEST(GameDataRun, TheDemoReadsItsTablesThroughTheScripts) {
   EXPECT_NE(log.find("gamedata: skill\t" + Cp932(u"ヒール") + "\t4\ttrue\tfalse\r\n"), std::string::npos) << log;
   // Nobody is present yet: the potion changes nobody's HP.
   EXPECT_NE(log.find("gamedata: use\tfalse\tfalse\t0\r\n"), std::string::npos) << log;
+  // Quests and feats from the dungeon tables (the first of two records with one id; nil for none).
+  EXPECT_NE(log.find("gamedata: quest\t" + Cp932(u"薬草集め") + "\tquest001\t2\t5\t300\t" + Cp932(u"村長") +
+                     "\tnil\t" + Cp932(u"薬師") + "\r\n"),
+            std::string::npos)
+      << log;
   EXPECT_NE(log.find("gamedata: level cap\t20\t99\t99\t99\r\n"), std::string::npos) << log;
   EXPECT_NE(log.find("gamedata: takeover\t0\t1000\r\n"), std::string::npos) << log;
   EXPECT_EQ(log.find("\\data\\bt"), std::string::npos) << log;  // no table is missing

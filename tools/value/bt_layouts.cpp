@@ -1,6 +1,7 @@
 #include "bt_layouts.h"
 
 #include "gamedata/bt_rows.h"
+#include "gamedata/dun_rows.h"
 
 namespace value_tool {
 
@@ -74,6 +75,25 @@ constexpr builtin_layout_t kLayouts[] = {
          {"name": "enemy_bounds", "type": "i32[2]"}, {"name": "party_bounds", "type": "i32[2]"},
          {"name": "chances", "type": "f32[3]"}, {"name": "marked_values", "type": "f32[2]"},
          {"name": "enemy_values", "type": "f32[2]"}, {"name": "party_values", "type": "f32[2]"}])"},
+    // The dungeon tables are headerless ("format": "headerless").
+    {"dunFeat", sizeof(gamedata::dun_feat_row_t),
+     R"([{"name": "id", "type": "i32"}, {"name": "name", "type": "char[32]"}, {"name": "comment", "type": "char[256]"}])"},
+    {"dunUnit", sizeof(gamedata::dun_unit_row_t),
+     R"([{"name": "id", "type": "u32"}, {"name": "name", "type": "char[32]"}, {"name": "motion_kind", "type": "i32"},
+         {"name": "carried40", "type": "char[64]"}, {"name": "fixed_motion", "type": "char[32]"},
+         {"name": "motion_state", "type": "i32"}, {"name": "speed", "type": "f64"},
+         {"name": "carried148", "type": "f32[3]"}, {"name": "height_offset", "type": "f32"},
+         {"name": "body_height", "type": "f32"}, {"name": "model_value", "type": "f32"},
+         {"name": "yaw_offset", "type": "f32"}, {"name": "motion_play", "type": "f32"}])"},
+    {"dunQuest", sizeof(gamedata::dun_quest_row_t),
+     R"([{"name": "id", "type": "i32"}, {"name": "script", "type": "char[32]"}, {"name": "name", "type": "char[32]"},
+         {"name": "map", "type": "i32"}, {"name": "level", "type": "i32"}, {"name": "money", "type": "i32"},
+         {"name": "reward", "type": "char[32]"}, {"name": "client", "type": "char[32]"},
+         {"name": "description", "type": "char[256]"}, {"name": "monsters", "type": "char[128]"}])"},
+    {"dunAlchemy", sizeof(gamedata::dun_alchemy_row_t),
+     R"([{"name": "id", "type": "i32"}, {"name": "price", "type": "i32"}, {"name": "materials", "type": "i32[10]"}])"},
+    {"dunTrade", sizeof(gamedata::dun_trade_row_t),
+     R"([{"name": "id", "type": "i32"}, {"name": "price", "type": "i32"}])"},
 };
 
 #undef EQUIP_HEAD
