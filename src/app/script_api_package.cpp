@@ -31,7 +31,9 @@ ScriptApiList WithBodies(ScriptApiList family, ScriptApiList bodies) {
 }  // namespace
 
 std::vector<ScriptApiList> GameScriptApiPackage() {
-  static const ScriptApiList scenarioCommands = WithBodies(WithBodies(ScenarioCommandApi(), ScenarioCommandBodies()), ScenarioVoiceBodies());
+  static const ScriptApiList scenarioCommands = WithBodies(
+      WithBodies(WithBodies(ScenarioCommandApi(), ScenarioCommandBodies()), ScenarioVoiceBodies()),
+      ScenarioPictureBodies());
   static const ScriptApiList systemText = WithBodies(WithBodies(SystemTextApi(), ScenarioSystemBodies()), MenuApi());
   static const ScriptApiList sceneQueries = WithBodies(SceneQueryApi(), SceneScriptBodies());
   return {

@@ -27,4 +27,5 @@ void ClearPointerMode() {}
 void AdvanceScenarioItems(double) {}
 void DrawScenarioItems() {}
 void DeleteScenarioItems() {}
+bool ScenarioItemExists(const char*, bool) { return false; }
 void CheckSnapshot() {}

@@ -29,4 +29,6 @@ void ClearPointerMode();
 void AdvanceScenarioItems(double step);
 void DrawScenarioItems();
 void DeleteScenarioItems();
+// Whether a layer item (sprite false) or a sprite item of that name exists.
+bool ScenarioItemExists(const char* name, bool sprite);
 void CheckSnapshot();

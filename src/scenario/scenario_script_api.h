@@ -14,3 +14,5 @@ ScriptApiList ScenarioSystemBodies();
 // `_fadevoice`; `_playmusic`, `_stopmusic`, `_volume`; `_playsound`, `_stopsound`, `_fadesound`;
 // `_playmovie`, `_waitmovie`, `_stopmovie`.
 ScriptApiList ScenarioVoiceBodies();
+// `_is_exist`.
+ScriptApiList ScenarioPictureBodies();

@@ -45,7 +45,7 @@ TEST(ScenarioPageRun, TheFirstPageWaitsForTheReaderAndAClickMovesOn) {
     // The opening's voice was loaded and played; its speaker's first setting and last voice
     // were stored under "voice".
     EXPECT_NE(log.find("start: voice\ttrue\r\n"), std::string::npos) << log;
-    EXPECT_NE(log.find("start: music\t1\r\n"), std::string::npos) << log;  // the opening's track
+    EXPECT_NE(log.find("start: music\t1\ttrue\r\n"), std::string::npos) << log;  // the opening's track
     const std::string settings =
         ScratchFolder::Read((scratch.path() / "config/PellumorWorks/Vostrel/settings.cfg").string());
     EXPECT_NE(settings.find("\"VoiceMira\"=dword:00000064"), std::string::npos) << settings;
