@@ -51,6 +51,7 @@
 #include "platform/text/text_engine.h"
 #include "platform/video/window.h"
 #include "scenario/game_state.h"
+#include "scenario/save/slot_list.h"
 #include "scenario/voice_settings.h"
 #include "script/script_files.h"
 #include "script/script_system.h"
@@ -193,6 +194,8 @@ class EngineServices final : public StartupServices {
     InstallEffectView();
     // A new game and every scenario reset end a running battle and reset the party record.
     SetGameResetHook(&velmora::battle::release_running_battle);
+    // A slot copy or swap cut short by a crash gets its slots back before anything reads them.
+    save::SaveSlots().RecoverSlotBackups();
     InitGameState(true);
     LoadVoiceSettings();
     CSelectMenu::SetDefaultFrame(GetResourcePath(22, "frame.png"));
