@@ -200,7 +200,8 @@ bool SaveSlotList::DeleteSaveSlot(int slot) {
 }
 
 void SaveSlotList::RecoverSlotBackups() {
-  const FileBuffer note = LoadFileBuffer(S(kNote).c_str());
+  // Looked for first: a missing note is the normal case and no reason for a log line.
+  const FileBuffer note = FileTimeOf(S(kNote)) >= 0 ? LoadFileBuffer(S(kNote).c_str()) : FileBuffer();
   if (note) {
     char operation[8] = {};
     int first = -1, second = -1;
