@@ -3,6 +3,7 @@
 // nothing and the last battle result -3; the level cap is the party record's. Names and comments of game
 // objects come from the game-data tables.
 #include "battle/battle_port.h"
+#include "framework/core.h"
 #include "gamedata/game_names.h"
 #include "gamedata/user_data_store.h"
 #include "script/script_api_families.h"
@@ -15,7 +16,8 @@ using S = const char*;
 using B = bool;
 using D = double;
 
-int NoBattleResult() { return -3; }
+// With no battle process, the result the last battle process left (-3 before any).
+int NoBattleResult() { return velmora::g_lastBattleResult; }
 int LevelCap() { return velmora::get_level_cap(); }
 void SetLevelCap(int level) { velmora::set_level_cap(level); }
 void TakeoverUserData(double) { velmora::battle::takeover_user_data(); }

@@ -86,6 +86,10 @@ struct Settings {
   std::int32_t CharReduce = 0;
   std::int32_t DevType = 1;
 
+  // Lets the battle framework's debug overlay be unlocked by its typed words outside
+  // developer builds (never stored: a developer sets it for the run).
+  std::int32_t DeveloperOverlay = 0;
+
   // 1 when the machine has at least 1 GiB of physical memory.
   static std::int32_t DefaultAdvCacheStand();
 };

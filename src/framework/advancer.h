@@ -79,7 +79,8 @@ class renderable_t : public enumeratable::enumeratable_t<&renderable_modified> {
  public:
   virtual float sort_key() = 0;
   virtual void prepare() {}
-  virtual void render() = 0;
+  // Called once per numbered render pass of the frame; a member draws what belongs to it.
+  virtual void render(int pass) = 0;
 };
 
 }  // namespace velmora::renderer

@@ -1,0 +1,197 @@
+// The battle-framework process: its place on the stack, the swallowed first step and the
+// fast-forward cap, the script-call queue stopping the frame, the cursor kind from
+// requests and pointer movement, the result kept once, and the letterbox frame.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/cursor.h"
+#include "core/files/resource_path.h"
+#include "core/input/di_application.h"
+#include "core/main_window.h"
+#include "core/settings.h"
+#include "core/window_procedure.h"
+#include "framework/core.h"
+#include "platform/input/key_codes.h"
+
+namespace {
+
+using namespace velmora;
+
+class FakePointer : public CursorPlatform {
+ public:
+  POINT PointerPosition() override { return point; }
+  POINT point{100, 100};
+};
+
+class Counter : public advancer::advancable_t {
+ public:
+  void advance(const advancer::advance_context_t& c) override {
+    ++calls;
+    last = c.elapsed;
+  }
+  int calls = 0;
+  double last = -1;
+};
+
+class CoreProcess : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetResourceFolders("PellumorWorks\\Vostrel");
+    saved_app_ = g_diApp;
+    g_diApp = &input_;
+    saved_window_ = g_mainWindow;
+    saved_active_ = WindowProcState().active_window;
+    g_mainWindow = reinterpret_cast<HWND>(0x1234);
+    WindowProcState().active_window = g_mainWindow;
+    saved_settings_ = g_Settings;
+    SetCursorPlatform(&pointer_);
+    saved_env_ = core_environment();
+    core_environment().call_script = [this](const char* script, const char* label) {
+      calls_.push_back(std::string(script) + "@" + label);
+      return start_;
+    };
+  }
+  void TearDown() override {
+    core_environment() = saved_env_;
+    SetCursorPlatform(nullptr);
+    g_Settings = saved_settings_;
+    WindowProcState().active_window = saved_active_;
+    g_mainWindow = saved_window_;
+    g_diApp = saved_app_;
+  }
+  // A core on top of the stack, switched on as the battle's script functions do.
+  core_t* MakeRunningCore() {
+    auto* core = new core_t(nullptr);
+    BringProcessToTop(core);
+    core->active = true;
+    core->visible = true;
+    return core;
+  }
+
+  DIApplication input_;
+  DIApplication* saved_app_ = nullptr;
+  HWND saved_window_ = nullptr, saved_active_ = nullptr;
+  Settings saved_settings_;
+  FakePointer pointer_;
+  core_environment_t saved_env_;
+  std::vector<std::string> calls_;
+  bool start_ = true;
+};
+
+TEST_F(CoreProcess, BuiltAtTheBottomSwitchedOffAndNamedBattle) {
+  CProcess other("other");
+  auto* core = new core_t(nullptr);
+  EXPECT_EQ(core->Name(), "battle");
+  EXPECT_EQ(ProcessFromTop(ProcessCount() - 1), core);
+  EXPECT_FALSE(core->active);
+  EXPECT_FALSE(core->visible);
+  EXPECT_EQ(core->result, -3);
+  core->set_result(2);
+  core->set_result(5);
+  EXPECT_EQ(core->result, 2);
+  EXPECT_TRUE(core->state_word & core_t::kResultRecorded);
+  core->drop_ref();
+  EXPECT_EQ(g_lastBattleResult, 2);
+  EXPECT_EQ(FindProcess("battle"), nullptr);
+}
+
+TEST_F(CoreProcess, FirstStepSwallowedThenScaledAndFastForwardCapped) {
+  core_t* core = MakeRunningCore();
+  auto counter = std::make_shared<Counter>();
+  core->advancables.add(counter);
+  core->Update(0.1);
+  EXPECT_EQ(counter->last, 0.0);
+  core->Update(0.1);
+  EXPECT_DOUBLE_EQ(counter->last, 0.1);
+  input_.keys[DIK_LCONTROL] = 0x80;
+  core->Update(0.1);
+  EXPECT_DOUBLE_EQ(counter->last, 0.5);
+  core->time_scale = 3.0;
+  core->Update(0.1);
+  EXPECT_DOUBLE_EQ(counter->last, 1.0);
+  input_.keys[DIK_LCONTROL] = 0;
+  g_Settings.PadEnable = 1;
+  input_.padState.js.rgbButtons[2] = 0x80;
+  core_environment().grid_menu_open = [] { return true; };
+  core->Update(0.1);
+  EXPECT_NEAR(counter->last, 0.3, 1e-12);  // a grid menu blocks the pad's fast-forward
+  core_environment().grid_menu_open = nullptr;
+  core->Update(0.1);
+  EXPECT_DOUBLE_EQ(counter->last, 1.0);
+  EXPECT_EQ(core->context.flags & 0x1F, 4 | 8 | 16);  // bit 0 is back to clear after the update
+  core->drop_ref();
+}
+
+TEST_F(CoreProcess, AStartedScriptCallStopsTheFrameAndTheNextWaits) {
+  core_t* core = MakeRunningCore();
+  auto counter = std::make_shared<Counter>();
+  core->advancables.add(counter);
+  core->script_calls.push({"btl", "win", nullptr});
+  core->script_calls.push({"", "later", nullptr});
+  core->Update(0.1);
+  EXPECT_EQ(counter->calls, 0);
+  ASSERT_EQ(calls_.size(), 1u);
+  EXPECT_NE(calls_[0].find("script\\btl.scb@win"), std::string::npos) << calls_[0];
+  EXPECT_NE(calls_[0].find("@win"), std::string::npos);
+  EXPECT_EQ(core->script_calls.size(), 1u);
+  start_ = false;  // not found: the rest of the queue empties in the same frame
+  int called_back = 0;
+  core->script_calls.push({"x", "y", [&] { ++called_back; }});
+  core->Update(0.1);
+  EXPECT_EQ(calls_.size(), 3u);
+  EXPECT_EQ(called_back, 1);
+  EXPECT_EQ(counter->calls, 1);
+  // Not on top: nothing runs.
+  CProcess above("above");
+  core->script_calls.push({"z", "", nullptr});
+  core->Update(0.1);
+  EXPECT_EQ(calls_.size(), 3u);
+  core->drop_ref();
+}
+
+TEST_F(CoreProcess, NothingRunsWhilePausedInactive) {
+  core_t* core = MakeRunningCore();
+  WindowProcState().active_window = nullptr;
+  core->script_calls.push({"btl", "a", nullptr});
+  core->Update(0.1);
+  EXPECT_TRUE(calls_.empty());
+  EXPECT_EQ(core->context.flags & 0x1C, 0);
+  g_Settings.PauseInactive = 0;
+  core->Update(0.1);
+  EXPECT_EQ(core->context.flags & 0x1C, 4);
+  EXPECT_EQ(calls_.size(), 1u);
+  core->drop_ref();
+}
+
+TEST_F(CoreProcess, CursorKindFromRequestsAndPointerMovement) {
+  core_t* core = MakeRunningCore();
+  core->reset_mouse_moved();
+  core->Update(0.1);
+  EXPECT_EQ(core->last_cursor_kind(), 0);
+  pointer_.point = {2000, 100};  // outside the view: not a move
+  core->Update(0.1);
+  EXPECT_EQ(core->last_cursor_kind(), 0);
+  pointer_.point = {101, 100};
+  core->Update(0.1);
+  EXPECT_EQ(core->last_cursor_kind(), 1);
+  {
+    auto request = core->push_cursor(2);
+    auto newer = core->push_cursor(5);
+    core->Update(0.1);
+    EXPECT_EQ(core->last_cursor_kind(), 5);
+    newer.reset();
+    core->Update(0.1);
+    EXPECT_EQ(core->last_cursor_kind(), 2);
+  }
+  core->Update(0.1);
+  EXPECT_EQ(core->last_cursor_kind(), 1);
+  EXPECT_TRUE(core->cursor_requests.empty());
+  core->reset_mouse_moved();
+  core->Update(0.1);
+  EXPECT_EQ(core->last_cursor_kind(), 0);
+  core->drop_ref();
+}
+
+}  // namespace

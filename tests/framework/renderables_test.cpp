@@ -1,0 +1,305 @@
+// Renderables: the seven passes in frame order with their blends, drawables around the
+// overlay drawer, screen-to-ground picking both ways, the ground strip's counts, centre
+// index and mirroring; the framework process's clock rules; the debug overlay's watches,
+// band and typed words.
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/input/di_application.h"
+#include "core/settings.h"
+#include "core/window_procedure.h"
+#include "framework/core_clock.h"
+#include "framework/debug.h"
+#include "framework/renderer/ground_strip.h"
+#include "framework/renderer/picking.h"
+#include "framework/renderer/renderables.h"
+#include "graphics/graphics_fixture.h"
+#include "platform/input/key_codes.h"
+
+namespace {
+
+using namespace velmora;
+using namespace velmora::renderer;
+
+TEST(GroundStrip, CopyCountsAreOddAndAtLeastOne) {
+  const struct {
+    int row, copies;
+  } cases[] = {{0, 1}, {1, 1}, {2, 3}, {3, 3}, {4, 5}, {-7, 1}};
+  for (const auto& c : cases) EXPECT_EQ(ground_copy_count(c.row), c.copies) << c.row;
+}
+
+TEST(GroundStrip, CentreIndexRoundsHalfToEven) {
+  const struct {
+    float x, base, width;
+    int centre;
+  } cases[] = {{15.0f, 0, 10, 2}, {25.0f, 0, 10, 2}, {-5.0f, 0, 10, 0}, {35.0f, 0, 10, 4},
+               {14.0f, 1, 10, 2}, {1e30f, 0, 1.17549435e-38f, 0}};
+  for (const auto& c : cases) EXPECT_EQ(ground_centre_index(c.x, c.base, c.width), c.centre) << c.x;
+}
+
+TEST(GroundStrip, OddCopiesOfAMirroredGroundStripAreMirroredAndPlaced) {
+  EXPECT_FALSE(ground_copy_mirrored(0, true, true));
+  EXPECT_TRUE(ground_copy_mirrored(1, true, true));
+  EXPECT_TRUE(ground_copy_mirrored(-1, true, true));
+  EXPECT_TRUE(ground_copy_mirrored(3, true, true));
+  EXPECT_FALSE(ground_copy_mirrored(1, true, false));  // the second strip never mirrors
+  EXPECT_FALSE(ground_copy_mirrored(1, false, true));
+  D3DXMATRIX m = ground_tile_matrix(-1, true, 10.0f, 4.0f, 2.0f, 7.0f);
+  D3DXVECTOR3 corner(1, 0, 0), out;
+  D3DXVec3TransformCoord(&out, &corner, &m);
+  EXPECT_FLOAT_EQ(out.x, -1.0f + -10.0f + 4.0f - 2.0f);
+  EXPECT_FLOAT_EQ(out.z, 7.0f);
+  m = ground_tile_matrix(2, false, 10.0f, 4.0f, 0.0f, 0.0f);
+  D3DXVec3TransformCoord(&out, &corner, &m);
+  EXPECT_FLOAT_EQ(out.x, 21.0f);
+}
+
+TEST(CoreClock, ContextFlagTable) {
+  const struct {
+    bool active, pause_inactive, window, menu, top;
+    std::uint8_t bits;
+  } cases[] = {
+      {true, true, true, false, true, 4 | 8 | 16},
+      {true, true, true, false, false, 4},
+      {true, true, false, false, true, 0},   // paused while the window is inactive
+      {true, false, false, false, true, 4},  // runs on, but input is not ours
+      {true, true, true, true, true, 0},     // a system menu stops the clock
+      {false, true, true, false, true, 0},
+  };
+  for (const auto& c : cases) {
+    context_inputs_t in{c.active, c.pause_inactive, c.window, c.menu, c.top};
+    EXPECT_EQ(context_flag_bits(in), c.bits) << c.active << c.pause_inactive << c.window << c.menu << c.top;
+  }
+}
+
+TEST(CoreClock, FirstStepIsZeroAndFastForwardIsCappedAtTen) {
+  bool first = true;
+  EXPECT_EQ(frame_step(0.0, 1.0, false, first), 0.0);
+  EXPECT_TRUE(first);  // only a positive step is swallowed
+  EXPECT_EQ(frame_step(0.5, 1.0, false, first), 0.0);
+  EXPECT_FALSE(first);
+  EXPECT_DOUBLE_EQ(frame_step(0.5, 2.0, false, first), 1.0);
+  EXPECT_DOUBLE_EQ(frame_step(0.1, 1.0, true, first), 0.5);
+  EXPECT_DOUBLE_EQ(frame_step(0.1, 3.0, true, first), 1.0);
+}
+
+class Picking : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    picking_cache_t& c = picking_cache();
+    c.viewport = {0, 0, 1024, 576, 0.0f, 1.0f};
+    D3DXMatrixPerspectiveFovLH(&c.projection, 0.8f, 1024.0f / 576.0f, 1.0f, 1000.0f);
+    D3DXMatrixIdentity(&c.world);
+    camera_ = {3.0f, 0.0f, -2.0f, 0.4f, 0.6f, 40.0f};
+    D3DXVECTOR3 eye = eye_position(camera_), at(camera_.x, camera_.y, camera_.z), up(0, 1, 0);
+    D3DXMatrixLookAtLH(&c.view, &eye, &at, &up);
+  }
+  orbit_camera_t camera_;
+};
+
+TEST_F(Picking, EyeLiesAtTheDistanceAboveTheTargetForPositivePitch) {
+  D3DXVECTOR3 eye = eye_position({0, 0, 0, 0, 0.5f, 10});
+  EXPECT_NEAR(eye.y, 10 * std::sin(0.5f), 1e-4);
+  EXPECT_NEAR(eye.z, -10 * std::cos(0.5f), 1e-4);
+  EXPECT_NEAR(eye.x, 0, 1e-5);
+  eye = eye_position({1, 2, 3, 1.5707963f, 0, 10});
+  EXPECT_NEAR(eye.x, 1 - 10, 1e-4);
+  EXPECT_NEAR(eye.z, 3, 1e-4);
+}
+
+TEST_F(Picking, GroundPointsRoundTripThroughTheScreen) {
+  const D3DXVECTOR3 zero(0, 0, 0);
+  const struct {
+    float x, y, z;
+  } points[] = {{3, 0, -2}, {10, 0, 5}, {-6, 1.5f, 4}, {0, -2, -8}};
+  for (const auto& p : points) {
+    D3DXVECTOR3 world(p.x, p.y, p.z), screen, back;
+    project_to_screen(&screen, world, camera_, zero);
+    unproject_to_ground_from(&back, D3DXVECTOR2(screen.x, screen.y), camera_, zero, p.y);
+    EXPECT_NEAR(back.x, p.x, 2e-3);
+    EXPECT_NEAR(back.y, p.y, 1e-5);
+    EXPECT_NEAR(back.z, p.z, 2e-3);
+    // The cached view of the frame is the same camera: the array form agrees.
+    float xy[3] = {screen.x, screen.y, 99.0f};  // a stride of 12 bytes
+    D3DXVECTOR3 out[1];
+    unproject_to_ground(out, xy, p.y, 1, sizeof xy);
+    EXPECT_NEAR(out[0].x, p.x, 2e-3);
+    EXPECT_NEAR(out[0].z, p.z, 2e-3);
+  }
+  // The look-at point projects to the viewport's centre.
+  D3DXVECTOR3 target(3, 0, -2), screen;
+  project_to_screen(&screen, target, camera_, zero);
+  EXPECT_NEAR(screen.x, 512.0f, 1e-2);
+  EXPECT_NEAR(screen.y, 288.0f, 1e-2);
+}
+
+TEST_F(Picking, ARayParallelToTheGroundGivesNaN) {
+  picking_cache_t& c = picking_cache();
+  D3DXMatrixIdentity(&c.view);
+  D3DXMatrixIdentity(&c.projection);
+  float xy[2] = {100, 100};
+  D3DXVECTOR3 out[1];
+  unproject_to_ground(out, xy, 2.0f, 1, sizeof xy);
+  EXPECT_TRUE(std::isnan(out[0].x));
+  EXPECT_EQ(out[0].y, 2.0f);
+  EXPECT_TRUE(std::isnan(out[0].z));
+}
+
+TEST_F(Picking, GroundPlaneIsCachedForTheSameHeightButNotForNaN) {
+  get_ground_plane(123.0f);
+  const std::size_t before = ground_plane_computations();
+  const D3DXPLANE& plane = get_ground_plane(123.0f);
+  EXPECT_EQ(ground_plane_computations(), before);
+  EXPECT_LT(plane.b, 0.0f);  // the normal points down
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  get_ground_plane(nan);
+  get_ground_plane(nan);
+  EXPECT_EQ(ground_plane_computations(), before + 2);
+}
+
+class Recorder : public renderable_t, public drawer::drawable_t {
+ public:
+  Recorder(std::vector<std::string>* log, const char* name, int draw_priority) : log_(log), name_(name) {
+    drawer::drawable_t::set_priority(draw_priority);
+  }
+  float sort_key() override { return 0; }
+  void render(int pass) override {
+    DWORD src = 0, dst = 0, op = 0;
+    g_d3dApp->device->GetRenderState(D3DRS_SRCBLEND, &src);
+    g_d3dApp->device->GetRenderState(D3DRS_DESTBLEND, &dst);
+    g_d3dApp->device->GetRenderState(D3DRS_BLENDOP, &op);
+    log_->push_back(name_ + " pass " + std::to_string(pass) + " " + std::to_string(src) + "/" +
+                    std::to_string(dst) + "/" + std::to_string(op));
+  }
+  void draw() override { log_->push_back(name_ + " draw"); }
+
+ private:
+  std::vector<std::string>* log_;
+  std::string name_;
+};
+
+class Scene : public renderables_t {
+ public:
+  explicit Scene(std::vector<std::string>* log) : log_(log) {}
+  void setup_view() override { log_->push_back("setup"); }
+  void draw_overlay() override { log_->push_back("overlay"); }
+
+ private:
+  std::vector<std::string>* log_;
+};
+
+class RenderablesFrame : public GraphicsTest {};
+
+TEST_F(RenderablesFrame, SevenPassesInOrderWithTheirBlendsThenDrawablesAroundTheOverlay) {
+  std::vector<std::string> log;
+  Scene scene(&log);
+  auto before = std::make_shared<Recorder>(&log, "a", 0);
+  auto after = std::make_shared<Recorder>(&log, "b", 2);
+  scene.add(after);
+  scene.add(before);
+  device->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
+  device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+  scene.draw();
+  // Renderables keep the order they joined in (same priority, same key); two of them.
+  const std::vector<std::string> expected = {
+      "setup",
+      "b pass 1 5/6/1",  "a pass 1 5/6/1",   "b pass 6 1/3/1",  "a pass 6 1/3/1",
+      "b pass 14 1/4/1", "a pass 14 1/4/1",  "b pass 9 5/6/1",  "a pass 9 5/6/1",
+      "b pass 10 5/6/1", "a pass 10 5/6/1",  "b pass 13 5/2/1", "a pass 13 5/2/1",
+      "b pass 15 5/6/1", "a pass 15 5/6/1",  "a draw",          "overlay",
+      "b draw"};
+  EXPECT_EQ(log, expected);
+  DWORD v = 0;
+  device->GetRenderState(D3DRS_ZWRITEENABLE, &v);
+  EXPECT_EQ(v, DWORD{FALSE});
+  device->GetRenderState(D3DRS_CULLMODE, &v);
+  EXPECT_EQ(v, DWORD{D3DCULL_NONE});
+}
+
+TEST(DebugOverlay, WatchIdsAndTheBandAboveFiveLines) {
+  debug_t overlay;
+  EXPECT_EQ(overlay.add_watch({}), 0);
+  EXPECT_FALSE(overlay.gather_lines());  // no watch yet
+  EXPECT_EQ(overlay.add_watch([](basic_string_t<char>& s) { s = "one"; }), 1);
+  EXPECT_EQ(overlay.add_watch([](basic_string_t<char>& s) { s = ""; }), 2);
+  for (int i = 0; i < 4; ++i) overlay.add_watch([i](basic_string_t<char>& s) { s = basic_string_t<char>::format("l%d", i); });
+  ASSERT_TRUE(overlay.gather_lines());
+  ASSERT_EQ(overlay.lines().size(), 5u);
+  EXPECT_STREQ(overlay.lines()[0], "one");
+  EXPECT_FLOAT_EQ(overlay.band()[0].y, 576.0f - 71.5f);
+  EXPECT_FLOAT_EQ(overlay.band()[1].y, 576.0f - 71.5f);
+  EXPECT_FLOAT_EQ(overlay.band()[2].y, 575.5f);
+  EXPECT_EQ(overlay.band()[0].colour, 0x80000000u);
+}
+
+TEST(DebugOverlay, EmptyLinesDrawNothing) {
+  debug_t overlay;
+  overlay.add_watch([](basic_string_t<char>& s) { s = ""; });
+  EXPECT_FALSE(overlay.gather_lines());
+}
+
+class DebugOverlayInput : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_app_ = g_diApp;
+    g_diApp = &app_;
+    saved_setting_ = g_Settings.DeveloperOverlay;
+    g_Settings.DeveloperOverlay = 1;
+    CheckTypedText(nullptr);
+  }
+  void TearDown() override {
+    g_diApp = saved_app_;
+    g_Settings.DeveloperOverlay = saved_setting_;
+    CheckTypedText(nullptr);
+  }
+  void Type(const char* word) {
+    for (const char* p = word; *p; ++p) AppendTypedChar(*p);
+  }
+  void HoldApps(bool held) { app_.keys[DIK_APPS] = held ? 0x80 : 0; }
+  DIApplication app_;
+  DIApplication* saved_app_ = nullptr;
+  std::int32_t saved_setting_ = 0;
+};
+
+TEST_F(DebugOverlayInput, WordsNeedTheApplicationsKeyAndTheDeveloperSetting) {
+  debug_t overlay;
+  Type("lumenpick");
+  overlay.input();
+  EXPECT_FALSE(overlay.on());
+  HoldApps(true);
+  g_Settings.DeveloperOverlay = 0;
+  overlay.input();
+#ifndef VOSTREL_DEVELOPER_BUILD
+  EXPECT_FALSE(overlay.on());
+#endif
+  g_Settings.DeveloperOverlay = 1;
+  overlay.input();
+  EXPECT_TRUE(overlay.on());
+  Type("LumenPick");
+  overlay.input();
+  EXPECT_FALSE(overlay.on());
+}
+
+TEST_F(DebugOverlayInput, VisibleWordsToggleTheirCommandOrClearTheText) {
+  debug_t overlay;
+  HoldApps(true);
+  Type("lumenpick");
+  overlay.input();
+  ASSERT_TRUE(overlay.on());
+  Type("tvisible");
+  overlay.input();
+  EXPECT_TRUE(overlay.commands()['t'].visible);
+  Type("xvisible");
+  overlay.input();
+  EXPECT_TRUE(overlay.commands()['t'].visible);
+  EXPECT_TRUE(WindowProcState().typed_text.empty());
+  Type("tvisible");
+  overlay.input();
+  EXPECT_FALSE(overlay.commands()['t'].visible);
+}
+
+}  // namespace
