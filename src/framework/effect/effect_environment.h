@@ -58,9 +58,8 @@ class effect_environment_t : public advancer::advancable_t, public renderer::ren
 
   void advance(const advancer::advance_context_t& context) override;
   float sort_key() override { return 0.0f; }
-  void render() override {}
   // Draws the effect layers of a render pass of the renderables set.
-  void render(int pass);
+  void render(int pass) override;
   // The start of a frame: the per-frame flags are cleared.
   void draw() override;
   // The per-frame preparation: view and lights once, the gathered time to the effect table
