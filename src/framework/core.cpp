@@ -14,6 +14,8 @@
 #include "framework/renderer/renderables.h"
 #include "frontend/system_menu.h"
 #include "graphics/d3d_application.h"
+#include "menu2/grid_menu.h"
+#include "menu2/widgets.h"
 #include "platform/input/key_codes.h"
 #include "scenario/game_state.h"
 #include "script/script_system.h"
@@ -52,7 +54,11 @@ class keep_alive_t {
 
 core_environment_t& core_environment() {
   static core_environment_t environment{
-      nullptr, [](const char* script, const char* label) { return CallScript(script, label); }, nullptr};
+      [] {
+        // The walk holds the toolkit's group lock.
+        return menu2::GetWidgets().Walk(true, [](menu2::CWidget* w) { return dynamic_cast<menu2::CMenu2*>(w) != nullptr; });
+      },
+      [](const char* script, const char* label) { return CallScript(script, label); }, nullptr};
   return environment;
 }
 

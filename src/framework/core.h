@@ -64,7 +64,8 @@ extern std::int32_t g_lastBattleResult;
 // What the framework asks of the program around it; the composition root may replace
 // the queries of subsystems that are not part of the framework's neighbours yet.
 struct core_environment_t {
-  // A grid menu lies in the menu toolkit's widget list (blocks pad fast-forward).
+  // A grid menu lies in the menu toolkit's widget list (blocks pad fast-forward); by
+  // default the widget list is walked under its group lock.
   std::function<bool()> grid_menu_open;
   // The script starter (`CallScript`): true when the script was found and started.
   std::function<bool(const char* script, const char* label)> call_script;

@@ -117,7 +117,7 @@ TEST_F(CoreProcess, FirstStepSwallowedThenScaledAndFastForwardCapped) {
   core_environment().grid_menu_open = [] { return true; };
   core->Update(0.1);
   EXPECT_NEAR(counter->last, 0.3, 1e-12);  // a grid menu blocks the pad's fast-forward
-  core_environment().grid_menu_open = nullptr;
+  core_environment().grid_menu_open = saved_env_.grid_menu_open;  // the real widget list: empty
   core->Update(0.1);
   EXPECT_DOUBLE_EQ(counter->last, 1.0);
   EXPECT_EQ(core->context.flags & 0x1F, 4 | 8 | 16);  // bit 0 is back to clear after the update
