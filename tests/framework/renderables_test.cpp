@@ -303,3 +303,33 @@ TEST_F(DebugOverlayInput, VisibleWordsToggleTheirCommandOrClearTheText) {
 }
 
 }  // namespace
+
+namespace {
+
+class DebugOverlayDraw : public GraphicsTest {};
+
+TEST_F(DebugOverlayDraw, BandDarkensTheBottomRowsAndTheLinesAreGreen) {
+  velmora::debug_t overlay;
+  overlay.add_watch([](velmora::basic_string_t<char>& s) { s = "WATCH 1"; });
+  overlay.add_watch([](velmora::basic_string_t<char>& s) { s = "WATCH 2"; });
+  overlay.set_on(true);
+  overlay.commands()['t'].visible = true;
+  ResizeBackBuffer(1024, 576);
+  device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFFFFFFu, 1.0f, 0);
+  overlay.draw();
+  // Two lines: the band's top edge lies at 576 - 28 - 1.5 = 546.5, so row 547 is the first.
+  EXPECT_EQ(Pixel(1000, 546), 0xFFFFFFFFu);
+  const std::uint32_t dark = Pixel(1000, 547);
+  EXPECT_NEAR(static_cast<int>(dark & 0xFF), 127, 2);
+  EXPECT_EQ(Pixel(1000, 575), dark);
+  // Some pixel of the text rows is green.
+  int green = 0;
+  for (int y = 548; y < 576; ++y)
+    for (int x = 1; x < 80; ++x) {
+      const std::uint32_t p = Pixel(x, y);
+      if (((p >> 8) & 0xFF) > 200 && ((p >> 16) & 0xFF) < 100) ++green;
+    }
+  EXPECT_GT(green, 10);
+}
+
+}  // namespace
