@@ -400,14 +400,66 @@ namespace menu2 {
 
 // ---- Input: keys, wheel and buttons act on the cursor; decide and cancel report ----
 
+GridT CMenu2::HitCell(std::int32_t px, std::int32_t py) {
+  UpdateView();
+  const float fx = static_cast<float>(px), fy = static_cast<float>(py);
+  if (px == kNoPointer || fx < area_.left || fx >= area_.right || fy < area_.top || fy >= area_.bottom ||
+      cellWidth_ <= 0 || rowHeight_ <= 0)
+    return {-1, 0};
+  const GridT c{firstVisible_.column + static_cast<int>((fx - origin_.x) / cellWidth_),
+                firstVisible_.row + static_cast<int>((fy - origin_.y) / rowHeight_)};
+  if (c.column < 0 || c.row < 0 || c.column >= columns_ || c.row >= rows_) return {-1, 0};
+  return c;
+}
+
+std::uint32_t CMenu2::PointerMove(const InputEvent& e, std::uint32_t flags) {
+  if (flags & kDispatchHandled) {
+    pressed_ = false;
+    return flags;
+  }
+  const GridT hit = HitCell(e.x, e.y);
+  const bool synthesised = (e.flags & kEventSynthesised) != 0;
+  if (pressed_ && !synthesised) return hit == pressCell_ ? flags | kDispatchOverItem : flags | kDispatchHandled;
+  if (hit.column < 0) return flags;
+  const CMenu2Item* cell = GetCell(hit);
+  if (cell && (cell->flags & kCellDisabled)) return flags;
+  if (!synthesised) SetCursor(hit, true);
+  if (!cell || (cell->flags & kCellNoHoverShape)) return flags;
+  return flags | kDispatchOverItem;
+}
+
 std::uint32_t CMenu2::Input(const InputEvent& e, std::uint32_t flags) {
-  if (e.id == Input_MouseMove) return flags;
-  if (flags & kDispatchHandled) return flags | 3;
+  if (e.id == Input_MouseMove) return PointerMove(e, flags);
+  if (flags & kDispatchHandled) {
+    pressed_ = false;
+    return flags | 3;
+  }
   const bool press = (e.flags & kEventPressed) != 0, repeat = (e.flags & kEventRepeat) != 0;
-  if (!press) return flags;
-  if (repeat && !(e.id >= Input_Up && e.id <= Input_EndColumn)) return flags | 3;
-  if (e.id == Input_MouseLeft || e.id == Input_MouseRight) return flags | 3;
   int id = e.id;
+  if (id == Input_MouseLeft || id == Input_MouseRight) {
+    const GridT hit = HitCell(e.x, e.y);
+    if (press) {
+      if (pressed_ && (pressButton_ != id || !(pressCell_ == hit))) pressed_ = false;
+      if (!pressed_ && !repeat) {
+        pressed_ = true;
+        pressButton_ = id;
+        pressCell_ = hit;
+      }
+      return flags | 3;
+    }
+    const bool left = id == Input_MouseLeft;
+    bool counts = left ? decideWithoutCell : cancelWithoutCell;
+    if (!counts && pressed_ && pressButton_ == id && hit == pressCell_ && hit.column >= 0) {
+      UpdateView();
+      counts = hit == cursor_ && GetCell(hit) != nullptr;
+    }
+    pressed_ = false;
+    if (!counts) return flags | 3;
+    id = left ? Input_Decide : Input_Cancel;
+  } else {
+    if (!press) return flags;
+    if (repeat && !(id >= Input_Up && id <= Input_EndColumn)) return flags | 3;
+  }
   if (items_.size() <= 1) {
     if (id == Input_Left || id == Input_PageLeft) id = Input_PageUp;
     else if (id == Input_Right || id == Input_PageRight) id = Input_PageDown;

@@ -113,6 +113,9 @@ class CMenu2 : public CWidget, public CAdvancable {
   };
   bool Refused(GridT cell);
   bool ApplyScroll(SPointF target, bool force);
+  // The cell under a client point ({-1, 0}: none).
+  GridT HitCell(std::int32_t px, std::int32_t py);
+  std::uint32_t PointerMove(const InputEvent& e, std::uint32_t flags);
   bool MoveLinear(bool horizontal, int n, bool wrap, bool movePointer, bool keep);
 
   float w_, h_;
@@ -134,6 +137,9 @@ class CMenu2 : public CWidget, public CAdvancable {
   SPointF cursorPixel_;
   bool cursorVisible_ = false;
   float fontHeight_ = 20;
+  bool pressed_ = false;  // a mouse press waiting for its release
+  int pressButton_ = 0;
+  GridT pressCell_{-1, 0};
 };
 
 }  // namespace menu2

@@ -1,6 +1,9 @@
 // The grid menu's model, layout, cells, cursor moves over disabled cells and scrolling.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "menu2/grid_menu.h"
 #include "menu2/widgets.h"
 
@@ -143,6 +146,37 @@ TEST(GridMenuInput, KeysMoveTheCursorAndDecideReportsTheCell) {
   press(menu2::Input_Cancel);  // cancel reports no cell by default
   EXPECT_FALSE(decidedFlag);
   EXPECT_EQ(decided, (GridT{-9, -9}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GridMenuInput, HoverMovesClickDecidesOnReleaseOverThePressedCellRightClickCancels) {
+  auto menu = Grid(2, 3, {{1, 1}}, 72);  // cells 100 x 24 from (0, 0)
+  std::vector<std::string> log;
+  menu->OnDecide = [&](CMenu2&, bool d, const GridT* cell) {
+    log.push_back(std::string(d ? "decide " : "cancel ") +
+                  (cell ? std::to_string(cell->column) + "," + std::to_string(cell->row) : "none"));
+  };
+  using menu2::InputEvent;
+  const std::uint32_t P = menu2::kEventPressed;
+  EXPECT_EQ(menu->Input({menu2::Input_MouseMove, 0, 150, 60}, 0), menu2::kDispatchOverItem);
+  EXPECT_EQ(menu->GetCursor(), (GridT{1, 2}));
+  EXPECT_EQ(menu->Input({menu2::Input_MouseMove, 0, 150, 30}, 0), 0u);  // disabled: no hover
+  EXPECT_EQ(menu->GetCursor(), (GridT{1, 2}));
+  // Press on the cursor cell, release over it: decides.
+  menu->Input({menu2::Input_MouseLeft, P, 150, 60}, 0);
+  menu->Input({menu2::Input_MouseLeft, 0, 150, 60}, 0);
+  // Press on it, release over another cell: nothing.
+  menu->Input({menu2::Input_MouseLeft, P, 150, 60}, 0);
+  EXPECT_EQ(menu->Input({menu2::Input_MouseMove, 0, 50, 10}, 0), menu2::kDispatchHandled);
+  menu->Input({menu2::Input_MouseLeft, 0, 50, 10}, 0);
+  EXPECT_EQ(menu->GetCursor(), (GridT{1, 2}));  // no hover while pressed
+  // Right click anywhere cancels without a cell.
+  menu->Input({menu2::Input_MouseRight, P, 900, 500}, 0);
+  menu->Input({menu2::Input_MouseRight, 0, 900, 500}, 0);
+  EXPECT_EQ(log, (std::vector<std::string>{"decide 1,2", "cancel none"}));
 }
 
 }  // namespace
