@@ -1,0 +1,57 @@
+#include "battle/grid/area_table.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+
+#include "core/files/file_access.h"
+#include "core/files/resource_path.h"
+#include "core/value/binary_value_convert.h"
+#include "core/value/binary_value_parse.h"
+
+namespace velmora::battle {
+
+namespace {
+
+void read_member(area_table_t& table, const binary_value::string_t& key, const binary_value::document_t& value) {
+  const AREA_ID id = static_cast<AREA_ID>(std::strtol(key.c_str(), nullptr, 10));
+  if (id == 0) return;
+  const binary_value::array_t* array = value.as_array();
+  if (!array) return;
+  area_shape_t& shape = table[id];
+  if (!array->empty()) {
+    const auto mode = binary_value::to_int((*array)[0]);
+    if (mode.valid) shape.reduction = mode.value;
+  }
+  const std::size_t pairs = array->empty() ? 0 : (array->size() - 1) / 2;
+  shape.offsets.reserve(shape.offsets.size() + pairs);
+  for (std::size_t i = 0; i < pairs; ++i) {
+    const int x = binary_value::to_int_or(&(*array)[1 + 2 * i], INT_MIN);
+    const int y = binary_value::to_int_or(&(*array)[2 + 2 * i], INT_MIN);
+    if (x != INT_MIN && y != INT_MIN) shape.offsets.push_back({x, y});
+  }
+  std::stable_sort(shape.offsets.begin(), shape.offsets.end());
+}
+
+}  // namespace
+
+area_table_t read_area_table(const std::uint8_t* data, std::size_t size) {
+  area_table_t table;
+  if (!data) return table;
+  const std::uint8_t* pos = data;
+  binary_value::document_t document;
+  binary_value::parse(document, pos, pos + size, false);
+  const binary_value::object_t* root = document.as_object();
+  if (!root) return table;
+  for (const auto& [key, value] : *root) read_member(table, key, value);
+  return table;
+}
+
+area_table_t load_area_table() {
+  DWORD size = 0;
+  LocalMemoryHolder buffer(LoadWholeFile(GetResourcePath(10, "btArea"), &size));
+  if (!buffer) return {};
+  return read_area_table(static_cast<const std::uint8_t*>(buffer.get()), size);
+}
+
+}  // namespace velmora::battle

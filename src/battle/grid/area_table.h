@@ -1,0 +1,20 @@
+// The area table "btArea": a binary value document whose root object maps decimal area
+// ids to integer arrays [reduction, x, y, x, y, ...]. Malformed members are skipped.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+
+#include "battle/grid/grid_types.h"
+
+namespace velmora::battle {
+
+using area_table_t = std::map<AREA_ID, area_shape_t>;
+
+// Reads the document in data[0, size); a root that is no object gives an empty table.
+area_table_t read_area_table(const std::uint8_t* data, std::size_t size);
+// Reads the game-data file "btArea"; a missing file gives an empty table.
+area_table_t load_area_table();
+
+}  // namespace velmora::battle
