@@ -22,6 +22,7 @@
 #include "core/globals.h"
 #include "core/input/input_services.h"
 #include "battle/battle_port.h"
+#include "gamedata/quest_state.h"
 #include "menu2/select_menu.h"
 #include "menu2/widgets.h"
 #include "core/log.h"
@@ -192,8 +193,12 @@ class EngineServices final : public StartupServices {
   }
   bool StartGame() override {
     InstallEffectView();
-    // A new game and every scenario reset end a running battle and reset the party record.
-    SetGameResetHook(&velmora::battle::release_running_battle);
+    // A new game and every scenario reset end a running battle and reset the party record;
+    // a new game also empties the quest progress with the awarded feats.
+    SetGameResetHook([](bool new_game) {
+      velmora::battle::release_running_battle();
+      if (new_game) gamedata::ResetQuestState(true);
+    });
     // A slot copy or swap cut short by a crash gets its slots back before anything reads them.
     save::SaveSlots().RecoverSlotBackups();
     InitGameState(true);

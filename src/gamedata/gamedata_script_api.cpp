@@ -1,8 +1,8 @@
 // The BTL_ family of the script API (game data and party state). The party's money, stock,
-// members, skills and records answer from the party record, and the quests' and feats'
-// records from the dungeon tables; quest and feat progress, feat help texts and the lottery
-// are not built yet: those bindings check their arguments and answer as for empty tables:
-// 0, false, nil for a record that does not exist, -1 from an empty lottery.
+// members, skills and records answer from the party record, the quests' and feats' records
+// from the dungeon tables, and the quest and feat progress and the lottery from the quest
+// state. Feat help texts and the dungeon's map queries are not built yet: those bindings
+// check their arguments and answer nil or false.
 //
 // BTL_GetHuntCount and BTL_GetBattleCount are declared twice: the second registration
 // replaces the first in the globals table and hands a call it rejects to the first, which
@@ -16,6 +16,7 @@
 
 #include "gamedata/dun_tables.h"
 #include "gamedata/gamedata_access.h"
+#include "gamedata/quest_state.h"
 #include "script/script_api_families.h"
 #include "gamedata/gamedata_script_api.h"
 #include "script/script_binding.h"
@@ -31,7 +32,6 @@ using OptionalText = std::optional<std::string>;
 using U = std::uint32_t;
 
 S NoRecordText(int) { return nullptr; }
-int EmptyLottery() { return -1; }
 
 // The dungeon tables' records, loaded on first use; nil for an id without one.
 template <std::size_t N>
@@ -49,6 +49,31 @@ OptionalText QuestClient(int id) { auto q = Quest(id); return q ? FieldText(q->c
 OptionalInt QuestMap(int id) { auto q = Quest(id); return q ? OptionalInt(q->map) : std::nullopt; }
 OptionalInt QuestLevel(int id) { auto q = Quest(id); return q ? OptionalInt(q->level) : std::nullopt; }
 OptionalInt QuestReward(int id) { auto q = Quest(id); return q ? OptionalInt(q->money) : std::nullopt; }
+void TransferData(std::optional<B> all) { gamedata::ResetQuestState(all.value_or(false)); }
+int QuestDataCount() {
+  gamedata::LoadDunTables(false);
+  return static_cast<int>(gamedata::quest_rows().size());
+}
+int QuestDataID(int index) {
+  gamedata::LoadDunTables(false);
+  const auto rows = gamedata::quest_rows();
+  return index >= 0 && static_cast<std::size_t>(index) < rows.size() ? rows[static_cast<std::size_t>(index)].id : 0;
+}
+B IsClearQuest(int id) { return gamedata::IsClearQuest(id); }
+void SetClearQuest(int id) { gamedata::SetClearQuest(id); }
+void SetQuestParam(int index, int value) { gamedata::SetQuestParam(index, value); }
+int GetQuestParam(int index) { return gamedata::GetQuestParam(index); }
+S GetQuestScript() { return gamedata::QuestState().script; }
+void SetQuestScript(std::optional<S> name) { gamedata::SetQuestScript(name.value_or(nullptr)); }
+int AwardFeatTotal() { return static_cast<int>(gamedata::QuestState().feats.size()); }
+void SetAwardFeat(int id) {
+  gamedata::LoadDunTables(false);
+  gamedata::AwardFeat(id);
+}
+void DeleteAwardFeat(int id) { gamedata::RevokeFeat(id); }
+B IsAwardFeat(int id) { return gamedata::IsAwardFeat(id); }
+void AddLots(int weight, int value) { gamedata::AddLot(weight, value); }
+
 OptionalText FeatName(int id) {
   gamedata::LoadDunTables(false);
   auto f = gamedata::FindFeat(id);
@@ -121,8 +146,8 @@ constexpr lua_CFunction kFirstHuntCount = script_binding::Binding<"BTL_GetHuntCo
 constexpr lua_CFunction kFirstBattleCount = script_binding::Binding<"BTL_GetBattleCount", &BattleCount>;
 
 constexpr ScriptApiEntry kEntries[] = {
-    Stub<"BTL_InitData", void()>(),
-    Stub<"_BTL_TransferData", void(std::optional<B>)>(),
+    Function<"BTL_InitData", &gamedata::InitData>(),
+    Function<"_BTL_TransferData", &TransferData>(),
     Function<"BTL_LoadCache", &LoadCache>(),
     Stub<"BTL_ReleaseCache", void()>(),
     Stub<"BTL_IsAreaChange", B(int)>(),
@@ -131,25 +156,25 @@ constexpr ScriptApiEntry kEntries[] = {
     Stub<"BTL_IsHole", B(int)>(),
     Stub<"BTL_IsDoor", B(int)>(),
     Stub<"BTL_IsBox", B(int)>(),
-    Stub<"BTL_GetQuestDataCount", int()>(),
-    Stub<"BTL_GetQuestDataID", int(int)>(),
-    Stub<"BTL_IsClearQuest", B(int)>(),
-    Stub<"BTL_SetClearQuest", void(int)>(),
-    Stub<"BTL_InitQuestParam", void()>(),
-    Stub<"BTL_SetQuestParam", void(int, int)>(),
-    Stub<"BTL_GetQuestParam", int(int)>(),
-    Stub<"BTL_GetQuestScript", S()>(),
-    Stub<"BTL_SetQuestScript", void(std::optional<S>)>(),
+    Function<"BTL_GetQuestDataCount", &QuestDataCount>(),
+    Function<"BTL_GetQuestDataID", &QuestDataID>(),
+    Function<"BTL_IsClearQuest", &IsClearQuest>(),
+    Function<"BTL_SetClearQuest", &SetClearQuest>(),
+    Function<"BTL_InitQuestParam", &gamedata::InitQuestParam>(),
+    Function<"BTL_SetQuestParam", &SetQuestParam>(),
+    Function<"BTL_GetQuestParam", &GetQuestParam>(),
+    Function<"BTL_GetQuestScript", &GetQuestScript>(),
+    Function<"BTL_SetQuestScript", &SetQuestScript>(),
     Function<"BTL_GetQuestScriptFilename", &QuestScript>(),
     Function<"BTL_GetQuestName", &QuestName>(),
     Function<"BTL_GetQuestMapNo", &QuestMap>(),
     Function<"BTL_GetQuestLevel", &QuestLevel>(),
     Function<"BTL_GetQuestReward", &QuestReward>(),
     Function<"BTL_GetQuestClient", &QuestClient>(),
-    Stub<"BTL_GetAwardFeatTotal", int()>(),
-    Stub<"BTL_SetAwardFeat", void(int)>(),
-    Stub<"BTL_DeleteAwardFeat", void(int)>(),
-    Stub<"BTL_IsAwardFeat", B(int)>(),
+    Function<"BTL_GetAwardFeatTotal", &AwardFeatTotal>(),
+    Function<"BTL_SetAwardFeat", &SetAwardFeat>(),
+    Function<"BTL_DeleteAwardFeat", &DeleteAwardFeat>(),
+    Function<"BTL_IsAwardFeat", &IsAwardFeat>(),
     Function<"BTL_GetAwardFeatName", &FeatName>(),
     Function<"BTL_GetAwardFeatComment", &NoRecordText>(),
     Function<"BTL_IsItemOverflow", &IsItemOverflow>(),
@@ -195,10 +220,10 @@ constexpr ScriptApiEntry kEntries[] = {
     Function<"BTL_GetMaxTotalDamage", &MaxTotalDamage>(),
     Function<"BTL_GetMaxShinAiPower", &MaxShinAiPower>(),
     Function<"BTL_GetShinAiCount", &ShinAiCount>(),
-    Stub<"BTL_InitLots", void()>(),
-    Stub<"_BTL_AddLots", void(int, int)>(),
-    Stub<"BTL_GetTotalLots", int()>(),
-    Function<"BTL_GetLots", &EmptyLottery>(),
+    Function<"BTL_InitLots", &gamedata::InitLots>(),
+    Function<"_BTL_AddLots", &AddLots>(),
+    Function<"BTL_GetTotalLots", &gamedata::GetTotalLots>(),
+    Function<"BTL_GetLots", &gamedata::DrawLot>(),
 };
 
 }  // namespace

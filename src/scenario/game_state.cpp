@@ -29,7 +29,7 @@ std::string TargetScript(const char* script) {
 void SetGameResetHook(GameResetHook hook) { g_gameResetHook = hook; }
 
 void InitGameState(bool new_game) {
-  if (g_gameResetHook) g_gameResetHook();
+  if (g_gameResetHook) g_gameResetHook(new_game);
   InitScript();
   ClearScriptVars();
   CollectGarbage();

@@ -5,9 +5,10 @@
 
 #include <cstdint>
 
-// Called first by every game-state reset (a new game and every scenario reset): the
-// composition root points it at what ends a running battle and resets the party record.
-using GameResetHook = void (*)();
+// Called first by every game-state reset (a new game and every scenario reset) with the
+// new-game flag: the composition root points it at what ends a running battle and resets
+// the party record and the quest progress.
+using GameResetHook = void (*)(bool new_game);
 void SetGameResetHook(GameResetHook hook);
 
 // Runs the game-reset hook, then sets the script system up, empties the script variables, collects garbage and calls the

@@ -38,6 +38,8 @@ TEST(GameDataRun, TheDemoReadsItsTablesThroughTheScripts) {
                      "\tnil\t" + Cp932(u"薬師") + "\r\n"),
             std::string::npos)
       << log;
+  EXPECT_NE(log.find("gamedata: progress\t3\t2\ttrue\tfalse\t40\tgamedata\t2\ttrue\t2\t5\r\n"), std::string::npos)
+      << log;
   EXPECT_NE(log.find("gamedata: level cap\t20\t99\t99\t99\r\n"), std::string::npos) << log;
   EXPECT_NE(log.find("gamedata: takeover\t0\t1000\r\n"), std::string::npos) << log;
   EXPECT_EQ(log.find("\\data\\bt"), std::string::npos) << log;  // no table is missing

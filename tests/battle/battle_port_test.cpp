@@ -28,7 +28,7 @@ TEST_F(BattlePort, ReleasingTheRunningBattleResetsTheParty) {
 // The program points the game-reset hook at the battle port: a new game (and every scenario
 // reset, which starts one) ends with an empty party.
 TEST_F(BattlePort, ANewGameThroughTheResetHookResetsTheParty) {
-  SetGameResetHook(&battle::release_running_battle);
+  SetGameResetHook([](bool) { battle::release_running_battle(); });
   Store().SetMoney(700);
   Member(1);
   store_.reset();
