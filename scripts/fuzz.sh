@@ -21,9 +21,9 @@ configure() {
 configure "$sources"
 if ! cmake --build build-fuzz -j "$(nproc)" --target vostrel_fuzz_all; then
   [ -n "$sources" ] || exit 1
-  # The sanitizers reach a little further than the regular build shows: build the layers
-  # below the game whole instead.
-  echo "fuzz: the listed engine sources do not link; building the lower layers whole"
+  # The sanitizers can reach a little further than the regular build shows: build the
+  # whole engine instead.
+  echo "fuzz: the listed engine sources do not link; building the whole engine"
   configure ""
   cmake --build build-fuzz -j "$(nproc)" --target vostrel_fuzz_all
 fi
