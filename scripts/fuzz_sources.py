@@ -6,6 +6,7 @@ before each fuzz build). The list is what a static link of the fuzz targets pull
 the engine library: starting from the targets' undefined symbols, every object of the
 regular build (build/) that defines one, and so on.
 """
+import concurrent.futures
 import glob
 import os
 import shlex
@@ -44,11 +45,14 @@ def main():
     flags += shlex.split(subprocess.run(["pkg-config", "--cflags", "lua5.1"], capture_output=True,
                                         text=True).stdout)
     with tempfile.TemporaryDirectory() as tmp:
-        todo = []
-        for src in sorted(glob.glob(os.path.join(ROOT, "fuzz", "fuzz_*.cpp"))):
+        def compile_target(src):
             obj = os.path.join(tmp, os.path.basename(src) + ".o")
             subprocess.run(["g++", "-c", src, "-o", obj] + flags, check=True)
-            todo.append(obj)
+            return obj
+
+        sources = sorted(glob.glob(os.path.join(ROOT, "fuzz", "fuzz_*.cpp")))
+        with concurrent.futures.ThreadPoolExecutor(max_workers=len(os.sched_getaffinity(0))) as pool:
+            todo = list(pool.map(compile_target, sources))
         seen = set(todo)
         needed = set()
         while todo:
