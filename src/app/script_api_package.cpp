@@ -34,7 +34,8 @@ std::vector<ScriptApiList> GameScriptApiPackage() {
   static const ScriptApiList scenarioCommands = WithBodies(
       WithBodies(WithBodies(ScenarioCommandApi(), ScenarioCommandBodies()), ScenarioVoiceBodies()),
       ScenarioPictureBodies());
-  static const ScriptApiList systemText = WithBodies(WithBodies(SystemTextApi(), ScenarioSystemBodies()), MenuApi());
+  static const ScriptApiList systemText =
+      WithBodies(WithBodies(WithBodies(SystemTextApi(), ScenarioSystemBodies()), MenuApi()), ScenarioPictureBodies());
   static const ScriptApiList sceneQueries = WithBodies(SceneQueryApi(), SceneScriptBodies());
   return {
       ScriptVariableApi(),      // 1

@@ -125,17 +125,40 @@ void DrawText(int index, bool current) {
   DrawPlaneAt(w.word, moved, x, y);
 }
 
+// The faces of the windows drawn (with flag 19) or holding lines (without), sliding with
+// their window's fade, with the texture clamped at its edges.
+void DrawFaces(const bool* drawn) {
+  const bool kept = GetSystemFlag(kSystemFlagMessageWindowsOff);
+  IDirect3DDevice9* d = g_d3dApp->device;
+  DWORD u = D3DTADDRESS_CLAMP, v = D3DTADDRESS_CLAMP;
+  d->GetSamplerState(0, D3DSAMP_ADDRESSU, &u);
+  d->GetSamplerState(0, D3DSAMP_ADDRESSV, &v);
+  d->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
+  d->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
+  for (int index = 0; index < kMessageWindowCount; ++index) {
+    MessageWindow& w = GetMessageWindow(index);
+    if (!(kept ? drawn[index] : HoldsLines(w)) || !w.layer || !w.face) continue;
+    w.face->Update(0.0);
+    w.face->Draw(TRUE);
+  }
+  d->SetSamplerState(0, D3DSAMP_ADDRESSU, u);
+  d->SetSamplerState(0, D3DSAMP_ADDRESSV, v);
+}
+
 }  // namespace
 
 void DrawMessageWindows() {
   ScenarioState& s = Scenario();
   const int current = s.currentWindow == 1 ? 1 : 0;
   bool anyFrame = false;
+  bool drawn[kMessageWindowCount] = {};
   for (int index : {1 - current, current}) {
     s.currentWindow = index;
-    anyFrame = DrawWindowFrame(index) || anyFrame;
+    drawn[index] = DrawWindowFrame(index);
+    anyFrame = drawn[index] || anyFrame;
   }
   s.currentWindow = current;
+  DrawFaces(drawn);
   if (anyFrame) {
     const double p = FadeProgress(GetMessageWindow(current));
     DrawWindowButtons(Alpha((1.0 - p) * ButtonBarVisibility()));

@@ -9,6 +9,7 @@
 #include "core/movie/ds_movie9.h"
 #include "core/settings.h"
 #include "scenario/scenario_modes.h"
+#include "scenario/scenario_items.h"
 #include "scenario/scenario_neighbours.h"
 #include "scenario/scenario_state.h"
 #include "scenario/system_flags.h"
@@ -36,6 +37,7 @@ LONG MovieVolumeFromSettings() {
 }
 
 bool PlayScenarioMovie(const char* name) {
+  ShowFace(nullptr);
   DeleteScenarioItems();
   if (Scenario().skipNow || g_Settings.MovieSkip) return false;
   const char* path = GetResourcePath(kMoviePathKind, name ? name : "");

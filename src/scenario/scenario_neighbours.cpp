@@ -24,8 +24,9 @@ void WriteReadTextRecordIfChanged() {}
 
 void ClearPointerMode() {}
 
-void AdvanceScenarioItems(double) {}
-void DrawScenarioItems() {}
-void DeleteScenarioItems() {}
-bool ScenarioItemExists(const char*, bool) { return false; }
 void CheckSnapshot() {}
+
+void AddBacklogVoice(const char*) {}
+void SetBacklogFace(const char*) {}
+bool IsClickSelectionTarget(const void*) { return false; }
+bool MarkGallerySeen(const char*) { return false; }

@@ -25,10 +25,12 @@ bool IsCurrentPageRead();
 void WriteReadTextRecordIfChanged();
 // The pointer mode of key-driven cursors (the pointer follows the mouse again).
 void ClearPointerMode();
-// Scenario items and the snapshot check.
-void AdvanceScenarioItems(double step);
-void DrawScenarioItems();
-void DeleteScenarioItems();
-// Whether a layer item (sprite false) or a sprite item of that name exists.
-bool ScenarioItemExists(const char* name, bool sprite);
+// The snapshot check.
 void CheckSnapshot();
+// The backlog entry being built: the voices played for it and the face shown with it.
+void AddBacklogVoice(const char* voice);
+void SetBacklogFace(const char* face);
+// Whether the sprite is one of the click selection's targets.
+bool IsClickSelectionTarget(const void* sprite);
+// The title gallery: marks a picture or scene as seen (false when no entry lists it).
+bool MarkGallerySeen(const char* name);

@@ -12,6 +12,8 @@
 #include "scenario/window_buttons.h"
 #include "scenario/reader_keys.h"
 #include "scenario/scenario_modes.h"
+#include "scenario/picture_commands.h"
+#include "scenario/scenario_items.h"
 #include "scenario/scenario_neighbours.h"
 #include "scenario/voice_player.h"
 #include "scenario/scenario_state.h"
@@ -29,6 +31,7 @@ void SetScenarioBackgroundColour(std::uint32_t colour) { g_backgroundColour = co
 void StopScenarioDisplay(bool deleteItems) {
   ScenarioState& s = Scenario();
   if (deleteItems) DeleteScenarioItems();
+  ResetPictureCommands();
   s.currentWindow = 0;
   SetSystemFlagValue(kSystemFlagFaceRight, false);
   SetSystemFlagValue(kSystemFlagMessageWindowsOff, false);

@@ -14,5 +14,6 @@ ScriptApiList ScenarioSystemBodies();
 // `_fadevoice`; `_playmusic`, `_stopmusic`, `_volume`; `_playsound`, `_stopsound`, `_fadesound`;
 // `_playmovie`, `_waitmovie`, `_stopmovie`.
 ScriptApiList ScenarioVoiceBodies();
-// `_is_exist`.
+// `_layer`, `_effect`, `_trans`, `_stand`, `_face`, `_capture`, `_clear`, `_priority`,
+// `_sprite`, `_rename`, `_patch`, `_curtain`, `_is_exist`; `_SetMemory` (of the system family).
 ScriptApiList ScenarioPictureBodies();

@@ -27,6 +27,7 @@
 #include "scenario/reader_flow.h"
 #include "scenario/reader_keys.h"
 #include "scenario/scenario_modes.h"
+#include "scenario/scenario_items.h"
 #include "scenario/scenario_neighbours.h"
 #include "scenario/scenario_state.h"
 #include "scenario/system_flags.h"

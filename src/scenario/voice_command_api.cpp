@@ -1,8 +1,10 @@
 // The sound, voice, music and movie commands of the script API.
 #include "scenario/scenario_movie.h"
+#include "scenario/scenario_neighbours.h"
 #include "scenario/scenario_music.h"
 #include "scenario/scenario_script_api.h"
 #include "scenario/scenario_sounds.h"
+#include "scenario/system_flags.h"
 #include "scenario/voice_player.h"
 #include "scenario/voice_settings.h"
 #include "scenario/voice_volume.h"
@@ -12,7 +14,13 @@ namespace {
 
 using S = const char*;
 
-bool PlayVoiceBody(S name) { return PlayVoice(name); }
+// The voice joins the backlog entry being built, also when it is silent (off, muted,
+// skipping); a voice that cannot be loaded does not.
+bool PlayVoiceBody(S name) {
+  if (!PlayVoice(name)) return false;
+  if (!GetSystemFlag(kSystemFlagBacklogRecordingOff)) AddBacklogVoice(name);
+  return true;
+}
 void StopVoiceBody() { StopAllVoices(); }
 double GetVoiceTimeBody(S name) { return GetVoiceTime(name); }
 bool IsOncePlayVoice(S name) { return IsVoiceSettingKnown(name); }
