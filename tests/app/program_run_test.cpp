@@ -22,7 +22,7 @@ int RunProgramWith(const std::string& args, const std::filesystem::path& folder)
   return std::system(cmd.c_str());
 }
 
-TEST(ProgramRun, FramesAndCaptureWriteABlackReferenceFrame) {
+TEST(ProgramRun, FramesAndCaptureWriteTheOpeningFrame) {
   ScratchFolder scratch;
   const auto& dir = scratch.path();
   auto png = (dir / "out.png").string();
@@ -33,18 +33,16 @@ TEST(ProgramRun, FramesAndCaptureWriteABlackReferenceFrame) {
   ASSERT_TRUE(platform::ReadPngFile(png, &w, &h, &pixels));
   EXPECT_EQ(w, 1024);
   EXPECT_EQ(h, 576);
-  // The scenario's black background (the message window holds the bottom rows) with the
-  // opening's fireflies over it: their warm glow never has more blue than red or green.
-  std::size_t background = 0, black = 0;
-  const std::size_t upper = std::size_t{1024} * 400;
-  for (std::size_t i = 0; i < upper; ++i) {
+  // Every pixel is opaque, and the top rows show the opening's evening sky (more blue than
+  // red) over the whole width, not the black of an empty scenario.
+  std::size_t opaque = 0, sky = 0;
+  for (std::size_t i = 0; i < pixels.size(); ++i) opaque += (pixels[i] >> 24) == 0xFF;
+  for (std::size_t i = 0; i < std::size_t{1024} * 20; ++i) {
     const std::uint32_t p = pixels[i];
-    const std::uint32_t r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
-    background += (p >> 24) == 0xFF && b <= r && b <= g;
-    black += p == 0xFF000000u;
+    sky += (p & 0xFF) > ((p >> 16) & 0xFF) && (p & 0xFF) > 0x40;
   }
-  EXPECT_GT(background, upper * 99 / 100);
-  EXPECT_GT(black, upper / 2);
+  EXPECT_EQ(opaque, pixels.size());
+  EXPECT_GT(sky, std::size_t{1024} * 20 * 9 / 10);
 }
 
 TEST(ProgramRun, CommandLineAnswers) {

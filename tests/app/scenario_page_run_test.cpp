@@ -109,7 +109,62 @@ TEST(ScenarioPageRun, TheCaptureShowsTheOpeningLineInTheMessageWindow) {
     return n;
   };
   EXPECT_GT(lit(182, 476, 700, 540), 100);  // the two lines of the opening page
-  EXPECT_EQ(lit(0, 0, 1024, 400), 0);
+  EXPECT_EQ(lit(340, 0, 680, 300), 0);  // the sky between the two stands
+}
+
+}  // namespace
+
+namespace {
+
+// The share of a capture's rectangle whose pixels pass the test.
+template <class Test>
+double Share(const std::vector<std::uint32_t>& pixels, int w, int x0, int y0, int x1, int y1, Test test) {
+  int n = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      const std::uint32_t p = pixels[static_cast<std::size_t>(y) * w + x];
+      n += test(static_cast<int>((p >> 16) & 0xFF), static_cast<int>((p >> 8) & 0xFF), static_cast<int>(p & 0xFF));
+    }
+  return static_cast<double>(n) / ((x1 - x0) * (y1 - y0));
+}
+
+TEST(ScenarioPageRun, TheOpeningShowsItsPicturesAndWipesToNight) {
+  const auto blue = [](int r, int, int b) { return b > r + 40; };
+  const auto pink = [](int r, int, int b) { return r > b + 20; };
+  {
+    // Ari stands on the left, Mira on the right (each from the picture of that side), Mira's
+    // face sits in the lower left corner, the dusk sky above.
+    ScratchFolder scratch;
+    const auto capture = scratch.path() / "frame.png";
+    const std::string log = RunDemo(scratch, "--frames 60 --capture " + capture.string());
+    EXPECT_NE(log.find("start: pictures\ttrue\ttrue\ttrue\r\n"), std::string::npos) << log;
+    int w = 0, h = 0;
+    std::vector<std::uint32_t> pixels;
+    ASSERT_TRUE(platform::ReadPngFile(capture.string(), &w, &h, &pixels));
+    ASSERT_EQ(w, 1024);
+    EXPECT_GT(Share(pixels, w, 235, 260, 285, 380, blue), 0.8);
+    EXPECT_GT(Share(pixels, w, 745, 260, 795, 380, pink), 0.8);
+    EXPECT_GT(Share(pixels, w, 30, 480, 100, 520, [](int r, int g, int) { return r > 220 && g > 190; }), 0.7);
+    EXPECT_GT(Share(pixels, w, 380, 0, 640, 30, [](int r, int, int b) { return b > r; }), 0.8);
+  }
+  {
+    // After page 1 the night room has wiped over the whole view.
+    ScratchFolder scratch;
+    const auto capture = scratch.path() / "frame.png";
+    const auto input = scratch.path() / "click.txt";
+    std::ofstream(input) << "5 mouse move 400 200\n20 mouse left down\n21 mouse left up\n30 mouse left down\n"
+                            "31 mouse left up\n";
+    const std::string log = RunDemo(scratch, "--frames 150 --input " + input.string() + " --capture " +
+                                                 capture.string());
+    ASSERT_NE(log.find("start: page 1 read"), std::string::npos) << log;
+    int w = 0, h = 0;
+    std::vector<std::uint32_t> pixels;
+    ASSERT_TRUE(platform::ReadPngFile(capture.string(), &w, &h, &pixels));
+    ASSERT_EQ(w, 1024);
+    const auto night = [](int r, int, int b) { return b > r && r < 90; };
+    EXPECT_GT(Share(pixels, w, 20, 400, 160, 560, night), 0.7);
+    EXPECT_GT(Share(pixels, w, 880, 400, 1010, 560, night), 0.7);
+  }
 }
 
 }  // namespace
