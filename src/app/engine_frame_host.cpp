@@ -17,6 +17,7 @@
 #include "core/timer.h"
 #include "platform/clock.h"
 #include "platform/video/window.h"
+#include "scenario/snapshots.h"
 #include "script/script_system.h"
 
 namespace {
@@ -74,6 +75,8 @@ class Host final : public FrameHost {
     CSelectMenu::DrawAll();
     menu2::DrawWidgets();
     CTextBalloon::DrawAll();
+    // The scenario's snapshot is taken from the finished frame, before it is presented.
+    if (Snapshots().requested) ProcessSnapshotRequests();
   }
   void DrawFpsLine() override { ::DrawFpsLine(); }
   HRESULT EndScene() override { return g_d3dApp->EndScene(); }

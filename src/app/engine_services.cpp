@@ -23,6 +23,7 @@
 #include "core/input/input_services.h"
 #include "battle/battle_port.h"
 #include "gamedata/quest_state.h"
+#include "gamedata/user_data_blob.h"
 #include "menu2/select_menu.h"
 #include "menu2/widgets.h"
 #include "core/log.h"
@@ -52,7 +53,9 @@
 #include "platform/text/text_engine.h"
 #include "platform/video/window.h"
 #include "scenario/game_state.h"
+#include "scenario/save/game_save.h"
 #include "scenario/save/slot_list.h"
+#include "scenario/snapshots.h"
 #include "scenario/voice_settings.h"
 #include "script/script_files.h"
 #include "script/script_system.h"
@@ -199,6 +202,24 @@ class EngineServices final : public StartupServices {
       velmora::battle::release_running_battle();
       if (new_game) gamedata::ResetQuestState(true);
     });
+    // A game save carries the party and the quest progress; a load checks both before the
+    // running game is reset.
+    save::GameSaveSections sections;
+    sections.saveParty = [](std::vector<std::uint8_t>& body) { return velmora::save_user_data(body); };
+    sections.checkParty = velmora::check_user_data;
+    sections.loadParty = velmora::load_user_data;
+    sections.saveDungeon = gamedata::SaveQuestState;
+    sections.checkDungeon = [](const std::uint8_t*& position, const std::uint8_t* end) {
+      const std::uint8_t* next = gamedata::CheckQuestState(position, end);
+      if (next) position = next;
+      return next != nullptr;
+    };
+    sections.loadDungeon = [](const std::uint8_t*& position, const std::uint8_t* end) {
+      const std::uint8_t* next = gamedata::LoadQuestState(position, end);
+      if (next) position = next;
+      return next != nullptr;
+    };
+    save::SetGameSaveSections(sections);
     // A slot copy or swap cut short by a crash gets its slots back before anything reads them.
     save::SaveSlots().RecoverSlotBackups();
     InitGameState(true);
@@ -255,6 +276,7 @@ class EngineServices final : public StartupServices {
     CSelectMenu::DeleteAll();
     CSelectMenu::SetDefaultFrame(nullptr);
     menu2::GetWidgets().HideBalloon(0);
+    ReleaseSnapshotTextures();
     delete g_d3dApp;  // releases every device object and clears the image cache
     g_d3dApp = nullptr;
     // The music window goes before the device, so its streaming thread is joined first.

@@ -1,5 +1,6 @@
 #include "frontend/system_menu.h"
 
+#include "core/audio/sound_cache.h"
 #include "core/frame_tick.h"
 #include "core/globals.h"
 #include "core/log.h"
@@ -7,10 +8,25 @@
 #include "core/process.h"
 #include "core/text_literal.h"
 #include "platform/dialogs/message_box.h"
+#include "scenario/save/game_save.h"
+#include "scenario/save/slot_menu_text.h"
 
-bool ExecuteSlotCommand(int command, int mode, int flag) {
-  if ((command >= 40200 && command < 40310) || (command >= 40400 && command < 40500))
-    LogPrint("ExecuteSlotCommand: slot command %d (mode %d, flag %d): no save data yet", command, mode, flag);
+// Until the system menus' confirmation and notice boxes exist, a save asks only through the
+// save's own overwrite question (never for `ask` below 0) and a load starts at once.
+bool ExecuteSlotCommand(int command, int ask, int notify) {
+  if (save::SaveSlotFromCommand(command) >= 0) {
+    const int result = save::SaveGameData(command, ask >= 0, ask < 0);
+    LogPrint("ExecuteSlotCommand: save %d: %d", command, result);
+    if (result != 0 && result != 5) velmora::sound::play("se003", 1.0f, 0.0f);
+    return false;
+  }
+  if (save::LoadSlotFromCommand(command) >= 0) {
+    const int result = save::LoadGameData(command, notify > 0);
+    LogPrint("ExecuteSlotCommand: load %d: %d", command, result);
+    if (result != 0) velmora::sound::play("se003", 1.0f, 0.0f);
+    return true;
+  }
+  velmora::sound::play("se003", 1.0f, 0.0f);
   return false;
 }
 

@@ -146,7 +146,9 @@ bool SaveQuestState(std::vector<std::uint8_t>& out) {
   return true;
 }
 
-const std::uint8_t* LoadQuestState(const std::uint8_t* pos, const std::uint8_t* end) {
+namespace {
+
+const std::uint8_t* ReadQuestState(const std::uint8_t* pos, const std::uint8_t* end, quest_state_t* out) {
   if (!pos || !end || pos > end) return nullptr;
   reader_t r{pos, end};
   quest_state_t next;
@@ -164,8 +166,22 @@ const std::uint8_t* LoadQuestState(const std::uint8_t* pos, const std::uint8_t* 
     LogPrint("quest progress in the save is refused: quest script name refused");
     return nullptr;
   }
-  g_state = std::move(next);
+  *out = std::move(next);
   return r.pos;
+}
+
+}  // namespace
+
+const std::uint8_t* CheckQuestState(const std::uint8_t* pos, const std::uint8_t* end) {
+  quest_state_t scratch;
+  return ReadQuestState(pos, end, &scratch);
+}
+
+const std::uint8_t* LoadQuestState(const std::uint8_t* pos, const std::uint8_t* end) {
+  quest_state_t next;
+  const std::uint8_t* after = ReadQuestState(pos, end, &next);
+  if (after) g_state = std::move(next);
+  return after;
 }
 
 void InitLots() { g_lotCount = 0; }

@@ -45,6 +45,8 @@ bool SaveQuestState(std::vector<std::uint8_t>& out);
 // the section is damaged (a count past the remaining bytes, a script buffer over 32 bytes,
 // a script name that would be refused), leaving the members as they were.
 const std::uint8_t* LoadQuestState(const std::uint8_t* pos, const std::uint8_t* end);
+// The same checks without changing the members.
+const std::uint8_t* CheckQuestState(const std::uint8_t* pos, const std::uint8_t* end);
 
 // The lottery: at most 32 entries; appends past that and negative weights are refused.
 void InitLots();

@@ -57,8 +57,11 @@ bool save_user_data(std::vector<std::uint8_t>& image) {
   return true;
 }
 
-bool load_user_data(const std::uint8_t* header, const std::uint8_t*& position, const std::uint8_t* end) {
-  std::lock_guard<std::recursive_mutex> guard(user_data_lock());
+namespace {
+
+// Checks the blob at position and takes its payload; the party is not touched.
+bool read_blob(const std::uint8_t* header, const std::uint8_t*& position, const std::uint8_t* end,
+               std::vector<std::uint8_t>* taken) {
   if (!header || !is_release_build(header)) return refuse("the save was not written by a release build");
   if (!position || !end || position >= end || end - position < static_cast<std::ptrdiff_t>(kUserDataHeaderSize))
     return refuse("the data ends before the party header");
@@ -76,9 +79,26 @@ bool load_user_data(const std::uint8_t* header, const std::uint8_t*& position, c
     binary_value::parse(root, payload);
     if (!root.is_object()) return refuse("the payload is not an object");
   }
+  *taken = std::move(payload);
+  position = blob + finish;
+  return true;
+}
+
+}  // namespace
+
+bool check_user_data(const std::uint8_t* header, const std::uint8_t*& position, const std::uint8_t* end) {
+  std::vector<std::uint8_t> payload;
+  return read_blob(header, position, end, &payload);
+}
+
+bool load_user_data(const std::uint8_t* header, const std::uint8_t*& position, const std::uint8_t* end) {
+  std::lock_guard<std::recursive_mutex> guard(user_data_lock());
+  const std::uint8_t* next = position;
+  std::vector<std::uint8_t> payload;
+  if (!read_blob(header, next, end, &payload)) return false;
   reset_user_data();
   set_pending_user_data(std::move(payload));
-  position = blob + finish;
+  position = next;
   return true;
 }
 

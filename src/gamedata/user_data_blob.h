@@ -23,5 +23,7 @@ bool save_user_data(std::vector<std::uint8_t>& image);
 // before the party is reset, so a refused blob leaves the party as it was; on success the
 // party is reset, the payload becomes the next store's content and position moves past it.
 bool load_user_data(const std::uint8_t* header, const std::uint8_t*& position, const std::uint8_t* end);
+// The same checks without touching the party; position moves past a good blob.
+bool check_user_data(const std::uint8_t* header, const std::uint8_t*& position, const std::uint8_t* end);
 
 }  // namespace velmora

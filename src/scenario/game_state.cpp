@@ -3,6 +3,7 @@
 #include <string>
 
 #include "scenario/reader_keys.h"
+#include "scenario/save/game_save.h"
 #include "scenario/scenario_state.h"
 #include "script/script_files.h"
 #include "script/script_system.h"
@@ -32,6 +33,7 @@ void InitGameState(bool new_game) {
   if (g_gameResetHook) g_gameResetHook(new_game);
   InitScript();
   ClearScriptVars();
+  save::LoadGlobalFlags();
   CollectGarbage();
   const ScriptValues args{ScriptValue::FromBool(new_game)};
   GetScriptStack()->lua.CallFunction("initialized", nullptr, 0, &args);

@@ -1,6 +1,7 @@
 #include "scenario/page_commands.h"
 #include "scenario/voice_player.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -14,9 +15,13 @@
 #include "scenario/global_words.h"
 #include "scenario/message_window.h"
 #include "scenario/scenario_modes.h"
+#include "scenario/read_records.h"
 #include "scenario/scenario_state.h"
+#include "scenario/snapshots.h"
+#include "scenario/script_state.h"
 #include "scenario/text_layout.h"
 #include "scenario/text_queue.h"
+#include "script/script_system.h"
 
 namespace {
 
@@ -80,7 +85,10 @@ bool LayOutLine(const std::string& original) {
 
 }  // namespace
 
-void QueueTextLine(const char* line) { CurrentMessageWindow().pendingLines.emplace_back(line ? line : ""); }
+void QueueTextLine(const char* line) {
+  CurrentMessageWindow().pendingLines.emplace_back(line ? line : "");
+  AddSnapshotText(line);
+}
 
 void SetSpeakerName(const char* name) {
   MessageWindow& w = CurrentMessageWindow();
@@ -107,9 +115,9 @@ void FlushPendingLines() {
 void EndPage(int page, double wait, bool record) {
   ScenarioState& s = Scenario();
   ++s.pageCounter;
-  (void)page;
-  (void)record;
+  if (record) MarkPageRead(GetCurrentScriptName(), page);
   FlushPendingLines();
+  RequestSaveSnapshot(false);
   CurrentMessageWindow().speaker.clear();
   StartPageWait();
   SetPageTiming(wait);
@@ -144,12 +152,14 @@ void SetWindowFrame(const char* frame, const char* background, bool force) {
 
 int WaitCommand(const char* item, double seconds, bool newThumbnail) {
   ScenarioState& s = Scenario();
-  (void)newThumbnail;
+  if (newThumbnail) NoteSnapshotWait();
   HideMessageWindows(true);
   SetEnterCursorVisible(false);
-  const double time = g_Settings.AdvEffectEnable ? seconds : 0.0;
+  const double time = g_Settings.AdvEffectEnable && !IsReplayActive() ? seconds : 0.0;
   if (item && *item) return 0;
-  s.waitTime = s.skipNow ? 1u : static_cast<std::uint32_t>(time > 0.0 ? time * 1000.0 : 0.0);
+  // A replay waits no time; the items catch up with what the wait would have taken.
+  if (IsReplayActive() && g_Settings.AdvEffectEnable) AddReplayTime(seconds);
+  s.waitTime = s.skipNow ? 1u : static_cast<std::uint32_t>(time > 0.0 ? std::min(time * 1000.0, 4.0e9) : 0.0);
   return 0;
 }
 
@@ -157,9 +167,9 @@ void StrictWaitCommand(double time, bool clickable) {
   ScenarioState& s = Scenario();
   HideMessageWindows(true);
   SetEnterCursorVisible(false);
-  double deadline = g_Settings.AdvEffectEnable ? time : 0.0;
+  double deadline = g_Settings.AdvEffectEnable && !IsReplayActive() ? time : 0.0;
   if (s.skipNow) deadline = GetElapsedTime() + 0.0001;
-  if (deadline < 0.0) deadline = 0.0;
+  if (deadline < 0.0 || IsReplayActive()) deadline = 0.0;
   s.waitDeadline = deadline;
   s.strictWaitState = clickable ? (deadline != 0.0 ? 1 : -1) : 0;
 }

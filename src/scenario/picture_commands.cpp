@@ -1,3 +1,4 @@
+#include "scenario/snapshots.h"
 #include "scenario/picture_commands.h"
 
 #include <algorithm>
@@ -214,7 +215,7 @@ void CaptureCommand(const char* name, const char* source, int priority, double s
 }
 
 void ClearCommand(const char* name) {
-  CheckSnapshot();
+  RequestSaveSnapshot(false);
   if (!name || !*name) {
     SetScenarioBackgroundColour(0xFF000000u);
     DeleteScenarioItems(nullptr);

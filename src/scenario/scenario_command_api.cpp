@@ -9,8 +9,10 @@
 #include "core/registry.h"
 #include "scenario/game_state.h"
 #include "scenario/page_commands.h"
+#include "scenario/save/game_save.h"
 #include "scenario/script_random.h"
 #include "scenario/scenario_script_api.h"
+#include "scenario/snapshots.h"
 #include "script/script_binding.h"
 
 namespace {
@@ -69,6 +71,9 @@ int TotalLotBody() {
   return static_cast<int>(std::clamp<std::int64_t>(TotalLot(), INT32_MIN, INT32_MAX));
 }
 int GetLot() { return DrawLot(); }
+void Save(S title, S place, B autoSave) { save::SavePointCommand(title, place, autoSave); }
+void RequestSnapshotForSave(B force) { RequestSaveSnapshot(force); }
+void SnapshotForSaveBody(B now) { SnapshotForSave(now); }
 
 constexpr ScriptApiEntry kEntries[] = {
     Function<"_text", &Text>(),
@@ -87,6 +92,9 @@ constexpr ScriptApiEntry kEntries[] = {
     Function<"_setlot", &SetLot>(),
     Function<"_totallot", &TotalLotBody>(),
     Function<"_getlot", &GetLot>(),
+    Function<"_save", &Save>(),
+    Function<"_request_snapshot_for_save", &RequestSnapshotForSave>(),
+    Function<"_snapshot_for_save", &SnapshotForSaveBody>(),
 };
 
 }  // namespace

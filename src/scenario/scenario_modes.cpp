@@ -11,6 +11,7 @@
 #include "scenario/message_window.h"
 #include "scenario/window_buttons.h"
 #include "scenario/reader_keys.h"
+#include "scenario/read_records.h"
 #include "scenario/scenario_neighbours.h"
 #include "scenario/voice_player.h"
 #include "scenario/scenario_state.h"
@@ -44,7 +45,7 @@ void ShowModeAfterToggle() {
 
 void ToggleSkipMode() {
   ScenarioState& s = Scenario();
-  const bool mayStart = (g_Settings.MsgSkipUnseen || IsCurrentPageRead()) && AllSelectMenusHidden();
+  const bool mayStart = (g_Settings.MsgSkipUnseen || !IsCurrentPageUnread()) && AllSelectMenusHidden();
   SkipModeFlag = mayStart && !SkipModeFlag ? 1 : 0;
   AutoModeFlag = 0;
   s.skipNow = SkipModeFlag && !InputLocked() && !SkippingForbidden() ? 1 : 0;

@@ -8,6 +8,7 @@
 #include "core/files/resource_path.h"
 #include "core/settings.h"
 #include "scenario/scenario_modes.h"
+#include "scenario/script_state.h"
 #include "script/script_vars.h"
 
 namespace {
@@ -24,6 +25,11 @@ int MusicTarget(int volume) {
 void SetScenarioMusicRestart() { g_restart = true; }
 
 void PlayScenarioMusic(int track, int loopMode, int volume) {
+  // A replay only notes the request (the forced restart stays for the one carried out later).
+  if (IsReplayActive()) {
+    DeferReplayMusic(track, loopMode, volume);
+    return;
+  }
   const bool restart = g_restart;
   g_restart = false;
   if (track != 0 && track == GetScriptVar("MusicNo") && !restart) return;
@@ -44,6 +50,10 @@ void PlayScenarioMusic(int track, int loopMode, int volume) {
 }
 
 void StopScenarioMusic() {
+  if (IsReplayActive()) {
+    DeferReplayMusic(0, 0, 0);
+    return;
+  }
   StopMusic();
   SetScriptVar("MusicNo", 0);
 }

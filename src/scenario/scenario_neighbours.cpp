@@ -19,12 +19,8 @@ bool IsToplevelMenuOpen() { return FindProcess("SystemMenu") != nullptr; }
 
 bool IsBalloonOpen() { return false; }
 
-bool IsCurrentPageRead() { return false; }
-void WriteReadTextRecordIfChanged() {}
 
 void ClearPointerMode() {}
-
-void CheckSnapshot() {}
 
 void AddBacklogVoice(const char*) {}
 void SetBacklogFace(const char*) {}

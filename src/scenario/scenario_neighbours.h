@@ -20,13 +20,8 @@ void OpenSaveLoadMenu(bool save);
 bool IsToplevelMenuOpen();
 // Speech balloon of the scenario.
 bool IsBalloonOpen();
-// Read pages: whether the current page was read before.
-bool IsCurrentPageRead();
-void WriteReadTextRecordIfChanged();
 // The pointer mode of key-driven cursors (the pointer follows the mouse again).
 void ClearPointerMode();
-// The snapshot check.
-void CheckSnapshot();
 // The backlog entry being built: the voices played for it and the face shown with it.
 void AddBacklogVoice(const char* voice);
 void SetBacklogFace(const char* face);

@@ -16,7 +16,10 @@
 #include "scenario/scenario_items.h"
 #include "scenario/scenario_neighbours.h"
 #include "scenario/voice_player.h"
+#include "scenario/read_records.h"
 #include "scenario/scenario_state.h"
+#include "scenario/script_state.h"
+#include "scenario/snapshots.h"
 #include "scenario/system_flags.h"
 #include "scenario/text_queue.h"
 #include "script/script_system.h"
@@ -48,6 +51,7 @@ void ResetScenario() {
   s.restartRequested = false;
   ReleaseScript();
   StopScenarioDisplay(true);
+  ClearSnapshots();
   ResetTextQueue();
   s.cursorEnabled = true;
   s.cursorFollowsText = false;
@@ -74,6 +78,6 @@ void ResetScenario() {
   StopVoices();
   StopScenarioSounds();
   InitGameState(true);
-  s.pageCounter = 0;
-  s.pageCounterValid = true;
+  ClearReadTextFlags();
+  ClearScriptState();
 }

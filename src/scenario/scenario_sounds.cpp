@@ -75,3 +75,10 @@ void FadeScenarioSound(const char* name, int volume, double seconds) {
 int KeptSoundCount() { return static_cast<int>(g_kept.size()); }
 
 void StopScenarioSounds() { StopScenarioSound(""); }
+
+std::vector<KeptSound> NamedKeptSounds() {
+  std::vector<KeptSound> named;
+  for (const KeptSound& entry : g_kept)
+    if (entry.hasName) named.push_back(KeptSound{nullptr, entry.file, true, entry.name, entry.loop, entry.volume});
+  return named;
+}

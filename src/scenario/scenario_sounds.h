@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 class DSSound;
 
@@ -24,3 +25,5 @@ void StopScenarioSound(const char* name);
 void FadeScenarioSound(const char* name, int volume, double seconds);
 // How many looping sounds the scenario keeps.
 int KeptSoundCount();
+// Copies of the kept sounds that have a name (a replay starts them again when it ends).
+std::vector<KeptSound> NamedKeptSounds();

@@ -17,6 +17,7 @@
 #include "scenario/page_commands.h"
 #include "scenario/scenario_state.h"
 #include "scenario/system_flags.h"
+#include "scenario/save/game_save.h"
 #include "scenario/text_queue.h"
 #include "scenario/scenario_script_api.h"
 #include "script/script_binding.h"
@@ -62,11 +63,15 @@ void SaveGameFile(int slot, int mode) {
   if (g_mainWindow) PostMessageA(g_mainWindow, WM_COMMAND, SlotCommand(kSaveSlotCommand, slot, mode), 0);
 }
 void LoadGameFile(int slot, int mode) {
+  if (slot == -1) slot = save::CurrentAutoSaveSlot();
   if (g_mainWindow) PostMessageA(g_mainWindow, WM_COMMAND, SlotCommand(kLoadSlotCommand, slot, mode), 0);
 }
+// A load closes the script state that makes this call, so it is posted and runs after the
+// script's step.
 void LoadGameData(int slot, B warn) {
-  if (slot < 0 || slot > 109) return;
-  ExecuteSlotCommand(kLoadSlotCommand + slot, 1, warn ? 1 : 0);
+  if (slot < 0) slot = save::CurrentAutoSaveSlot();
+  if (slot > 109) return;
+  if (g_mainWindow) PostMessageA(g_mainWindow, WM_COMMAND, SlotCommand(kLoadSlotCommand, slot, warn ? 1 : 0), 0);
 }
 void OpenConfig() { ShowConfigDialog(kConfigCommand); }
 void ChangeScreen() { ToggleScreenMode(); }

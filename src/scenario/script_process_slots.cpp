@@ -24,12 +24,14 @@
 #include "scenario/game_state.h"
 #include "scenario/message_window.h"
 #include "scenario/window_buttons.h"
+#include "scenario/read_records.h"
 #include "scenario/reader_flow.h"
 #include "scenario/reader_keys.h"
 #include "scenario/scenario_modes.h"
 #include "scenario/scenario_items.h"
 #include "scenario/scenario_neighbours.h"
 #include "scenario/scenario_state.h"
+#include "scenario/snapshots.h"
 #include "scenario/system_flags.h"
 #include "script/script_process.h"
 #include "script/script_files.h"
@@ -118,7 +120,7 @@ void StepButtonsAndBacklog(double step) {
 }
 
 void Resume() {
-  WriteReadTextRecordIfChanged();
+  FlushReadText();
   if (GetScriptStack()) RunScript();
 }
 
@@ -208,7 +210,7 @@ bool CScriptProcess::Update(double step) {
     if (MayResume(stepMs)) Resume();
   }
   AdvanceScenarioItems(step);
-  CheckSnapshot();
+  CheckSceneStable();
   EndOfUpdateChecks();
   return true;
 }

@@ -12,6 +12,7 @@
 #include "scenario/name_plates.h"
 #include "scenario/reader_keys.h"
 #include "scenario/scenario_modes.h"
+#include "scenario/read_records.h"
 #include "scenario/scenario_neighbours.h"
 #include "scenario/scenario_state.h"
 #include "scenario/text_queue.h"
@@ -275,7 +276,7 @@ bool DrawMessageLine(const std::string& text, std::size_t* position, const Messa
     x = static_cast<int>(1.99 * m);
     y = static_cast<int>(1.99 * m) + 4 * c / 9 + w.lineIndex * pitch;
   }
-  const std::uint32_t colour = g_Settings.MsgAlreadyColor && IsCurrentPageRead() ? 0xFF00C0FFu : w.colour;
+  const std::uint32_t colour = g_Settings.MsgAlreadyColor && !IsCurrentPageUnread() ? 0xFF00C0FFu : w.colour;
   const std::size_t at = *position;
   const char* first = text.c_str() + std::min(at, text.size());
   if (at < text.size()) {

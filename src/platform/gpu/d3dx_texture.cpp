@@ -290,9 +290,9 @@ HRESULT D3DXFilterTexture(IDirect3DTexture9* texture, const void*, UINT source_l
   return D3D_OK;
 }
 
-HRESULT D3DXSaveSurfaceToFileA(const char* path, DWORD file_format, IDirect3DSurface9* surface, const void*,
-                               const RECT* source_rect) {
-  if (!path || !surface) return D3DERR_INVALIDCALL;
+HRESULT D3DXSaveSurfaceToFileInMemory(std::vector<std::uint8_t>* out, DWORD file_format, IDirect3DSurface9* surface,
+                                       const void*, const RECT* source_rect) {
+  if (!out || !surface) return D3DERR_INVALIDCALL;
   RECT r = source_rect ? *source_rect : WholeOf(surface);
   if (!ValidRect(r, WholeOf(surface))) return D3DERR_INVALIDCALL;
   std::vector<std::uint32_t> pixels;
@@ -319,6 +319,16 @@ HRESULT D3DXSaveSurfaceToFileA(const char* path, DWORD file_format, IDirect3DSur
     default: return D3DERR_INVALIDCALL;
   }
   if (bytes.empty()) return E_FAIL;
+  *out = std::move(bytes);
+  return D3D_OK;
+}
+
+HRESULT D3DXSaveSurfaceToFileA(const char* path, DWORD file_format, IDirect3DSurface9* surface, const void* palette,
+                               const RECT* source_rect) {
+  if (!path || !surface) return D3DERR_INVALIDCALL;
+  std::vector<std::uint8_t> bytes;
+  HRESULT hr = D3DXSaveSurfaceToFileInMemory(&bytes, file_format, surface, palette, source_rect);
+  if (FAILED(hr)) return hr;
   std::string native = platform::Cp932ToUtf8(path);
   std::replace(native.begin(), native.end(), '\\', '/');
   FILE* file = std::fopen(native.c_str(), "wb");

@@ -4,6 +4,9 @@
 // mip-map filtering and saving surfaces as BMP, JPG or PNG files.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "platform/gpu/d3d9_device.h"
 
 constexpr UINT D3DX_DEFAULT = 0xFFFFFFFFu;
@@ -59,6 +62,9 @@ HRESULT D3DXLoadSurfaceFromMemory(IDirect3DSurface9* destination, const void* de
                                   DWORD filter, D3DCOLOR colour_key);
 // Refills the levels below `source_level` from it.
 HRESULT D3DXFilterTexture(IDirect3DTexture9* texture, const void* palette, UINT source_level, DWORD filter);
+// The file's bytes in memory (the same formats as below).
+HRESULT D3DXSaveSurfaceToFileInMemory(std::vector<std::uint8_t>* out, DWORD file_format, IDirect3DSurface9* surface,
+                                       const void* palette, const RECT* source_rect);
 // `path` is CP932 text; BMP (and DIB, the same file), JPG, PNG and DDS are written.
 HRESULT D3DXSaveSurfaceToFileA(const char* path, DWORD file_format, IDirect3DSurface9* surface,
                                const void* palette, const RECT* source_rect);

@@ -137,6 +137,20 @@ UINT GetMenuState(HMENU menu, UINT item, UINT flags) {
   return entry ? entry->flags : 0xFFFFFFFFu;
 }
 
+BOOL SetMenuDefaultItem(HMENU menu, UINT item, UINT by_position) {
+  if (!IsMenu(menu)) return FALSE;
+  if (by_position && item == 0xFFFFFFFFu) {
+    for (auto& entry : menu->items) entry.flags &= ~MFS_DEFAULT;
+    return TRUE;
+  }
+  HMENU owner = nullptr;
+  platform::MenuItem* entry = platform::FindMenuItem(menu, item, by_position ? MF_BYPOSITION : MF_BYCOMMAND, &owner);
+  if (!entry || !owner) return FALSE;
+  for (auto& other : owner->items) other.flags &= ~MFS_DEFAULT;
+  entry->flags |= MFS_DEFAULT;
+  return TRUE;
+}
+
 int GetMenuItemCount(HMENU menu) { return IsMenu(menu) ? static_cast<int>(menu->items.size()) : -1; }
 
 UINT GetMenuItemID(HMENU menu, int position) {

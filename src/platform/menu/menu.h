@@ -23,6 +23,8 @@ constexpr UINT MF_CHECKED = 0x0008;
 constexpr UINT MF_POPUP = 0x0010;
 constexpr UINT MF_HILITE = 0x0080;
 constexpr UINT MF_SEPARATOR = 0x0800;
+// The menu's default item (GetMenuState reports it).
+constexpr UINT MFS_DEFAULT = 0x1000;
 
 HMENU CreateMenu();
 HMENU CreatePopupMenu();
@@ -46,6 +48,10 @@ DWORD CheckMenuItem(HMENU menu, UINT item, UINT check);
 // The item's flags (MF_GRAYED, MF_DISABLED, MF_CHECKED, MF_POPUP, MF_SEPARATOR), or
 // 0xFFFFFFFF when it does not exist.
 UINT GetMenuState(HMENU menu, UINT item, UINT flags);
+// Makes the item (by command or, with by_position, by position) the default item of the menu
+// that holds it; the menu's other items lose the marking. An item of 0xFFFFFFFF with
+// by_position clears the marking of `menu`.
+BOOL SetMenuDefaultItem(HMENU menu, UINT item, UINT by_position);
 
 int GetMenuItemCount(HMENU menu);
 // 0xFFFFFFFF for a popup item or a missing position.

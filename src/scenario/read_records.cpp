@@ -1,0 +1,254 @@
+#include "scenario/read_records.h"
+
+#include <cstdio>
+#include <strings.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include <algorithm>
+
+#include "core/files/file_access.h"
+#include "core/log.h"
+#include "core/settings.h"
+#include "platform/files/disk_path.h"
+#include "scenario/save/slot_list.h"
+#include "scenario/scenario_modes.h"
+#include "script/script_frame.h"
+
+namespace {
+
+constexpr int kReadTextNumber = 900;
+constexpr int kChoiceNumber = 901;
+
+struct Reader {
+  const std::uint8_t* p;
+  const std::uint8_t* end;
+  bool U32(std::uint32_t* v) {
+    if (end - p < 4) return false;
+    *v = static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+         static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+    p += 4;
+    return true;
+  }
+  bool Name(std::string* name) {
+    const auto* zero = static_cast<const std::uint8_t*>(std::memchr(p, 0, static_cast<std::size_t>(end - p)));
+    if (!zero) return false;
+    name->assign(reinterpret_cast<const char*>(p), static_cast<std::size_t>(zero - p));
+    p = zero + 1;
+    return true;
+  }
+  std::size_t Left() const { return static_cast<std::size_t>(end - p); }
+};
+
+void PutU32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+
+void PutName(std::vector<std::uint8_t>& out, const std::string& name) {
+  out.insert(out.end(), name.begin(), name.end());
+  out.push_back(0);
+}
+
+struct Records {
+  std::vector<ReadTextEntry> readText;
+  bool readTextLoaded = false;
+  bool currentUnread = false;
+  bool changed = false;
+  int lastPage = -1;
+  std::vector<ChoiceEntry> choices;
+  bool choicesLoaded = false;
+};
+
+Records& R() {
+  static Records records;
+  return records;
+}
+
+std::string ScriptKey(const char* path) { return ScriptFileName(path ? path : ""); }
+
+bool SameScript(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
+
+enum class Load { ok, unreadable };
+
+// Reads a record file: a missing file or one that does not parse gives an empty record (the
+// bad file is kept aside as "<name>.bad"); a file that is there but cannot be read is retried.
+template <typename Entry, typename Parse>
+Load LoadRecord(int number, std::vector<Entry>* out, Parse parse) {
+  out->clear();
+  const std::string path = save::SaveFilePath(number);
+  const auto native = platform::DiskPathFor(path);
+  if (!native) return Load::ok;
+  if (std::FILE* f = std::fopen(native->c_str(), "rb"))
+    std::fclose(f);
+  else
+    return errno == ENOENT ? Load::ok : Load::unreadable;
+  FileBuffer file = LoadFileBuffer(path.c_str());
+  if (!file) return Load::unreadable;
+  if (!parse(file.data(), file.size(), out)) {
+    out->clear();
+    const std::string aside = *native + ".bad";
+    std::rename(native->c_str(), aside.c_str());
+    LogPrint("%s is damaged; it is kept as %s and the record starts empty", path.c_str(), aside.c_str());
+  }
+  return Load::ok;
+}
+
+bool WriteRecord(int number, const std::vector<std::uint8_t>& bytes) {
+  return SaveFileSafely(save::SaveFilePath(number).c_str(), bytes.data(), static_cast<DWORD>(bytes.size()));
+}
+
+}  // namespace
+
+bool ParseReadTextFile(const std::uint8_t* data, std::size_t size, std::vector<ReadTextEntry>* out) {
+  Reader r{data, data + size};
+  std::uint32_t count = 0;
+  if (!data || !r.U32(&count)) return false;
+  std::vector<ReadTextEntry> entries;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    if (r.Left() < 5) return false;  // a name needs its terminator and a byte count
+    ReadTextEntry e;
+    std::uint32_t b = 0;
+    if (!r.Name(&e.script) || !r.U32(&b) || b > r.Left()) return false;
+    e.bits.assign(r.p, r.p + b);
+    r.p += b;
+    entries.push_back(std::move(e));
+  }
+  if (r.Left() != 0) return false;
+  out->swap(entries);
+  return true;
+}
+
+std::vector<std::uint8_t> SerializeReadTextFile(const std::vector<ReadTextEntry>& entries) {
+  std::vector<std::uint8_t> out;
+  PutU32(out, static_cast<std::uint32_t>(entries.size()));
+  for (const ReadTextEntry& e : entries) {
+    PutName(out, e.script);
+    PutU32(out, static_cast<std::uint32_t>(e.bits.size()));
+    out.insert(out.end(), e.bits.begin(), e.bits.end());
+  }
+  return out;
+}
+
+bool ParseChoiceFile(const std::uint8_t* data, std::size_t size, std::vector<ChoiceEntry>* out) {
+  Reader r{data, data + size};
+  std::uint32_t count = 0;
+  if (!data || !r.U32(&count)) return false;
+  std::vector<ChoiceEntry> entries;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    if (r.Left() < 5) return false;
+    ChoiceEntry e;
+    std::uint32_t n = 0;
+    if (!r.Name(&e.script) || !r.U32(&n) || n > r.Left() / 4) return false;
+    e.choices.resize(n);
+    for (auto& list : e.choices) {
+      std::uint32_t k = 0;
+      if (!r.U32(&k) || k > r.Left() / 4) return false;
+      list.resize(k);
+      for (auto& value : list) {
+        std::uint32_t v = 0;
+        r.U32(&v);
+        value = static_cast<std::int32_t>(v);
+      }
+    }
+    entries.push_back(std::move(e));
+  }
+  if (r.Left() != 0) return false;
+  out->swap(entries);
+  return true;
+}
+
+std::vector<std::uint8_t> SerializeChoiceFile(const std::vector<ChoiceEntry>& entries) {
+  std::vector<std::uint8_t> out;
+  PutU32(out, static_cast<std::uint32_t>(entries.size()));
+  for (const ChoiceEntry& e : entries) {
+    PutName(out, e.script);
+    PutU32(out, static_cast<std::uint32_t>(e.choices.size()));
+    for (const auto& list : e.choices) {
+      PutU32(out, static_cast<std::uint32_t>(list.size()));
+      for (std::int32_t v : list) PutU32(out, static_cast<std::uint32_t>(v));
+    }
+  }
+  return out;
+}
+
+bool MarkPageRead(const char* scriptPath, int page) {
+  Records& r = R();
+  r.currentUnread = false;
+  if (page < 0) return false;
+  if (!r.readTextLoaded) {
+    if (LoadRecord(kReadTextNumber, &r.readText, ParseReadTextFile) != Load::ok) return false;
+    r.readTextLoaded = true;
+  }
+  const std::string key = ScriptKey(scriptPath);
+  auto it = std::find_if(r.readText.begin(), r.readText.end(),
+                         [&](const ReadTextEntry& e) { return SameScript(e.script, key); });
+  const std::size_t need = static_cast<std::size_t>(page) / 8 + 1;
+  if (it == r.readText.end()) {
+    r.readText.push_back({key, {}});
+    it = r.readText.end() - 1;
+  }
+  if (it->bits.size() < need) it->bits.resize(need, 0);
+  std::uint8_t& byte = it->bits[static_cast<std::size_t>(page) / 8];
+  const std::uint8_t bit = static_cast<std::uint8_t>(1u << (page % 8));
+  const bool unread = (byte & bit) == 0;
+  r.currentUnread = unread;
+  if (unread) r.changed = true;
+  byte |= bit;
+  if (!g_Settings.MsgSkipUnseen && unread) SkipModeFlag = 0;
+  r.lastPage = page;
+  return r.currentUnread;
+}
+
+bool FlushReadText() {
+  Records& r = R();
+  if (!r.currentUnread) return false;
+  if (r.changed) {
+    if (!WriteRecord(kReadTextNumber, SerializeReadTextFile(r.readText))) return false;
+    r.changed = false;
+  }
+  return true;
+}
+
+void ClearReadTextRecord() {
+  Records& r = R();
+  r.readText.clear();
+  r.readTextLoaded = false;
+  r.currentUnread = false;
+  r.changed = false;
+  r.lastPage = -1;
+}
+
+void ClearReadTextFlags() {
+  R().currentUnread = false;
+  R().lastPage = -1;
+}
+
+bool IsCurrentPageUnread() { return R().currentUnread; }
+
+bool RecordChoice(const char* scriptPath, int choice, std::int32_t value) {
+  Records& r = R();
+  if (choice < 0) return false;
+  if (!r.choicesLoaded) {
+    if (LoadRecord(kChoiceNumber, &r.choices, ParseChoiceFile) != Load::ok) return false;
+    r.choicesLoaded = true;
+  }
+  const std::string key = ScriptKey(scriptPath);
+  auto it = std::find_if(r.choices.begin(), r.choices.end(),
+                         [&](const ChoiceEntry& e) { return SameScript(e.script, key); });
+  if (it == r.choices.end()) {
+    r.choices.push_back({key, {}});
+    it = r.choices.end() - 1;
+  }
+  if (it->choices.size() < static_cast<std::size_t>(choice) + 1) it->choices.resize(static_cast<std::size_t>(choice) + 1);
+  auto& list = it->choices[static_cast<std::size_t>(choice)];
+  if (std::find(list.begin(), list.end(), value) != list.end()) return true;
+  list.push_back(value);
+  WriteRecord(kChoiceNumber, SerializeChoiceFile(r.choices));
+  return true;
+}
+
+const std::vector<ReadTextEntry>& ReadTextRecord() { return R().readText; }
+const std::vector<ChoiceEntry>& ChoiceRecord() { return R().choices; }
+
+void ResetReadRecordsForTest() { R() = Records{}; }

@@ -1,0 +1,192 @@
+#include "scenario/snapshots.h"
+
+#include <algorithm>
+
+#include "core/globals.h"
+#include "core/view.h"
+#include "graphics/d3d_application.h"
+#include "graphics/d3d_texture.h"
+#include "scenario/save/thumbnail_texture.h"
+#include "scenario/scenario_items.h"
+#include "scenario/scenario_neighbours.h"
+#include "scenario/script_state.h"
+#include "scenario/system_flags.h"
+
+namespace {
+
+constexpr UINT kSnapshotWidth = 256;
+constexpr UINT kSnapshotHeight = 144;
+
+// Whether a layer or sprite runs a transition short enough to wait for.
+bool AnyShortItemTransition() {
+  auto shortOne = [](const std::vector<ItemTransition>& list) {
+    for (const ItemTransition& t : list)
+      if ((t.clock.flags & 1) && IsShortSceneTransition(t.clock.duration)) return true;
+    return false;
+  };
+  for (const ScenarioItem* item : ScenarioItems()) {
+    if (item->layer && shortOne(item->layer->transitions)) return true;
+    if (item->sprite && shortOne(item->sprite->transitions)) return true;
+  }
+  return false;
+}
+
+std::function<bool()> g_shortTransition = AnyShortItemTransition;
+std::function<bool()> g_battleBusy;
+
+void ReleaseTexture(D3DTexture*& texture) {
+  if (texture) texture->Release();
+  texture = nullptr;
+}
+
+}  // namespace
+
+SnapshotState& Snapshots() {
+  static SnapshotState state;
+  return state;
+}
+
+bool IsShortSceneTransition(double seconds) { return seconds > 0.0 && seconds <= 3.0; }
+
+void SetShortTransitionQuery(std::function<bool()> query) {
+  g_shortTransition = query ? std::move(query) : std::function<bool()>(AnyShortItemTransition);
+}
+void SetBattleBusyQuery(std::function<bool()> query) { g_battleBusy = std::move(query); }
+
+void CheckSceneStable() {
+  SnapshotState& s = Snapshots();
+  const bool animating = (g_shortTransition && g_shortTransition()) || (g_battleBusy && g_battleBusy());
+  const bool waitSeen = s.waitSeen;
+  s.waitSeen = false;
+  const bool stable = !IsToplevelMenuOpen() && s.hold == 0 && !animating;
+  s.waited = waitSeen;
+  s.animating = animating;
+  s.slotsPending = stable && !waitSeen;
+  if (!waitSeen && stable && (s.forced || !GetSystemFlag(kSystemFlagManualSnapshots))) s.requested = true;
+}
+
+bool CaptureSnapshot() {
+  SnapshotState& s = Snapshots();
+  ReleaseTexture(s.snapshot);
+  if (!g_d3dApp || !g_d3dApp->device) return false;
+  if (!s.canvas) {
+    if (FAILED(D3D_CreateTexture(&s.canvas, kSnapshotWidth, kSnapshotHeight, D3DUSAGE_RENDERTARGET, D3DFMT_X1R5G5B5,
+                                 D3DPOOL_DEFAULT)) ||
+        !s.canvas || !s.canvas->texture) {
+      ReleaseTexture(s.canvas);
+      if (FAILED(D3D_CreateTexture(&s.canvas, kSnapshotWidth, kSnapshotHeight, D3DUSAGE_RENDERTARGET,
+                                   D3DFMT_UNKNOWN, D3DPOOL_DEFAULT)) ||
+          !s.canvas || !s.canvas->texture) {
+        ReleaseTexture(s.canvas);
+        return false;
+      }
+    }
+  }
+  IDirect3DSurface9* top = nullptr;
+  IDirect3DSurface9* back = nullptr;
+  bool ok = SUCCEEDED(s.canvas->texture->GetSurfaceLevel(0, &top)) && top &&
+            SUCCEEDED(g_d3dApp->device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back)) && back;
+  if (ok) {
+    D3DSURFACE_DESC backDesc;
+    back->GetDesc(&backDesc);
+    RECT source = CurrentView().rect;
+    source.left = std::max<LONG>(source.left, 0);
+    source.top = std::max<LONG>(source.top, 0);
+    source.right = std::min<LONG>(source.right, static_cast<LONG>(backDesc.Width));
+    source.bottom = std::min<LONG>(source.bottom, static_cast<LONG>(backDesc.Height));
+    D3DSURFACE_DESC topDesc;
+    top->GetDesc(&topDesc);
+    const RECT destination{0, 0, static_cast<LONG>(std::min(topDesc.Width, kSnapshotWidth)),
+                           static_cast<LONG>(std::min(topDesc.Height, kSnapshotHeight))};
+    ok = source.right > source.left && source.bottom > source.top &&
+         SUCCEEDED(g_d3dApp->device->StretchRect(back, &source, top, &destination, D3DTEXF_LINEAR));
+  }
+  if (back) back->Release();
+  if (top) top->Release();
+  if (!ok) return false;
+  s.snapshot = s.canvas;
+  ++s.snapshot->refCount;
+  return true;
+}
+
+void ProcessSnapshotRequests() {
+  SnapshotState& s = Snapshots();
+  s.requested = false;
+  s.title = s.text;
+  s.taken = true;
+  CaptureSnapshot();
+  if (!s.slotsPending) return;
+  s.slotsPending = false;
+  while (!s.pendingSlots.empty()) {
+    const int slot = s.pendingSlots.back();
+    s.pendingSlots.pop_back();
+    save::DeleteSaveThumbnail(slot);
+    save::SaveThumbnail(s.snapshot, slot, s.title);
+  }
+}
+
+void AddSnapshotText(const char* text) {
+  SnapshotState& s = Snapshots();
+  if (s.taken || IsReplayActive()) {
+    s.text.clear();
+    s.taken = false;
+  }
+  if (text) s.text += text;
+}
+
+void NoteSnapshotWait() {
+  SnapshotState& s = Snapshots();
+  s.text.clear();
+  s.waitSeen = true;
+}
+
+void RequestSaveSnapshot(bool force) {
+  SnapshotState& s = Snapshots();
+  const bool manual = GetSystemFlag(kSystemFlagManualSnapshots);
+  if (force) {
+    s.requested = true;
+    s.forced = true;
+    return;
+  }
+  if ((s.forced || !manual) && s.hold == 0) s.requested = true;
+  s.forced = !manual;
+}
+
+void SnapshotForSave(bool now) {
+  SnapshotState& s = Snapshots();
+  if (!now) {
+    if (s.requested) ProcessSnapshotRequests();
+    return;
+  }
+  const bool manual = GetSystemFlag(kSystemFlagManualSnapshots);
+  const int hold = s.hold;
+  SetSystemFlagValue(kSystemFlagManualSnapshots, false);
+  s.hold = 0;
+  s.requested = true;
+  s.forced = true;
+  CheckSceneStable();
+  if (s.requested) ProcessSnapshotRequests();
+  SetSystemFlagValue(kSystemFlagManualSnapshots, manual);
+  s.hold = hold;
+}
+
+bool WriteSnapshotForSlot(int slot) {
+  const SnapshotState& s = Snapshots();
+  return save::SaveThumbnail(s.snapshot, slot, s.title) == 0;
+}
+
+void QueueSnapshotSlot(int slot) { Snapshots().pendingSlots.push_back(slot); }
+
+void ClearSnapshots() {
+  SnapshotState& s = Snapshots();
+  s.title.clear();
+  s.text.clear();
+  ReleaseTexture(s.snapshot);
+  s.pendingSlots.clear();
+}
+
+void ReleaseSnapshotTextures() {
+  SnapshotState& s = Snapshots();
+  ReleaseTexture(s.snapshot);
+  ReleaseTexture(s.canvas);
+}
