@@ -11,6 +11,7 @@
 #include "scenario/game_state.h"
 #include "scenario/interpolated_value.h"
 #include "scenario/reader_flow.h"
+#include "scenario/scenario_items.h"
 #include "scenario/scenario_modes.h"
 #include "scenario/scenario_music.h"
 #include "scenario/scenario_neighbours.h"
