@@ -85,13 +85,15 @@ void DrawWipe(IDirect3DDevice9* d, ScenarioItem& item) {
     return;
   }
   // Without the effect: the rule's alpha at stage 1 against the layer's alpha, drawn opaque.
+  // The test keeps 1 − rule ≥ 1 − alpha, so the picture shows where the rule is below the
+  // layer's alpha, as through the effect.
   const int alpha = static_cast<int>(l.colour >> 24);
   if (alpha == 0) return;
   if (FAILED(D3D_SetTexture(1, item.mask))) return;
   d->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
   d->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_CURRENT);
   d->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
-  d->SetTextureStageState(1, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+  d->SetTextureStageState(1, D3DTSS_ALPHAARG1, D3DTA_TEXTURE | D3DTA_COMPLEMENT);
   d->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 1);
   d->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
   d->SetRenderState(D3DRS_ALPHAREF, static_cast<DWORD>(std::clamp((255 - alpha) * 256 / 255, 0, 255)));

@@ -1,0 +1,343 @@
+// The scenario's pictures: the order in which transitions run, what each kind changes, quakes,
+// stands from the table with their left and right pictures, the picture commands' edge cases,
+// wipes through the transition effect and without it, and a stand fading in over a background.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <set>
+
+#include "graphics/golden_image.h"
+#include "platform/image/png_file.h"
+#include "scenario/picture_commands.h"
+#include "scenario/scenario_items.h"
+#include "scenario_fixture.h"
+
+namespace {
+
+class ScenarioItemsTest : public ScenarioTest {
+ protected:
+  void SetUp() override {
+    ScenarioTest::SetUp();
+    DeleteScenarioItems();
+    ResetPictureCommands();
+    g_Settings.AdvEffectEnable = 1;
+  }
+  void TearDown() override {
+    DeleteScenarioItems();
+    ResetPictureCommands();
+    ScenarioTest::TearDown();
+  }
+
+  // A picture of the program folder, each pixel from `colour` (ARGB).
+  void PutPicture(const std::string& relative, int w, int h, const std::function<std::uint32_t(int, int)>& colour) {
+    const std::filesystem::path path = std::filesystem::path(Game()) / relative;
+    std::filesystem::create_directories(path.parent_path());
+    std::vector<std::uint32_t> pixels;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) pixels.push_back(colour(x, y));
+    ASSERT_TRUE(platform::WritePngFile(path.string(), w, h, pixels.data()));
+  }
+
+  static void Effect(int kind, double x, double y = 0, double seconds = 1000, const char* name = "") {
+    EffectCommand(kind, x, y, 0, 0, 0, 0, name, seconds, 1000);
+  }
+
+  std::vector<std::uint32_t> DrawFrame() {
+    g_d3dApp->BeginScene();
+    DrawScenarioItems();
+    std::vector<std::uint32_t> frame;
+    int w = 0, h = 0;
+    EXPECT_TRUE(g_d3dApp->ReadBackBuffer(frame, &w, &h));
+    g_d3dApp->EndScene();
+    EXPECT_EQ(w, 1024);
+    return frame;
+  }
+  static std::uint32_t At(const std::vector<std::uint32_t>& frame, int x, int y) {
+    return frame[static_cast<std::size_t>(y) * 1024 + x] & 0x00FFFFFFu;
+  }
+};
+
+int Alpha(const CLayer* l) { return static_cast<int>(l->colour >> 24); }
+
+TEST_F(ScenarioItemsTest, ABlockingTransitionHoldsBackTheOnesAfterIt) {
+  struct Case {
+    double fadeSeconds;  // positive blocks
+    std::vector<std::pair<int, float>> alphaAndX;  // after each half-second step
+  };
+  const Case cases[] = {
+      {1.0, {{128, 0.0f}, {0, 0.0f}, {0, 256.0f}, {0, 512.0f}}},
+      {-1.0, {{128, 256.0f}, {0, 512.0f}}},
+  };
+  for (const Case& c : cases) {
+    LayerCommand("", "L", 255, 255, 255, 255, 5, 100, 100);
+    Effect(kTransAlpha, 0.0, 0, c.fadeSeconds);
+    Effect(kTransPosition, 0.5, 0, -1.0);
+    Effect(0, 0, 0, 0, "L");
+    CLayer* l = FindLayer("L");
+    ASSERT_NE(l, nullptr);
+    for (const auto& [alpha, x] : c.alphaAndX) {
+      AdvanceScenarioItems(0.5);
+      EXPECT_NEAR(Alpha(l), alpha, 1) << c.fadeSeconds;
+      EXPECT_FLOAT_EQ(l->position[0], x) << c.fadeSeconds;
+    }
+    EXPECT_TRUE(l->transitions.empty());
+  }
+}
+
+TEST_F(ScenarioItemsTest, EachKindChangesItsField) {
+  struct Case {
+    int kind;
+    double x, y;
+    std::function<bool(const ScenarioItem&)> check;
+  };
+  const Case cases[] = {
+      {kTransPivot, 0.01, 0.02,
+       [](const ScenarioItem& i) {  // an instant pivot change keeps the picture in place
+         return std::fabs(i.layer->pivot[0] - 10.24f) < 1e-3f && std::fabs(i.layer->position[0] - 10.24f) < 1e-3f;
+       }},
+      {kTransPosition, 0.5, 0.5,
+       [](const ScenarioItem& i) { return i.layer->position[0] == 512 && i.layer->position[1] == 288; }},
+      {kTransOffset, 0.25, 0, [](const ScenarioItem& i) { return i.layer->position[0] == 256; }},
+      {kTransAlpha, 0.5, 0, [](const ScenarioItem& i) { return Alpha(i.layer) == 127; }},
+      {kTransScale, 2, 3, [](const ScenarioItem& i) { return i.layer->scale[0] == 2 && i.layer->scale[1] == 3; }},
+      {kTransRotation, 0.25, 0,
+       [](const ScenarioItem& i) { return std::fabs(i.layer->rotation - 1.5707963f) < 1e-5f; }},
+      {kTransNothing, 1, 1, [](const ScenarioItem& i) { return i.layer->position[0] == 0; }},
+      {kTransQuake, 4, 2, [](const ScenarioItem& i) { return i.layer->quake[0] == 4 && i.layer->quake[1] == 2; }},
+      {kTransBlend, 2, 0,
+       [](const ScenarioItem& i) {
+         return i.layer->sourceBlend == D3DBLEND_SRCALPHA && i.layer->destinationBlend == D3DBLEND_ONE;
+       }},
+      {kTransPriority, 42, 0, [](const ScenarioItem& i) { return i.priority == 42; }},
+      {kTransScroll, 0.5, 0.25,
+       [](const ScenarioItem& i) { return i.layer->scroll[0] == 0.5f && i.layer->scroll[1] == 0.25f; }},
+  };
+  for (const Case& c : cases) {
+    LayerCommand("", "L", 255, 255, 255, 255, 5, 100, 100);
+    Effect(c.kind, c.x, c.y);
+    Effect(0, 0, 0, 0, "L");
+    ScenarioItem* item = FindScenarioItem("L");
+    ASSERT_NE(item, nullptr) << c.kind;
+    EXPECT_TRUE(c.check(*item)) << "kind " << c.kind;
+  }
+  // Colour: every channel moves, halfway after half the time.
+  LayerCommand("", "L", 255, 255, 255, 255, 5, 100, 100);
+  EffectCommand(kTransColour, 0, 0, 255, 0, 0, 255, "", 1.0, 1000);
+  Effect(0, 0, 0, 0, "L");
+  AdvanceScenarioItems(0.5);
+  EXPECT_EQ(FindLayer("L")->colour, 0xFF8080FFu);
+  // The end transition deletes the item at once when nothing blocks before it.
+  Effect(kTransEnd, 0);
+  Effect(0, 0, 0, 0, "L");
+  EXPECT_EQ(FindScenarioItem("L"), nullptr);
+  EXPECT_EQ(PendingTransitionCount(), 0u);
+}
+
+TEST_F(ScenarioItemsTest, RepeatStartsTheListAgain) {
+  LayerCommand("", "L", 255, 255, 255, 255, 5, 100, 100);
+  Effect(kTransOffset, 100.0 / 1024, 0, 0.1);
+  Effect(kTransRepeat, 0);
+  Effect(0, 0, 0, 0, "L");
+  CLayer* l = FindLayer("L");
+  for (float x : {100.0f, 100.0f, 200.0f, 200.0f, 300.0f}) {
+    AdvanceScenarioItems(0.1);
+    EXPECT_NEAR(l->position[0], x, 1e-3f);
+  }
+}
+
+TEST_F(ScenarioItemsTest, QuakeOffsetsStayBelowTheAmplitudeInHundredths) {
+  struct Case {
+    float amplitude;
+    float largest;
+  };
+  for (const Case& c : {Case{0.5f, 0.49f}, Case{-0.5f, 0.49f}, Case{3.0f, 2.99f}, Case{0.005f, 0.0f},
+                        Case{0.0f, 0.0f}, Case{std::nanf(""), 0.0f}}) {
+    std::set<float> seen;
+    for (int i = 0; i < 2000; ++i) {
+      const float r = QuakeOffset(c.amplitude);
+      ASSERT_LE(std::fabs(r), c.largest + 1e-6f) << c.amplitude;
+      EXPECT_NEAR(r * 100, std::round(r * 100), 1e-3f);
+      seen.insert(r);
+    }
+    if (c.largest > 0) {
+      EXPECT_GT(seen.size(), 20u) << c.amplitude;
+    }
+  }
+  // On a layer: a new offset every 1/60 s around the base, back on the base at amplitude 0.
+  LayerCommand("", "L", 255, 255, 255, 255, 5, 100, 100);
+  Effect(kTransQuake, 0.5, 0);
+  Effect(0, 0, 0, 0, "L");
+  CLayer* l = FindLayer("L");
+  AdvanceScenarioItems(1.0 / 120);
+  EXPECT_EQ(l->position[0], 0.0f);
+  bool moved = false;
+  for (int i = 0; i < 20; ++i) {
+    AdvanceScenarioItems(1.0 / 60);
+    EXPECT_LE(std::fabs(l->position[0]), 0.49f + 1e-6f);
+    EXPECT_EQ(l->position[1], 0.0f);
+    moved = moved || l->position[0] != 0.0f;
+  }
+  EXPECT_TRUE(moved);
+  Effect(kTransQuake, 0, 0);
+  Effect(0, 0, 0, 0, "L");
+  EXPECT_EQ(l->position[0], 0.0f);
+}
+
+TEST_F(ScenarioItemsTest, StandsTakeTheirPlaceAndTheirSidesPicture) {
+  const auto figure = [](int, int) { return 0xFF3050C0u; };
+  PutPicture("bmp/stand/s_aa01l.png", 32, 64, figure);
+  PutPicture("bmp/stand/s_aa01r.png", 32, 64, figure);
+  PutPicture("bmp/stand/s_aa02.png", 32, 64, figure);
+  struct Case {
+    const char* name;
+    float x;
+    const char* ends;
+  };
+  for (const Case& c : {Case{"s_aa01", 100.0f, "s_aa01l.png"}, Case{"s_aa01", 512.0f, "s_aa01r.png"},
+                        Case{"s_aa01", 900.0f, "s_aa01r.png"}, Case{"s_aa02", 900.0f, "s_aa02.png"}})
+    EXPECT_TRUE(StandPicturePath(c.name, c.x).ends_with(c.ends)) << c.name << " " << c.x;
+
+  CLayer* l = ShowStand("s_aa01", 4, 0.0);
+  ASSERT_NE(l, nullptr);
+  EXPECT_TRUE(std::string(l->texture->sourcePath).ends_with("s_aa01l.png"));
+  EXPECT_EQ(FindScenarioItem("s_aa01")->priority, 108);
+  EXPECT_FLOAT_EQ(l->position[0], 256.0f);
+  EXPECT_FLOAT_EQ(l->position[1], 576 * 0.45f);
+  EXPECT_FLOAT_EQ(l->scale[0], 0.8f);
+  // Shown again at its place: the same layer, nothing runs.
+  EXPECT_EQ(ShowStand("s_aa01", 4, 0.5), l);
+  EXPECT_TRUE(l->transitions.empty());
+  // At another place: it slides there and takes that place's scale over the fade time.
+  EXPECT_EQ(ShowStand("s_aa01", 6, 0.5), l);
+  EXPECT_EQ(l->transitions.size(), 2u);
+  for (int i = 0; i < 5; ++i) AdvanceScenarioItems(0.25);
+  EXPECT_FLOAT_EQ(l->position[0], 512.0f);
+  EXPECT_FLOAT_EQ(l->scale[0], 0.6f);
+  EXPECT_EQ(FindScenarioItem("s_aa01")->priority, 100);
+  // Position 1: another picture of the same character takes the old one's place at once
+  // and the screen cross-fades; a missing picture shows nothing.
+  CLayer* other = ShowStand("s_aa02", 1, 0.5);
+  ASSERT_NE(other, nullptr);
+  EXPECT_EQ(FindScenarioItem("s_aa01"), nullptr);
+  EXPECT_FLOAT_EQ(other->position[0], 512.0f);
+  EXPECT_EQ(other->positionCode, 6);
+  EXPECT_NE(FindScenarioItem("FADE"), nullptr);
+  EXPECT_EQ(ShowStand("s_zz01", 3, 0.0), nullptr);
+  EXPECT_EQ(FindScenarioItem("s_zz01"), nullptr);
+  EXPECT_NE(LogText().find("s_zz01"), std::string::npos);
+  // An empty name fades out the stand of that place and ends it.
+  EXPECT_EQ(ShowStand("", 6, 0.5), nullptr);
+  for (int i = 0; i < 5; ++i) AdvanceScenarioItems(0.25);
+  EXPECT_EQ(FindScenarioItem("s_aa02"), nullptr);
+  EXPECT_EQ(FindScenarioItem("FADE"), nullptr);
+}
+
+TEST_F(ScenarioItemsTest, PictureCommandEdgeCases) {
+  // An empty file and name with black and negative sizes: an opaque full-view panel "BG".
+  LayerCommand("", "", 255, 0, 0, 0, -1, -1, -1);
+  ScenarioItem* bg = FindScenarioItem("bg");
+  ASSERT_NE(bg, nullptr);
+  EXPECT_EQ(bg->priority, 0);
+  EXPECT_EQ(bg->layer->colour, 0xFF000000u);
+  EXPECT_EQ(bg->layer->width, 1024u);
+  EXPECT_EQ(bg->layer->height, 576u);
+  // "#" copies BG; without BG nothing is made but the name is remembered.
+  LayerCommand("#", "copy", 0, 0, 0, 0, 3, 1, 1);
+  EXPECT_NE(FindScenarioItem("copy"), nullptr);
+  ClearCommand("*BG");
+  EXPECT_EQ(FindScenarioItem("copy"), nullptr);
+  EXPECT_NE(FindScenarioItem("BG"), nullptr);
+  ClearCommand("");
+  LayerCommand("#", "again", 0, 0, 0, 0, 3, 1, 1);
+  EXPECT_EQ(FindScenarioItem("again"), nullptr);
+  EXPECT_EQ(LastItemName(), "again");
+  // A missing picture: no item, a log line.
+  LayerCommand("nothere", "P", 0, 0, 0, 0, 3, 1, 1);
+  EXPECT_EQ(FindScenarioItem("P"), nullptr);
+  EXPECT_NE(LogText().find("nothere"), std::string::npos);
+  // An instant move to the view's centre applies to the last item by an empty name.
+  LayerCommand("", "M", 255, 9, 9, 9, 2, 10, 10);
+  Effect(kTransPosition, 0.5, 0.5);
+  Effect(0, 0, 0, 0, "");
+  EXPECT_FLOAT_EQ(FindLayer("M")->position[0], 512.0f);
+  // Priority and rename by name prefix, both case-insensitive.
+  PriorityCommand("m", 77);
+  EXPECT_EQ(FindScenarioItem("M")->priority, 77);
+  RenameCommand("m", "N");
+  EXPECT_NE(FindScenarioItem("n"), nullptr);
+  EXPECT_EQ(LastItemName(), "N");
+  // Sprites without a name are numbered; the items exist as sprites, not layers.
+  SpriteCommand("dibo", "", 0.5, 0.5, "", false);
+  const std::string first = LastItemName();
+  SpriteCommand("dibo", "", 0.5, 0.5, "", false);
+  const std::string second = LastItemName();
+  ASSERT_EQ(first.size(), 6u);
+  EXPECT_EQ(std::stoi(second.substr(2)), std::stoi(first.substr(2)) + 1);
+  EXPECT_FALSE(ScenarioItemExists(first.c_str(), false));
+}
+
+TEST_F(ScenarioItemsTest, LayersOfOnePrioritySortRightToLeft) {
+  LayerCommand("", "a", 255, 1, 1, 1, 5, 10, 10);
+  LayerCommand("", "b", 255, 1, 1, 1, 5, 10, 10);
+  LayerCommand("", "c", 255, 1, 1, 1, 1, 10, 10);
+  FindLayer("b")->position[0] = 300;
+  SortScenarioItems();
+  const auto& items = ScenarioItems();
+  ASSERT_EQ(items.size(), 3u);
+  EXPECT_EQ(items[0]->name, "c");
+  EXPECT_EQ(items[1]->name, "b");
+  EXPECT_EQ(items[2]->name, "a");
+}
+
+TEST_F(ScenarioItemsTest, AWipeShowsThePictureWhereTheRuleIsBelowTheLayersAlpha) {
+  PutPicture("bmp/visual/red.png", 64, 36, [](int, int) { return 0xFFFF0000u; });
+  // Rule: dark on the left, light on the right, in grey and alpha alike.
+  PutPicture("bmp/trans/ramp.png", 64, 36, [](int x, int) {
+    const std::uint32_t v = static_cast<std::uint32_t>(x * 255 / 63);
+    return v << 24 | v << 16 | v << 8 | v;
+  });
+  Put("shader/transition.fx", ScratchFolder::Read(std::string(VOSTREL_SOURCE_DIR) + "/content/shader/transition.fx"));
+  for (double smooth : {0.05, 0.0}) {  // through the effect, and through the rule's alpha
+    LayerCommand("", "", 255, 0, 0, 0, -1, -1, -1);
+    LayerCommand("red", "W", 0, 0, 0, 0, 1, 16, 16);
+    TransCommand("W", "ramp", smooth);
+    ScenarioItem* w = FindScenarioItem("W");
+    ASSERT_NE(w->mask, nullptr);
+    EXPECT_EQ(w->effect != nullptr, smooth > 0);
+    Effect(kTransAlpha, 0.5);
+    Effect(0, 0, 0, 0, "W");
+    const auto frame = DrawFrame();
+    EXPECT_EQ(At(frame, 100, 300), 0xFF0000u) << smooth;
+    EXPECT_EQ(At(frame, 924, 300), 0x000000u) << smooth;
+    TransCommand("W", "", 0);
+    EXPECT_EQ(w->mask, nullptr);
+    EXPECT_EQ(w->effect, nullptr);
+  }
+}
+
+TEST_F(ScenarioItemsTest, AStandFadesInOverTheBackground) {
+  PutPicture("bmp/visual/sky.png", 64, 36, [](int, int y) { return 0xFF000000u | (40u + y * 4) << 8 | 0xC0u; });
+  PutPicture("bmp/stand/s_cc01l.png", 32, 64, [](int x, int y) {
+    const int dx = x - 16, dy = y - 20;
+    return dx * dx + dy * dy < 100 || (y > 30 && std::abs(dx) < 8 + (y - 30) / 4) ? 0xFFF0A040u : 0u;
+  });
+  LayerCommand("sky", "", 0, 0, 0, 0, -1, 16, 16);
+  StandCommand("s_cc01", 4, 1.0, 1000);
+  AdvanceScenarioItems(0.0);
+  AdvanceScenarioItems(0.5);
+  CLayer* l = FindLayer("s_cc01");
+  ASSERT_NE(l, nullptr);
+  EXPECT_NEAR(Alpha(l), 128, 1);
+  const auto frame = DrawFrame();
+  // The figure's middle is half the figure over half the sky.
+  const std::uint32_t mid = At(frame, 256, 259);
+  EXPECT_NEAR(static_cast<int>(mid >> 16), (0xF0 + 0) / 2, 3);
+  std::vector<std::uint32_t> region;
+  for (int y = 180; y < 340; ++y)
+    for (int x = 216; x < 296; ++x) region.push_back(frame[static_cast<std::size_t>(y) * 1024 + x] | 0xFF000000u);
+  ExpectGoldenImage(region, 80, 160, "tests/scenario/golden", "stand_fade.png");
+}
+
+}  // namespace
