@@ -22,6 +22,7 @@
 #include "core/globals.h"
 #include "core/input/input_services.h"
 #include "battle/battle_port.h"
+#include "dungeon/dungeon_state.h"
 #include "gamedata/quest_state.h"
 #include "gamedata/user_data_blob.h"
 #include "menu2/select_menu.h"
@@ -196,10 +197,12 @@ class EngineServices final : public StartupServices {
   }
   bool StartGame() override {
     InstallEffectView();
-    // A new game and every scenario reset end a running battle and reset the party record;
-    // a new game also empties the quest progress with the awarded feats.
+    // A new game and every scenario reset end a running battle, reset the party record and
+    // clear the dungeon's state kept between scenes (opened boxes only for a new game); a new
+    // game also empties the quest progress with the awarded feats.
     SetGameResetHook([](bool new_game) {
       velmora::battle::release_running_battle();
+      ClearDungeonState(new_game);
       if (new_game) gamedata::ResetQuestState(true);
     });
     // A game save carries the party and the quest progress; a load checks both before the

@@ -1,14 +1,14 @@
 #include "battle/battle_lua_binding.h"
 
+#include "gamedata/user_data_store.h"
 #include "script/lua_state_helpers.h"
 
 namespace {
 
-// "user_data": the live party record as user data. The party record belongs to the game
-// data, which is not built yet, so there is none and the answer is nil.
+// "user_data": the live party record (made when none lives) as a script object.
 int UserData(lua_State* L) {
   lua_settop(L, 0);
-  lua_pushnil(L);
+  velmora::get_user_data()->push(L);
   return lua_gettop(L);
 }
 

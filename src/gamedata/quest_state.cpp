@@ -7,6 +7,7 @@
 
 #include "core/log.h"
 #include "core/random.h"
+#include "dungeon/dungeon_state.h"
 #include "gamedata/dun_tables.h"
 #include "script/script_system.h"
 
@@ -134,7 +135,11 @@ void ResetQuestState(bool also_feats) {
   if (also_feats) g_state.feats.clear();
 }
 
-void InitData() { ResetQuestState(true); }
+void InitData() {
+  LoadDunTables(false);
+  ResetQuestState(true);
+  ClearDungeonState(true);
+}
 
 bool SaveQuestState(std::vector<std::uint8_t>& out) {
   put_u32(out, 1);

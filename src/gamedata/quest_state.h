@@ -35,7 +35,8 @@ void RevokeFeat(std::int32_t feat);
 bool IsAwardFeat(std::int32_t feat);
 
 void ResetQuestState(bool also_feats);
-// Loads the dungeon tables and empties all four members.
+// Loads the dungeon tables, empties all four members and clears the dungeon's state kept
+// between scenes, opened boxes included.
 void InitData();
 
 // Appends the section: version 1, cleared quests, parameters, the 32-byte script buffer,

@@ -13,6 +13,7 @@
 #include "core/value/binary_value_parse.h"
 #include "core/value/binary_value_writer.h"
 #include "gamedata/unit_status.h"
+#include "script/lua_userdata.h"
 
 namespace velmora {
 
@@ -42,13 +43,16 @@ class has_user_data_t {
   std::shared_ptr<user_data_t> store_;
 };
 
-class unit_data_t : public std::enable_shared_from_this<unit_data_t>, public has_user_data_t {
+// Scripts handle a member as an object with 36 methods (unit_data_lua.cpp).
+class unit_data_t : public lua::full_userdata_t, public has_user_data_t {
  public:
   // A fresh member of the race (default equipment, level 1, full HP and MP), with the
   // storage's saved form read over it when there is one.
   unit_data_t(std::shared_ptr<user_data_t> store, const std::shared_ptr<unit_storage_t>& storage,
               const race_row_t& race);
-  ~unit_data_t();
+  ~unit_data_t() override;
+  void register_methods(lua_State* state, const lua::stack_index_t& methods, const lua::stack_index_t& metatable,
+                        int methods_index) override;
   unit_data_t(const unit_data_t&) = delete;
   unit_data_t& operator=(const unit_data_t&) = delete;
 

@@ -9,6 +9,7 @@
 #include "core/value/binary_value_parse.h"
 #include "gamedata/bt_tables.h"
 #include "gamedata/game_names.h"
+#include "script/script_system.h"
 
 namespace velmora {
 
@@ -27,6 +28,21 @@ user_data_holder_t& holder() {
 }
 
 std::int32_t g_levelCap = 99;
+
+// The script host's state (null while no script host runs).
+lua_State* host_state() {
+  ScriptStack* stack = GetScriptStack();
+  return stack ? stack->lua.State() : nullptr;
+}
+
+// Hands a new object to the script host: it co-owns it until the script side collects it.
+// The stack is left as it was.
+void push_to_host(lua::full_userdata_t& object) {
+  if (lua_State* L = host_state()) {
+    lua::stack_guard_t guard(L);
+    object.push(L);
+  }
+}
 
 std::int32_t clamp_money(std::int64_t value) {
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, 0, kMaxMoney));
@@ -126,7 +142,7 @@ std::shared_ptr<unit_data_t> user_data_t::find_player(std::uint32_t unit) {
   if (auto live = it->second->live.lock()) return live;
   const race_row_t* race = find_race_row(static_cast<std::int32_t>(unit));
   if (!race) return nullptr;  // the race left the table: nothing to build the member from
-  auto member = std::make_shared<unit_data_t>(shared_from_this(), it->second, *race);
+  auto member = std::make_shared<unit_data_t>(shared_self(), it->second, *race);
   it->second->live = member;
   return member;
 }
@@ -138,10 +154,29 @@ std::shared_ptr<unit_data_t> user_data_t::find_or_create_player(std::uint32_t un
   const race_row_t* race = find_party_race_row(static_cast<std::int32_t>(unit));
   if (!race) return nullptr;
   auto storage = std::make_shared<unit_storage_t>();
-  auto member = std::make_shared<unit_data_t>(shared_from_this(), storage, *race);
+  auto member = std::make_shared<unit_data_t>(shared_self(), storage, *race);
   storage->live = member;
   units_[static_cast<std::int32_t>(unit)] = storage;
+  push_to_host(*member);
   return member;
+}
+
+std::vector<std::shared_ptr<unit_data_t>> user_data_t::recorded_units(bool existing_only) {
+  std::lock_guard<std::recursive_mutex> guard(user_data_lock());
+  std::vector<std::shared_ptr<unit_data_t>> out;
+  for (const auto& [id, storage] : units_)
+    if (auto unit = find_player(static_cast<std::uint32_t>(id)); unit && (!existing_only || unit->exist()))
+      out.push_back(std::move(unit));
+  return out;
+}
+
+void user_data_t::push_units(lua_State* L, bool existing_only) {
+  const int table = lua_gettop(L);
+  int key = 0;
+  for (const std::shared_ptr<unit_data_t>& unit : recorded_units(existing_only)) {
+    unit->push(L);
+    lua_rawseti(L, table, ++key);
+  }
 }
 
 void user_data_t::walk_units(bool existing_only, const std::function<void(unit_data_t&)>& f) {
@@ -330,6 +365,13 @@ std::int32_t user_data_t::GetHuntCount(std::int32_t race) {
 
 namespace gamedata {
 
-std::shared_ptr<CUserData> GetUserData() { return velmora::get_user_data(); }
+std::shared_ptr<CUserData> GetUserData() {
+  std::lock_guard<std::recursive_mutex> guard(velmora::user_data_lock());
+  std::shared_ptr<velmora::user_data_t> store = velmora::get_user_data();
+  // A store made just now is handed to the script host too, which keeps it between the
+  // one-answer calls of the access functions until the script side collects it.
+  if (store.use_count() == 1) velmora::push_to_host(*store);
+  return store;
+}
 
 }  // namespace gamedata

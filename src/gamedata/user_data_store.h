@@ -13,6 +13,7 @@
 #include "gamedata/static_info.h"
 #include "gamedata/unit_data.h"
 #include "gamedata/user_data.h"
+#include "script/lua_userdata.h"
 
 namespace velmora {
 
@@ -37,12 +38,19 @@ std::recursive_mutex& user_data_lock();
 std::int32_t get_level_cap();
 void set_level_cap(std::int32_t level);  // clamped to 1..99
 
-class user_data_t : public gamedata::CUserData,
-                    public std::enable_shared_from_this<user_data_t>,
+// Scripts handle the store as an object with 44 methods (user_data_lua.cpp).
+class user_data_t : public lua::full_userdata_t,
+                    public gamedata::CUserData,
                     private static_info_preloader_t<common_static_info_t> {
  public:
   user_data_t();
   ~user_data_t() override;
+
+  void register_methods(lua_State* state, const lua::stack_index_t& methods, const lua::stack_index_t& metatable,
+                        int methods_index) override;
+  std::shared_ptr<user_data_t> shared_self() {
+    return std::static_pointer_cast<user_data_t>(full_userdata_t::shared_from_this());
+  }
 
   std::map<std::int32_t, stock_entry_t>& items() { return items_; }
   battle_records_t& records() { return records_; }
@@ -50,6 +58,10 @@ class user_data_t : public gamedata::CUserData,
 
   std::shared_ptr<unit_data_t> find_player(std::uint32_t unit);
   std::shared_ptr<unit_data_t> find_or_create_player(std::uint32_t unit);
+  // The recorded units (only the existing ones when asked) in ascending id.
+  std::vector<std::shared_ptr<unit_data_t>> recorded_units(bool existing_only);
+  // Stores the units into the table on top of the Lua stack under the keys 1, 2, ...
+  void push_units(lua_State* state, bool existing_only);
   void for_each_existing_unit(const std::function<void(unit_data_t&)>& f);
   // Experience and money rates of field-bonus equipment of the existing units, added to the pair.
   void sum_party_equip_bonus(std::pair<double, double>& rates);
@@ -79,6 +91,7 @@ class user_data_t : public gamedata::CUserData,
   std::int32_t AddMoney(std::int32_t delta) override;
   bool IsMoneyOverflow(std::int32_t delta) override;
   std::int32_t GetAlmighty() override { return almighty_; }
+  void reset_almighty() { almighty_ = 0; }
   std::int32_t SetAlmighty() override;
   bool IsExistPlayer(std::uint32_t unit) override;
   bool SetExistPlayer(std::uint32_t unit, bool exist) override;

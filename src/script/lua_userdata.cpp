@@ -1,5 +1,9 @@
 #include "script/lua_userdata.h"
 
+#include <cxxabi.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <new>
 #include <typeinfo>
 
@@ -39,6 +43,14 @@ int Release(lua_State* L) {
 
 }  // namespace
 
+std::string type_name(const std::type_info& type) {
+  int status = 0;
+  char* readable = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+  std::string name = status == 0 && readable ? readable : type.name();
+  std::free(readable);
+  return name;
+}
+
 stack_index_t::stack_index_t(lua_State* s, int i) : state(s), index(i) {
   if (i < 0 && i > LUA_REGISTRYINDEX) index = lua_gettop(s) + i + 1;
 }
@@ -50,7 +62,7 @@ void full_userdata_t::push(lua_State* L) {
   }
   // The metatable comes first and the block is filled last, so that no Lua error (an
   // allocation failure) can strike while a reference sits outside a collectable block.
-  if (luaL_newmetatable(L, typeid(*this).name())) {
+  if (luaL_newmetatable(L, type_name(typeid(*this)).c_str())) {
     lua_pushvalue(L, -1);
     lua_setfield(L, -2, "__index");
     lua_pushcfunction(L, Release);
@@ -80,6 +92,16 @@ full_userdata_t* checked_self(lua_State* L) {
 const Holder& held_self(lua_State* L) { return *static_cast<Holder*>(lua_touserdata(L, 1)); }
 
 void raise_no_shared_ptr(lua_State* L) { Raise(L, "no obejct. no shared_ptr"); }
+
+void raise_type_mismatch(lua_State* L, const std::type_info& expected, const std::type_info& got) {
+  // The text is made in a plain buffer: nothing that owns memory may live while Lua unwinds.
+  char text[512];
+  {
+    const std::string a = type_name(expected), b = type_name(got);
+    std::snprintf(text, sizeof text, "no obejct. type mismatch. %s != %s", a.c_str(), b.c_str());
+  }
+  Raise(L, text);
+}
 
 }  // namespace detail
 

@@ -12,6 +12,8 @@
 #include <lua.hpp>
 
 #include <memory>
+#include <string>
+#include <typeinfo>
 
 namespace velmora::lua {
 
@@ -37,12 +39,33 @@ class full_userdata_t : public std::enable_shared_from_this<full_userdata_t> {
   void push(lua_State* state);
 };
 
+// Restores the stack top it found when it ends: wraps pushes made from engine code.
+class stack_guard_t {
+ public:
+  explicit stack_guard_t(lua_State* state) : state_(state), top_(state ? lua_gettop(state) : 0) {}
+  ~stack_guard_t() {
+    if (state_) lua_settop(state_, top_);
+  }
+  stack_guard_t(const stack_guard_t&) = delete;
+  stack_guard_t& operator=(const stack_guard_t&) = delete;
+
+ private:
+  lua_State* state_;
+  int top_;
+};
+
+// A class's run-time type name as people read it ("velmora::unit_data_t"): metatables are
+// named by it and type mismatches name both classes with it.
+std::string type_name(const std::type_info& type);
+
 namespace detail {
 // The object held by argument 1, checked: raises "no obejct. no augument." without an
 // argument and "no obejct. no shared_ptr" for anything but a live block made by push.
 full_userdata_t* checked_self(lua_State* state);
 const std::shared_ptr<full_userdata_t>& held_self(lua_State* state);
 [[noreturn]] void raise_no_shared_ptr(lua_State* state);
+// "no obejct. type mismatch. EXPECTED != GOT".
+[[noreturn]] void raise_type_mismatch(lua_State* state, const std::type_info& expected, const std::type_info& got);
 }  // namespace detail
 
 // The object of a method call: argument 1 is checked and removed (the method's own

@@ -14,6 +14,13 @@ int TruncateToInt32(double value) {
   return static_cast<int>(value);
 }
 
+int SaturateToInt32(double value) {
+  if (std::isnan(value)) return 0;
+  if (value >= 2147483647.0) return std::numeric_limits<std::int32_t>::max();
+  if (value <= -2147483648.0) return std::numeric_limits<std::int32_t>::min();
+  return static_cast<int>(value);
+}
+
 void LogBindingException(const char* name, const char* what) {
   LogPrint("%s: error: %s", name, what ? what : "unknown exception.");
 }

@@ -9,6 +9,7 @@
 //
 // Parameter types of bound functions:
 //   int          a number (or numeric string), truncated toward zero to 32 bits
+//   SaturatedInt a number, truncated toward zero and held to the 32-bit range; NaN is 0
 //   float/double a number (or numeric string)
 //   bool         a boolean or nil (nil is false)
 //   const char*  a string, a number or nil; never null: nil arrives as ""
@@ -48,6 +49,13 @@ struct FixedName {
   static constexpr std::size_t size = N - 1;
 };
 
+// An integer argument that saturates: a number beyond the 32-bit range gives the nearest
+// end of it, and NaN gives 0.
+struct SaturatedInt {
+  int value;
+  operator int() const { return value; }
+};
+
 // A string argument that keeps nil apart from the empty string (text is null for nil).
 struct NilableText {
   const char* text = nullptr;
@@ -57,6 +65,8 @@ struct NilableText {
 // The number as the engine's integer: truncated toward zero; NaN and values outside the
 // 32-bit range give INT32_MIN, the result x86's conversion gives (no undefined behaviour).
 int TruncateToInt32(double value);
+// Toward zero, held to the 32-bit range, NaN as 0.
+int SaturateToInt32(double value);
 
 // One log line for an exception that reached a binding.
 void LogBindingException(const char* name, const char* what);
@@ -86,6 +96,12 @@ template <>
 struct Param<int> {
   static bool Check(lua_State* L, int i, int def, tolua_Error* e) { return tolua_isnumber(L, i, def, e); }
   static int Read(lua_State* L, int i) { return TruncateToInt32(tolua_tonumber(L, i, 0)); }
+};
+
+template <>
+struct Param<SaturatedInt> {
+  static bool Check(lua_State* L, int i, int def, tolua_Error* e) { return tolua_isnumber(L, i, def, e); }
+  static SaturatedInt Read(lua_State* L, int i) { return {SaturateToInt32(tolua_tonumber(L, i, 0))}; }
 };
 
 template <>

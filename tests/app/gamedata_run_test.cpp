@@ -41,6 +41,11 @@ TEST(GameDataRun, TheDemoReadsItsTablesThroughTheScripts) {
   EXPECT_NE(log.find("gamedata: progress\t3\t2\ttrue\tfalse\t40\tgamedata\t2\ttrue\t2\t5\r\n"), std::string::npos)
       << log;
   EXPECT_NE(log.find("gamedata: level cap\t20\t99\t99\t99\r\n"), std::string::npos) << log;
+  // The scripts give the party an item and read a member's level back through the objects.
+  EXPECT_NE(log.find("gamedata: objects\t2\t2\t2\t1\t3\t4\t4\tnil\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("gamedata: feat\t" + Cp932(u"薬師\n　傷薬を十個作った\n　調合の腕が上がった\n　")),
+            std::string::npos)
+      << log;
   EXPECT_NE(log.find("gamedata: takeover\t0\t1000\r\n"), std::string::npos) << log;
   EXPECT_EQ(log.find("\\data\\bt"), std::string::npos) << log;  // no table is missing
   EXPECT_EQ(log.find("btInfo"), std::string::npos) << log;

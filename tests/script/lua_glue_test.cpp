@@ -4,6 +4,7 @@
 #include <string>
 
 #include "battle/battle_lua_binding.h"
+#include "gamedata/user_data_store.h"
 #include "script/lua_call.h"
 #include "script/lua_state_helpers.h"
 #include "script/lua_userdata.h"
@@ -259,8 +260,10 @@ TEST(CallOncePerState, RunsOncePerStateAndRestoresTheTop) {
 }
 
 TEST_F(LuaHookTest, TheBattleGlobalsAreBoundOnceWhenTheSystemIsSetUp) {
-  const std::string code = "assert(user_data() == nil) user_data = 5";
+  const std::string code = "assert(type(user_data()) == 'userdata') user_data = 5";
   ASSERT_TRUE(GetScriptStack()->lua.DoBuffer(code.data(), code.size(), "t"));
+  lua_gc(S, LUA_GCCOLLECT, 0);
+  velmora::reset_user_data();  // the party record the call made is not left to other tests
   _velmora::bind_to_global_for_lua(S);
   lua_getfield(S, LUA_GLOBALSINDEX, "user_data");
   EXPECT_EQ(lua_tonumber(S, -1), 5);  // not bound again
