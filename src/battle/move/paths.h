@@ -1,0 +1,100 @@
+// Movement paths of battle units: small self-removing objects that move their unit's world
+// position once a frame while the battle clock runs and retire when their time is up. A
+// straight path moves all three axes, a horizontal one x and z only, a parabola the
+// height only; a horizontal path and a parabola together make a jump along an arc.
+#pragma once
+
+#include <memory>
+
+#include "battle/unit/curve.h"
+#include "framework/advancer.h"
+#include "framework/suicidable.h"
+#include "platform/gpu/d3dx_math.h"
+
+namespace velmora::battle {
+class unit_t;
+}
+
+namespace velmora::battle::move {
+
+class move_t : public suicidable_t, public advancer::advancable_t {
+ public:
+  enum : int { kStraight = 0, kVertical = 1, kHorizontal = 2 };
+
+  // `start` is the unit's world position now (the origin without a unit).
+  explicit move_t(const std::shared_ptr<unit_t>& unit);
+
+  virtual int kind() const = 0;
+  // Advances `time` by the context's elapsed seconds and writes the position for the new
+  // time; at the end writes the end value and, when advancing, retires the path.
+  virtual void position_at(D3DXVECTOR3& position, const advancer::advance_context_t& context, unit_t* unit,
+                           bool advancing) = 0;
+  // What the next step would write, with `time` left as it was and the path kept.
+  virtual void peek_position(D3DXVECTOR3& position, const advancer::advance_context_t& context, unit_t* unit) = 0;
+
+  void advance(const advancer::advance_context_t& context) override;
+
+  D3DXVECTOR3 start{0, 0, 0};
+  std::weak_ptr<unit_t> unit;
+};
+
+class straight_t : public move_t {
+ public:
+  struct param_t {
+    double duration = 0;
+    D3DXVECTOR3 end{0, 0, 0};
+    curve_t curve;
+  };
+
+  straight_t(const std::shared_ptr<unit_t>& unit, const param_t& param);
+
+  int kind() const override { return kStraight; }
+  void position_at(D3DXVECTOR3& position, const advancer::advance_context_t& context, unit_t* unit,
+                   bool advancing) override;
+  void peek_position(D3DXVECTOR3& position, const advancer::advance_context_t& context, unit_t* unit) override;
+
+  double duration;
+  D3DXVECTOR3 end;
+  curve_t curve;
+  double time = 0;
+};
+
+class horizontal_t : public straight_t {
+ public:
+  using straight_t::straight_t;
+  int kind() const override { return kHorizontal; }
+  void position_at(D3DXVECTOR3& position, const advancer::advance_context_t& context, unit_t* unit,
+                   bool advancing) override;
+};
+
+class parabola_t : public move_t {
+ public:
+  struct param_t {
+    double duration = 0;
+    double end_height = 0;
+    double height = 0;  // rise of the mid-time point above the mean of start and end heights
+  };
+
+  parabola_t(const std::shared_ptr<unit_t>& unit, const param_t& param);
+
+  int kind() const override { return kVertical; }
+  void position_at(D3DXVECTOR3& position, const advancer::advance_context_t& context, unit_t* unit,
+                   bool advancing) override;
+  void peek_position(D3DXVECTOR3& position, const advancer::advance_context_t& context, unit_t* unit) override;
+  // The quadratic through the start height at time 0, the raised middle at 0.5 and the end
+  // height at 1, over the shifted abscissae 1, 1.5 and 2.
+  void fit_coefficients(const unit_t* unit, const param_t& param);
+
+  double duration;
+  double end_height;
+  double height;
+  double a = 0, b = 0, c = 0;
+  double shift = 0;
+  double time = 0;
+};
+
+// Gauss-Jordan elimination of an augmented 3 x 4 system without row exchanges; the solution
+// ends in the right-hand column.
+void solve_3x4(double m[3][4]);
+
+}  // namespace velmora::battle::move

@@ -1,0 +1,76 @@
+#include "battle/unit/unit.h"
+
+#include "battle/unit/shuffle.h"
+#include "framework/core.h"
+
+namespace velmora::battle {
+
+bool unit_t::is_settled() const {
+  return !jobs.busy() && horizontal_move.expired() && vertical_move.expired() && motion_left <= 0.5;
+}
+
+bool unit_t::is_ready_for_turn() const {
+  if (action_lock || jobs.busy()) return false;
+  return (side == 1 && delay > 0) || motion_left <= 0.5;
+}
+
+void unit_t::return_to_stand(bool force) {
+  if (!force && (action_lock || jobs.has_current())) return;
+  waiting_for_stand = false;
+  motion = "*";
+}
+
+void unit_t::start_move(const std::shared_ptr<move::move_t>& path) {
+  if (!path) return;
+  switch (path->kind()) {
+    case move::move_t::kStraight:
+      horizontal_move = path;
+      vertical_move = path;
+      break;
+    case move::move_t::kVertical:
+      vertical_move = path;
+      break;
+    case move::move_t::kHorizontal:
+      horizontal_move = path;
+      break;
+    default:
+      break;
+  }
+  if (battle) {
+    battle->advancables.add(path);
+    battle->owned.add(path);
+  }
+}
+
+void unit_t::start_straight_move(const move::straight_t::param_t& param) {
+  start_move(std::make_shared<move::straight_t>(shared_from_this(), param));
+}
+
+void unit_t::start_horizontal_move(const move::straight_t::param_t& param) {
+  start_move(std::make_shared<move::horizontal_t>(shared_from_this(), param));
+}
+
+void unit_t::start_parabola_move(const move::parabola_t::param_t& param) {
+  start_move(std::make_shared<move::parabola_t>(shared_from_this(), param));
+}
+
+bool unit_t::speak(int situation) {
+  if (voice_prefix.empty() || voice_prefix[0] == '*') return false;
+  last_situation = situation;
+  return true;
+}
+
+std::shared_ptr<unit_t> speak_by_random_unit(std::vector<std::shared_ptr<unit_t>> units, int situation) {
+  random_shuffle(units);
+  for (auto& unit : units)
+    if (unit && unit->speak(situation)) return unit;
+  return nullptr;
+}
+
+void unit_t::job_done(job::job_t* job) {
+  if (jobs.current.lock().get() == job) jobs.current.reset();
+  if (!jobs.has_current() && !jobs.pending.empty()) jobs.start_next(*this);
+  if (waiting_for_stand) return_to_stand(false);
+}
+
+}  // namespace velmora::battle

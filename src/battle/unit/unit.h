@@ -1,0 +1,93 @@
+// The battle unit, as far as the phases, the movement paths and the job queue use it: side,
+// race, HP and MP, the cell box, the world position, the two move references, the job queue
+// and the readiness tests. The unit presentation (models, motions, voices, status drawers)
+// builds on this.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "battle/grid/grid_types.h"
+#include "battle/move/paths.h"
+#include "battle/unit/conditions.h"
+#include "battle/unit/job.h"
+#include "platform/gpu/d3dx_math.h"
+
+namespace velmora {
+class core_t;
+}
+
+namespace velmora::battle {
+
+class unit_t : public std::enable_shared_from_this<unit_t> {
+ public:
+  // `battle` holds the registries and the owner list that jobs and paths join.
+  explicit unit_t(core_t* battle = nullptr) : battle(battle) {}
+  virtual ~unit_t() = default;
+  unit_t(const unit_t&) = delete;
+  unit_t& operator=(const unit_t&) = delete;
+
+  bool alive() const { return hp >= 1.0f; }
+  bool is_party() const { return side == 1; }
+  // No queued or current job, no live move in either reference, the motion ends within 0.5 s.
+  bool is_settled() const;
+  // No action lock, no current or pending job, and a party unit with a positive delay or a
+  // motion that ends within 0.5 s.
+  bool is_ready_for_turn() const;
+
+  void update_model_position() { ++model_updates; }
+  // Plays the unit's voice for a battle situation; a unit without a voice prefix (or one
+  // beginning with '*') stays silent.
+  bool speak(int situation);
+  // Back to the standing motion unless busy.
+  void return_to_stand(bool force = false);
+
+  // Files the path in the move references of its axes, registers it for updates and hands
+  // it to the battle's owner list.
+  void start_move(const std::shared_ptr<move::move_t>& path);
+  void start_straight_move(const move::straight_t::param_t& param);
+  void start_horizontal_move(const move::straight_t::param_t& param);
+  void start_parabola_move(const move::parabola_t::param_t& param);
+
+  // Appends a job to the queue; an idle queue starts it.
+  template <class K, class... Args>
+  std::shared_ptr<K> push_job(Args&&... args) {
+    std::shared_ptr<unit_t> self = weak_from_this().lock();
+    auto job = std::make_shared<K>(std::forward<Args>(args)...);
+    jobs.pending.push_back(job);
+    if (self && !jobs.has_current() && !jobs.pending.empty()) jobs.start_next(*this);
+    if (waiting_for_stand) return_to_stand(false);
+    return job;
+  }
+  // The queue's end of `job_t::finish`.
+  void job_done(job::job_t* job);
+
+  core_t* battle;
+  int side = 1;
+  std::int32_t race_id = 0;
+  std::int32_t unit_id = 0;
+  int level = 1;
+  float hp = 1, mp = 0, max_hp = 1, max_mp = 0;
+  box_t box{};
+  D3DXVECTOR3 position{0, 0, 0};
+  std::weak_ptr<move::move_t> horizontal_move;
+  std::weak_ptr<move::move_t> vertical_move;
+  job::queue_t jobs;
+  bool action_lock = false;
+  bool waiting_for_stand = false;
+  double delay = 0;        // party units: a positive delay makes them ready for a turn
+  double motion_left = 0;  // seconds until the current motion ends
+  std::string motion = "*";
+  std::string voice_prefix;
+  conditions_t conditions;
+  int model_updates = 0;
+  int last_situation = 0;  // the situation of the last voice played
+};
+
+// Shuffles the list with the global generator and returns the first unit that spoke.
+std::shared_ptr<unit_t> speak_by_random_unit(std::vector<std::shared_ptr<unit_t>> units, int situation);
+
+}  // namespace velmora::battle

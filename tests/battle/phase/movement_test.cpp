@@ -1,0 +1,186 @@
+// Movement paths and move jobs: timing and end values of straight, horizontal and parabola
+// paths, the parabola's fit, the move references, missing units and a stopped clock; the
+// job queue starting idle units at once; the easing curves.
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "battle/move/move_job.h"
+#include "battle/move/paths.h"
+#include "phase_test_battle.h"
+
+namespace {
+
+using namespace velmora::battle;
+using velmora::battle::testing::battle_holder_t;
+
+TEST(BattleMovePath, ParabolaFitThroughStartMiddleAndEnd) {
+  double m[3][4] = {{1, 1, 1, 0}, {2.25, 1.5, 1, 2}, {4, 2, 1, 0}};
+  move::solve_3x4(m);
+  EXPECT_NEAR(m[0][3], -8.0, 1e-9);
+  EXPECT_NEAR(m[1][3], 24.0, 1e-9);
+  EXPECT_NEAR(m[2][3], -16.0, 1e-9);
+
+  move::parabola_t path(nullptr, {1.0, 0.0, 2.0});
+  EXPECT_EQ(path.shift, 1.0);
+  EXPECT_NEAR(path.a, -8.0, 1e-9);
+  EXPECT_NEAR(path.b, 24.0, 1e-9);
+  EXPECT_NEAR(path.c, -16.0, 1e-9);
+  velmora::advancer::advance_context_t quarter{velmora::advancer::advance_context_t::kClockRuns, 0.25};
+  D3DXVECTOR3 p{0, 0, 0};
+  path.peek_position(p, quarter, nullptr);
+  EXPECT_FLOAT_EQ(p.y, 1.5f);
+  EXPECT_EQ(path.time, 0.0);  // a peek keeps the time
+}
+
+TEST(BattleMovePath, TimingCases) {
+  struct case_t {
+    const char* name;
+    double duration;
+    double start_height;
+    std::vector<std::pair<double, float>> steps;  // elapsed, height after the step
+    int alive_after;                              // steps after which the path is gone (index)
+  };
+  // A jump of 2.0 over 0.2 s: the top at 0.1 s, exactly 0 when 0.2 s have passed; from a
+  // unit in the air the curve starts at its height and still lands at 0.
+  const case_t cases[] = {
+      {"ground", 0.2, 0.0, {{0.1, 2.0f}, {0.1, 0.0f}}, 1},
+      {"air", 0.2, 3.0, {{0.0, 3.0f}, {0.1, 3.5f}, {0.1, 0.0f}}, 2},
+      {"zero duration", 0.0, 1.0, {{0.0, 0.0f}}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    battle_holder_t h;
+    auto unit = h.make_unit();
+    unit->position = {4, static_cast<float>(c.start_height), 5};
+    unit->start_parabola_move({c.duration, 0.0, 2.0});
+    std::weak_ptr<move::move_t> path = unit->vertical_move;
+    ASSERT_FALSE(path.expired());
+    EXPECT_TRUE(unit->horizontal_move.expired());
+    for (std::size_t i = 0; i < c.steps.size(); ++i) {
+      h.frame(c.steps[i].first);
+      EXPECT_NEAR(unit->position.y, c.steps[i].second, 1e-5) << "step " << i;
+      EXPECT_EQ(unit->position.x, 4.0f);
+      EXPECT_EQ(path.expired(), static_cast<int>(i) >= c.alive_after) << "step " << i;
+    }
+    EXPECT_EQ(unit->position.y, 0.0f);  // exact end value, never an extrapolation
+  }
+}
+
+TEST(BattleMovePath, StraightAndHorizontalPaths) {
+  battle_holder_t h;
+  auto unit = h.make_unit();
+  unit->position = {0, 1, 0};
+  unit->start_straight_move({0.4, {4, 3, -8}, {}});
+  EXPECT_FALSE(unit->horizontal_move.expired());
+  EXPECT_FALSE(unit->vertical_move.expired());
+  h.frame(0.1);
+  EXPECT_FLOAT_EQ(unit->position.x, 1.0f);
+  EXPECT_FLOAT_EQ(unit->position.y, 1.5f);
+  EXPECT_FLOAT_EQ(unit->position.z, -2.0f);
+  h.frame(0.1, false);  // the clock stops: nothing moves, no time is counted
+  EXPECT_FLOAT_EQ(unit->position.x, 1.0f);
+  h.frame(0.4);
+  EXPECT_EQ(unit->position.x, 4.0f);
+  EXPECT_EQ(unit->position.z, -8.0f);
+  EXPECT_TRUE(unit->vertical_move.expired());
+
+  // A horizontal path leaves the height to whoever changes it.
+  unit->start_horizontal_move({0.2, {0, 100, 0}, {}});
+  EXPECT_FALSE(unit->horizontal_move.expired());
+  EXPECT_TRUE(unit->vertical_move.expired());
+  unit->position.y = 7;
+  h.frame(0.1);
+  EXPECT_FLOAT_EQ(unit->position.x, 2.0f);
+  EXPECT_EQ(unit->position.y, 7.0f);
+  h.frame(0.1);
+  EXPECT_EQ(unit->position.x, 0.0f);
+  EXPECT_EQ(unit->position.y, 7.0f);
+  EXPECT_TRUE(unit->horizontal_move.expired());
+}
+
+TEST(BattleMovePath, StraightPathTakesTheVerticalReferenceOfARunningParabola) {
+  battle_holder_t h;
+  auto unit = h.make_unit();
+  unit->start_parabola_move({1.0, 0.0, 2.0});
+  auto parabola = unit->vertical_move.lock();
+  unit->start_straight_move({1.0, {1, 0, 0}, {}});
+  EXPECT_NE(unit->vertical_move.lock(), parabola);
+  EXPECT_EQ(unit->vertical_move.lock(), unit->horizontal_move.lock());
+  EXPECT_EQ(h.battle->owned.size(), 2u);  // the old path is not stopped
+}
+
+TEST(BattleMovePath, PathOfAGoneUnitRunsOutItsTime) {
+  battle_holder_t h;
+  auto unit = h.make_unit();
+  unit->start_straight_move({0.2, {1, 1, 1}, {}});
+  std::weak_ptr<move::move_t> path = unit->horizontal_move;
+  unit.reset();
+  h.frame(0.1);
+  EXPECT_FALSE(path.expired());
+  h.frame(0.1);
+  EXPECT_TRUE(path.expired());
+  EXPECT_TRUE(h.battle->owned.empty());
+}
+
+TEST(BattleMoveJob, JobsStartPathsWhenTheirTurnComes) {
+  battle_holder_t h;
+  auto unit = h.make_unit();
+  unit->position = {0, 0, 0};
+  auto first = unit->push_job<job::straight_move_t>(0.2, D3DXVECTOR3{2, 0, 0});
+  EXPECT_EQ(unit->jobs.current.lock(), first);  // an idle queue starts the job at once
+  auto wait = unit->push_job<job::move_wait_t>();
+  auto jump = unit->push_job<job::parabola_move_t>(0.2, 2.0f);
+  EXPECT_EQ(unit->jobs.pending.size(), 2u);  // a busy queue keeps them
+  EXPECT_TRUE(unit->horizontal_move.expired());
+
+  unit->position = {1, 0, 0};  // the path starts from where the unit stands at its begin
+  h.frame(0.1, false);
+  EXPECT_TRUE(unit->horizontal_move.expired());
+  h.frame(0.0);
+  ASSERT_FALSE(unit->horizontal_move.expired());
+  EXPECT_EQ(unit->jobs.current.lock(), wait);
+  h.frame(0.1);
+  EXPECT_FLOAT_EQ(unit->position.x, 1.5f);
+  EXPECT_EQ(unit->jobs.current.lock(), wait);  // waits for the path
+  h.frame(0.1);  // the path ends before the wait job looks, which then finishes
+  EXPECT_EQ(unit->position.x, 2.0f);
+  EXPECT_EQ(unit->jobs.current.lock(), jump);
+  h.frame(0.0);
+  EXPECT_FALSE(unit->vertical_move.expired());
+  EXPECT_FALSE(unit->is_settled());
+  h.frame(0.2);
+  EXPECT_EQ(unit->position.y, 0.0f);
+  EXPECT_TRUE(unit->is_settled());
+}
+
+TEST(BattleMoveJob, JobOfAGoneUnitMakesNoPath) {
+  battle_holder_t h;
+  auto unit = h.make_unit();
+  auto job = unit->push_job<job::straight_move_t>(1.0, D3DXVECTOR3{1, 0, 0});
+  std::weak_ptr<job::job_t> weak = job;
+  job.reset();
+  unit.reset();
+  h.frame(0.1);
+  EXPECT_TRUE(weak.expired());
+  EXPECT_TRUE(h.battle->owned.empty());  // no path joined the owner list
+}
+
+TEST(BattleCurve, Kinds) {
+  struct case_t {
+    curve_t curve;
+    double t, expected;
+  };
+  const case_t cases[] = {
+      {{0, 2.0, 2.0, false}, 0.25, 0.25},   {{0, 1.0, 1.0, true}, 0.25, 0.75},
+      {{1, 1.0, 1.0, false}, 0.25, 0.25},   {{1, 2.0, 1.0, false}, 0.25, 1.0},
+      {{2, 2.0, 1.0, false}, 0.5, 0.25},    {{3, 2.0, 1.0, false}, 0.25, 0.5},
+      {{4, 2.0, 2.0, false}, 0.25, 0.125},  {{4, 2.0, 2.0, false}, 0.75, 0.875},
+      {{5, 2.0, 2.0, false}, 0.125, 0.25},  {{9, 1.0, 1.0, false}, 0.49, 0.0},
+      {{9, 1.0, 1.0, false}, 0.5, 1.0},
+  };
+  for (const auto& c : cases)
+    EXPECT_NEAR(c.curve.evaluate(c.t), c.expected, 1e-12) << "kind " << c.curve.kind << " t " << c.t;
+}
+
+}  // namespace
