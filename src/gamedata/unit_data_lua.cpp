@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "gamedata/unit_data.h"
+#include "gamedata/user_data_store.h"
 #include "script/lua_method.h"
 
 namespace velmora {
@@ -60,43 +61,47 @@ bool SetLapis(U& u, Integer slot, Integer id) {
   return u.set_lapis(static_cast<u32>(slot.value), static_cast<u32>(id.value));
 }
 
+// Every method takes its receiver through the class's own cast.
+template <auto Fn>
+constexpr lua_CFunction M = Method<U, Fn, &cast_unit_data>;
+
 constexpr method_entry_t kMethods[] = {
-    {"get_race", Method<U, &GetRace>},
-    {"is_exist", Method<U, &IsExist>},
-    {"set_exist", Method<U, &SetExist>},
-    {"get_level", Method<U, &GetLevel>},
-    {"set_level", Method<U, &SetLevel>},
-    {"get_exp", Method<U, &GetExp>},
-    {"add_exp", Method<U, &AddExp>},
-    {"get_next_exp", Method<U, &GetNextExp>},
-    {"get_flag", Method<U, &GetFlag>},
-    {"get_element", Method<U, &GetElement>},
-    {"get_element_offense", Method<U, &GetElementOffense>},
-    {"get_element_defense", Method<U, &GetElementDefense>},
-    {"get_hp", Method<U, &GetHp>},
-    {"get_mp", Method<U, &GetMp>},
-    {"get_max_hp", Method<U, &GetMaxHp>},
-    {"get_max_mp", Method<U, &GetMaxMp>},
-    {"set_hp", Method<U, &SetHp>},
-    {"set_mp", Method<U, &SetMp>},
-    {"reset_status", Method<U, &ResetStatus>},
-    {"is_poison", Method<U, &IsPoison>},
-    {"administer_poison", Method<U, &AdministerPoison>},
-    {"set_poison_damage", Method<U, &SetPoisonDamage>},
-    {"reset_bad", Method<U, &ResetBad>},
-    {"get_attack", Method<U, &GetAttack>},
-    {"get_guard", Method<U, &GetGuard>},
-    {"get_magic", Method<U, &GetMagic>},
-    {"get_shield", Method<U, &GetShield>},
-    {"get_master_skill", Method<U, &GetMasterSkill>},
-    {"get_lapis_slots", Method<U, &GetLapisSlots>},
-    {"get_lapis_hole_count", Method<U, &GetLapisHoleCount>},
-    {"get_equip_count", Method<U, &GetEquipCount>},
-    {"get_weapon", Method<U, &GetWeapon>},
-    {"get_lapis", Method<U, &GetLapis>},
-    {"can_equip", Method<U, &CanEquip>},
-    {"set_weapon", Method<U, &SetWeapon>},
-    {"set_lapis", Method<U, &SetLapis>},
+    {"get_race", M<&GetRace>},
+    {"is_exist", M<&IsExist>},
+    {"set_exist", M<&SetExist>},
+    {"get_level", M<&GetLevel>},
+    {"set_level", M<&SetLevel>},
+    {"get_exp", M<&GetExp>},
+    {"add_exp", M<&AddExp>},
+    {"get_next_exp", M<&GetNextExp>},
+    {"get_flag", M<&GetFlag>},
+    {"get_element", M<&GetElement>},
+    {"get_element_offense", M<&GetElementOffense>},
+    {"get_element_defense", M<&GetElementDefense>},
+    {"get_hp", M<&GetHp>},
+    {"get_mp", M<&GetMp>},
+    {"get_max_hp", M<&GetMaxHp>},
+    {"get_max_mp", M<&GetMaxMp>},
+    {"set_hp", M<&SetHp>},
+    {"set_mp", M<&SetMp>},
+    {"reset_status", M<&ResetStatus>},
+    {"is_poison", M<&IsPoison>},
+    {"administer_poison", M<&AdministerPoison>},
+    {"set_poison_damage", M<&SetPoisonDamage>},
+    {"reset_bad", M<&ResetBad>},
+    {"get_attack", M<&GetAttack>},
+    {"get_guard", M<&GetGuard>},
+    {"get_magic", M<&GetMagic>},
+    {"get_shield", M<&GetShield>},
+    {"get_master_skill", M<&GetMasterSkill>},
+    {"get_lapis_slots", M<&GetLapisSlots>},
+    {"get_lapis_hole_count", M<&GetLapisHoleCount>},
+    {"get_equip_count", M<&GetEquipCount>},
+    {"get_weapon", M<&GetWeapon>},
+    {"get_lapis", M<&GetLapis>},
+    {"can_equip", M<&CanEquip>},
+    {"set_weapon", M<&SetWeapon>},
+    {"set_lapis", M<&SetLapis>},
 };
 static_assert(std::size(kMethods) == 36);
 

@@ -161,6 +161,15 @@ std::shared_ptr<unit_data_t> user_data_t::find_or_create_player(std::uint32_t un
   return member;
 }
 
+namespace lua {
+std::shared_ptr<user_data_t> cast_user_data(const std::shared_ptr<full_userdata_t>& object) {
+  return std::dynamic_pointer_cast<user_data_t>(object);
+}
+std::shared_ptr<unit_data_t> cast_unit_data(const std::shared_ptr<full_userdata_t>& object) {
+  return std::dynamic_pointer_cast<unit_data_t>(object);
+}
+}  // namespace lua
+
 std::vector<std::shared_ptr<unit_data_t>> user_data_t::recorded_units(bool existing_only) {
   std::lock_guard<std::recursive_mutex> guard(user_data_lock());
   std::vector<std::shared_ptr<unit_data_t>> out;

@@ -170,6 +170,12 @@ class user_data_t : public lua::full_userdata_t,
   bool loaded_ = false;
 };
 
+namespace lua {
+// A script object as the store or as a member, sharing ownership; empty for another class.
+std::shared_ptr<user_data_t> cast_user_data(const std::shared_ptr<full_userdata_t>& object);
+std::shared_ptr<unit_data_t> cast_unit_data(const std::shared_ptr<full_userdata_t>& object);
+}  // namespace lua
+
 // The live store, made when none lives.
 std::shared_ptr<user_data_t> get_user_data();
 // Detaches the live store after clearing its values, drops the pending payload and sets

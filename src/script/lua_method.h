@@ -6,6 +6,7 @@
 // "exception. TEXT" ("exception." for one without a text).
 //
 //   Method<unit_data_t, &GetLevel>   with   std::int32_t GetLevel(unit_data_t& self, ...)
+//   (a third argument names the class's own cast, cast_object<T> by default)
 //
 // Parameter kinds of a body after the receiver:
 //   Integer            a number; truncated toward zero, saturated to 32 bits, NaN as 0
@@ -174,7 +175,13 @@ Args ReadAll(lua_State* L, std::index_sequence<I...>) {
 
 }  // namespace method_detail
 
-template <class T, auto Fn>
+// The receiver as an object of class T sharing ownership with `object`; empty for another class.
+template <class T>
+std::shared_ptr<T> cast_object(const std::shared_ptr<full_userdata_t>& object) {
+  return std::dynamic_pointer_cast<T>(object);
+}
+
+template <class T, auto Fn, auto Cast = &cast_object<T>>
 int Method(lua_State* L) {
   using B = method_detail::Body<decltype(Fn)>;
   using R = typename B::Result;
@@ -190,7 +197,7 @@ int Method(lua_State* L) {
   failure[0] = 0;
   int count = 0;
   {
-    std::shared_ptr<T> self = std::dynamic_pointer_cast<T>(detail::held_self(L));
+    std::shared_ptr<T> self = Cast(detail::held_self(L));
     lua_settop(L, 0);
     try {
       if constexpr (std::is_void_v<R>) {

@@ -249,6 +249,19 @@ TEST_F(PartyScriptTest, NewRecordsAndStoresAreHandedToTheScriptHost) {
   EXPECT_TRUE(made.expired());
 }
 
+TEST_F(PartyScriptTest, CastsKeepOwnershipAndRefuseOtherClasses) {
+  std::shared_ptr<velmora::lua::full_userdata_t> unit = Store().find_or_create_player(2);
+  std::shared_ptr<velmora::lua::full_userdata_t> store = store_;
+  EXPECT_EQ(velmora::lua::cast_user_data(unit), nullptr);
+  EXPECT_EQ(velmora::lua::cast_unit_data(store), nullptr);
+  const long owners = unit.use_count();
+  std::shared_ptr<velmora::unit_data_t> member = velmora::lua::cast_unit_data(unit);
+  ASSERT_NE(member, nullptr);
+  EXPECT_EQ(member->id(), 2u);
+  EXPECT_EQ(unit.use_count(), owners + 1);
+  EXPECT_EQ(velmora::lua::cast_user_data(store), store_);
+}
+
 std::string ArgumentError(const char* function, int n, const char* given, const char* expected) {
   return std::string("t:1: error in function '") + function + "'.\n     argument #" + std::to_string(n) + " is '" +
          given + "'; '" + expected + "' expected.\n";
