@@ -170,6 +170,8 @@ void ResumeSilently() {
   SkipModeFlag = 0;
   AutoModeFlag = 0;
   s.wheelAccumulator = 0;
+  // The window's geometry places the text laid out during the step, as a frame would set it up.
+  SetupMessageFrame();
   ReplayTime() = 0.0;
   RunScript();
   const double steps = std::trunc(ReplayTime() / 0.1);

@@ -96,7 +96,8 @@ TEST_F(ScriptStackTest, TheStartScriptRunsFromTheArchive) {
                      "\r\nstart: back at top\r\n"),
             std::string::npos)
       << log;
-  EXPECT_EQ(Frames(), "start:top");
+  // The opening goes on at its save point.
+  EXPECT_EQ(Frames(), "start:morning");
   EXPECT_EQ(Processes(), "Script");
   EXPECT_TRUE(Stack().HasLabel(nullptr, "restart"));
 

@@ -1,0 +1,111 @@
+// The real program saves the demo on its third page with the quick-save button, quits, starts
+// again, loads with the quick-load button and shows the third page again, with the party as it
+// was saved.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/scratch_folder.h"
+#include "game_run.h"
+#include "platform/image/png_file.h"
+
+namespace {
+
+// Text shown at once; the voices are switched off so nothing waits for them.
+void WriteSettings(const std::filesystem::path& home) {
+  const auto folder = home / "config/PellumorWorks/Vostrel";
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "settings.cfg") << "; test\nVOSTREL-SETTINGS 1\n\n[main]\n\"TextSpeed\"=dword:0000000c\n"
+                                         << "\"MsgBtnAutoHide\"=dword:00000000\n";
+}
+
+std::size_t Count(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+struct Picture {
+  int w = 0, h = 0;
+  std::vector<std::uint32_t> pixels;
+};
+
+// The share of pixels of a rectangle whose colours differ by more than a small amount.
+double Difference(const Picture& a, const Picture& b, int x0, int y0, int x1, int y1) {
+  int differing = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      const std::uint32_t p = a.pixels[static_cast<std::size_t>(y) * a.w + x];
+      const std::uint32_t q = b.pixels[static_cast<std::size_t>(y) * b.w + x];
+      int d = 0;
+      for (int shift : {0, 8, 16}) d = std::max(d, std::abs(static_cast<int>((p >> shift) & 0xFF) -
+                                                            static_cast<int>((q >> shift) & 0xFF)));
+      differing += d > 48;
+    }
+  return static_cast<double>(differing) / ((x1 - x0) * (y1 - y0));
+}
+
+// White text in the lower window's text lines.
+int LitText(const Picture& p) {
+  int n = 0;
+  for (int y = 476; y < 540; ++y)
+    for (int x = 182; x < 700; ++x) {
+      const std::uint32_t c = p.pixels[static_cast<std::size_t>(y) * p.w + x];
+      n += ((c >> 16) & 0xFF) > 0xA0 && ((c >> 8) & 0xFF) > 0xA0 && (c & 0xFF) > 0xA0;
+    }
+  return n;
+}
+
+TEST(GameSaveRun, AQuickSaveOnTheThirdPageLoadsBackToTheThirdPage) {
+  ScratchFolder scratch;
+  GameRun run{scratch.path()};
+  WriteSettings(scratch.path());
+  // Pages 1 and 2 end with clicks in the picture; on page 3 the pointer goes to the
+  // quick-save button (712, 428) and clicks it.
+  const auto saving = scratch.path() / "save.txt";
+  std::ofstream(saving) << "5 mouse move -2000 -2000\n6 mouse move 400 200\n20 mouse left down\n21 mouse left up\n"
+                        << "40 mouse left down\n41 mouse left up\n"
+                        << "60 mouse move 312 228\n75 mouse left down\n76 mouse left up\n";
+  const std::string before = (scratch.path() / "before.png").string();
+  ASSERT_EQ(run.Run("--frames 110 --input " + saving.string() + " --capture " + before), 0) << run.Err();
+  const std::string first = run.Log();
+  ASSERT_NE(first.find("start: page 2 read\r\n"), std::string::npos) << first;
+  ASSERT_EQ(first.find("start: page 3 read"), std::string::npos) << first;
+  ASSERT_NE(first.find("ExecuteSlotCommand: save 40400: 0\r\n"), std::string::npos) << first;
+  const auto saves = scratch.path() / "data/PellumorWorks/Vostrel/save";
+  EXPECT_TRUE(std::filesystem::exists(saves / "save001.dat"));
+  EXPECT_TRUE(std::filesystem::exists(saves / "save001.bmp"));
+  // The read pages were recorded.
+  EXPECT_TRUE(std::filesystem::exists(saves / "save900.dat"));
+
+  // The second run loads from page 1 with the quick-load button (816, 428).
+  std::filesystem::remove(run.LogPath());
+  const auto loading = scratch.path() / "load.txt";
+  std::ofstream(loading) << "5 mouse move -2000 -2000\n6 mouse move 816 428\n30 mouse left down\n31 mouse left up\n";
+  const std::string after = (scratch.path() / "after.png").string();
+  ASSERT_EQ(run.Run("--frames 90 --input " + loading.string() + " --capture " + after), 0) << run.Err();
+  const std::string second = run.Log();
+  ASSERT_NE(second.find("ExecuteSlotCommand: load 40200: 0\r\n"), std::string::npos) << second;
+  // Only the replay went through page 2; the saved party came back (money 1000, not the 0 a
+  // reset leaves), and no page was shown past the saved one.
+  EXPECT_EQ(Count(second, "start: page 2 read\r\n"), 1u) << second;
+  EXPECT_EQ(Count(second, "start: morning\t1000\r\n"), 2u) << second;
+  EXPECT_EQ(second.find("start: page 3 read"), std::string::npos) << second;
+  EXPECT_EQ(second.find("error"), std::string::npos) << second;
+
+  Picture a, b;
+  ASSERT_TRUE(platform::ReadPngFile(before, &a.w, &a.h, &a.pixels));
+  ASSERT_TRUE(platform::ReadPngFile(after, &b.w, &b.h, &b.pixels));
+  ASSERT_EQ(a.w, b.w);
+  ASSERT_EQ(a.h, b.h);
+  // Both show the third page's line in the lower window, drawn alike.
+  EXPECT_GT(LitText(a), 100);
+  EXPECT_GT(LitText(b), 100);
+  EXPECT_LT(Difference(a, b, 182, 452, 700, 540), 0.02);
+}
+
+}  // namespace
