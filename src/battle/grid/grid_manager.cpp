@@ -58,11 +58,11 @@ grid_manager_t::setup(grid_t size, int near, int far) {
   far_depth = std::max(far, 1);
   world_offset.x = enemy_cell_x * 10000.0f;
   if (!arrow_drawers[0]) {
-    arrow_drawers[0] = std::make_shared<arrow_drawer_t>(1);
+    arrow_drawers[0] = std::make_shared<arrow_drawer_t>(this, 1);
     arrow_drawers[0]->set_priority(3);
   }
   if (!arrow_drawers[1]) {
-    arrow_drawers[1] = std::make_shared<arrow_drawer_t>(2);
+    arrow_drawers[1] = std::make_shared<arrow_drawer_t>(this, 2);
     arrow_drawers[1]->set_priority(4);
   }
   return {arrow_drawers[0], arrow_drawers[1]};

@@ -9,11 +9,13 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <utility>
 #include <vector>
 
+#include "battle/grid/grid_layers.h"
 #include "battle/grid/raw_grid_manager.h"
 #include "framework/advancer.h"
 #include "platform/gpu/d3dx_math.h"
@@ -48,6 +50,13 @@ class unit_cell_query_t {
   virtual bool has_unit_at(grid_t cell) const = 0;
 };
 
+// What an area highlight frames: the cells' world positions; the origin's side gives the
+// quad size.
+struct area_target_t {
+  grid_t origin;
+  std::vector<D3DXVECTOR3> positions;
+};
+
 // The transforms a screen point is unprojected through.
 struct pick_view_t {
   D3DVIEWPORT9 viewport{};
@@ -63,8 +72,9 @@ class grid_manager_t : public raw_grid_manager_t,
  public:
   class arrow_drawer_t : public drawer::drawable_t {
    public:
-    explicit arrow_drawer_t(int layer_set) : layer_set(layer_set) {}
-    void draw() override {}
+    arrow_drawer_t(grid_manager_t* grid, int layer_set) : grid(grid), layer_set(layer_set) {}
+    void draw() override { grid->draw_layer_set(layer_set); }
+    grid_manager_t* grid;
     int layer_set;
   };
   using cell_vector_t = cell_list_t;
@@ -74,9 +84,22 @@ class grid_manager_t : public raw_grid_manager_t,
   // Takes a ready area table (tools and tests).
   explicit grid_manager_t(area_table_t table);
 
-  void advance(const advancer::advance_context_t&) override {}
+  // The per-frame update of the meshes while the clock runs: a rebuild after a change of
+  // the registrations, else the colour fade; the area highlights fade once released.
+  void advance(const advancer::advance_context_t& context) override;
   void prepare() override {}
-  void draw() override {}
+  void draw() override { draw_layer_set(0); }
+  // 0: area highlights and every layer; 1: the target frames; 2: the arrows.
+  void draw_layer_set(int set);
+
+  // A highlight of the target's cells, fully shown while the token lives, fading out over
+  // 2/3 s once it is released; empty when highlights are off or there is no position.
+  std::shared_ptr<void> add_area_highlight(const area_target_t& target);
+
+  // Layers 0..4 and the cell-state layers 0..2; other indexes throw std::out_of_range.
+  grid_layer_t& layer(int index);
+  cell_layer_t& cell_layer(int index);
+  arrow_layer_t& arrow_layer() { return arrow_layer_; }
 
   // Setup and extents.
   std::pair<std::shared_ptr<arrow_drawer_t>, std::shared_ptr<arrow_drawer_t>> setup(grid_t size, int near, int far);
@@ -141,8 +164,19 @@ class grid_manager_t : public raw_grid_manager_t,
   // 0 group flag pairs, 1 single cells, 2 and 3 cell lists tagged with a group, 4 marked cells.
   std::vector<std::weak_ptr<void>> lists[5];
   std::map<int, nearby_pattern_t> patterns[4];
+  // The last live registration of each list at the last rebuild.
+  std::weak_ptr<void> seen_tails[5];
+  std::deque<area_mesh_t> area_meshes;
 
  private:
+  void rebuild();
+  void fade(double elapsed);
+  void fade_area_meshes(double elapsed);
+  void shade_sides();
+  void build_frames_and_arrows(const cell_vector_t& reference);
+  cell_layer_t cell_layers_[3];
+  grid_layer_t frame_layer_;
+  arrow_layer_t arrow_layer_;
   void extend_ring(nearby_pattern_t& pattern, std::size_t length) const;
   void extend_square(nearby_pattern_t& pattern, std::size_t length);
   void mark_changed() { update_pending = rebuild_pending = true; }
