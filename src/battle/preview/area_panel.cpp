@@ -9,6 +9,7 @@
 #include "battle/battle_helpers.h"
 #include "battle/grid/grid_layers.h"
 #include "battle/image_info.h"
+#include "battle/phase/phase_support.h"
 #include "core/files/resource_path.h"
 #include "core/settings.h"
 #include "core/view.h"
@@ -21,11 +22,6 @@
 namespace velmora::battle {
 
 namespace {
-
-// A battle font of a point size at the view scale (face 1, not bold, icons measured).
-menu2::FontPtr panel_font(float points, double scale) {
-  return menu2::GetFont(static_cast<int>(points * scale), 1, false, 0x10400);
-}
 
 // Text 41 is a printf format for one integer; a text with any other conversion is shown
 // as it stands (a format from data never reads an argument it was not given).
@@ -50,25 +46,6 @@ std::string format_reach(const std::string& format, int value) {
   return buffer;
 }
 
-void draw_caption(D3DFont* font, float x, float y, const char* text) {
-  static const D3DXVECTOR2 edge[12] = {{-2, 0}, {-1, 0}, {1, 0},   {2, 0},  {0, -2}, {0, -1},
-                                       {0, 1},  {0, 2},  {-1, -1}, {-1, 1}, {1, -1}, {1, 1}};
-  static const D3DXVECTOR2 centre[1] = {{0, 0}};
-  graphic::render_state_guard_t test(D3DRS_ALPHATESTENABLE, static_cast<DWORD>(FALSE));
-  const DWORD flags = font->flags;
-  const D3DCOLOR colour = font->colour;
-  const int ix = static_cast<int>(x), iy = static_cast<int>(y);
-  font->flags = flags | 0x300;
-  font->colour = 0xFF000000;
-  font->Draw(ix, iy, edge, 12, text);
-  font->colour = 0x7FFFFFFF;
-  font->Draw(ix, iy, centre, 1, text);
-  font->flags = flags;
-  font->colour = 0xFFFFFFFF;
-  font->Draw(ix, iy, centre, 1, text);
-  font->colour = colour;
-}
-
 float sign(float v) { return v > 0 ? 1.0f : (v < 0 ? -1.0f : 0.0f); }
 
 }  // namespace
@@ -90,7 +67,7 @@ area_panel_t::area_panel_t(std::int32_t size, std::int32_t caption_value, cell_l
   frame_position = D3DXVECTOR2(static_cast<float>(-w - 1), static_cast<float>(-w - 1));
   slide_distance = static_cast<float>(-1.05 * (S + 16.0 * scale));
 
-  font = panel_font(S / 16.0 / scale < 14.0 ? 14.0f : 20.0f, scale);
+  font = get_font(S / 16.0 / scale < 14.0 ? 14.0f : 20.0f);
   if (caption_value == caption_self)
     caption = get_bt_text(39).c_str();
   else if (caption_value == caption_allies)
@@ -183,7 +160,8 @@ void area_panel_t::draw() {
       image.draw();
     }
   }
-  if (!caption.empty() && font) draw_caption(font.get(), caption_position.x, caption_position.y, caption.c_str());
+  if (!caption.empty() && font)
+    draw_edged_text(font.get(), static_cast<int>(caption_position.x), static_cast<int>(caption_position.y), caption.c_str());
 }
 
 }  // namespace velmora::battle
