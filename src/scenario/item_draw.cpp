@@ -151,6 +151,11 @@ void DrawCurtains() {
   const float l = static_cast<float>(v.left), t = static_cast<float>(v.top);
   const float r = static_cast<float>(v.right), b = static_cast<float>(v.bottom);
   const float W = static_cast<float>(port.Width), H = static_cast<float>(port.Height);
+  IDirect3DDevice9* d = Device();
+  d->SetTexture(0, nullptr);
+  d->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+  d->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+  d->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
   if (l > 0) {
     const float left[4] = {l - l * e, 0, l, H}, right[4] = {r, 0, r + (W - r) * e, H};
     D3D_ColorFill(left, black);

@@ -73,7 +73,10 @@ void FadeScreen(double time) {
   D3D_SetRenderTarget(nullptr);
   DrawScenarioItems(1.0);
   if (FAILED(CaptureToLayer("FADE", nullptr, 1.0, 199))) return;
+  // The fade runs its whole time before the end removes the layer, whatever the sign of the
+  // time: an end reached beside a running fade would remove the picture at once.
   std::vector<ItemTransition> list{MakeTransition(kTransAlpha, 0, 0, 0, time), MakeTransition(kTransEnd, 0, 0, 0, 0)};
+  list[0].clock.flags |= 2;
   SetLayerTransitions(FindLayer("FADE"), list, 0);
 }
 

@@ -260,4 +260,27 @@ TEST_F(Scene, SurfaceCopiesBetweenMemoryAndTargets) {
   for (auto* s : {plain, target, back, copy}) s->Release();
 }
 
+TEST_F(Scene, AFreshRenderTargetTextureKeepsItsFirstCopy) {
+  // The texture's storage is made by the copy itself, which must still land in it.
+  ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF30A050u, 1.0f, 0), D3D_OK);
+  IDirect3DTexture9* texture = nullptr;
+  ASSERT_EQ(device->CreateTexture(16, 16, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &texture,
+                                  nullptr),
+            D3D_OK);
+  IDirect3DSurface9 *level = nullptr, *back = nullptr, *copy = nullptr;
+  texture->GetSurfaceLevel(0, &level);
+  device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
+  const RECT from{0, 0, 32, 32}, to{0, 0, 16, 16};
+  ASSERT_EQ(device->StretchRect(back, &from, level, &to, D3DTEXF_LINEAR), D3D_OK);
+  device->CreateOffscreenPlainSurface(16, 16, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &copy, nullptr);
+  ASSERT_EQ(device->GetRenderTargetData(level, copy), D3D_OK);
+  D3DLOCKED_RECT lr;
+  copy->LockRect(&lr, nullptr, D3DLOCK_READONLY);
+  EXPECT_EQ(reinterpret_cast<const std::uint32_t*>(static_cast<std::uint8_t*>(lr.pBits) + 8 * lr.Pitch)[8],
+            0xFF30A050u);
+  copy->UnlockRect();
+  for (auto* s : {level, back, copy}) s->Release();
+  texture->Release();
+}
+
 }  // namespace

@@ -8,8 +8,12 @@
 #include <functional>
 #include <set>
 
+#include "core/files/archives.h"
+#include "core/files/resource_path.h"
 #include "graphics/golden_image.h"
 #include "platform/image/png_file.h"
+#include "scenario/game_state.h"
+#include "scenario/message_window.h"
 #include "scenario/picture_commands.h"
 #include "scenario/scenario_items.h"
 #include "scenario_fixture.h"
@@ -338,6 +342,161 @@ TEST_F(ScenarioItemsTest, AStandFadesInOverTheBackground) {
   for (int y = 180; y < 340; ++y)
     for (int x = 216; x < 296; ++x) region.push_back(frame[static_cast<std::size_t>(y) * 1024 + x] | 0xFF000000u);
   ExpectGoldenImage(region, 80, 160, "tests/scenario/golden", "stand_fade.png");
+}
+
+TEST_F(ScenarioItemsTest, TheScreenFadeDissolvesOverItsWholeTimeEitherWay) {
+  LayerCommand("", "", 255, 200, 0, 0, -1, -1, -1);
+  for (double time : {0.5, -0.5}) {
+    FadeScreen(time);
+    CLayer* fade = FindLayer("FADE");
+    ASSERT_NE(fade, nullptr);
+    EXPECT_EQ(FindScenarioItem("FADE")->priority, 199);
+    EXPECT_EQ(fade->captured, 1);
+    AdvanceScenarioItems(0.0);
+    AdvanceScenarioItems(0.25);
+    EXPECT_NEAR(Alpha(fade), 128, 1) << time;
+    AdvanceScenarioItems(0.25);
+    EXPECT_EQ(FindScenarioItem("FADE"), nullptr) << time;
+  }
+}
+
+TEST_F(ScenarioItemsTest, SpritesMoveFadeAndPlayTheirAnimations) {
+  const std::string pak = std::string(VOSTREL_BINARY_DIR) + "/bin/data.pak";
+  std::filesystem::copy_file(pak, std::filesystem::path(Game()) / "data.pak");
+  ASSERT_TRUE(MountArchives(GetResourcePath(0, "*.pak")));
+  WaitForArchives();
+  SpriteCommand("dibo", "cur", 0.5, 0.25, "AUTO", true);
+  ScenarioItem* item = FindScenarioItem("cur");
+  ASSERT_NE(item, nullptr);
+  ASSERT_NE(item->sprite, nullptr);
+  CSprite* s = item->sprite;
+  EXPECT_EQ(item->priority, 110);
+  EXPECT_EQ(s->offset[0], 512.0f);
+  EXPECT_EQ(s->offset[1], 144.0f);
+  EXPECT_EQ(s->animationName, "AUTO");
+  EXPECT_TRUE(s->flags & kSpriteVisible);
+  EXPECT_TRUE(ScenarioItemExists("cur", true));
+  EXPECT_FALSE(ScenarioItemExists("cur", false));
+  // "#cur" clones the sprite with a serial of its own.
+  SpriteCommand("#cur", "twin", 0, 0, "", false);
+  ASSERT_NE(FindScenarioItem("twin"), nullptr);
+  EXPECT_NE(FindScenarioItem("twin")->sprite->serial, s->serial);
+  EXPECT_EQ(FindScenarioItem("twin")->sprite->data, s->data);
+  // A move, a fade, a blend and another animation on the sprite's own fields.
+  Effect(kTransOffset, 0.25, 0, 1.0);
+  Effect(kTransAlpha, 0.0);
+  Effect(kTransBlend, 2);
+  EffectCommand(kTransAnimation, 0, 0, 0, 0, 0, 0, "SKIP", 1000, 1000);
+  Effect(0, 0, 0, 0, "cur");
+  AdvanceScenarioItems(0.5);
+  EXPECT_EQ(s->offset[0], 512.0f + 128.0f);
+  AdvanceScenarioItems(0.5);
+  EXPECT_EQ(s->offset[0], 512.0f + 256.0f);
+  EXPECT_EQ(s->colour >> 24, 0u);
+  EXPECT_EQ(s->blendOverride, 2);
+  EXPECT_EQ(s->animationName, "SKIP");
+  EXPECT_EQ(s->flags & (kSpriteVisible | kSpriteLoop), kSpriteVisible);
+  ClearCommand("cur");
+  EXPECT_EQ(FindScenarioItem("cur"), nullptr);
+  EXPECT_NE(FindScenarioItem("twin"), nullptr);
+}
+
+TEST_F(ScenarioItemsTest, CapturesTakeTheScreenAndRecaptureItLive) {
+  LayerCommand("", "", 255, 255, 0, 0, -1, -1, -1);
+  DrawFrame();
+  CaptureCommand("cap", "", -1, 0.5, 0.1);
+  ScenarioItem* cap = FindScenarioItem("cap");
+  ASSERT_NE(cap, nullptr);
+  EXPECT_EQ(cap->priority, 1);
+  EXPECT_EQ(cap->layer->width, 512u);
+  EXPECT_EQ(cap->layer->position[0], 512.0f);
+  EXPECT_EQ(LastItemName(), "cap");
+  // An unknown source layer makes nothing.
+  EXPECT_EQ(CaptureToLayer("none", "nothing", 1.0, 1), 1);
+  EXPECT_EQ(FindScenarioItem("none"), nullptr);
+  // The background turns green: the capture keeps red until the next recapture.
+  LayerCommand("", "", 255, 0, 255, 0, -1, -1, -1);
+  EXPECT_EQ(At(DrawFrame(), 260, 148), 0xFF0000u);
+  AdvanceScenarioItems(0.05);
+  EXPECT_EQ(At(DrawFrame(), 260, 148), 0xFF0000u);
+  AdvanceScenarioItems(0.05);
+  const auto frame = DrawFrame();
+  EXPECT_EQ(At(frame, 260, 148), 0x00FF00u);
+  EXPECT_EQ(At(frame, 512, 288), 0xFF0000u);  // the old capture, shrunk into the new one
+  // Without its layer the live capture ends.
+  ClearCommand("cap");
+  AdvanceScenarioItems(0.2);
+  LayerCommand("", "cap", 255, 0, 0, 255, 5, 10, 10);
+  AdvanceScenarioItems(0.2);
+  DrawFrame();
+  EXPECT_EQ(FindLayer("cap")->captured, 0);
+}
+
+TEST_F(ScenarioItemsTest, APatchDrawsIntoTheLayersPictureUnlessLimited) {
+  PutPicture("bmp/visual/base.png", 64, 36, [](int, int) { return 0xFFFF0000u; });
+  PutPicture("bmp/visual/dot.png", 8, 8, [](int, int) { return 0xFF0000FFu; });
+  LayerCommand("base", "", 0, 0, 0, 0, -1, 16, 16);
+  g_Settings.LimitDifferenceCG = 1;
+  PatchCommand("dot", "", 600, 0);
+  EXPECT_EQ(At(DrawFrame(), 8, 8), 0xFF0000u);
+  g_Settings.LimitDifferenceCG = 0;
+  PatchCommand("dot", "BG", 0, 0);
+  const auto frame = DrawFrame();
+  EXPECT_EQ(At(frame, 8, 8), 0x0000FFu);
+  EXPECT_EQ(At(frame, 8, 200), 0xFF0000u);
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(Game()) / "LimitDifferenceCGCheck.dat"));
+}
+
+TEST_F(ScenarioItemsTest, AFaceSlidesWithItsWindow) {
+  PutPicture("bmp/face/f_aa.png", 40, 50, [](int, int) { return 0xFFE0C0A0u; });
+  for (bool right : {false, true}) {
+    SetSystemFlagValue(kSystemFlagFaceRight, right);
+    FaceCommand("f_aa");
+    MessageWindow& w = CurrentMessageWindow();
+    ASSERT_NE(w.face, nullptr);
+    EXPECT_EQ(w.faceSide, right ? 1 : 0);
+    EXPECT_EQ(w.face->pivot[0], right ? 40.0f : 0.0f);
+    EXPECT_EQ(w.face->pivot[1], 50.0f);
+    // Halfway through the window's fade-in the face is half out and half transparent.
+    w.state = 2;
+    Scenario().windowFadeTime = 0.1;
+    w.face->Update(0.0);
+    EXPECT_EQ(w.face->position[0], right ? 1024.0f + 20.0f : -20.0f);
+    EXPECT_EQ(w.face->position[1], static_cast<float>(w.originY));
+    EXPECT_EQ(w.face->colour >> 24, 128u);
+    Scenario().windowFadeTime = 0.0;
+    w.face->Update(0.0);
+    EXPECT_EQ(w.face->position[0], right ? 1024.0f : 0.0f);
+  }
+  for (const char* none : {"", "*f_aa", "missing"}) {
+    FaceCommand(none);
+    EXPECT_EQ(CurrentMessageWindow().face, nullptr) << none;
+  }
+  SetSystemFlagValue(kSystemFlagFaceRight, false);
+}
+
+TEST_F(ScenarioItemsTest, CurtainsCoverTheMarginsAndHoldTheScript) {
+  SkipModeFlag = 1;
+  CurtainCommand(true, 0.2);  // no margins at 1024 x 576: nothing waits
+  EXPECT_EQ(Scenario().curtainTime, 0.0);
+  EXPECT_EQ(SkipModeFlag, 0);
+  UpdateView(1024, 500);  // the view leaves bands on its left and right
+  CurtainCommand(true, 0.2);
+  EXPECT_EQ(Scenario().curtainTime, 0.2);
+  SetScenarioBackgroundColour(0xFFFFFFFFu);
+  const RECT v = CurrentView().rect;
+  ASSERT_GT(v.left, 1);
+  AdvanceScenarioItems(0.1);  // half closed: the bands reach the screen's edges at half strength
+  auto frame = DrawFrame();
+  for (int x : {0, static_cast<int>(v.left) - 1}) EXPECT_NEAR(static_cast<int>(At(frame, x, 250) & 0xFF), 128, 2);
+  AdvanceScenarioItems(0.1);
+  frame = DrawFrame();
+  EXPECT_EQ(At(frame, 0, 250), 0u);
+  CurtainCommand(false, 0.0);
+  AdvanceScenarioItems(0.1);
+  EXPECT_EQ(At(DrawFrame(), 0, 250), 0xFFFFFFu);
+  SetScenarioBackgroundColour(0xFF000000u);
+  UpdateView(1024, 576);
 }
 
 }  // namespace

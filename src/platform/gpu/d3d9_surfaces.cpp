@@ -211,6 +211,10 @@ HRESULT IDirect3DDevice9::StretchRect(IDirect3DSurface9* source, const RECT* sou
       stex = temp;
     }
     GLuint dtex = GpuAccess::ColourObject(destination, &dlevel);
+    // Making a render-target texture's storage clears it through the framebuffer bindings:
+    // bind the copy's framebuffers again once both textures exist.
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, backend_->read_fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, backend_->scratch_fbo);
     glFramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
     glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
     glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, stex, slevel);
