@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "battle/phase/root_phase.h"
+#include "battle/unit/unit.h"
 
 namespace velmora::battle {
 
@@ -35,6 +36,17 @@ class condition_phase_t : public root_phase_t {
 
   condition_phase_t(phase_host_t& system, int side, int id, const char* name, int flag)
       : root_phase_t(system, side, id, name), condition_flag(flag) {}
+
+  bool can_begin(const advancer::advance_context_t& context) override;
+  void begin(const advancer::advance_context_t& context) override;
+  void step(const advancer::advance_context_t& context) override;
+
+  // Collects the unit's changes into the batches; whether an entry was added for it.
+  bool handle_unit(unit_t& unit);
+  // Shows one batch; the play timer then holds the next back.
+  void play_batch(batch_t& batch);
+  // One log line per unit whose conditions ended.
+  void report_ended();
 
   int condition_flag;
   double play_timer = 0.0;

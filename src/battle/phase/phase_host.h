@@ -1,11 +1,15 @@
-// What the phase machine needs of the battle it runs in. The battle system is a host: it
-// gives the machine its battle-framework core (owner list, advancables, first-frame and
-// dying flags, result and state bits) and keeps the running-phase reference and the phase
-// counters here. The battle starts the machine with `start_phases` once it is set up.
+// What the phases need of the battle they run in. The battle system is the host: it gives
+// the machine its battle-framework core (owner list, advancables, first-frame and dying
+// flags, result and state bits), keeps the running-phase reference and the phase counters,
+// and offers the units, the grid, the log and the presentation operations the turn phases
+// call. A host that has no presentation yet leaves those operations as they are here: they
+// change nothing on screen. The battle starts the machine with `start_phases` once it is
+// set up.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace velmora {
 class core_t;
@@ -14,11 +18,18 @@ class core_t;
 namespace velmora::battle {
 
 class root_phase_t;
+class unit_t;
+class unit_manager_t;
+class grid_manager_t;
+class log_drawer_t;
 
 class phase_host_t {
  public:
   virtual ~phase_host_t() = default;
   virtual core_t& core() = 0;
+  // The machine has ended: the battle is closed as a released one is (clock and input bits
+  // cleared, hidden, inactive, sent to the bottom) and the creation's reference dropped.
+  virtual void close_after_machine();
 
   // Empty before the first phase and after the machine has ended.
   std::shared_ptr<root_phase_t> current_phase() const { return running_phase.lock(); }
@@ -26,6 +37,50 @@ class phase_host_t {
   std::weak_ptr<root_phase_t> running_phase;
   // Party turns, enemy turns, and a third counter of the enemy's phases.
   std::int32_t phase_counters[3] = {0, 0, INT32_MIN};
+
+  // The battle's parts; null when the battle has none.
+  virtual unit_manager_t* units() { return nullptr; }
+  virtual grid_manager_t* grid() { return nullptr; }
+  virtual log_drawer_t* log() { return nullptr; }
+
+  // -1 when no party unit lives (also when no enemy does), 1 when no counting enemy
+  // lives, else -2; a decided result of the core is returned as it stands.
+  virtual std::int32_t judge_outcome();
+
+  // Cameras. The opening's sweep to the party's side over the given seconds, asked for
+  // while the intro camera member is set; framing of units (kind 1 party, 2 enemies, no
+  // close-up) and of the near column after an advance; each drops the camera override.
+  virtual bool intro_camera() const { return false; }
+  virtual void sweep_opening_camera(double) {}
+  virtual void frame_units(const std::vector<std::shared_ptr<unit_t>>&, int) {}
+  virtual void frame_near_column() {}
+
+  // The dear gauge, the hit and kill counters and the unit effects the turns reset.
+  virtual void show_dear() {}
+  virtual void set_dear_active(bool active) { dear_active = active; }
+  virtual void set_dear(std::int32_t value) { dear_value = value; }
+  virtual void hide_hit_and_kill() {}
+  virtual void take_effect_2500_from_all() {}
+  // Adds a kill to the battle's count (and the party record's best kill chain).
+  virtual void count_kill() { ++kill_count; }
+  // The side's status-focus token: a live one when not `fresh`, else a new one.
+  virtual std::shared_ptr<int> status_focus(int side, bool fresh);
+
+  // Pop-ups and reactions over a unit: numbers of kind 110 damage, 120 HP and 130 MP
+  // recovery; the HP gauge; the damage reaction with its flash; a preeffect on the unit.
+  virtual void pop_number(int, int, unit_t&) {}
+  virtual void pop_hp_gauge(unit_t&, float, float) {}
+  virtual void play_damage(unit_t&, double, std::uint32_t) {}
+  virtual void launch_preeffect(int, unit_t&) {}
+  virtual void refresh_status(unit_t&) {}
+
+  bool dear_active = false;
+  std::int32_t dear_value = 0;
+  std::int32_t kill_count = 0;
+  bool marked_only = false;
+
+ private:
+  std::weak_ptr<int> focus_[3];
 };
 
 // Installs the opening phase for the start mode (1 normal, 2 or 3 off guard; 0 counts as 1).

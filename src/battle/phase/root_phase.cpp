@@ -18,18 +18,20 @@ void root_phase_t::next() {
   suicide();
   phase_host_t& host = system;
   const bool ended = change_phase(phase_request_t{id, self}, host, side);
-  if (ended) {
-    // Closed as a released battle is: the ended bit and the outcome stay as they are. The
-    // frame update holds its own reference, so the process outlives this call.
-    core_t& core = host.core();
-    core.context.flags &= static_cast<std::uint8_t>(
-        ~(advancer::advance_context_t::kClockRuns | advancer::advance_context_t::kOwnsInput |
-          advancer::advance_context_t::kOverlayInput));
-    core.active = false;
-    core.visible = false;
-    SendProcessToBottom(&core);
-    core.drop_ref();
-  }
+  // The frame update holds its own reference, so the process outlives this call.
+  if (ended) host.close_after_machine();
+}
+
+void phase_host_t::close_after_machine() {
+  // Closed as a released battle is: the ended bit and the outcome stay as they are.
+  core_t& c = core();
+  c.context.flags &= static_cast<std::uint8_t>(~(advancer::advance_context_t::kClockRuns |
+                                                 advancer::advance_context_t::kOwnsInput |
+                                                 advancer::advance_context_t::kOverlayInput));
+  c.active = false;
+  c.visible = false;
+  SendProcessToBottom(&c);
+  c.drop_ref();
 }
 
 bool start_phases(phase_host_t& host, int start_mode) {

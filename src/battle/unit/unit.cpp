@@ -54,6 +54,23 @@ void unit_t::start_parabola_move(const move::parabola_t::param_t& param) {
   start_move(std::make_shared<move::parabola_t>(shared_from_this(), param));
 }
 
+void unit_t::set_cell(grid_t cell) {
+  const int width = box.x1 - box.x0, height = box.y1 - box.y0;
+  box = {cell.x, cell.y, cell.x + width, cell.y + height};
+}
+
+bool unit_t::is_engaged(int first_enemy_column, int far_depth) const {
+  return activity >= 1 && (box.x0 < first_enemy_column + far_depth || conditions.has(26));
+}
+
+bool unit_t::consume_activity(int first_enemy_column, int far_depth) {
+  if (!is_engaged(first_enemy_column, far_depth)) return false;
+  --activity;
+  return true;
+}
+
+std::string unit_t::colored_name() const { return (side == 1 ? "[80c0ff]" : "[ff8080]") + name + "[ffffff]"; }
+
 bool unit_t::speak(int situation) {
   if (voice_prefix.empty() || voice_prefix[0] == '*') return false;
   last_situation = situation;

@@ -45,6 +45,18 @@ class unit_t : public std::enable_shared_from_this<unit_t> {
   // Back to the standing motion unless busy.
   void return_to_stand(bool force = false);
 
+  // Puts the box's origin on the cell, keeping its size.
+  void set_cell(grid_t cell);
+  // The box the unit is drawn at.
+  void set_display_cell(const box_t& cell_box) { display_box = cell_box; }
+  // Enemies: an activity count of 1 or more, and the box before the first enemy column
+  // plus the far depth (or condition 26).
+  bool is_engaged(int first_enemy_column, int far_depth) const;
+  // Takes one activity from an engaged unit; whether one was taken.
+  bool consume_activity(int first_enemy_column, int far_depth);
+  // The name in its side's colour tag.
+  std::string colored_name() const;
+
   // Files the path in the move references of its axes, registers it for updates and hands
   // it to the battle's owner list.
   void start_move(const std::shared_ptr<move::move_t>& path);
@@ -72,6 +84,8 @@ class unit_t : public std::enable_shared_from_this<unit_t> {
   int level = 1;
   float hp = 1, mp = 0, max_hp = 1, max_mp = 0;
   box_t box{};
+  box_t display_box{};
+  D3DXVECTOR3 box_size{0, 0, 0};  // what the grid subtracts for the unit's extent
   D3DXVECTOR3 position{0, 0, 0};
   std::weak_ptr<move::move_t> horizontal_move;
   std::weak_ptr<move::move_t> vertical_move;
@@ -82,6 +96,13 @@ class unit_t : public std::enable_shared_from_this<unit_t> {
   double motion_left = 0;  // seconds until the current motion ends
   std::string motion = "*";
   std::string voice_prefix;
+  std::string name;
+  std::uint32_t row_flags = 0;  // the flags of the unit's btUnit row
+  float depth_offset = 0;       // rows the unit stands off its cell
+  std::int32_t activity = 0;
+  bool marked = false;          // a key enemy
+  bool pending_result = false;  // a defeat not yet handed to the battle
+  int results_flushed = 0;
   conditions_t conditions;
   int model_updates = 0;
   int last_situation = 0;  // the situation of the last voice played

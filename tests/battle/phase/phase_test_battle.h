@@ -3,18 +3,48 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "battle/grid/grid_manager.h"
+#include "battle/log_drawer.h"
 #include "battle/phase/phase_host.h"
 #include "battle/unit/unit.h"
+#include "battle/unit/unit_manager.h"
 #include "core/process.h"
 #include "framework/core.h"
 
 namespace velmora::battle::testing {
 
+// Units, grid and log of its own; the presentation calls are written down in `calls`.
 class test_battle_t : public core_t, public phase_host_t {
  public:
   test_battle_t() : core_t(nullptr) {}
   core_t& core() override { return *this; }
+  unit_manager_t* units() override { return &unit_list; }
+  grid_manager_t* grid() override { return &grid_manager; }
+  log_drawer_t* log() override { return &log_lines; }
+  bool intro_camera() const override { return intro; }
+  void sweep_opening_camera(double seconds) override { calls.push_back("sweep " + std::to_string(seconds)); }
+  void frame_units(const std::vector<std::shared_ptr<unit_t>>& list, int kind) override {
+    calls.push_back("frame " + std::to_string(list.size()) + " kind " + std::to_string(kind));
+  }
+  void frame_near_column() override { calls.push_back("near column"); }
+  void pop_number(int kind, int number, unit_t&) override {
+    calls.push_back("pop " + std::to_string(kind) + " " + std::to_string(number));
+  }
+  void play_damage(unit_t&, double, std::uint32_t colour) override {
+    char text[32];
+    std::snprintf(text, sizeof text, "damage %08X", colour);
+    calls.push_back(text);
+  }
+  void launch_preeffect(int id, unit_t&) override { calls.push_back("preeffect " + std::to_string(id)); }
+
+  unit_manager_t unit_list;
+  grid_manager_t grid_manager{area_table_t{}};
+  log_drawer_t log_lines;
+  bool intro = false;
+  std::vector<std::string> calls;
 };
 
 // Owns a test battle with an extra reference (the one a frame update holds), so a machine
@@ -41,6 +71,15 @@ class battle_holder_t {
   std::shared_ptr<unit_t> make_unit(int side = 1) {
     auto unit = std::make_shared<unit_t>(battle);
     unit->side = side;
+    return unit;
+  }
+  // A unit registered with the battle, standing on an inclusive box.
+  std::shared_ptr<unit_t> add_unit(int side, box_t box, float hp = 10) {
+    auto unit = make_unit(side);
+    unit->box = box;
+    unit->hp = hp;
+    unit->max_hp = 100;
+    battle->unit_list.add(unit);
     return unit;
   }
 

@@ -1,0 +1,18 @@
+#include "battle/action_engine.h"
+
+#include "core/random.h"
+
+namespace velmora::battle {
+
+std::mt19937& action_engine() {
+  static std::mt19937 engine = [] {
+    const auto seeds = make_random_seeds();
+    std::seed_seq sequence(seeds.begin(), seeds.end());
+    return std::mt19937(sequence);
+  }();
+  return engine;
+}
+
+double action_uniform() { return static_cast<double>(action_engine()()) * (1.0 / 4294967296.0); }
+
+}  // namespace velmora::battle

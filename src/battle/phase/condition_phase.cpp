@@ -1,0 +1,185 @@
+#include "battle/phase/condition_phase.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+
+#include "battle/action_engine.h"
+#include "battle/battle_helpers.h"
+#include "battle/grid/grid_geometry.h"
+#include "battle/log_drawer.h"
+#include "battle/phase/turn_phases.h"
+#include "battle/phase/unit_scans.h"
+#include "gamedata/bt_tables.h"
+#include "gamedata/bt_text.h"
+
+namespace velmora::battle {
+
+namespace {
+
+constexpr int kPoison = 10;
+constexpr std::uint32_t kPoisonFlash = 0xFF00FF00;
+constexpr int kPoisonPreeffect = 2300;
+constexpr int kPoisonText = 93;
+constexpr int kEndedText = 88, kEndedJoin = 89, kEndedClose = 91;
+constexpr int kConditionNames = 4;
+constexpr int kDamagePop = 110, kHpPop = 120, kMpPop = 130;
+constexpr int kFallSituation = 31, kHurtSituation = 33;
+
+float limited(float value, float change, float maximum) {
+  const float now = value + change;
+  if (now < 1.0f) return 0.0f;
+  return std::max(1.0f, std::min(now, maximum));
+}
+
+std::string format_poison_line(const std::string& name, int number) {
+  char line[4096];
+  std::snprintf(line, sizeof line, get_bt_text(kPoisonText).c_str(), name.c_str(), number);  // NOLINT
+  return line;
+}
+
+}  // namespace
+
+bool condition_phase_t::can_begin(const advancer::advance_context_t& context) {
+  if (!clock_runs(context)) return false;
+  unit_manager_t* units = system.units();
+  return !units || all_ready_for_turn(*units);
+}
+
+void condition_phase_t::begin(const advancer::advance_context_t&) {
+  batches.assign(3, batch_t{});
+  unit_list_t changed;
+  if (unit_manager_t* units = system.units()) {
+    units->walk([&](const std::shared_ptr<unit_t>& u) {
+      if ((side == 1) == u->is_party() && handle_unit(*u)) changed.push_back(u);
+      return true;
+    });
+  }
+  if (changed.empty()) return;
+  batches.erase(std::remove_if(batches.begin(), batches.end(), [](const batch_t& b) { return b.empty(); }),
+                batches.end());
+  system.frame_units(changed, side);
+  play_timer = 0.5;
+}
+
+bool condition_phase_t::handle_unit(unit_t& unit) {
+  bool added = false;
+  if (unit.alive()) {
+    if (condition_flag == 0) {
+      if (const auto* poison = unit.conditions.find(kPoison)) {
+        std::pair<double, double> sums{0.0, 0.0};
+        for (const auto& instance : *poison) instance.add_to(sums);
+        if (sums.first != 0.0 || sums.second != 0.0) {
+          const double d = unit.max_hp * sums.second + sums.first;
+          const int number = std::max(1, round_half_even(d));
+          float change = static_cast<float>(-d);
+          if (change > -1.0f && change < 0.0f) change = -1.0f;
+          if (change > 0.0f && change < 1.0f) change = 1.0f;
+          change_t entry;
+          entry.unit = unit.weak_from_this();
+          entry.hp_change = change;
+          entry.flash_colour = kPoisonFlash;
+          entry.number = number;
+          entry.is_damage = 1;
+          entry.preeffect_id = kPoisonPreeffect;
+          entry.log_texts.push_back(format_poison_line(unit.colored_name(), number));
+          batches[0].push_back(std::move(entry));
+          added = true;
+        }
+      }
+    }
+    std::vector<int> ended_ids;
+    if (unit.conditions.tick(condition_flag, ended_ids)) system.refresh_status(unit);
+    if (!ended_ids.empty()) ended.push_back({unit.weak_from_this(), std::move(ended_ids)});
+  } else if (unit.conditions.clear()) {
+    system.refresh_status(unit);
+  }
+  unit.conditions.recompute_mask();
+  return added;
+}
+
+void condition_phase_t::play_batch(batch_t& batch) {
+  std::map<unit_t*, std::pair<std::shared_ptr<unit_t>, std::set<int>>> preeffects;
+  for (change_t& entry : batch) {
+    std::shared_ptr<unit_t> unit = entry.unit.lock();
+    if (!unit) continue;
+    const float old_hp = unit->hp;
+    unit->hp = limited(unit->hp, entry.hp_change, unit->max_hp);
+    unit->mp = limited(unit->mp, entry.mp_change, unit->max_mp);
+    const bool fell = unit->hp < 1.0f;
+    if (((old_hp < 1.0f && !fell) || fell) && unit->conditions.clear()) system.refresh_status(*unit);
+    play_timer = std::max(play_timer, 0.5);
+    if (!entry.is_damage && !fell) {
+      if (entry.show_hp_recovery) system.pop_number(kHpPop, entry.number, *unit);
+      else if (entry.show_mp_recovery) system.pop_number(kMpPop, entry.number, *unit);
+    } else {
+      system.pop_hp_gauge(*unit, old_hp, unit->hp);
+      system.pop_number(kDamagePop, entry.number, *unit);
+      unit->speak(fell ? kFallSituation : kHurtSituation);
+      system.play_damage(*unit, 0.5, entry.flash_colour);
+      play_timer = std::max(play_timer, 1.5);
+    }
+    if (entry.preeffect_id != 0) {
+      auto& slot = preeffects[unit.get()];
+      slot.first = unit;
+      slot.second.insert(entry.preeffect_id);
+    }
+    if (fell) {
+      unit->push_job<job::burial_outfit_t>(std::uint8_t{1});
+      if (unit->side == 2) {
+        if (unit->pending_result) {
+          unit->pending_result = false;
+          ++unit->results_flushed;
+        }
+        system.count_kill();
+        if (!system.dear_active) {
+          const dear_row_t* row = find_dear_row(std::max(system.dear_value, 0));
+          if (row && row->chance > action_uniform()) system.set_dear(row->threshold);
+        }
+        D3DXVECTOR3 target = unit->position;
+        target.x += geometry::enemy_cell_x / 2;
+        if (unit->depth_offset != 0) target.z -= unit->depth_offset * geometry::party_cell_z;
+        unit->push_job<job::retreat_t>((unit->row_flags & 0x20u) ? 1 : 2, target);
+      }
+    }
+    if (log_drawer_t* log = system.log())
+      for (const auto& text : entry.log_texts) log->push_formatted(text);
+  }
+  for (auto& [raw, slot] : preeffects)
+    for (int id : slot.second) system.launch_preeffect(id, *slot.first);
+}
+
+void condition_phase_t::report_ended() {
+  log_drawer_t* log = system.log();
+  for (auto& entry : ended) {
+    std::shared_ptr<unit_t> unit = entry.unit.lock();
+    if (!unit || !unit->alive() || !log) continue;
+    std::sort(entry.ids.begin(), entry.ids.end());
+    entry.ids.erase(std::unique(entry.ids.begin(), entry.ids.end()), entry.ids.end());
+    std::string names;
+    for (std::size_t i = 0; i < entry.ids.size(); ++i) {
+      if (i) names += get_bt_text(kEndedJoin).c_str();
+      names += get_bt_text_entry(kConditionNames, entry.ids[i]).c_str();
+    }
+    log->printf("%s%s%s%s", unit->colored_name().c_str(), get_bt_text(kEndedText).c_str(), names.c_str(),
+                get_bt_text(kEndedClose).c_str());
+  }
+  ended.clear();
+}
+
+void condition_phase_t::step(const advancer::advance_context_t& context) {
+  if (!clock_runs(context)) return;
+  play_timer -= context.elapsed;
+  if (play_timer > 0) return;
+  while (!batches.empty()) {
+    batch_t batch = std::move(batches.front());
+    batches.pop_front();
+    play_batch(batch);
+    if (play_timer > 0) return;
+  }
+  report_ended();
+  next();
+}
+
+}  // namespace velmora::battle

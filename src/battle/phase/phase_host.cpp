@@ -1,0 +1,33 @@
+#include "battle/phase/phase_host.h"
+
+#include "battle/unit/unit_manager.h"
+#include "framework/core.h"
+
+namespace velmora::battle {
+
+std::int32_t phase_host_t::judge_outcome() {
+  const std::int32_t decided = core().result;
+  if (decided >= -1) return decided;
+  bool party = false, enemy = false;
+  if (unit_manager_t* list = units()) {
+    list->walk([&](const std::shared_ptr<unit_t>& u) {
+      if (!u->alive()) return true;
+      if (u->is_party()) party = true;
+      else if (!marked_only || u->marked) enemy = true;
+      return !(party && enemy);
+    });
+  }
+  if (!party) return -1;
+  return enemy ? -2 : 1;
+}
+
+std::shared_ptr<int> phase_host_t::status_focus(int side, bool fresh) {
+  std::weak_ptr<int>& slot = focus_[side == 1 ? 1 : 2];
+  if (!fresh)
+    if (std::shared_ptr<int> live = slot.lock()) return live;
+  auto token = std::make_shared<int>(side);
+  slot = token;
+  return token;
+}
+
+}  // namespace velmora::battle
