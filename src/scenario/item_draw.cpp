@@ -1,13 +1,15 @@
 // Drawing the scenario's pictures: the mode under the scenario first, then every item in
 // list order inside the view (a layer with a rule picture as a wipe, through the
-// "transition" effect or, without one, the rule's alpha against the layer's), then the
-// curtains over the view's margins.
+// "transition" effect or, without one, the rule's alpha against the layer's), the
+// scenario's effects, then the curtains over the view's margins. Screen captures and the
+// screen fade take this whole picture.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "core/process.h"
 #include "core/view.h"
+#include "framework/effect/scenario_effects.h"
 #include "graphics/d3d_camera.h"
 #include "graphics/d3d_effect.h"
 #include "scenario/game_state.h"
@@ -218,5 +220,6 @@ void DrawScenarioItems(double alpha) {
       DrawSprite(*item, alpha);
   }
   D3D_SetViewport(&whole);
+  DrawScenarioEffects();
   DrawCurtains();
 }

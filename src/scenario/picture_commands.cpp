@@ -22,6 +22,7 @@
 #include "scenario/scenario_modes.h"
 #include "scenario/scenario_neighbours.h"
 #include "scenario/scenario_state.h"
+#include "scenario/script_state.h"
 #include "scenario/save/slot_files.h"
 #include "scenario/system_flags.h"
 #include "script/script_stack.h"
@@ -189,7 +190,7 @@ void TransCommand(const char* itemName, const char* rule, double seconds) {
 
 void StandCommand(const char* name, int position, double seconds, int curve) {
   double time = g_Settings.AdvEffectEnable ? (seconds < 0 ? 0.3 : Bounded(seconds, 3600.0)) : 0.0;
-  if (Scenario().skipNow) time = 0;
+  if (Scenario().skipNow || IsReplayActive()) time = 0;
   if (curve == 1000) curve = 0;
   if ((!name || !*name) && position == 1) {
     FadeScreen(time);

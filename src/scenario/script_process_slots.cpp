@@ -219,8 +219,7 @@ int CScriptProcess::Draw() {
   if (!g_d3dApp || !g_d3dApp->HasDevice()) return 1;
   D3D_SetRenderTarget(nullptr);
   g_d3dApp->Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, ScenarioBackgroundColour(), 1.0f, 0);
-  DrawScenarioItems();
-  DrawScenarioEffects();
+  DrawScenarioItems();  // the scenario's effects come with the items
   RefreshButtons();
   if (AutoModeFlag || Scenario().skipNow)
     ShowModeOn();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -137,6 +138,25 @@ TEST_F(ScenarioItemsTest, EachKindChangesItsField) {
   Effect(0, 0, 0, 0, "L");
   EXPECT_EQ(FindScenarioItem("L"), nullptr);
   EXPECT_EQ(PendingTransitionCount(), 0u);
+}
+
+TEST_F(ScenarioItemsTest, ScrollingMovesTheCoordinatesAndTheFilterFollowsTheChanges) {
+  LayerCommand("", "L", 255, 255, 255, 255, 5, 100, 100);
+  CLayer* l = FindLayer("L");
+  AdvanceScenarioItems(0.1);
+  EXPECT_EQ(l->filter, D3DTEXF_POINT);  // unscaled, unturned and still
+  Effect(kTransScroll, 0.75, 0);
+  Effect(0, 0, 0, 0, "L");
+  auto u = [&](int vertex) {
+    float v = 0;
+    std::memcpy(&v, l->vertices.data() + static_cast<std::size_t>(vertex) * l->vertexStride + 20, sizeof v);
+    return v;
+  };
+  for (float expected : {0.75f, 0.5f, 0.25f, 1.0f}) {  // u of the left corners, kept in [-1, 1]
+    AdvanceScenarioItems(1.0);
+    EXPECT_FLOAT_EQ(u(0), expected);
+    EXPECT_EQ(l->filter, D3DTEXF_LINEAR);
+  }
 }
 
 TEST_F(ScenarioItemsTest, RepeatStartsTheListAgain) {
