@@ -7,11 +7,13 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <set>
 #include <vector>
 
 #include "core/scratch_folder.h"
 #include "game_run.h"
 #include "platform/image/png_file.h"
+#include "scenario/save/save_thumbnail.h"
 
 namespace {
 
@@ -78,7 +80,15 @@ TEST(GameSaveRun, AQuickSaveOnTheThirdPageLoadsBackToTheThirdPage) {
   ASSERT_NE(first.find("ExecuteSlotCommand: save 40400: 0\r\n"), std::string::npos) << first;
   const auto saves = scratch.path() / "data/PellumorWorks/Vostrel/save";
   EXPECT_TRUE(std::filesystem::exists(saves / "save001.dat"));
-  EXPECT_TRUE(std::filesystem::exists(saves / "save001.bmp"));
+  // The thumbnail is bound to slot 0 and shows the scenario screen (not one flat colour).
+  save::ThumbnailContent thumbnail;
+  ASSERT_TRUE(save::ParseThumbnailFile(
+      reinterpret_cast<const std::uint8_t*>(ScratchFolder::Read((saves / "save001.bmp").string()).data()),
+      std::filesystem::file_size(saves / "save001.bmp"), 0, &thumbnail));
+  std::set<std::uint32_t> colours;
+  for (std::size_t i = 54; i + 3 < thumbnail.bitmap.size(); i += 4)
+    colours.insert(thumbnail.bitmap[i] | thumbnail.bitmap[i + 1] << 8 | thumbnail.bitmap[i + 2] << 16);
+  EXPECT_GT(colours.size(), 50u);
   // The read pages were recorded.
   EXPECT_TRUE(std::filesystem::exists(saves / "save900.dat"));
 

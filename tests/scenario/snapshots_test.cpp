@@ -1,0 +1,95 @@
+// Snapshots of a stable scene: short transitions, menus and waits hold them; the capture is
+// 256 x 144 of the drawn frame; auto saves get their thumbnails at the next stable frame.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "graphics/d3d_texture.h"
+#include "scenario/save/save_thumbnail.h"
+#include "scenario/save/slot_list.h"
+#include "scenario/snapshots.h"
+#include "scenario_fixture.h"
+
+namespace {
+
+class SnapshotsTest : public ScenarioTest {
+ protected:
+  void SetUp() override {
+    ScenarioTest::SetUp();
+    Snapshots() = SnapshotState{};
+  }
+  void TearDown() override {
+    SetShortTransitionQuery(nullptr);
+    ReleaseSnapshotTextures();
+    Snapshots() = SnapshotState{};
+    ScenarioTest::TearDown();
+  }
+};
+
+TEST_F(SnapshotsTest, AShortTransitionHoldsTheSnapshotAndALongOneDoesNot) {
+  struct Case {
+    double fade;  // seconds of the running transition; 0 for none
+    bool requested;
+  };
+  const Case cases[] = {{0.0, true}, {2.0, false}, {3.0, false}, {5.0, true}, {0.5, false}};
+  for (const Case& c : cases) {
+    Snapshots().requested = false;
+    SetShortTransitionQuery([&] { return IsShortSceneTransition(c.fade); });
+    CheckSceneStable();
+    EXPECT_EQ(Snapshots().requested, c.requested) << c.fade;
+    EXPECT_EQ(Snapshots().slotsPending, c.requested) << c.fade;
+  }
+}
+
+TEST_F(SnapshotsTest, MenusWaitsHoldsAndManualSnapshotsDecideTheRequest) {
+  SetShortTransitionQuery([] { return false; });
+  auto check = [] {
+    Snapshots().requested = false;
+    CheckSceneStable();
+    return Snapshots().requested;
+  };
+  EXPECT_TRUE(check());
+  NoteSnapshotWait();  // a wait that asked for a new thumbnail: not this frame
+  EXPECT_FALSE(check());
+  EXPECT_TRUE(check());
+  Snapshots().hold = 1;
+  EXPECT_FALSE(check());
+  Snapshots().hold = 0;
+  CProcess* menu = new CProcess("SystemMenu");
+  EXPECT_FALSE(check());
+  menu->Release();
+  // Manual snapshots: only a forced request, then none until the next page forces one.
+  SetSystemFlagValue(kSystemFlagManualSnapshots, true);
+  Snapshots().forced = false;
+  EXPECT_FALSE(check());
+  RequestSaveSnapshot(true);
+  EXPECT_TRUE(Snapshots().requested);
+  EXPECT_TRUE(check());
+  SetSystemFlagValue(kSystemFlagManualSnapshots, false);
+}
+
+TEST_F(SnapshotsTest, TheCaptureIsTheDrawnFrameAndPendingSlotsGetTheirThumbnails) {
+  StartScript("top = function() _text('snap') page(1) while true do wait() end end,");
+  Frame();
+  g_d3dApp->BeginScene();
+  FindProcess(nullptr)->Draw();
+  AddSnapshotText("page [FF0000]text[]");
+  QueueSnapshotSlot(103);
+  Snapshots().slotsPending = true;
+  g_d3dApp->EndScene();
+  ProcessSnapshotRequests();
+  ASSERT_NE(Snapshots().snapshot, nullptr);
+  EXPECT_EQ(Snapshots().snapshot->imageWidth, 256u);
+  EXPECT_EQ(Snapshots().snapshot->imageHeight, 144u);
+  EXPECT_TRUE(Snapshots().pendingSlots.empty());
+  save::ThumbnailContent content;
+  ASSERT_TRUE(save::ReadThumbnailFile(save::SlotThumbnailPath(103).c_str(), 103, &content));
+  EXPECT_EQ(content.label, "snappage text");  // the page's own line and the added text
+  EXPECT_EQ(content.bitmap.size(), 54u + 256u * 144u * 4u);
+  // The text starts again after a snapshot.
+  AddSnapshotText("next");
+  EXPECT_EQ(Snapshots().text, "next");
+}
+
+}  // namespace
