@@ -25,7 +25,15 @@ class move_t : public job_t {
       : param{duration, 0.0, static_cast<double>(height)} {}
 
   void begin(const advancer::advance_context_t&) override {
-    if (std::shared_ptr<unit_t> unit = owner()) unit->start_move(std::make_shared<P>(unit, param));
+    if (std::shared_ptr<unit_t> unit = owner()) {
+      if constexpr (std::is_same_v<P, move::parabola_t>) {
+        unit->start_parabola_move(param);
+      } else if constexpr (std::is_same_v<P, move::horizontal_t>) {
+        unit->start_horizontal_move(param);
+      } else {
+        unit->start_straight_move(param);
+      }
+    }
     finish();
   }
 
