@@ -6,7 +6,8 @@ half the reference screen and shown at scale 2; stand/s_ar01l, s_ar01r, s_mi01l 
 are two characters' standing figures, each in a left and a right variant (the variant faces
 the middle of the screen); face/f_mi01 is a face for the message window; trans/wipe01 is a
 rule picture for wipes (grey and alpha both run from black at the left to white at the
-right, with a wave). Run it again after changing a design.
+right, with a wave); visual/moon is a difference picture drawn into bg02 (its wall colour
+around a crescent). Run it again after changing a design.
 """
 import math
 import os
@@ -89,6 +90,11 @@ def face(x, y):
     return [0, 0, 0, 0]
 
 
+def moon(x, y):
+    lit = math.hypot(x - 14, y - 14) < 11 and math.hypot(x - 19, y - 11) >= 9
+    return [250, 240, 190] if lit else [60, 48, 80]
+
+
 def wipe(x, y):
     v = 255 * min(1.0, max(0.0, x / 255 + 0.08 * math.sin(y / 9.0)))
     return [v, v, v, v]
@@ -103,3 +109,4 @@ if __name__ == "__main__":
             save("stand/" + name + side, w, h, p)
     save("face/f_mi01", 128, 128, face)
     save("trans/wipe01", 256, 144, wipe)
+    save("visual/moon", 28, 28, moon, alpha=False)
