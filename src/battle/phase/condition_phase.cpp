@@ -43,14 +43,14 @@ std::string format_poison_line(const std::string& name, int number) {
 
 bool condition_phase_t::can_begin(const advancer::advance_context_t& context) {
   if (!clock_runs(context)) return false;
-  unit_manager_t* units = system.unit_list();
+  unit_manager_t* units = system.units();
   return !units || all_ready_for_turn(*units);
 }
 
 void condition_phase_t::begin(const advancer::advance_context_t&) {
   batches.assign(3, batch_t{});
   unit_list_t changed;
-  if (unit_manager_t* units = system.unit_list()) {
+  if (unit_manager_t* units = system.units()) {
     units->walk([&](const std::shared_ptr<unit_t>& u) {
       if ((side == 1) == u->is_party() && handle_unit(*u)) changed.push_back(u);
       return true;
@@ -133,8 +133,8 @@ void condition_phase_t::play_batch(batch_t& batch) {
           ++unit->results_flushed;
         }
         system.count_kill();
-        if (!system.dear_is_active()) {
-          const dear_row_t* row = find_dear_row(std::max(system.dear_level(), 0));
+        if (!system.dear_active) {
+          const dear_row_t* row = find_dear_row(std::max(system.dear_value, 0));
           if (row && row->chance > action_uniform()) system.set_dear(row->threshold);
         }
         D3DXVECTOR3 target = unit->position;
@@ -143,7 +143,7 @@ void condition_phase_t::play_batch(batch_t& batch) {
         unit->push_job<job::retreat_t>((unit->row_flags & 0x20u) ? 1 : 2, target);
       }
     }
-    if (log_drawer_t* log = system.battle_log())
+    if (log_drawer_t* log = system.log())
       for (const auto& text : entry.log_texts) log->push_formatted(text);
   }
   for (auto& [raw, slot] : preeffects)
@@ -151,7 +151,7 @@ void condition_phase_t::play_batch(batch_t& batch) {
 }
 
 void condition_phase_t::report_ended() {
-  log_drawer_t* log = system.battle_log();
+  log_drawer_t* log = system.log();
   for (auto& entry : ended) {
     std::shared_ptr<unit_t> unit = entry.unit.lock();
     if (!unit || !unit->alive() || !log) continue;

@@ -23,7 +23,7 @@ bool end_check_phase_t::can_begin(const advancer::advance_context_t& context) {
   }
   if (judged == -2) return true;
   if (!clock_runs(context)) return false;
-  unit_manager_t* units = system.unit_list();
+  unit_manager_t* units = system.units();
   return !units || all_settled(*units);
 }
 
@@ -32,8 +32,8 @@ void end_check_phase_t::begin(const advancer::advance_context_t&) {
 }
 
 bool pc_advance_phase_t::can_begin(const advancer::advance_context_t& context) {
-  grid_manager_t* grid = system.grid_manager();
-  unit_manager_t* units = system.unit_list();
+  grid_manager_t* grid = system.grid();
+  unit_manager_t* units = system.units();
   if (target_column == 0) {
     target_column = kNothing;
     if (units) target_column = enemy_min_x0(*units, kNothing);
@@ -45,8 +45,8 @@ bool pc_advance_phase_t::can_begin(const advancer::advance_context_t& context) {
 }
 
 void pc_advance_phase_t::begin(const advancer::advance_context_t&) {
-  grid_manager_t* grid = system.grid_manager();
-  unit_manager_t* units = system.unit_list();
+  grid_manager_t* grid = system.grid();
+  unit_manager_t* units = system.units();
   if (!grid || !units || target_column == kNothing) return;
   const int first = grid->extent[side_enemy].x0;
   const int target = target_column;
@@ -74,12 +74,12 @@ void pc_advance_phase_t::begin(const advancer::advance_context_t&) {
 
 bool en_advance_phase_t::can_begin(const advancer::advance_context_t& context) {
   if (!clock_runs(context)) return false;
-  unit_manager_t* units = system.unit_list();
+  unit_manager_t* units = system.units();
   return !units || all_enemies_settled(*units);
 }
 
 void en_advance_phase_t::begin(const advancer::advance_context_t&) {
-  unit_manager_t* list = system.unit_list();
+  unit_manager_t* list = system.units();
   if (side != 1 || !list) return;
   unit_list_t enemies = living_enemies(*list);
   if (enemies.size() >= 2)
@@ -109,7 +109,7 @@ void en_advance_phase_t::step(const advancer::advance_context_t& context) {
     next();
     return;
   }
-  grid_manager_t* grid = system.grid_manager();
+  grid_manager_t* grid = system.grid();
   for (const auto& weak : units) {
     std::shared_ptr<unit_t> u = weak.lock();
     if (!u || !u->alive()) continue;

@@ -9,11 +9,11 @@ std::int32_t phase_host_t::judge_outcome() {
   const std::int32_t decided = core().result;
   if (decided >= -1) return decided;
   bool party = false, enemy = false;
-  if (unit_manager_t* list = unit_list()) {
+  if (unit_manager_t* list = units()) {
     list->walk([&](const std::shared_ptr<unit_t>& u) {
       if (!u->alive()) return true;
       if (u->is_party()) party = true;
-      else if (!only_marked_count() || u->marked) enemy = true;
+      else if (!marked_only || u->marked) enemy = true;
       return !(party && enemy);
     });
   }

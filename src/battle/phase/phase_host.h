@@ -39,9 +39,9 @@ class phase_host_t {
   std::int32_t phase_counters[3] = {0, 0, INT32_MIN};
 
   // The battle's parts; null when the battle has none.
-  virtual unit_manager_t* unit_list() { return nullptr; }
-  virtual grid_manager_t* grid_manager() { return nullptr; }
-  virtual log_drawer_t* battle_log() { return nullptr; }
+  virtual unit_manager_t* units() { return nullptr; }
+  virtual grid_manager_t* grid() { return nullptr; }
+  virtual log_drawer_t* log() { return nullptr; }
 
   // -1 when no party unit lives (also when no enemy does), 1 when no counting enemy
   // lives, else -2; a decided result of the core is returned as it stands.
@@ -57,18 +57,12 @@ class phase_host_t {
 
   // The dear gauge, the hit and kill counters and the unit effects the turns reset.
   virtual void show_dear() {}
-  virtual bool dear_is_active() const { return dear_active_; }
-  virtual void set_dear_active(bool active) { dear_active_ = active; }
-  // The dear value as stored (may be below 0).
-  virtual std::int32_t dear_level() const { return dear_level_; }
-  virtual void set_dear(std::int32_t value) { dear_level_ = value; }
+  virtual void set_dear_active(bool active) { dear_active = active; }
+  virtual void set_dear(std::int32_t value) { dear_value = value; }
   virtual void hide_hit_and_kill() {}
   virtual void take_effect_2500_from_all() {}
   // Adds a kill to the battle's count (and the party record's best kill chain).
-  virtual void count_kill() { ++kills_; }
-  virtual std::int32_t kills() const { return kills_; }
-  // Only marked enemies count for victory.
-  virtual bool only_marked_count() const { return false; }
+  virtual void count_kill() { ++kill_count; }
   // The side's status-focus token: a live one when not `fresh`, else a new one.
   virtual std::shared_ptr<int> status_focus(int side, bool fresh);
 
@@ -80,11 +74,13 @@ class phase_host_t {
   virtual void launch_preeffect(int, unit_t&) {}
   virtual void refresh_status(unit_t&) {}
 
+  bool dear_active = false;
+  std::int32_t dear_value = 0;
+  std::int32_t kill_count = 0;
+  bool marked_only = false;
+
  private:
   std::weak_ptr<int> focus_[3];
-  bool dear_active_ = false;
-  std::int32_t dear_level_ = 0;
-  std::int32_t kills_ = 0;
 };
 
 // Installs the opening phase for the start mode (1 normal, 2 or 3 off guard; 0 counts as 1).

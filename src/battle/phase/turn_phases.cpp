@@ -17,7 +17,7 @@ constexpr int kPartyTurnText = 94;
 constexpr int kEnemyTurnText = 95;
 
 bool all_ready(phase_host_t& system) {
-  unit_manager_t* units = system.unit_list();
+  unit_manager_t* units = system.units();
   return !units || all_ready_for_turn(*units);
 }
 
@@ -28,17 +28,17 @@ bool clock_runs(const advancer::advance_context_t& context) {
 }
 
 void widen_enemy_columns(phase_host_t& system) {
-  grid_manager_t* grid = system.grid_manager();
+  grid_manager_t* grid = system.grid();
   if (!grid) return;
   int column = grid->extent[side_enemy].x0 + grid->near_depth - 1;
-  if (unit_manager_t* units = system.unit_list()) column = enemy_max_x1(*units, column);
+  if (unit_manager_t* units = system.units()) column = enemy_max_x1(*units, column);
   grid->extend_columns(column);
 }
 
 void opening_phase_t::begin(const advancer::advance_context_t&) {
   if (!system.intro_camera()) return;
   int span = 1;
-  if (grid_manager_t* grid = system.grid_manager()) span = grid->extent[side_enemy].x1 - grid->extent[side_enemy].x0;
+  if (grid_manager_t* grid = system.grid()) span = grid->extent[side_enemy].x1 - grid->extent[side_enemy].x0;
   camera_timer = std::sqrt(static_cast<double>(std::max(span, 1) + 1)) - 0.5;
   system.sweep_opening_camera(camera_timer);
 }
@@ -51,7 +51,7 @@ void opening_phase_t::step(const advancer::advance_context_t& context) {
   }
   if (once) {
     once = false;
-    unit_manager_t* units = system.unit_list();
+    unit_manager_t* units = system.units();
     if (side == 1 && units) {
       unit_list_t enemies, party;
       units->walk([&](const std::shared_ptr<unit_t>& u) {
@@ -76,7 +76,7 @@ void begin_turn_phase_t::begin(const advancer::advance_context_t&) {
   system.show_dear();
   system.set_dear_active(false);
   system.take_effect_2500_from_all();
-  if (log_drawer_t* log = system.battle_log()) {
+  if (log_drawer_t* log = system.log()) {
     const char* format = get_bt_text(side == 1 ? kPartyTurnText : kEnemyTurnText).c_str();
     log->printf(format, system.phase_counters[index]);  // NOLINT: the format is data
   }
@@ -84,15 +84,15 @@ void begin_turn_phase_t::begin(const advancer::advance_context_t&) {
 
 bool decrement_phase_t::can_begin(const advancer::advance_context_t& context) {
   if (!clock_runs(context)) return false;
-  unit_manager_t* list = system.unit_list();
+  unit_manager_t* list = system.units();
   return !list || all_settled(*list);
 }
 
 void decrement_phase_t::begin(const advancer::advance_context_t&) {
   system.hide_hit_and_kill();
   widen_enemy_columns(system);
-  unit_manager_t* list = system.unit_list();
-  grid_manager_t* grid = system.grid_manager();
+  unit_manager_t* list = system.units();
+  grid_manager_t* grid = system.grid();
   unit_list_t engaged;
   if (list && grid) {
     const int first = grid->extent[side_enemy].x0;
@@ -118,7 +118,7 @@ void decrement_phase_t::step(const advancer::advance_context_t& context) {
     next();
     return;
   }
-  grid_manager_t* grid = system.grid_manager();
+  grid_manager_t* grid = system.grid();
   const int first = grid ? grid->extent[side_enemy].x0 : 1;
   const int far = grid ? grid->far_depth : 1;
   for (const auto& weak : units)

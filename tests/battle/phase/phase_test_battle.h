@@ -21,9 +21,9 @@ class test_battle_t : public core_t, public phase_host_t {
  public:
   test_battle_t() : core_t(nullptr) {}
   core_t& core() override { return *this; }
-  unit_manager_t* unit_list() override { return &units; }
-  grid_manager_t* grid_manager() override { return &grid; }
-  log_drawer_t* battle_log() override { return &log_lines; }
+  unit_manager_t* units() override { return &unit_list; }
+  grid_manager_t* grid() override { return &grid_manager; }
+  log_drawer_t* log() override { return &log_lines; }
   bool intro_camera() const override { return intro; }
   void sweep_opening_camera(double seconds) override { calls.push_back("sweep " + std::to_string(seconds)); }
   void frame_units(const std::vector<std::shared_ptr<unit_t>>& list, int kind) override {
@@ -40,8 +40,8 @@ class test_battle_t : public core_t, public phase_host_t {
   }
   void launch_preeffect(int id, unit_t&) override { calls.push_back("preeffect " + std::to_string(id)); }
 
-  unit_manager_t units;
-  grid_manager_t grid{area_table_t{}};
+  unit_manager_t unit_list;
+  grid_manager_t grid_manager{area_table_t{}};
   log_drawer_t log_lines;
   bool intro = false;
   std::vector<std::string> calls;
@@ -79,7 +79,7 @@ class battle_holder_t {
     unit->box = box;
     unit->hp = hp;
     unit->max_hp = 100;
-    battle->units.add(unit);
+    battle->unit_list.add(unit);
     return unit;
   }
 

@@ -107,7 +107,7 @@ TEST_F(BattleTurnFlow, OpeningSweepsTheCameraAndLetsAnEnemySpeak) {
   for (int mode : {1, 2}) {
     battle_holder_t h;
     h.battle->intro = true;
-    h.battle->grid.extent[2] = {1, 0, 4, 5};  // span 3: sqrt(4) - 0.5 = 1.5 s
+    h.battle->grid_manager.extent[2] = {1, 0, 4, 5};  // span 3: sqrt(4) - 0.5 = 1.5 s
     auto pc = h.add_unit(1, {-1, 0, -1, 0});
     pc->voice_prefix = "pc";
     auto en = h.add_unit(2, {1, 0, 1, 0});
@@ -127,7 +127,7 @@ TEST_F(BattleTurnFlow, OpeningSweepsTheCameraAndLetsAnEnemySpeak) {
 
 TEST_F(BattleTurnFlow, DecrementPausesOnEngagedEnemiesAndTakesOneActivity) {
   battle_holder_t h;
-  h.battle->grid.far_depth = 3;
+  h.battle->grid_manager.far_depth = 3;
   auto near = h.add_unit(2, {2, 0, 2, 0});
   near->activity = 2;
   auto far = h.add_unit(2, {5, 0, 5, 0});  // beyond the first column + far depth
@@ -176,7 +176,7 @@ TEST_F(BattleTurnFlow, EndCheckStoresTheOutcomeOnce) {
     }
     // A living unit still moving holds the check back until it is settled.
     std::shared_ptr<unit_t> moving;
-    for (auto& u : h.battle->units.units())
+    for (auto& u : h.battle->unit_list.units())
       if (u->alive()) moving = u;
     if (moving) {
       moving->motion_left = 1.0;
@@ -192,7 +192,7 @@ TEST_F(BattleTurnFlow, EndCheckStoresTheOutcomeOnce) {
 
     // A later check judges again but leaves the stored outcome.
     h.battle->result = c.outcome;
-    for (auto& u : h.battle->units.units()) u->hp = u->is_party() ? 10 : 0;
+    for (auto& u : h.battle->unit_list.units()) u->hp = u->is_party() ? 10 : 0;
     auto second = install<end_check_phase_t>(h, 1, 2);
     h.frame(0.0);
     EXPECT_EQ(second->judged, c.outcome);
@@ -216,14 +216,14 @@ TEST_F(BattleTurnFlow, PartyAdvancesToTheNearestEnemyColumn) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     battle_holder_t h;
-    h.battle->grid.extent[2] = {c.first_column, 0, 6, 5};
+    h.battle->grid_manager.extent[2] = {c.first_column, 0, 6, 5};
     auto pc = h.add_unit(1, {-1, 1, -1, 1});
     auto fallen = h.add_unit(1, {-2, 0, -2, 0}, 0);
     for (int column : c.enemy_columns) h.add_unit(2, {column, 0, column, 0});
     h.add_unit(2, {2, 0, 2, 0}, 0);  // a fallen enemy is no target
     install<pc_advance_phase_t>(h, 1);
     h.frame(0.0);
-    EXPECT_EQ(h.battle->grid.extent[2].x0, c.expected_first);
+    EXPECT_EQ(h.battle->grid_manager.extent[2].x0, c.expected_first);
     if (c.duration == 0) {
       EXPECT_TRUE(pc->jobs.pending.empty());
       EXPECT_FALSE(pc->jobs.has_current());
@@ -239,7 +239,7 @@ TEST_F(BattleTurnFlow, PartyAdvancesToTheNearestEnemyColumn) {
     auto move = std::dynamic_pointer_cast<job::straight_move_t>(pc->jobs.pending[0]);
     ASSERT_TRUE(move);
     EXPECT_NEAR(move->param.duration, c.duration, 1e-12);
-    const D3DXVECTOR3 place = h.battle->grid.box_to_world({-1, 1}, {0, 0, 0}, false);
+    const D3DXVECTOR3 place = h.battle->grid_manager.box_to_world({-1, 1}, {0, 0, 0}, false);
     EXPECT_EQ(move->param.end.x, place.x);
     EXPECT_EQ(move->param.end.z, place.z);
     EXPECT_TRUE(std::dynamic_pointer_cast<job::move_wait_t>(pc->jobs.pending[1]));
@@ -253,7 +253,7 @@ TEST_F(BattleTurnFlow, EnemiesBehindAGapCloseUpAfterThePartysTurn) {
   for (int side : {1, 2}) {
     SCOPED_TRACE(side);
     battle_holder_t h;
-    h.battle->grid.extent[2] = {1, 0, 6, 5};
+    h.battle->grid_manager.extent[2] = {1, 0, 6, 5};
     std::vector<std::shared_ptr<unit_t>> enemies;
     for (int column : {6, 2, 4, 1}) enemies.push_back(h.add_unit(2, {column, 0, column, 0}));
     install<en_advance_phase_t>(h, side);
@@ -313,7 +313,7 @@ TEST_F(BattleTurnFlow, PoisonShowsRoundedNumbersAndRemovesTheExactAmount) {
 
 TEST_F(BattleTurnFlow, AFallToPoisonClearsConditionsAndSendsAnEnemyBack) {
   battle_holder_t h;
-  h.battle->set_dear_active(true);  // no dear roll
+  h.battle->dear_active = true;  // no dear roll
   auto enemy = h.add_unit(2, {2, 0, 2, 0}, 5);
   enemy->position = {10, 0, 4};
   enemy->voice_prefix = "en";
@@ -328,7 +328,7 @@ TEST_F(BattleTurnFlow, AFallToPoisonClearsConditionsAndSendsAnEnemyBack) {
   EXPECT_EQ(enemy->hp, 0.0f);
   EXPECT_TRUE(enemy->conditions.empty());
   EXPECT_EQ(enemy->last_situation, 31);
-  EXPECT_EQ(h.battle->kills(), 1);
+  EXPECT_EQ(h.battle->kill_count, 1);
   EXPECT_EQ(enemy->results_flushed, 1);
   auto burial = std::dynamic_pointer_cast<job::burial_outfit_t>(enemy->jobs.current.lock());
   ASSERT_TRUE(burial);
