@@ -32,10 +32,12 @@ ScriptApiList WithBodies(ScriptApiList family, ScriptApiList bodies) {
 
 std::vector<ScriptApiList> GameScriptApiPackage() {
   static const ScriptApiList scenarioCommands = WithBodies(
-      WithBodies(WithBodies(ScenarioCommandApi(), ScenarioCommandBodies()), ScenarioVoiceBodies()),
-      ScenarioPictureBodies());
-  static const ScriptApiList systemText =
-      WithBodies(WithBodies(WithBodies(SystemTextApi(), ScenarioSystemBodies()), MenuApi()), ScenarioPictureBodies());
+      WithBodies(WithBodies(WithBodies(ScenarioCommandApi(), ScenarioCommandBodies()), ScenarioVoiceBodies()),
+                 ScenarioPictureBodies()),
+      ScenarioChoiceBodies());
+  static const ScriptApiList systemText = WithBodies(
+      WithBodies(WithBodies(WithBodies(SystemTextApi(), ScenarioSystemBodies()), MenuApi()), ScenarioPictureBodies()),
+      ScenarioMessageBoxBodies());
   static const ScriptApiList sceneQueries = WithBodies(SceneQueryApi(), SceneScriptBodies());
   return {
       ScriptVariableApi(),      // 1

@@ -110,6 +110,8 @@ class CSelectMenu {
   std::int32_t Notify(int event, std::intptr_t parameter);
   bool MoveCursor(std::int32_t step);
   void Activate();
+  // No longer the active menu; the newest open menu that may be active takes its place.
+  void Deactivate();
   void SetFont(const LOGFONTA& font);
   void SetFrame(const char* path);
   // The row of a line clipped to the content (negative: the cursor line); false past the end.
@@ -147,7 +149,6 @@ class CSelectMenu {
   void Init(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height, std::int32_t lineHeight,
             SelectMenuHandler handler, std::uint32_t user, std::uint32_t flags);
   void ReleaseFrame();
-  void Deactivate();
   // The content height the view may show (the height setting, or the measured height).
   std::int32_t ViewHeight() const { return contentRect.bottom - contentRect.top; }
   std::int32_t HeightSetting() const { return height == kMenuAuto ? ViewHeight() : height; }

@@ -11,6 +11,7 @@
 #include "scenario/message_window.h"
 #include "scenario/reader_keys.h"
 #include "scenario/scenario_modes.h"
+#include "scenario/choice_menu.h"
 #include "scenario/scenario_neighbours.h"
 #include "scenario/scenario_state.h"
 #include "scenario/window_buttons.h"

@@ -12,6 +12,7 @@
 #include "core/view.h"
 #include "platform/messages.h"
 #include "scenario/scenario_items.h"
+#include "scenario/click_selection.h"
 #include "scenario/scenario_neighbours.h"
 #include "scenario/scenario_state.h"
 

@@ -11,6 +11,7 @@
 #include "graphics/d3d_plane.h"
 #include "graphics/d3d_texture.h"
 #include "graphics/sprite/sprite.h"
+#include "scenario/backlog.h"
 #include "scenario/scenario_neighbours.h"
 #include "scenario/scenario_state.h"
 #include "scenario/system_flags.h"

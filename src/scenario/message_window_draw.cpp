@@ -11,6 +11,7 @@
 #include "graphics/d3d_plane.h"
 #include "graphics/sprite/sprite.h"
 #include "scenario/message_window.h"
+#include "scenario/backlog.h"
 #include "scenario/scenario_state.h"
 #include "scenario/system_flags.h"
 #include "scenario/text_queue.h"
@@ -123,6 +124,7 @@ void DrawText(int index, bool current) {
   DrawPlaneAt(w.shadow, moved, x + 2, y + 2);
   DrawPlaneAt(w.mask, moved, x, y);
   DrawPlaneAt(w.word, moved, x, y);
+  if (w.state == 2) CommitBacklogEntry();
 }
 
 // The faces of the windows drawn (with flag 19) or holding lines (without), sliding with

@@ -11,6 +11,7 @@
 #include "graphics/d3d_camera.h"
 #include "graphics/d3d_font.h"
 #include "graphics/d3d_plane.h"
+#include "scenario/backlog.h"
 #include "scenario/enter_cursor.h"
 #include "scenario/global_words.h"
 #include "scenario/message_window.h"
@@ -55,6 +56,9 @@ bool LayOutLine(const std::string& original) {
   D3DFont* temp = nullptr;
   D3DFont* font = LineFont(index, &temp);
   bool ok = true;
+  if (!w.speaker.empty() && w.speaker[0] != '*') SetBacklogName(w.speaker.c_str());
+  AddBacklogLine(original.c_str());
+  if (font) SetBacklogStyle(&font->record);
   if (SetupMessageLayers()) {
     MessageLineOptions options;
     options.font = font;
@@ -78,6 +82,7 @@ bool LayOutLine(const std::string& original) {
   if (!ok) {
     LogPrint("%s", "");
     LogPrint("%s:%s: warning. %s", "script", "_text", original.c_str());
+    DumpBacklog();
     LogPrint("%s", "");
   }
   return ok;

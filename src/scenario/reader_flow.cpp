@@ -14,6 +14,8 @@
 #include "scenario/window_buttons.h"
 #include "scenario/reader_keys.h"
 #include "scenario/scenario_modes.h"
+#include "scenario/backlog.h"
+#include "scenario/choice_menu.h"
 #include "scenario/scenario_neighbours.h"
 #include "scenario/voice_player.h"
 #include "scenario/scenario_state.h"

@@ -12,6 +12,8 @@
 #include "scenario/window_buttons.h"
 #include "scenario/reader_keys.h"
 #include "scenario/read_records.h"
+#include "scenario/backlog.h"
+#include "scenario/choice_menu.h"
 #include "scenario/scenario_neighbours.h"
 #include "scenario/voice_player.h"
 #include "scenario/scenario_state.h"
@@ -58,9 +60,6 @@ void ToggleAutoMode() {
   if (AutoModeFlag && IsBacklogOpen()) CloseBacklog();
   ShowModeAfterToggle();
 }
-
-// There is no backlog view yet.
-bool OpenBacklog() { return false; }
 
 bool CanToggleAutoMode() { return ScenarioOnTop() && !InputLocked(); }
 bool CanToggleSkipMode() { return ScenarioOnTop() && !SkippingForbidden() && !InputLocked(); }

@@ -6,6 +6,9 @@
 #include "framework/effect/effect.h"
 #include "graphics/d3d_image_cache.h"
 #include "graphics/model/d3d_mesh.h"
+#include "scenario/backlog.h"
+#include "scenario/choice_menu.h"
+#include "scenario/click_selection.h"
 #include "scenario/enter_cursor.h"
 #include "scenario/game_state.h"
 #include "scenario/message_window.h"
@@ -35,6 +38,7 @@ void StopScenarioDisplay(bool deleteItems) {
   ScenarioState& s = Scenario();
   if (deleteItems) DeleteScenarioItems();
   ResetPictureCommands();
+  ClearClickSelection();
   s.currentWindow = 0;
   SetSystemFlagValue(kSystemFlagFaceRight, false);
   SetSystemFlagValue(kSystemFlagMessageWindowsOff, false);
@@ -52,6 +56,7 @@ void ResetScenario() {
   ReleaseScript();
   StopScenarioDisplay(true);
   ClearSnapshots();
+  ResetBacklog();
   ResetTextQueue();
   s.cursorEnabled = true;
   s.cursorFollowsText = false;
@@ -80,4 +85,5 @@ void ResetScenario() {
   InitGameState(true);
   ClearReadTextFlags();
   ClearScriptState();
+  ResetChoices();
 }

@@ -17,3 +17,7 @@ ScriptApiList ScenarioVoiceBodies();
 // `_layer`, `_effect`, `_trans`, `_stand`, `_face`, `_capture`, `_clear`, `_priority`,
 // `_sprite`, `_rename`, `_patch`, `_curtain`, `_is_exist`; `_SetMemory` (of the system family).
 ScriptApiList ScenarioPictureBodies();
+// `_include`, `_param`, `_select`, `_branch`, `_setlink`, `_startlink`.
+ScriptApiList ScenarioChoiceBodies();
+// `_Message`, `_SetMenuPos`, `_SetMenuColor`, `_RecordLog`.
+ScriptApiList ScenarioMessageBoxBodies();

@@ -21,6 +21,7 @@
 #include "platform/input/key_codes.h"
 #include "platform/messages.h"
 #include "scenario/enter_cursor.h"
+#include "scenario/variable_viewer.h"
 #include "scenario/game_state.h"
 #include "scenario/message_window.h"
 #include "scenario/window_buttons.h"
@@ -29,6 +30,9 @@
 #include "scenario/reader_keys.h"
 #include "scenario/scenario_modes.h"
 #include "scenario/scenario_items.h"
+#include "scenario/backlog.h"
+#include "scenario/choice_menu.h"
+#include "scenario/click_selection.h"
 #include "scenario/scenario_neighbours.h"
 #include "scenario/scenario_state.h"
 #include "scenario/snapshots.h"
@@ -116,11 +120,16 @@ void StepButtonsAndBacklog(double step) {
   ScenarioState& s = Scenario();
   if (s.waitForRelease && !ReleaseLatchInputHeld()) s.waitForRelease = false;
   UpdateButtonVisibility(step);
-  if (!s.waitForRelease && HandleButtonInput(step)) s.inputConsumed = true;
+  if (s.waitForRelease) return;
+  bool handled = s.inputConsumed;
+  HandleBacklogInput(s.cursor, step, &handled);
+  if (handled) s.inputConsumed = true;
+  if (HandleButtonInput(step)) s.inputConsumed = true;
 }
 
 void Resume() {
   FlushReadText();
+  RefreshVariableViewer();
   if (GetScriptStack()) RunScript();
 }
 
@@ -197,12 +206,13 @@ bool CScriptProcess::Update(double step) {
   const std::uint32_t stepMs =
       step > 0.0 ? std::max<std::uint32_t>(1, static_cast<std::uint32_t>(step * 1000.0)) : 0;
   if (FrameState().window_active) {
-    if (g_framed && !s.variableViewer) CheckTypedText("checkvar");
+    if (g_framed && !s.variableViewer && CheckTypedText("checkvar")) OpenVariableViewer();
     if (!s.enterCursor && !(s.cursorFlags & 1)) {
       SetupMessageFrame();
       CreateEnterCursor();
     }
     UpdateProcessBelow(step);
+    if (!SelectionTargets().empty()) EmulateKeysFromPad(step);
     StepSkipInput(step);
     ReadMouse();
     StepButtonsAndBacklog(step);
@@ -227,6 +237,7 @@ int CScriptProcess::Draw() {
     ShowModeOff();
   SetDrawStates();
   DrawMessageWindows();
+  DrawBacklog();
   IDirect3DDevice9* d = g_d3dApp->device;
   d->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
   d->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
@@ -241,13 +252,15 @@ LRESULT CScriptProcess::OnWindowMessage(HWND window, UINT message, WPARAM wParam
       if (IsMoviePlaying() && (wParam == VK_RETURN || wParam == VK_ESCAPE || wParam == VK_SPACE))
         CloseMovieFromInput();
       if (InputLocked()) return 0;
-      return 1;
+      return ClickSelectionKey(static_cast<int>(wParam)) ? 0 : 1;
     case WM_MOUSEMOVE:
       g_cursorKind = IsMoviePlaying() ? 0 : 1;
+      HoverAtPointer(FrameState().window_active ? GetCursorPlatform().PointerPosition() : POINT{INT_MIN, INT_MIN});
       return 0;
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
       if (IsMoviePlaying()) CloseMovieFromInput();
+      if (!InputLocked()) ClickSelectionButton(message == WM_LBUTTONDOWN);
       return 1;
     case WM_MOUSEWHEEL:
       OnWheelMessage(window, wParam);

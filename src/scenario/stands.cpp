@@ -11,6 +11,7 @@
 #include "core/settings.h"
 #include "core/view.h"
 #include "graphics/d3d_camera.h"
+#include "scenario/backlog.h"
 #include "scenario/message_window.h"
 #include "scenario/scenario_items.h"
 #include "scenario/scenario_neighbours.h"

@@ -2,6 +2,7 @@
 
 #include "core/settings.h"
 #include "graphics/d3d_font.h"
+#include "scenario/backlog.h"
 #include "scenario/scenario_neighbours.h"
 #include "scenario/scenario_state.h"
 

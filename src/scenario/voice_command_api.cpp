@@ -1,4 +1,5 @@
 // The sound, voice, music and movie commands of the script API.
+#include "scenario/backlog.h"
 #include "scenario/scenario_movie.h"
 #include "scenario/scenario_neighbours.h"
 #include "scenario/scenario_music.h"

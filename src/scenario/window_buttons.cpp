@@ -19,6 +19,8 @@
 #include "scenario/reader_keys.h"
 #include "scenario/save_slots.h"
 #include "scenario/scenario_modes.h"
+#include "scenario/backlog.h"
+#include "scenario/choice_menu.h"
 #include "scenario/scenario_neighbours.h"
 #include "scenario/scenario_state.h"
 #include "scenario/system_flags.h"

@@ -66,10 +66,12 @@ TEST(GameSaveRun, AQuickSaveOnTheThirdPageLoadsBackToTheThirdPage) {
   ScratchFolder scratch;
   GameRun run{scratch.path()};
   WriteSettings(scratch.path());
-  // Pages 1 and 2 end with clicks in the picture; on page 3 the pointer goes to the
-  // quick-save button (712, 428) and clicks it.
+  // Pages 1 and 2 end with clicks in the picture, Return takes the first answer of the
+  // choice between them; on page 3 the pointer goes to the quick-save button (712, 428)
+  // and clicks it.
   const auto saving = scratch.path() / "save.txt";
   std::ofstream(saving) << "5 mouse move -2000 -2000\n6 mouse move 400 200\n20 mouse left down\n21 mouse left up\n"
+                        << "30 key RETURN down\n31 key RETURN up\n"
                         << "40 mouse left down\n41 mouse left up\n"
                         << "60 mouse move 312 228\n75 mouse left down\n76 mouse left up\n";
   const std::string before = (scratch.path() / "before.png").string();

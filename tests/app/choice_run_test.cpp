@@ -1,0 +1,76 @@
+// The real program plays the demo's choice: after the first page a menu of two answers
+// stands under the question; the keys pick the second answer, the old master's next line
+// follows it, and F5 then shows the backlog with every message so far.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/scratch_folder.h"
+#include "platform/image/png_file.h"
+
+namespace {
+
+std::string RunDemo(const ScratchFolder& scratch, const std::string& args) {
+  const auto& home = scratch.path();
+  std::filesystem::create_directories(home / "runtime");
+  std::filesystem::permissions(home / "runtime", std::filesystem::perms::owner_all);
+  const auto settings = home / "config/PellumorWorks/Vostrel";
+  std::filesystem::create_directories(settings);
+  std::ofstream(settings / "settings.cfg") << "; test\nVOSTREL-SETTINGS 1\n\n[main]\n\"TextSpeed\"=dword:0000000c\n";
+  const std::string cmd = "XDG_CONFIG_HOME=" + (home / "config").string() + " XDG_DATA_HOME=" +
+                          (home / "data").string() + " XDG_RUNTIME_DIR=" + (home / "runtime").string() +
+                          " SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1 " +
+                          VOSTREL_BINARY_DIR + "/bin/vostrel " + args + " >/dev/null 2>&1";
+  EXPECT_EQ(std::system(cmd.c_str()), 0);
+  return ScratchFolder::Read((home / "data/PellumorWorks/Vostrel/Vostrel.log").string());
+}
+
+TEST(ChoiceRun, TheSecondAnswerChangesTheNextLineAndF5ShowsTheBacklog) {
+  ScratchFolder scratch;
+  const auto input = scratch.path() / "input.txt";
+  std::ofstream(input) << "5 mouse move 400 200\n20 mouse left down\n21 mouse left up\n"
+                          "34 key DOWN down\n35 key DOWN up\n44 key RETURN down\n45 key RETURN up\n"
+                          "70 key F5 down\n71 key F5 up\n";
+  const auto capture = scratch.path() / "frame.png";
+  const std::string log = RunDemo(scratch, "--frames 100 --input " + input.string() + " --capture " + capture.string());
+  EXPECT_NE(log.find("start: page 1 read\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("choice 1: answer 1 (code 1)\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("start: choice\t1\t1\r\n"), std::string::npos) << log;
+  EXPECT_EQ(log.find("start: page 2 read"), std::string::npos) << log;
+  // Page one, the question, the answer and page two.
+  EXPECT_NE(log.find("backlog: open at the newest, 4 entries\r\n"), std::string::npos) << log;
+  EXPECT_EQ(log.find("SCRIPT"), std::string::npos) << log;
+  int w = 0, h = 0;
+  std::vector<std::uint32_t> pixels;
+  ASSERT_TRUE(platform::ReadPngFile(capture.string(), &w, &h, &pixels));
+  ASSERT_EQ(w, 1024);
+  ASSERT_EQ(h, 576);
+  // One row, the one under the pointer, is highlighted in blue; all four rows hold text.
+  auto count = [&](int y0, int y1, auto test) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = 0; x < 800; ++x) n += test(pixels[static_cast<std::size_t>(y) * w + x]);
+    return n;
+  };
+  auto blue = [](std::uint32_t p) { return (p & 0xFF) > 0x40 && (p & 0xFF) > ((p >> 16) & 0xFF) + 0x30; };
+  auto white = [](std::uint32_t p) {
+    return ((p >> 16) & 0xFF) > 0xC0 && ((p >> 8) & 0xFF) > 0xC0 && (p & 0xFF) > 0xC0;
+  };
+  // The blue of the night sky lies under every row; the highlight adds far more to its row.
+  int lit[4], most = 0;
+  for (int row = 0; row < 4; ++row) {
+    lit[row] = count(row * 144 + 8, row * 144 + 136, blue);
+    if (lit[row] > lit[most]) most = row;
+    EXPECT_GT(count(row * 144, row * 144 + 144, white), 100) << row;
+  }
+  EXPECT_GT(lit[most], 60000);
+  for (int row = 0; row < 4; ++row)
+    if (row != most) EXPECT_LT(lit[row] * 2, lit[most]) << row << ": " << lit[row] << " " << lit[most];
+}
+
+}  // namespace
