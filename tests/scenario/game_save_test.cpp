@@ -243,6 +243,17 @@ TEST_F(GameSaveTest, FlagsOfTheGlobalFileOutliveTheLoadedSlotAndVersionOneSkipsT
   EXPECT_EQ(Progress(), "");
 }
 
+TEST_F(GameSaveTest, TheStateDumpShowsTheSaveHeaderAndTheStacks) {
+  PlayToThirdPage();
+  DumpScenarioState();
+  const std::string log = LogText();
+  for (const char* line : {"AutoSave   : three pages\r\n", "version    : 5\r\n", "ProductName: Vostrel\r\n",
+                           "filename   : start\r\n", "label      : top\r\n", "ProcessStack: 1\r\n",
+                           "ScriptStack: 1\r\n", "|- Script \"start\" [top]\r\n", "ScreenInfo\r\n"})
+    EXPECT_NE(log.find(line), std::string::npos) << line << log;
+  EXPECT_NE(log.find(std::string(44, '-')), std::string::npos);
+}
+
 TEST(ScriptStateBlock, TheBlockRoundTripsAndCountsAreBoundedByItsSize) {
   ClearScriptState();
   Scenario().pageCounter = 12;
