@@ -1,6 +1,5 @@
-// The btl_ family of the script API (the battle port). The battle core builds the bodies;
-// until then each binding checks its arguments and acts as with no battle: false or
-// nothing and the last battle result -3; the level cap is the party record's. Names and comments of game
+// The btl_ family of the script API (the battle port): making, showing, running, reading
+// and ending a battle; the level cap is the party record's; names and comments of game
 // objects come from the game-data tables.
 #include "battle/battle_port.h"
 #include "framework/core.h"
@@ -16,25 +15,37 @@ using S = const char*;
 using B = bool;
 using D = double;
 
-// With no battle process, the result the last battle process left (-3 before any).
-int NoBattleResult() { return velmora::g_lastBattleResult; }
+using namespace velmora::battle;
+
+bool Initialize(int group, int level_base) { return port_initialize(group, level_base); }
+bool InitializeForMaptest(S name) { return port_initialize_for_maptest(name); }
+bool IsVisible() { return port_is_visible(); }
+void SetVisible(B flag) { port_set_visible(flag); }
+bool IsActive() { return port_is_active(); }
+void SetActive(B flag) { port_set_active(flag); }
+bool Run() { return port_run(); }
+int Result() { return port_result(); }
+bool Release(int result) { return port_release(result); }
+void Terminate() { port_terminate(); }
+bool Capture(S name, int layer, D scale) { return port_capture(name, layer, scale); }
+bool LookToPc(D rate) { return port_look_to_pc(rate); }
 int LevelCap() { return velmora::get_level_cap(); }
 void SetLevelCap(int level) { velmora::set_level_cap(level); }
 void TakeoverUserData(double) { velmora::battle::takeover_user_data(); }
 
 constexpr ScriptApiEntry kEntries[] = {
-    Stub<"btl_initialize_", B(int, int)>(),
-    Stub<"btl_initialize_for_maptest_", B(S)>(),
-    Stub<"btl_is_visible", B()>(),
-    Stub<"btl_set_visible", void(B)>(),
-    Stub<"btl_is_active", B()>(),
-    Stub<"btl_set_active", void(B)>(),
-    Stub<"btl_run_", B()>(),
-    Function<"btl_result_", &NoBattleResult>(),
-    Stub<"btl_release_", B(int)>(),
-    Stub<"btl_terminate", void()>(),
-    Stub<"btl_capture_", B(S, int, D)>(),
-    Stub<"btl_look_to_pc_", B(D)>(),
+    Function<"btl_initialize_", &Initialize>(),
+    Function<"btl_initialize_for_maptest_", &InitializeForMaptest>(),
+    Function<"btl_is_visible", &IsVisible>(),
+    Function<"btl_set_visible", &SetVisible>(),
+    Function<"btl_is_active", &IsActive>(),
+    Function<"btl_set_active", &SetActive>(),
+    Function<"btl_run_", &Run>(),
+    Function<"btl_result_", &Result>(),
+    Function<"btl_release_", &Release>(),
+    Function<"btl_terminate", &Terminate>(),
+    Function<"btl_capture_", &Capture>(),
+    Function<"btl_look_to_pc_", &LookToPc>(),
     // The number is type-tested and not used.
     Function<"takeover_user_data_", &TakeoverUserData>(),
     Function<"get_level_cap", &LevelCap>(),

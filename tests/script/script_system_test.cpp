@@ -92,7 +92,9 @@ TEST_F(ScriptStackTest, TheStartScriptRunsFromTheArchive) {
   ASSERT_TRUE(ExecScript(Path("start").c_str(), "top"));
   for (int frame = 0; frame < 5; ++frame) FindProcess(nullptr)->Update(1.0 / 60);
   const std::string log = LogText();
-  EXPECT_NE(log.find("_global: initialized\ttrue\r\nstart: top\r\nstart: greeting\t" + std::string(Sjis("ようこそ")) +
+  // The demo's first battle is made and released between the top and the greeting.
+  EXPECT_NE(log.find("_global: initialized\ttrue\r\nstart: top\r\nbattle: before"), std::string::npos) << log;
+  EXPECT_NE(log.find("battle: terminated\t-3\r\nstart: greeting\t" + std::string(Sjis("ようこそ")) +
                      "\r\nstart: back at top\r\n"),
             std::string::npos)
       << log;
@@ -107,7 +109,8 @@ TEST_F(ScriptStackTest, TheStartScriptRunsFromTheArchive) {
   ClearLogForTest();
   ASSERT_TRUE(ExecScript(Path("start").c_str(), "restart"));
   for (int frame = 0; frame < 5; ++frame) FindProcess(nullptr)->Update(1.0 / 60);
-  EXPECT_EQ(LogText().rfind("start: restart\r\nstart: top\r\nstart: greeting", 0), 0u) << LogText();
+  EXPECT_EQ(LogText().rfind("start: restart\r\nstart: top\r\nbattle: before", 0), 0u) << LogText();
+  EXPECT_NE(LogText().find("battle: terminated\t-3\r\nstart: greeting"), std::string::npos) << LogText();
   EXPECT_EQ(Processes(), "Script");
   EXPECT_EQ(ScriptErrorCount, 0);
 }

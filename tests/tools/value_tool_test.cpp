@@ -1,5 +1,6 @@
 // Runs the built vostrel-value command on small files.
 #include <gtest/gtest.h>
+
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -8,6 +9,9 @@
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include "core/value/binary_value_convert.h"
+#include "core/value/binary_value_parse.h"
 
 namespace {
 
@@ -112,7 +116,7 @@ TEST_F(ValueTool, RejectsMalformedInputWithAMessage) {
   wide_number.push_back(0x80);
   Put("number.dat", wide_number);
   Put("deep.dat", bytes_t(600, 0x08));
-  Put("array.json", "[1]");
+  Put("scalar.json", "5");
   Put("broken.json", "{\"a\": ");
   Put("snowman.json", "{\"a\": \"\u2603\"}");
   Put("btShort.dat", std::string("FLD1"));
@@ -124,7 +128,7 @@ TEST_F(ValueTool, RejectsMalformedInputWithAMessage) {
       {"number past the end", "dump " + Path("number.dat"), "offset 1: a number in a size class its type does not have"},
       {"too deep", "dump " + Path("deep.dat"), "nested deeper than 512 levels"},
       {"missing file", "dump " + Path("nothing.dat"), "cannot read"},
-      {"JSON array root", "write " + Path("array.json") + " " + Path("x.dat"), "root must be a JSON object"},
+      {"JSON scalar root", "write " + Path("scalar.json") + " " + Path("x.dat"), "root must be a JSON object or array"},
       {"broken JSON", "write " + Path("broken.json") + " " + Path("x.dat"), "JSON:"},
       {"text outside CP932", "write " + Path("snowman.json") + " " + Path("x.dat"), "$.a: text has characters"},
       {"bad FLD header", "fld " + Path("btShort.dat") + " 4", "vlib\\vdlFLD(80): error: unknown file format. btShort\n"},
@@ -136,6 +140,23 @@ TEST_F(ValueTool, RejectsMalformedInputWithAMessage) {
   }
   EXPECT_EQ(Tool("fld " + Path("btShort.dat") + " 0").status, 2);
   EXPECT_EQ(Tool("frobnicate").status, 2);
+}
+
+// Battle group files have an array root: entries that are arrays led by their type.
+TEST_F(ValueTool, WritesAnArrayRoot) {
+  Put("group.json", R"([[1, "field01"], [8, [1, 257, 0, 2]], 7])");
+  ASSERT_EQ(Tool("write " + Path("group.json") + " " + Path("group.dat")).status, 0);
+  const bytes_t bytes = ReadBytes(dir_ / "group.dat");
+  binary_value::document_t document;
+  binary_value::parse(document, bytes);
+  const binary_value::array_t* root = document.as_array();
+  ASSERT_NE(root, nullptr);
+  ASSERT_EQ(root->size(), 3u);
+  EXPECT_EQ(binary_value::as_string((*root)[0].at(1)), binary_value::string_t("field01"));
+  EXPECT_EQ(binary_value::to_int_or((*root)[1].at(1)->at(1), 0), 257);
+  EXPECT_EQ(binary_value::to_int_or(&(*root)[2], 0), 7);
+  ToolRun dump = Tool("dump " + Path("group.dat"));
+  EXPECT_EQ(dump.status, 0) << dump.err;
 }
 
 TEST_F(ValueTool, BuildsTablesAndLoadsThemAsTheEngineDoes) {

@@ -90,8 +90,14 @@ std::vector<std::uint8_t> CompileValueJson(const std::string& json_text, bool st
   } catch (const json::parse_error& e) {
     throw tool_error(std::string("JSON: ") + e.what());
   }
-  if (!root.is_object()) throw tool_error("the document's root must be a JSON object");
   writer_t writer(string_table);
+  if (root.is_array()) {
+    // An array root (battle group files): the root writer's object becomes an array.
+    writer.write_type(8);
+    for (std::size_t i = 0; i < root.size(); ++i) WriteValue(writer, root[i], "$[" + std::to_string(i) + "]");
+    return writer.finish();
+  }
+  if (!root.is_object()) throw tool_error("the document's root must be a JSON object or array");
   WriteMembers(writer, root, "$");
   return writer.finish();
 }

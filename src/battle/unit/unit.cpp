@@ -1,5 +1,9 @@
 #include "battle/unit/unit.h"
 
+#include <algorithm>
+
+#include "battle/grid/grid_geometry.h"
+#include "battle/grid/grid_manager.h"
 #include "battle/unit/shuffle.h"
 #include "framework/core.h"
 
@@ -88,6 +92,41 @@ void unit_t::job_done(job::job_t* job) {
   if (jobs.current.lock().get() == job) jobs.current.reset();
   if (!jobs.has_current() && !jobs.pending.empty()) jobs.start_next(*this);
   if (waiting_for_stand) return_to_stand(false);
+}
+
+bool unit_t::can_act() const { return alive() && !conditions.has(11) && !conditions.has(12) && !conditions.has(13); }
+
+grid_t unit_t::center_cell() const {
+  if (box.x0 < 1) return {box.x0, box.y0};
+  return {(box.x0 + box.x1) / 2, (box.y0 + box.y1) / 2};
+}
+
+void unit_t::set_cell(grid_t cell, const grid_manager_t* grid) {
+  const int last = std::max(unit_row.size, 1) - 1;
+  box = {cell.x, cell.y, cell.x + last, cell.y + last};
+  if (grid) position = grid->cell_to_world(cell, true);
+}
+
+float unit_t::width() const {
+  const float cell = side == 1 ? geometry::party_cell_x : geometry::enemy_cell_x;
+  return unit_row.extent * unit_row.scale * cell;
+}
+
+bool unit_t::consume_activity() {
+  if (!is_engaged() || activity < 1) return false;
+  --activity;
+  return true;
+}
+
+std::shared_ptr<D3DXCOLOR> unit_t::push_color() {
+  auto color = std::make_shared<D3DXCOLOR>(1.0f, 1.0f, 1.0f, 1.0f);
+  colors.push_back(color);
+  return color;
+}
+
+std::shared_ptr<CEffect> unit_t::grant_effect(int id, std::shared_ptr<CEffect> effect, D3DXVECTOR3, int) {
+  if (effect) effects.emplace_back(id, effect);
+  return effect;
 }
 
 }  // namespace velmora::battle

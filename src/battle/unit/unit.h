@@ -12,15 +12,20 @@
 
 #include "battle/grid/grid_types.h"
 #include "battle/move/paths.h"
+#include "gamedata/bt_rows.h"
 #include "battle/unit/conditions.h"
 #include "battle/unit/job.h"
 #include "platform/gpu/d3dx_math.h"
+
+class CEffect;
 
 namespace velmora {
 class core_t;
 }
 
 namespace velmora::battle {
+
+class grid_manager_t;
 
 class unit_t : public std::enable_shared_from_this<unit_t> {
  public:
@@ -77,6 +82,31 @@ class unit_t : public std::enable_shared_from_this<unit_t> {
   // The queue's end of `job_t::finish`.
   void job_done(job::job_t* job);
 
+  // HP 1 or more and none of the conditions 11, 12, 13.
+  bool can_act() const;
+  // The middle cell of the box (integer halves; the box origin when the column is below 1).
+  grid_t center_cell() const;
+  // The logical cell box, origin column and row first.
+  box_t get_cell_box() const { return box; }
+  bool contains(grid_t cell) const { return box.contains(cell); }
+  // Puts the box (size × size cells of the btUnit row) at a cell and the world position on
+  // that cell of the grid.
+  void set_cell(grid_t cell, const grid_manager_t* grid);
+  // The unit's width on the grid: horizontal extent × model scale × its side's cell width.
+  float width() const;
+  // When the unit is engaged and has an activity left, takes one.
+  bool consume_activity();
+  virtual bool is_engaged() const { return false; }
+  // The reach of the unit's own action; 0 without one.
+  virtual int action_range() const { return 0; }
+  // A tint (four floats) registered with the model's colour modifiers; detached (kept by
+  // nobody but the caller) while the unit has no model.
+  std::shared_ptr<D3DXCOLOR> push_color();
+  // Attaches an effect to the unit, which keeps it while it lives.
+  std::shared_ptr<CEffect> grant_effect(int id, std::shared_ptr<CEffect> effect, D3DXVECTOR3 position, int flags);
+  // Writes the unit's state back to its record (party units: HP and MP).
+  virtual void write_back() {}
+
   core_t* battle;
   int side = 1;
   std::int32_t race_id = 0;
@@ -106,6 +136,14 @@ class unit_t : public std::enable_shared_from_this<unit_t> {
   conditions_t conditions;
   int model_updates = 0;
   int last_situation = 0;  // the situation of the last voice played
+  float stats[4] = {};     // attack, guard, magic, shield
+  D3DXVECTOR3 cell_offset{0, 0, 0};
+  std::int32_t activity = 0;
+  std::int32_t list_index = 0;
+  race_row_t race_row{};
+  unit_row_t unit_row{};
+  std::vector<std::weak_ptr<D3DXCOLOR>> colors;
+  std::vector<std::pair<int, std::shared_ptr<CEffect>>> effects;
 };
 
 // Shuffles the list with the global generator and returns the first unit that spoke.

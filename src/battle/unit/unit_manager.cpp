@@ -12,4 +12,31 @@ void unit_manager_t::merge() {
   pending_.clear();
 }
 
+std::shared_ptr<unit_t> unit_manager_t::find_unit_at(grid_t cell) const {
+  for (const auto& unit : units_)
+    if (unit && unit->contains(cell)) return unit;
+  return nullptr;
+}
+
+std::vector<std::shared_ptr<unit_t>> unit_manager_t::living_party() const {
+  std::vector<std::shared_ptr<unit_t>> result;
+  for (const auto& unit : units_)
+    if (unit && unit->side == 1 && unit->alive()) result.push_back(unit);
+  return result;
+}
+
+void unit_manager_t::write_back_units() {
+  walk([](const std::shared_ptr<unit_t>& unit) {
+    unit->write_back();
+    return true;
+  });
+}
+
+void unit_manager_t::reposition_pc_units(const grid_manager_t* grid) {
+  walk([grid](const std::shared_ptr<unit_t>& unit) {
+    if (unit->side == 1) unit->set_cell({unit->box.x0, unit->box.y0}, grid);
+    return true;
+  });
+}
+
 }  // namespace velmora::battle

@@ -1,17 +1,35 @@
 // The battle's registered units, in registration order. A walk raises the list's
-// iteration depth; units added meanwhile wait and join when the outermost walk ends.
+// iteration depth; units added meanwhile wait and join when the outermost walk ends. The
+// list is drawn with the battle's drawables and answers which unit stands on a cell.
 #pragma once
 
 #include <memory>
 #include <vector>
 
+#include "battle/grid/grid_manager.h"
 #include "battle/unit/unit.h"
+#include "framework/advancer.h"
 
 namespace velmora::battle {
 
-class unit_manager_t {
+class unit_manager_t : public drawer::drawable_t, public unit_cell_query_t {
  public:
+  unit_manager_t() { set_priority(static_cast<std::int32_t>(0x80000002u)); }
+  void draw() override {}
   void add(const std::shared_ptr<unit_t>& unit);
+
+  // The first unit whose box contains the cell; empty when none.
+  std::shared_ptr<unit_t> find_unit_at(grid_t cell) const;
+  bool has_unit_at(grid_t cell) const override { return find_unit_at(cell) != nullptr; }
+  // Living party units.
+  std::vector<std::shared_ptr<unit_t>> living_party() const;
+  // Every unit writes its state back (party units: HP and MP into the party record).
+  void write_back_units();
+  // Hands every pending result of the units off the party's side to the battle (none is
+  // pending until the battle actions exist).
+  void defeat_enemies() {}
+  // Re-places the party units on their cells after the grid's view changed.
+  void reposition_pc_units(const grid_manager_t* grid);
 
   // Calls `visit` for every unit that still exists; stops early when it returns false.
   template <class F>

@@ -66,6 +66,12 @@ void writer_t::close() {
 }
 
 void writer_t::write_type(std::uint8_t type) {
+  // The root's container may still be exchanged while nothing has been written into it:
+  // a document whose root is an array begins with write_type(8).
+  if (owned_ && open_ && stream_->bytes.size() == 1 && !stream_->close_pending) {
+    stream_->bytes.clear();
+    open_ = false;
+  }
   close();
   stream_->lead(type, 0);
   open_ = true;

@@ -44,7 +44,8 @@ class writer_t {
   writer_t& operator=(const writer_t&) = delete;
   ~writer_t();
 
-  // Begins a container (8 array, 9 object), closing the one this writer had open.
+  // Begins a container (8 array, 9 object), closing the one this writer had open. On a root
+  // writer with nothing written yet it replaces the root object (an array root).
   void write_type(std::uint8_t type);
 
   writer_t begin_array();

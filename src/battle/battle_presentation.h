@@ -1,0 +1,104 @@
+// The presentation objects the battle makes with their construction values: the hit and
+// kill counters, the camera glide, the comment captions' text lines, the fog lifter and
+// the screen fade over unit lists. Their drawing belongs to the battle presentation; here
+// they hold what the battle hands them.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "battle/battle_system.h"
+#include "core/value/basic_string.h"
+#include "framework/suicidable.h"
+
+namespace velmora::battle {
+
+// A counter drawer of the battle screen: its position and picture numbers, hidden at first.
+class system_t::system_drawer_t : public drawer::drawable_t {
+ public:
+  system_drawer_t(float x, std::int32_t picture, std::int32_t y, std::int32_t digits, std::int32_t priority)
+      : x(x), picture(picture), y(y), digits(digits) {
+    set_priority(priority);
+  }
+  void draw() override {}
+  float x;
+  std::int32_t picture, y, digits;
+  bool visible = false;
+};
+
+class system_t::hit_drawer_t : public system_t::system_drawer_t {
+ public:
+  hit_drawer_t() : system_drawer_t(110.0f, 410, 140, 420, 14) {}
+};
+
+class system_t::kill_drawer_t : public system_t::system_drawer_t {
+ public:
+  kill_drawer_t() : system_drawer_t(200.0f, 411, 150, 421, 15) {}
+};
+
+// Glides the battle camera toward a setting: each running frame closes the part r of the
+// remaining distance per 1/60 s; it ends itself on arrival.
+class system_t::camera_mover_a : public advancer::advancable_t, public suicidable_t {
+ public:
+  camera_mover_a(system_t& system, const camera_setting_t& target, float rate)
+      : system(system), target(target), rate(rate) {}
+  void advance(const advancer::advance_context_t& context) override;
+  system_t& system;
+  camera_setting_t target;
+  float rate;
+};
+
+// A caption line: the text, and its start time (unset until shown).
+class system_t::comment_drawer_t {
+ public:
+  struct text_t {
+    explicit text_t(basic_string_t<char> text) : text(std::move(text)) {}
+    basic_string_t<char> text;
+    std::int32_t start = INT32_MIN;
+  };
+};
+
+class system_t::comment_base_drawer_t {
+ public:
+  struct text_t {
+    explicit text_t(basic_string_t<char> text) : text(std::move(text)) {}
+    basic_string_t<char> text;
+  };
+};
+
+// Keeps the battle fog lifted while it lives.
+class system_t::fog_lifter_t : public suicidable_t {
+ public:
+  explicit fog_lifter_t(system_t& owner) : owner(owner) {}
+  system_t& owner;
+  std::int32_t counters[2] = {0, 0};
+  float factor = 1.0f;
+};
+
+// A screen fade over units: each unit added gets a tint the fade drives.
+class system_t::fade_t {
+ public:
+  void add(const std::shared_ptr<unit_t>& unit) {
+    units.push_back(unit);
+    tints.push_back(unit->push_color());
+  }
+  // Every live unit of the list (the list's iteration depth raised meanwhile).
+  static void add_units(fade_t& fade, unit_manager_t& list);
+  // The same, skipping the units of the sorted exclusion list.
+  static void add_units_unless_excluded(fade_t& fade, unit_manager_t& list,
+                                        const std::vector<std::shared_ptr<unit_t>>& excluded);
+  D3DXCOLOR color{1, 1, 1, 1};
+  std::vector<std::weak_ptr<unit_t>> units;
+  std::vector<std::shared_ptr<D3DXCOLOR>> tints;
+};
+
+// The forwarder of a unit effect: grants a copy of the handle to the unit.
+std::shared_ptr<CEffect> grant_unit_effect(unit_t& unit, const std::shared_ptr<CEffect>& effect);
+// The unit of a list with the greatest width (extent × model scale × its side's cell width).
+std::shared_ptr<unit_t> widest_unit(const std::vector<std::shared_ptr<unit_t>>& units);
+// The first unit of the list whose cell box contains the cell.
+std::shared_ptr<unit_t> unit_at_cell(const std::vector<std::shared_ptr<unit_t>>& units, grid_t cell);
+
+}  // namespace velmora::battle

@@ -1,0 +1,231 @@
+#include "battle/battle_system.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+#include "battle/battle_helpers.h"
+#include "battle/battle_input.h"
+#include "battle/battle_presentation.h"
+#include "battle/initialize.h"
+#include "battle/phase/root_phase.h"
+#include "core/audio/sound_cache.h"
+#include "core/settings.h"
+#include "core/shared_queries.h"
+#include "battle/grid/grid_geometry.h"
+#include "framework/effect/effect_environment.h"
+#include "framework/graphic/file_texture.h"
+#include "gamedata/user_data_store.h"
+#include "script/script_vars.h"
+
+namespace velmora::battle {
+
+namespace {
+
+std::int32_t mode_of(const velmora::initialize_t& init) {
+  if (dynamic_cast<const maptest_initialize_t*>(&init)) return 2;
+  if (dynamic_cast<const normal_initialize_t*>(&init)) return 1;
+  return 0;
+}
+
+std::shared_ptr<user_data_t> party_of(const velmora::initialize_t& init) {
+  const auto* battle_init = dynamic_cast<const initialize_t*>(&init);
+  return battle_init ? battle_init->party : nullptr;
+}
+
+}  // namespace
+
+std::int32_t round_ratio(std::int32_t count, std::int32_t sum) {
+  if (count == 0) return 0;
+  return round_half_even(static_cast<float>(sum) / static_cast<float>(count));
+}
+
+system_t::system_t(const velmora::initialize_t& init)
+    : core_t(&scene),
+      mode(mode_of(init)),
+      scene(mode == 2),
+      party(party_of(init)),
+      grid(std::make_shared<grid_manager_t>()),
+      units(std::make_shared<unit_manager_t>()),
+      effects(std::make_shared<effect::effect_environment_t>()),
+      conditions_drawer(std::make_shared<conditions_drawer_t>()),
+      log_drawer(std::make_shared<log_drawer_t>()),
+      raw_party(party.get()),
+      raw_grid(grid.get()),
+      raw_units(units.get()),
+      difficulty(std::clamp(GetScriptVar("BtlDifficulty"), -1, 1)),
+      raw_conditions_drawer(conditions_drawer.get()),
+      raw_log_drawer(log_drawer.get()) {
+  for (const char* texture : {"battle\\battle", "battle\\bt_icon", "battle\\arrow", "battle\\arrow2"})
+    graphic::set_texture_mip_levels(texture, 2);
+  advancables.add(grid);
+  advancables.add(conditions_drawer);
+  scene.drawables().add(grid);
+  scene.drawables().add(units);
+  scene.drawables().add(conditions_drawer);
+  effects->attach(effects, advancables, scene.renderables(), scene.scene_drawables, scene.drawables());
+  reset_mouse_moved();
+}
+
+system_t::~system_t() {
+  dying = 1;
+  settle_rewards();
+  if ((state_word & kEnded) && (state_word & (kRunning | kDrawn))) capture_screen("battle", 1.0f, 0);
+  owned.clear();
+  dear_drawer.reset();
+  hit_drawer.reset();
+  kill_drawer.reset();
+  kept_opacity.clear();
+}
+
+int system_t::running_phase_id() const {
+  std::shared_ptr<root_phase_t> phase = current_phase();
+  return phase ? phase->id : 0;
+}
+
+void system_t::pre_update() {
+  time_scale = (auto_battle != 0 && g_Settings.BtlRapidAuto != 0) ? 3.0 : 1.0;
+  if (auto_battle == 0 || auto_stop_requested) return;
+  const bool foreground = IsMainWindowActive();
+  if (!is_cancel_input()) {
+    bool counted = false;
+    if (is_decide_input() && foreground) {
+      counted = !decide_held;
+      decide_held = true;
+    } else {
+      decide_held = false;
+    }
+    if (!counted) return;
+  }
+  if (foreground) {
+    auto_stop_requested = true;
+    sound::play("se904", 1.0f, 0.0f);
+  }
+}
+
+std::int32_t system_t::judge_outcome() {
+  if (result >= -1) return result;
+  bool party_alive = false, enemy_alive = false;
+  units->walk([&](const std::shared_ptr<unit_t>& unit) {
+    if (!unit->alive()) return true;
+    if (unit->side == 1) {
+      party_alive = true;
+    } else if (!marked_only) {
+      enemy_alive = true;
+    } else if (auto* enemy = dynamic_cast<en_unit_t*>(unit.get()); enemy && enemy->marked) {
+      enemy_alive = true;
+    }
+    return !(party_alive && enemy_alive);
+  });
+  if (!party_alive) return -1;
+  return enemy_alive ? -2 : 1;
+}
+
+void system_t::settle_rewards() {
+  if (!results_pending) return;
+  results_pending = false;
+  // The units' HP and MP go back to the party record once.
+  units->write_back_units();
+}
+
+void system_t::release(std::int32_t value) {
+  if (closed_) return;
+  if (result == -3) {
+    state_word |= kEnded;
+    result = value;
+  }
+  close_process();
+}
+
+void system_t::terminate() {
+  if (closed_) return;
+  state_word |= kEnded;
+  result = -3;
+  close_process();
+}
+
+void system_t::close_process() {
+  if (closed_) return;
+  closed_ = true;
+  context.flags &= static_cast<std::uint8_t>(~(advancer::advance_context_t::kClockRuns |
+                                               advancer::advance_context_t::kOverlayInput |
+                                               advancer::advance_context_t::kOwnsInput));
+  active = false;
+  visible = false;
+  SendProcessToBottom(this);
+  drop_ref();
+}
+
+camera_setting_t system_t::default_camera() const {
+  camera_setting_t camera = scene.camera;
+  const box_t& e = grid->extent[side_enemy];
+  camera.target_x = grid->world_offset.x - static_cast<float>(e.x0 - 1) * geometry::enemy_cell_x;
+  camera.target_y = grid->world_offset.y;
+  camera.target_z = grid->world_offset.z;
+  return camera;
+}
+
+camera_setting_t system_t::framing_camera(int kind) const {
+  camera_setting_t camera = scene.camera;
+  const float d = camera.distance;
+  if (kind == 1) {
+    camera.target_x = grid->cell_to_world({-1, 0}, false).x;
+    camera.distance = std::sqrt(d * d * 0.75f);
+  } else if (kind == 2) {
+    const box_t& e = grid->extent[side_enemy];
+    const D3DXVECTOR3 near_cell = grid->cell_to_world({e.x0, e.y0}, false);
+    const D3DXVECTOR3 far_cell = grid->cell_to_world({e.x1, e.y1}, false);
+    const int depth = e.y1 - e.y0;
+    const int column = e.x0 + std::min(1, (e.x1 - e.x0) / 2);
+    camera.target_x = grid->cell_to_world({column, depth / 2}, false).x;
+    const float s = static_cast<float>(depth) / 5.0f;
+    camera.target_z = (far_cell.z - near_cell.z) * 0.5f + near_cell.z + 5.0f - 5.0f * s;
+    camera.distance = std::sqrt(d * d * (0.275f * s + 0.7f));
+  }
+  return camera;
+}
+
+camera_setting_t system_t::enemy_side_camera() const {
+  camera_setting_t camera = framing_camera(2);
+  const box_t& e = grid->extent[side_enemy];
+  camera.target_x = grid->cell_to_world({std::max(e.x1 - 2, e.x0), e.y1}, false).x;
+  return camera;
+}
+
+void system_t::move_camera_a(const std::shared_ptr<unit_t>&, const camera_setting_t& setting, float speed) {
+  float rate = std::isnan(speed) ? 0.2f : speed * speed * 0.2f;
+  rate = std::max(rate, FLT_EPSILON);
+  auto mover = std::static_pointer_cast<camera_mover_a>(camera_mover.lock());
+  if (rate >= 1.0f) {
+    if (mover) mover->suicide();
+    scene.camera = setting;
+    return;
+  }
+  if (mover) {
+    mover->target = setting;
+    mover->rate = rate;
+    return;
+  }
+  mover = std::make_shared<camera_mover_a>(*this, setting, rate);
+  camera_mover = mover;
+  advancables.add(mover);
+  owned.add(mover);
+}
+
+bool system_t::look_to_pc(float rate) {
+  if (running_phase_id() > 2) return false;
+  camera_setting_t camera = default_camera();
+  const float d = camera.distance;
+  camera.distance = grid->zoom == 1.0f ? std::sqrt(d * d * 2.5f) : std::sqrt(d * d * grid->zoom * 2.0f);
+  camera.target_x -= 5.0f;
+  move_camera_a(nullptr, camera, rate);
+  intro_camera = false;
+  return true;
+}
+
+system_t* find_battle() {
+  auto* battle = dynamic_cast<system_t*>(FindProcess("battle"));
+  return battle && !battle->closed() ? battle : nullptr;
+}
+
+}  // namespace velmora::battle

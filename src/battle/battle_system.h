@@ -1,0 +1,197 @@
+// The battle: one process "battle" on the process stack that owns every part of a running
+// battle (party record, grid, units, effect environment, drawers, cameras, the running
+// phase, the tallies of the results). It is built by the battle port, set up from a group
+// file or a field-map name, advanced and drawn by the framework process it derives from,
+// and ended by the port or by its own phase machine.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "battle/battle_renderables.h"
+#include "battle/grid/grid_manager.h"
+#include "battle/log_drawer.h"
+#include "battle/phase/phase_host.h"
+#include "battle/preeffect.h"
+#include "battle/unit/unit_kinds.h"
+#include "battle/unit/unit_manager.h"
+#include "framework/core.h"
+#include "gamedata/static_info.h"
+
+namespace velmora {
+class user_data_t;
+class unit_data_t;
+class initialize_t;
+namespace effect {
+class effect_environment_t;
+}
+}  // namespace velmora
+
+namespace velmora::battle {
+
+class root_phase_t;
+class debug_command_t;
+class initialize_t;
+class maptest_initialize_t;
+struct group_file_t;
+
+// The condition icons over the units: registered where the battle registers them; they draw
+// nothing until the battle presentation exists.
+class conditions_drawer_t : public advancer::advancable_t, public drawer::drawable_t {
+ public:
+  conditions_drawer_t() { drawer::drawable_t::set_priority(6); }
+  void advance(const advancer::advance_context_t&) override {}
+  void draw() override {}
+};
+
+
+// A unit descriptor of a group file: the unit kind (the id of its btUnit and btRace rows),
+// level and wait (unset: 0x80000000) and flags (bit 0 marks the enemy).
+struct unit_record_t {
+  std::int32_t kind = 0;
+  std::int32_t level = INT32_MIN;
+  std::int32_t wait = INT32_MIN;
+  std::int32_t flags = 0;
+};
+
+struct unit_descriptor_t {
+  std::int32_t number = INT32_MIN;
+  unit_record_t record;
+};
+
+std::int32_t round_ratio(std::int32_t count, std::int32_t sum);
+
+class system_t : private static_info_preloader_t<common_static_info_t>,
+                 private static_info_preloader_t<battle_static_info_t>,
+                 public core_t,
+                 public phase_host_t {
+ public:
+  explicit system_t(const velmora::initialize_t& init);
+  ~system_t() override;
+
+  // The set-up from the initializer: true when the battle can start.
+  virtual bool setup(const velmora::initialize_t& init);
+  void pre_update() override;
+  // -1 lost (also when both sides fell), 0 escaped, 1 won, -2 the battle goes on; a result
+  // already decided is returned as it is.
+  std::int32_t judge_outcome();
+  // The rewards are settled once (the results-pending member); an empty record after that.
+  void settle_rewards();
+  // Ends the battle from the script side: terminate sets the result back to -3, release
+  // stores a result while none was decided; both close the process and drop the creation's
+  // reference, which deletes the battle unless a pass holds it.
+  void release(std::int32_t result);
+  void terminate();
+  // Clears the clock and input bits, hides and deactivates the battle, sends it to the
+  // bottom and drops the creation's reference, once: a closed battle is no longer found by
+  // the port, and closing it again does nothing (the phase machine's end uses this too).
+  void close_process();
+  bool closed() const { return closed_; }
+
+  std::shared_ptr<unit_t> make_enemy(grid_t cell, const unit_record_t& record, const unit_row_t& row);
+  std::shared_ptr<unit_t> make_pc_unit(const std::shared_ptr<unit_data_t>& record);
+
+  // Cameras: the default view of the field and the view of the enemy side.
+  camera_setting_t default_camera() const;
+  camera_setting_t framing_camera(int kind) const;
+  camera_setting_t enemy_side_camera() const;
+  // Moves the battle camera to a setting at a rate from the speed (speed² × 0.2, 0.2 for a
+  // NaN speed, at least the float epsilon): at once from rate 1 up, else a glide.
+  void move_camera_a(const std::shared_ptr<unit_t>& unit, const camera_setting_t& setting, float speed);
+  // Turns the camera to the party's side; false while a phase after the opening runs.
+  bool look_to_pc(float rate);
+  // Tints a new unit with the running fade colour (none runs yet).
+  void apply_fade(const std::shared_ptr<unit_t>&) {}
+
+  bool close_up_active() const { return close_up; }
+  std::int32_t dear() const { return dear_value < 0 ? 0 : dear_value; }
+  int running_phase_id() const;
+  core_t& core() override { return *this; }
+  // The end of the phase machine closes the battle as a release does.
+  void close_after_machine() override { close_process(); }
+
+  enum : std::uint32_t { kRunning = 1, kDrawn = 2, kEnded = 4 };
+
+  // Presentation objects the battle makes under shared ownership (battle_presentation.h).
+  class system_drawer_t;
+  class hit_drawer_t;
+  class kill_drawer_t;
+  class camera_mover_a;
+  class comment_drawer_t;
+  class comment_base_drawer_t;
+  class fog_lifter_t;
+  class fade_t;
+
+  std::int32_t mode;
+  battle::renderables_t scene;
+  std::shared_ptr<user_data_t> party;
+  std::shared_ptr<grid_manager_t> grid;
+  std::shared_ptr<unit_manager_t> units;
+  std::shared_ptr<effect::effect_environment_t> effects;
+  std::shared_ptr<conditions_drawer_t> conditions_drawer;
+  std::shared_ptr<log_drawer_t> log_drawer;
+  user_data_t* raw_party = nullptr;
+  grid_manager_t* raw_grid = nullptr;
+  unit_manager_t* raw_units = nullptr;
+  preeffect_table_t effect_table;
+  std::int32_t difficulty = 0;
+  conditions_drawer_t* raw_conditions_drawer = nullptr;
+  log_drawer_t* raw_log_drawer = nullptr;
+  std::vector<std::shared_ptr<float>> kept_opacity;
+  std::int32_t group = -1;
+  std::weak_ptr<advancer::advancable_t> camera_mover;
+  std::weak_ptr<int> camera_focus;
+  std::unique_ptr<camera_setting_t> camera_override;
+  std::weak_ptr<void> fade, blur, fog_lifter;
+  std::int32_t party_reach = 10;
+  bool setup_done = false;
+  bool escape_allowed = true;
+  bool intro_camera = true;
+  std::int32_t wait = 1;
+  bool absolute_levels = false;
+  std::int32_t level_base = 1;
+  std::map<std::int32_t, std::vector<std::int32_t>> reinforcement_lists;
+  std::vector<unit_descriptor_t> reinforcement_entries;
+  bool close_up = false;
+  std::shared_ptr<void> dear_effect, hyper_blur;
+  std::int32_t dear_value = 0;
+  std::int32_t kill_count = 0;
+  std::array<std::int32_t, 3> hit_chain{0, 0, 0};
+  std::map<std::int32_t, std::map<float, std::int32_t>> defeats_by_level;
+  std::map<std::int32_t, std::map<float, std::int32_t>> defeats_by_row;
+  bool results_pending = false;
+  bool marked_only = false;
+  std::int32_t auto_battle = 0;
+  std::shared_ptr<void> auto_battle_object;
+  bool auto_stop_requested = false;
+  bool decide_held = true;
+  std::map<std::int32_t, std::map<float, std::int32_t>> extra_drops;
+  std::int32_t party_level_count = 0, party_level_sum = 0;
+  std::int32_t enemy_level_count = 0, enemy_level_sum = 0;
+  std::shared_ptr<drawer::drawable_t> dear_drawer, hit_drawer, kill_drawer;
+  std::weak_ptr<void> comment_drawer;
+  std::shared_ptr<void> comment_handle;
+  std::weak_ptr<void> comment2_drawer;
+  std::shared_ptr<void> comment2_handle;
+
+  // The start mode the set-up handed to the phase machine (0 before; map tests start none).
+  std::int32_t start_mode = 0;
+
+ private:
+  bool closed_ = false;
+  bool setup_normal(const initialize_t& init);
+  bool setup_maptest(const maptest_initialize_t& init);
+  void place_fixed(const group_file_t& file, const std::map<std::int32_t, std::pair<unit_descriptor_t, unit_row_t>>& roster);
+  void place_random(const group_file_t& file);
+  void make_debug_command(bool escape_flag);
+};
+
+// The battle on the process stack: the topmost process named "battle" when it is a
+// battle; null otherwise.
+system_t* find_battle();
+
+}  // namespace velmora::battle

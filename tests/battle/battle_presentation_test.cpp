@@ -1,0 +1,141 @@
+// The battle's presentation helpers on its units: preeffect records, counter drawers, the
+// camera glide, caption lines, the fog lifter, tints and fades over unit lists, the widest
+// unit and the unit on a cell.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "battle/battle_port.h"
+#include "battle/battle_presentation.h"
+#include "battle/phase/root_phase.h"
+#include "battle/preeffect.h"
+#include "battle_fixture.h"
+
+namespace {
+
+using namespace velmora;
+using namespace velmora::battle;
+
+class BattlePresentation : public BattleFixture {
+ protected:
+  void SetUp() override {
+    BattleFixture::SetUp();
+    // Three enemies: two single-cell ones and a wide two-cell one.
+    PutGroup(60, {A(1, "field01"), A(7, 3, 2, A(1, 0, 0), A(2, 0, 1), A(3, 1, 0)),
+                  A(8, A(1, 257), A(2, 258), A(3, 259))});
+    Member(1);
+    ASSERT_TRUE(battle::port_initialize(60, 1));
+    b = Battle();
+  }
+  system_t* b = nullptr;
+};
+
+TEST(Preeffects, RecordsAndLaunchesStartUnsetWithEmptyLists) {
+  preeffect_t p(0x123);
+  EXPECT_EQ(p.effect_id, 0x0FF00123u);
+  EXPECT_TRUE(std::isnan(p.start_time));
+  EXPECT_EQ(p.rate, 1.0f);
+  EXPECT_TRUE(p.params.empty());
+  for (float t : p.timing) EXPECT_EQ(t, 0.0f);
+  p.start_time = 2.0;
+  p.params.push_back({1, {1, 2, 3, 4}});
+  preeffect_launcher_t launch(p);
+  EXPECT_EQ(launch.record.effect_id, p.effect_id);
+  EXPECT_TRUE(std::isnan(launch.record.start_time));
+  EXPECT_TRUE(launch.record.params.empty());
+}
+
+TEST(BattleDrawers, HitAndKillCountersHaveTheirPlaces) {
+  system_t::hit_drawer_t hit;
+  system_t::kill_drawer_t kill;
+  EXPECT_EQ(hit.x, 110.0f);
+  EXPECT_EQ(hit.picture, 410);
+  EXPECT_EQ(hit.y, 140);
+  EXPECT_EQ(hit.digits, 420);
+  EXPECT_EQ(hit.priority(), 14);
+  EXPECT_EQ(kill.x, 200.0f);
+  EXPECT_EQ(kill.picture, 411);
+  EXPECT_EQ(kill.y, 150);
+  EXPECT_EQ(kill.digits, 421);
+  EXPECT_EQ(kill.priority(), 15);
+  EXPECT_FALSE(hit.visible || kill.visible);
+  system_t::comment_drawer_t::text_t line(basic_string_t<char>("a"));
+  EXPECT_EQ(line.start, INT32_MIN);
+}
+
+TEST_F(BattlePresentation, TheCameraGlidesAtItsRateOrJumps) {
+  camera_setting_t target = b->scene.camera;
+  target.target_x += 10.0f;
+  target.distance += 4.0f;
+  const camera_setting_t start = b->scene.camera;
+  b->move_camera_a(nullptr, target, 1.0f);  // rate 0.2: a glide
+  auto mover = b->camera_mover.lock();
+  ASSERT_NE(mover, nullptr);
+  advancer::advance_context_t context;
+  context.flags = advancer::advance_context_t::kClockRuns;
+  context.elapsed = 1.0 / 60.0;
+  mover->advance(context);
+  EXPECT_NEAR(b->scene.camera.target_x, start.target_x + 2.0f, 1e-3f);  // a fifth of the way
+  context.flags = 0;
+  mover->advance(context);  // the clock stands: nothing moves
+  EXPECT_NEAR(b->scene.camera.target_x, start.target_x + 2.0f, 1e-3f);
+  context.flags = advancer::advance_context_t::kClockRuns;
+  context.elapsed = 2.0;
+  mover->advance(context);
+  EXPECT_FLOAT_EQ(b->scene.camera.target_x, target.target_x);
+  mover.reset();
+  EXPECT_TRUE(b->camera_mover.expired());  // arrived: it ended itself
+  target.yaw = 1.0f;
+  b->move_camera_a(nullptr, target, 3.0f);  // rate 1.8: at once
+  EXPECT_FLOAT_EQ(b->scene.camera.yaw, 1.0f);
+}
+
+TEST_F(BattlePresentation, LookingToTheParty) {
+  const camera_setting_t def = b->default_camera();
+  EXPECT_TRUE(b->look_to_pc(100.0f));
+  EXPECT_FALSE(b->intro_camera);
+  EXPECT_FLOAT_EQ(b->scene.camera.target_x, def.target_x - 5.0f);
+  const float factor = b->grid->zoom == 1.0f ? 2.5f : b->grid->zoom * 2.0f;
+  EXPECT_FLOAT_EQ(b->scene.camera.distance, std::sqrt(def.distance * def.distance * factor));
+  // Once a phase after the opening runs, the camera stays.
+  auto phase = std::make_shared<root_phase_t>(*b, 1, 3, "off_guard");
+  b->running_phase = phase;
+  EXPECT_FALSE(battle::port_look_to_pc(1.0));
+}
+
+TEST_F(BattlePresentation, UnitListHelpers) {
+  const auto& list = b->units->units();
+  ASSERT_EQ(list.size(), 4u);
+  // The wide unit (size 2, extent 1.0 × scale 1.5 on the enemy side).
+  EXPECT_EQ(widest_unit(list)->unit_id, 0x103);
+  EXPECT_EQ(widest_unit({}), nullptr);
+  EXPECT_EQ(unit_at_cell(list, {10003, 1})->unit_id, 0x103);
+  EXPECT_EQ(unit_at_cell(list, {10001, 1})->unit_id, 0x102);
+  EXPECT_EQ(unit_at_cell(list, {10003, 2}), nullptr);
+  EXPECT_EQ(b->units->find_unit_at({-1, 0})->side, 1);
+  EXPECT_EQ(list[2]->get_cell_box(), (box_t{10002, 0, 10003, 1}));
+
+  system_t::fade_t fade;
+  std::vector<std::shared_ptr<unit_t>> excluded = {list[0], list[2]};
+  std::sort(excluded.begin(), excluded.end());
+  system_t::fade_t::add_units_unless_excluded(fade, *b->units, excluded);
+  ASSERT_EQ(fade.units.size(), 2u);
+  EXPECT_EQ(fade.units[0].lock(), list[1]);
+  EXPECT_EQ(fade.units[1].lock(), list[3]);
+  system_t::fade_t all;
+  system_t::fade_t::add_units(all, *b->units);
+  EXPECT_EQ(all.units.size(), 4u);
+  // Tints handed out without a model stay detached: the unit keeps no strong hold.
+  std::weak_ptr<D3DXCOLOR> tint = all.tints[0];
+  all.tints.clear();
+  EXPECT_TRUE(tint.expired());
+
+  auto effect = std::shared_ptr<CEffect>();
+  EXPECT_EQ(grant_unit_effect(*list[0], effect), nullptr);
+
+  system_t::fog_lifter_t lifter(*b);
+  EXPECT_EQ(lifter.factor, 1.0f);
+  EXPECT_EQ(lifter.counters[0] + lifter.counters[1], 0);
+}
+
+}  // namespace
