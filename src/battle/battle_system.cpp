@@ -55,7 +55,8 @@ system_t::system_t(const velmora::initialize_t& init)
       raw_units(units.get()),
       difficulty(std::clamp(GetScriptVar("BtlDifficulty"), -1, 1)),
       raw_conditions_drawer(conditions_drawer.get()),
-      raw_log_drawer(log_drawer.get()) {
+      raw_log_drawer(log_drawer.get()),
+      camera_framing(grid.get()) {
   for (const char* texture : {"battle\\battle", "battle\\bt_icon", "battle\\arrow", "battle\\arrow2"})
     graphic::set_texture_mip_levels(texture, 2);
   advancables.add(grid);
@@ -156,40 +157,12 @@ void system_t::close_process() {
   drop_ref();
 }
 
-camera_setting_t system_t::default_camera() const {
-  camera_setting_t camera = scene.camera;
-  const box_t& e = grid->extent[side_enemy];
-  camera.target_x = grid->world_offset.x - static_cast<float>(e.x0 - 1) * geometry::enemy_cell_x;
-  camera.target_y = grid->world_offset.y;
-  camera.target_z = grid->world_offset.z;
-  return camera;
-}
-
-camera_setting_t system_t::framing_camera(int kind) const {
-  camera_setting_t camera = scene.camera;
-  const float d = camera.distance;
-  if (kind == 1) {
-    camera.target_x = grid->cell_to_world({-1, 0}, false).x;
-    camera.distance = std::sqrt(d * d * 0.75f);
-  } else if (kind == 2) {
-    const box_t& e = grid->extent[side_enemy];
-    const D3DXVECTOR3 near_cell = grid->cell_to_world({e.x0, e.y0}, false);
-    const D3DXVECTOR3 far_cell = grid->cell_to_world({e.x1, e.y1}, false);
-    const int depth = e.y1 - e.y0;
-    const int column = e.x0 + std::min(1, (e.x1 - e.x0) / 2);
-    camera.target_x = grid->cell_to_world({column, depth / 2}, false).x;
-    const float s = static_cast<float>(depth) / 5.0f;
-    camera.target_z = (far_cell.z - near_cell.z) * 0.5f + near_cell.z + 5.0f - 5.0f * s;
-    camera.distance = std::sqrt(d * d * (0.275f * s + 0.7f));
-  }
-  return camera;
-}
-
-camera_setting_t system_t::enemy_side_camera() const {
-  camera_setting_t camera = framing_camera(2);
-  const box_t& e = grid->extent[side_enemy];
-  camera.target_x = grid->cell_to_world({std::max(e.x1 - 2, e.x0), e.y1}, false).x;
-  return camera;
+camera_framing_t& system_t::framing() {
+  camera_framing.stored_camera = scene.camera;
+  camera_framing.party_reach = party_reach;
+  camera_framing.close_up = close_up;
+  camera_framing.dear = dear();
+  return camera_framing;
 }
 
 void system_t::move_camera_a(const std::shared_ptr<unit_t>&, const camera_setting_t& setting, float speed) {

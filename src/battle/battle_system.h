@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "battle/battle_renderables.h"
+#include "battle/camera/camera_framing.h"
 #include "battle/grid/grid_manager.h"
 #include "battle/log_drawer.h"
 #include "battle/phase/phase_host.h"
@@ -95,10 +96,12 @@ class system_t : private static_info_preloader_t<common_static_info_t>,
   std::shared_ptr<unit_t> make_enemy(grid_t cell, const unit_record_t& record, const unit_row_t& row);
   std::shared_ptr<unit_t> make_pc_unit(const std::shared_ptr<unit_data_t>& record);
 
-  // Cameras: the default view of the field and the view of the enemy side.
-  camera_setting_t default_camera() const;
-  camera_setting_t framing_camera(int kind) const;
-  camera_setting_t enemy_side_camera() const;
+  // Cameras, framed from the scene's stored camera: the default view of the field, the
+  // views of one side and the view of the enemy side.
+  camera_framing_t& framing();
+  camera_setting_t default_camera() { return framing().default_camera(); }
+  camera_setting_t framing_camera(int kind) { return framing().framing_camera(kind); }
+  camera_setting_t enemy_side_camera() { return framing().enemy_side_camera(); }
   // Moves the battle camera to a setting at a rate from the speed (speed² × 0.2, 0.2 for a
   // NaN speed, at least the float epsilon): at once from rate 1 up, else a glide.
   void move_camera_a(const std::shared_ptr<unit_t>& unit, const camera_setting_t& setting, float speed);
@@ -144,8 +147,8 @@ class system_t : private static_info_preloader_t<common_static_info_t>,
   std::vector<std::shared_ptr<float>> kept_opacity;
   std::int32_t group = -1;
   std::weak_ptr<advancer::advancable_t> camera_mover;
-  std::weak_ptr<int> camera_focus;
-  std::unique_ptr<camera_setting_t> camera_override;
+  // The camera focus, its override and the focus column live in the framing.
+  camera_framing_t camera_framing;
   std::weak_ptr<void> fade, blur, fog_lifter;
   std::int32_t party_reach = 10;
   bool setup_done = false;
