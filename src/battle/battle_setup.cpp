@@ -138,12 +138,12 @@ bool system_t::setup_normal(const initialize_t& init) {
   wait = file.wait;
   escape_allowed = file.escape_allowed;
   extra_drops = file.extra_drops;
-  intro_camera = file.intro_camera;
+  intro_camera_on = file.intro_camera;
   absolute_levels = file.absolute_levels;
   reinforcement_lists = file.reinforcement_lists;
   reinforcement_entries = file.reinforcement_entries;
 
-  auto arrows = grid->setup({file.columns, file.rows}, file.near_depth, file.far_depth);
+  auto arrows = raw_grid->setup({file.columns, file.rows}, file.near_depth, file.far_depth);
   scene.drawables().add(arrows.first);
   scene.drawables().add(arrows.second);
 
@@ -154,13 +154,13 @@ bool system_t::setup_normal(const initialize_t& init) {
 
   if (party) party->records().max_enemy_rows = std::max(party->records().max_enemy_rows, file.rows);
 
-  const int first_column = grid->extent[side_enemy].x0;
-  int last_column = first_column + grid->near_depth - 1;
-  units->walk([&](const std::shared_ptr<unit_t>& unit) {
+  const int first_column = raw_grid->extent[side_enemy].x0;
+  int last_column = first_column + raw_grid->near_depth - 1;
+  raw_units->walk([&](const std::shared_ptr<unit_t>& unit) {
     last_column = std::max(last_column, unit->box.x1);
     return true;
   });
-  grid->extend_columns(last_column);
+  raw_grid->extend_columns(last_column);
 
   // Start mode: the group's entry, else the script's hook.
   start_mode = file.start_mode;
@@ -173,7 +173,7 @@ bool system_t::setup_normal(const initialize_t& init) {
         party_sum += unit.level();
       });
     std::int32_t enemy_count = 0, enemy_sum = 0;
-    units->walk([&](const std::shared_ptr<unit_t>& unit) {
+    raw_units->walk([&](const std::shared_ptr<unit_t>& unit) {
       ++enemy_count;
       enemy_sum += unit->level;
       return true;
@@ -185,10 +185,10 @@ bool system_t::setup_normal(const initialize_t& init) {
   }
 
   // The front enemies give up activity while they are engaged and have more than one.
-  const box_t enemy_extent = grid->extent[side_enemy];
+  const box_t enemy_extent = raw_grid->extent[side_enemy];
   for (int column = enemy_extent.x0; column <= enemy_extent.x1; ++column) {
     std::vector<std::shared_ptr<unit_t>> front;
-    units->walk([&](const std::shared_ptr<unit_t>& unit) {
+    raw_units->walk([&](const std::shared_ptr<unit_t>& unit) {
       if (unit->side != 1 && unit->box.x0 <= column) front.push_back(unit);
       return true;
     });
@@ -227,14 +227,14 @@ bool system_t::setup_normal(const initialize_t& init) {
       const D3DXVECTOR3 d = p - centre;
       radius = std::max(radius, std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z));
     }
-    if (grid->fit_view(first_row, last_row, radius)) units->reposition_pc_units(grid.get());
+    if (raw_grid->fit_view(first_row, last_row, radius)) raw_units->reposition_pc_units(raw_grid);
   }
-  grid->extend_columns(grid->extent[side_enemy].x0 + grid->near_depth - 1);
+  raw_grid->extend_columns(raw_grid->extent[side_enemy].x0 + raw_grid->near_depth - 1);
 
   make_debug_command(false);
 
   const camera_setting_t first_camera =
-      intro_camera ? enemy_side_camera() : grid->adjust_camera(default_camera(), true);
+      intro_camera_on ? enemy_side_camera() : raw_grid->adjust_camera(default_camera(), true);
   move_camera_a(nullptr, first_camera, std::numeric_limits<float>::infinity());
 
   results_pending = true;
@@ -246,7 +246,7 @@ bool system_t::setup_normal(const initialize_t& init) {
       text = std::string(phase->name ? phase->name : "") + "(" + (phase->side == 1 ? "pc" : "en") + ")";
     const mouse_snapshot_t mouse = read_mouse();
     if (mouse.inside) {
-      const grid_t cell = grid->cell_at_screen(D3DXVECTOR2(mouse.x, mouse.y), units.get());
+      const grid_t cell = raw_grid->cell_at_screen(D3DXVECTOR2(mouse.x, mouse.y), raw_units);
       if (cell.x != 0) text += " pt(" + std::to_string(cell.x) + "," + std::to_string(cell.y) + ")";
     }
     line = basic_string_t<char>(text.c_str());
@@ -278,7 +278,7 @@ void system_t::place_random(const group_file_t& file) {
   std::vector<int> sizes;
   for (const auto* entry : list) sizes.push_back(std::max(entry->second.size, 1));
   const auto placed = place_at_random(sizes, file.columns, file.rows, setup_random());
-  for (const auto& p : placed) grid->extend_columns(10001 + p.offset.x + sizes[p.unit] - 1);
+  for (const auto& p : placed) raw_grid->extend_columns(10001 + p.offset.x + sizes[p.unit] - 1);
   for (const auto& p : placed)
     make_enemy({10001 + p.offset.x, p.offset.y}, list[p.unit]->first.record, list[p.unit]->second);
 }
@@ -293,7 +293,7 @@ std::shared_ptr<unit_t> system_t::make_enemy(grid_t cell, const unit_record_t& r
   const std::int32_t level = absolute_levels ? (record.level == INT32_MIN ? 1 : record.level)
                                              : (record.level == INT32_MIN ? 0 : record.level) + level_base;
   auto unit = std::make_shared<en_unit_t>(*this, cell, *race, row, level, enemy_wait, (record.flags & 1) != 0);
-  units->add(unit);
+  raw_units->add(unit);
   apply_fade(unit);
   if (unit->marked) marked_only = true;
   enemy_level_sum += level;
@@ -320,8 +320,8 @@ std::shared_ptr<unit_t> system_t::make_pc_unit(const std::shared_ptr<unit_data_t
   auto unit = std::make_shared<pc_unit_t>(*this, record, *race, *row);
   // The party stands in its column, six rows to a column, in the order of the record.
   const int index = party_level_count;
-  unit->set_cell({-1 - index / 6, index % 6}, grid.get());
-  units->add(unit);
+  unit->set_cell({-1 - index / 6, index % 6}, raw_grid);
+  raw_units->add(unit);
   apply_fade(unit);
   party_reach = std::max(party_reach, unit->action_range() + 1);
   std::vector<const skill_row_t*> skills;

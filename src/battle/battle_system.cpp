@@ -45,24 +45,24 @@ system_t::system_t(const velmora::initialize_t& init)
       mode(mode_of(init)),
       scene(mode == 2),
       party(party_of(init)),
-      grid(std::make_shared<grid_manager_t>()),
-      units(std::make_shared<unit_manager_t>()),
+      grid_holder(std::make_shared<grid_manager_t>()),
+      unit_holder(std::make_shared<unit_manager_t>()),
       effects(std::make_shared<effect::effect_environment_t>()),
       conditions_drawer(std::make_shared<conditions_drawer_t>()),
       log_drawer(std::make_shared<log_drawer_t>()),
       raw_party(party.get()),
-      raw_grid(grid.get()),
-      raw_units(units.get()),
+      raw_grid(grid_holder.get()),
+      raw_units(unit_holder.get()),
       difficulty(std::clamp(GetScriptVar("BtlDifficulty"), -1, 1)),
       raw_conditions_drawer(conditions_drawer.get()),
       raw_log_drawer(log_drawer.get()),
-      camera_framing(grid.get()) {
+      camera_framing(grid_holder.get()) {
   for (const char* texture : {"battle\\battle", "battle\\bt_icon", "battle\\arrow", "battle\\arrow2"})
     graphic::set_texture_mip_levels(texture, 2);
-  advancables.add(grid);
+  advancables.add(grid_holder);
   advancables.add(conditions_drawer);
-  scene.drawables().add(grid);
-  scene.drawables().add(units);
+  scene.drawables().add(grid_holder);
+  scene.drawables().add(unit_holder);
   scene.drawables().add(conditions_drawer);
   effects->attach(effects, advancables, scene.renderables(), scene.scene_drawables, scene.drawables());
   reset_mouse_moved();
@@ -104,29 +104,11 @@ void system_t::pre_update() {
   }
 }
 
-std::int32_t system_t::judge_outcome() {
-  if (result >= -1) return result;
-  bool party_alive = false, enemy_alive = false;
-  units->walk([&](const std::shared_ptr<unit_t>& unit) {
-    if (!unit->alive()) return true;
-    if (unit->side == 1) {
-      party_alive = true;
-    } else if (!marked_only) {
-      enemy_alive = true;
-    } else if (auto* enemy = dynamic_cast<en_unit_t*>(unit.get()); enemy && enemy->marked) {
-      enemy_alive = true;
-    }
-    return !(party_alive && enemy_alive);
-  });
-  if (!party_alive) return -1;
-  return enemy_alive ? -2 : 1;
-}
-
 void system_t::settle_rewards() {
   if (!results_pending) return;
   results_pending = false;
   // The units' HP and MP go back to the party record once.
-  units->write_back_units();
+  raw_units->write_back_units();
 }
 
 void system_t::release(std::int32_t value) {
@@ -185,14 +167,24 @@ void system_t::move_camera_a(const std::shared_ptr<unit_t>&, const camera_settin
   owned.add(mover);
 }
 
+void system_t::sweep_opening_camera(double seconds) {
+  camera_setting_t camera = default_camera();
+  const float d = camera.distance;
+  camera.distance = raw_grid->zoom == 1.0f ? std::sqrt(d * d * 2.5f) : std::sqrt(d * d * raw_grid->zoom * 2.0f);
+  camera.target_x -= 5.0f;
+  // A glide that closes about 99 % of the way over the given time.
+  const float rate = seconds > 0 ? static_cast<float>(1.0 - std::pow(0.01, 1.0 / (seconds * 60.0))) : 1.0f;
+  move_camera_a(nullptr, camera, std::sqrt(rate / 0.2f));
+}
+
 bool system_t::look_to_pc(float rate) {
   if (running_phase_id() > 2) return false;
   camera_setting_t camera = default_camera();
   const float d = camera.distance;
-  camera.distance = grid->zoom == 1.0f ? std::sqrt(d * d * 2.5f) : std::sqrt(d * d * grid->zoom * 2.0f);
+  camera.distance = raw_grid->zoom == 1.0f ? std::sqrt(d * d * 2.5f) : std::sqrt(d * d * raw_grid->zoom * 2.0f);
   camera.target_x -= 5.0f;
   move_camera_a(nullptr, camera, rate);
-  intro_camera = false;
+  intro_camera_on = false;
   return true;
 }
 

@@ -77,9 +77,6 @@ class system_t : private static_info_preloader_t<common_static_info_t>,
   // The set-up from the initializer: true when the battle can start.
   virtual bool setup(const velmora::initialize_t& init);
   void pre_update() override;
-  // -1 lost (also when both sides fell), 0 escaped, 1 won, -2 the battle goes on; a result
-  // already decided is returned as it is.
-  std::int32_t judge_outcome();
   // The rewards are settled once (the results-pending member); an empty record after that.
   void settle_rewards();
   // Ends the battle from the script side: terminate sets the result back to -3, release
@@ -114,6 +111,12 @@ class system_t : private static_info_preloader_t<common_static_info_t>,
   std::int32_t dear() const { return dear_value < 0 ? 0 : dear_value; }
   int running_phase_id() const;
   core_t& core() override { return *this; }
+  unit_manager_t* units() override { return raw_units; }
+  grid_manager_t* grid() override { return raw_grid; }
+  log_drawer_t* log() override { return raw_log_drawer; }
+  bool intro_camera() const override { return intro_camera_on; }
+  // The opening's glide from the enemy side to the party's side.
+  void sweep_opening_camera(double seconds) override;
   // The end of the phase machine closes the battle as a release does.
   void close_after_machine() override { close_process(); }
 
@@ -132,8 +135,8 @@ class system_t : private static_info_preloader_t<common_static_info_t>,
   std::int32_t mode;
   battle::renderables_t scene;
   std::shared_ptr<user_data_t> party;
-  std::shared_ptr<grid_manager_t> grid;
-  std::shared_ptr<unit_manager_t> units;
+  std::shared_ptr<grid_manager_t> grid_holder;
+  std::shared_ptr<unit_manager_t> unit_holder;
   std::shared_ptr<effect::effect_environment_t> effects;
   std::shared_ptr<conditions_drawer_t> conditions_drawer;
   std::shared_ptr<log_drawer_t> log_drawer;
@@ -153,7 +156,7 @@ class system_t : private static_info_preloader_t<common_static_info_t>,
   std::int32_t party_reach = 10;
   bool setup_done = false;
   bool escape_allowed = true;
-  bool intro_camera = true;
+  bool intro_camera_on = true;
   std::int32_t wait = 1;
   bool absolute_levels = false;
   std::int32_t level_base = 1;
@@ -161,13 +164,10 @@ class system_t : private static_info_preloader_t<common_static_info_t>,
   std::vector<unit_descriptor_t> reinforcement_entries;
   bool close_up = false;
   std::shared_ptr<void> dear_effect, hyper_blur;
-  std::int32_t dear_value = 0;
-  std::int32_t kill_count = 0;
   std::array<std::int32_t, 3> hit_chain{0, 0, 0};
   std::map<std::int32_t, std::map<float, std::int32_t>> defeats_by_level;
   std::map<std::int32_t, std::map<float, std::int32_t>> defeats_by_row;
   bool results_pending = false;
-  bool marked_only = false;
   std::int32_t auto_battle = 0;
   std::shared_ptr<void> auto_battle_object;
   bool auto_stop_requested = false;

@@ -35,7 +35,7 @@ void debug_command_t::advance(const advancer::advance_context_t& context_in) {
       sound::play("ef802", 1.0f, 0.0f);
     }
     if (CheckTypedText("win")) {
-      system.units->defeat_enemies();
+      system.units()->defeat_enemies();
       result = 1;
     } else if (CheckTypedText("lose")) {
       result = -1;

@@ -60,7 +60,7 @@ class BattleFixture : public PartyFixture {
   static velmora::battle::system_t* Battle() { return velmora::battle::find_battle(); }
   static std::vector<std::shared_ptr<velmora::battle::unit_t>> Enemies() {
     std::vector<std::shared_ptr<velmora::battle::unit_t>> list;
-    for (const auto& u : Battle()->units->units())
+    for (const auto& u : Battle()->units()->units())
       if (u->side != 1) list.push_back(u);
     return list;
   }

@@ -139,7 +139,7 @@ TEST_F(BattlePortFlow, TheOutcomeCountsLivingUnitsBySide) {
   Member(1);
   ASSERT_TRUE(Make());
   system_t* b = Battle();
-  auto party = b->units->living_party();
+  auto party = b->units()->living_party();
   auto enemies = Enemies();
   ASSERT_EQ(party.size(), 1u);
   ASSERT_EQ(enemies.size(), 2u);

@@ -93,9 +93,9 @@ TEST_F(BattlePresentation, TheCameraGlidesAtItsRateOrJumps) {
 TEST_F(BattlePresentation, LookingToTheParty) {
   const camera_setting_t def = b->default_camera();
   EXPECT_TRUE(b->look_to_pc(100.0f));
-  EXPECT_FALSE(b->intro_camera);
+  EXPECT_FALSE(b->intro_camera());
   EXPECT_FLOAT_EQ(b->scene.camera.target_x, def.target_x - 5.0f);
-  const float factor = b->grid->zoom == 1.0f ? 2.5f : b->grid->zoom * 2.0f;
+  const float factor = b->grid()->zoom == 1.0f ? 2.5f : b->grid()->zoom * 2.0f;
   EXPECT_FLOAT_EQ(b->scene.camera.distance, std::sqrt(def.distance * def.distance * factor));
   // Once a phase after the opening runs, the camera stays.
   auto phase = std::make_shared<root_phase_t>(*b, 1, 3, "off_guard");
@@ -104,7 +104,7 @@ TEST_F(BattlePresentation, LookingToTheParty) {
 }
 
 TEST_F(BattlePresentation, UnitListHelpers) {
-  const auto& list = b->units->units();
+  const auto& list = b->units()->units();
   ASSERT_EQ(list.size(), 4u);
   // The wide unit (size 2, extent 1.0 × scale 1.5 on the enemy side).
   EXPECT_EQ(widest_unit(list)->unit_id, 0x103);
@@ -112,18 +112,18 @@ TEST_F(BattlePresentation, UnitListHelpers) {
   EXPECT_EQ(unit_at_cell(list, {10003, 1})->unit_id, 0x103);
   EXPECT_EQ(unit_at_cell(list, {10001, 1})->unit_id, 0x102);
   EXPECT_EQ(unit_at_cell(list, {10003, 2}), nullptr);
-  EXPECT_EQ(b->units->find_unit_at({-1, 0})->side, 1);
+  EXPECT_EQ(b->units()->find_unit_at({-1, 0})->side, 1);
   EXPECT_EQ(list[2]->get_cell_box(), (box_t{10002, 0, 10003, 1}));
 
   system_t::fade_t fade;
   std::vector<std::shared_ptr<unit_t>> excluded = {list[0], list[2]};
   std::sort(excluded.begin(), excluded.end());
-  system_t::fade_t::add_units_unless_excluded(fade, *b->units, excluded);
+  system_t::fade_t::add_units_unless_excluded(fade, *b->units(), excluded);
   ASSERT_EQ(fade.units.size(), 2u);
   EXPECT_EQ(fade.units[0].lock(), list[1]);
   EXPECT_EQ(fade.units[1].lock(), list[3]);
   system_t::fade_t all;
-  system_t::fade_t::add_units(all, *b->units);
+  system_t::fade_t::add_units(all, *b->units());
   EXPECT_EQ(all.units.size(), 4u);
   // Tints handed out without a model stay detached: the unit keeps no strong hold.
   std::weak_ptr<D3DXCOLOR> tint = all.tints[0];

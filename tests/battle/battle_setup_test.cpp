@@ -112,11 +112,11 @@ TEST_F(BattleSetup, TheDemoGroupBuildsUnitsMapGridAndTheFirstCamera) {
   ASSERT_EQ(Enemies().size(), 3u);
   EXPECT_EQ(Enemies()[0]->level, 6);
   EXPECT_EQ(Enemies()[2]->box, (box_t{10002, 0, 10003, 1}));  // a size-2 unit
-  auto party = b->units->living_party();
+  auto party = b->units()->living_party();
   ASSERT_EQ(party.size(), 2u);
   EXPECT_EQ(party[1]->level, 4);
-  EXPECT_EQ(b->grid->extent[side_enemy], (box_t{10001, 0, 10003, 2}));
-  EXPECT_EQ(b->grid->far_depth, 2);
+  EXPECT_EQ(b->grid()->extent[side_enemy], (box_t{10001, 0, 10003, 2}));
+  EXPECT_EQ(b->grid()->far_depth, 2);
   EXPECT_GE(b->party_reach, 1);
   EXPECT_EQ(Store().records().battle, 1);
   EXPECT_EQ(Store().records().max_enemy_rows, 3);
@@ -139,7 +139,7 @@ TEST_F(BattleSetup, RandomPlacementKeepsEveryUnitOnItsOwnCells) {
   for (const auto& unit : Enemies()) {
     EXPECT_TRUE(cells.insert({unit->box.x0, unit->box.y0}).second);
     EXPECT_GE(unit->box.x0, 10001);
-    EXPECT_LE(unit->box.x1, Battle()->grid->extent[side_enemy].x1);
+    EXPECT_LE(unit->box.x1, Battle()->grid()->extent[side_enemy].x1);
     EXPECT_GE(unit->box.y0, 0);
     EXPECT_LE(unit->box.y0, 2);
   }
@@ -201,7 +201,7 @@ TEST_F(BattleSetup, MapTestsLoadOnlyTheirMap) {
   EXPECT_FALSE(battle::port_initialize_for_maptest("..\\data\\field01"));
   ASSERT_TRUE(battle::port_initialize_for_maptest("field01"));
   EXPECT_EQ(Battle()->mode, 2);
-  EXPECT_TRUE(Battle()->units->units().empty());
+  EXPECT_TRUE(Battle()->units()->units().empty());
   EXPECT_EQ(Battle()->current_phase(), nullptr);  // a map test starts no phase
   EXPECT_TRUE(Battle()->scene.map_test);
 }

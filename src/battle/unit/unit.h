@@ -138,7 +138,6 @@ class unit_t : public std::enable_shared_from_this<unit_t> {
   int last_situation = 0;  // the situation of the last voice played
   float stats[4] = {};     // attack, guard, magic, shield
   D3DXVECTOR3 cell_offset{0, 0, 0};
-  std::int32_t activity = 0;
   std::int32_t list_index = 0;
   race_row_t race_row{};
   unit_row_t unit_row{};

@@ -15,6 +15,7 @@ void take_rows(unit_t& unit, int side, const race_row_t& race, const unit_row_t&
   unit.level = level;
   unit.race_row = race;
   unit.unit_row = row;
+  unit.row_flags = row.flags;
   unit.voice_prefix = std::string(row.voice, strnlen(row.voice, sizeof row.voice));
 }
 
@@ -35,8 +36,9 @@ void pc_unit_t::write_back() { record->set_hp_mp(hp, mp); }
 
 en_unit_t::en_unit_t(system_t& system, grid_t cell, const race_row_t& race, const unit_row_t& row,
                      std::int32_t level, std::int32_t wait, bool marked)
-    : unit_t(&system), system(system), wait(wait), marked(marked) {
+    : unit_t(&system), system(system), wait(wait) {
   take_rows(*this, 2, race, row, level);
+  this->marked = marked;
   max_hp = hp = race_stat_at_level(race, 0, level);
   max_mp = mp = race_stat_at_level(race, 1, level);
   for (int i = 0; i < 4; ++i) stats[i] = race_stat_at_level(race, 2 + i, level);

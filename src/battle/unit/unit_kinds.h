@@ -35,7 +35,6 @@ class en_unit_t : public unit_t {
 
   system_t& system;
   std::int32_t wait;
-  bool marked;
   bool half_reward = false;
 };
 
