@@ -30,7 +30,7 @@ struct ClickSelection {
   bool active = false;
   bool cancellable = false;
   int hovered = -1;
-  ClickTargetItems* items = nullptr;
+  ClickTargetItems* items = ScenarioClickTargets();
   // Pad key emulation.
   int lastKey = 0;
   double countdown = 0.0;

@@ -16,8 +16,8 @@ struct SelectionTarget {
   std::map<int, std::string> animations;     // 0 normal, 1 hovered, 2 chosen, 3 hover start, 4 hover end
 };
 
-// What the click selection needs of the scenario's items. Without a provider no item
-// exists, so `_setlink` adds nothing.
+// What the click selection needs of the scenario's items (null: no item exists, so
+// `_setlink` adds nothing).
 class ClickTargetItems {
  public:
   virtual ~ClickTargetItems() = default;
@@ -43,6 +43,10 @@ class ClickTargetItems {
 };
 void SetClickTargetItems(ClickTargetItems* items);
 ClickTargetItems* GetClickTargetItems();
+// The scenario's own items (the provider until another is set), and the frame's step that
+// runs the end hooks of their animations that ended.
+ClickTargetItems* ScenarioClickTargets();
+void RunClickSelectionEndHooks();
 
 const std::vector<SelectionTarget>& SelectionTargets();
 bool ClickSelectionActive();

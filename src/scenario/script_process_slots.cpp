@@ -219,6 +219,7 @@ bool CScriptProcess::Update(double step) {
     HandleReaderInput(step, static_cast<CScriptProcess*>(FindProcess("Script")));
     if (MayResume(stepMs)) Resume();
   }
+  RunClickSelectionEndHooks();
   AdvanceScenarioItems(step);
   CheckSceneStable();
   EndOfUpdateChecks();

@@ -1,0 +1,199 @@
+// Click selection over four targets (two sharing one code): the hover follows the pointer,
+// the arrow keys move the pointer to the nearest target in the key's cone, the pad sends
+// key messages, and a choice or a cancel answers "Code" into the history.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/input/input_system.h"
+#include "scenario/click_selection.h"
+#include "scenario/reader_keys.h"
+#include "scenario/interface_sound.h"
+#include "scenario/scenario_fixture.h"
+#include "scenario/script_state.h"
+#include "script/script_vars.h"
+
+namespace {
+
+// Four sprites, each a 80 × 80 square around its position; every call is logged.
+class FourSprites : public ClickTargetItems {
+ public:
+  std::map<std::string, POINT> at{{"a", {100, 100}}, {"b", {300, 100}}, {"c", {100, 300}}, {"d", {300, 300}}};
+  std::vector<std::string> log;
+  std::map<std::string, std::function<void()>> hooks;
+
+  bool HasSprite(const std::string& name) override { return at.count(name) != 0; }
+  POINT SpritePosition(const std::string& name) override { return at.at(name); }
+  RECT SpriteBounds(const std::string& name) override {
+    const POINT p = at.at(name);
+    return {p.x - 40, p.y - 40, p.x + 40, p.y + 40};
+  }
+  void PlaySprite(const std::string& name, const std::string& animation, bool once,
+                  std::function<void()> onEnd) override {
+    log.push_back(name + ":" + animation + (once ? " once" : ""));
+    if (onEnd) hooks[name] = onEnd;
+  }
+  void ClearSpriteEndHook(const std::string& name) override { hooks.erase(name); }
+  bool LayerRect(const std::string&, POINT*, SIZE*) override { return false; }
+  void SetLayerEmphasis(const std::string&, double) override {}
+  std::vector<std::string> HoverMarks() override { return {"_a", "_b"}; }
+  void HideMark(const std::string& name) override { log.push_back("hide " + name); }
+  void ReshowMark(const std::string& name) override { log.push_back("show " + name); }
+  bool MoveTrackStart(const std::string&, POINT*) override { return false; }
+  // Ends every running once-animation.
+  void EndAll() {
+    auto ended = std::move(hooks);
+    hooks.clear();
+    for (auto& [name, hook] : ended) hook();
+  }
+};
+
+// A pad that is only there: the test writes its state into the input object.
+class PresentPadForScenario : public platform::input::Device {
+ public:
+  HRESULT SetDataFormat(platform::input::DataFormat) override { return S_OK; }
+  HRESULT SetCooperativeLevel(HWND, DWORD) override { return S_OK; }
+  HRESULT GetCapabilities(DIDEVCAPS*) override { return S_OK; }
+  HRESULT GetDeviceInfo(DIDEVICEINSTANCEA*) override { return S_OK; }
+  HRESULT GetJoystickId(DWORD*) override { return S_OK; }
+  HRESULT EnumAxes(const std::function<BOOL(PadAxis)>&) override { return S_OK; }
+  HRESULT SetAxisRange(PadAxis, LONG, LONG) override { return S_OK; }
+  HRESULT Acquire() override { return S_OK; }
+  HRESULT Unacquire() override { return S_OK; }
+  HRESULT Poll() override { return S_OK; }
+  HRESULT GetDeviceState(DWORD, void*) override { return S_OK; }
+};
+
+class ClickSelectionTest : public ScenarioTest {
+ protected:
+  void SetUp() override {
+    ScenarioTest::SetUp();
+    SetClickTargetItems(&items_);
+    ClearScriptState();
+    // a and c: code 1; b: code 2 (hover start and end animations); d: code 3.
+    Add("a", 1, {"N", "H", "P"});
+    Add("b", 2, {"N", "H", "P", "HS", "HE"});
+    Add("c", 1, {"N", "H", "P"});
+    Add("d", 3, {"N"});
+    StartClickSelection(true, "");
+    items_.log.clear();
+  }
+  void TearDown() override {
+    ClearClickSelection();
+    SetClickTargetItems(ScenarioClickTargets());
+    ClearScriptState();
+    ScenarioTest::TearDown();
+  }
+  void Add(const char* name, int code, std::vector<const char*> animations) {
+    animations.resize(5, "");
+    AddSelectionTarget(name, code, animations.data());
+  }
+  FourSprites items_;
+};
+
+TEST_F(ClickSelectionTest, TheHoverFollowsThePointerByGroup) {
+  EXPECT_TRUE(ClickSelectionActive());
+  EXPECT_EQ(Scenario().selectionBusy, 1);
+  HoverAtPointer({110, 95});
+  EXPECT_EQ(HoveredTarget(), 0);
+  // a and c share code 1: both hover; the marks follow ("_a" vanishes).
+  EXPECT_EQ(items_.log, (std::vector<std::string>{"a:H", "c:H", "hide _a", "show _b"}));
+  items_.log.clear();
+  HoverAtPointer({290, 110});  // b: a's group ends, b starts with its hover-start animation
+  EXPECT_EQ(HoveredTarget(), 1);
+  EXPECT_EQ(items_.log, (std::vector<std::string>{"a:N", "c:N", "b:HS once", "show _a", "hide _b"}));
+  items_.EndAll();
+  EXPECT_EQ(items_.log.back(), "b:H");
+  items_.log.clear();
+  HoverAtPointer({200, 200});  // between the squares: nothing hovered
+  EXPECT_EQ(HoveredTarget(), -1);
+  EXPECT_EQ(items_.log.front(), "b:HE once");
+}
+
+TEST_F(ClickSelectionTest, ArrowKeysMoveThePointerToTheNearestTargetInTheirCone) {
+  struct Case {
+    POINT pointer;   // where the pointer rests (hovering what lies there)
+    int key;
+    POINT expected;  // where the pointer is afterwards
+  };
+  const Case cases[] = {
+      // Hovering a (index 0), Right goes to b, not to d, which the pointer's own place would pick.
+      {{100, 100}, VK_RIGHT, {300, 100}},
+      {{100, 100}, VK_DOWN, {100, 300}},
+      {{300, 100}, VK_UP, {300, 100}},     // nothing above: the pointer stays
+      {{300, 300}, VK_LEFT, {100, 300}},
+      {{200, 220}, VK_UP, {100, 100}},     // nothing hovered: from the pointer; a ties b, the first wins
+  };
+  FrameState().window_active = true;
+  for (const Case& c : cases) {
+    pointer_.at = c.pointer;
+    HoverAtPointer(c.pointer);
+    EXPECT_TRUE(ClickSelectionKey(c.key));
+    EXPECT_EQ(pointer_.at.x, c.expected.x) << c.pointer.x << "," << c.pointer.y << " " << c.key;
+    EXPECT_EQ(pointer_.at.y, c.expected.y) << c.pointer.x << "," << c.pointer.y << " " << c.key;
+  }
+}
+
+TEST_F(ClickSelectionTest, ThePadSendsKeyMessagesWithRepeats) {
+  g_diApp->pad = std::make_unique<PresentPadForScenario>();
+  g_diApp->axisMinimum = -1000;
+  g_diApp->axisMaximum = 1000;
+  g_diApp->padState.js.lY = 950;  // the stick held down
+  g_diApp->repeatDelay = 0.4;
+  g_diApp->repeatInterval = 0.1;
+  std::vector<LPARAM> sent;
+  auto drain = [&] {
+    MSG msg;
+    while (PeekMessageA(&msg, PM_REMOVE))
+      if (msg.message == WM_KEYDOWN && msg.wParam == VK_DOWN) sent.push_back(msg.lParam);
+  };
+  drain();
+  EmulateKeysFromPad(0.0);
+  drain();
+  ASSERT_EQ(sent, std::vector<LPARAM>{0x4001});
+  EmulateKeysFromPad(0.2);
+  drain();
+  EXPECT_EQ(sent.size(), 1u);  // held, not yet repeating
+  EmulateKeysFromPad(0.2);     // the first-repeat delay ran out
+  EmulateKeysFromPad(0.05);
+  drain();
+  EXPECT_EQ(sent, (std::vector<LPARAM>{0x4001, 1}));
+  EmulateKeysFromPad(0.05);    // then every repeat interval
+  drain();
+  EXPECT_EQ(sent, (std::vector<LPARAM>{0x4001, 1, 1}));
+  g_diApp->padState.js.lY = 0;
+  g_diApp->pad.reset();
+}
+
+TEST_F(ClickSelectionTest, AChoiceAnimatesTheGroupAndACancelAnswersMinusOne) {
+  HoverAtPointer({300, 300});
+  EXPECT_EQ(HoveredTarget(), 3);
+  HoverAtPointer({100, 300});  // c, of a's group
+  items_.log.clear();
+  ClickSelectionButton(true);
+  // Both targets of code 1 play their chosen animation and hold the script until it ends.
+  EXPECT_EQ(items_.log, (std::vector<std::string>{"a:P once", "c:P once"}));
+  EXPECT_EQ(Scenario().selectionBusy, 2);
+  EXPECT_EQ(GetScriptVar("Code"), 1);
+  EXPECT_FALSE(ClickSelectionActive());
+  EXPECT_EQ(LastInterfaceSound(), "se001");
+  ASSERT_EQ(SelectionHistory().size(), 1u);
+  EXPECT_EQ(SelectionHistory()[0].result, 2);
+  EXPECT_EQ(SelectionHistory()[0].code, 1);
+  items_.EndAll();
+  EXPECT_EQ(Scenario().selectionBusy, 0);
+
+  Add("a", 1, {"N"});
+  StartClickSelection(true, "");
+  EXPECT_TRUE(ClickSelectionKey(VK_ESCAPE));
+  EXPECT_EQ(GetScriptVar("Code"), -1);
+  EXPECT_EQ(Scenario().selectionBusy, 0);
+  EXPECT_EQ(LastInterfaceSound(), "se002");
+  EXPECT_TRUE(SelectionTargets().empty());
+  EXPECT_EQ(SelectionHistory().back().result, -1);
+  EXPECT_EQ(SelectionHistory().back().code, -1);
+}
+
+}  // namespace
