@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/timer.h"
 #include "menu2/font_cache.h"
 #include "menu2/render_scopes.h"
 #include "menu2/widgets.h"
@@ -36,12 +37,26 @@ std::shared_ptr<CMenu2> CMenu2::CreateDefaultMenu(OnDecideFunc onDecide) {
 CMenu2::CMenu2(SPointF position, SPointF size, OnDecideFunc onDecide)
     : CWidget(position.x, position.y), OnDecide(std::move(onDecide)), w_(size.x), h_(size.y), items_(1) {
   AddAdvancable(this);
+  ItemDraw = &CMenu2Item::CDefaultDraw;
+  ItemBalloon = &CMenu2Item::CDefaultBalloon;
+  clock = [] { return GetElapsedTime(); };
+  frame = std::make_shared<CStandardFrameAppearance>(0.0f, 0.0f);
+  for (int b = 0; b < 2; ++b)
+    bars[b] = std::make_shared<CStandardScrollBarAppearance>(0.0f, b, -2.0f, 0.0f, 0.25f, 0.25f, 0.25f, 0.25f);
+  for (int a = 0; a < 4; ++a) {
+    arrows[a] = std::make_shared<CStandardButtonAppearance>();
+    arrows[a]->SetArrow(a);
+  }
+  cursor = std::make_shared<CStandardCursorAppearance>(0.0f, 0.0f);
 }
 
 CMenu2::~CMenu2() {
   if (OnDestroy) OnDestroy(*this);
   items_.clear();
   rowHeaders_.clear();
+  CloseBalloon();
+  cursor.reset();
+  font_.reset();
   RemoveAdvancable(this);
 }
 
@@ -65,6 +80,7 @@ void CMenu2::AddCell(CMenu2Item cell) {
   std::vector<CMenu2Item>* cells = GetCurrentCells();
   if (!cells) return;
   cells->push_back(std::move(cell));
+  CloseBalloon();
   dirty |= 0x7010001;
 }
 
@@ -182,6 +198,7 @@ void CMenu2::UpdateLayout() {
   usedRowHeaderW_ = rowHeaderW;
   usedColHeaderH_ = colHeaderH;
   areaSize_ = {std::max(0.0f, W - rowHeaderW), std::max(0.0f, H - colHeaderH)};
+  if (cursor) cursor->SetSize(cellW, rowH);
   content_ = {std::max(areaSize_.x, std::max(1, columns) * cellW), std::max(areaSize_.y, std::max(1, rows) * rowH)};
   scrollH_ = content_.x > areaSize_.x;
   scrollV_ = content_.y > areaSize_.y;
@@ -201,6 +218,12 @@ void CMenu2::UpdateView() {
   const SPointF origin{px + w_ - areaSize_.x - offset_.x + first.column * cellWidth_,
                        py + h_ - areaSize_.y - offset_.y + first.row * rowHeight_};
   area_ = {px + usedRowHeaderW_, py + usedColHeaderH_, px + w_, py + h_};
+  const auto screen = [](SRect r) {
+    return SRect{std::max(0.0f, r.left), std::max(0.0f, r.top), std::min(kScreenW, r.right), std::min(kScreenH, r.bottom)};
+  };
+  clips_[0] = screen(area_);
+  clips_[1] = screen({px, origin.y, px + usedRowHeaderW_, py + h_});
+  clips_[2] = screen({origin.x, py, px + w_, py + usedColHeaderH_});
   if (!(first == firstVisible_) || !(origin == origin_)) dirty |= kDirtyCursor;
   firstVisible_ = first;
   origin_ = origin;
@@ -280,7 +303,7 @@ bool CMenu2::MoveTo(GridT c, bool movePointer, bool keep) {
     SetCursor(c, false);
   }
   ScrollIntoView(cursor_);
-  if (movePointer) RequestPointerPlacement();
+  if (movePointer) MoveMouseToCursor(true, true);
   return true;
 }
 
@@ -382,8 +405,14 @@ void CMenu2::UpdateCursor() {
   SetCursor(cursor_, false);
   UpdateView();
   dirty &= ~kDirtyCursor;
-  cursorPixel_ = {(cursor_.column - firstVisible_.column) * cellWidth_ + origin_.x,
-                  (cursor_.row - firstVisible_.row) * rowHeight_ + origin_.y};
+  const SPointF pixel{(cursor_.column - firstVisible_.column) * cellWidth_ + origin_.x,
+                      (cursor_.row - firstVisible_.row) * rowHeight_ + origin_.y};
+  if (!(pixel == cursorPixel_) && cursor) cursor->Restart();
+  cursorPixel_ = pixel;
+  if (cursor) {
+    cursor->SetState(State());
+    cursor->SetSteady(State() != 0);
+  }
   const CMenu2Item* cell = nullptr;
   if (cursor_.column < static_cast<int>(items_.size()) && cursor_.row < static_cast<int>(items_[cursor_.column].cells.size()))
     cell = &items_[cursor_.column].cells[cursor_.row];
@@ -392,153 +421,6 @@ void CMenu2::UpdateCursor() {
 
 void CMenu2::Advance(double dt) {
   if (OnAdvance) OnAdvance(*this, dt);
-}
-
-}  // namespace menu2
-
-namespace menu2 {
-
-// ---- Input: keys, wheel and buttons act on the cursor; decide and cancel report ----
-
-GridT CMenu2::HitCell(std::int32_t px, std::int32_t py) {
-  UpdateView();
-  const float fx = static_cast<float>(px), fy = static_cast<float>(py);
-  if (px == kNoPointer || fx < area_.left || fx >= area_.right || fy < area_.top || fy >= area_.bottom ||
-      cellWidth_ <= 0 || rowHeight_ <= 0)
-    return {-1, 0};
-  const GridT c{firstVisible_.column + static_cast<int>((fx - origin_.x) / cellWidth_),
-                firstVisible_.row + static_cast<int>((fy - origin_.y) / rowHeight_)};
-  if (c.column < 0 || c.row < 0 || c.column >= columns_ || c.row >= rows_) return {-1, 0};
-  return c;
-}
-
-std::uint32_t CMenu2::PointerMove(const InputEvent& e, std::uint32_t flags) {
-  if (flags & kDispatchHandled) {
-    pressed_ = false;
-    return flags;
-  }
-  const GridT hit = HitCell(e.x, e.y);
-  const bool synthesised = (e.flags & kEventSynthesised) != 0;
-  if (pressed_ && !synthesised) return hit == pressCell_ ? flags | kDispatchOverItem : flags | kDispatchHandled;
-  if (hit.column < 0) return flags;
-  const CMenu2Item* cell = GetCell(hit);
-  if (cell && (cell->flags & kCellDisabled)) return flags;
-  if (!synthesised) SetCursor(hit, true);
-  if (!cell || (cell->flags & kCellNoHoverShape)) return flags;
-  return flags | kDispatchOverItem;
-}
-
-std::uint32_t CMenu2::Input(const InputEvent& e, std::uint32_t flags) {
-  if (e.id == Input_MouseMove) return PointerMove(e, flags);
-  if (flags & kDispatchHandled) {
-    pressed_ = false;
-    return flags | 3;
-  }
-  const bool press = (e.flags & kEventPressed) != 0, repeat = (e.flags & kEventRepeat) != 0;
-  int id = e.id;
-  if (id == Input_MouseLeft || id == Input_MouseRight) {
-    const GridT hit = HitCell(e.x, e.y);
-    if (press) {
-      if (pressed_ && (pressButton_ != id || !(pressCell_ == hit))) pressed_ = false;
-      if (!pressed_ && !repeat) {
-        pressed_ = true;
-        pressButton_ = id;
-        pressCell_ = hit;
-      }
-      return flags | 3;
-    }
-    const bool left = id == Input_MouseLeft;
-    bool counts = left ? decideWithoutCell : cancelWithoutCell;
-    if (!counts && pressed_ && pressButton_ == id && hit == pressCell_ && hit.column >= 0) {
-      UpdateView();
-      counts = hit == cursor_ && GetCell(hit) != nullptr;
-    }
-    pressed_ = false;
-    if (!counts) return flags | 3;
-    id = left ? Input_Decide : Input_Cancel;
-  } else {
-    if (!press) return flags;
-    if (repeat && !(id >= Input_Up && id <= Input_EndColumn)) return flags | 3;
-  }
-  if (items_.size() <= 1) {
-    if (id == Input_Left || id == Input_PageLeft) id = Input_PageUp;
-    else if (id == Input_Right || id == Input_PageRight) id = Input_PageDown;
-    else if (id == Input_HomeColumn) id = Input_Home;
-    else if (id == Input_EndColumn) id = Input_End;
-  }
-  if (id == Input_WheelUp) id = Input_Up;
-  if (id == Input_WheelDown) id = Input_Down;
-  std::shared_ptr<CWidget> keep = weak_from_this().lock();  // a callback may release the menu
-  const bool wrap = !repeat && wrapRows;
-  const GridT visible = GetVisibleCounts();
-  switch (id) {
-    case Input_Up: wrap ? MoveUpWrap(1, true, false) : MoveUp(1, true, false); break;
-    case Input_Down: wrap ? MoveDownWrap(1, true, false) : MoveDown(1, true, false); break;
-    case Input_Left: wrap ? MoveLeftWrap(1, true, false) : MoveLeft(1, true, false); break;
-    case Input_Right: wrap ? MoveRightWrap(1, true, false) : MoveRight(1, true, false); break;
-    case Input_PageUp: MoveRows(-visible.row, true, false, true); break;
-    case Input_PageDown: MoveRows(visible.row, true, false, true); break;
-    case Input_PageLeft: MoveColumns(-visible.column, true, false, true); break;
-    case Input_PageRight: MoveColumns(visible.column, true, false, true); break;
-    case Input_Home: MoveRows(-GetRowCount(), true, false, true); break;
-    case Input_End: MoveRows(GetRowCount(), true, false, true); break;
-    case Input_HomeColumn: MoveColumns(-static_cast<int>(items_.size()), true, false, true); break;
-    case Input_EndColumn: MoveColumns(static_cast<int>(items_.size()), true, false, true); break;
-    case Input_PrevWidget: GetWidgets().FocusPrevious(this); break;
-    case Input_NextWidget: GetWidgets().FocusNext(this); break;
-    case Input_Decide:
-    case Input_Cancel: {
-      const bool decided = id == Input_Decide;
-      if (!OnDecide) break;
-      const CMenu2Item* cell = GetCell(cursor_);
-      const GridT at = cursor_;
-      const bool none = cell && (cell->flags & (decided ? kCellDecideNoCell : kCellCancelNoCell));
-      const bool withoutCell = decided ? decideWithoutCell : cancelWithoutCell;
-      OnDecide(*this, decided, (none || withoutCell) ? nullptr : &at);
-      break;
-    }
-    default: break;
-  }
-  return flags | 3;
-}
-
-// ---- Drawing: the captions of the visible cells, clipped to the item area ----
-
-void CMenu2::Draw() {
-  AutoSize();
-  UpdateView();
-  UpdateCursor();
-  FontPtr font = GetFont(static_cast<int>(fontHeight_), 1, false, 1);
-  IDirect3DDevice9* d = ScopeDevice();
-  if (!font || !d) return;
-  const int state = inTopGroup ? (GetWidgets().Focused() == this ? 0 : 1) : 2;
-  CRenderStateGuard scissor(D3DRS_SCISSORTESTENABLE, TRUE);
-  RECT saved{};
-  const bool haveRect = SUCCEEDED(d->GetScissorRect(&saved));
-  const RECT clip{std::max<LONG>(0, static_cast<LONG>(area_.left)), std::max<LONG>(0, static_cast<LONG>(area_.top)),
-                  std::min<LONG>(1024, static_cast<LONG>(area_.right)), std::min<LONG>(576, static_cast<LONG>(area_.bottom))};
-  d->SetScissorRect(&clip);
-  for (int c = firstVisible_.column; c < columns_; ++c) {
-    const float cx = origin_.x + (c - firstVisible_.column) * cellWidth_;
-    if (cx >= area_.right - 1) break;
-    const std::vector<CMenu2Item>& cells = items_[c].cells;
-    for (int r = firstVisible_.row; r < static_cast<int>(cells.size()); ++r) {
-      const float cy = origin_.y + (r - firstVisible_.row) * rowHeight_;
-      if (cy >= area_.bottom - 1) break;
-      const CMenu2Item& cell = cells[r];
-      font->colour = cell.colours[state];
-      const bool isCursor = cursorVisible_ && c == cursor_.column && r == cursor_.row;
-      if (isCursor) font->colour = 0xFFFFFF00u;
-      SIZE size{};
-      font->MeasureText(&size, cell.caption.c_str());
-      float ox = 0;
-      if (cell.flags & kCellCentre) ox = (cellWidth_ - size.cx) * 0.5f;
-      else if (cell.flags & kCellRight) ox = cellWidth_ - size.cx;
-      const float oy = (rowHeight_ - size.cy) * 0.5f;
-      D3DFont::DrawAt(font.get(), static_cast<int>(cx + ox + 0.5f), static_cast<int>(cy + oy + 0.5f), cell.caption.c_str());
-    }
-  }
-  if (haveRect) d->SetScissorRect(&saved);
 }
 
 }  // namespace menu2

@@ -9,7 +9,13 @@
 #include <vector>
 
 #include "menu2/advancables.h"
+#include "menu2/button_appearance.h"
+#include "menu2/clip_guard.h"
+#include "menu2/cursor_appearance.h"
+#include "menu2/font_cache.h"
+#include "menu2/frame_appearance.h"
 #include "menu2/menu2_item.h"
+#include "menu2/scrollbar_appearance.h"
 #include "menu2/widget.h"
 
 namespace menu2 {
@@ -22,6 +28,14 @@ struct GridT {
 struct SPointF {
   float x = 0, y = 0;
   bool operator==(const SPointF&) const = default;
+};
+
+// What a point hits: a >= 0 the cell {a, b}; -1 nothing; -2 the thumb of bar b; -3 the
+// track of bar b before the thumb; -4 after it; -5 arrow b (0 up, 1 left, 2 down, 3
+// right); -6 nothing, when the caller asked for a separate value outside everything.
+struct SHit {
+  int a = -1, b = 0;
+  bool operator==(const SHit&) const = default;
 };
 
 class CMenu2;
@@ -89,11 +103,47 @@ class CMenu2 : public CWidget, public CAdvancable {
   void UpdateCursor();
   bool CursorVisible() const { return cursorVisible_; }
 
+  bool MoveMouseToCursor(bool immediate, bool force);
+  // The cell's rectangle clipped to the item area; false when nothing of it is left.
+  bool GetVisibleCellRect(GridT cell, SRect* clipped);
+
   // Widget and per-frame slots.
+  bool PlacePointer(bool immediate, bool force) override;
   void Draw() override;
   std::uint32_t Input(const InputEvent& event, std::uint32_t flags) override;
+  void SetTopGroup(bool top) override;
+  void SetFocus(bool focus) override;
   bool TakesFocusMoves() const override { return true; }
   void Advance(double dt) override;
+
+  // Hit test, decide report, balloons, scroll parts.
+  SHit HitTest(float px, float py, bool outsideMarker);
+  void FireDecide(bool decided, const GridT* cell);
+  void UpdateBalloon(SHit hit);
+  void CloseBalloon();
+  void ResetBalloonSlot();
+  void UpdateParts();
+  FontPtr GetMenuFont();
+  int State() const;
+  // Scroll parts: 0 vertical bar, 1 horizontal bar, 2 arrow up, 3 left, 4 down, 5 right.
+  bool PartVisible(int part) const { return partVisible_[part]; }
+  SPointF PartPosition(int part) const { return partPos_[part]; }
+  float FrameScale() const { return frameScale_; }
+  SRect ClipRect(int which) const { return clips_[which]; }
+  GridT BalloonCell() const { return {balloonCell_.a, balloonCell_.b}; }
+  unsigned BalloonHandle() const { return balloonHandle_; }
+  bool Pressed() const { return press_.active; }
+  double WheelEdgeTime() const { return wheelEdge_; }
+
+  // Appearances (the owner may replace the frame).
+  std::shared_ptr<CFrameAppearance> frame;
+  std::shared_ptr<CStandardCursorAppearance> cursor;
+  std::shared_ptr<CStandardScrollBarAppearance> bars[2];
+  std::shared_ptr<CStandardButtonAppearance> arrows[4];
+  bool showFrame = true, showScrollBars = true, barsLeft = false, barsTop = false, showArrows = true;
+  bool focused = false;
+  // The clock the wheel edge is measured with (seconds); the program's elapsed time by default.
+  std::function<double()> clock;
 
   bool wrapColumns = false, wrapRows = false;
   bool snap = true;
@@ -104,6 +154,15 @@ class CMenu2 : public CWidget, public CAdvancable {
   std::function<void(CMenu2&, double)> OnAdvance;
   std::function<void(CMenu2&)> OnDestroy;
   OnDecideFunc OnDecide;
+  std::function<bool(CMenu2&, const SPointF&, const GridT&)> OnPointerMove;
+  std::function<Input_ID(CMenu2&, Input_ID, bool repeat, bool mouse)> InputFilter;
+  std::function<bool(CMenu2&, const GridT&, const SRect&, const SPointF&)> HitFilter;
+  std::function<void(CMenu2&, bool)> OnFocusChange;
+  std::function<void(CMenu2&, bool)> OnTopGroupChange;
+  std::function<void(const CMenu2&, const SDrawParam&)> ItemDraw;
+  std::function<unsigned(const CMenu2&, const SBalloonParam&)> ItemBalloon;
+  std::function<bool(const CMenu2&)> PreDraw;
+  std::function<void(const CMenu2&)> PostDraw;
 
  private:
   CMenu2(SPointF position, SPointF size, OnDecideFunc onDecide);
@@ -113,9 +172,21 @@ class CMenu2 : public CWidget, public CAdvancable {
   };
   bool Refused(GridT cell);
   bool ApplyScroll(SPointF target, bool force);
-  // The cell under a client point ({-1, 0}: none).
-  GridT HitCell(std::int32_t px, std::int32_t py);
+  struct Press {
+    bool active = false;
+    bool onCell = false;
+    GridT cell{-1, -1};
+    SPointF point;
+    SHit hit;
+    int button = 0;
+    GridT cursor;
+    SPointF target;
+  };
   std::uint32_t PointerMove(const InputEvent& e, std::uint32_t flags);
+  std::uint32_t ThumbDrag(const InputEvent& e, std::uint32_t flags);
+  void DropPress();
+  SDrawContext PartContext(int part) const;
+  void DrawCells(const SDrawParam& base);
   bool MoveLinear(bool horizontal, int n, bool wrap, bool movePointer, bool keep);
 
   float w_, h_;
@@ -137,9 +208,15 @@ class CMenu2 : public CWidget, public CAdvancable {
   SPointF cursorPixel_;
   bool cursorVisible_ = false;
   float fontHeight_ = 20;
-  bool pressed_ = false;  // a mouse press waiting for its release
-  int pressButton_ = 0;
-  GridT pressCell_{-1, 0};
+  Press press_;
+  SHit balloonCell_{-1, 0};
+  unsigned balloonHandle_ = 0;
+  double wheelEdge_ = 0;
+  bool partVisible_[6] = {};
+  SPointF partPos_[6];
+  float frameScale_ = 1;
+  SRect clips_[3]{};
+  FontPtr font_;
 };
 
 }  // namespace menu2

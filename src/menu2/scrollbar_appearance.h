@@ -25,6 +25,8 @@ class CScrollBarAppearance : public CAppearance {
   void SetRange1000();
   void SetPosition(int position);
   void SetPage(float page);
+  void SetLength(float length) { Store(length_, length); }
+  float Length() const { return length_; }
   int Position() const { return position_; }
   float Page() const { return page_; }
 
@@ -50,6 +52,12 @@ class CStandardScrollBarAppearance : public CScrollBarAppearance {
 
   // The thumb's offset along the bar.
   float ThumbOffset() const;
+  // How wide the bar is across: half the width of its picture.
+  float Thickness() const {
+    float tw, th;
+    ImageSize(&tw, &th);
+    return tw / 2;
+  }
   UINT QuadCount() const { return quads_; }
   const SPosition* Positions() const { return positions_; }
   const STexturedVertex* Vertices() const { return vertices_; }

@@ -54,6 +54,8 @@ class CWidgets : public CBaseContainer<CWidget*, GroupSortFunc> {
   void PlacePointerPass(bool& looking, int group, bool& anyDrawn, bool& found);
   void ClearPointerRequests();
   void RequestPointerMove() { pointerMove_ = true; }
+  // Forgets the last pointer position: the next frame posts a pointer move again.
+  void ResetLastPointer() { lastX_ = lastY_ = kNoPointer; }
   bool PointerOverItem() const { return overItem_; }
 
   // Balloons.
