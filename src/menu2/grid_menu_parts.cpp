@@ -25,13 +25,8 @@ FontPtr CMenu2::GetMenuFont() {
 }
 
 SDrawContext CMenu2::PartContext(int part) const {
-  if (part >= 2) {
-    const CStandardButtonAppearance& arrow = *arrows[part - 2];
-    const SRectF r = arrow.GetRect(SDrawContext());
-    return SDrawContext(partPos_[part].x - (r.right - r.left) / 2, partPos_[part].y - (r.bottom - r.top) / 2,
-                        frameScale_ == 1 ? 1 : frameScale_);
-  }
-  return SDrawContext(partPos_[part].x, partPos_[part].y, 1);
+  // Arrow pictures are centred on their place; bars hang from it.
+  return SDrawContext(partPos_[part].x, partPos_[part].y, part >= 2 ? frameScale_ : 1.0f);
 }
 
 void CMenu2::UpdateParts() {
