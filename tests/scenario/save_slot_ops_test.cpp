@@ -14,7 +14,10 @@
 #include "scenario/save/save_image.h"
 #include "scenario/save/save_thumbnail.h"
 #include "scenario/save/slot_files.h"
+#include "scenario/save/slot_menu_text.h"
+#include "core/menu_resources.h"
 #include "scenario/save/slot_list.h"
+#include "scenario/save_slots.h"
 #include "script/script_var_block.h"
 
 namespace {
@@ -290,6 +293,35 @@ TEST_F(SaveSlotOps, FailedWriteKeepsTheOldEntry) {
     EXPECT_FALSE(slots.Entry(slot).used);
   }
   EXPECT_FALSE(Files().count("save980.dat"));
+}
+
+}  // namespace
+
+namespace {
+
+// The window's menu marks the newest regular and the newest auto save as default items; none
+// while no regular slot is used; a rewrite leaves no earlier marking behind.
+TEST_F(SaveSlotOps, TheNewestSavesAreTheMenusDefaultItems) {
+  HMENU bar = LoadMenuResource(kMainMenuResource);
+  HMENU file = GetSubMenu(bar, 0);
+  auto isDefault = [&](int command) { return (GetMenuState(file, command, MF_BYCOMMAND) & MFS_DEFAULT) != 0; };
+  UpdateSaveSlotMenu(file);
+  for (int slot = 0; slot < save::kRegularSlots; ++slot) EXPECT_FALSE(isDefault(save::kLoadSlotCommandBase + slot));
+  MakeSave(5, "five", false);
+  MakeSave(103, "auto", false);
+  save::SaveSlots().ReadSlotHeaders(true);
+  UpdateSaveSlotMenu(file);
+  EXPECT_TRUE(isDefault(save::kSaveSlotCommandBase + 5));
+  EXPECT_TRUE(isDefault(save::kLoadSlotCommandBase + 5));
+  EXPECT_TRUE(isDefault(save::kLoadSlotCommandBase + 103));
+  EXPECT_FALSE(isDefault(save::kLoadSlotCommandBase + 0));
+  EXPECT_EQ(GetMenuState(file, save::kLoadSlotCommandBase + 0, MF_BYCOMMAND) & MF_GRAYED, MF_GRAYED);
+  // A newer save moves the marking.
+  save::SaveSlots().MarkSaved(7, save::SaveSlots().Entry(5).header, save::SaveClockNow() + 1000000000);
+  UpdateSaveSlotMenu(file);
+  EXPECT_TRUE(isDefault(save::kLoadSlotCommandBase + 7));
+  EXPECT_FALSE(isDefault(save::kLoadSlotCommandBase + 5));
+  DestroyMenu(bar);
 }
 
 }  // namespace

@@ -66,6 +66,8 @@ OverlayPiece PaintPopup(const OpenPopup& popup) {
     int top = cy - kFontPixels / 2 - 1;
     if (item.flags & MF_CHECKED) DrawCheck(image, ir.left + 6, cy - 1, rgb);
     DrawLabel(image, ir.left + kPopupGutter, top, text, rgb);
+    // The default item is drawn bold: its label once more, a pixel to the right.
+    if (item.flags & MFS_DEFAULT) DrawLabel(image, ir.left + kPopupGutter + 1, top, text, rgb);
     if (!text.keys.empty())
       DrawText(image, ir.right - kPopupArrow - TextWidth(text.keys), top, text.keys, rgb);
     if (item.submenu) DrawArrow(image, ir.right - 12, cy, rgb);
