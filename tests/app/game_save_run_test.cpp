@@ -105,6 +105,9 @@ TEST(GameSaveRun, AQuickSaveOnTheThirdPageLoadsBackToTheThirdPage) {
   // Only the replay went through page 2; the saved party came back (money 1000, not the 0 a
   // reset leaves), and no page was shown past the saved one.
   EXPECT_EQ(Count(second, "start: page 2 read\r\n"), 1u) << second;
+  // The choice was answered from the saved answers, as it was answered before the save.
+  EXPECT_EQ(Count(first, "start: choice\t0\t0\r\n"), 1u) << first;
+  EXPECT_EQ(Count(second, "start: choice\t0\t0\r\n"), 1u) << second;
   EXPECT_EQ(Count(second, "start: morning\t1000\r\n"), 2u) << second;
   EXPECT_EQ(second.find("start: page 3 read"), std::string::npos) << second;
   EXPECT_EQ(second.find("error"), std::string::npos) << second;
