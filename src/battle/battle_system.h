@@ -19,6 +19,7 @@
 #include "battle/phase/phase_host.h"
 #include "battle/preeffect.h"
 #include "battle/unit/unit_kinds.h"
+#include "battle/grid/grid_cursor.h"
 #include "battle/unit/unit_manager.h"
 #include "framework/core.h"
 #include "gamedata/static_info.h"
@@ -99,6 +100,12 @@ class system_t : private static_info_preloader_t<common_static_info_t>,
   camera_setting_t default_camera() { return framing().default_camera(); }
   camera_setting_t framing_camera(int kind) { return framing().framing_camera(kind); }
   camera_setting_t enemy_side_camera() { return framing().enemy_side_camera(); }
+  camera_setting_t current_camera() { return framing().current_camera(); }
+  std::shared_ptr<int> hold_camera_focus(int n) { return framing().hold_camera_focus(n); }
+  // The grid cursor of the command screens (battle_cursor.cpp): registered by weak
+  // reference with the advancables, owned by the caller.
+  std::shared_ptr<grid_cursor_ix> make_grid_cursor(grid_cursor_ix::filter_t filter, AREA_ID area, std::int32_t setting);
+  grid_t cell_under_mouse();
   // Moves the battle camera to a setting at a rate from the speed (speed² × 0.2, 0.2 for a
   // NaN speed, at least the float epsilon): at once from rate 1 up, else a glide.
   void move_camera_a(const std::shared_ptr<unit_t>& unit, const camera_setting_t& setting, float speed);

@@ -28,6 +28,8 @@ class unit_manager_t : public drawer::drawable_t, public unit_cell_query_t {
   // Hands every pending result of the units off the party's side to the battle (none is
   // pending until the battle actions exist).
   void defeat_enemies() {}
+  // Units whose cell box meets a sorted cell list (unit_manager_area.cpp).
+  std::vector<std::shared_ptr<unit_t>> units_in_area(const cell_list_t& cells);
   // Re-places the party units on their cells after the grid's view changed.
   void reposition_pc_units(const grid_manager_t* grid);
 
