@@ -4,6 +4,8 @@
 #include "app/script_api_package.h"
 #include "battle/battle_lua_binding.h"
 #include "core/audio/sound_cache.h"
+#include "framework/core.h"
+#include "scenario/scenario_items.h"
 #include "scenario/voice_volume.h"
 #include "script/script_api_registration.h"
 #include "script/script_system.h"
@@ -13,4 +15,8 @@ void InstallEngineHosts() {
   SetScriptApiPackage(GameScriptApiPackage);
   SetScriptStateBinder(_velmora::bind_to_global_for_lua);
   velmora::sound::set_voice_volume_source(GetVoiceVolume);
+  // The battle's captures (btl_capture_ and its last frame) become scenario picture layers.
+  velmora::core_environment().capture_to_layer = [](const char* name, const char* source, float scale, int priority) {
+    return static_cast<int>(CaptureToLayer(name, source, scale, priority));
+  };
 }

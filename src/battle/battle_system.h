@@ -18,6 +18,7 @@
 #include "battle/log_drawer.h"
 #include "battle/phase/phase_host.h"
 #include "battle/preeffect.h"
+#include "battle/unit_descriptor.h"
 #include "battle/unit/unit_kinds.h"
 #include "battle/grid/grid_cursor.h"
 #include "battle/unit/unit_manager.h"
@@ -50,20 +51,6 @@ class conditions_drawer_t : public advancer::advancable_t, public drawer::drawab
   void draw() override {}
 };
 
-
-// A unit descriptor of a group file: the unit kind (the id of its btUnit and btRace rows),
-// level and wait (unset: 0x80000000) and flags (bit 0 marks the enemy).
-struct unit_record_t {
-  std::int32_t kind = 0;
-  std::int32_t level = INT32_MIN;
-  std::int32_t wait = INT32_MIN;
-  std::int32_t flags = 0;
-};
-
-struct unit_descriptor_t {
-  std::int32_t number = INT32_MIN;
-  unit_record_t record;
-};
 
 std::int32_t round_ratio(std::int32_t count, std::int32_t sum);
 

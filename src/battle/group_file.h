@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "battle/battle_system.h"
+#include "battle/unit_descriptor.h"
 #include "core/value/binary_value_document.h"
 
 namespace velmora::battle {
