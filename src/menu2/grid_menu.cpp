@@ -76,6 +76,18 @@ std::vector<CMenu2Item>* CMenu2::GetCurrentCells() {
   return &items_[current_].cells;
 }
 
+std::vector<CMenu2Item>::iterator CMenu2::CellsBegin() {
+  dirty |= kDirtyCursor;
+  std::vector<CMenu2Item>* cells = GetCurrentCells();
+  return cells ? cells->begin() : std::vector<CMenu2Item>::iterator();
+}
+
+std::vector<CMenu2Item>::iterator CMenu2::CellsEnd() {
+  dirty |= kDirtyCursor;
+  std::vector<CMenu2Item>* cells = GetCurrentCells();
+  return cells ? cells->end() : std::vector<CMenu2Item>::iterator();
+}
+
 void CMenu2::AddCell(CMenu2Item cell) {
   std::vector<CMenu2Item>* cells = GetCurrentCells();
   if (!cells) return;

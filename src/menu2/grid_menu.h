@@ -57,9 +57,26 @@ class CMenu2 : public CWidget, public CAdvancable {
   void SetCurrentItem(int index) { current_ = index; }
   int CurrentItem() const { return current_; }
   std::vector<CMenu2Item>* GetCurrentCells();
+  // Iterators for changing the current item's cells (the cursor is re-checked).
+  std::vector<CMenu2Item>::iterator CellsBegin();
+  std::vector<CMenu2Item>::iterator CellsEnd();
   void AddCell(CMenu2Item cell);
+  // Switches the current item for a scope; the saved index comes back when it still names
+  // an item (or the row headers).
+  struct SCurrentGuard {
+    explicit SCurrentGuard(CMenu2& menu) : menu(menu), saved(menu.current_) {}
+    ~SCurrentGuard() {
+      if (saved >= -1 && saved < static_cast<int>(menu.items_.size())) menu.current_ = saved;
+    }
+    SCurrentGuard(const SCurrentGuard&) = delete;
+    SCurrentGuard& operator=(const SCurrentGuard&) = delete;
+    CMenu2& menu;
+    int saved;
+  };
   CMenu2Item* GetItemHeader(int item);
   CMenu2Item* GetCell(GridT cell);
+  // The cell of the row in the cursor's column.
+  CMenu2Item* GetCursorItemCell(int row) { return GetCell({cursor_.column, row}); }
   int GetRowCount() const;
   void SetCellSize(float width, float height);
   void EnableWrap();
@@ -86,6 +103,7 @@ class CMenu2 : public CWidget, public CAdvancable {
 
   // Cursor and scrolling.
   bool SetCursor(GridT target, bool scroll);
+  bool SetCursorRow(int row, bool scroll) { return SetCursor({cursor_.column, row}, scroll); }
   GridT GetCursor();
   bool MoveTo(GridT cell, bool movePointer, bool keepScreenPosition);
   bool MoveLeft(int n, bool movePointer, bool keep);

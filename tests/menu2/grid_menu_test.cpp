@@ -179,4 +179,33 @@ TEST(GridMenuInput, HoverMovesClickDecidesOnReleaseOverThePressedCellRightClickC
   EXPECT_EQ(log, (std::vector<std::string>{"decide 1,2", "cancel none"}));
 }
 
+TEST(GridMenuLayout, CurrentItemGuardAndCursorRowHelpers) {
+  auto menu = Grid(3, 4, {{1, 2}}, 96);
+  menu->SetCurrentItem(0);
+  {
+    CMenu2::SCurrentGuard guard(*menu);
+    menu->SetCurrentItem(2);
+    menu->AddCell(CMenu2Item(0, "extra", 0, ""));
+  }
+  EXPECT_EQ(menu->CurrentItem(), 0);
+  EXPECT_EQ(menu->GetRowCount(), 5);
+  menu->SetCurrentItem(2);
+  {
+    CMenu2::SCurrentGuard guard(*menu);
+    menu->SetCurrentItem(0);
+    ASSERT_TRUE(menu->SetItemCount(1));  // item 2 is gone: the guard leaves the index alone
+  }
+  EXPECT_EQ(menu->CurrentItem(), 0);
+  ASSERT_TRUE(menu->SetItemCount(3));
+  menu->SetCursor({0, 0}, false);  // the shrink dropped the cells of items 1 and 2
+  EXPECT_TRUE(menu->SetCursorRow(3, false));
+  EXPECT_EQ(menu->GetCursor(), (GridT{0, 3}));
+  ASSERT_NE(menu->GetCursorItemCell(0), nullptr);
+  EXPECT_EQ(menu->GetCursorItemCell(9), nullptr);
+  menu->SetCurrentItem(0);
+  int cells = 0;
+  for (auto it = menu->CellsBegin(); it != menu->CellsEnd(); ++it) ++cells;
+  EXPECT_EQ(cells, 4);
+}
+
 }  // namespace
