@@ -71,8 +71,16 @@ void EndSelection() {
   s.hovered = -1;
 }
 
-void MovePointerTo(POINT client) {
+// Moving the pointer makes the window see a mouse move there, which then hovers the target.
+void WarpPointer(POINT client) {
   GetCursorPlatform().MovePointer(client);
+  if (g_mainWindow)
+    PostMessageA(g_mainWindow, WM_MOUSEMOVE, 0,
+                 static_cast<LPARAM>((static_cast<DWORD>(client.y) & 0xFFFF) << 16 | (static_cast<DWORD>(client.x) & 0xFFFF)));
+}
+
+void MovePointerTo(POINT client) {
+  WarpPointer(client);
   g_pointerMode = 2;
 }
 
@@ -88,7 +96,10 @@ int HoveredTarget() { return State().hovered; }
 void AddSelectionTarget(const char* item, int code, const char* const* animations) {
   ClickSelection& s = State();
   const std::string name = item ? item : "";
-  if (!HasSprite(name)) return;
+  if (!HasSprite(name)) {
+    LogPrint("click selection: no sprite \"%s\"", name.c_str());
+    return;
+  }
   SelectionTarget t;
   t.item = name;
   t.code = code;
@@ -124,13 +135,14 @@ void StartClickSelection(bool cancellable, const char* cursorTarget) {
   if (g_Settings.CursorAutoMove && !target.empty() && s.items) {
     POINT at{};
     if (s.items->MoveTrackStart(target, &at))
-      GetCursorPlatform().MovePointer(at);
+      WarpPointer(at);
     else if (s.items->HasSprite(target))
-      GetCursorPlatform().MovePointer(s.items->SpritePosition(target));
+      WarpPointer(s.items->SpritePosition(target));
   }
   s.active = true;
   s.cancellable = cancellable;
   s.hovered = -1;
+  LogPrint("click selection: %d targets", static_cast<int>(s.targets.size()));
 }
 
 void HoverTargetGroup(int index) {
@@ -306,7 +318,9 @@ bool ClickSelectionKey(int key) {
   ClickSelection& s = State();
   if (!s.active || IsBacklogOpen()) return false;
   switch (key) {
-    case VK_RETURN: ChooseTarget(s.hovered); return true;
+    case VK_RETURN:
+      if (s.hovered >= 0) ChooseTarget(s.hovered);  // nothing hovered: nothing chosen
+      return true;
     case VK_ESCAPE:
     case VK_SPACE:
       if (!s.cancellable) return false;
@@ -322,7 +336,7 @@ void ClickSelectionButton(bool left) {
   ClickSelection& s = State();
   if (!s.active || IsBacklogOpen()) return;
   if (left) {
-    ChooseTarget(s.hovered);
+    if (s.hovered >= 0) ChooseTarget(s.hovered);
   } else if (s.cancellable) {
     ChooseTarget(-1);
     --Scenario().selectionBusy;

@@ -256,7 +256,9 @@ LRESULT CScriptProcess::OnWindowMessage(HWND window, UINT message, WPARAM wParam
       return ClickSelectionKey(static_cast<int>(wParam)) ? 0 : 1;
     case WM_MOUSEMOVE:
       g_cursorKind = IsMoviePlaying() ? 0 : 1;
-      HoverAtPointer(FrameState().window_active ? GetCursorPlatform().PointerPosition() : POINT{INT_MIN, INT_MIN});
+      HoverAtPointer(FrameState().window_active
+                         ? POINT{static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))}
+                         : POINT{INT_MIN, INT_MIN});
       return 0;
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:

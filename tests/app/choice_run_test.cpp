@@ -73,4 +73,21 @@ TEST(ChoiceRun, TheSecondAnswerChangesTheNextLineAndF5ShowsTheBacklog) {
     if (row != most) EXPECT_LT(lit[row] * 2, lit[most]) << row << ": " << lit[row] << " " << lit[most];
 }
 
+// After the third page the message box stands until a click on it; then the blinking star
+// waits to be picked: the pointer moved onto it hovers it and Return picks it.
+TEST(ChoiceRun, TheMessageBoxClosesOnAClickAndTheStarIsPicked) {
+  ScratchFolder scratch;
+  const auto input = scratch.path() / "input.txt";
+  std::ofstream(input) << "5 mouse move -2000 -2000\n6 mouse move 400 200\n20 mouse left down\n21 mouse left up\n"
+                          "40 key RETURN down\n41 key RETURN up\n60 mouse left down\n61 mouse left up\n"
+                          "80 mouse left down\n81 mouse left up\n100 mouse left down\n101 mouse left up\n"
+                          "120 mouse move 470 -33\n140 key RETURN down\n141 key RETURN up\n";
+  const std::string log = RunDemo(scratch, "--frames 160 --input " + input.string());
+  EXPECT_NE(log.find("start: page 3 read\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("start: message box closed\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("click selection: 1 targets\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("click selection: target 0 (code 1)\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("start: link\t1\r\n"), std::string::npos) << log;
+}
+
 }  // namespace

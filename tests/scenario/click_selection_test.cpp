@@ -168,6 +168,11 @@ TEST_F(ClickSelectionTest, ThePadSendsKeyMessagesWithRepeats) {
 }
 
 TEST_F(ClickSelectionTest, AChoiceAnimatesTheGroupAndACancelAnswersMinusOne) {
+  // Return and a left click with nothing hovered choose nothing (and cancel nothing).
+  ClickSelectionKey(VK_RETURN);
+  ClickSelectionButton(true);
+  EXPECT_TRUE(ClickSelectionActive());
+  EXPECT_TRUE(SelectionHistory().empty());
   HoverAtPointer({300, 300});
   EXPECT_EQ(HoveredTarget(), 3);
   HoverAtPointer({100, 300});  // c, of a's group
