@@ -104,9 +104,10 @@ std::int32_t ChoiceHandler(CSelectMenu* menu, int event, std::intptr_t parameter
   ChoiceState& c = Choices();
   switch (event) {
     case kEventChosen: {
-      const SelectMenuItem* item = menu->GetItem(-1);
-      const int index = parameter >= 0 ? static_cast<int>(parameter) : menu->current;
-      if (index < 0 || !item) return 1;
+      // A click outside the lines reports index -1: no answer.
+      const int index = static_cast<int>(parameter);
+      const SelectMenuItem* item = index >= 0 ? menu->GetItem(index) : nullptr;
+      if (!item) return 0;
       const int code = static_cast<int>(item->user);
       const char* script = GetCurrentScriptName();
       RecordChoice(script ? script : "", c.number, code);

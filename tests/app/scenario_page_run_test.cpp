@@ -154,8 +154,12 @@ TEST(ScenarioPageRun, TheOpeningShowsItsPicturesAndWipesToNight) {
     ScratchFolder scratch;
     const auto capture = scratch.path() / "frame.png";
     const auto input = scratch.path() / "click.txt";
+    // The choice comes once the wipe and the quake have run, after a number of frames
+    // that depends on the frame rate: Return is pressed a few times over that stretch (a
+    // press after the answer only hurries the second page on).
     std::ofstream(input) << "5 mouse move 400 200\n20 mouse left down\n21 mouse left up\n30 mouse left down\n"
-                            "31 mouse left up\n40 key RETURN down\n41 key RETURN up\n60 mouse left down\n"
+                            "31 mouse left up\n40 key RETURN down\n41 key RETURN up\n46 key RETURN down\n"
+                            "47 key RETURN up\n52 key RETURN down\n53 key RETURN up\n60 mouse left down\n"
                             "61 mouse left up\n70 mouse left down\n71 mouse left up\n";
     const std::string log = RunDemo(scratch, "--frames 150 --input " + input.string() + " --capture " +
                                                  capture.string());
