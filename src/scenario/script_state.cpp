@@ -8,6 +8,7 @@
 #include "core/audio/sound_cache.h"
 #include "core/log.h"
 #include "scenario/message_window.h"
+#include "scenario/backlog.h"
 #include "scenario/game_state.h"
 #include "scenario/interpolated_value.h"
 #include "scenario/reader_flow.h"
@@ -212,10 +213,20 @@ bool ReplayToSavedPage() {
       continue;
     }
     idle = 0;
-    if (static_cast<std::uint32_t>(s.pageCounter) >= target) {
-      ShowMessageWindow();
-      reached = true;
+    const bool atTarget = static_cast<std::uint32_t>(s.pageCounter) >= target;
+    if (CurrentWindowHasLines()) {
+      if (!atTarget) {
+        // The pages replayed on the way are not recorded in the backlog again.
+        const bool recording = GetSystemFlag(kSystemFlagBacklogRecordingOff);
+        SetSystemFlagValue(kSystemFlagBacklogRecordingOff, true);
+        CommitBacklogEntry();
+        SetSystemFlagValue(kSystemFlagBacklogRecordingOff, recording);
+      } else {
+        CommitBacklogEntry();
+        ShowMessageWindow();
+      }
     }
+    if (atTarget) reached = true;
   }
 
   r.active = false;

@@ -4,6 +4,8 @@
 
 #include "core/log.h"
 #include "core/process.h"
+#include "menu2/select_menu.h"
+#include "scenario/backlog.h"
 #include "scenario/save/game_save.h"
 #include "scenario/script_state.h"
 #include "script/script_system.h"
@@ -43,5 +45,11 @@ void DumpScenarioState() {
   LogPrint("%s", "");
   LogPrint("ScreenInfo");
   LogPrint("%s", dashes.c_str());
+  DumpBacklog();
+  if (CSelectMenu* menu = CSelectMenu::Active()) {
+    LogPrint("<select>");
+    for (std::int32_t i = 0; i < menu->Count(); ++i)
+      if (const SelectMenuItem* item = menu->GetItem(i)) LogPrint("%s", item->caption ? item->caption : "");
+  }
   LogPrint("%s", "");
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/dialogs/message_box.h"
+#include "scenario/backlog.h"
 #include "scenario/save/game_save.h"
 #include "scenario/save/slot_list.h"
 #include "scenario/save/slot_menu_text.h"
@@ -127,6 +128,47 @@ TEST_F(GameSaveTest, ALoadReplaysSilentlyToTheSavedPageWithTheSavedAnswers) {
   // The reader goes on from there.
   Click();
   EXPECT_EQ(Progress(), "after");
+}
+
+// The answers, the music and the backlog of a replay: a choice short of a saved answer logs it
+// and keeps "Result" and "Code"; only the last music request is carried out; the replayed pages
+// are not recorded in the backlog again.
+TEST_F(GameSaveTest, AReplayAnswersChoicesDefersMusicAndRecordsOnlyTheSavedPage) {
+  StartScript(
+      "top = function()\n"
+      "  _save('choices', '', false)\n"
+      "  _playmusic(1, 1, 100) _stopmusic() _playmusic(2, 1, 100)\n"
+      "  local r, c = choose(4, false, 0, 'a', 'b', 'c')\n"
+      "  first = r .. ',' .. c\n"
+      "  _text('one') page(1)\n"
+      "  r, c = choose(5, false, 0, 'x', 'y')\n"
+      "  second = r .. ',' .. c\n"
+      "  _text('two') page(2)\n"
+      "  while true do wait() end\n"
+      "end,");
+  SetSystemFlagValue(kSystemFlagSaveAllowed, true);
+  Frame();
+  // The reader's answers stand in the history as the choices would put them.
+  ClearScriptState();
+  MarkSavePoint(false);
+  RecordSelection(2, 2);
+  Scenario().pageCounter = 2;
+  ASSERT_EQ(Save(4, false, true), 0);
+  ASSERT_EQ(Load(4), 0);
+  lua_State* L = GetScriptStack()->lua.State();
+  auto global = [&](const char* name) {
+    lua_getglobal(L, name);
+    std::string text = lua_isstring(L, -1) ? lua_tostring(L, -1) : "";
+    lua_pop(L, 1);
+    return text;
+  };
+  EXPECT_EQ(global("first"), "2,2");
+  EXPECT_EQ(global("second"), "2,2");  // no answer left: "Result" and "Code" stay
+  EXPECT_NE(LogText().find("Script Loading Error. select(5)"), std::string::npos) << LogText();
+  EXPECT_EQ(GetScriptVar("MusicNo"), 2);
+  ASSERT_EQ(BacklogEntries().size(), 1u);
+  ASSERT_FALSE(BacklogEntries()[0].lines.empty());
+  EXPECT_EQ(BacklogEntries()[0].lines[0], "two");
 }
 
 TEST_F(GameSaveTest, ReplaysThatCannotReachTheSavedPageFail) {

@@ -7,7 +7,9 @@
 
 #include "graphics/d3d_texture.h"
 #include "scenario/save/save_thumbnail.h"
+#include "platform/files/disk_path.h"
 #include "scenario/save/slot_list.h"
+#include "scenario/save/thumbnail_texture.h"
 #include "scenario/snapshots.h"
 #include "scenario_fixture.h"
 
@@ -87,6 +89,23 @@ TEST_F(SnapshotsTest, TheCaptureIsTheDrawnFrameAndPendingSlotsGetTheirThumbnails
   ASSERT_TRUE(save::ReadThumbnailFile(save::SlotThumbnailPath(103).c_str(), 103, &content));
   EXPECT_EQ(content.label, "snappage text");  // the page's own line and the added text
   EXPECT_EQ(content.bitmap.size(), 54u + 256u * 144u * 4u);
+  // The menus get it back as a texture of the capture's size, for its own slot only.
+  D3DTexture* texture = nullptr;
+  std::string label;
+  ASSERT_EQ(save::LoadSaveThumbnail(103, &texture, &label), 0);
+  ASSERT_NE(texture, nullptr);
+  EXPECT_EQ(texture->imageWidth, 256u);
+  EXPECT_EQ(texture->imageHeight, 144u);
+  EXPECT_EQ(label, "snappage text");
+  texture->Release();
+  std::filesystem::copy_file(*platform::DiskPathFor(save::SlotThumbnailPath(103)),
+                             *platform::DiskPathFor(save::SlotThumbnailPath(104)));
+  EXPECT_EQ(save::LoadSaveThumbnail(104, &texture, &label), 1);
+  EXPECT_EQ(texture, nullptr);
+  EXPECT_EQ(label, "");
+  EXPECT_TRUE(save::DeleteSaveThumbnail(103));
+  EXPECT_TRUE(save::DeleteSaveThumbnail(103));  // already gone
+  EXPECT_EQ(save::LoadSaveThumbnail(103, &texture, &label), 1);
   // The text starts again after a snapshot.
   AddSnapshotText("next");
   EXPECT_EQ(Snapshots().text, "next");
