@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <limits>
 
 #include "battle/battle_helpers.h"
 #include "battle/battle_input.h"
@@ -175,6 +176,24 @@ void system_t::sweep_opening_camera(double seconds) {
   // A glide that closes about 99 % of the way over the given time.
   const float rate = seconds > 0 ? static_cast<float>(1.0 - std::pow(0.01, 1.0 / (seconds * 60.0))) : 1.0f;
   move_camera_a(nullptr, camera, std::sqrt(rate / 0.2f));
+}
+
+void system_t::frame_units(const std::vector<std::shared_ptr<unit_t>>& list, int kind) {
+  std::vector<framed_unit_t> framed;
+  for (const auto& unit : list) {
+    if (!unit) continue;
+    const float half = unit->unit_row.height * unit->unit_row.scale * 0.5f;
+    framed.push_back({unit->side, unit->position + D3DXVECTOR3(0, half, 0), unit->alive(), &unit->unit_row});
+  }
+  camera_framing_t& f = framing();
+  f.drop_override();
+  move_camera_a(nullptr, f.camera_for_units(framed, kind, false), std::numeric_limits<float>::quiet_NaN());
+}
+
+void system_t::frame_near_column() {
+  camera_framing_t& f = framing();
+  f.drop_override();
+  move_camera_a(nullptr, f.framing_camera(1), std::numeric_limits<float>::quiet_NaN());
 }
 
 bool system_t::look_to_pc(float rate) {

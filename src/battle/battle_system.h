@@ -111,6 +111,10 @@ class system_t : private static_info_preloader_t<common_static_info_t>,
   bool intro_camera() const override { return intro_camera_on; }
   // The opening's glide from the enemy side to the party's side.
   void sweep_opening_camera(double seconds) override;
+  // The camera glides to frame units (kind 1 party, 2 enemies, no close-up), or the near
+  // column after an advance; both drop the kept camera override.
+  void frame_units(const std::vector<std::shared_ptr<unit_t>>& list, int kind) override;
+  void frame_near_column() override;
   // The end of the phase machine closes the battle as a release does.
   void close_after_machine() override { close_process(); }
 

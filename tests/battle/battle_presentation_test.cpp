@@ -103,6 +103,28 @@ TEST_F(BattlePresentation, LookingToTheParty) {
   EXPECT_FALSE(battle::port_look_to_pc(1.0));
 }
 
+// The turn phases frame units and the near column through the battle: a glide toward the
+// framing, with the kept override dropped.
+TEST_F(BattlePresentation, ThePhasesFrameUnitsAndTheNearColumn) {
+  std::vector<std::shared_ptr<unit_t>> enemies;
+  for (const auto& u : b->units()->units())
+    if (u->side == 2) enemies.push_back(u);
+  b->frame_units(enemies, 2);
+  auto mover = std::static_pointer_cast<system_t::camera_mover_a>(b->camera_mover.lock());
+  ASSERT_NE(mover, nullptr);
+  EXPECT_FLOAT_EQ(mover->rate, 0.2f);
+  std::vector<framed_unit_t> framed;
+  for (const auto& u : enemies)
+    framed.push_back({2, u->position + D3DXVECTOR3(0, u->unit_row.height * u->unit_row.scale * 0.5f, 0), true,
+                      &u->unit_row});
+  const camera_setting_t want = b->framing().camera_for_units(framed, 2, false);
+  EXPECT_FLOAT_EQ(mover->target.target_x, want.target_x);
+  EXPECT_FLOAT_EQ(mover->target.distance, want.distance);
+  b->frame_near_column();
+  EXPECT_FLOAT_EQ(mover->target.target_x, b->framing_camera(1).target_x);
+  EXPECT_FALSE(b->framing().camera_override().has_value());
+}
+
 TEST_F(BattlePresentation, UnitListHelpers) {
   const auto& list = b->units()->units();
   ASSERT_EQ(list.size(), 4u);
@@ -113,6 +135,8 @@ TEST_F(BattlePresentation, UnitListHelpers) {
   EXPECT_EQ(unit_at_cell(list, {10001, 1})->unit_id, 0x102);
   EXPECT_EQ(unit_at_cell(list, {10003, 2}), nullptr);
   EXPECT_EQ(b->units()->find_unit_at({-1, 0})->side, 1);
+  EXPECT_EQ(list[3]->name, b->units()->find_unit_at({-1, 0})->name);
+  EXPECT_FALSE(list[3]->name.empty());  // the party member's name from the battle texts
   EXPECT_EQ(list[2]->get_cell_box(), (box_t{10002, 0, 10003, 1}));
 
   system_t::fade_t fade;

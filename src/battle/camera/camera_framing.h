@@ -51,6 +51,7 @@ class camera_framing_t {
   std::int32_t dear = 0;  // 0..100
   screen_x_t screen_x;
   const std::optional<camera_setting_t>& camera_override() const { return override_; }
+  void drop_override() { override_.reset(); }
 
  private:
   const grid_manager_t* grid_;

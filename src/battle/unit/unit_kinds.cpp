@@ -2,6 +2,7 @@
 
 #include "battle/battle_system.h"
 #include "gamedata/bt_tables.h"
+#include "gamedata/game_names.h"
 #include "gamedata/unit_data.h"
 
 namespace velmora::battle {
@@ -16,6 +17,7 @@ void take_rows(unit_t& unit, int side, const race_row_t& race, const unit_row_t&
   unit.race_row = race;
   unit.unit_row = row;
   unit.row_flags = row.flags;
+  unit.name = id_to_name(race.id);
   unit.voice_prefix = std::string(row.voice, strnlen(row.voice, sizeof row.voice));
 }
 
