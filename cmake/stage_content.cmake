@@ -16,7 +16,7 @@ foreach(rel ${files})
   endif()
   get_filename_component(dir ${DST}/${rel} DIRECTORY)
   file(MAKE_DIRECTORY ${dir})
-  if(rel MATCHES "\\.(lua|scb|txt|ini|csv)$")
+  if(rel MATCHES "\\.(lua|scb|esc|txt|ini|csv)$")
     execute_process(COMMAND iconv -f UTF-8 -t CP932 ${SRC}/${rel}
                     OUTPUT_FILE ${DST}/${rel} RESULT_VARIABLE rc)
     if(NOT rc EQUAL 0)

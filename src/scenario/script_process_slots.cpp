@@ -207,6 +207,7 @@ bool CScriptProcess::Update(double step) {
       step > 0.0 ? std::max<std::uint32_t>(1, static_cast<std::uint32_t>(step * 1000.0)) : 0;
   if (FrameState().window_active) {
     if (g_framed && !s.variableViewer && CheckTypedText("checkvar")) OpenVariableViewer();
+    StepVariableViewer();
     if (!s.enterCursor && !(s.cursorFlags & 1)) {
       SetupMessageFrame();
       CreateEnterCursor();

@@ -99,7 +99,10 @@ bool OpenVariableViewer() {
   }
   std::vector<std::vector<std::string>> rows;
   for (std::size_t i = 0; i < variables.size(); ++i) rows.push_back(VariableRow(static_cast<int>(i), variables[i]));
-  if (!ShowVariableViewerWindow(rows)) return false;
+  if (!ShowVariableViewerWindow(rows)) {
+    LogPrint("variable viewer: no window can be shown");
+    return false;
+  }
   Scenario().variableViewer = reinterpret_cast<HWND>(1);
   LogPrint("variable viewer: %d variables", static_cast<int>(variables.size()));
   return true;
@@ -121,6 +124,12 @@ void CloseVariableViewer() {
   CloseVariableViewerWindow();
   Variables().clear();
   Scenario().variableViewer = nullptr;
+}
+
+void StepVariableViewer() {
+  if (!IsVariableViewerOpen()) return;
+  PumpVariableViewerWindow();
+  if (!VariableViewerWindowOpen()) CloseVariableViewer();
 }
 
 bool IsVariableViewerOpen() { return Scenario().variableViewer != nullptr; }

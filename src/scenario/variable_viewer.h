@@ -24,4 +24,6 @@ bool OpenVariableViewer();
 // Rewrites every row's values; nothing while no viewer is open.
 void RefreshVariableViewer();
 void CloseVariableViewer();
+// Each frame: the window handles its events; a window the reader closed is forgotten.
+void StepVariableViewer();
 bool IsVariableViewerOpen();
