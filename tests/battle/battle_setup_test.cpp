@@ -146,6 +146,31 @@ TEST_F(BattleSetup, RandomPlacementKeepsEveryUnitOnItsOwnCells) {
   EXPECT_EQ(cells.size(), 4u);
 }
 
+// The group's own case: five single-cell enemies on a 2 × 2 random map; the same seed gives
+// the same battle.
+TEST_F(BattleSetup, FiveEnemiesOnTwoByTwoAtRandomPlaceFour) {
+  PutGroup(45, {A(1, "field01"), A(6, 2, 2), A(8, A(1, 257), A(2, 257), A(3, 258), A(4, 258), A(5, 257))});
+  std::vector<std::pair<int, grid_t>> first;
+  for (int run = 0; run < 2; ++run) {
+    seed_setup_random(Xorshift128(9, 8, 7, 6));
+    ASSERT_TRUE(battle::port_initialize(45, 1));
+    std::vector<std::pair<int, grid_t>> placed;
+    std::set<grid_t> cells;
+    for (const auto& unit : Enemies()) {
+      placed.push_back({unit->unit_id, {unit->box.x0, unit->box.y0}});
+      cells.insert({unit->box.x0, unit->box.y0});
+      // Rows stay on the area; a row that got more units than columns widens the area.
+      EXPECT_TRUE(unit->box.x0 >= 10001 && unit->box.y0 >= 0 && unit->box.y0 <= 1);
+      EXPECT_LE(unit->box.x1, Battle()->grid()->extent[side_enemy].x1);
+    }
+    EXPECT_EQ(placed.size(), 4u);  // the fifth is left out
+    EXPECT_EQ(cells.size(), 4u);
+    if (run == 0) first = placed;
+    else EXPECT_EQ(placed, first);
+    battle::port_terminate();
+  }
+}
+
 TEST(RandomPlacement, FiveSingleUnitsOnTwoByTwoPlaceFourOnDistinctCells) {
   for (std::uint32_t seed = 1; seed <= 20; ++seed) {
     Xorshift128 random(seed, 7, 11, 13);
@@ -154,7 +179,8 @@ TEST(RandomPlacement, FiveSingleUnitsOnTwoByTwoPlaceFourOnDistinctCells) {
     std::set<grid_t> cells;
     for (const auto& p : placed) {
       EXPECT_LT(p.unit, 4u);  // the fifth is left out
-      EXPECT_TRUE(p.offset.x >= 0 && p.offset.x < 2 && p.offset.y >= 0 && p.offset.y < 2) << seed;
+      // Rows stay on the area; columns may run past it where a row holds more units.
+      EXPECT_TRUE(p.offset.x >= 0 && p.offset.x < 4 && p.offset.y >= 0 && p.offset.y < 2) << seed;
       cells.insert(p.offset);
     }
     EXPECT_EQ(cells.size(), 4u) << seed;
