@@ -134,6 +134,16 @@ class unit_t : public std::enable_shared_from_this<unit_t> {
   bool pending_result = false;  // a defeat not yet handed to the battle
   int results_flushed = 0;
   conditions_t conditions;
+  std::int32_t activity = 0;  // enemies: turns until the unit acts
+  // Opacity factors the unit's model multiplies (each lasts while its holder keeps it) and
+  // the model's display flags.
+  std::vector<std::weak_ptr<float>> opacity;
+  std::uint8_t display_flags = 0;
+  std::shared_ptr<float> push_alpha(float initial) {
+    auto factor = std::make_shared<float>(initial);
+    opacity.push_back(factor);
+    return factor;
+  }
   int model_updates = 0;
   int last_situation = 0;  // the situation of the last voice played
   float stats[4] = {};     // attack, guard, magic, shield
