@@ -1,5 +1,6 @@
 #include "battle/enemy/enemy_skills.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 
@@ -46,6 +47,9 @@ void read_list(std::vector<skill_list_t>& lists, const binary_value::object_t& o
     if (!row) continue;
     list.push_back({row, ratio});
   }
+  // The document keeps no member order: entries stand by skill id.
+  std::stable_sort(list.begin(), list.end(),
+                   [](const ratioed_skill_t& a, const ratioed_skill_t& b) { return a.skill->id < b.skill->id; });
   if (!list.empty()) lists.push_back(std::move(list));
 }
 

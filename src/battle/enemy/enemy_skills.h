@@ -21,7 +21,8 @@ struct ratioed_skill_t {
 using skill_list_t = std::vector<ratioed_skill_t>;
 using race_skill_table_t = std::map<std::int32_t, std::vector<skill_list_t>>;
 
-// Reads a btEnemy document into `table`; skill rows are those for `level`. Members that
+// Reads a btEnemy document into `table`; skill rows are those for `level`, entries of a list
+// in skill-id order. Members that
 // are not race ids, lists and ratios that are no numbers, unknown skills, ratios of 0 and
 // empty lists are left out.
 void read_enemy_skill_table(race_skill_table_t& table, const std::uint8_t* data, std::size_t size,

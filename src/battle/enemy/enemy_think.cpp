@@ -317,6 +317,7 @@ skill_row_t enemy_think_t::command(action_list_t& actions, const think_context_t
 
 skill_row_t enemy_think_t::call_reinforcements(action_list_t& actions, const think_context_t& context) {
   unit_t& self = think_unit();
+  if (!skill_lists) current_skill_list();  // a unit that has not acted yet learns its call flag
   if (call_flag != 1 || self.conditions.has(kConditionConfused) || self.conditions.has(kConditionStopped) ||
       self.conditions.has(kConditionSleep))
     return skill_row_t{};

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <random>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -29,7 +30,17 @@ inline std::size_t engine_index(std::mt19937& engine, std::size_t n) {
 // Element i (from 1 up) changes place with one drawn from 0..i.
 template <class T>
 void engine_shuffle(std::vector<T>& items, std::mt19937& engine) {
-  for (std::size_t i = 1; i < items.size(); ++i) std::swap(items[i], items[engine_index(engine, i + 1)]);
+  using std::swap;
+  for (std::size_t i = 1; i < items.size(); ++i) {
+    const std::size_t j = engine_index(engine, i + 1);
+    if constexpr (std::is_same_v<T, bool>) {
+      const bool a = items[i];
+      items[i] = items[j];
+      items[j] = a;
+    } else {
+      swap(items[i], items[j]);
+    }
+  }
 }
 
 }  // namespace velmora::battle

@@ -22,6 +22,8 @@ class unit_t;
 class unit_manager_t;
 class grid_manager_t;
 class log_drawer_t;
+struct result_t;
+class result_page_t;
 
 class phase_host_t {
  public:
@@ -54,6 +56,8 @@ class phase_host_t {
   virtual void sweep_opening_camera(double) {}
   virtual void frame_units(const std::vector<std::shared_ptr<unit_t>>&, int) {}
   virtual void frame_near_column() {}
+  // Framing of units that may come close (the enemies charging a skill).
+  virtual void frame_units_close(const std::vector<std::shared_ptr<unit_t>>& list, int kind) { frame_units(list, kind); }
 
   // The dear gauge, the hit and kill counters and the unit effects the turns reset.
   virtual void show_dear() {}
@@ -73,6 +77,35 @@ class phase_host_t {
   virtual void play_damage(unit_t&, double, std::uint32_t) {}
   virtual void launch_preeffect(int, unit_t&) {}
   virtual void refresh_status(unit_t&) {}
+  // An effect on the unit at its mid-height, seeded, lasting until taken back, with two
+  // parameters (the charge of a skill: 26 and 1 or 2).
+  virtual void launch_unit_effect(int, unit_t&, std::uint32_t, int, int) {}
+
+  // The end of a battle. `settle_rewards` settles once (empty after a battle that was not
+  // won or was settled before); the dear gauge is hidden; the ending's camera frames the
+  // party (or the enemies after a defeat) and tells whether its target barely moved; opacity
+  // factors handed over stay in force while the battle lives; `make_result_page` opens a
+  // page of lines that the player dismisses.
+  virtual std::shared_ptr<result_t> settle_rewards() { return nullptr; }
+  virtual void hide_dear() {}
+  virtual bool move_ending_camera(int) { return false; }
+  virtual bool voice_playing() const { return false; }
+  virtual void keep_opacity(const std::shared_ptr<float>& factor) { kept_opacity.push_back(factor); }
+  virtual std::shared_ptr<result_page_t> make_result_page();
+  virtual void end_auto_battle() {}
+  virtual void play_sound(const char* name);
+  // The music's volume to 0 over the time.
+  virtual void fade_music(int milliseconds);
+  // The escape's run: the camera glides over the seconds to its view (the framing of the
+  // near column on success, the default view on failure) shifted by the offset, and back;
+  // the scenery moves on by the run-off distance; the screen fades while the token lives.
+  virtual void escape_camera(bool, float, double) {}
+  virtual void escape_camera_back(bool) {}
+  virtual void shift_scenery(float) {}
+  virtual std::shared_ptr<void> fade(float, double) { return std::make_shared<int>(0); }
+  // The group number the battle was started with and the escape it allows.
+  std::int32_t group_number = 0;
+  std::vector<std::shared_ptr<float>> kept_opacity;
 
   bool dear_active = false;
   std::int32_t dear_value = 0;

@@ -134,7 +134,6 @@ class unit_t : public std::enable_shared_from_this<unit_t> {
   bool pending_result = false;  // a defeat not yet handed to the battle
   int results_flushed = 0;
   conditions_t conditions;
-  std::int32_t activity = 0;  // enemies: turns until the unit acts
   // Opacity factors the unit's model multiplies (each lasts while its holder keeps it) and
   // the model's display flags.
   std::vector<std::weak_ptr<float>> opacity;

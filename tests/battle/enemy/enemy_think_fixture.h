@@ -18,6 +18,7 @@ namespace velmora::battle::testing {
 
 class test_enemy_t : public unit_t, public enemy_think_t {
  public:
+  explicit test_enemy_t(core_t* battle = nullptr) : unit_t(battle) {}
   unit_t& think_unit() override { return *this; }
 };
 

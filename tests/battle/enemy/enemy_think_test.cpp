@@ -1,6 +1,7 @@
 // The enemy's skill choice: the btEnemy document, lists used in turn, the filters by
 // condition and charge, the tiers and the weighted draw with its retries, and the
 // announcement of a charged skill.
+#include <array>
 #include <map>
 #include <set>
 
@@ -272,6 +273,7 @@ TEST_F(EnemySkillTableTest, ClassifiesTargetsByEffectKind) {
   const think_context_t context = Context();
   const unit_list_t self_list{self};
 
+  using tier_copy_t = std::array<std::vector<skill_candidate_t>, 2>;
   auto tier_of = [&](const skill_row_t& row) {
     const skill_row_t* stored = find_skill_row(row.id);
     candidate_tiers_t tiers;
@@ -279,7 +281,7 @@ TEST_F(EnemySkillTableTest, ClassifiesTargetsByEffectKind) {
     std::vector<std::vector<std::size_t>> sizes(2);
     for (int t = 0; t < 2; ++t)
       for (const auto& entry : tiers[t]) sizes[t].push_back(entry.targets.size());
-    return std::make_pair(sizes, std::move(tiers));
+    return std::make_pair(sizes, tier_copy_t{tiers[0], tiers[1]});
   };
   {
     auto [sizes, tiers] = tier_of(cure);
@@ -300,6 +302,28 @@ TEST_F(EnemySkillTableTest, ClassifiesTargetsByEffectKind) {
     EXPECT_NE(std::find(kept.begin(), kept.end(), front), kept.end());
     EXPECT_EQ(std::find(kept.begin(), kept.end(), blocked), kept.end());
   }
+}
+
+}  // namespace
+
+namespace {
+
+using namespace velmora;
+using namespace velmora::battle;
+using namespace velmora::battle::testing;
+
+TEST_F(EnemyThinkFixture, DemoTableLoadsWhole) {
+  if (!PutDemoTables()) GTEST_SKIP() << "the demo content is not staged";
+  load_btSkill();
+  const std::shared_ptr<race_skill_table_t> table = shared_enemy_skill_table(1);
+  ASSERT_EQ(table->size(), 3u);
+  EXPECT_EQ(table->at(0x101).size(), 2u);
+  EXPECT_EQ(table->at(0x102).size(), 1u);
+  EXPECT_EQ(table->at(0x102)[0].size(), 3u);
+  EXPECT_EQ(table->at(0x103).size(), 2u);
+  auto caller = Enemy(0x102, {1, 0, 1, 0});
+  caller->current_skill_list();
+  EXPECT_EQ(caller->call_flag, 1);
 }
 
 }  // namespace

@@ -166,9 +166,9 @@ TEST_F(TargetRulesTest, CommandFallsBackAndConfusionActsOnItself) {
   EXPECT_TRUE(lost->conditions.has(kConditionCharge));  // only a chosen skill ends a charge
 
   lost->conditions.add(kConditionConfused, {});
-  confusion_generator() = Xorshift128(1, 2, 3, 4);
+  confusion_generator() = Xorshift128::FromSeedWord(20261213);
   int acted = 0;
-  for (int round = 0; round < 400; ++round) {
+  for (int round = 0; round < 1000; ++round) {
     action_list_t list;
     const skill_row_t row = lost->command(list, Context());
     if (list.empty()) {
@@ -180,7 +180,7 @@ TEST_F(TargetRulesTest, CommandFallsBackAndConfusionActsOnItself) {
     EXPECT_TRUE(list[0].confused);
     EXPECT_EQ(list[0].target.cell, (grid_t{2, 1}));
   }
-  EXPECT_NEAR(acted / 400.0, 0.75, 0.06);
+  EXPECT_NEAR(acted / 1000.0, 0.75, 0.05);
 
   auto enemy = Enemy(0x02000009, {1, 0, 1, 0});
   units_ = unit_manager_t{};
@@ -224,6 +224,7 @@ TEST_F(TargetRulesTest, ReinforcementCallsStayUnderTheLimit) {
   EXPECT_EQ(other->call_reinforcements(actions, Context()).id, 0);  // its race calls nobody
 
   // A call skill whose chain has no 420 row has limit 0 and never calls.
+  actions.clear();  // the actions hold their subjects
   caller.reset();
   other.reset();
   third.reset();

@@ -144,7 +144,14 @@ TEST(BattlePhaseMachine, DecidedOutcomeLeadsToTheEndingAndItsEndClosesTheBattle)
 
   const int refs = h.battle->RefCount();
   h.battle->first_frame = 0;
-  h.frame(0.0);  // the ending ends: no phase follows
+  h.frame(0.4);  // the ending settles (nothing to show after a defeat)
+  h.frame(0.6);  // and queues the script's "show_result"
+  EXPECT_EQ(h.battle->script_calls.size(), 1u);
+  ASSERT_TRUE(h.battle->current_phase());
+  // With the battle in front again the ending ends: no phase follows.
+  h.battle->context.flags = velmora::advancer::advance_context_t::kClockRuns | velmora::advancer::advance_context_t::kOwnsInput;
+  h.battle->context.elapsed = 0;
+  h.battle->advancables.advance(h.battle->context);
   EXPECT_FALSE(h.battle->current_phase());
   EXPECT_EQ(h.battle->first_frame, 0);
   EXPECT_FALSE(h.battle->active);

@@ -1,0 +1,59 @@
+// The default result page: a message menu of the toolkit with one item per line; deciding
+// on it closes the page.
+#include "battle/result/result_page.h"
+
+#include <memory>
+
+#include "battle/phase/phase_host.h"
+#include "core/audio/music.h"
+#include "core/audio/sound_cache.h"
+#include "menu2/grid_menu.h"
+
+namespace velmora::battle {
+
+namespace {
+
+using menu2::CMenu2;
+using menu2::CMenu2Item;
+using menu2::GridT;
+
+constexpr std::uint32_t kMessageFlags = 0x7010001;
+
+class menu_page_t : public result_page_t, public std::enable_shared_from_this<menu_page_t> {
+ public:
+  void show(const std::vector<std::string>& lines, std::function<void()> closed) override {
+    closed_ = std::move(closed);
+    std::weak_ptr<menu_page_t> weak = weak_from_this();
+    menu_ = CMenu2::CreateDefaultMenu([weak](CMenu2&, bool, const GridT*) {
+      if (auto self = weak.lock(); self && self->closed_) {
+        auto closed = std::move(self->closed_);
+        closed();
+      }
+    });
+    if (!menu_) return;
+    menu_->SetItemCount(static_cast<unsigned>(lines.size()));
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      menu_->SetCurrentItem(static_cast<int>(i));
+      menu_->AddCell(CMenu2Item(kMessageFlags, lines[i].c_str(), 0, std::string()));
+    }
+    menu_->SetCurrentItem(0);
+    menu_->AutoSize();
+  }
+  void hide() override {
+    if (menu_) menu_->SetEnabled(false);
+  }
+
+ private:
+  std::shared_ptr<CMenu2> menu_;
+  std::function<void()> closed_;
+};
+
+}  // namespace
+
+std::shared_ptr<result_page_t> phase_host_t::make_result_page() { return std::make_shared<menu_page_t>(); }
+
+void phase_host_t::play_sound(const char* name) { sound::play(name, 1.0f, 0.0f); }
+
+void phase_host_t::fade_music(int milliseconds) { FadeMusic(milliseconds, 0); }
+
+}  // namespace velmora::battle
