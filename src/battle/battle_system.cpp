@@ -8,6 +8,7 @@
 #include "battle/battle_helpers.h"
 #include "battle/battle_input.h"
 #include "battle/battle_presentation.h"
+#include "battle/enemy/enemy_think.h"
 #include "battle/initialize.h"
 #include "battle/phase/root_phase.h"
 #include "core/audio/sound_cache.h"
@@ -67,6 +68,8 @@ system_t::system_t(const velmora::initialize_t& init)
   scene.drawables().add(conditions_drawer);
   effects->attach(effects, advancables, scene.renderables(), scene.scene_drawables, scene.drawables());
   reset_mouse_moved();
+  // The enemies' memory of their last targets starts afresh with every battle.
+  clear_target_history();
 }
 
 system_t::~system_t() {
@@ -103,13 +106,6 @@ void system_t::pre_update() {
     auto_stop_requested = true;
     sound::play("se904", 1.0f, 0.0f);
   }
-}
-
-void system_t::settle_rewards() {
-  if (!results_pending) return;
-  results_pending = false;
-  // The units' HP and MP go back to the party record once.
-  raw_units->write_back_units();
 }
 
 void system_t::release(std::int32_t value) {

@@ -16,7 +16,9 @@
 #include "battle/camera/camera_framing.h"
 #include "battle/grid/grid_manager.h"
 #include "battle/log_drawer.h"
+#include "battle/enemy/reinforcements.h"
 #include "battle/phase/phase_host.h"
+#include "battle/result/rewards.h"
 #include "battle/preeffect.h"
 #include "battle/unit_descriptor.h"
 #include "battle/unit/unit_kinds.h"
@@ -65,8 +67,22 @@ class system_t : private static_info_preloader_t<common_static_info_t>,
   // The set-up from the initializer: true when the battle can start.
   virtual bool setup(const velmora::initialize_t& init);
   void pre_update() override;
-  // The rewards are settled once (the results-pending member); an empty record after that.
-  void settle_rewards();
+  // The rewards are settled once (the results-pending member): records, write-back and,
+  // after a victory, the result record; empty after that.
+  std::shared_ptr<result_t> settle_rewards() override;
+  void record_defeat(unit_t& unit) override;
+  std::int32_t group_number() const override { return group; }
+  void keep_opacity(const std::shared_ptr<float>& factor) override { kept_opacity.push_back(factor); }
+  // The figures the scenario's battle hooks get.
+  hook_figures_t hook_figures() const;
+  // Reinforcements: the calling kind's candidates in a random order, a hidden enemy in the
+  // first free box at the cell, the first candidate that finds one, and its leap in.
+  std::vector<std::pair<const unit_row_t*, unit_record_t>> reinforcement_candidates(const unit_t& caller) const;
+  spawned_t spawn_enemy_in_free_cell(const box_t& extent, grid_t cell, const unit_row_t& row,
+                                     const unit_record_t& record, bool relative_level);
+  spawned_t call_reinforcement(const unit_t& caller, grid_t cell);
+  void whelp_enemy(const std::shared_ptr<unit_t>& unit, const std::shared_ptr<float>& opacity, double delay);
+  bool summon(unit_t& caller, grid_t cell, double delay) override;
   // Ends the battle from the script side: terminate sets the result back to -3, release
   // stores a result while none was decided; both close the process and drop the creation's
   // reference, which deletes the battle unless a pass holds it.

@@ -21,7 +21,7 @@ TEST(BattleRun, TheStartScriptStartsAndReleasesABattle) {
   EXPECT_NE(log.find("battle: before\t-3\r\n"), std::string::npos) << log;
   EXPECT_NE(log.find("battle: made\ttrue\tfalse\tfalse\t-3\r\n"), std::string::npos) << log;
   EXPECT_NE(log.find("battle: shown\ttrue\ttrue\r\n"), std::string::npos) << log;
-  EXPECT_NE(log.find("battle: released\ttrue\t1\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("battle: released\ttrue\t0\r\n"), std::string::npos) << log;
   EXPECT_NE(log.find("battle: random\ttrue\r\n"), std::string::npos) << log;
   EXPECT_NE(log.find("battle: terminated\t-3\r\n"), std::string::npos) << log;
   EXPECT_EQ(log.find("btMain"), std::string::npos) << log;  // the group files hold nothing to warn about

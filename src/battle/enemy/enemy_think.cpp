@@ -129,7 +129,7 @@ const skill_list_t& enemy_think_t::current_skill_list() {
       call_flag = -1;
     } else {
       skill_lists = &it->second;
-      list_index = 0;
+      think_unit().list_index = 0;
       if (call_flag == 0) {
         call_flag = -1;
         for (const skill_list_t& list : it->second)
@@ -139,8 +139,9 @@ const skill_list_t& enemy_think_t::current_skill_list() {
     }
   }
   if (skill_lists->empty()) return empty;
-  if (list_index < 0 || static_cast<std::size_t>(list_index) >= skill_lists->size()) list_index = 0;
-  return (*skill_lists)[static_cast<std::size_t>(list_index)];
+  std::int32_t& index = think_unit().list_index;
+  if (index < 0 || static_cast<std::size_t>(index) >= skill_lists->size()) index = 0;
+  return (*skill_lists)[static_cast<std::size_t>(index)];
 }
 
 int enemy_think_t::charge_sign() {

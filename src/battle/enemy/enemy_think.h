@@ -93,8 +93,7 @@ class enemy_think_t {
 
   std::shared_ptr<race_skill_table_t> skill_table;
   std::int32_t call_flag = 0;  // 0 not known, 1 the race can call reinforcements, -1 not
-  const std::vector<skill_list_t>* skill_lists = nullptr;
-  std::int32_t list_index = 0;
+  const std::vector<skill_list_t>* skill_lists = nullptr;  // the list in use: the unit's `list_index`
   std::int32_t charge_state = 0;  // 1 charged by the middle think, 2 announced
 
  private:

@@ -129,6 +129,7 @@ void condition_phase_t::play_batch(batch_t& batch) {
       unit->push_job<job::burial_outfit_t>(std::uint8_t{1});
       if (unit->side == 2) {
         if (unit->pending_result) {
+          system.record_defeat(*unit);
           unit->pending_result = false;
           ++unit->results_flushed;
         }

@@ -143,7 +143,7 @@ void en_command_phase_t::begin(const advancer::advance_context_t&) {
     for (const auto& unit : order) {
       enemy_think_t* enemy = as_enemy(unit);
       const skill_row_t row = enemy->command(actions, context);
-      ++enemy->list_index;
+      ++unit->list_index;
       if (unit->activity < 1) unit->activity = row.id != 0 && row.activity != 0 ? row.activity : race_refill(*unit);
       if (enemy->call_flag > 0) stored_result = unit->race_id;
     }

@@ -73,7 +73,7 @@ std::int32_t escape_verdict(phase_host_t& system, std::int32_t race_id, lua_Stat
   if (sums.party_count == 0) return -race_id;
   if (sums.enemy_count == 0) return race_id;
   hook_figures_t figures;
-  figures.group = system.group_number;
+  figures.group = system.group_number();
   figures.party_level = mean_level(sums.party_levels, sums.party_count);
   figures.enemy_level = mean_level(sums.enemy_levels, sums.enemy_count);
   figures.party_count = sums.party_count;

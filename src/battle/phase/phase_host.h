@@ -11,6 +11,8 @@
 #include <memory>
 #include <vector>
 
+#include "battle/grid/grid_types.h"
+
 namespace velmora {
 class core_t;
 }
@@ -103,8 +105,13 @@ class phase_host_t {
   virtual void escape_camera_back(bool) {}
   virtual void shift_scenery(float) {}
   virtual std::shared_ptr<void> fade(float, double) { return std::make_shared<int>(0); }
-  // The group number the battle was started with and the escape it allows.
-  std::int32_t group_number = 0;
+  // The group number the battle was started with.
+  virtual std::int32_t group_number() const { return 0; }
+  // An enemy called by the caller in the first free box at the cell, leaping in after the
+  // delay; whether one came.
+  virtual bool summon(unit_t&, t_grid_t<int>, double) { return false; }
+  // A fallen enemy's pending defeat goes into the reward tallies.
+  virtual void record_defeat(unit_t&) {}
   std::vector<std::shared_ptr<float>> kept_opacity;
 
   bool dear_active = false;

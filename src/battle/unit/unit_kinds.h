@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "battle/enemy/enemy_think.h"
 #include "battle/unit/unit.h"
 #include "gamedata/bt_rows.h"
 
@@ -25,13 +26,16 @@ class pc_unit_t : public unit_t {
   std::shared_ptr<unit_data_t> record;
 };
 
-class en_unit_t : public unit_t {
+class en_unit_t : public unit_t, public enemy_think_t {
  public:
   en_unit_t(system_t& system, grid_t cell, const race_row_t& race, const unit_row_t& row, std::int32_t level,
             std::int32_t wait, bool marked);
   // Activity 1 or more, and the box before the first enemy column + the far depth, or
   // condition 26.
   bool is_engaged() const override;
+  unit_t& think_unit() override { return *this; }
+  // Hands a pending defeat to the battle's tallies.
+  void flush_result();
 
   system_t& system;
   std::int32_t wait;
