@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -55,6 +56,10 @@ class conditions_drawer_t : public advancer::advancable_t, public drawer::drawab
 
 
 std::int32_t round_ratio(std::int32_t count, std::int32_t sum);
+
+// The ids the battle presentation has already shown (process-wide); the battle empties it
+// when it is destroyed, the phases when a turn or an action begins.
+std::set<std::int32_t>& shown_ids();
 
 class system_t : private static_info_preloader_t<common_static_info_t>,
                  private static_info_preloader_t<battle_static_info_t>,

@@ -50,7 +50,9 @@ TEST_F(BattlePortFlow, ReleaseAndTerminateDecideTheLastResult) {
     ASSERT_TRUE(Make()) << c.name;
     Battle()->result = c.decided;
     EXPECT_EQ(battle::port_result(), c.decided) << c.name;
+    shown_ids().insert(7);
     c.end();
+    EXPECT_TRUE(shown_ids().empty()) << c.name;  // the battle's end forgets what was shown
     EXPECT_EQ(Battle(), nullptr) << c.name;
     EXPECT_EQ(ProcessCount(), 0u) << c.name;  // the process is gone
     EXPECT_EQ(battle::port_result(), c.after) << c.name;
