@@ -149,6 +149,7 @@ void HideMessageWindows(bool immediate) {
     }
   }
   Scenario().windowFadeTime = immediate || !g_Settings.AdvEffectEnable ? 0.0 : kWindowFade;
+  if (immediate) UpdateMessageWindowPlanes();
 }
 
 void ShowMessageWindow() {
@@ -156,6 +157,7 @@ void ShowMessageWindow() {
     if (w.state == 1) w.state = WindowsDisabled() ? 0 : 2;
   CurrentMessageWindow().state = 2;
   Scenario().windowFadeTime = 0.0;
+  UpdateMessageWindowPlanes();
 }
 
 void ShowMessageWindowsFading() {

@@ -71,6 +71,10 @@ bool CurrentWindowHasLines();
 void HideMessageWindows(bool immediate);
 // Hiding windows become shown again, the current one too, at once.
 void ShowMessageWindow();
+// Each window's background takes "WndColor" with its alpha scaled by the window's fade.
+void ApplyMessageWindowFade();
+// The four planes of each window with a pending change are rebuilt now.
+void UpdateMessageWindowPlanes();
 // As ShowMessageWindow, fading in over 0.2 s while effects are on.
 void ShowMessageWindowsFading();
 // The top of the current window's text layer: min(anchor 1 y, anchor 2 y).

@@ -28,7 +28,7 @@ int Alpha(double amount) { return std::clamp(static_cast<int>(255 * amount), 0, 
 
 bool HoldsLines(const MessageWindow& w) { return w.lineIndex > 0; }
 
-void PrepareBackground(int index, double p) {
+void PrepareBackground(int index) {
   MessageWindow& w = GetMessageWindow(index);
   const std::string name = w.backgroundName.empty() ? "MsgBack.png" : w.backgroundName;
   if (name[0] == '*') {
@@ -44,9 +44,7 @@ void PrepareBackground(int index, double p) {
   if (!plane->texture || !plane->texture->texture) return;
   const double m = CurrentView().scale;
   const RECT view = CurrentView().rect;
-  const std::uint32_t colour = g_Settings.WndColor;
-  const std::uint32_t alpha = (colour >> 24) * static_cast<std::uint32_t>(255 - static_cast<int>(255 * p)) / 255;
-  plane->colour = (colour & 0x00FFFFFFu) | (std::min<std::uint32_t>(alpha, 255) << 24);
+  ApplyMessageWindowFade();
   const int c = CellSize(), pitch = LinePitch();
   const int b = index == 0 ? view.bottom : view.top + pitch / 2 - c / 2 + 4 * pitch + 3 * c;
   if (w.anchor[3].x != -1 || w.anchor[3].y != -1) {
@@ -65,7 +63,7 @@ void PrepareBackground(int index, double p) {
 bool DrawWindowFrame(int index) {
   MessageWindow& w = GetMessageWindow(index);
   const double p = FadeProgress(w);
-  PrepareBackground(index, p);
+  PrepareBackground(index);
   const bool kept = GetSystemFlag(kSystemFlagMessageWindowsOff);
   if (!(kept || HoldsLines(w)) || !w.layer) return false;
   if (w.background && w.background->texture && w.background->texture->texture) w.background->Draw(TRUE);

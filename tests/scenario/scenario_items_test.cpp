@@ -519,4 +519,23 @@ TEST_F(ScenarioItemsTest, CurtainsCoverTheMarginsAndHoldTheScript) {
   UpdateView(1024, 576);
 }
 
+TEST_F(ScenarioItemsTest, WindowBackgroundsFadeWithTheirWindows) {
+  g_Settings.WndColor = 0x80102030u;
+  MessageWindow& w = GetMessageWindow(0);
+  w.background = new D3DPlane();
+  struct Case {
+    int state;
+    double fadeTime;
+    std::uint32_t alpha;
+  };
+  for (const Case& c : {Case{2, 0.0, 0x80}, Case{2, 0.1, 0x40}, Case{2, 0.2, 0x00}, Case{1, 0.1, 0x40},
+                        Case{1, 0.0, 0x00}, Case{0, 0.2, 0x80}}) {
+    w.state = c.state;
+    Scenario().windowFadeTime = c.fadeTime;
+    ApplyMessageWindowFade();
+    EXPECT_EQ(w.background->colour, c.alpha << 24 | 0x102030u) << c.state << " " << c.fadeTime;
+  }
+  Scenario().windowFadeTime = 0.0;
+}
+
 }  // namespace
