@@ -624,3 +624,8 @@ BacklogViewInfo BacklogView() {
   info.fade = v->fade;
   return info;
 }
+
+RECT BacklogThumbRect() {
+  const BacklogViewState* v = BacklogViewRecord();
+  return v ? v->bar.thumb : RECT{0, 0, 0, 0};
+}

@@ -76,3 +76,5 @@ struct BacklogViewInfo {
   double fade = 0.0;
 };
 BacklogViewInfo BacklogView();
+// The scroll bar's thumb on the screen (empty without an overlay).
+RECT BacklogThumbRect();

@@ -132,4 +132,41 @@ TEST_F(BacklogTest, ManyEntriesPageWithTheViewAndEnableTheControls) {
   EXPECT_FALSE(IsBacklogOpen());
 }
 
+// A drag of the thumb scrolls; leaving the bar sideways by more than 341 pixels puts the
+// thumb back where the drag began.
+TEST_F(BacklogTest, DraggingTheThumbScrollsAndFarSidewaysSnapsBack) {
+  Put("bmp/frame4.png", ScratchFolder::Read(std::string(VOSTREL_SOURCE_DIR) + "/content/bmp/frame4.png"));
+  StartScript("top = function()\n"
+              "  for i = 1, 12 do _RecordLog('line ' .. i, '', '', '') end\n"
+              "  _text('the page')\n"
+              "  page(1)\n"
+              "end");
+  Frames(3);
+  Press(DIK_UP);
+  ASSERT_TRUE(IsBacklogOpen());
+  BacklogViewInfo view = BacklogView();
+  ASSERT_TRUE(view.barEnabled);
+  EXPECT_EQ(view.first, 8);
+  EXPECT_EQ(view.barRange, 8);
+  Frames(15);
+  const RECT thumb = BacklogThumbRect();
+  ASSERT_LT(thumb.top, thumb.bottom);
+  const POINT grab{(thumb.left + thumb.right) / 2, (thumb.top + thumb.bottom) / 2};
+  pointer_.at = grab;
+  Frame([](DIApplication& in) { in.mouse.buttons[0] = 0x80; });
+  // Up by about half the track: the view follows the thumb.
+  pointer_.at.y = grab.y - 250;
+  Frame([](DIApplication& in) { in.mouse.buttons[0] = 0x80; });
+  const int dragged = BacklogView().first;
+
+  EXPECT_LT(dragged, 8);
+  EXPECT_GT(dragged, 0);
+  // Far to the left, still held: the thumb and the view go back.
+  pointer_.at.x = grab.x - 400;
+  Frame([](DIApplication& in) { in.mouse.buttons[0] = 0x80; });
+  EXPECT_EQ(BacklogView().first, 8);
+  Frame([](DIApplication& in) { in.mouse.buttons[0] = 0; });
+  EXPECT_TRUE(IsBacklogOpen());
+}
+
 }  // namespace
