@@ -136,6 +136,11 @@ class system_t : private static_info_preloader_t<common_static_info_t>,
   // column after an advance; both drop the kept camera override.
   void frame_units(const std::vector<std::shared_ptr<unit_t>>& list, int kind) override;
   void frame_near_column() override;
+  // The counters the decrement hides, the kill count with the party's best kill chain, and
+  // the turn's reset of effect 2500 (battle_phase_services.cpp).
+  void hide_hit_and_kill() override;
+  void count_kill() override;
+  void take_effect_2500_from_all() override;
   // The end of the phase machine closes the battle as a release does.
   void close_after_machine() override { close_process(); }
 

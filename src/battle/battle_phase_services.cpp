@@ -1,0 +1,36 @@
+// What the battle does for its phases: hiding the hit and kill counters, the kill count
+// with the party's best kill chain, and taking back the effect each turn removes.
+#include "battle/battle_presentation.h"
+#include "battle/battle_system.h"
+#include "gamedata/user_data_store.h"
+
+namespace velmora::battle {
+
+namespace {
+
+constexpr int kTurnEffect = 2500;
+
+}  // namespace
+
+void system_t::hide_hit_and_kill() {
+  for (auto* drawer : {hit_drawer.get(), kill_drawer.get()})
+    if (auto* counter = dynamic_cast<system_drawer_t*>(drawer)) counter->visible = false;
+}
+
+void system_t::count_kill() {
+  phase_host_t::count_kill();
+  if (raw_party && kill_count > raw_party->GetMaxKillCount()) raw_party->records().max_kill = kill_count;
+}
+
+void system_t::take_effect_2500_from_all() {
+  raw_units->walk([](const std::shared_ptr<unit_t>& u) {
+    auto& effects = u->effects;
+    for (auto it = effects.begin(); it != effects.end();) {
+      if (it->first == kTurnEffect) it = effects.erase(it);
+      else ++it;
+    }
+    return true;
+  });
+}
+
+}  // namespace velmora::battle

@@ -1,0 +1,107 @@
+// The demo's first battle (group 12) run frame by frame through the battle process: the
+// opening, the party's turn and the enemy's turn with its activity countdown, up to the
+// party's second turn, with the turn lines in the battle log.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "../battle_fixture.h"
+#include "battle/battle_port.h"
+#include "battle/battle_system.h"
+#include "battle/phase/root_phase.h"
+#include "core/input/di_application.h"
+#include "core/main_window.h"
+#include "core/settings.h"
+#include "core/window_procedure.h"
+#include "gamedata/bt_text.h"
+
+namespace {
+
+using namespace velmora;
+using namespace velmora::battle;
+
+class BattleDemoTurn : public BattleFixture {
+ protected:
+  void SetUp() override {
+    BattleFixture::SetUp();
+    if (IsSkipped()) return;
+    clear_bt_text();  // the staged demo texts
+    saved_app_ = g_diApp;
+    g_diApp = &input_;
+    saved_window_ = g_mainWindow;
+    saved_active_ = WindowProcState().active_window;
+    g_mainWindow = reinterpret_cast<HWND>(0x1234);
+    WindowProcState().active_window = g_mainWindow;
+    saved_settings_ = g_Settings;
+    g_Settings.PauseInactive = 0;
+  }
+  void TearDown() override {
+    g_Settings = saved_settings_;
+    WindowProcState().active_window = saved_active_;
+    g_mainWindow = saved_window_;
+    g_diApp = saved_app_;
+    clear_bt_text();
+    BattleFixture::TearDown();
+  }
+
+  DIApplication input_;
+  DIApplication* saved_app_ = nullptr;
+  HWND saved_window_ = nullptr, saved_active_ = nullptr;
+  Settings saved_settings_;
+};
+
+TEST_F(BattleDemoTurn, AFullTurnOfTheFirstBattle) {
+  Member(1);
+  Member(2);
+  ASSERT_TRUE(port_initialize(12, 5));
+  port_set_visible(true);
+  port_set_active(true);
+  ASSERT_TRUE(port_run());
+  system_t* b = Battle();
+  ASSERT_NE(b, nullptr);
+  std::vector<int> activity_before;
+  for (const auto& e : Enemies()) activity_before.push_back(e->activity);
+
+  std::vector<std::string> phases;
+  int frames = 0;
+  b->AddRef();
+  for (; frames < 3000 && b->phase_counters[0] < 2; ++frames) {
+    auto phase = b->current_phase();
+    ASSERT_NE(phase, nullptr) << "frame " << frames;
+    if (phases.empty() || phases.back() != phase->name) phases.push_back(phase->name);
+    b->Update(1.0 / 60.0);
+  }
+  EXPECT_EQ(b->phase_counters[0], 2);
+  EXPECT_EQ(b->phase_counters[1], 1);
+  EXPECT_EQ(b->result, -3);
+  const std::vector<std::string> expected{
+      "opening",   "begin_turn",    "pre_condition", "pre_command", "pc_command", "post_command",
+      "end_check", "post_condition", "end_check",    "end_turn",    "pc_advance", "en_advance",
+      "begin_turn", "decrement",     "pre_condition", "pre_command", "en_command", "post_command",
+      "end_check", "post_condition", "end_check",    "end_turn",    "pc_advance", "en_advance",
+      "middle_think", "begin_turn"};
+  EXPECT_EQ(phases, expected);
+
+  char party1[64], enemy1[64], party2[64];
+  std::snprintf(party1, sizeof party1, get_bt_text(94).c_str(), 1);
+  std::snprintf(enemy1, sizeof enemy1, get_bt_text(95).c_str(), 1);
+  std::snprintf(party2, sizeof party2, get_bt_text(94).c_str(), 2);
+  ASSERT_NE(std::string(party1), "1");  // the demo's own wording
+  const std::vector<std::string> lines(b->log_drawer->lines.begin(), b->log_drawer->lines.end());
+  EXPECT_EQ(lines, (std::vector<std::string>{party1, enemy1, party2}));
+
+  // The engaged enemies counted one activity down during the enemy's turn.
+  std::vector<int> activity_after;
+  for (const auto& e : Enemies()) activity_after.push_back(e->activity);
+  EXPECT_NE(activity_after, activity_before);
+  // Kills raise the party's best kill chain.
+  b->count_kill();
+  b->count_kill();
+  EXPECT_EQ(b->kill_count, 2);
+  EXPECT_EQ(Store().records().max_kill, 2);
+  port_release(0);
+  b->Release();
+}
+
+}  // namespace
