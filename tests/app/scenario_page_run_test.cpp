@@ -148,19 +148,16 @@ TEST(ScenarioPageRun, TheOpeningShowsItsPicturesAndWipesToNight) {
     EXPECT_GT(Share(pixels, w, 380, 0, 640, 30, [](int r, int, int b) { return b > r; }), 0.8);
   }
   {
-    // After page 1 the night room has wiped over the whole view (Return takes the first
-    // answer of the choice); after page 2 the stands have left, a capture of the scene and a
-    // sprite stay.
+    // After page 1 the night room has wiped over the whole view; after page 2 the stands
+    // have left, a capture of the scene and a sprite stay.
     ScratchFolder scratch;
     const auto capture = scratch.path() / "frame.png";
     const auto input = scratch.path() / "click.txt";
-    // The choice comes once the wipe and the quake have run, after a number of frames
-    // that depends on the frame rate: Return is pressed a few times over that stretch (a
-    // press after the answer only hurries the second page on).
-    std::ofstream(input) << "5 mouse move 400 200\n20 mouse left down\n21 mouse left up\n30 mouse left down\n"
-                            "31 mouse left up\n40 key RETURN down\n41 key RETURN up\n46 key RETURN down\n"
-                            "47 key RETURN up\n52 key RETURN down\n53 key RETURN up\n60 mouse left down\n"
-                            "61 mouse left up\n70 mouse left down\n71 mouse left up\n";
+    // Shown at once, each click ends a page: page 1 at frame 20, Return takes the first
+    // answer of the choice that follows it, and page 2 ends at frame 40.
+    SetTextSpeed(scratch, 12);
+    std::ofstream(input) << "5 mouse move 400 200\n20 mouse left down\n21 mouse left up\n30 key RETURN down\n"
+                            "31 key RETURN up\n40 mouse left down\n41 mouse left up\n";
     const std::string log = RunDemo(scratch, "--frames 150 --input " + input.string() + " --capture " +
                                                  capture.string());
     ASSERT_NE(log.find("start: page 1 read"), std::string::npos) << log;
