@@ -11,6 +11,7 @@
 #include "battle/phase/end_check_phases.h"
 #include "battle/phase/turn_phases.h"
 #include "core/value/binary_value_writer.h"
+#include "gamedata/game_tables_fixture.h"
 #include "gamedata/bt_text.h"
 #include "phase_test_battle.h"
 
@@ -354,6 +355,42 @@ TEST_F(BattleTurnFlow, EndedConditionsAreReportedOnceInOrderOnOneLine) {
   ASSERT_EQ(h.battle->log_lines.lines.size(), 1u);
   EXPECT_EQ(h.battle->log_lines.lines[0], pc->colored_name() + " recovers from poison, sleep.");
   EXPECT_TRUE(pc->conditions.has(13));
+}
+
+}  // namespace
+
+namespace {
+
+using namespace velmora::battle;
+using velmora::battle::testing::battle_holder_t;
+
+class BattleDearRoll : public GameTablesFixture {};
+
+// A kill while the dear state is off draws against the first dear row above the value.
+TEST_F(BattleDearRoll, AKillMayRaiseTheDearGauge) {
+  struct case_t {
+    float chance;
+    bool active;
+    int expected;
+  };
+  const case_t cases[] = {{1.0f, false, 40}, {0.0f, false, 5}, {1.0f, true, 5}};
+  for (const auto& c : cases) {
+    EmptyAll();
+    PutTable<velmora::dear_row_t>("btDear", {{3, 1.0f}, {40, c.chance}, {90, 1.0f}});
+    battle_holder_t h;
+    h.battle->dear_value = 5;
+    h.battle->dear_active = c.active;
+    auto enemy = h.add_unit(2, {2, 0, 2, 0}, 1);
+    enemy->conditions.add(10, {5.0, 0.0, -1, 0, 0});
+    auto phase = std::make_shared<post_condition_phase_t>(*h.battle, 2);
+    phase->enter();
+    h.battle->running_phase = phase;
+    phase.reset();
+    h.frame(0.0);
+    h.frame(0.5);
+    EXPECT_EQ(enemy->hp, 0.0f);
+    EXPECT_EQ(h.battle->dear_value, c.expected) << c.chance << " " << c.active;
+  }
 }
 
 }  // namespace
