@@ -129,6 +129,16 @@ TEST_F(ChoiceTest, AReplayAnswersFromTheHistoryAndLogsAMissingAnswer) {
   EXPECT_NE(LogText().find("Script Loading Error. select(4)"), std::string::npos);
 }
 
+TEST_F(ChoiceTest, IncludeLoadsAScriptFileOnce) {
+  Put("script/extra.scb", "loads = (loads or 0) + 1");
+  StartScript("top = function()\n"
+              "  local a, b, c = _include('extra'), _include('extra'), _include('missing')\n"
+              "  progress = tostring(a) .. tostring(b) .. tostring(c) .. loads\n"
+              "end");
+  Frames(2);
+  EXPECT_EQ(Progress(), "truetruefalse1");
+}
+
 TEST_F(ChoiceTest, BranchJumpsToTheLabelOfItsIndexAndLogsAnIndexOutOfRange) {
   StartScript("top = function()\n"
               "  branch(16, 'a')\n"

@@ -88,4 +88,23 @@ TEST_F(MessageBoxTest, TheBoxHoldsTheScriptUntilDismissedAndGoesToTheBacklog) {
   EXPECT_EQ(Progress(), "closed");
 }
 
+TEST_F(MessageBoxTest, UpOnTheFirstLineOpensTheBacklogAndItsCloseLeavesTheBoxActive) {
+  ResetBacklog();
+  CSelectMenu* box = ShowMessageBox(0.3, "first/second", true);
+  ASSERT_NE(box, nullptr);
+  box->current = 1;
+  box->Notify(kEventUp, 1);
+  EXPECT_FALSE(IsBacklogOpen());  // not on the first line
+  box->current = 0;
+  box->Notify(kEventUp, 0);
+  ASSERT_TRUE(IsBacklogOpen());
+  EXPECT_TRUE(box->flags & kMenuHidden);  // hidden while the backlog is open
+  EXPECT_EQ(CSelectMenu::Active(), nullptr);
+  EXPECT_EQ(box->Notify(kEventChosen, 0), 1);  // ignored while the backlog is open
+  EXPECT_TRUE(CSelectMenu::Exists(box));
+  CloseBacklog();
+  EXPECT_FALSE(box->flags & kMenuHidden);
+  EXPECT_EQ(CSelectMenu::Active(), box);
+}
+
 }  // namespace
