@@ -165,7 +165,8 @@ void escape_common_phase_t::step(const advancer::advance_context_t& context) {
     midpoint();
   }
   update();
-  if (progress >= 1 && !party_busy(system) && finish()) next();
+  // A failed run waits its return time after the finish (its own step) before the turn goes on.
+  if (progress >= 1 && !party_busy(system) && finish() && success()) next();
 }
 
 void escape_success_phase_t::begin(const advancer::advance_context_t&) {

@@ -9,12 +9,30 @@
 #include "battle/grid/grid_manager.h"
 #include "battle/log_drawer.h"
 #include "battle/phase/phase_host.h"
+#include "battle/result/result_page.h"
+#include "battle/result/rewards.h"
 #include "battle/unit/unit.h"
 #include "battle/unit/unit_manager.h"
 #include "core/process.h"
 #include "framework/core.h"
 
 namespace velmora::battle::testing {
+
+// A result page that keeps its lines; `close` is the player's dismissal.
+class test_page_t : public result_page_t {
+ public:
+  void show(const std::vector<std::string>& shown, std::function<void()> on_close) override {
+    lines = shown;
+    closed = std::move(on_close);
+  }
+  void hide() override { hidden = true; }
+  void close() {
+    if (auto f = std::move(closed)) f();
+  }
+  std::vector<std::string> lines;
+  std::function<void()> closed;
+  bool hidden = false;
+};
 
 // Units, grid and log of its own; the presentation calls are written down in `calls`.
 class test_battle_t : public core_t, public phase_host_t {
@@ -39,12 +57,29 @@ class test_battle_t : public core_t, public phase_host_t {
     calls.push_back(text);
   }
   void launch_preeffect(int id, unit_t&) override { calls.push_back("preeffect " + std::to_string(id)); }
+  std::shared_ptr<result_t> settle_rewards() override { return std::move(next_result); }
+  std::shared_ptr<result_page_t> make_result_page() override {
+    auto page = std::make_shared<test_page_t>();
+    pages.push_back(page);
+    return page;
+  }
+  void play_sound(const char* name) override { calls.push_back(std::string("sound ") + name); }
+  void fade_music(int milliseconds) override { calls.push_back("music fade " + std::to_string(milliseconds)); }
+  void escape_camera(bool success, float offset, double seconds) override {
+    calls.push_back("escape camera " + std::to_string(success) + " " + std::to_string(offset) + " " +
+                    std::to_string(seconds));
+  }
+  void shift_scenery(float offset) override { calls.push_back("scenery " + std::to_string(offset)); }
+  std::int32_t group_number() const override { return group; }
 
   unit_manager_t unit_list;
   grid_manager_t grid_manager{area_table_t{}};
   log_drawer_t log_lines;
   bool intro = false;
   std::vector<std::string> calls;
+  std::shared_ptr<result_t> next_result;
+  std::vector<std::shared_ptr<test_page_t>> pages;
+  std::int32_t group = 0;
 };
 
 // Owns a test battle with an extra reference (the one a frame update holds), so a machine

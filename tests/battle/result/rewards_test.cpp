@@ -64,6 +64,7 @@ class RewardsTest : public GameTablesFixture {
     reset_user_data();
     party_ = get_user_data();
     L_ = luaL_newstate();
+    luaL_openlibs(L_);
   }
   void TearDown() override {
     lua_close(L_);
