@@ -23,3 +23,40 @@ void log_drawer_t::printf(const char* format, ...) {
 }
 
 }  // namespace velmora::battle
+
+namespace velmora::battle {
+
+namespace {
+
+std::size_t last_page_start(std::size_t count) {
+  return count > log_drawer_t::kPageLines ? count - log_drawer_t::kPageLines : 0;
+}
+
+}  // namespace
+
+bool log_drawer_t::scroll_forward() {
+  if (first_shown >= last_page_start(lines.size())) return false;
+  ++first_shown;
+  return true;
+}
+
+bool log_drawer_t::scroll_back() {
+  if (first_shown == 0) return false;
+  --first_shown;
+  return true;
+}
+
+bool log_drawer_t::scroll_to_last_page() {
+  const std::size_t start = last_page_start(lines.size());
+  const bool moved = first_shown != start;
+  first_shown = start;
+  return moved;
+}
+
+bool log_drawer_t::scroll_to_first() {
+  const bool moved = first_shown != 0;
+  first_shown = 0;
+  return moved;
+}
+
+}  // namespace velmora::battle

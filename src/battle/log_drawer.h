@@ -3,6 +3,7 @@
 // battle presentation.
 #pragma once
 
+#include <cstddef>
 #include <deque>
 #include <memory>
 #include <string>
@@ -18,8 +19,18 @@ class log_drawer_t {
   // Formats into a 4096-byte buffer (a line keeps at most 4095 characters) and adds it.
   void printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
+  // The view over the lines: the index of the first line shown, a page of kPageLines.
+  // Forward moves toward newer lines, back toward older ones; each is true when the
+  // view moved.
+  static constexpr std::size_t kPageLines = 5;
+  bool scroll_forward();
+  bool scroll_back();
+  bool scroll_to_last_page();
+  bool scroll_to_first();
+
   std::deque<std::string> lines;
   double hold = 0;
+  std::size_t first_shown = 0;
 };
 
 }  // namespace velmora::battle

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "battle/input/pc_command_phase.h"
 #include "battle/phase/root_phase.h"
 #include "platform/gpu/d3dx_math.h"
 
@@ -26,20 +27,6 @@ class off_guard_phase_t : public root_phase_t {
   std::shared_ptr<result_page_t> message;
   std::shared_ptr<void> released;
   std::shared_ptr<int> cursor;
-};
-
-class input_phase_t : public root_phase_t {
- public:
-  using root_phase_t::root_phase_t;
-};
-
-// The party's command phase; its result is the escape verdict (race id of the escaping
-// unit, negative when the escape fails, 0 for none).
-class pc_command_phase_t : public input_phase_t {
- public:
-  explicit pc_command_phase_t(phase_host_t& system) : input_phase_t(system, 1, 7, "pc_command") {}
-  int result() const override { return escape_verdict; }
-  int escape_verdict = 0;
 };
 
 class en_think_phase_t : public root_phase_t {

@@ -1,0 +1,56 @@
+// What the command input needs of the battle beyond the phase host: the pointer, the cell
+// under it, the camera in force and its moves, ground picking and projection with a given
+// camera, the sound cues and the clock of the input layer. The battle process provides
+// them through `command_host_for`; a host that is no battle process (tools, tests) can
+// derive from this class itself.
+#pragma once
+
+#include <memory>
+
+#include "battle/grid/grid_manager.h"
+#include "framework/core.h"
+#include "platform/gpu/d3dx_math.h"
+
+namespace velmora::battle {
+
+class phase_host_t;
+class unit_t;
+
+class command_host_t {
+ public:
+  virtual ~command_host_t() = default;
+  // The pointer in client pixels (+0.5) and whether it lies in the view.
+  virtual mouse_snapshot_t pointer();
+  // Moves the system pointer to a client point.
+  virtual void warp_pointer(float x, float y);
+  virtual grid_t cell_under_mouse() { return {0, 0}; }
+  // The camera setting in force, and a move of it (no unit; speed as the battle's glide).
+  virtual camera_setting_t camera() { return camera_; }
+  virtual void move_camera(const camera_setting_t& setting, float speed) { camera_ = setting; (void)speed; }
+  // The camera focus is active and a camera override exists.
+  virtual bool focus_with_override() { return false; }
+  virtual camera_setting_t framing_camera(int kind) { (void)kind; return camera_; }
+  // The ground point (height 0) under a client point seen with a camera.
+  virtual D3DXVECTOR3 ground_under(D3DXVECTOR2 point, const camera_setting_t& camera);
+  // A world point on the screen (client pixels) seen with a camera.
+  virtual D3DXVECTOR2 project(const D3DXVECTOR3& world, const camera_setting_t& camera);
+  // The view rectangle in client pixels and the view scale.
+  virtual RECT view_rect();
+  virtual float view_scale();
+  // The information display of a unit while the pointer rests on it (none yet).
+  virtual std::shared_ptr<void> unit_info(const std::shared_ptr<unit_t>&) { return nullptr; }
+  virtual void play(const char* cue);
+  // The input layer's clock, key delay and key repeat interval.
+  virtual double now();
+  virtual double key_delay();
+  virtual double key_repeat();
+
+ protected:
+  camera_setting_t camera_;
+};
+
+// The host's own command services when it provides them, else those of the battle
+// process; a plain default for any other host.
+std::shared_ptr<command_host_t> command_host_for(phase_host_t& host);
+
+}  // namespace velmora::battle
