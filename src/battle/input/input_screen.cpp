@@ -1,5 +1,9 @@
 #include "battle/input/input_screen.h"
 
+#include <cfloat>
+#include <cmath>
+
+#include "battle/input/camera_scroll.h"
 #include "battle/input/pc_command_phase.h"
 #include "battle/unit/unit.h"
 
@@ -83,6 +87,33 @@ void input_sub_phase_t::attach_button(hit_test_t hit_test, on_direction_t on_dir
   core().advancables.add(std::static_pointer_cast<advancer::advancable_t>(
       std::static_pointer_cast<p_advancable_t>(button)));
   slots[kButton] = button;
+}
+
+void input_sub_phase_t::attach_camera(bool direct, std::shared_ptr<camera_setting_t> lower_bound) {
+  auto widget = std::make_shared<scroll_t>(*this, direct, std::move(lower_bound));
+  core().advancables.add(std::static_pointer_cast<advancer::advancable_t>(
+      std::static_pointer_cast<p_advancable_t>(widget)));
+  slots[kCamera] = widget;
+}
+
+bool input_sub_phase_t::reset_camera() {
+  auto widget = std::static_pointer_cast<scroll_t>(slots[kCamera]);
+  if (!widget) return false;
+  const camera_setting_t view = camera_view();
+  if (std::fabs(view.target_x - host().camera().target_x) < 0.1f) return false;
+  widget->velocity = 0;
+  widget->accumulator = 0;
+  widget->wheel_speed = 0;
+  widget->pressing = 1;
+  widget->dragging = 0;
+  widget->moved = 0;
+  host().move_camera(view, 1.0f);
+  return true;
+}
+
+std::shared_ptr<int> input_sub_phase_t::camera_token() {
+  auto widget = std::static_pointer_cast<scroll_t>(slots[kCamera]);
+  return widget ? widget->token() : nullptr;
 }
 
 void input_sub_phase_t::attach_log_scroll() {

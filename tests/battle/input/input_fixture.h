@@ -35,6 +35,12 @@ class input_battle_t : public test_battle_t, public command_host_t {
     camera_moves.push_back(speed);
   }
   void set_camera(const camera_setting_t& c) { camera_ = c; }
+  // A flat ground seen straight from above: ten pixels a world unit along x.
+  D3DXVECTOR3 ground_under(D3DXVECTOR2 p, const camera_setting_t& c) override {
+    return {p.x / 10.0f + c.target_x, 0.0f, p.y / 10.0f};
+  }
+  bool focus_with_override() override { return focus; }
+  bool focus = false;
 
   mouse_snapshot_t mouse{100.5f, 100.5f, true};
   grid_t cell{0, 0};
