@@ -129,6 +129,15 @@ const bt_string_t& get_bt_text_line(std::int32_t group, std::int32_t number, std
   return l->second[static_cast<std::size_t>(line)];
 }
 
+std::size_t get_bt_text_line_count(std::int32_t group, std::int32_t number) {
+  if (g_mustLoad) load_bt_text();
+  auto g = g_groups.find(group);
+  if (g == g_groups.end()) return 0;
+  auto l = g->second.lists.find(number);
+  if (l != g->second.lists.end()) return l->second.size();
+  return g->second.texts.count(number) ? 1 : 0;
+}
+
 const bt_string_t& get_bt_text_entry(std::int32_t group, std::int32_t number) {
   return get_bt_text_line(group, number, 0);
 }

@@ -23,6 +23,8 @@ void clear_bt_text();
 const bt_string_t& get_bt_text_entry(std::int32_t group, std::int32_t number);
 // Line 0 is the entry's single text; line i > 0 entry i of its text list.
 const bt_string_t& get_bt_text_line(std::int32_t group, std::int32_t number, std::int32_t line);
+// How many lines an entry has: 0 without one, 1 for a single text, else its list's length.
+std::size_t get_bt_text_line_count(std::int32_t group, std::int32_t number);
 // General battle texts (group 0) and names of game data (group 1).
 const bt_string_t& get_bt_text(std::int32_t number);
 const bt_string_t& get_bt_name(std::int32_t id);

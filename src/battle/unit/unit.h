@@ -146,6 +146,7 @@ class unit_t : public std::enable_shared_from_this<unit_t> {
   int model_updates = 0;
   int last_situation = 0;  // the situation of the last voice played
   float stats[4] = {};     // attack, guard, magic, shield
+  float offsets[8] = {};   // the stats' addends, then their rates (battle-only modifiers)
   D3DXVECTOR3 cell_offset{0, 0, 0};
   std::int32_t list_index = 0;
   race_row_t race_row{};
