@@ -1,5 +1,11 @@
 #include "battle/input/pc_command_phase.h"
 
+#include <algorithm>
+
+#include "battle/grid/grid_manager.h"
+#include "battle/unit/unit.h"
+#include "battle/unit/unit_manager.h"
+#include "battle/phase/later_phases.h"
 #include "framework/core.h"
 
 namespace velmora::battle {
@@ -66,6 +72,268 @@ void input_phase_t::step(const advancer::advance_context_t&) {
   if (!child) next();
 }
 
+first_screen_factory_t& first_command_screen() {
+  static first_screen_factory_t factory;
+  return factory;
+}
+
+Xorshift128& confusion_random() {
+  static Xorshift128 generator;
+  return generator;
+}
+
+bool is_confused(const unit_t& unit) {
+  return unit.hp >= 1.0f && unit.conditions.has(12) && !unit.conditions.has(11) && !unit.conditions.has(13);
+}
+
+namespace {
+
+constexpr float kPartyCellWidth = 6.0f;
+constexpr float kEnemyCellWidth = 7.5f;
+
+std::vector<std::shared_ptr<unit_t>> party_units(phase_host_t& system) {
+  std::vector<std::shared_ptr<unit_t>> list;
+  if (unit_manager_t* units = system.units())
+    for (const auto& u : units->units())
+      if (u && u->side == 1) list.push_back(u);
+  return list;
+}
+
+}  // namespace
+
 pc_command_phase_t::pc_command_phase_t(phase_host_t& system) : input_phase_t(system, 1, 7, "pc_command") {}
+
+pc_command_phase_t::~pc_command_phase_t() {
+  if (entered) {
+    entered = false;
+    leave();
+  }
+}
+
+action_record_t pc_command_phase_t::default_action(const unit_t&) {
+  action_record_t record;
+  record.skill.id = 0x6100000;  // the generic attack
+  return record;
+}
+
+bool pc_command_phase_t::can_begin(const advancer::advance_context_t& context) {
+  if (!(context.flags & advancer::advance_context_t::kClockRuns)) return false;
+  if (unit_manager_t* units = system.units())
+    for (const auto& u : units->units())
+      if (u && u->hp >= 1.0f && !u->is_ready_for_turn()) return false;
+  return true;
+}
+
+void pc_command_phase_t::begin(const advancer::advance_context_t&) {
+  grid_manager_t* grid = system.grid();
+  cell_list_t cells;
+  for (const auto& u : party_units(system)) {
+    u->cell_offset = D3DXVECTOR3(0, 0, 0);
+    cells.push_back({u->box.x0, u->box.y0});
+  }
+  if (grid && !grid->cell_offsets.empty()) {
+    grid->cell_offsets.clear();
+    grid->rebuild_pending = true;
+  }
+  if (grid) {
+    grid_flags = grid->add_group_flags();
+    grid->set_selectable(cells);
+  }
+  // Units that get commands without a screen: confused ones (and every able one in an
+  // automatic battle), in a shuffled order.
+  const bool auto_battle = false;
+  std::vector<std::shared_ptr<unit_t>> automatic;
+  std::int32_t able_without = 0;
+  for (const auto& u : party_units(system)) {
+    if (u->hp < 1.0f) continue;
+    if (is_confused(*u) || (auto_battle && u->can_act() && !has_command(*u))) automatic.push_back(u);
+    if (u->can_act() && !has_command(*u)) ++able_without;
+  }
+  for (std::size_t i = 1; i < automatic.size(); ++i) {
+    const std::size_t j = g_Random.Next() % (i + 1);
+    std::swap(automatic[i], automatic[j]);
+  }
+  expected_count = static_cast<std::int32_t>(automatic.size()) + (auto_battle ? 0 : able_without);
+  for (const auto& u : automatic) {
+    if (!begin_command(u, true)) continue;
+    under_edit->automatic = 1;
+    under_edit->verb = -1;
+    under_edit->action = default_action(*u);
+    commit_command(true);
+  }
+  automatic_count = static_cast<std::int32_t>(commands.size());
+  if (first_command_screen())
+    if (auto screen = first_command_screen()(*this)) open_screen(screen);
+}
+
+void pc_command_phase_t::to_back(const std::shared_ptr<unit_t>& unit) {
+  subject_order.erase(std::remove_if(subject_order.begin(), subject_order.end(),
+                                     [&](const std::weak_ptr<unit_t>& w) {
+                                       auto live = w.lock();
+                                       return !live || live == unit;
+                                     }),
+                      subject_order.end());
+  subject_order.push_back(unit);
+}
+
+bool pc_command_phase_t::begin_command(const std::shared_ptr<unit_t>& unit, bool step_out) {
+  if (!unit || unit->side != 1 || unit->hp < 1.0f) return false;
+  under_edit = std::make_unique<command_t>();
+  under_edit->seed = g_Random.Next();
+  under_edit->subject = unit;
+  if (grid_manager_t* grid = system.grid()) subject_cell = grid->add_cell(grid->lists[1], {unit->box.x0, unit->box.y0});
+  to_back(unit);
+  if (step_out) unit->cell_offset = D3DXVECTOR3(-0.25f * kPartyCellWidth, 0, 0);
+  return true;
+}
+
+void pc_command_phase_t::commit_command(bool step_out) {
+  if (!under_edit || !under_edit->subject) return;
+  const std::shared_ptr<unit_t> subject = under_edit->subject;
+  grid_manager_t* grid = system.grid();
+  const grid_t cell{subject->box.x0, subject->box.y0};
+  if (!step_out) {
+    subject->cell_offset = D3DXVECTOR3(0, 0, 0);
+  } else if (grid) {
+    std::int32_t able_without = 0;
+    for (const auto& u : party_units(system))
+      if (u->can_act() && !has_command(*u) && u != subject) ++able_without;
+    const std::int32_t listed = static_cast<std::int32_t>(commands.size());
+    const std::int32_t n = std::max(listed + able_without, expected_count);
+    std::int32_t i = listed - automatic_count;
+    if (is_confused(*subject)) i += n;
+    D3DXVECTOR3 p = grid->world_offset;
+    p.x += -(grid->extent[2].x0 - 1) * kEnemyCellWidth + kPartyCellWidth * 0.2f;
+    if (n >= 2) {
+      const float h = (n - 1) * kPartyCellWidth * 0.5f;
+      p.z += -h + static_cast<float>(i) / static_cast<float>(n - 1) * 2.0f * h;
+    }
+    subject->cell_offset = p - grid->cell_to_world(cell, false);
+  }
+  if (grid) under_edit->position = grid->cell_to_world(cell, true);
+  to_back(subject);
+  commands.push_back(std::move(under_edit));
+}
+
+bool pc_command_phase_t::undo_last_command(bool) {
+  if (commands.empty() || commands.back()->automatic) return false;
+  const std::shared_ptr<unit_t> subject = commands.back()->subject;
+  if (subject && subject->hp >= 1.0f) {
+    subject->cell_offset = D3DXVECTOR3(0, 0, 0);
+    to_back(subject);
+  }
+  commands.pop_back();
+  return true;
+}
+
+bool pc_command_phase_t::undo_given_commands() {
+  if (commands.empty()) return false;
+  while (!commands.empty() && !commands.back()->automatic) {
+    if (const auto& subject = commands.back()->subject; subject && subject->hp >= 1.0f) {
+      subject->cell_offset = D3DXVECTOR3(0, 0, 0);
+      to_back(subject);
+    }
+    commands.pop_back();
+  }
+  return true;
+}
+
+bool pc_command_phase_t::has_command(const unit_t& unit) const {
+  for (const auto& c : commands)
+    if (c->subject.get() == &unit) return true;
+  return false;
+}
+
+std::shared_ptr<unit_t> pc_command_phase_t::command_subject(std::size_t index) const {
+  return index < commands.size() ? commands[index]->subject : nullptr;
+}
+
+std::map<const item_row_t*, int> pc_command_phase_t::reserved_items() const {
+  std::map<const item_row_t*, int> counts;
+  for (const auto& c : commands)
+    if (c->action.item) ++counts[c->action.item];
+  return counts;
+}
+
+bool pc_command_phase_t::reset_camera() { return current_screen && current_screen->reset_camera(); }
+
+void pc_command_phase_t::toggle_interrupt() {
+  interrupt = !interrupt;
+  host().play(interrupt ? "se001" : "se002");
+}
+
+int pc_command_phase_t::result() const {
+  for (const auto& c : commands) {
+    if (c->verb != 7) continue;
+    auto* self = const_cast<pc_command_phase_t*>(this);
+    self->escape_attempted = true;
+    if (!result_asked_) {
+      result_asked_ = true;
+      result_ = c->subject ? escape_verdict(system, c->subject->race_id) : 0;
+    }
+    return result_;
+  }
+  return escape_result;
+}
+
+void pc_command_phase_t::leave() {
+  system.core().reset_mouse_moved();
+  if (system.core().dying) return;
+  if (!escape_attempted && !std::any_of(commands.begin(), commands.end(), [](const auto& c) { return c->verb == 7; })) {
+    if (automatic_count > 0) {
+      std::vector<std::unique_ptr<command_t>> changed;
+      for (auto it = commands.begin(); it != commands.end();) {
+        command_t& c = **it;
+        if (!c.automatic) {
+          ++it;
+          continue;
+        }
+        c.verb = 1;
+        bool taken = false;
+        if (c.subject && c.subject->conditions.has(7)) {
+          c.action = default_action(*c.subject);
+          taken = true;
+        } else if (c.subject && is_confused(*c.subject)) {
+          const double u = (confusion_random().Next() >> 8) * (1.0 / 16777216.0);
+          if (u < 0.75) {
+            c.action = default_action(*c.subject);
+          } else {
+            c.action = action_record_t{};
+            c.action.skill.id = 0x6200005;
+            c.target = {c.subject->box.x0, c.subject->box.y0};
+          }
+          taken = true;
+        }
+        if (taken) {
+          changed.push_back(std::move(*it));
+          it = commands.erase(it);
+        } else {
+          ++it;
+        }
+      }
+      for (auto& c : changed) {
+        const std::size_t at = confusion_random().Next() % (commands.size() + 1);
+        commands.insert(commands.begin() + static_cast<std::ptrdiff_t>(at), std::move(c));
+      }
+    }
+    actions.clear();
+    for (const auto& c : commands) {
+      action_t a;
+      a.system = &system;
+      a.subject = c->subject;
+      a.row = c->action.skill;
+      a.seed = c->seed;
+      a.target.cell = c->target;
+      a.target.area = c->area;
+      a.confused = c->automatic && c->subject && is_confused(*c->subject);
+      actions.push_back(std::move(a));
+    }
+    resolve_actions(system, actions, 1, interrupt);
+    grid_manager_t* grid = system.grid();
+    apply_actions(actions, system, 1, interrupt, grid ? grid->extent[2].x0 : 1);
+  }
+  grid_flags.reset();
+  if (grid_manager_t* grid = system.grid(); grid && grid->update_pending) grid->rebuild_pending = true;
+}
 
 }  // namespace velmora::battle

@@ -4,12 +4,21 @@
 // fails, 0 for none).
 #pragma once
 
+#include <cmath>
+#include <deque>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "gamedata/bt_rows.h"
+
+#include "battle/action/action.h"
 #include "battle/input/command_host.h"
 #include "battle/input/input_screen.h"
 #include "battle/phase/root_phase.h"
+#include "core/random.h"
 
 namespace velmora::battle {
 
@@ -42,11 +51,76 @@ class input_phase_t : public root_phase_t, public input_parent_t {
 // The live command-input token, when command input is going on.
 std::shared_ptr<int> command_input_token();
 
+// What a command does: a skill row (all zero when empty), the item used (none for a
+// skill), the costs and the texts shown for it.
+struct action_record_t {
+  skill_row_t skill{};
+  const item_row_t* item = nullptr;
+  std::int32_t hp_cost = 0, mp_cost = 0;
+  std::string display_name, description;
+};
+
+// One command of the party's turn.
+struct command_t {
+  std::uint8_t automatic = 0;
+  std::uint32_t seed = 0;
+  std::shared_ptr<unit_t> subject;
+  D3DXVECTOR3 position{NAN, NAN, NAN};
+  std::int32_t verb = -1;
+  grid_t target{0, 0};
+  std::int32_t area = 0;
+  action_record_t action;
+};
+
+class pc_command_phase_t;
+// Makes the first command screen of a turn; without one the phase has nothing to ask.
+using first_screen_factory_t = std::function<std::shared_ptr<input_sub_phase_t>(pc_command_phase_t&)>;
+first_screen_factory_t& first_command_screen();
+
 class pc_command_phase_t : public input_phase_t {
  public:
   explicit pc_command_phase_t(phase_host_t& system);
-  int result() const override { return escape_result; }
+  ~pc_command_phase_t() override;
+  int result() const override;
+  bool can_begin(const advancer::advance_context_t& context) override;
+  void begin(const advancer::advance_context_t& context) override;
+  void leave() override;
+
+  bool begin_command(const std::shared_ptr<unit_t>& unit, bool step_out);
+  void commit_command(bool step_out);
+  bool undo_last_command(bool step_back);
+  bool undo_given_commands();
+  bool has_command(const unit_t& unit) const;
+  std::shared_ptr<unit_t> command_subject(std::size_t index) const;
+  std::map<const item_row_t*, int> reserved_items() const;
+  // The deepest screen moves the camera back to its view; whether it moved.
+  bool reset_camera();
+  void toggle_interrupt();
+  // The default action of a unit: the generic attack.
+  static action_record_t default_action(const unit_t& unit);
+
+  std::vector<std::unique_ptr<command_t>> commands;
+  std::int32_t expected_count = 0;
+  std::int32_t automatic_count = 0;
+  bool escape_attempted = false;
+  bool interrupt = false;
+  std::unique_ptr<command_t> under_edit;
+  std::deque<std::weak_ptr<unit_t>> subject_order;
+  std::shared_ptr<grid_t> subject_cell;
+  std::shared_ptr<void> grid_flags;
+  // The actions the last `leave` made and handed to the action execution.
+  action_list_t actions;
   int escape_result = 0;
+
+ private:
+  void to_back(const std::shared_ptr<unit_t>& unit);
+  mutable bool result_asked_ = false;
+  mutable int result_ = 0;
 };
+
+// A unit under condition 12 without conditions 11 and 13: it acts on its own.
+bool is_confused(const unit_t& unit);
+// The second process-wide generator: confusion rolls and random re-insertions.
+Xorshift128& confusion_random();
 
 }  // namespace velmora::battle
