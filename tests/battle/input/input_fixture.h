@@ -40,6 +40,11 @@ class input_battle_t : public test_battle_t, public command_host_t {
     return {p.x / 10.0f + c.target_x, 0.0f, p.y / 10.0f};
   }
   bool focus_with_override() override { return focus; }
+  // The same ground seen as a map: ten pixels a world unit, the origin at (500, 300).
+  D3DXVECTOR2 project(const D3DXVECTOR3& w, const camera_setting_t&) override {
+    return {w.x * 10.0f + 500.0f, w.z * 10.0f + 300.0f};
+  }
+  RECT view_rect() override { return {0, 0, 1024, 576}; }
   bool focus = false;
 
   mouse_snapshot_t mouse{100.5f, 100.5f, true};
