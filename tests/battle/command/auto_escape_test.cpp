@@ -1,0 +1,79 @@
+// The yes answers of the auto battle and escape questions on a command phase.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "../input/input_fixture.h"
+#include "battle/command/auto_escape.h"
+#include "battle/unit/unit.h"
+
+namespace {
+
+using namespace velmora;
+using namespace velmora::battle;
+using namespace velmora::battle::testing;
+
+class AutoEscape : public InputFixture {
+ protected:
+  std::shared_ptr<unit_t> add_unit(int side, int row, float hp = 10) {
+    auto unit = std::make_shared<unit_t>(battle_);
+    unit->side = side;
+    unit->box = {side == 1 ? -1 : 1, row, side == 1 ? -1 : 1, row};
+    unit->hp = hp;
+    unit->max_hp = 10;
+    unit->race_id = 100 + row;
+    battle_->unit_list.add(unit);
+    return unit;
+  }
+  void begin() {
+    advancer::advance_context_t ctx;
+    ctx.flags = advancer::advance_context_t::kClockRuns;
+    phase_->begin(ctx);
+  }
+};
+
+TEST_F(AutoEscape, AutoBattleCommandsEveryFreeUnitInARandomOrder) {
+  auto a = add_unit(1, 0), b = add_unit(1, 1), c = add_unit(1, 2);
+  add_unit(1, 3, 0);  // fallen: no command
+  add_unit(2, 0);
+  begin();
+  ASSERT_TRUE(phase_->begin_command(a, true));
+  phase_->under_edit->verb = 2;
+  phase_->commit_command(true);  // a already has a command
+  ASSERT_TRUE(phase_->begin_command(b, true));  // a half-made command is thrown away
+
+  std::shared_ptr<void> request;
+  ASSERT_TRUE(give_automatic_commands(*phase_, request));
+  EXPECT_TRUE(request);
+  EXPECT_FALSE(phase_->under_edit);
+  ASSERT_EQ(phase_->commands.size(), 3u);
+  for (std::size_t i = 1; i < 3; ++i) {
+    EXPECT_EQ(phase_->commands[i]->automatic, 1) << i;
+    EXPECT_EQ(phase_->commands[i]->verb, -1) << i;
+  }
+  std::vector<unit_t*> subjects = {phase_->commands[1]->subject.get(), phase_->commands[2]->subject.get()};
+  std::sort(subjects.begin(), subjects.end());
+  std::vector<unit_t*> want = {b.get(), c.get()};
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(subjects, want);
+
+  // Nobody free any more: nothing changes, the request stays the one made.
+  const std::shared_ptr<void> kept = request;
+  EXPECT_FALSE(give_automatic_commands(*phase_, request));
+  EXPECT_EQ(request, kept);
+  EXPECT_EQ(phase_->commands.size(), 3u);
+}
+
+TEST_F(AutoEscape, EscapeWithoutItsRowChangesNothing) {
+  auto a = add_unit(1, 0);
+  add_unit(1, 1);
+  begin();
+  ASSERT_TRUE(phase_->begin_command(a, true));
+  phase_->under_edit->verb = 2;
+  phase_->commit_command(true);
+  EXPECT_FALSE(give_escape_commands(*phase_));
+  ASSERT_EQ(phase_->commands.size(), 1u);
+  EXPECT_EQ(phase_->commands[0]->verb, 2);
+}
+
+}  // namespace
