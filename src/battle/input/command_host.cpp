@@ -28,6 +28,14 @@ class system_command_host_t : public command_host_t {
     return battle_.framing().focus_active() && battle_.framing().camera_override().has_value();
   }
   camera_setting_t framing_camera(int kind) override { return battle_.framing_camera(kind); }
+  bool auto_battle() override { return battle_.auto_battle != 0; }
+  void settle_auto_stop() override {
+    if (battle_.auto_battle == 0 || !battle_.auto_stop_requested) return;
+    battle_.auto_battle_object.reset();
+    battle_.auto_battle = 0;
+    battle_.auto_stop_requested = false;
+    battle_.decide_held = true;
+  }
 
  private:
   system_t& battle_;

@@ -40,6 +40,10 @@ class command_host_t {
   // The information display of a unit while the pointer rests on it (none yet).
   virtual std::shared_ptr<void> unit_info(const std::shared_ptr<unit_t>&) { return nullptr; }
   virtual void play(const char* cue);
+  // The automatic battle: whether it is on, and its stop once the player asked for it
+  // (the automatic battle is turned off and the request cleared).
+  virtual bool auto_battle() { return false; }
+  virtual void settle_auto_stop() {}
   // The input layer's clock, key delay and key repeat interval.
   virtual double now();
   virtual double key_delay();

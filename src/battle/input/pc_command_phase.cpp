@@ -141,7 +141,8 @@ void pc_command_phase_t::begin(const advancer::advance_context_t&) {
   }
   // Units that get commands without a screen: confused ones (and every able one in an
   // automatic battle), in a shuffled order.
-  const bool auto_battle = false;
+  host().settle_auto_stop();
+  const bool auto_battle = host().auto_battle();
   std::vector<std::shared_ptr<unit_t>> automatic;
   std::int32_t able_without = 0;
   for (const auto& u : party_units(system)) {

@@ -46,6 +46,8 @@ class input_battle_t : public test_battle_t, public command_host_t {
   }
   RECT view_rect() override { return {0, 0, 1024, 576}; }
   bool focus = false;
+  bool auto_battle() override { return automatic; }
+  bool automatic = false;
 
   mouse_snapshot_t mouse{100.5f, 100.5f, true};
   grid_t cell{0, 0};

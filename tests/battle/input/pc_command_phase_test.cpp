@@ -78,6 +78,19 @@ TEST_F(CommandPhase, EveryoneConfusedMakesAnAllAutomaticTurn) {
   EXPECT_EQ(phase_->commands.size(), 2u);
 }
 
+TEST_F(CommandPhase, TheAutomaticBattleCommandsEveryAbleUnit) {
+  battle_->automatic = true;
+  auto a = add_unit(1, 0), b = add_unit(1, 1), confused = add_unit(1, 2, true);
+  auto down = add_unit(1, 3);
+  down->hp = 0;
+  begin();
+  EXPECT_EQ(phase_->commands.size(), 3u);
+  EXPECT_EQ(phase_->automatic_count, 3);
+  EXPECT_EQ(phase_->expected_count, 3);
+  EXPECT_FALSE(phase_->has_command(*down));
+  for (const auto& c : phase_->commands) EXPECT_EQ(c->action.skill.id, 0x6100000);
+}
+
 TEST_F(CommandPhase, LeavingBuildsTheActionsWithConfusedCommandsSettled) {
   auto confused = add_unit(1, 0, true);
   auto a = add_unit(1, 1), b = add_unit(1, 2);
