@@ -6,6 +6,7 @@
 #include "../input/input_fixture.h"
 #include "battle/command/auto_escape.h"
 #include "battle/unit/unit.h"
+#include "gamedata/bt_tables.h"
 
 namespace {
 
@@ -15,6 +16,10 @@ using namespace velmora::battle::testing;
 
 class AutoEscape : public InputFixture {
  protected:
+  void TearDown() override {
+    g_btSkill.empty();
+    InputFixture::TearDown();
+  }
   std::shared_ptr<unit_t> add_unit(int side, int row, float hp = 10) {
     auto unit = std::make_shared<unit_t>(battle_);
     unit->side = side;
@@ -74,6 +79,36 @@ TEST_F(AutoEscape, EscapeWithoutItsRowChangesNothing) {
   EXPECT_FALSE(give_escape_commands(*phase_));
   ASSERT_EQ(phase_->commands.size(), 1u);
   EXPECT_EQ(phase_->commands[0]->verb, 2);
+}
+
+TEST_F(AutoEscape, EscapeTakesBackGivenCommandsAndGivesOneUnitTheEscape) {
+  skill_row_t escape{}, follow{};
+  escape.id = 0x6200002;
+  escape.area = 0x11000001;
+  follow.id = 0x6200003;
+  follow.area = 0x11000001;
+  g_btSkill.rows = {escape, follow};
+  g_btSkill.reload = false;
+  auto a = add_unit(1, 0), b = add_unit(1, 1), c = add_unit(1, 2);
+  add_unit(2, 0);
+  begin();
+  ASSERT_TRUE(phase_->begin_command(a, true));
+  phase_->under_edit->verb = 2;
+  phase_->commit_command(true);  // given on the screens: taken back
+  ASSERT_TRUE(give_escape_commands(*phase_));
+  ASSERT_EQ(phase_->commands.size(), 3u);
+  // The first command escapes (verb 7) on its subject's own cell; the others follow.
+  const command_t& run = *phase_->commands[0];
+  EXPECT_EQ(run.verb, 7);
+  EXPECT_EQ(run.action.skill.id, 0x6200002);
+  EXPECT_EQ(run.target, (grid_t{run.subject->box.x0, run.subject->box.y0}));
+  EXPECT_EQ(run.area, 0x11000001);
+  for (std::size_t i = 1; i < 3; ++i) {
+    EXPECT_EQ(phase_->commands[i]->action.skill.id, 0x6200003) << i;
+    EXPECT_NE(phase_->commands[i]->subject, run.subject) << i;
+  }
+  for (const auto& u : {a, b, c}) EXPECT_TRUE(phase_->has_command(*u));
+  EXPECT_NE(phase_->result(), 0);  // the escape is judged
 }
 
 }  // namespace
