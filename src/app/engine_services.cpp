@@ -22,6 +22,7 @@
 #include "core/globals.h"
 #include "core/input/input_services.h"
 #include "battle/battle_port.h"
+#include "battle/battle_system.h"
 #include "dungeon/dungeon_state.h"
 #include "gamedata/quest_state.h"
 #include "gamedata/user_data_blob.h"
@@ -32,6 +33,7 @@
 #include "core/menu_resources.h"
 #include "core/message_loop.h"
 #include "core/movie/ds_movie9.h"
+#include "core/process.h"
 #include "core/registry.h"
 #include "core/settings.h"
 #include "core/start_lines.h"
@@ -223,6 +225,9 @@ class EngineServices final : public StartupServices {
       return next != nullptr;
     };
     save::SetGameSaveSections(sections);
+    // A battle process that is not (or no longer) a working battle system holds the snapshot.
+    SetBattleBusyQuery(
+        [] { return FindProcess("battle") != nullptr && velmora::battle::find_battle() == nullptr; });
     // A slot copy or swap cut short by a crash gets its slots back before anything reads them.
     save::SaveSlots().RecoverSlotBackups();
     InitGameState(true);
