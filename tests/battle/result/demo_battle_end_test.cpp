@@ -1,0 +1,91 @@
+// The demo's first battle (group 12) run frame by frame until it ends: with no commands of
+// the party yet, the enemies' attacks decide it; the ending queues the script's
+// "show_result", which runs with "BtlResult" set, and the battle process then closes.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "../battle_fixture.h"
+#include "battle/battle_port.h"
+#include "battle/battle_system.h"
+#include "battle/phase/root_phase.h"
+#include "core/input/di_application.h"
+#include "core/main_window.h"
+#include "core/settings.h"
+#include "core/window_procedure.h"
+#include "gamedata/bt_text.h"
+#include "script/script_vars.h"
+
+namespace {
+
+using namespace velmora;
+using namespace velmora::battle;
+
+class BattleDemoEnd : public BattleFixture {
+ protected:
+  void SetUp() override {
+    BattleFixture::SetUp();
+    if (IsSkipped()) return;
+    clear_bt_text();
+    saved_app_ = g_diApp;
+    g_diApp = &input_;
+    saved_window_ = g_mainWindow;
+    saved_active_ = WindowProcState().active_window;
+    g_mainWindow = reinterpret_cast<HWND>(0x1234);
+    WindowProcState().active_window = g_mainWindow;
+    saved_settings_ = g_Settings;
+    g_Settings.PauseInactive = 0;
+    saved_starter_ = core_environment().call_script;
+  }
+  void TearDown() override {
+    core_environment().call_script = saved_starter_;
+    g_Settings = saved_settings_;
+    WindowProcState().active_window = saved_active_;
+    g_mainWindow = saved_window_;
+    g_diApp = saved_app_;
+    clear_bt_text();
+    BattleFixture::TearDown();
+  }
+
+  DIApplication input_;
+  DIApplication* saved_app_ = nullptr;
+  HWND saved_window_ = nullptr, saved_active_ = nullptr;
+  Settings saved_settings_;
+  std::function<bool(const char*, const char*)> saved_starter_;
+};
+
+TEST_F(BattleDemoEnd, TheEnemiesDecideTheBattleAndShowResultRuns) {
+  Member(1);
+  Member(2);
+  const std::int32_t losses = Store().GetLoseCount();
+  std::vector<std::string> started;
+  core_environment().call_script = [&](const char* script, const char* label) {
+    started.push_back(std::string(label) + " " + std::to_string(GetScriptVar("BtlResult")));
+    return true;
+  };
+  SetScriptVar("BtlResult", 99);
+  ASSERT_TRUE(port_initialize(12, 5));
+  port_set_visible(true);
+  port_set_active(true);
+  ASSERT_TRUE(port_run());
+  system_t* b = Battle();
+  ASSERT_NE(b, nullptr);
+  b->AddRef();
+  bool ending_seen = false;
+  int frames = 0;
+  for (; frames < 60 * 600 && !b->closed(); ++frames) {
+    if (auto phase = b->current_phase(); phase && phase->id == 20) ending_seen = true;
+    b->Update(1.0 / 60.0);
+  }
+  EXPECT_TRUE(b->closed()) << "after " << frames << " frames";
+  EXPECT_TRUE(ending_seen);
+  EXPECT_EQ(b->result, -1);  // the party has no commands yet: the enemies win
+  EXPECT_EQ(started, std::vector<std::string>{"show_result -1"});
+  EXPECT_EQ(GetScriptVar("BtlResult"), -1);
+  EXPECT_EQ(Store().GetLoseCount(), losses + 1);  // settled once, by the ending
+  b->Release();
+  EXPECT_EQ(Store().GetLoseCount(), losses + 1);
+}
+
+}  // namespace
