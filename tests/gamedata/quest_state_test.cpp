@@ -46,11 +46,12 @@ TEST_F(QuestProgress, ParametersFeatsAndScriptNames) {
   SetClearQuest(2);
   EXPECT_EQ(QuestState().cleared, (std::vector<std::int32_t>{2}));
 
+  const std::string tooLong(32, 'a');  // outlives the table that points into it
   struct Case {
     const char* name;
     bool taken;
   } cases[] = {{"quest001", true}, {"town_board", true}, {"..\\system", false}, {"a b", false},
-               {"", true},         {"1abc", false},     {std::string(32, 'a').c_str(), false}};
+               {"", true},         {"1abc", false},     {tooLong.c_str(), false}};
   for (const Case& c : cases) {
     SetQuestScript("before");
     EXPECT_EQ(SetQuestScript(c.name), c.taken) << c.name;
