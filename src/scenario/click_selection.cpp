@@ -1,5 +1,6 @@
 #include "scenario/click_selection.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 
@@ -9,6 +10,7 @@
 #include "core/main_window.h"
 #include "core/pointer_hint.h"
 #include "core/settings.h"
+#include "platform/input/key_codes.h"
 #include "platform/messages.h"
 #include "scenario/backlog.h"
 #include "scenario/enter_cursor.h"
@@ -35,6 +37,9 @@ struct ClickSelection {
   int lastKey = 0;
   double countdown = 0.0;
   bool firstPress = false;
+  // Keys already held when the selection started: the press that ended the previous wait
+  // (a message box closed by Escape) acts once, so its late key message is not taken again.
+  std::vector<int> heldAtStart;
 };
 
 ClickSelection& State() {
@@ -63,12 +68,36 @@ bool TargetPosition(const SelectionTarget& t, POINT* at) {
   return HasLayer(t.item, at);
 }
 
+// The pointer shape follows the selection: the link shape while it waits, the normal
+// one once it ended.
+void SetScenarioCursorShape(int shape) {
+  Scenario().cursorShape = shape;
+  SetCursorKind(ScenarioCursorKind());
+}
+
 void EndSelection() {
   ClickSelection& s = State();
+  const bool wasActive = s.active;
   s.targets.clear();
   s.active = false;
   s.cancellable = false;
   s.hovered = -1;
+  s.heldAtStart.clear();
+  if (wasActive || Scenario().cursorShape != 0) SetScenarioCursorShape(0);
+}
+
+// The keyboard key behind a key message the selection takes (0: none).
+unsigned KeyboardKey(int virtualKey) {
+  switch (virtualKey) {
+    case VK_RETURN: return DIK_RETURN;
+    case VK_ESCAPE: return DIK_ESCAPE;
+    case VK_SPACE: return DIK_SPACE;
+    case VK_LEFT: return DIK_LEFT;
+    case VK_RIGHT: return DIK_RIGHT;
+    case VK_UP: return DIK_UP;
+    case VK_DOWN: return DIK_DOWN;
+    default: return 0;
+  }
 }
 
 // Moving the pointer makes the window see a mouse move there, which then hovers the target.
@@ -142,6 +171,10 @@ void StartClickSelection(bool cancellable, const char* cursorTarget) {
   s.active = true;
   s.cancellable = cancellable;
   s.hovered = -1;
+  s.heldAtStart.clear();
+  for (int vk : {VK_RETURN, VK_ESCAPE, VK_SPACE, VK_LEFT, VK_RIGHT, VK_UP, VK_DOWN})
+    if (KeyHeld(KeyboardKey(vk))) s.heldAtStart.push_back(vk);
+  SetScenarioCursorShape(1);
   LogPrint("click selection: %d targets", static_cast<int>(s.targets.size()));
 }
 
@@ -317,6 +350,7 @@ void MoveHoverByKey(int key) {
 bool ClickSelectionKey(int key) {
   ClickSelection& s = State();
   if (!s.active || IsBacklogOpen()) return false;
+  if (std::find(s.heldAtStart.begin(), s.heldAtStart.end(), key) != s.heldAtStart.end()) return true;
   switch (key) {
     case VK_RETURN:
       if (s.hovered >= 0) ChooseTarget(s.hovered);  // nothing hovered: nothing chosen
@@ -342,6 +376,13 @@ void ClickSelectionButton(bool left) {
     --Scenario().selectionBusy;
   }
 }
+
+void ForgetReleasedStartKeys() {
+  auto& held = State().heldAtStart;
+  held.erase(std::remove_if(held.begin(), held.end(), [](int vk) { return !KeyHeld(KeyboardKey(vk)); }), held.end());
+}
+
+int ScenarioCursorKind() { return Scenario().cursorShape != 0 ? 2 : 1; }
 
 void EmulateKeysFromPad(double step) {
   ClickSelection& s = State();

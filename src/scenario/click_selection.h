@@ -66,6 +66,11 @@ void HoverAtPointer(POINT client);
 void MoveHoverByKey(int virtualKey);
 // Return chooses, Escape and Space cancel, arrows move the hover; true when handled.
 bool ClickSelectionKey(int virtualKey);
+// Each frame: a key held since the selection started counts again once it was let go.
+void ForgetReleasedStartKeys();
+// The pointer kind the scenario asks for: the selectable-item shape while a click
+// selection waits (and over its targets), else the ordinary one.
+int ScenarioCursorKind();
 // Left chooses the hovered target, right cancels.
 void ClickSelectionButton(bool left);
 // Each frame while targets exist: the pad sends arrow, Return and Space key messages.

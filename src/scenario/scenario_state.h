@@ -17,6 +17,7 @@ struct ScenarioState {
   int strictWaitState = 0;      // 1 running, -1 cut short, 0 none
   double curtainTime = 0.0;
   int selectionBusy = 0;
+  int cursorShape = 0;          // 0 normal, 1 a click selection waits, 2 over one of its targets
   // Input bookkeeping.
   double inputBlockTime = 0.0;
   double wheelBlockTime = 0.0;

@@ -213,6 +213,7 @@ bool CScriptProcess::Update(double step) {
       CreateEnterCursor();
     }
     UpdateProcessBelow(step);
+    ForgetReleasedStartKeys();
     if (!SelectionTargets().empty()) EmulateKeysFromPad(step);
     StepSkipInput(step);
     ReadMouse();
@@ -256,7 +257,7 @@ LRESULT CScriptProcess::OnWindowMessage(HWND window, UINT message, WPARAM wParam
       if (InputLocked()) return 0;
       return ClickSelectionKey(static_cast<int>(wParam)) ? 0 : 1;
     case WM_MOUSEMOVE:
-      g_cursorKind = IsMoviePlaying() ? 0 : 1;
+      g_cursorKind = IsMoviePlaying() ? 0 : ScenarioCursorKind();
       HoverAtPointer(FrameState().window_active
                          ? POINT{static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))}
                          : POINT{INT_MIN, INT_MIN});

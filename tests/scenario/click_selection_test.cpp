@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "core/cursor.h"
 #include "platform/input/input_system.h"
+#include "platform/input/key_codes.h"
 #include "scenario/click_selection.h"
 #include "scenario/reader_keys.h"
 #include "scenario/interface_sound.h"
@@ -199,6 +201,37 @@ TEST_F(ClickSelectionTest, AChoiceAnimatesTheGroupAndACancelAnswersMinusOne) {
   EXPECT_TRUE(SelectionTargets().empty());
   EXPECT_EQ(SelectionHistory().back().result, -1);
   EXPECT_EQ(SelectionHistory().back().code, -1);
+}
+
+// The Escape that closed a message box starts the selection while still held; its key
+// message, which the window sees only afterwards, must not cancel the selection too.
+// Another press does. The pointer shows the selectable shape only while the selection waits.
+TEST_F(ClickSelectionTest, AKeyHeldWhenTheSelectionStartsActsOnlyAfterItIsLetGo) {
+  EXPECT_EQ(g_cursorKind, 2);
+  ClearClickSelection();
+  Scenario().selectionBusy = 0;  // a reset clears the hold with the display
+  EXPECT_EQ(g_cursorKind, 1);
+  for (auto [vk, dik] : {std::pair{VK_ESCAPE, DIK_ESCAPE}, std::pair{VK_SPACE, DIK_SPACE}}) {
+    SCOPED_TRACE(vk);
+    Add("a", 1, {"N"});
+    g_diApp->keys[dik] = 0x80;
+    StartClickSelection(true, "");
+    EXPECT_TRUE(ClickSelectionKey(vk));  // the late message of the press that started it
+    ForgetReleasedStartKeys();           // still held: a repeat is not a new press either
+    EXPECT_TRUE(ClickSelectionKey(vk));
+    EXPECT_TRUE(ClickSelectionActive());
+    EXPECT_EQ(Scenario().selectionBusy, 1);
+    EXPECT_EQ(ScenarioCursorKind(), 2);
+    g_diApp->keys[dik] = 0;
+    ForgetReleasedStartKeys();
+    g_diApp->keys[dik] = 0x80;
+    EXPECT_TRUE(ClickSelectionKey(vk));  // a new press cancels
+    EXPECT_FALSE(ClickSelectionActive());
+    EXPECT_EQ(GetScriptVar("Code"), -1);
+    EXPECT_EQ(Scenario().selectionBusy, 0);
+    EXPECT_EQ(g_cursorKind, 1);
+    g_diApp->keys[dik] = 0;
+  }
 }
 
 }  // namespace
