@@ -464,6 +464,7 @@ bool ReplayRowVoices(int row) {
   if (!e) return false;
   bool any = false;
   for (const std::string& voice : e->voices) any = PlayVoice(voice.c_str()) || any;
+  if (any) MarkVoiceHeld();
   return any;
 }
 

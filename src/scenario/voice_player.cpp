@@ -21,6 +21,7 @@ constexpr LONG kVoiceMark = 1;
 std::vector<DSSound*> g_voices;
 bool g_voiceRequested = false;
 bool g_pageShown = false;
+bool g_voiceHeld = false;  // the voices playing were replayed from the backlog
 int g_currentLevel = 10000;
 
 bool IsSkipping() { return Scenario().skipNow != 0; }
@@ -54,7 +55,7 @@ bool PlayVoice(const char* name) {
   if (volume < 1 || IsSkipping()) return true;
   DSSound* sound = CreateVoiceSound(name);
   if (!sound) return false;
-  if (g_pageShown) StopAllVoices();
+  if (g_pageShown || g_voiceHeld) StopAllVoices();
   g_pageShown = false;
   g_voiceRequested = true;
   sound->owner_mark = kVoiceMark;
@@ -83,6 +84,7 @@ int StopAllVoices() {
   for (DSSound* sound : voices) sound->Release();
   g_voiceRequested = false;
   g_pageShown = false;
+  g_voiceHeld = false;
   return static_cast<int>(voices.size());
 }
 
@@ -123,6 +125,8 @@ void FadeVoices(int percent, double seconds) {
 }
 
 void MarkVoicePageShown() { g_pageShown = true; }
+void MarkVoiceHeld() { g_voiceHeld = true; }
+
 bool VoiceRequested() { return g_voiceRequested; }
 int CurrentVoiceLevel() { return g_currentLevel; }
 int VoiceCount() { return static_cast<int>(g_voices.size()); }

@@ -18,6 +18,8 @@ double GetVoiceTime(const char* name);
 void FadeVoices(int percent, double seconds);
 // A new page was shown: the next voice stops the ones still playing first.
 void MarkVoicePageShown();
+// The voices playing were replayed from the backlog: the next voice stops them first.
+void MarkVoiceHeld();
 // Set when a voice was started for the current text; cleared by StopAllVoices.
 bool VoiceRequested();
 // The level (0..10000) the last voice played at.

@@ -157,6 +157,13 @@ TEST_F(VoiceTest, AVoicePlaysThroughTheMixerAtItsSpeakersVolume) {
   EXPECT_EQ(VoiceCount(), 2);
   FadeVoices(50, 1.0);
   for (DSSound* s : g_directSound->sounds) EXPECT_EQ(s->fade_target, velmora::sound::scale_volume(CurrentVoiceLevel() - 10000, 0.5));
+  // Voices replayed from the backlog give way to the next voice, which then plays alongside
+  // the later ones of its page again.
+  MarkVoiceHeld();
+  ASSERT_TRUE(PlayVoice("mi_0001"));
+  EXPECT_EQ(VoiceCount(), 1);
+  ASSERT_TRUE(PlayVoice("ar_0001"));
+  EXPECT_EQ(VoiceCount(), 2);
   EXPECT_EQ(StopAllVoices(), 2);
   EXPECT_FALSE(IsVoicePlaying());
   EXPECT_EQ(GetVoiceTime(nullptr), 0.0);
