@@ -42,6 +42,8 @@
 #include "core/text_literal.h"
 #include "core/view.h"
 #include "core/registry.h"
+#include "core/random.h"
+#include "core/timer.h"
 #include "framework/effect/effect_view.h"
 #include "frontend/crash_notice.h"
 #include "frontend/display_settings.h"
@@ -360,6 +362,12 @@ int RunProgram(int argc, char** argv) {
     return 1;
   }
   CurrentCommandLine() = cl;
+  if (cl.frames >= 0) {
+    // An automated run plays the same every time: the clock moves on one 60th of a second a
+    // frame whatever the machine's load, and the random numbers start from a fixed seed.
+    UseFrameClock(1.0 / 60.0);
+    SeedRandomNumbers(1);
+  }
   HoldLogUntilCreated();
   InstallEngineHosts();
   StartQuitSignalWatcher();

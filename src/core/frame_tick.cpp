@@ -6,6 +6,7 @@
 #include "core/log.h"
 #include "core/process.h"
 #include "core/result_names.h"
+#include "core/timer.h"
 #include "platform/result_codes.h"
 
 namespace {
@@ -91,6 +92,7 @@ HRESULT FrameTick(bool poll) {
 
   if (!s.paused && host.DisguiseActive()) s.paused = true;
 
+  AdvanceFrameClock();
   double now = host.Now();
   if (s.last_time == 0.0 || !s.window_active || s.paused) s.last_time = now;
   double step = now - s.last_time;

@@ -69,12 +69,24 @@ double Random53() {
   return static_cast<double>(r1 >> 5) * 67108864.0 + static_cast<double>(r2 >> 6);
 }
 
+namespace {
+// The private generator of the battle engines' seeds, seeded on first use.
+Xorshift128& SeedSource() {
+  static Xorshift128 generator;
+  return generator;
+}
+}  // namespace
+
+void SeedRandomNumbers(std::uint32_t word) {
+  g_Random = Xorshift128::FromSeedWord(word);
+  SeedSource() = Xorshift128::FromSeedWord(word ^ 0x9E3779B9u);
+}
+
 namespace velmora {
 
 std::array<std::uint32_t, 256> make_random_seeds() {
-  static Xorshift128 generator;
   std::array<std::uint32_t, 256> words;
-  for (std::uint32_t& w : words) w = generator.Next();
+  for (std::uint32_t& w : words) w = SeedSource().Next();
   return words;
 }
 

@@ -33,6 +33,10 @@ class Xorshift128 {
 // The process-wide generator, seeded before the program's entry function runs.
 extern Xorshift128 g_Random;
 
+// Automated runs: the process-wide generator and the battle engines' seed source start
+// again from the given word, so a run draws the same numbers every time.
+void SeedRandomNumbers(std::uint32_t word);
+
 // [0, 2^31): one step shifted right by one.
 std::int32_t Random31();
 // a when a = b; else a value in [min(a, b), max(a, b)).

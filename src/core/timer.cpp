@@ -23,6 +23,8 @@ struct TimeSource {
   std::int64_t startCount = 0;
   std::uint32_t startMilliseconds = 0;
   double lastReturned = 0;
+  double frameStep = 0;  // > 0: the frame clock is in use
+  long long frames = 0;
 };
 
 TimeSource g_source;
@@ -42,6 +44,7 @@ void Create(TimeSource& s) {
 
 double GetElapsedTime() {
   TimeSource& s = g_source;
+  if (s.frameStep > 0) return static_cast<double>(s.frames) * s.frameStep;
   if (!s.created) Create(s);
   double t;
   std::int64_t count = 0;
@@ -61,3 +64,12 @@ void SetTimeCounterForTesting(TimeCounter counter) {
 }
 
 void ResetTimeSource() { g_source = TimeSource(); }
+
+void UseFrameClock(double step) {
+  g_source = TimeSource();
+  g_source.frameStep = step;
+}
+
+void AdvanceFrameClock() {
+  if (g_source.frameStep > 0) ++g_source.frames;
+}

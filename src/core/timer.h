@@ -19,3 +19,10 @@ struct TimeCounter {
 void SetTimeCounterForTesting(TimeCounter counter);
 // Goes back to the system's counters.
 void ResetTimeSource();
+
+// Automated runs: from now on the clock stands still within a frame and moves on by `step`
+// seconds at each AdvanceFrameClock (once per frame tick), so a run of so many frames plays
+// the same on a fast machine and on a loaded one. ResetTimeSource ends it.
+void UseFrameClock(double step);
+// The next frame's time; nothing unless the frame clock is in use.
+void AdvanceFrameClock();

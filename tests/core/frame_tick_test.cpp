@@ -6,6 +6,7 @@
 
 #include "core/frame_tick.h"
 #include "core/process.h"
+#include "core/timer.h"
 #include "platform/result_codes.h"
 
 namespace {
@@ -123,6 +124,27 @@ TEST_F(FrameTickTest, StepClampAndSleep) {
     }
     EXPECT_EQ(!host.sleeps.empty() && host.sleeps[0] == 1, c.sleeps) << "gap " << c.gap;
   }
+}
+
+// Under the frame clock of automated runs every tick after the first steps exactly one
+// frame, however long the frame took.
+TEST_F(FrameTickTest, UnderTheFrameClockEveryTickStepsOneFrame) {
+  struct ClockHost : FakeHost {
+    double Now() override { return GetElapsedTime(); }
+  } clocked;
+  SetFrameHost(&clocked);
+  UseFrameClock(1.0 / 60.0);
+  auto* p = new Proc("Script");
+  FrameTick(true);  // the first tick starts the clock (and sleeps: its step is zero)
+  clocked.sleeps.clear();
+  for (int i = 0; i < 3; ++i) {
+    p->steps.clear();
+    FrameTick(true);
+    ASSERT_EQ(p->steps.size(), 1u);
+    EXPECT_DOUBLE_EQ(p->steps.front(), 1.0 / 60.0);
+  }
+  EXPECT_TRUE(clocked.sleeps.empty());
+  ResetTimeSource();
 }
 
 TEST_F(FrameTickTest, PausedAndRepaintTicksAdvanceByZero) {

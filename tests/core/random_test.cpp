@@ -96,6 +96,20 @@ TEST_F(GlobalRandomTest, LargestStepsStayBelowOne) {
   EXPECT_EQ(Random31(), INT32_MAX);
 }
 
+// A fixed seed (automated runs) repeats both the process-wide numbers and the battle
+// engines' seeds; another seed gives others.
+TEST_F(GlobalRandomTest, AFixedSeedRepeatsEveryNumber) {
+  auto draw = [](std::uint32_t word) {
+    SeedRandomNumbers(word);
+    std::vector<std::uint32_t> out{g_Random.Next(), g_Random.Next()};
+    for (std::uint32_t w : velmora::make_random_seeds()) out.push_back(w);
+    return out;
+  };
+  const auto first = draw(1);
+  EXPECT_EQ(draw(1), first);
+  EXPECT_NE(draw(2), first);
+}
+
 TEST(MakeRandomSeeds, ContinuesAcrossCalls) {
   auto a = velmora::make_random_seeds();
   auto b = velmora::make_random_seeds();

@@ -62,6 +62,23 @@ TEST_F(TimerTest, FallsBackToMillisecondsAcrossTheirWrap) {
   }
 }
 
+// The frame clock of automated runs: it moves on by whole frames only, whatever the
+// counter does, and ends with ResetTimeSource.
+TEST_F(TimerTest, FrameClockMovesOnlyWithTheFrames) {
+  SetTimeCounterForTesting(clock_.Counter(100.0));
+  UseFrameClock(1.0 / 60.0);
+  EXPECT_EQ(GetElapsedTime(), 0.0);
+  clock_.count += 500;
+  EXPECT_EQ(GetElapsedTime(), 0.0);
+  for (int i = 0; i < 90; ++i) AdvanceFrameClock();
+  EXPECT_DOUBLE_EQ(GetElapsedTime(), 1.5);
+  SetTimeCounterForTesting(clock_.Counter(100.0));
+  AdvanceFrameClock();  // no frame clock: nothing
+  EXPECT_EQ(GetElapsedTime(), 0.0);
+  clock_.count += 50;
+  EXPECT_DOUBLE_EQ(GetElapsedTime(), 0.5);
+}
+
 TEST_F(TimerTest, RealClockAdvances) {
   ResetTimeSource();
   double a = GetElapsedTime();
