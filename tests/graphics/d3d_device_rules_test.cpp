@@ -249,6 +249,30 @@ TEST_F(DeviceRules, BatchedDrawsKeepTheirOrderTexturesAndStates) {
   t->Release();
 }
 
+TEST_F(DeviceRules, StreamedVerticesOutliveTheStreamingBufferWrappingAround) {
+  // Forty-eight user-pointer draws of 700 KB each, never waited for in between, stream
+  // through the device's buffer several times over: each must still draw its own vertices
+  // (one pixel in its own colour; the rest of its triangles are degenerate).
+  device->SetRenderState(D3DRS_ZENABLE, FALSE);
+  device->SetTexture(0, nullptr);
+  ASSERT_EQ(device->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1), D3D_OK);
+  constexpr int kDraws = 48, kTriangles = 8400;
+  std::vector<ScreenVertex> v(kTriangles * 3, ScreenVertex{0, 0, 0, 1, 0, 0, 0});
+  auto colour = [](int i) { return 0xFF000000u | static_cast<std::uint32_t>(i * 0x050307 + 0x102030); };
+  for (int i = 0; i < kDraws; ++i) {
+    const float l = static_cast<float>(i % 8) - 0.5f, t = static_cast<float>(i / 8) - 0.5f;
+    const ScreenVertex a{l, t, 0, 1, colour(i), 0, 0}, b{l + 1, t, 0, 1, colour(i), 0, 0},
+        c{l, t + 1, 0, 1, colour(i), 0, 0}, d{l + 1, t + 1, 0, 1, colour(i), 0, 0};
+    v[0] = a, v[1] = b, v[2] = c, v[3] = c, v[4] = b, v[5] = d;
+    // A state change between draws, so that each goes out on its own.
+    device->SetRenderState(D3DRS_FOGCOLOR, static_cast<DWORD>(i));
+    ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, kTriangles, v.data(), sizeof(ScreenVertex)), D3D_OK);
+  }
+  auto f = Frame();
+  for (int i = 0; i < kDraws; ++i)
+    EXPECT_EQ(f[static_cast<std::size_t>(i / 8) * kWidth + i % 8], colour(i)) << "draw " << i;
+}
+
 TEST_F(DeviceRules, ResetIsRefusedWhileADefaultPoolResourceLives) {
   IDirect3DTexture9 *target = nullptr, *managed = nullptr;
   ASSERT_EQ(device->CreateTexture(8, 8, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target),

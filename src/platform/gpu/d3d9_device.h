@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/gpu/d3d9_types.h"
+#include "platform/gpu/device_lock.h"
 #include "platform/result_codes.h"
 
 class IDirect3DDevice9;
@@ -282,7 +283,7 @@ class IDirect3DDevice9 {
   bool OnRenderThread() const;
   // The live device whose GL context this thread owns, or null.
   static IDirect3DDevice9* OnThisThread();
-  std::recursive_mutex& Lock() const { return mutex_; }
+  platform::gpu::DeviceLock& Lock() const { return mutex_; }
 
  private:
   friend struct platform::gpu::GpuAccess;
@@ -290,7 +291,7 @@ class IDirect3DDevice9 {
   IDirect3DDevice9();
   static void Register(IDirect3DDevice9* device, bool add);
 
-  mutable std::recursive_mutex mutex_;
+  mutable platform::gpu::DeviceLock mutex_;
   int refs_ = 1;
   bool lost_ = false;
   bool in_scene_ = false;

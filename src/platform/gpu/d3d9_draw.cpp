@@ -366,7 +366,7 @@ bool Batchable(D3DPRIMITIVETYPE type) { return type == D3DPT_TRIANGLELIST || typ
 // its stages waiting for an upload (the batched triangles must sample the old content).
 bool CanJoinBatch(const GpuDeviceState& s, const GpuBackend& b, UINT stride, std::size_t bytes) {
   if (!b.batch_vertices || s.dirty || s.program || stride != b.batch_stride || b.layout_serial != b.batch_layout ||
-      b.batch_bytes + bytes > b.ring_vbo_size)
+      b.batch_bytes + bytes > b.ring_vbo.Capacity())
     return false;
   for (DWORD i = 0; i < kMaxTextureStages; ++i)
     if (s.textures[i] && GpuAccess::NeedsUpload(s.textures[i])) return false;
@@ -379,7 +379,7 @@ bool CanJoinBatch(const GpuDeviceState& s, const GpuBackend& b, UINT stride, std
 // unbatched draw would make them.
 template <class VertexOf>
 void AppendTriangles(GpuBackend& b, D3DPRIMITIVETYPE type, UINT count, UINT stride, VertexOf vertex) {
-  if (!b.batch) b.batch = std::make_unique_for_overwrite<std::uint8_t[]>(b.ring_vbo_size);
+  if (!b.batch) b.batch = std::make_unique_for_overwrite<std::uint8_t[]>(b.ring_vbo.Capacity());
   std::uint8_t* out = b.batch.get() + b.batch_bytes;
   b.batch_bytes += static_cast<std::size_t>(count) * 3 * stride;
   // The common strides copy with a fixed size (inlined) rather than through memmove.
@@ -403,20 +403,6 @@ void AppendTriangles(GpuBackend& b, D3DPRIMITIVETYPE type, UINT count, UINT stri
   b.batch_vertices += count * 3;
 }
 
-// Copies user-pointer data into a streaming buffer; returns the offset (a multiple of `align`).
-std::size_t Stream(GLuint buffer, GLenum target, std::size_t& pos, std::size_t size, const void* data,
-                   std::size_t bytes, std::size_t align) {
-  std::size_t offset = (pos + align - 1) / align * align;
-  glBindBuffer(target, buffer);
-  if (offset + bytes > size) {
-    glBufferData(target, static_cast<GLsizeiptr>(size), nullptr, GL_STREAM_DRAW);
-    offset = 0;
-  }
-  glBufferSubData(target, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(bytes), data);
-  pos = offset + bytes;
-  return offset;
-}
-
 }  // namespace
 
 void IDirect3DDevice9::FlushBatch() {
@@ -425,8 +411,8 @@ void IDirect3DDevice9::FlushBatch() {
   if (!b.batch_vertices || !OnRenderThread()) return;
   const std::size_t bytes = b.batch_bytes;
   const UINT stride = b.batch_stride;
-  std::size_t offset = Stream(b.ring_vbo, GL_ARRAY_BUFFER, b.ring_vbo_pos, b.ring_vbo_size, b.batch.get(), bytes, stride);
-  GLuint vbo[4] = {b.ring_vbo};
+  std::size_t offset = b.ring_vbo.Put(b.batch.get(), bytes, stride);
+  GLuint vbo[4] = {b.ring_vbo.Buffer()};
   std::size_t offsets[4] = {};
   UINT strides[4] = {stride};
   BindAttributes(b, vbo, offsets, strides);
@@ -455,7 +441,7 @@ HRESULT IDirect3DDevice9::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT count, con
   if (!n || !vertices || !stride || !OnRenderThread()) return D3DERR_INVALIDCALL;
   GpuBackend& b = *backend_;
   std::size_t bytes = static_cast<std::size_t>(n) * stride;
-  if (bytes > b.ring_vbo_size) return D3DERR_INVALIDCALL;
+  if (bytes > b.ring_vbo.Capacity()) return D3DERR_INVALIDCALL;
   const auto* v = static_cast<const std::uint8_t*>(vertices);
   auto vertex = [&](UINT k) { return v + static_cast<std::size_t>(k) * stride; };
   const std::size_t listBytes = static_cast<std::size_t>(count) * 3 * stride;
@@ -465,15 +451,15 @@ HRESULT IDirect3DDevice9::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT count, con
     return D3D_OK;
   }
   if (!Prepare(this, *state_, b)) return D3DERR_INVALIDCALL;
-  if (Batchable(type) && !state_->program && listBytes <= b.ring_vbo_size) {
+  if (Batchable(type) && !state_->program && listBytes <= b.ring_vbo.Capacity()) {
     b.batch_stride = stride;
     b.batch_layout = b.layout_serial;
     AppendTriangles(b, type, count, stride, vertex);
     UnbindUserPointerStreams(*state_, false);
     return D3D_OK;
   }
-  std::size_t offset = Stream(b.ring_vbo, GL_ARRAY_BUFFER, b.ring_vbo_pos, b.ring_vbo_size, vertices, bytes, stride);
-  GLuint vbo[4] = {b.ring_vbo};
+  std::size_t offset = b.ring_vbo.Put(vertices, bytes, stride);
+  GLuint vbo[4] = {b.ring_vbo.Buffer()};
   std::size_t offsets[4] = {};
   UINT strides[4] = {stride};
   BindAttributes(b, vbo, offsets, strides);
@@ -507,7 +493,7 @@ HRESULT IDirect3DDevice9::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT min
       UnbindUserPointerStreams(*state_, true);
       return D3D_OK;
     }
-    if (inside && listBytes <= b.ring_vbo_size) {
+    if (inside && listBytes <= b.ring_vbo.Capacity()) {
       if (!Prepare(this, *state_, b)) return D3DERR_INVALIDCALL;
       if (!state_->program) {
         b.batch_stride = stride;
@@ -520,15 +506,13 @@ HRESULT IDirect3DDevice9::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT min
   }
   if (!Prepare(this, *state_, b)) return D3DERR_INVALIDCALL;
   std::size_t vbytes = static_cast<std::size_t>(min_index + vertex_count) * stride;
-  if (vbytes > b.ring_vbo_size || n * isize > b.ring_ibo_size) return D3DERR_INVALIDCALL;
-  std::size_t voffset = Stream(b.ring_vbo, GL_ARRAY_BUFFER, b.ring_vbo_pos, b.ring_vbo_size, vertices, vbytes, stride);
-  GLuint vbo[4] = {b.ring_vbo};
+  if (vbytes > b.ring_vbo.Capacity() || n * isize > b.ring_ibo.Capacity()) return D3DERR_INVALIDCALL;
+  std::size_t voffset = b.ring_vbo.Put(vertices, vbytes, stride);
+  GLuint vbo[4] = {b.ring_vbo.Buffer()};
   std::size_t offsets[4] = {};
   UINT strides[4] = {stride};
   BindAttributes(b, vbo, offsets, strides);
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.ring_ibo);
-  std::size_t ioffset = Stream(b.ring_ibo, GL_ELEMENT_ARRAY_BUFFER, b.ring_ibo_pos, b.ring_ibo_size, indices,
-                               n * isize, isize);
+  std::size_t ioffset = b.ring_ibo.Put(indices, n * isize, isize);
   glDrawElementsBaseVertex(PrimitiveMode(type), static_cast<GLsizei>(n),
                            isize == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT, reinterpret_cast<const void*>(ioffset),
                            static_cast<GLint>(voffset / stride));

@@ -84,7 +84,9 @@ void main() {
     vec2 ndc = (a_position.xy + 0.5 - u_viewport.xy) / u_viewport.zw * 2.0 - 1.0;
     gl_Position = vec4(ndc * w, (a_position.z * 2.0 - 1.0) * w, w);
     v_depth = u_wfog != 0 ? w : a_position.z;
-    for (int i = 0; i < 6; ++i) gl_ClipDistance[i] = 1.0;
+    // Planes clip only transformed vertices; an enabled one passes these whole.
+    for (int i = 0; i < 6; ++i)
+      if ((u_clip_mask & (1 << i)) != 0) gl_ClipDistance[i] = 1.0;
   } else {
     vec4 pos = a_position;
     vec4 clip = u_wvp * pos;
@@ -96,7 +98,7 @@ void main() {
     if (u_fog_vertex_mode != 0) v_fog = FogFactor(u_fog_vertex_mode, u_range_fog != 0 ? length(view_pos) : view_pos.z);
     vec4 world_pos = u_world * pos;
     for (int i = 0; i < 6; ++i)
-      gl_ClipDistance[i] = (u_clip_mask & (1 << i)) != 0 ? dot(world_pos, u_clip_plane[i]) : 1.0;
+      if ((u_clip_mask & (1 << i)) != 0) gl_ClipDistance[i] = dot(world_pos, u_clip_plane[i]);
     if (u_lighting != 0) {
       vec4 md = Source(u_mat_source.x, u_mat_diffuse, diffuse, specular);
       vec4 ms = Source(u_mat_source.y, u_mat_specular, diffuse, specular);

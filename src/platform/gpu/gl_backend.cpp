@@ -1,7 +1,10 @@
 #include "platform/gpu/gl_backend.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 
 #include "platform/gpu/gl_formats.h"
 #include "platform/gpu/pixel_format.h"
@@ -273,20 +276,32 @@ void GpuAccess::SetSize(IDirect3DSurface9* s, UINT width, UINT height) {
 
 }  // namespace platform::gpu
 
+namespace {
+
+// The software GL driver allocates the vertices it shades for every draw and frees them
+// after it: with the C library's default thresholds each of those buffers (a megabyte for a
+// few thousand quads) is mapped fresh and given back to the system, so every draw pays for
+// faulting its pages in again, more than the drawing itself costs. Large blocks come from the
+// heap instead, and freed heap memory is kept for the next draw.
+void KeepDrawMemory() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
+  });
+}
+
+}  // namespace
+
 bool GpuBackend::Init() {
+  KeepDrawMemory();
   glGenFramebuffers(1, &draw_fbo);
   glGenFramebuffers(1, &read_fbo);
   glGenFramebuffers(1, &scratch_fbo);
   glGenVertexArrays(1, &vao);
   glBindVertexArray(vao);
-  ring_vbo_size = 4u << 20;
-  ring_ibo_size = 1u << 20;
-  glGenBuffers(1, &ring_vbo);
-  glBindBuffer(GL_ARRAY_BUFFER, ring_vbo);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(ring_vbo_size), nullptr, GL_STREAM_DRAW);
-  glGenBuffers(1, &ring_ibo);
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ring_ibo);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(ring_ibo_size), nullptr, GL_STREAM_DRAW);
+  ring_vbo.Create(GL_ARRAY_BUFFER, 8u << 20);
+  ring_ibo.Create(GL_ELEMENT_ARRAY_BUFFER, 2u << 20);
   glGenSamplers(static_cast<GLsizei>(samplers.size()), samplers.data());
   // Inputs a vertex format leaves out read as Direct3D reads them.
   glVertexAttrib4f(kAttribDiffuse, 1, 1, 1, 1);
@@ -301,8 +316,8 @@ void GpuBackend::Destroy() {
   DeleteBuried();
   ff.Destroy();
   glDeleteSamplers(static_cast<GLsizei>(samplers.size()), samplers.data());
-  GLuint buffers[2] = {ring_vbo, ring_ibo};
-  glDeleteBuffers(2, buffers);
+  ring_vbo.Destroy();
+  ring_ibo.Destroy();
   glDeleteVertexArrays(1, &vao);
   GLuint fbos[3] = {draw_fbo, read_fbo, scratch_fbo};
   glDeleteFramebuffers(3, fbos);

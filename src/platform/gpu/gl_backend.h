@@ -14,6 +14,7 @@
 #include "platform/gpu/device_state.h"
 #include "platform/gpu/ff_program.h"
 #include "platform/gpu/gl_api.h"
+#include "platform/gpu/gl_stream_ring.h"
 
 namespace platform::gpu {
 
@@ -90,10 +91,8 @@ struct GpuBackend {
   GLuint read_fbo = 0;
   GLuint scratch_fbo = 0;
   GLuint vao = 0;
-  GLuint ring_vbo = 0;
-  GLuint ring_ibo = 0;
-  std::size_t ring_vbo_size = 0, ring_vbo_pos = 0;
-  std::size_t ring_ibo_size = 0, ring_ibo_pos = 0;
+  platform::gpu::StreamRing ring_vbo;
+  platform::gpu::StreamRing ring_ibo;
   std::array<GLuint, kMaxSamplers> samplers{};
   platform::gpu::FixedFunctionProgram ff;
   platform::gpu::VertexLayout layout;
@@ -108,7 +107,7 @@ struct GpuBackend {
   bool depth_range_pretransformed = false;
   // Triangles of user-pointer draws waiting to go out as one draw (list order, one stride,
   // the layout of `batch_layout`); GL state and uniforms are those set for the first.
-  std::unique_ptr<std::uint8_t[]> batch;  // ring_vbo_size bytes, made with the first batch
+  std::unique_ptr<std::uint8_t[]> batch;  // ring_vbo.Capacity() bytes, made with the first batch
   std::size_t batch_bytes = 0;
   UINT batch_stride = 0;
   UINT batch_vertices = 0;

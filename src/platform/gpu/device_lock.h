@@ -1,0 +1,60 @@
+// The device's lock: recursive, as a thread drawing may call back into the device while it
+// holds it. Every device call takes it, so its uncontended path is one compare-and-swap to
+// enter and one store to leave; a thread that finds it held sleeps on it (futex) until
+// it is let go.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+namespace platform::gpu {
+
+class DeviceLock {
+ public:
+  void lock() {
+    const std::uint32_t me = ThreadTag();
+    if (owner_.load(std::memory_order_relaxed) == me) {
+      ++depth_;
+      return;
+    }
+    std::uint32_t expected = 0;
+    while (!owner_.compare_exchange_weak(expected, me, std::memory_order_acquire, std::memory_order_relaxed)) {
+      if (expected) owner_.wait(expected, std::memory_order_relaxed);
+      expected = 0;
+    }
+    depth_ = 1;
+  }
+  bool try_lock() {
+    const std::uint32_t me = ThreadTag();
+    if (owner_.load(std::memory_order_relaxed) == me) {
+      ++depth_;
+      return true;
+    }
+    std::uint32_t expected = 0;
+    if (!owner_.compare_exchange_strong(expected, me, std::memory_order_acquire, std::memory_order_relaxed))
+      return false;
+    depth_ = 1;
+    return true;
+  }
+  void unlock() {
+    if (--depth_) return;
+    // Sequentially consistent, so that the check for sleepers inside the notify cannot be
+    // ordered before the store and miss a thread that has just gone to sleep.
+    owner_.store(0, std::memory_order_seq_cst);
+    owner_.notify_all();
+  }
+
+ private:
+  // A number of this thread's own, never 0.
+  static std::uint32_t ThreadTag() {
+    static std::atomic<std::uint32_t> next{0};
+    static thread_local std::uint32_t tag = 0;
+    if (!tag) tag = next.fetch_add(1, std::memory_order_relaxed) + 1;
+    return tag;
+  }
+
+  std::atomic<std::uint32_t> owner_{0};  // the holding thread's tag, 0 when free
+  int depth_ = 0;                        // touched by the holder only
+};
+
+}  // namespace platform::gpu

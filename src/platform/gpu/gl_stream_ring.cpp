@@ -1,0 +1,98 @@
+#include "platform/gpu/gl_stream_ring.h"
+
+#include <cstring>
+
+namespace platform::gpu {
+
+namespace {
+
+bool HasBufferStorage() {
+  GLint major = 0, minor = 0;
+  glGetIntegerv(GL_MAJOR_VERSION, &major);
+  glGetIntegerv(GL_MINOR_VERSION, &minor);
+  if (major > 4 || (major == 4 && minor >= 4)) return true;
+  GLint count = 0;
+  glGetIntegerv(GL_NUM_EXTENSIONS, &count);
+  for (GLint i = 0; i < count; ++i) {
+    const auto* name = reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, static_cast<GLuint>(i)));
+    if (name && std::strcmp(name, "GL_ARB_buffer_storage") == 0) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool StreamRing::Create(GLenum target, std::size_t size) {
+  target_ = target;
+  size_ = size & ~std::size_t{1};
+  pos_ = 0;
+  half_ = 0;
+  glGenBuffers(1, &buffer_);
+  glBindBuffer(target_, buffer_);
+  if (HasBufferStorage()) {
+    const GLbitfield flags = GL_MAP_WRITE_BIT | GL_MAP_PERSISTENT_BIT | GL_MAP_COHERENT_BIT;
+    glBufferStorage(target_, static_cast<GLsizeiptr>(size_), nullptr, flags);
+    mapped_ = static_cast<std::uint8_t*>(glMapBufferRange(target_, 0, static_cast<GLsizeiptr>(size_), flags));
+    if (mapped_) return true;
+    // No mapping after all: start again with ordinary storage.
+    glDeleteBuffers(1, &buffer_);
+    glGenBuffers(1, &buffer_);
+    glBindBuffer(target_, buffer_);
+  }
+  glBufferData(target_, static_cast<GLsizeiptr>(size_), nullptr, GL_STREAM_DRAW);
+  return buffer_ != 0;
+}
+
+void StreamRing::Destroy() {
+  for (GLsync& f : fences_)
+    if (f) glDeleteSync(f), f = nullptr;
+  if (buffer_) {
+    if (mapped_) {
+      glBindBuffer(target_, buffer_);
+      glUnmapBuffer(target_);
+    }
+    glDeleteBuffers(1, &buffer_);
+  }
+  buffer_ = 0;
+  mapped_ = nullptr;
+}
+
+// Leaving one half for the other: the draws issued so far are the last to read the half
+// left, so its fence goes in now; the half entered is written only once its own fence (put
+// in when it was left before) has passed.
+void StreamRing::EnterHalf(int half) {
+  if (half == half_) return;
+  if (fences_[half_]) glDeleteSync(fences_[half_]);
+  fences_[half_] = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+  if (GLsync& f = fences_[half]) {
+    GLbitfield flags = GL_SYNC_FLUSH_COMMANDS_BIT;
+    while (glClientWaitSync(f, flags, 1000000000) == GL_TIMEOUT_EXPIRED) flags = 0;
+    glDeleteSync(f);
+    f = nullptr;
+  }
+  half_ = half;
+}
+
+std::size_t StreamRing::Put(const void* data, std::size_t bytes, std::size_t align) {
+  glBindBuffer(target_, buffer_);
+  std::size_t offset = (pos_ + align - 1) / align * align;
+  if (!mapped_) {
+    if (offset + bytes > size_) {
+      glBufferData(target_, static_cast<GLsizeiptr>(size_), nullptr, GL_STREAM_DRAW);
+      offset = 0;
+    }
+    glBufferSubData(target_, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(bytes), data);
+    pos_ = offset + bytes;
+    return offset;
+  }
+  // A put never straddles the halves: it starts the next half (or the first, from the end).
+  const std::size_t half = size_ / 2;
+  if (offset < half && offset + bytes > half) offset = (half + align - 1) / align * align;
+  if (offset + bytes > size_) offset = 0;
+  EnterHalf(offset < half ? 0 : 1);
+  std::memcpy(mapped_ + offset, data, bytes);
+  pos_ = offset + bytes;
+  return offset;
+}
+
+}  // namespace platform::gpu

@@ -1,0 +1,39 @@
+// A GL buffer the user-pointer draws stream their vertices and indices through. Where the
+// context offers persistent mappings the data is copied straight into the buffer's memory,
+// which is never reallocated: the buffer is used in two halves, each written only after
+// the draws that read it last time have finished (a fence per half). Without them every
+// put goes through glBufferSubData and the storage is orphaned when the buffer is full.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/gpu/gl_api.h"
+
+namespace platform::gpu {
+
+class StreamRing {
+ public:
+  // Creates the buffer (the context is current); `size` is even.
+  bool Create(GLenum target, std::size_t size);
+  void Destroy();
+  GLuint Buffer() const { return buffer_; }
+  // The most a single put takes.
+  std::size_t Capacity() const { return size_ / 2; }
+  // Copies `bytes` (at most Capacity()) in and returns their offset, a multiple of `align`.
+  // The buffer is left bound to its target.
+  std::size_t Put(const void* data, std::size_t bytes, std::size_t align);
+  bool Persistent() const { return mapped_ != nullptr; }
+
+ private:
+  void EnterHalf(int half);
+
+  GLenum target_ = GL_ARRAY_BUFFER;
+  GLuint buffer_ = 0;
+  std::size_t size_ = 0, pos_ = 0;
+  std::uint8_t* mapped_ = nullptr;
+  int half_ = 0;  // the half the last put went into
+  GLsync fences_[2] = {};
+};
+
+}  // namespace platform::gpu
