@@ -128,6 +128,8 @@ class D3DFont {
   std::vector<PendingQuad> pending_;
   std::vector<D3DTextureQuad> run_;  // consecutive pending quads of one texture
   std::vector<char> slotPending_;
+  // A glyph was rasterised into the cache since the pending quads last went out.
+  bool freshGlyphs_ = false;
 };
 
 std::recursive_mutex& D3D_FontLock();

@@ -52,6 +52,9 @@ D3DCOLOR TagColour(DWORD value, D3DCOLOR fontColour) {
   return (alpha << 24) | (value & 0x00FFFFFFu);
 }
 
+// About four lines of new glyphs (each anti-aliased glyph is two quads).
+constexpr std::size_t kFreshQuadsPerDraw = 160;
+
 bool IsSheetCharacter(unsigned char c) { return c >= kFirstSheetCharacter && c <= kLastSheetCharacter; }
 
 }  // namespace
@@ -67,6 +70,7 @@ HRESULT D3DFont::FlushQuads() {
   }
   pending_.clear();
   std::fill(slotPending_.begin(), slotPending_.end(), 0);
+  freshGlyphs_ = false;
   return hr;
 }
 
@@ -117,7 +121,9 @@ HRESULT D3DFont::DrawCachedGlyph(UINT code, float x, float y, const D3DXVECTOR2*
                                  D3DCOLOR drawColour) {
   if (slots.empty() || !cache) return S_OK;
   auto found = slotOfCode_.find(code);
-  const UINT index = found != slotOfCode_.end() && SlotAge(found->second) ? found->second : CacheGlyph(code);
+  const bool cached = found != slotOfCode_.end() && SlotAge(found->second);
+  if (!cached) freshGlyphs_ = true;
+  const UINT index = cached ? found->second : CacheGlyph(code);
   return DrawGlyphQuad(slots[index].rect, cache, x, y, offsets, count, drawColour, static_cast<int>(index));
 }
 
@@ -155,6 +161,9 @@ HRESULT D3DFont::Draw(int x, int y, const D3DXVECTOR2* offsets, UINT offsetCount
     }
     auto c = static_cast<unsigned char>(*p);
     if (c == '\r' || c == '\n') {
+      // Lines that rasterised new glyphs are drawn every few lines, so that the device draws
+      // them while the next lines' glyphs are rasterised (all at the end would wait for all).
+      if (freshGlyphs_ && pending_.size() >= kFreshQuadsPerDraw) last = FlushQuads();
       p += (c == '\r' && p[1] == '\n') ? 2 : 1;
       penX = lineStart;
       penY += lineStep;

@@ -293,6 +293,27 @@ TEST_F(FontTest, PageWithMoreDistinctKanjiThanSlotsDrawsLikeABigCache) {
   EXPECT_EQ(Region(0, 0, 256, 64), expected);
 }
 
+TEST_F(FontTest, APageRasterisedWhileDrawnLooksAsDrawnFromAFullCache) {
+  // 128 new kanji on eight lines: the lines go to the device in several draws while the
+  // later glyphs are still being rasterised; the page must look as it does from the cache.
+  ResizeBackBuffer(352, 176);
+  std::string page;
+  for (int i = 0, lead = 0x88, trail = 0x9F; i < 128; ++i, ++trail) {
+    if (trail == 0x7F) ++trail;
+    if (trail > 0xFC) ++lead, trail = 0x40;
+    page += static_cast<char>(lead);
+    page += static_cast<char>(trail);
+    if (i % 16 == 15) page += "\r\n";
+  }
+  D3DFont* font = MakeFont(gothic_, 512);
+  ASSERT_EQ(Draw(font, 0, 0, page.c_str()), S_OK);
+  auto cold = Region(0, 0, 352, 176);
+  EXPECT_GT(Lit(0, 140, 352, 20), 200);  // the last line is there
+  device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+  ASSERT_EQ(Draw(font, 0, 0, page.c_str()), S_OK);
+  EXPECT_EQ(Region(0, 0, 352, 176), cold);
+}
+
 TEST_F(FontTest, HalfWidthKanaDrawFromTheCacheInHalfCells) {
   D3DFont* font = MakeFont(gothic_);
   ASSERT_EQ(Draw(font, 0, 0, Sjis("ｱｲｳ")), S_OK);

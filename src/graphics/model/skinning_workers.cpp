@@ -1,6 +1,9 @@
 #include "graphics/model/skinning_workers.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -10,23 +13,26 @@
 
 #include "graphics/model/d3d_object.h"
 #include "graphics/model/model_services.h"
-#include "graphics/model/thread_event.h"
 #include "platform/cpu_cores.h"
 #include "platform/result_codes.h"
 
 namespace {
 
-// The worker lock guards everything in Pool except the batch depth and the pending flag,
-// which only the main thread touches.
+// The worker lock guards the job lists and the threads. Workers that run out of jobs watch
+// the waiting count for a moment before they sleep, so a batch that follows soon (the next
+// model batch, or a flush's helpers) starts without waking anyone.
 struct Pool {
   std::mutex lock;
+  std::condition_variable wake;      // idle workers sleep here
+  std::condition_variable finished;  // a flush sleeps here until every job is done
   std::map<D3DMesh*, std::shared_ptr<D3DObject>> jobs;
   std::set<D3DMesh*> inProgress;
-  std::vector<std::unique_ptr<ThreadEvent>> idle;  // manual-reset: set while the worker waits
-  std::vector<std::unique_ptr<ThreadEvent>> work;  // auto-reset: wakes the worker
   std::vector<std::thread> threads;
-  int lastWorker = -1;
-  bool quit = false;
+  std::atomic<int> waiting{0};      // jobs.size(), for workers watching without the lock
+  std::atomic<int> outstanding{0};  // jobs.size() + inProgress.size()
+  std::atomic<bool> quit{false};
+  int sleepers = 0;
+  // The main thread's own.
   bool pending = false;
   int batchDepth = 0;
   int requestedCount = 0;
@@ -47,55 +53,93 @@ std::vector<d3dx::Matrix>& MainPalette() {
   return palette;
 }
 
-void WorkerLoop(int i) {
+void CpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#else
+  std::this_thread::yield();
+#endif
+}
+
+// Watches `done` for up to `limit` without taking a lock; true once it holds.
+template <class Done>
+bool SpinUntil(Done done, std::chrono::microseconds limit) {
+  const auto until = std::chrono::steady_clock::now() + limit;
+  for (int i = 0;; ++i) {
+    if (done()) return true;
+    if ((i & 63) == 63 && std::chrono::steady_clock::now() >= until) return false;
+    CpuRelax();
+  }
+}
+
+constexpr std::chrono::microseconds kWorkerWatch{200};
+constexpr std::chrono::microseconds kFlushWatch{100};
+
+void Counted(Pool& p) {
+  p.waiting.store(static_cast<int>(p.jobs.size()), std::memory_order_release);
+  p.outstanding.store(static_cast<int>(p.jobs.size() + p.inProgress.size()), std::memory_order_release);
+}
+
+// Takes and skins waiting containers (not one another thread is skinning) until none is
+// left; the lock is held on entry and on return. The models whose jobs ran go to `done`
+// (or, with `done` null, are let go here, under the worker lock: a model destroyed then
+// takes the model lock). True when a job ran.
+bool RunJobs(Pool& p, std::unique_lock<std::mutex>& lock, std::vector<d3dx::Matrix>* palette,
+             std::vector<std::shared_ptr<D3DObject>>* done) {
+  bool ran = false;
+  for (;;) {
+    auto job = std::find_if(p.jobs.begin(), p.jobs.end(),
+                            [&p](const auto& j) { return p.inProgress.count(j.first) == 0; });
+    if (job == p.jobs.end()) return ran;
+    D3DMesh* container = job->first;
+    std::shared_ptr<D3DObject> owner = std::move(job->second);
+    p.jobs.erase(job);
+    p.inProgress.insert(container);
+    Counted(p);
+    lock.unlock();
+    // Errors are not reported: the container keeps its previous vertices.
+    D3DMesh::Skin(container, palette);
+    lock.lock();
+    p.inProgress.erase(container);
+    Counted(p);
+    if (done)
+      done->push_back(std::move(owner));
+    else
+      owner.reset();
+    if (p.jobs.empty() && p.inProgress.empty()) p.finished.notify_all();
+    ran = true;
+  }
+}
+
+bool HasTakeableJob(const Pool& p) {
+  for (const auto& j : p.jobs)
+    if (p.inProgress.count(j.first) == 0) return true;
+  return false;
+}
+
+void WorkerLoop() {
   Pool& p = ThePool();
   std::vector<d3dx::Matrix> palette;
+  std::unique_lock<std::mutex> lock(p.lock);
   for (;;) {
-    std::unique_lock<std::mutex> lock(p.lock);
-    p.idle[i]->Reset();
-    while (!p.jobs.empty()) {
-      auto job = std::find_if(p.jobs.begin(), p.jobs.end(),
-                              [&p](const auto& j) { return p.inProgress.count(j.first) == 0; });
-      if (job == p.jobs.end()) {
-        // Every waiting container is being skinned by another worker right now.
-        lock.unlock();
-        std::this_thread::sleep_for(std::chrono::milliseconds(16));
-        lock.lock();
-        continue;
-      }
-      D3DMesh* container = job->first;
-      std::shared_ptr<D3DObject> owner = std::move(job->second);
-      p.jobs.erase(job);
-      p.inProgress.insert(container);
-      lock.unlock();
-      // Errors are not reported: the container keeps its previous vertices.
-      D3DMesh::Skin(container, &palette);
-      lock.lock();
-      p.inProgress.erase(container);
-      // The model may be destroyed here, under the worker lock (then it takes the model lock).
-      owner.reset();
-    }
-    if (p.quit) break;
+    RunJobs(p, lock, &palette, nullptr);
+    if (p.quit.load(std::memory_order_relaxed)) break;
     lock.unlock();
-    std::this_thread::yield();
+    const bool more = SpinUntil(
+        [&p] { return p.waiting.load(std::memory_order_acquire) > 0 || p.quit.load(std::memory_order_relaxed); },
+        kWorkerWatch);
     lock.lock();
-    if (p.work[i]->TryWait()) continue;
-    p.idle[i]->Set();
-    lock.unlock();
-    p.work[i]->Wait();
+    // (A waiting job that another worker is skinning now is left to that worker.)
+    if (more && HasTakeableJob(p)) continue;
+    ++p.sleepers;
+    p.wake.wait(lock, [&p] { return p.quit.load(std::memory_order_relaxed) || HasTakeableJob(p); });
+    --p.sleepers;
   }
-  p.idle[i]->Set();
 }
 
 int PoolSize() {
   Pool& p = ThePool();
   return p.requestedCount > 0 ? p.requestedCount : SkinningWorkersFor(platform::PhysicalCoreCount());
-}
-
-void WaitForAllIdle(Pool& p) {
-  // Only the main thread wakes workers, and it is here; so an idle event once set stays set
-  // and waiting for each in turn is waiting for all at once.
-  for (auto& e : p.idle) e->Wait();
 }
 
 }  // namespace
@@ -141,16 +185,15 @@ HRESULT D3DMesh::Skin(D3DMesh* c, std::vector<d3dx::Matrix>* palette) {
   if (palette->size() < bones) palette->resize(bones + 64);
   for (DWORD i = 0; i < bones; ++i)
     (*palette)[i] = d3dx::MatrixMultiply(*skin.GetBoneOffsetMatrix(i), *c->boneMatrices[i]);
-  void* from = nullptr;
+  // The source is shared by every copy of the model and only read here: its bytes are read
+  // without locking it (a lock writes the mesh's lock state, which copies skinned at once on
+  // other workers would race on).
   void* to = nullptr;
-  HRESULT hr = source.LockVertexBuffer(D3DLOCK_READONLY, &from);
-  if (FAILED(hr)) return hr;
-  hr = target.LockVertexBuffer((target.GetOptions() & d3dx::MESH_VB_DYNAMIC) ? D3DLOCK_DISCARD : 0, &to);
+  HRESULT hr = target.LockVertexBuffer((target.GetOptions() & d3dx::MESH_VB_DYNAMIC) ? D3DLOCK_DISCARD : 0, &to);
   if (SUCCEEDED(hr)) {
-    hr = skin.UpdateSkinnedMesh(palette->data(), nullptr, from, to);
+    hr = skin.UpdateSkinnedMesh(palette->data(), nullptr, source.VertexBytes(), to);
     target.UnlockVertexBuffer();
   }
-  source.UnlockVertexBuffer();
   return hr;
 }
 
@@ -167,29 +210,15 @@ HRESULT D3DObject::QueueSkinning(D3DMesh* c) {
   if (!c || !c->pSkinInfo) return S_OK;
   std::lock_guard<std::mutex> lock(p.lock);
   p.jobs[c] = SharedReference();
-  p.quit = false;
+  Counted(p);
   p.pending = true;
-  const int n = PoolSize();
   if (p.threads.empty()) {
-    p.idle.clear();
-    p.work.clear();
-    for (int i = 0; i < n; ++i) {
-      p.idle.push_back(std::make_unique<ThreadEvent>(true, false));
-      p.work.push_back(std::make_unique<ThreadEvent>(false, true));
-    }
-    for (int i = 0; i < n; ++i) p.threads.emplace_back(WorkerLoop, i);
+    p.quit.store(false, std::memory_order_relaxed);
+    const int n = PoolSize();
+    for (int i = 0; i < n; ++i) p.threads.emplace_back(WorkerLoop);
   }
-  // Wake the next idle worker in turn; when none is idle the busy ones take the job.
-  const int count = static_cast<int>(p.threads.size());
-  for (int k = 1; k <= count; ++k) {
-    const int i = (p.lastWorker + k) % count;
-    if (p.idle[i]->TryWait()) {
-      p.lastWorker = i;
-      p.idle[i]->Reset();
-      p.work[i]->Set();
-      break;
-    }
-  }
+  // A sleeping worker is woken for each job; watching ones see the count.
+  if (p.sleepers > 0) p.wake.notify_one();
   return S_OK;
 }
 
@@ -197,35 +226,21 @@ void D3DMesh::WaitForSkinning() {
   Pool& p = ThePool();
   // The flushing thread does not sit idle while workers wake up: it takes waiting
   // containers too, with its own palette, so the jobs are shared among one thread more and
-  // a worker that is slow to be scheduled holds nothing up. The models it skinned are let
-  // go once the flush is over, outside every lock.
+  // a worker that is slow to be scheduled holds nothing up. Then it waits for the jobs
+  // still running (watching for a moment first: they usually end within it). The models it
+  // skinned are let go once the flush is over, outside every lock.
   std::vector<std::shared_ptr<D3DObject>> done;
   {
     std::lock_guard<std::mutex> skinLock(MainSkinLock());
     std::unique_lock<std::mutex> lock(p.lock);
-    for (;;) {
-      auto job = std::find_if(p.jobs.begin(), p.jobs.end(),
-                              [&p](const auto& j) { return p.inProgress.count(j.first) == 0; });
-      if (job == p.jobs.end()) break;
-      D3DMesh* container = job->first;
-      done.push_back(std::move(job->second));
-      p.jobs.erase(job);
-      p.inProgress.insert(container);
+    RunJobs(p, lock, &MainPalette(), &done);
+    if (p.outstanding.load(std::memory_order_relaxed) > 0) {
       lock.unlock();
-      D3DMesh::Skin(container, &MainPalette());
+      SpinUntil([&p] { return p.outstanding.load(std::memory_order_acquire) == 0; }, kFlushWatch);
       lock.lock();
-      p.inProgress.erase(container);
-    }
-    // A worker that is idle while no job waits has nothing to finish: only the others are
-    // woken, to run their job loop once more before they go idle.
-    const bool waiting = !p.jobs.empty();
-    for (std::size_t i = 0; i < p.threads.size(); ++i) {
-      if (!waiting && p.idle[i]->TryWait()) continue;
-      p.idle[i]->Reset();
-      p.work[i]->Set();
+      p.finished.wait(lock, [&p] { return p.jobs.empty() && p.inProgress.empty(); });
     }
   }
-  WaitForAllIdle(p);
   p.pending = false;
   done.clear();
   GetModelServices().FinishDeferredReleases();
@@ -233,23 +248,15 @@ void D3DMesh::WaitForSkinning() {
 
 void D3D_ShutdownSkinning() {
   Pool& p = ThePool();
+  std::vector<std::thread> threads;
   {
     std::lock_guard<std::mutex> lock(p.lock);
-    p.quit = true;
-    for (std::size_t i = 0; i < p.threads.size(); ++i) {
-      p.idle[i]->Reset();
-      p.work[i]->Set();
-    }
+    p.quit.store(true, std::memory_order_relaxed);
+    p.wake.notify_all();
+    threads.swap(p.threads);
   }
-  WaitForAllIdle(p);
-  for (std::thread& t : p.threads) t.join();
-  {
-    std::lock_guard<std::mutex> lock(p.lock);
-    p.threads.clear();
-    p.work.clear();
-    p.idle.clear();
-    p.lastWorker = -1;
-  }
+  // A worker finishes the jobs it finds before it ends.
+  for (std::thread& t : threads) t.join();
   p.pending = false;
   GetModelServices().FinishDeferredReleases();
 }

@@ -290,6 +290,8 @@ class IDirect3DDevice9 {
   friend class IDirect3D9;
   IDirect3DDevice9();
   static void Register(IDirect3DDevice9* device, bool add);
+  // Sends the batch and starts GL on it (after a draw that uploaded a texture).
+  void SendAfterUpload();
 
   mutable platform::gpu::DeviceLock mutex_;
   int refs_ = 1;

@@ -373,6 +373,13 @@ bool CanJoinBatch(const GpuDeviceState& s, const GpuBackend& b, UINT stride, std
   return true;
 }
 
+// A stage's texture must be created or uploaded before the draw.
+bool StagesNeedUpload(const GpuDeviceState& s) {
+  for (DWORD i = 0; i < kMaxTextureStages; ++i)
+    if (s.textures[i] && GpuAccess::NeedsUpload(s.textures[i])) return true;
+  return false;
+}
+
 // Appends `count` triangles in list order. Odd triangles of a strip take the vertex order
 // GL gives them inside a strip under the first-vertex convention the device uses (first,
 // third, second), so facing, the provoking vertex and every rasterised pixel stay as an
@@ -421,6 +428,15 @@ void IDirect3DDevice9::FlushBatch() {
   b.batch_vertices = 0;
 }
 
+// A draw that had to upload a texture goes to GL at once, and GL starts on it: a texture
+// uploaded once is often written again soon (glyph caches, text layers), and its next
+// upload must wait until the draws reading the old content are done. Sent now, they are
+// drawn while the caller prepares what comes next, and the next upload finds them finished.
+void IDirect3DDevice9::SendAfterUpload() {
+  FlushBatch();
+  glFlush();
+}
+
 HRESULT IDirect3DDevice9::BeginScene() {
   std::lock_guard lock(mutex_);
   if (in_scene_) return D3DERR_INVALIDCALL;
@@ -450,12 +466,14 @@ HRESULT IDirect3DDevice9::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT count, con
     UnbindUserPointerStreams(*state_, false);
     return D3D_OK;
   }
+  const bool uploads = StagesNeedUpload(*state_);
   if (!Prepare(this, *state_, b)) return D3DERR_INVALIDCALL;
   if (Batchable(type) && !state_->program && listBytes <= b.ring_vbo.Capacity()) {
     b.batch_stride = stride;
     b.batch_layout = b.layout_serial;
     AppendTriangles(b, type, count, stride, vertex);
     UnbindUserPointerStreams(*state_, false);
+    if (uploads) SendAfterUpload();
     return D3D_OK;
   }
   std::size_t offset = b.ring_vbo.Put(vertices, bytes, stride);
@@ -494,12 +512,14 @@ HRESULT IDirect3DDevice9::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT min
       return D3D_OK;
     }
     if (inside && listBytes <= b.ring_vbo.Capacity()) {
+      const bool uploads = StagesNeedUpload(*state_);
       if (!Prepare(this, *state_, b)) return D3DERR_INVALIDCALL;
       if (!state_->program) {
         b.batch_stride = stride;
         b.batch_layout = b.layout_serial;
         AppendTriangles(b, type, count, stride, vertex);
         UnbindUserPointerStreams(*state_, true);
+        if (uploads) SendAfterUpload();
         return D3D_OK;
       }
     }
