@@ -57,6 +57,23 @@ TEST(DeclData, NewElementsJoinTheLayoutWithEachVertexsValues) {
   EXPECT_EQ(vec(2, normalAt), (std::vector<float>{0, 0, 1}));  // MeshNormals', not DeclData's zeros
 }
 
+// A colour that only DeclData brings (no MeshVertexColors) comes from DeclData's values.
+TEST(DeclData, AColourOnlyInDeclDataIsTakenFromIt) {
+  d3dx::XDocument doc;
+  d3dx::LoadedMesh m;
+  std::string error;
+  const std::string colours =
+      " DeclData { 2; 2;0;6;0;, 4;0;10;0;; 16;\n"
+      "  1065353216,0,0,4294967295, 0,1065353216,0,255, 0,0,1065353216,65280, 1073741824,0,0,16711680; }\n";
+  ASSERT_EQ(Build(QuadFile(colours), &m, &error, &doc), S_OK) << error;
+  const d3dx::Mesh& mesh = *m.mesh;
+  const int colorAt = d3dx::FindElementOffset(mesh.Declaration(), D3DDECLUSAGE_COLOR, 0);
+  ASSERT_GE(colorAt, 0);
+  std::uint32_t colour = 0;
+  std::memcpy(&colour, mesh.VertexBytes() + 1 * mesh.GetNumBytesPerVertex() + colorAt, 4);
+  EXPECT_EQ(colour, 255u);
+}
+
 TEST(DeclData, DataThatDoesNotFitTheVerticesIsRefused) {
   const struct {
     const char* name;

@@ -283,8 +283,9 @@ HRESULT FillMesh(const Source& s, const Built& b, DWORD options, LoadedMesh* out
     const DWORD p = b.pointRep[i];
     std::memcpy(v, &s.positions[p], 12);
     if (normalAt >= 0 && b.normalOf[i] != kNoNeighbour) std::memcpy(v + normalAt, &s.normals[b.normalOf[i]], 12);
-    if (colorAt >= 0) std::memcpy(v + colorAt, &s.colors[p], 4);
-    if (uvAt >= 0) std::memcpy(v + uvAt, &s.uv[p * 2], 8);
+    // A colour or texture coordinate that only a DeclData element brings has no list of its own.
+    if (colorAt >= 0 && p < s.colors.size()) std::memcpy(v + colorAt, &s.colors[p], 4);
+    if (uvAt >= 0 && std::size_t{p} * 2 + 1 < s.uv.size()) std::memcpy(v + uvAt, &s.uv[p * 2], 8);
     for (std::size_t e = 0; e < extraAt.size(); ++e)
       if (extraAt[e] >= 0)
         std::memcpy(v + extraAt[e], &s.extra[std::size_t{p} * s.extraDwords + s.extraElements[e].Offset / 4u],
