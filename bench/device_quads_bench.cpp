@@ -14,6 +14,7 @@
 #include "platform/gpu/gl_reference_quads.h"
 #include "platform/messages.h"
 #include "platform/video/window.h"
+#include "offscreen_device.h"
 
 namespace {
 
@@ -21,14 +22,8 @@ constexpr int kQuads = 2000;
 
 struct Setup {
   Setup() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    if (!platform::InitVideo()) return;
-    window = platform::CreateNativeWindow("bench", 256, 256, DefWindowProcA, true);
-    if (!window || !D3D_CreateApplication()) return;
-    g_presentParams = D3DPRESENT_PARAMETERS{};
-    g_presentParams.BackBufferWidth = g_presentParams.BackBufferHeight = 256;
-    g_presentParams.hDeviceWindow = window;
-    if (FAILED(g_d3dApp->SetDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL))) return;
+    window = MakeOffscreenDevice(256, 256);
+    if (!window) return;
     if (FAILED(D3D_CreateTexture(&texture, 16, 16, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED))) return;
     for (int i = 0; i < kQuads; ++i) {
       float x = static_cast<float>(i % 250), y = static_cast<float>((i / 250) * 2);

@@ -18,19 +18,14 @@
 #include "platform/gpu/gl_reference_quads.h"
 #include "platform/messages.h"
 #include "platform/video/window.h"
+#include "offscreen_device.h"
 
 namespace {
 
 struct Setup {
   Setup() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    if (!platform::InitVideo()) return;
-    window = platform::CreateNativeWindow("bench", 256, 256, DefWindowProcA, true);
-    if (!window || !D3D_CreateApplication()) return;
-    g_presentParams = D3DPRESENT_PARAMETERS{};
-    g_presentParams.BackBufferWidth = g_presentParams.BackBufferHeight = 256;
-    g_presentParams.hDeviceWindow = window;
-    if (FAILED(g_d3dApp->SetDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL))) return;
+    window = MakeOffscreenDevice(256, 256);
+    if (!window) return;
     for (D3DTexture*& t : textures)
       if (FAILED(D3D_CreateTexture(&t, 16, 16, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED))) return;
     D3DVIEWPORT9 vp{0, 0, 256, 256, 0, 1};

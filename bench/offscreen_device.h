@@ -1,5 +1,6 @@
 // The offscreen GL device the drawing benchmarks share: a 1024 x 576 back buffer and the
-// text engine, made once per run; `ready` tells whether a device could be made.
+// text engine, made once per run; `ready` tells whether a device could be made. Benchmarks
+// that need another back-buffer size make their own device with MakeOffscreenDevice.
 #pragma once
 
 #include <cstdlib>
@@ -10,17 +11,25 @@
 #include "platform/messages.h"
 #include "platform/video/window.h"
 
+// Makes the offscreen window and a device with a width x height back buffer; answers the
+// window, or nullptr when no device could be made.
+inline HWND MakeOffscreenDevice(int width, int height) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  if (!platform::InitVideo()) return nullptr;
+  HWND window = platform::CreateNativeWindow("bench", width, height, DefWindowProcA, true);
+  if (!window || !D3D_CreateApplication()) return nullptr;
+  g_presentParams = D3DPRESENT_PARAMETERS{};
+  g_presentParams.BackBufferWidth = static_cast<UINT>(width);
+  g_presentParams.BackBufferHeight = static_cast<UINT>(height);
+  g_presentParams.hDeviceWindow = window;
+  if (FAILED(g_d3dApp->SetDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL))) return nullptr;
+  return window;
+}
+
 struct OffscreenDevice {
   OffscreenDevice() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    if (!platform::InitVideo()) return;
-    window = platform::CreateNativeWindow("bench", 1024, 576, DefWindowProcA, true);
-    if (!window || !D3D_CreateApplication()) return;
-    g_presentParams = D3DPRESENT_PARAMETERS{};
-    g_presentParams.BackBufferWidth = 1024;
-    g_presentParams.BackBufferHeight = 576;
-    g_presentParams.hDeviceWindow = window;
-    if (FAILED(g_d3dApp->SetDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL))) return;
+    window = MakeOffscreenDevice(1024, 576);
+    if (!window) return;
     GDIPLUS::Initialize();
     ready = true;
   }

@@ -14,20 +14,14 @@
 #include "menu2/select_menu.h"
 #include "platform/messages.h"
 #include "platform/video/window.h"
+#include "offscreen_device.h"
 
 namespace {
 
 struct Setup {
   Setup() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    if (!platform::InitVideo()) return;
-    window = platform::CreateNativeWindow("bench", 1024, 576, DefWindowProcA, true);
-    if (!window || !D3D_CreateApplication()) return;
-    g_presentParams = D3DPRESENT_PARAMETERS{};
-    g_presentParams.BackBufferWidth = 1024;
-    g_presentParams.BackBufferHeight = 576;
-    g_presentParams.hDeviceWindow = window;
-    if (FAILED(g_d3dApp->SetDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL))) return;
+    window = MakeOffscreenDevice(1024, 576);
+    if (!window) return;
     GDIPLUS::Initialize();
     for (int i = 0; i < 200; ++i) captions.push_back("Menu line number " + std::to_string(i));
     ready = true;

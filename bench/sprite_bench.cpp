@@ -15,6 +15,7 @@
 #include "platform/gpu/gl_reference_quads.h"
 #include "platform/messages.h"
 #include "platform/video/window.h"
+#include "offscreen_device.h"
 
 namespace {
 
@@ -87,14 +88,8 @@ BENCHMARK(BM_StepSprites);
 
 struct Device {
   Device() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    if (!platform::InitVideo()) return;
-    window = platform::CreateNativeWindow("bench", 256, 256, DefWindowProcA, true);
-    if (!window || !D3D_CreateApplication()) return;
-    g_presentParams = D3DPRESENT_PARAMETERS{};
-    g_presentParams.BackBufferWidth = g_presentParams.BackBufferHeight = 256;
-    g_presentParams.hDeviceWindow = window;
-    if (FAILED(g_d3dApp->SetDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL))) return;
+    window = MakeOffscreenDevice(256, 256);
+    if (!window) return;
     ready = true;
   }
   HWND window = nullptr;
