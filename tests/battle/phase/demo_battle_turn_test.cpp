@@ -6,14 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "../battle_fixture.h"
+#include "../running_battle_fixture.h"
 #include "battle/battle_port.h"
 #include "battle/battle_system.h"
 #include "battle/phase/root_phase.h"
-#include "core/input/di_application.h"
-#include "core/main_window.h"
-#include "core/settings.h"
-#include "core/window_procedure.h"
 #include "gamedata/bt_text.h"
 
 namespace {
@@ -21,35 +17,7 @@ namespace {
 using namespace velmora;
 using namespace velmora::battle;
 
-class BattleDemoTurn : public BattleFixture {
- protected:
-  void SetUp() override {
-    BattleFixture::SetUp();
-    if (IsSkipped()) return;
-    clear_bt_text();  // the staged demo texts
-    saved_app_ = g_diApp;
-    g_diApp = &input_;
-    saved_window_ = g_mainWindow;
-    saved_active_ = WindowProcState().active_window;
-    g_mainWindow = reinterpret_cast<HWND>(0x1234);
-    WindowProcState().active_window = g_mainWindow;
-    saved_settings_ = g_Settings;
-    g_Settings.PauseInactive = 0;
-  }
-  void TearDown() override {
-    g_Settings = saved_settings_;
-    WindowProcState().active_window = saved_active_;
-    g_mainWindow = saved_window_;
-    g_diApp = saved_app_;
-    clear_bt_text();
-    BattleFixture::TearDown();
-  }
-
-  DIApplication input_;
-  DIApplication* saved_app_ = nullptr;
-  HWND saved_window_ = nullptr, saved_active_ = nullptr;
-  Settings saved_settings_;
-};
+using BattleDemoTurn = RunningBattleFixture;
 
 TEST_F(BattleDemoTurn, AFullTurnOfTheFirstBattle) {
   Member(1);
