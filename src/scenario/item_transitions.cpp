@@ -24,6 +24,17 @@ constexpr int kSoundPathKind = 14;
 
 float Lerp(float from, float to, float p) { return from + (to - from) * p; }
 
+// A position or offset transition moves `point` from where it stood at the start (to the
+// target, or by the amount) and keeps `base` with it.
+void MovePoint(ItemTransition& t, float p, bool first, float* point, float* base) {
+  if (first) std::copy_n(point, 2, t.start);
+  for (int i = 0; i < 2; ++i) {
+    const float target = i ? t.y : t.x;
+    point[i] = t.kind == kTransPosition ? Lerp(t.start[i], target, p) : t.start[i] + target * p;
+  }
+  std::copy_n(point, 2, base);
+}
+
 std::uint32_t LerpColour(std::uint32_t from, std::uint32_t to, float p) {
   std::uint32_t out = 0;
   for (int shift = 0; shift < 32; shift += 8) {
@@ -145,15 +156,7 @@ bool AdvanceLayer(ScenarioItem& item, double step) {
       }
       case kTransPosition:
       case kTransOffset:
-        if (first) std::copy_n(l.position, 2, t.start);
-        if (t.kind == kTransPosition) {
-          l.position[0] = Lerp(t.start[0], t.x, p);
-          l.position[1] = Lerp(t.start[1], t.y, p);
-        } else {
-          l.position[0] = t.start[0] + t.x * p;
-          l.position[1] = t.start[1] + t.y * p;
-        }
-        std::copy_n(l.position, 2, l.base);
+        MovePoint(t, p, first, l.position, l.base);
         moved = true;
         break;
       case kTransAlpha:
@@ -235,15 +238,7 @@ bool AdvanceSprite(ScenarioItem& item, double step) {
     switch (t.kind) {
       case kTransPosition:
       case kTransOffset:
-        if (first) std::copy_n(s.offset, 2, t.start);
-        if (t.kind == kTransPosition) {
-          s.offset[0] = Lerp(t.start[0], t.x, p);
-          s.offset[1] = Lerp(t.start[1], t.y, p);
-        } else {
-          s.offset[0] = t.start[0] + t.x * p;
-          s.offset[1] = t.start[1] + t.y * p;
-        }
-        std::copy_n(s.offset, 2, s.base);
+        MovePoint(t, p, first, s.offset, s.base);
         if (t.kind == kTransPosition) SpriteTargetMoved(&s);
         break;
       case kTransAlpha:
