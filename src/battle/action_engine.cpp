@@ -5,11 +5,7 @@
 namespace velmora::battle {
 
 std::mt19937& action_engine() {
-  static std::mt19937 engine = [] {
-    const auto seeds = make_random_seeds();
-    std::seed_seq sequence(seeds.begin(), seeds.end());
-    return std::mt19937(sequence);
-  }();
+  static std::mt19937 engine = make_seeded_engine();
   return engine;
 }
 

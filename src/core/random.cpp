@@ -90,4 +90,10 @@ std::array<std::uint32_t, 256> make_random_seeds() {
   return words;
 }
 
+std::mt19937 make_seeded_engine() {
+  const auto seeds = make_random_seeds();
+  std::seed_seq sequence(seeds.begin(), seeds.end());
+  return std::mt19937(sequence);
+}
+
 }  // namespace velmora

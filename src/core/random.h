@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <random>
 
 class Xorshift128 {
  public:
@@ -52,4 +53,6 @@ namespace velmora {
 // The next 256 words of a private generator seeded on first use; battle engines feed
 // them to their Mersenne-Twister engines as a seed sequence.
 std::array<std::uint32_t, 256> make_random_seeds();
+// A Mersenne-Twister engine seeded with the next make_random_seeds() words.
+std::mt19937 make_seeded_engine();
 }  // namespace velmora

@@ -2,21 +2,13 @@
 
 namespace velmora::battle {
 
-namespace {
-std::mt19937 seeded_engine() {
-  const auto seeds = make_random_seeds();
-  std::seed_seq sequence(seeds.begin(), seeds.end());
-  return std::mt19937(sequence);
-}
-}  // namespace
-
 std::mt19937& think_engine_a() {
-  static std::mt19937 engine = seeded_engine();
+  static std::mt19937 engine = make_seeded_engine();
   return engine;
 }
 
 std::mt19937& think_engine_b() {
-  static std::mt19937 engine = seeded_engine();
+  static std::mt19937 engine = make_seeded_engine();
   return engine;
 }
 

@@ -14,12 +14,6 @@ namespace velmora::battle {
 
 namespace {
 
-std::mt19937 seeded_engine() {
-  const auto seeds = make_random_seeds();
-  std::seed_seq sequence(seeds.begin(), seeds.end());
-  return std::mt19937(sequence);
-}
-
 double uniform(std::mt19937& engine) { return static_cast<double>(engine()) * (1.0 / 4294967296.0); }
 
 std::vector<std::int32_t> skill_ids(const unit_data_t& unit) {
@@ -62,12 +56,12 @@ void pay_experience(user_data_t& party, double exp, result_t& result) {
 }  // namespace
 
 std::mt19937& drop_engine() {
-  static std::mt19937 engine = seeded_engine();
+  static std::mt19937 engine = make_seeded_engine();
   return engine;
 }
 
 std::mt19937& special_item_engine() {
-  static std::mt19937 engine = seeded_engine();
+  static std::mt19937 engine = make_seeded_engine();
   return engine;
 }
 
