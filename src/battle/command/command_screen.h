@@ -8,6 +8,7 @@
 
 #include "battle/command/interrupt_button.h"
 #include "battle/input/input_screen.h"
+#include "core/value/basic_string.h"
 
 namespace velmora::battle {
 
@@ -29,6 +30,26 @@ class pc_command_sub_phase_t : public input_sub_phase_t {
   camera_setting_t default_camera_view();
   // A non-zero code while the screen's grid cursor holds a live unit.
   virtual unsigned cursor_unit_code() { return 0; }
+
+  // The next screens of the chain: each is made with this screen as its opener and parent
+  // and opened below it; the notice takes this screen's place (its opener and parent).
+  // Each answers the screen made, or empty (with "se003") when none could be made.
+  std::shared_ptr<input_sub_phase_t> open_verb();
+  std::shared_ptr<input_sub_phase_t> open_skill();
+  std::shared_ptr<input_sub_phase_t> open_supply();
+  std::shared_ptr<input_sub_phase_t> open_omni();
+  std::shared_ptr<input_sub_phase_t> open_auto();
+  std::shared_ptr<input_sub_phase_t> open_escape();
+  std::shared_ptr<input_sub_phase_t> open_target();
+  std::shared_ptr<input_sub_phase_t> replace_with_notice(const basic_string_t<char>& text);
+
+ protected:
+  // The context a screen opened below this one is made with.
+  screen_context_t child_context();
+  // The context of a screen that takes this one's place.
+  screen_context_t sibling_context();
+
+ public:
 
   pc_command_phase_t* command_phase;
 };
