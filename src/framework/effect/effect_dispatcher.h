@@ -1,6 +1,7 @@
 // Effects by number: the request record that battle, dungeon and script code fill, and the
-// entry points that turn it into effects. Numbers the effect library does not make yet show
-// the marker effect (a small grey puff at the position), so that a missing effect is seen.
+// entry points that turn it into effects through the creators of the effect library
+// (effect_creators.h). Numbers without an effect show the marker effect (a small grey puff at
+// the position), so that a missing effect is seen.
 #pragma once
 
 #include "framework/effect/effect.h"
@@ -20,6 +21,8 @@ struct EffectRequest {
   float param2 = 0;
 };
 
+// Makes the effect of the request's number; returns it where the caller takes it over, else
+// null (the effect then lives in the effect table).
 CEffect* CreateEffect(const EffectRequest& request);
 // Names compared without regard to case: "Twinkle" 10006, "WarpPoint" 10007; any other
 // name asks for number 0.
