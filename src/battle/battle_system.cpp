@@ -171,6 +171,7 @@ void system_t::move_camera_a(const std::shared_ptr<unit_t>&, const camera_settin
 }
 
 void system_t::sweep_opening_camera(double seconds) {
+  framing().drop_override();
   camera_setting_t camera = default_camera();
   const float d = camera.distance;
   camera.distance = raw_grid->zoom == 1.0f ? std::sqrt(d * d * 2.5f) : std::sqrt(d * d * raw_grid->zoom * 2.0f);
@@ -180,16 +181,48 @@ void system_t::sweep_opening_camera(double seconds) {
   move_camera_a(nullptr, camera, std::sqrt(rate / 0.2f));
 }
 
-void system_t::frame_units(const std::vector<std::shared_ptr<unit_t>>& list, int kind) {
+namespace {
+
+// Units as the camera frames them: at half their height.
+std::vector<framed_unit_t> framed_units(const std::vector<std::shared_ptr<unit_t>>& list) {
   std::vector<framed_unit_t> framed;
   for (const auto& unit : list) {
     if (!unit) continue;
     const float half = unit->unit_row.height * unit->unit_row.scale * 0.5f;
     framed.push_back({unit->side, unit->position + D3DXVECTOR3(0, half, 0), unit->alive(), &unit->unit_row});
   }
+  return framed;
+}
+
+}  // namespace
+
+void system_t::frame_units(const std::vector<std::shared_ptr<unit_t>>& list, int kind) {
   camera_framing_t& f = framing();
   f.drop_override();
-  move_camera_a(nullptr, f.camera_for_units(framed, kind, false), std::numeric_limits<float>::quiet_NaN());
+  move_camera_a(nullptr, f.camera_for_units(framed_units(list), kind, false), std::numeric_limits<float>::quiet_NaN());
+}
+
+bool system_t::move_ending_camera(int outcome) {
+  camera_framing_t& f = framing();
+  f.drop_override();
+  camera_setting_t camera;
+  if (outcome == -1) {
+    camera = f.framing_camera(2);
+  } else {
+    std::vector<std::shared_ptr<unit_t>> party;
+    if (raw_units)
+      raw_units->walk([&](const std::shared_ptr<unit_t>& u) {
+        if (u->is_party()) party.push_back(u);
+        return true;
+      });
+    camera = f.camera_for_units(framed_units(party), 1, true);
+    camera.distance *= std::sqrt(0.75f);
+  }
+  const float dx = camera.target_x - scene.camera.target_x, dy = camera.target_y - scene.camera.target_y,
+              dz = camera.target_z - scene.camera.target_z;
+  const bool near = dx * dx + dy * dy + dz * dz <= 10.0f * 10.0f;
+  move_camera_a(nullptr, camera, std::numeric_limits<float>::quiet_NaN());
+  return near;
 }
 
 void system_t::frame_near_column() {

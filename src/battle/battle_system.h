@@ -136,6 +136,9 @@ class system_t : private static_info_preloader_t<common_static_info_t>,
   // column after an advance; both drop the kept camera override.
   void frame_units(const std::vector<std::shared_ptr<unit_t>>& list, int kind) override;
   void frame_near_column() override;
+  // The ending's camera: the party at a closer distance, or the enemy side after a defeat;
+  // true when its target lies within 10 world units of the present one.
+  bool move_ending_camera(int outcome) override;
   // The counters the decrement hides, the kill count with the party's best kill chain, and
   // the turn's reset of effect 2500 (battle_phase_services.cpp).
   void hide_hit_and_kill() override;

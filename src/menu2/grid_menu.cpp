@@ -135,6 +135,10 @@ void CMenu2::SetSize(float w, float h) {
   h_ = h;
   dirty |= kDirtyLayout | kDirtyFrame;
 }
+void CMenu2::SetFont(FontPtr font) {
+  font_ = std::move(font);
+  dirty |= kDirtyLayout | kDirtyFrame;
+}
 void CMenu2::SetRowHeaderWidth(float w) {
   rowHeaderW_ = w;
   dirty |= kDirtyLayout | kDirtyFrame;

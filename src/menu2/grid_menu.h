@@ -81,6 +81,8 @@ class CMenu2 : public CWidget, public CAdvancable {
   void SetCellSize(float width, float height);
   void EnableWrap();
   void SetSize(float w, float h);
+  // The captions' font in place of the toolkit's 20-pixel font (made on first use).
+  void SetFont(FontPtr font);
   void SetRowHeaderWidth(float w);
   void SetColumnHeaderHeight(float h);
 

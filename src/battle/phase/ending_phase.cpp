@@ -3,6 +3,8 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "battle/input/command_host.h"
+#include "battle/input/input_screen.h"
 #include "battle/log_drawer.h"
 #include "battle/phase/later_phases.h"
 #include "battle/phase/turn_phases.h"
@@ -70,6 +72,10 @@ void ending_phase_t::begin(const advancer::advance_context_t&) {
     if (!system.voice_playing()) speak_by_random_unit(units_where(system, true), kClosingSituation);
     if (log) log->push(get_bt_text(kVictoryText).c_str());
   }
+  input_host = command_host_for(system);
+  log_scroll = std::make_shared<log_scroll_t>(system, *input_host);
+  system.core().advancables.add(log_scroll);
+  if (log) log_group = log->acquire_group(0);
 }
 
 void ending_phase_t::step(const advancer::advance_context_t& context) {

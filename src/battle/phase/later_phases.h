@@ -156,6 +156,10 @@ class ending_phase_t : public root_phase_t {
   std::shared_ptr<void> release_next_frame;
   std::vector<std::shared_ptr<float>> fading_enemies;
   std::shared_ptr<int> cursor;
+  // The player may scroll the battle log during the ending; the log shows group 0 meanwhile.
+  std::shared_ptr<command_host_t> input_host;
+  std::shared_ptr<log_scroll_t> log_scroll;
+  std::shared_ptr<int> log_group;
 };
 
 }  // namespace velmora::battle

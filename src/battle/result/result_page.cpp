@@ -1,10 +1,11 @@
-// The default result page: a message menu of the toolkit with one item per line; deciding
-// on it closes the page.
+// The default result page: a message menu of the toolkit with one item per line in the
+// battle's font; deciding on it closes the page.
 #include "battle/result/result_page.h"
 
 #include <memory>
 
 #include "battle/phase/phase_host.h"
+#include "battle/phase/phase_support.h"
 #include "core/audio/music.h"
 #include "core/audio/sound_cache.h"
 #include "menu2/grid_menu.h"
@@ -37,6 +38,9 @@ class menu_page_t : public result_page_t, public std::enable_shared_from_this<me
       menu_->AddCell(CMenu2Item(kMessageFlags, lines[i].c_str(), 0, std::string()));
     }
     menu_->SetCurrentItem(0);
+    // The battle's own 20-point font, and the rows wrapping as in the toolkit's message boxes.
+    menu_->SetFont(get_font(20));
+    menu_->EnableWrap();
     menu_->AutoSize();
   }
   void hide() override {
