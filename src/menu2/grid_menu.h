@@ -97,6 +97,8 @@ class CMenu2 : public CWidget, public CAdvancable {
   SRect GetCellRect(GridT cell);
   float CellWidth() const { return cellWidth_; }
   float RowHeight() const { return rowHeight_; }
+  // The row height asked for with SetCellSize (0: from the font).
+  float RequestedRowHeight() const { return rowH_; }
   SPointF Size() const { return {w_, h_}; }
   SPointF ScrollTarget() const { return target_; }
   SPointF ScrollOffset() const { return offset_; }
@@ -144,6 +146,10 @@ class CMenu2 : public CWidget, public CAdvancable {
   void ResetBalloonSlot();
   void UpdateParts();
   FontPtr GetMenuFont();
+  // The font the cells are measured and drawn with, and its height (rows are 1.2 heights);
+  // an empty font is made from the height when first needed.
+  void SetFont(FontPtr font, float height);
+  float FontHeight() const { return fontHeight_; }
   int State() const;
   // Scroll parts: 0 vertical bar, 1 horizontal bar, 2 arrow up, 3 left, 4 down, 5 right.
   bool PartVisible(int part) const { return partVisible_[part]; }

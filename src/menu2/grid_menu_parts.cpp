@@ -24,6 +24,12 @@ FontPtr CMenu2::GetMenuFont() {
   return font_;
 }
 
+void CMenu2::SetFont(FontPtr font, float height) {
+  font_ = std::move(font);
+  fontHeight_ = height;
+  dirty |= kDirtyLayout | kDirtyFrame;
+}
+
 SDrawContext CMenu2::PartContext(int part) const {
   // Arrow pictures are centred on their place; bars hang from it.
   return SDrawContext(partPos_[part].x, partPos_[part].y, part >= 2 ? frameScale_ : 1.0f);

@@ -1,6 +1,7 @@
 #include "battle/command/auto_escape.h"
 
 #include "battle/input/pc_command_phase.h"
+#include "battle/phase/phase_support.h"
 #include "battle/phase/phase_host.h"
 #include "battle/unit/shuffle.h"
 #include "battle/unit/unit.h"
@@ -11,17 +12,17 @@
 
 namespace velmora::battle {
 
-namespace {
-
-action_record_t action_of(const skill_row_t& row) {
+action_record_t action_from_row(const skill_row_t& row) {
   action_record_t action;
   action.skill = row;
+  action.hp_cost = static_cast<std::int32_t>(row.hp_cost);
+  action.mp_cost = static_cast<std::int32_t>(row.mp_cost);
   const bt_string_t name = display_name(row);
   action.display_name.assign(name.c_str(), name.size());
+  const bt_string_t description = skill_description(row);
+  action.description.assign(description.c_str(), description.size());
   return action;
 }
-
-}  // namespace
 
 std::vector<std::shared_ptr<unit_t>> free_party_units(pc_command_phase_t& phase) {
   std::vector<std::shared_ptr<unit_t>> out;
@@ -60,7 +61,7 @@ bool give_escape_commands(pc_command_phase_t& phase) {
   const std::shared_ptr<unit_t>& runner = units[g_Random.Next() % units.size()];
   if (!phase.begin_command(runner, false)) return false;
   phase.under_edit->verb = 7;
-  phase.under_edit->action = action_of(*escape);
+  phase.under_edit->action = action_from_row(*escape);
   phase.under_edit->target = grid_t{runner->box.x0, runner->box.y0};
   phase.under_edit->area = escape->area;
   phase.commit_command(false);
@@ -69,7 +70,7 @@ bool give_escape_commands(pc_command_phase_t& phase) {
       phase.under_edit.reset();
       phase.subject_cell.reset();
       if (!phase.begin_command(unit, false)) continue;
-      phase.under_edit->action = action_of(*follow);
+      phase.under_edit->action = action_from_row(*follow);
       if (follow->id == 0) continue;
       phase.under_edit->target = {unit->box.x0, unit->box.y0};
       phase.under_edit->area = follow->area;

@@ -5,9 +5,15 @@
 #include <memory>
 #include <vector>
 
+#include "battle/input/pc_command_phase.h"
+
 namespace velmora::battle {
 
 class pc_command_phase_t;
+
+// A skill row as a command's action: the row, no item, its HP and MP costs, its display
+// name and description.
+action_record_t action_from_row(const skill_row_t& row);
 class unit_t;
 
 // Party units that can act and have no command.

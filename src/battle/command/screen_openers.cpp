@@ -1,8 +1,11 @@
 // How one command screen opens the next. The screens of the chain are made here, in one
 // place, so that every screen can open every other without knowing its class.
+#include "battle/command/choice_direct.h"
+#include "battle/command/choice_indirect.h"
 #include "battle/command/command_screen.h"
 #include "battle/input/command_host.h"
 #include "battle/input/pc_command_phase.h"
+#include "framework/debug.h"
 
 namespace velmora::battle {
 
@@ -25,12 +28,30 @@ std::shared_ptr<input_sub_phase_t> refuse(pc_command_sub_phase_t& screen) {
 }  // namespace
 
 std::shared_ptr<input_sub_phase_t> pc_command_sub_phase_t::open_verb() { return refuse(*this); }
-std::shared_ptr<input_sub_phase_t> pc_command_sub_phase_t::open_skill() { return refuse(*this); }
-std::shared_ptr<input_sub_phase_t> pc_command_sub_phase_t::open_supply() { return refuse(*this); }
-std::shared_ptr<input_sub_phase_t> pc_command_sub_phase_t::open_omni() { return refuse(*this); }
+std::shared_ptr<input_sub_phase_t> pc_command_sub_phase_t::open_skill() {
+  auto screen = std::make_shared<pc_choice_skill_t>(child_context());
+  open_child(screen);
+  return screen;
+}
+std::shared_ptr<input_sub_phase_t> pc_command_sub_phase_t::open_supply() {
+  auto screen = std::make_shared<pc_choice_supply_t>(child_context());
+  open_child(screen);
+  return screen;
+}
+// The list of every skill is for developers: developer builds or the developer setting.
+std::shared_ptr<input_sub_phase_t> pc_command_sub_phase_t::open_omni() {
+  if (!debug_t::unlock_allowed()) return refuse(*this);
+  auto screen = std::make_shared<pc_choice_omni_t>(child_context());
+  open_child(screen);
+  return screen;
+}
 std::shared_ptr<input_sub_phase_t> pc_command_sub_phase_t::open_auto() { return refuse(*this); }
 std::shared_ptr<input_sub_phase_t> pc_command_sub_phase_t::open_escape() { return refuse(*this); }
-std::shared_ptr<input_sub_phase_t> pc_command_sub_phase_t::open_target() { return refuse(*this); }
+std::shared_ptr<input_sub_phase_t> pc_command_sub_phase_t::open_target() {
+  auto screen = std::make_shared<pc_choice_indirect_t>(child_context());
+  open_child(screen);
+  return screen;
+}
 std::shared_ptr<input_sub_phase_t> pc_command_sub_phase_t::replace_with_notice(const basic_string_t<char>&) {
   return refuse(*this);
 }

@@ -1,11 +1,17 @@
 #include "battle/input/command_host.h"
 
 #include "battle/battle_system.h"
+#include "battle/phase/phase_host.h"
+#include "battle/unit/unit_manager.h"
+#include "battle/camera/framed_unit.h"
+#include "battle/unit/unit.h"
 #include "core/audio/sound_cache.h"
 #include "core/cursor.h"
 #include "core/input/di_application.h"
 #include "core/view.h"
 #include "framework/renderer/picking.h"
+#include "gamedata/bt_tables.h"
+#include "gamedata/user_data_store.h"
 
 namespace velmora::battle {
 
@@ -13,6 +19,17 @@ namespace {
 
 renderer::orbit_camera_t orbit(const camera_setting_t& c) {
   return {c.target_x, c.target_y, c.target_z, c.yaw, c.pitch, c.distance};
+}
+
+// The usable items of a party record listed in battle, with their stock counts.
+std::vector<std::pair<const item_row_t*, int>> stock_of(user_data_t* party) {
+  std::vector<std::pair<const item_row_t*, int>> stock;
+  if (!party) return stock;
+  std::vector<const item_row_t*> rows;
+  party->get_usable_items(rows);
+  for (const item_row_t* row : rows)
+    stock.emplace_back(row, party->GetItemCount(static_cast<std::uint32_t>(row->id), false));
+  return stock;
 }
 
 // The battle process: its pointer cell, its camera in force and its camera moves.
@@ -28,6 +45,22 @@ class system_command_host_t : public command_host_t {
     return battle_.framing().focus_active() && battle_.framing().camera_override().has_value();
   }
   camera_setting_t framing_camera(int kind) override { return battle_.framing_camera(kind); }
+  std::shared_ptr<grid_cursor_ix> make_grid_cursor(phase_host_t&, grid_cursor_ix::filter_t filter, AREA_ID area,
+                                                   std::int32_t colour) override {
+    return battle_.make_grid_cursor(std::move(filter), area, colour);
+  }
+  std::shared_ptr<int> hold_camera_focus(int n) override { return battle_.hold_camera_focus(n); }
+  camera_setting_t camera_for_units(const std::vector<std::shared_ptr<unit_t>>& units, int kind,
+                                    bool close_up) override {
+    std::vector<framed_unit_t> framed;
+    for (const auto& u : units) {
+      if (!u) continue;
+      const float half = u->unit_row.height * (u->unit_row.scale != 0 ? u->unit_row.scale : 1.0f) * 0.5f;
+      framed.push_back({u->side, u->position + D3DXVECTOR3(0, half, 0), u->alive(), &u->unit_row});
+    }
+    return battle_.framing().camera_for_units(framed, kind, close_up);
+  }
+  std::vector<std::pair<const item_row_t*, int>> item_stock() override { return stock_of(battle_.party.get()); }
   bool auto_battle() override { return battle_.auto_battle != 0; }
   void settle_auto_stop() override {
     if (battle_.auto_battle == 0 || !battle_.auto_stop_requested) return;
@@ -65,9 +98,50 @@ RECT command_host_t::view_rect() { return CurrentView().rect; }
 float command_host_t::view_scale() { return static_cast<float>(CurrentView().scale); }
 
 void command_host_t::play(const char* cue) { sound::play(cue, 1.0f, 0.0f); }
+
+std::shared_ptr<void> command_host_t::push_comment(const std::string& text, bool two_lines) {
+  auto handle = std::make_shared<std::string>(text);
+  auto& list = comments_[two_lines ? 1 : 0];
+  std::erase_if(list, [](const std::weak_ptr<std::string>& w) { return w.expired(); });
+  list.push_back(handle);
+  return handle;
+}
+
+std::string command_host_t::shown_comment(bool two_lines) {
+  auto& list = comments_[two_lines ? 1 : 0];
+  for (auto it = list.rbegin(); it != list.rend(); ++it)
+    if (auto text = it->lock()) return *text;
+  return std::string();
+}
+
+std::shared_ptr<grid_cursor_ix> command_host_t::make_grid_cursor(phase_host_t& battle, grid_cursor_ix::filter_t filter,
+                                                                 AREA_ID area, std::int32_t colour) {
+  grid_manager_t* grid = battle.grid();
+  if (!grid) return nullptr;
+  auto cursor = battle::make_grid_cursor(battle.core().advancables, nullptr, grid, std::move(filter), area, colour);
+  cursor->pick = [this] { return cell_under_mouse(); };
+  unit_manager_t* units = battle.units();
+  cursor->units_in_area = [units](const cell_list_t& cells) {
+    return units ? units->units_in_area(cells) : unit_list_t{};
+  };
+  return cursor;
+}
+
+std::shared_ptr<void> command_host_t::show_expectancy(const std::shared_ptr<unit_t>&, const std::shared_ptr<unit_t>&,
+                                                      const skill_row_t&, int power) {
+  return std::make_shared<int>(power);
+}
+
+void command_host_t::auto_move_pointer(D3DXVECTOR2 point) {
+  MousePointerTarget = POINT{static_cast<LONG>(point.x), static_cast<LONG>(point.y)};
+}
 double command_host_t::now() { return g_diApp ? g_diApp->clock : 0.0; }
 double command_host_t::key_delay() { return g_diApp ? g_diApp->repeatDelay : 0.5; }
 double command_host_t::key_repeat() { return g_diApp ? g_diApp->repeatInterval : 0.1; }
+
+std::vector<std::pair<const item_row_t*, int>> command_host_t::item_stock() {
+  return stock_of(live_user_data().get());
+}
 
 std::shared_ptr<command_host_t> command_host_for(phase_host_t& host) {
   if (auto* own = dynamic_cast<command_host_t*>(&host)) return std::shared_ptr<command_host_t>(own, [](command_host_t*) {});

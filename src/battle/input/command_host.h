@@ -6,9 +6,14 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "battle/grid/grid_cursor.h"
 #include "battle/grid/grid_manager.h"
 #include "framework/core.h"
+#include "gamedata/bt_rows.h"
 #include "platform/gpu/d3dx_math.h"
 
 namespace velmora::battle {
@@ -40,6 +45,21 @@ class command_host_t {
   // The information display of a unit while the pointer rests on it (none yet).
   virtual std::shared_ptr<void> unit_info(const std::shared_ptr<unit_t>&) { return nullptr; }
   virtual void play(const char* cue);
+  // A caption over the battle (one line, or a two-line message) shown while the handle
+  // lives; the newest live one is shown.
+  virtual std::shared_ptr<void> push_comment(const std::string& text, bool two_lines);
+  // The newest live caption of each kind (empty when none).
+  std::string shown_comment(bool two_lines);
+  // The grid cursor of a command screen: the cell under the pointer, the area around it
+  // and the units inside, with the screen's filter; the caller owns it.
+  virtual std::shared_ptr<grid_cursor_ix> make_grid_cursor(phase_host_t& battle, grid_cursor_ix::filter_t filter,
+                                                           AREA_ID area, std::int32_t colour);
+  // The expected result of an action on a unit shown over it while the handle lives.
+  virtual std::shared_ptr<void> show_expectancy(const std::shared_ptr<unit_t>& unit,
+                                                const std::shared_ptr<unit_t>& subject, const skill_row_t& action,
+                                                int power);
+  // The client point the pointer glides to while "CursorAutoMove" is on.
+  virtual void auto_move_pointer(D3DXVECTOR2 point);
   // The automatic battle: whether it is on, and its stop once the player asked for it
   // (the automatic battle is turned off and the request cleared).
   virtual bool auto_battle() { return false; }
@@ -49,8 +69,24 @@ class command_host_t {
   virtual double key_delay();
   virtual double key_repeat();
 
+  // The camera focus held while a target on the enemy side is chosen (a no-op token here).
+  virtual std::shared_ptr<int> hold_camera_focus(int n) { return std::make_shared<int>(n); }
+  // A camera setting framing the units (the camera in force without a battle).
+  virtual camera_setting_t camera_for_units(const std::vector<std::shared_ptr<unit_t>>& units, int kind,
+                                            bool close_up) {
+    (void)units, (void)kind, (void)close_up;
+    return camera_;
+  }
+  // Keeps the battle fog lifted while the token lives.
+  virtual std::shared_ptr<void> lift_fog() { return std::make_shared<int>(0); }
+  // The party's usable items listed in battle with their counts (the party record's stock).
+  virtual std::vector<std::pair<const item_row_t*, int>> item_stock();
+
  protected:
   camera_setting_t camera_;
+
+ private:
+  std::vector<std::weak_ptr<std::string>> comments_[2];
 };
 
 // The host's own command services when it provides them, else those of the battle

@@ -110,6 +110,9 @@ class input_sub_phase_t : public advancer::advancable_t,
   // Moves the camera back to this screen's view when it was slid away; whether it moved.
   bool reset_camera();
   std::shared_ptr<int> camera_token();
+  // The menu in slot 1 shows the help text of the row under its cursor as a caption (a
+  // two-line one when asked), held in slot 0: now, and whenever its cursor moves.
+  void watch_cursor(bool two_lines);
 
   command_host_t& host() const;
   core_t& core() const;

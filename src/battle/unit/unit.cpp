@@ -6,6 +6,7 @@
 #include "battle/grid/grid_manager.h"
 #include "battle/unit/shuffle.h"
 #include "framework/core.h"
+#include "gamedata/bt_tables.h"
 
 namespace velmora::battle {
 
@@ -127,6 +128,14 @@ std::shared_ptr<D3DXCOLOR> unit_t::push_color() {
 std::shared_ptr<CEffect> unit_t::grant_effect(int id, std::shared_ptr<CEffect> effect, D3DXVECTOR3, int) {
   if (effect) effects.emplace_back(id, effect);
   return effect;
+}
+
+skill_row_t unit_t::default_action_row() const {
+  constexpr std::int32_t kGenericAttack = 0x6100000;
+  if (const skill_row_t* row = find_skill_row(kGenericAttack)) return *row;
+  skill_row_t row{};
+  row.id = kGenericAttack;
+  return row;
 }
 
 }  // namespace velmora::battle

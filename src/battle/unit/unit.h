@@ -99,6 +99,13 @@ class unit_t : public std::enable_shared_from_this<unit_t> {
   virtual bool is_engaged() const { return false; }
   // The reach of the unit's own action; 0 without one.
   virtual int action_range() const { return 0; }
+  // The skills the unit can use in battle (its race's skills by level and its lapis skills,
+  // sorted); a unit without a party record has the `skills` list.
+  virtual std::vector<const skill_row_t*> known_skills() const { return skills; }
+  // The ids of the skills the unit has mastered, sorted.
+  virtual std::vector<std::int32_t> mastered_skills() const { return {}; }
+  // The unit's default action: its weapon's attack, or the generic attack.
+  virtual skill_row_t default_action_row() const;
   // A tint (four floats) registered with the model's colour modifiers; detached (kept by
   // nobody but the caller) while the unit has no model.
   std::shared_ptr<D3DXCOLOR> push_color();
@@ -151,6 +158,7 @@ class unit_t : public std::enable_shared_from_this<unit_t> {
   std::int32_t list_index = 0;
   race_row_t race_row{};
   unit_row_t unit_row{};
+  std::vector<const skill_row_t*> skills;
   std::vector<std::weak_ptr<D3DXCOLOR>> colors;
   std::vector<std::pair<int, std::shared_ptr<CEffect>>> effects;
 };

@@ -1,5 +1,7 @@
 #include "battle/unit/unit_kinds.h"
 
+#include <algorithm>
+
 #include "battle/battle_system.h"
 #include "gamedata/bt_tables.h"
 #include "gamedata/game_names.h"
@@ -35,6 +37,28 @@ pc_unit_t::pc_unit_t(system_t& system, std::shared_ptr<unit_data_t> record_in, c
 }
 
 void pc_unit_t::write_back() { record->set_hp_mp(hp, mp); }
+
+std::vector<const skill_row_t*> pc_unit_t::known_skills() const {
+  std::vector<const skill_row_t*> out;
+  record->collect_skills(out, 3, false, true);
+  return out;
+}
+
+std::vector<std::int32_t> pc_unit_t::mastered_skills() const {
+  std::vector<std::int32_t> ids;
+  record->collect_skill_ids(ids, 0x10000001);
+  std::sort(ids.begin(), ids.end());
+  return ids;
+}
+
+skill_row_t pc_unit_t::default_action_row() const {
+  if (const weapon_row_t* weapon = find_weapon_row(static_cast<std::int32_t>(record->weapon()))) {
+    skill_row_t row;
+    make_weapon_skill(row, *weapon);
+    if (row.id != 0) return row;
+  }
+  return unit_t::default_action_row();
+}
 
 en_unit_t::en_unit_t(system_t& system, grid_t cell, const race_row_t& race, const unit_row_t& row,
                      std::int32_t level, std::int32_t wait, bool marked)

@@ -21,6 +21,11 @@ class pc_unit_t : public unit_t {
   // HP, MP and level come from the record.
   pc_unit_t(system_t& system, std::shared_ptr<unit_data_t> record, const race_row_t& race, const unit_row_t& row);
   void write_back() override;
+  // From the record: race skills by level and lapis skills; mastered skills; the weapon's
+  // attack (the generic attack without a weapon).
+  std::vector<const skill_row_t*> known_skills() const override;
+  std::vector<std::int32_t> mastered_skills() const override;
+  skill_row_t default_action_row() const override;
 
   system_t& system;
   std::shared_ptr<unit_data_t> record;

@@ -48,6 +48,8 @@ class input_battle_t : public test_battle_t, public command_host_t {
   bool focus = false;
   bool auto_battle() override { return automatic; }
   bool automatic = false;
+  std::vector<std::pair<const item_row_t*, int>> item_stock() override { return stock; }
+  std::vector<std::pair<const item_row_t*, int>> stock;
 
   mouse_snapshot_t mouse{100.5f, 100.5f, true};
   grid_t cell{0, 0};
