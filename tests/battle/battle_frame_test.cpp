@@ -186,3 +186,34 @@ TEST_F(BattleOffGuard, NoPartyNoHook) {
 }
 
 }  // namespace
+
+namespace {
+
+// A framed view of the enemy side kept as the camera override after its focus is gone.
+void KeepFramedView(velmora::battle::system_t& battle) {
+  std::shared_ptr<int> focus = battle.hold_camera_focus(0);
+  battle.framing_camera(2);
+}
+
+}  // namespace
+
+// The opening's sweep and the ending's camera start from the field's own views, not from a
+// framed view kept from before; the ending tells when its camera barely has to move.
+TEST_F(BattleFrame, TheOpeningAndTheEndingDropTheKeptCameraView) {
+  ASSERT_TRUE(battle::port_initialize(70, 1));
+  system_t& b = *Battle();
+  KeepFramedView(b);
+  ASSERT_TRUE(b.framing().camera_override().has_value());
+  b.sweep_opening_camera(1.0);
+  EXPECT_FALSE(b.framing().camera_override().has_value());
+
+  KeepFramedView(b);
+  const camera_setting_t enemy_side = b.framing_camera(2);
+  b.scene.camera = enemy_side;
+  b.scene.camera.target_x += 40.0f;
+  EXPECT_FALSE(b.move_ending_camera(-1));  // 40 units away
+  EXPECT_FALSE(b.framing().camera_override().has_value());
+  b.scene.camera = enemy_side;
+  b.scene.camera.target_z += 9.0f;
+  EXPECT_TRUE(b.move_ending_camera(-1));  // within 10 units
+}

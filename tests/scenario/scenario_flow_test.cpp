@@ -240,3 +240,45 @@ TEST_F(ScenarioTest, StrictWaitsHoldTheScriptAndAClickCutsAClickableOneShort) {
 }
 
 }  // namespace
+
+namespace {
+
+// A label called from outside (as a battle's ending calls "show_result") while the scenario
+// waits: it runs above the waiting script, which then carries on after its wait, whether
+// it is entered again at once or only once a screen above it has gone.
+const char* kCalledFromOutside = R"(
+  top = function()
+    progress = "waiting"
+    wait()
+    progress = progress .. ", then on"
+    while true do wait() end
+  end,
+  show = function()
+    progress = "shown"
+  end,)";
+
+TEST_F(ScenarioTest, ALabelCalledFromOutsideRunsAboveTheWaitingScriptWhichThenGoesOn) {
+  for (bool screen_above : {false, true}) {
+    SCOPED_TRACE(screen_above);
+    StartScript(kCalledFromOutside);
+    Frame();
+    ASSERT_EQ(Progress(), "waiting");
+    CProcess* screen = screen_above ? new CProcess("battle") : nullptr;
+    ASSERT_TRUE(CallScript(ScriptResourcePath("start").c_str(), "show"));
+    Frame();  // the call's own process runs the label
+    if (screen) {
+      EXPECT_EQ(Progress(), "shown");  // the screen is on top now: the scenario waits
+      Frames(3);
+      EXPECT_EQ(Progress(), "shown");
+      SendProcessToBottom(screen);
+      screen->Release();
+      Frame();
+    }
+    EXPECT_EQ(Progress(), "shown, then on");
+    EXPECT_EQ(GetScriptStack()->frames.size(), 1u);
+    EXPECT_EQ(ScriptErrorCount, 0);
+    ClearScenario();
+  }
+}
+
+}  // namespace

@@ -5,7 +5,9 @@
 #include <algorithm>
 
 #include "../phase/phase_test_battle.h"
+#include "battle/input/input_screen.h"
 #include "battle/phase/later_phases.h"
+#include "gamedata/bt_text.h"
 #include "script/script_vars.h"
 
 namespace {
@@ -141,6 +143,30 @@ TEST_F(EndingPhaseTest, BtlResultIsSetWhenTheDeferredCallRuns) {
   h.battle->context.elapsed = 0.0;
   h.battle->advancables.advance(h.battle->context);
   EXPECT_FALSE(h.battle->current_phase());  // the machine has ended
+}
+
+// During the ending the player may scroll the battle log, which shows group 0 meanwhile;
+// both end with the phase.
+TEST_F(EndingPhaseTest, TheLogScrollsInGroupZeroWhileTheEndingLasts) {
+  auto ending = Start(-1);
+  h.frame(0.0);
+  ASSERT_TRUE(ending->log_scroll);
+  h.frame(0.01);  // added during a pass, it joins on the next
+  bool registered = false;
+  for (const auto& entry : h.battle->advancables.members())
+    registered |= entry.raw == ending->log_scroll.get();
+  EXPECT_TRUE(registered);
+  int group = 99;
+  ASSERT_TRUE(h.battle->log_lines.live_group(&group));
+  EXPECT_EQ(group, 0);
+  EXPECT_EQ(h.battle->log_lines.lines.back(), std::string(get_bt_text(49).c_str()));  // the defeat line
+
+  std::weak_ptr<log_scroll_t> scroll = ending->log_scroll;
+  h.battle->running_phase.reset();
+  ending.reset();
+  h.battle->owned.clear();
+  EXPECT_TRUE(scroll.expired());
+  EXPECT_FALSE(h.battle->log_lines.live_group());
 }
 
 TEST_F(EndingPhaseTest, EnemiesLeftAfterAVictoryFadeOutAndStayHidden) {
