@@ -1,7 +1,9 @@
 // What the battle does for its phases: hiding the hit and kill counters, the kill count
-// with the party's best kill chain, and taking back the effect each turn removes.
+// with the party's best kill chain, taking back the effect each turn removes, and launching
+// preeffects on units.
 #include "battle/battle_presentation.h"
 #include "battle/battle_system.h"
+#include "battle/unit/unit.h"
 #include "gamedata/user_data_store.h"
 
 namespace velmora::battle {
@@ -31,6 +33,11 @@ void system_t::take_effect_2500_from_all() {
     }
     return true;
   });
+}
+
+void system_t::launch_preeffect(int id, unit_t& unit) {
+  const std::shared_ptr<unit_t> self = unit.shared_from_this();
+  effect_table.make_preeffect(id)->launch_between(self, self);
 }
 
 }  // namespace velmora::battle

@@ -144,6 +144,8 @@ class system_t : private static_info_preloader_t<common_static_info_t>,
   void hide_hit_and_kill() override;
   void count_kill() override;
   void take_effect_2500_from_all() override;
+  // A preeffect of the battle's effect table launched with the unit as actor and target.
+  void launch_preeffect(int id, unit_t& unit) override;
   // The end of the phase machine closes the battle as a release does.
   void close_after_machine() override { close_process(); }
 

@@ -32,16 +32,17 @@ class BattlePresentation : public BattleFixture {
 
 TEST(Preeffects, RecordsAndLaunchesStartUnsetWithEmptyLists) {
   preeffect_t p(0x123);
-  EXPECT_EQ(p.effect_id, 0x0FF00123u);
-  EXPECT_TRUE(std::isnan(p.start_time));
-  EXPECT_EQ(p.rate, 1.0f);
+  EXPECT_EQ(p.request.number, 0x0FF00123);
+  EXPECT_TRUE(std::isnan(p.request.target.y));  // position B not set
+  EXPECT_EQ(p.request.scale, 1.0f);
+  EXPECT_EQ(p.request.direction, 0.0f);  // the angle
+  EXPECT_EQ(p.request.time, 0.0);
   EXPECT_TRUE(p.params.empty());
-  for (float t : p.timing) EXPECT_EQ(t, 0.0f);
-  p.start_time = 2.0;
+  p.request.target.y = 2.0f;
   p.params.push_back({1, {1, 2, 3, 4}});
   preeffect_launcher_t launch(p);
-  EXPECT_EQ(launch.record.effect_id, p.effect_id);
-  EXPECT_TRUE(std::isnan(launch.record.start_time));
+  EXPECT_EQ(launch.record.request.number, p.request.number);
+  EXPECT_TRUE(std::isnan(launch.record.request.target.y));
   EXPECT_TRUE(launch.record.params.empty());
 }
 

@@ -11,6 +11,8 @@ namespace velmora::battle {
 
 namespace {
 
+constexpr int kConditionPoison = 10;
+
 void take_rows(unit_t& unit, int side, const race_row_t& race, const unit_row_t& row, std::int32_t level) {
   unit.side = side;
   unit.race_id = race.id;
@@ -34,6 +36,14 @@ pc_unit_t::pc_unit_t(system_t& system, std::shared_ptr<unit_data_t> record_in, c
   max_mp = max.mp;
   hp = record->hp();
   mp = record->mp();
+  // Poison the member carries from outside the battle stays with it: its turns and damage.
+  if (record->poison_turns() != 0 && record->poison_rate() > 0.0f) {
+    condition_instance_t poison;
+    poison.rate = record->poison_rate();
+    poison.turns = record->poison_turns();
+    conditions.add(kConditionPoison, poison);
+    conditions.recompute_mask();
+  }
 }
 
 void pc_unit_t::write_back() { record->set_hp_mp(hp, mp); }

@@ -1,0 +1,68 @@
+// A party member poisoned before the demo's first battle carries the poison into it; the
+// turn's condition phase takes its damage and launches the poison's preeffect, which the
+// effect dispatcher turns into the effect of number 2300 at the member.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "../running_battle_fixture.h"
+#include "battle/battle_port.h"
+#include "battle/battle_system.h"
+#include "battle/unit/unit.h"
+#include "framework/effect/effect.h"
+#include "framework/effect/effect_dispatcher.h"
+#include "gamedata/unit_data.h"
+
+namespace {
+
+using namespace velmora;
+using namespace velmora::battle;
+
+class BattlePoison : public RunningBattleFixture {
+ protected:
+  void SetUp() override {
+    RunningBattleFixture::SetUp();
+    saved_starter_ = core_environment().call_script;
+    core_environment().call_script = [](const char*, const char*) { return true; };
+  }
+  void TearDown() override {
+    core_environment().call_script = saved_starter_;
+    RunningBattleFixture::TearDown();
+  }
+  std::function<bool(const char*, const char*)> saved_starter_;
+};
+
+TEST_F(BattlePoison, ThePoisonedMemberShowsThePoisonEffectWhenItsDamageIsTaken) {
+  if (IsSkipped()) return;
+  Member(1)->administer_poison();
+  Member(2);
+  ASSERT_TRUE(port_initialize(12, 5));
+  port_set_visible(true);
+  port_set_active(true);
+  ASSERT_TRUE(port_run());
+  system_t* b = Battle();
+  ASSERT_NE(b, nullptr);
+  b->AddRef();
+  std::shared_ptr<unit_t> poisoned;
+  for (const auto& u : b->units()->units())
+    if (u->side == 1 && u->conditions.has(10)) poisoned = u;
+  ASSERT_NE(poisoned, nullptr);
+  EXPECT_EQ(poisoned->conditions.find(10)->front().rate, 0.05f);
+  const float hp = poisoned->hp;
+
+  const efEffect::CSmokeTest* shown = nullptr;
+  for (int frame = 0; frame < 60 * 120 && !shown && !b->closed(); ++frame) {
+    b->Update(1.0 / 60.0);
+    for (int i = 0; i < g_effectList.Count() && !shown; ++i)
+      shown = dynamic_cast<const efEffect::CSmokeTest*>(g_effectList.At(i));
+  }
+  ASSERT_NE(shown, nullptr) << "no effect was launched";
+  EXPECT_LT(poisoned->hp, hp);
+  // Between the unit and itself: at the unit, half its body height up.
+  EXPECT_FLOAT_EQ(shown->position.x, poisoned->position.x);
+  EXPECT_FLOAT_EQ(shown->position.z, poisoned->position.z);
+  EXPECT_GT(shown->position.y, poisoned->position.y);
+  b->Release();
+}
+
+}  // namespace

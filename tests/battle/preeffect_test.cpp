@@ -1,0 +1,200 @@
+// The battle's effect table: keys compiled from their steps, requests made by table id and
+// launched for an actor and a target through the effect dispatcher.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "battle/preeffect.h"
+#include "battle/unit/unit.h"
+#include "core/value/binary_value_writer.h"
+#include "framework/effect/effect.h"
+#include "framework/effect/effect_dispatcher.h"
+
+namespace {
+
+using namespace velmora::battle;
+using binary_value::writer_t;
+
+constexpr std::int32_t kKey123 = 0x0FF00123;
+
+std::vector<std::uint8_t> Document() {
+  writer_t w;
+  {
+    writer_t steps = w.begin_member_array("267387171");  // 0x0FF00123
+    auto step = [&](std::initializer_list<float> values, int opcode) {
+      writer_t s = steps.begin_array();
+      s.write_int(opcode);
+      for (float v : values) s.write_float(v);
+    };
+    {
+      writer_t s = steps.begin_array();  // grant id and mode, integers
+      s.write_int(1);
+      s.write_int(26);
+      s.write_int(2);
+    }
+    step({2.5f}, 10);
+    step({45}, 100);
+    {
+      writer_t s = steps.begin_array();
+      s.write_int(112);
+      s.write_int(7);
+    }
+    step({0.5f}, 111);
+    step({0, 1, 1}, 30);
+    {
+      writer_t s = steps.begin_array();  // a1 and a6 of opcode 25 are integers
+      s.write_int(25);
+      s.write_float(1.9f);
+      s.write_float(0);
+      s.write_float(0);
+      s.write_float(0);
+      s.write_float(0.5f);
+      s.write_float(1);
+    }
+    {
+      writer_t s = steps.begin_array();  // a null operand reads as NaN, a text as 0
+      s.write_int(22);
+      s.write_int(0);
+      s.write_string("x");
+      s.write_float(0);
+      s.write_null();
+    }
+    steps.begin_array();      // an empty step is skipped
+    steps.write_string("x");  // so is a step that is no array
+    step({}, 118);
+  }
+  {
+    writer_t steps = w.begin_member_array("267389180");  // 2300 between the units, scaled by height
+    steps.begin_array().write_int(20);
+    writer_t s = steps.begin_array();
+    s.write_int(13);
+    s.write_float(0.5f);
+    s.write_float(9);
+  }
+  {
+    writer_t steps = w.begin_member_array("0");  // no key
+    steps.begin_array().write_int(10);
+  }
+  w.write_string("267387172");
+  w.write_string("not an array");
+  return w.finish();
+}
+
+preeffect_table_t Table() {
+  const std::vector<std::uint8_t> bytes = Document();
+  return preeffect_table_t(bytes.data(), bytes.size());
+}
+
+TEST(PreeffectTable, AKeyCompilesToItsNumberFieldsAndLaunchSteps) {
+  preeffect_table_t table = Table();
+  EXPECT_TRUE(table.loaded);
+  for (int pass = 0; pass < 2; ++pass) {  // the second time from the compiled entry
+    preeffect_t p(0x123);
+    EXPECT_EQ(p.request.number, kKey123);
+    table.compile(p);
+    const EffectRequest& r = p.request;
+    EXPECT_EQ(r.number, 0x123);
+    EXPECT_EQ(p.grant_id, 26);
+    EXPECT_EQ(p.grant_mode, 2);
+    EXPECT_EQ(r.scale, 2.5f);
+    EXPECT_EQ(r.direction, 45.0f);  // the angle
+    std::int32_t value_a;
+    std::memcpy(&value_a, &r.param1, sizeof value_a);
+    EXPECT_EQ(value_a, 7);  // an integer value, bit for bit
+    EXPECT_EQ(r.param2, 0.5f);
+    EXPECT_TRUE(std::isnan(r.target.y));  // position B not set
+    ASSERT_EQ(p.params.size(), 4u);
+    EXPECT_EQ(p.params[0].opcode, 25);  // opcode 25 first, the others in file order
+    EXPECT_EQ(p.params[0].i(1), 1);
+    EXPECT_EQ(p.params[0].i(6), 1);
+    EXPECT_EQ(p.params[0].f(5), 0.5f);
+    EXPECT_EQ(p.params[1].opcode, 30);
+    EXPECT_EQ(p.params[2].opcode, 22);
+    EXPECT_EQ(p.params[2].f(2), 0.0f);
+    EXPECT_TRUE(std::isnan(p.params[2].f(4)));
+    EXPECT_EQ(p.params[3].opcode, 118);
+  }
+}
+
+TEST(PreeffectTable, UnknownKeysAndBadDocumentsLaunchNothing) {
+  preeffect_table_t table = Table();
+  for (std::int32_t id : {0x124, 0x0FFFFF, 0}) {
+    auto p = table.make_preeffect(id);
+    EXPECT_EQ(p->request.number, 0) << id;
+    EXPECT_TRUE(p->params.empty());
+  }
+  const std::uint8_t junk[] = {0xFF, 0x00, 0x13};
+  preeffect_table_t bad(junk, sizeof junk);
+  EXPECT_FALSE(bad.loaded);
+  EXPECT_EQ(bad.make_preeffect(0x123)->request.number, 0);
+  EXPECT_EQ(preeffect_table_t(nullptr, 0).make_preeffect(0x123)->request.number, 0);
+}
+
+TEST(PreeffectTable, TheGivenValueGoesToValueAUnlessNegative) {
+  preeffect_table_t table = Table();
+  EXPECT_EQ(table.make_preeffect(0x123, 2.5)->request.param1, 2.5f);
+  EXPECT_EQ(table.make_preeffect(0x123, -3)->request.param1, 0.0f);
+}
+
+class PreeffectLaunch : public ::testing::Test {
+ protected:
+  void SetUp() override { ResetEffects(); }
+  void TearDown() override { ResetEffects(); }
+  static std::shared_ptr<unit_t> Unit(int side, D3DXVECTOR3 at, float height) {
+    auto u = std::make_shared<unit_t>();
+    u->side = side;
+    u->hp = u->max_hp = 10;
+    u->position = at;
+    u->unit_row.scale = 1;
+    u->unit_row.height = height;
+    u->unit_row.extent = 0.5f;
+    return u;
+  }
+  // The markers standing in the effect table.
+  static std::vector<efEffect::CSmokeTest*> Markers() {
+    std::vector<efEffect::CSmokeTest*> out;
+    for (int i = 0; i < g_effectList.Count(); ++i)
+      if (auto* m = dynamic_cast<efEffect::CSmokeTest*>(g_effectList.At(i))) out.push_back(m);
+    return out;
+  }
+};
+
+TEST_F(PreeffectLaunch, BetweenTheUnitsAtChestHeightAndScaledByTheTarget) {
+  preeffect_table_t table = Table();
+  auto actor = Unit(1, D3DXVECTOR3(-20, 0, 0), 4);
+  auto target = Unit(2, D3DXVECTOR3(0, 0, 0), 6);
+  auto p = table.make_preeffect(2300);
+  ASSERT_EQ(p->request.number, 2300);
+  const D3DXVECTOR3 before = p->request.position;
+  p->launch_between(actor, target);
+  std::vector<efEffect::CSmokeTest*> made = Markers();
+  ASSERT_EQ(made.size(), 1u);
+  // Toward the actor by 0.75 of the target's half width (0.5 x 7.5 cells), at the lower of
+  // half the actor's height and three quarters of the target's.
+  EXPECT_NEAR(made[0]->position.x, -0.75f * 3.75f, 1e-4);
+  EXPECT_NEAR(made[0]->position.y, 2.0f, 1e-5);
+  EXPECT_NEAR(made[0]->position.z, 0.0f, 1e-5);
+  EXPECT_FLOAT_EQ(made[0]->scale, 3.0f);  // half the target's body height
+  EXPECT_EQ(p->request.position, before);  // the request is left as it was
+  EXPECT_EQ(p->request.scale, 1.0f);
+
+  // Without an actor: over the target at half its height; without a target: the scale of
+  // the step's second operand and the request's own position.
+  ResetEffects();
+  p->launch_between(nullptr, target);
+  ASSERT_EQ(Markers().size(), 1u);
+  EXPECT_EQ(Markers()[0]->position, D3DXVECTOR3(0, 3, 0));
+  ResetEffects();
+  p->launch_between(actor, nullptr);
+  ASSERT_EQ(Markers().size(), 1u);
+  EXPECT_EQ(Markers()[0]->position, D3DXVECTOR3(0, 0, 0));
+  EXPECT_FLOAT_EQ(Markers()[0]->scale, 9.0f);
+  // A key that compiles to number 0 launches nothing.
+  ResetEffects();
+  table.make_preeffect(0x124)->launch_between(actor, target);
+  EXPECT_TRUE(Markers().empty());
+}
+
+}  // namespace
