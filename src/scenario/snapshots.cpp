@@ -65,9 +65,50 @@ void CheckSceneStable() {
   if (!waitSeen && stable && (s.forced || !GetSystemFlag(kSystemFlagManualSnapshots))) s.requested = true;
 }
 
+namespace {
+
+// A render-target texture of at least width x height in the format, made once and kept.
+bool EnsureTarget(D3DTexture*& texture, UINT width, UINT height, D3DFORMAT format) {
+  if (texture && texture->texture && texture->imageWidth == width && texture->imageHeight == height &&
+      texture->format == format)
+    return true;
+  ReleaseTexture(texture);
+  if (SUCCEEDED(D3D_CreateTexture(&texture, width, height, D3DUSAGE_RENDERTARGET, format, D3DPOOL_DEFAULT)) &&
+      texture && texture->texture)
+    return true;
+  ReleaseTexture(texture);
+  return false;
+}
+
+// Scales the frame taken last into the canvas (filtered, as the thumbnail shows it).
+bool ScaleSnapshot() {
+  SnapshotState& s = Snapshots();
+  if (!s.scalePending) return s.snapshot != nullptr;
+  s.scalePending = false;
+  if (!s.snapshot || !s.frame || !s.canvas || !g_d3dApp || !g_d3dApp->device) return false;
+  IDirect3DSurface9* from = nullptr;
+  IDirect3DSurface9* top = nullptr;
+  bool ok = SUCCEEDED(s.frame->texture->GetSurfaceLevel(0, &from)) && from &&
+            SUCCEEDED(s.canvas->texture->GetSurfaceLevel(0, &top)) && top;
+  if (ok) {
+    D3DSURFACE_DESC topDesc;
+    top->GetDesc(&topDesc);
+    const RECT source{s.frameRect[0], s.frameRect[1], s.frameRect[2], s.frameRect[3]};
+    const RECT destination{0, 0, static_cast<LONG>(std::min(topDesc.Width, kSnapshotWidth)),
+                           static_cast<LONG>(std::min(topDesc.Height, kSnapshotHeight))};
+    ok = SUCCEEDED(g_d3dApp->device->StretchRect(from, &source, top, &destination, D3DTEXF_LINEAR));
+  }
+  if (from) from->Release();
+  if (top) top->Release();
+  return ok;
+}
+
+}  // namespace
+
 bool CaptureSnapshot() {
   SnapshotState& s = Snapshots();
   ReleaseTexture(s.snapshot);
+  s.scalePending = false;
   if (!g_d3dApp || !g_d3dApp->device) return false;
   if (!s.canvas) {
     if (FAILED(D3D_CreateTexture(&s.canvas, kSnapshotWidth, kSnapshotHeight, D3DUSAGE_RENDERTARGET, D3DFMT_X1R5G5B5,
@@ -82,10 +123,11 @@ bool CaptureSnapshot() {
       }
     }
   }
-  IDirect3DSurface9* top = nullptr;
+  // The frame is copied as it is (same size and format: no filtering); the canvas gets its
+  // scaled picture when a thumbnail is written.
   IDirect3DSurface9* back = nullptr;
-  bool ok = SUCCEEDED(s.canvas->texture->GetSurfaceLevel(0, &top)) && top &&
-            SUCCEEDED(g_d3dApp->device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back)) && back;
+  IDirect3DSurface9* copy = nullptr;
+  bool ok = SUCCEEDED(g_d3dApp->device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back)) && back;
   if (ok) {
     D3DSURFACE_DESC backDesc;
     back->GetDesc(&backDesc);
@@ -94,18 +136,22 @@ bool CaptureSnapshot() {
     source.top = std::max<LONG>(source.top, 0);
     source.right = std::min<LONG>(source.right, static_cast<LONG>(backDesc.Width));
     source.bottom = std::min<LONG>(source.bottom, static_cast<LONG>(backDesc.Height));
-    D3DSURFACE_DESC topDesc;
-    top->GetDesc(&topDesc);
-    const RECT destination{0, 0, static_cast<LONG>(std::min(topDesc.Width, kSnapshotWidth)),
-                           static_cast<LONG>(std::min(topDesc.Height, kSnapshotHeight))};
+    const RECT whole{0, 0, static_cast<LONG>(backDesc.Width), static_cast<LONG>(backDesc.Height)};
     ok = source.right > source.left && source.bottom > source.top &&
-         SUCCEEDED(g_d3dApp->device->StretchRect(back, &source, top, &destination, D3DTEXF_LINEAR));
+         EnsureTarget(s.frame, backDesc.Width, backDesc.Height, backDesc.Format) &&
+         SUCCEEDED(s.frame->texture->GetSurfaceLevel(0, &copy)) && copy &&
+         SUCCEEDED(g_d3dApp->device->StretchRect(back, &whole, copy, &whole, D3DTEXF_NONE));
+    s.frameRect[0] = source.left;
+    s.frameRect[1] = source.top;
+    s.frameRect[2] = source.right;
+    s.frameRect[3] = source.bottom;
   }
   if (back) back->Release();
-  if (top) top->Release();
+  if (copy) copy->Release();
   if (!ok) return false;
   s.snapshot = s.canvas;
   ++s.snapshot->refCount;
+  s.scalePending = true;
   return true;
 }
 
@@ -121,6 +167,7 @@ void ProcessSnapshotRequests() {
     const int slot = s.pendingSlots.back();
     s.pendingSlots.pop_back();
     save::DeleteSaveThumbnail(slot);
+    ScaleSnapshot();
     save::SaveThumbnail(s.snapshot, slot, s.title);
   }
 }
@@ -172,6 +219,7 @@ void SnapshotForSave(bool now) {
 
 bool WriteSnapshotForSlot(int slot) {
   const SnapshotState& s = Snapshots();
+  ScaleSnapshot();
   return save::SaveThumbnail(s.snapshot, slot, s.title) == 0;
 }
 
@@ -182,6 +230,7 @@ void ClearSnapshots() {
   s.title.clear();
   s.text.clear();
   ReleaseTexture(s.snapshot);
+  s.scalePending = false;
   s.pendingSlots.clear();
 }
 
@@ -189,4 +238,6 @@ void ReleaseSnapshotTextures() {
   SnapshotState& s = Snapshots();
   ReleaseTexture(s.snapshot);
   ReleaseTexture(s.canvas);
+  ReleaseTexture(s.frame);
+  s.scalePending = false;
 }

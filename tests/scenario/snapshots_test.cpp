@@ -111,4 +111,29 @@ TEST_F(SnapshotsTest, TheCaptureIsTheDrawnFrameAndPendingSlotsGetTheirThumbnails
   EXPECT_EQ(Snapshots().text, "next");
 }
 
+TEST_F(SnapshotsTest, AThumbnailWrittenLaterShowsTheFrameAsItWasTaken) {
+  // The snapshot keeps the frame it was taken from: what is drawn afterwards does not reach
+  // a thumbnail written from it later.
+  IDirect3DDevice9* device = g_d3dApp->device;
+  const int slot = 105;
+  struct Case {
+    D3DCOLOR taken, later;
+    int channel;  // byte of a BMP pixel (blue, green, red) that must be bright
+  };
+  const Case cases[] = {{0xFFFF0000u, 0xFF0000FFu, 2}, {0xFF0000FFu, 0xFF00FF00u, 0}};
+  for (const Case& c : cases) {
+    ASSERT_TRUE(SUCCEEDED(device->Clear(0, nullptr, D3DCLEAR_TARGET, c.taken, 1.0f, 0)));
+    ASSERT_TRUE(CaptureSnapshot());
+    ASSERT_TRUE(SUCCEEDED(device->Clear(0, nullptr, D3DCLEAR_TARGET, c.later, 1.0f, 0)));
+    ASSERT_TRUE(WriteSnapshotForSlot(slot));
+    save::ThumbnailContent content;
+    ASSERT_TRUE(save::ReadThumbnailFile(save::SlotThumbnailPath(slot).c_str(), slot, &content));
+    ASSERT_EQ(content.bitmap.size(), 54u + 256u * 144u * 4u);
+    const std::size_t middle = 54 + (72u * 256u + 128u) * 4u;
+    for (int k = 0; k < 3; ++k)
+      EXPECT_EQ(content.bitmap[middle + k] > 0x80, k == c.channel) << std::hex << c.taken << " byte " << k;
+    EXPECT_TRUE(save::DeleteSaveThumbnail(slot));
+  }
+}
+
 }  // namespace
