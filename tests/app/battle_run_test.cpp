@@ -54,7 +54,8 @@ TEST(BattleRun, TheStartScriptBuildsAndEndsARandomBattle) {
 
 // The scripted input, one line per event. Frames 5-141 play the opening (three pages, the
 // choice, the message box, the star picked at 140). The battle runs from frame 142 until
-// about frame 560: the party's two turns, the enemies' two turns and the ending with
+// about frame 560: the party's two turns, the enemies' two turns (their think between the
+// turns announces the slimes' charges) and the ending with
 // "show_result". Commands of the party (and the result pages after a victory, which are
 // grid menus dismissed by decide) go between those frames. After the battle Return reads
 // the last page.
@@ -104,6 +105,8 @@ TEST(BattleRun, TheOpeningLeadsIntoTheFirstBattleWhichEndsAndTheScenarioGoesOn) 
                                "battle: made\ttrue\tfalse\tfalse\t-3\r\n", "battle: shown\ttrue\ttrue\r\n",
                                "battle: run\ttrue\r\n", "battle log: " + Cp932(u"味方ターン 1") + "\r\n",
                                "battle log: " + Cp932(u"敵ターン 1") + "\r\n",
+                               // An enemy's think in charge mode announces its charge.
+                               "battle log: [ff8080]" + Cp932(u"スライム[ffffff]は力を溜めている") + "\r\n",
                                "battle log: " + Cp932(u"味方ターン 2") + "\r\n",
                                "battle log: " + Cp932(u"敵ターン 2") + "\r\n",
                                "battle log: " + Cp932(u"全滅した……") + "\r\n", "battle: result\t-1\r\n",
