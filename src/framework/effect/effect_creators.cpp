@@ -7,8 +7,8 @@
 namespace {
 
 CEffect* Marker(const char* creator, const EffectPoint& position, float scale) {
-  LogPrint("effect: %s is not built yet, the marker stands in at (%.2f, %.2f, %.2f)", creator, position.x,
-           position.y, position.z);
+  LogPrint("effect: %s is not built yet, the marker stands in at (%.2f, %.2f, %.2f)", creator, position.x, position.y,
+           position.z);
   return new (std::nothrow) efEffect::CSmokeTest(position, scale, 1.0f);
 }
 
@@ -28,16 +28,32 @@ CEffect* MakeEffect131(const EffectRequest& request) { return Marker(__func__, r
 CEffect* MakeEffect132(const EffectRequest& request) { return Marker(__func__, request.position, request.scale); }
 CEffect* MakeEffect507(const EffectRequest& request) { return Marker(__func__, request.position, request.scale); }
 CEffect* MakeEffect508(const EffectRequest& request) { return Marker(__func__, request.position, request.scale); }
-CEffect* MakeEffect700(const EffectPoint& position, const EffectPoint&, float scale, float, const EffectPoint&) { return Marker(__func__, position, scale); }
-CEffect* MakeEffect701(const EffectPoint& position, const EffectPoint&, float scale, float, float) { return Marker(__func__, position, scale); }
-CEffect* MakeEffect702(const EffectPoint& position, const EffectPoint&, float scale, float, float) { return Marker(__func__, position, scale); }
-CEffect* MakeEffect703(const EffectPoint& position, const EffectPoint&, float scale, float, float) { return Marker(__func__, position, scale); }
-CEffect* MakeEffect704(const EffectPoint& position, const EffectPoint&, float scale, float, int) { return Marker(__func__, position, scale); }
-CEffect* MakeEffect705(const EffectPoint& position, const EffectPoint&, float scale, float, int) { return Marker(__func__, position, scale); }
-CEffect* MakeEffect706(const EffectPoint& position, const EffectPoint&, float scale, float, int) { return Marker(__func__, position, scale); }
+CEffect* MakeEffect700(const EffectPoint& position, const EffectPoint&, float scale, float, const EffectPoint&) {
+  return Marker(__func__, position, scale);
+}
+CEffect* MakeEffect701(const EffectPoint& position, const EffectPoint&, float scale, float, float) {
+  return Marker(__func__, position, scale);
+}
+CEffect* MakeEffect702(const EffectPoint& position, const EffectPoint&, float scale, float, float) {
+  return Marker(__func__, position, scale);
+}
+CEffect* MakeEffect703(const EffectPoint& position, const EffectPoint&, float scale, float, float) {
+  return Marker(__func__, position, scale);
+}
+CEffect* MakeEffect704(const EffectPoint& position, const EffectPoint&, float scale, float, int) {
+  return Marker(__func__, position, scale);
+}
+CEffect* MakeEffect705(const EffectPoint& position, const EffectPoint&, float scale, float, int) {
+  return Marker(__func__, position, scale);
+}
+CEffect* MakeEffect706(const EffectPoint& position, const EffectPoint&, float scale, float, int) {
+  return Marker(__func__, position, scale);
+}
 CEffect* MakeEffect1000(const EffectRequest& request) { return Marker(__func__, request.position, request.scale); }
 CEffect* MakeEffect1001(const EffectRequest& request) { return Marker(__func__, request.position, request.scale); }
-CEffect* MakeEffect1200(const EffectPoint& position, float scale, int, int) { return Marker(__func__, position, scale); }
+CEffect* MakeEffect1200(const EffectPoint& position, float scale, int, int) {
+  return Marker(__func__, position, scale);
+}
 CEffect* MakeEffect1301(const EffectPoint& position, float scale) { return Marker(__func__, position, scale); }
 CEffect* MakeEffect1302(const EffectRequest& request) { return Marker(__func__, request.position, request.scale); }
 CEffect* MakeEffect1400(const EffectRequest& request) { return Marker(__func__, request.position, request.scale); }
@@ -61,12 +77,16 @@ CEffect* MakeEffect13400(const EffectRequest& request) { return Marker(__func__,
 CEffect* MakeEffect13500(const EffectRequest& request) { return Marker(__func__, request.position, request.scale); }
 CEffect* MakeEffect13600(const EffectRequest& request) { return Marker(__func__, request.position, request.scale); }
 CEffect* MakeEffect13716(const EffectRequest& request) { return Marker(__func__, request.position, request.scale); }
-CEffect* MakeEffect13717(const EffectRequest& request, D3DCOLOR, int) { return Marker(__func__, request.position, request.scale); }
+CEffect* MakeEffect13717(const EffectRequest& request, D3DCOLOR, int) {
+  return Marker(__func__, request.position, request.scale);
+}
 CEffect* MakeEffect13719(const EffectRequest& request) { return Marker(__func__, request.position, request.scale); }
 CEffect* MakeEffect13720(const EffectRequest& request) { return Marker(__func__, request.position, request.scale); }
 CEffect* MakeEffect13721(const EffectRequest& request) { return Marker(__func__, request.position, request.scale); }
 CEffect* MakeEffect13722(const EffectRequest& request) { return Marker(__func__, request.position, request.scale); }
-CEffect* SpawnLightningBurst(const EffectRequest& request, bool) { return Marker(__func__, request.position, request.scale); }
+CEffect* SpawnLightningBurst(const EffectRequest& request, bool) {
+  return Marker(__func__, request.position, request.scale);
+}
 CEffect* MakeEffect13725(const EffectRequest& request) { return Marker(__func__, request.position, request.scale); }
 CEffect* MakeEffect13727(const EffectRequest& request) { return Marker(__func__, request.position, request.scale); }
 CEffect* MakeEffect13730(const EffectRequest& request) { return Marker(__func__, request.position, request.scale); }
@@ -85,8 +105,12 @@ CEffect* MakeEffect13742(const EffectRequest& request) { return Marker(__func__,
 CEffect* MakeEffect13744(const EffectRequest& request) { return Marker(__func__, request.position, request.scale); }
 CEffect* MakeEffect13745(const EffectRequest& request) { return Marker(__func__, request.position, request.scale); }
 CEffect* MakeEffect13752(const EffectRequest& request) { return Marker(__func__, request.position, request.scale); }
-CEffect* SpawnSmokePuffs(const EffectPoint& point, D3DCOLOR, float size, float) { return Marker(__func__, point, size); }
-CEffect* MakeEffect13763(const EffectPoint& position, float scale, float, D3DCOLOR) { return Marker(__func__, position, scale); }
+CEffect* SpawnSmokePuffs(const EffectPoint& point, D3DCOLOR, float size, float) {
+  return Marker(__func__, point, size);
+}
+CEffect* MakeEffect13763(const EffectPoint& position, float scale, float, D3DCOLOR) {
+  return Marker(__func__, position, scale);
+}
 CEffect* MakeEffect13770(const EffectRequest& request) { return Marker(__func__, request.position, request.scale); }
 CEffect* MakeEffect13773(const EffectRequest& request) { return Marker(__func__, request.position, request.scale); }
 CEffect* MakeEffect13778(const EffectRequest& request) { return Marker(__func__, request.position, request.scale); }
@@ -94,26 +118,52 @@ CEffect* MakeEffect13782(const EffectRequest& request) { return Marker(__func__,
 CEffect* MakeEffect13812(const EffectRequest& request) { return Marker(__func__, request.position, request.scale); }
 CEffect* MakeEffect13813(const EffectRequest& request) { return Marker(__func__, request.position, request.scale); }
 CEffect* MakeEffect13816(const EffectRequest& request) { return Marker(__func__, request.position, request.scale); }
-CEffect* MakeEffect20470(const EffectPoint& position, const EffectPoint&, float scale, float, float) { return Marker(__func__, position, scale); }
-CEffect* MakeEffect20471(const EffectPoint& position, const EffectPoint&, float scale, float, float) { return Marker(__func__, position, scale); }
-CEffect* MakeEffect20472(const EffectPoint& position, const EffectPoint&, float scale, float, float) { return Marker(__func__, position, scale); }
+CEffect* MakeEffect20470(const EffectPoint& position, const EffectPoint&, float scale, float, float) {
+  return Marker(__func__, position, scale);
+}
+CEffect* MakeEffect20471(const EffectPoint& position, const EffectPoint&, float scale, float, float) {
+  return Marker(__func__, position, scale);
+}
+CEffect* MakeEffect20472(const EffectPoint& position, const EffectPoint&, float scale, float, float) {
+  return Marker(__func__, position, scale);
+}
 CEffect* MakeEffect30010(const EffectRequest& request) { return Marker(__func__, request.position, request.scale); }
 CEffect* MakeEffect200(const EffectRequest& request) { return Marker(__func__, request.position, request.scale); }
 CEffect* MakeEffect201(const EffectRequest& request) { return Marker(__func__, request.position, request.scale); }
-CEffect* MakeEffect300(const EffectPoint& position, float, float scale, float) { return Marker(__func__, position, scale); }
-CEffect* MakeEffect301(const EffectPoint& position, float, float scale, float) { return Marker(__func__, position, scale); }
+CEffect* MakeEffect300(const EffectPoint& position, float, float scale, float) {
+  return Marker(__func__, position, scale);
+}
+CEffect* MakeEffect301(const EffectPoint& position, float, float scale, float) {
+  return Marker(__func__, position, scale);
+}
 CEffect* MakeEffect302(const EffectPoint& position, float, float, float) { return Marker(__func__, position, 1.0f); }
-CEffect* MakeEffect400(const EffectPoint& position, float, float scale, float, int, int, float) { return Marker(__func__, position, scale); }
-CEffect* MakeEffect400(const EffectPoint& position, float, float scale, float, float, int, int, float) { return Marker(__func__, position, scale); }
-CEffect* MakeEffect500(const EffectPoint& position, const EffectPoint&, float scale) { return Marker(__func__, position, scale); }
+CEffect* MakeEffect400(const EffectPoint& position, float, float scale, float, int, int, float) {
+  return Marker(__func__, position, scale);
+}
+CEffect* MakeEffect400(const EffectPoint& position, float, float scale, float, float, int, int, float) {
+  return Marker(__func__, position, scale);
+}
+CEffect* MakeEffect500(const EffectPoint& position, const EffectPoint&, float scale) {
+  return Marker(__func__, position, scale);
+}
 CEffect* MakeEffect501(const EffectPoint& position, float radius) { return Marker(__func__, position, radius); }
 CEffect* MakeEffect501(const EffectPoint& position, float radius, int) { return Marker(__func__, position, radius); }
-CEffect* MakeEffect502(const EffectPoint& position, const EffectPoint&, float scale) { return Marker(__func__, position, scale); }
-CEffect* MakeEffect504(const EffectPoint& position, const EffectPoint&, float scale) { return Marker(__func__, position, scale); }
-CEffect* MakeEffect505(const EffectPoint& position, const EffectPoint&, float scale) { return Marker(__func__, position, scale); }
+CEffect* MakeEffect502(const EffectPoint& position, const EffectPoint&, float scale) {
+  return Marker(__func__, position, scale);
+}
+CEffect* MakeEffect504(const EffectPoint& position, const EffectPoint&, float scale) {
+  return Marker(__func__, position, scale);
+}
+CEffect* MakeEffect505(const EffectPoint& position, const EffectPoint&, float scale) {
+  return Marker(__func__, position, scale);
+}
 CEffect* MakeEffect509(const EffectRequest& request) { return Marker(__func__, request.position, request.scale); }
-CEffect* MakeEffect600(const EffectPoint& position, float, float scale, float, int, int, float) { return Marker(__func__, position, scale); }
-CEffect* MakeEffect600(const EffectPoint& position, float, float scale, float, float, int, int, float) { return Marker(__func__, position, scale); }
+CEffect* MakeEffect600(const EffectPoint& position, float, float scale, float, int, int, float) {
+  return Marker(__func__, position, scale);
+}
+CEffect* MakeEffect600(const EffectPoint& position, float, float scale, float, float, int, int, float) {
+  return Marker(__func__, position, scale);
+}
 CEffect* MakeEffect802(const EffectPoint& position, float scale) { return Marker(__func__, position, scale); }
 CEffect* MakeEffect1100(const EffectPoint& position, float scale) { return Marker(__func__, position, scale); }
 CEffect* MakeEffect1101(const EffectPoint& position, float scale) { return Marker(__func__, position, scale); }
@@ -143,7 +193,9 @@ CEffect* MakeEffect2506(const EffectPoint& position, float scale, int) { return 
 CEffect* MakeEffect2509(const EffectPoint& position, float scale) { return Marker(__func__, position, scale); }
 CEffect* MakeEffect2510(const EffectPoint& position, float scale) { return Marker(__func__, position, scale); }
 CEffect* MakeEffect2512(const EffectRequest& request) { return Marker(__func__, request.position, request.scale); }
-CEffect* MakeEffect10000(const EffectPoint& position, float scale, D3DCOLOR, int) { return Marker(__func__, position, scale); }
+CEffect* MakeEffect10000(const EffectPoint& position, float scale, D3DCOLOR, int) {
+  return Marker(__func__, position, scale);
+}
 CEffect* MakeEffect13706(const EffectRequest& request) { return Marker(__func__, request.position, request.scale); }
 CEffect* MakeEffect13707(const EffectRequest& request) { return Marker(__func__, request.position, request.scale); }
 CEffect* MakeEffect13708(const EffectRequest& request) { return Marker(__func__, request.position, request.scale); }
@@ -164,7 +216,9 @@ CEffect* MakeEffect13772(const EffectRequest& request) { return Marker(__func__,
 CEffect* MakeEffect13775(const EffectRequest& request) { return Marker(__func__, request.position, request.scale); }
 CEffect* MakeEffect13779(const EffectRequest& request) { return Marker(__func__, request.position, request.scale); }
 CEffect* MakeEffect13780(const EffectRequest& request) { return Marker(__func__, request.position, request.scale); }
-CEffect* MakeEffect13781(const EffectPoint& position, float scale, D3DCOLOR) { return Marker(__func__, position, scale); }
+CEffect* MakeEffect13781(const EffectPoint& position, float scale, D3DCOLOR) {
+  return Marker(__func__, position, scale);
+}
 CEffect* MakeEffect13784(const EffectPoint& position, float scale) { return Marker(__func__, position, scale); }
 CEffect* MakeEffect13785(const EffectPoint& position, float scale, int) { return Marker(__func__, position, scale); }
 CEffect* MakeEffect13786(const EffectPoint& position, float scale) { return Marker(__func__, position, scale); }
@@ -174,19 +228,27 @@ CEffect* MakeEffect13789(const EffectPoint& position, float scale) { return Mark
 CEffect* MakeEffect13790(const EffectPoint& position, float scale) { return Marker(__func__, position, scale); }
 CEffect* MakeEffect13791(const EffectPoint& position, float scale) { return Marker(__func__, position, scale); }
 CEffect* MakeEffect13792(const EffectPoint& position, float scale) { return Marker(__func__, position, scale); }
-CEffect* MakeEffect13793(const EffectPoint& position, float, float scale, float) { return Marker(__func__, position, scale); }
+CEffect* MakeEffect13793(const EffectPoint& position, float, float scale, float) {
+  return Marker(__func__, position, scale);
+}
 CEffect* MakeEffect13794(const EffectPoint& position, float, float scale) { return Marker(__func__, position, scale); }
 CEffect* MakeEffect13795(const EffectPoint& position, float, float scale) { return Marker(__func__, position, scale); }
 CEffect* MakeEffect13796(const EffectPoint& position, float, float scale) { return Marker(__func__, position, scale); }
 CEffect* MakeEffect13797(const EffectPoint& position, float, float scale) { return Marker(__func__, position, scale); }
 CEffect* MakeEffect13801(const EffectPoint& position, float scale) { return Marker(__func__, position, scale); }
 CEffect* MakeEffect13802(const EffectPoint& position, float scale) { return Marker(__func__, position, scale); }
-CEffect* MakeEffect13803(const EffectPoint& position, float scale, float, float, float, float, float) { return Marker(__func__, position, scale); }
-CEffect* MakeEffect13803(const EffectPoint& position, float scale, float, float, float, float, float, float) { return Marker(__func__, position, scale); }
+CEffect* MakeEffect13803(const EffectPoint& position, float scale, float, float, float, float, float) {
+  return Marker(__func__, position, scale);
+}
+CEffect* MakeEffect13803(const EffectPoint& position, float scale, float, float, float, float, float, float) {
+  return Marker(__func__, position, scale);
+}
 CEffect* MakeEffect13806(const EffectPoint& position, float scale) { return Marker(__func__, position, scale); }
 CEffect* MakeEffect13809(const EffectPoint& position, float scale) { return Marker(__func__, position, scale); }
 CEffect* MakeEffect13810(const EffectPoint& position, float, float scale) { return Marker(__func__, position, scale); }
-CEffect* MakeEffect13811(const EffectPoint& position, float scale, int, float) { return Marker(__func__, position, scale); }
+CEffect* MakeEffect13811(const EffectPoint& position, float scale, int, float) {
+  return Marker(__func__, position, scale);
+}
 CEffect* MakeEffect13814(const EffectRequest& request) { return Marker(__func__, request.position, request.scale); }
 CEffect* MakeEffect13815(const EffectRequest& request) { return Marker(__func__, request.position, request.scale); }
 CEffect* MakeEffect20010(const EffectPoint& position, float scale) { return Marker(__func__, position, scale); }

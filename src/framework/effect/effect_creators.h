@@ -30,7 +30,8 @@ CEffect* MakeEffect131(const EffectRequest& request);
 CEffect* MakeEffect132(const EffectRequest& request);
 CEffect* MakeEffect507(const EffectRequest& request);
 CEffect* MakeEffect508(const EffectRequest& request);
-CEffect* MakeEffect700(const EffectPoint& position, const EffectPoint& target, float scale, float param1, const EffectPoint& arc);
+CEffect* MakeEffect700(const EffectPoint& position, const EffectPoint& target, float scale, float param1,
+                       const EffectPoint& arc);
 CEffect* MakeEffect701(const EffectPoint& position, const EffectPoint& target, float scale, float param1, float param2);
 CEffect* MakeEffect702(const EffectPoint& position, const EffectPoint& target, float scale, float param1, float param2);
 CEffect* MakeEffect703(const EffectPoint& position, const EffectPoint& target, float scale, float param1, float param2);
@@ -96,9 +97,12 @@ CEffect* MakeEffect13782(const EffectRequest& request);
 CEffect* MakeEffect13812(const EffectRequest& request);
 CEffect* MakeEffect13813(const EffectRequest& request);
 CEffect* MakeEffect13816(const EffectRequest& request);
-CEffect* MakeEffect20470(const EffectPoint& position, const EffectPoint& target, float scale, float param1, float param2);
-CEffect* MakeEffect20471(const EffectPoint& position, const EffectPoint& target, float scale, float param1, float param2);
-CEffect* MakeEffect20472(const EffectPoint& position, const EffectPoint& target, float scale, float param1, float param2);
+CEffect* MakeEffect20470(const EffectPoint& position, const EffectPoint& target, float scale, float param1,
+                         float param2);
+CEffect* MakeEffect20471(const EffectPoint& position, const EffectPoint& target, float scale, float param1,
+                         float param2);
+CEffect* MakeEffect20472(const EffectPoint& position, const EffectPoint& target, float scale, float param1,
+                         float param2);
 CEffect* MakeEffect30010(const EffectRequest& request);
 
 // Skills and status.
@@ -107,9 +111,10 @@ CEffect* MakeEffect201(const EffectRequest& request);
 CEffect* MakeEffect300(const EffectPoint& position, float direction, float scale, float param1);
 CEffect* MakeEffect301(const EffectPoint& position, float direction, float scale, float param1);
 CEffect* MakeEffect302(const EffectPoint& position, float a, float b, float c);
-CEffect* MakeEffect400(const EffectPoint& position, float direction, float scale, float param1, int loud, int big, float reach);
-CEffect* MakeEffect400(const EffectPoint& position, float direction, float scale, float size, float param1, int loud, int big,
+CEffect* MakeEffect400(const EffectPoint& position, float direction, float scale, float param1, int loud, int big,
                        float reach);
+CEffect* MakeEffect400(const EffectPoint& position, float direction, float scale, float size, float param1, int loud,
+                       int big, float reach);
 CEffect* MakeEffect500(const EffectPoint& position, const EffectPoint& target, float scale);
 CEffect* MakeEffect501(const EffectPoint& position, float radius);
 CEffect* MakeEffect501(const EffectPoint& position, float radius, int blue);
@@ -117,9 +122,10 @@ CEffect* MakeEffect502(const EffectPoint& position, const EffectPoint& target, f
 CEffect* MakeEffect504(const EffectPoint& position, const EffectPoint& target, float scale);
 CEffect* MakeEffect505(const EffectPoint& position, const EffectPoint& target, float scale);
 CEffect* MakeEffect509(const EffectRequest& request);
-CEffect* MakeEffect600(const EffectPoint& position, float direction, float scale, float param1, int loud, int big, float reach);
-CEffect* MakeEffect600(const EffectPoint& position, float direction, float scale, float size, float param1, int loud, int big,
+CEffect* MakeEffect600(const EffectPoint& position, float direction, float scale, float param1, int loud, int big,
                        float reach);
+CEffect* MakeEffect600(const EffectPoint& position, float direction, float scale, float size, float param1, int loud,
+                       int big, float reach);
 CEffect* MakeEffect802(const EffectPoint& position, float scale);
 CEffect* MakeEffect1100(const EffectPoint& position, float scale);
 CEffect* MakeEffect1101(const EffectPoint& position, float scale);
@@ -188,7 +194,8 @@ CEffect* MakeEffect13797(const EffectPoint& position, float direction, float sca
 CEffect* MakeEffect13801(const EffectPoint& position, float scale);
 CEffect* MakeEffect13802(const EffectPoint& position, float scale);
 CEffect* MakeEffect13803(const EffectPoint& position, float scale, float a, float b, float c, float d, float e);
-CEffect* MakeEffect13803(const EffectPoint& position, float scale, float size, float a, float b, float c, float d, float e);
+CEffect* MakeEffect13803(const EffectPoint& position, float scale, float size, float a, float b, float c, float d,
+                         float e);
 CEffect* MakeEffect13806(const EffectPoint& position, float scale);
 CEffect* MakeEffect13809(const EffectPoint& position, float scale);
 CEffect* MakeEffect13810(const EffectPoint& position, float direction, float scale);
@@ -267,117 +274,117 @@ CEffect* NewEffect(A... args) {
 
 // Every creator and class the dispatcher reaches: X(member, what the member is bound to,
 // (parameter types)).
-#define VOSTREL_EFFECT_CREATORS(X)                                                                          \
-  X(MakeEffect99, MakeEffect99, (const EffectRequest&))                                                     \
-  X(MakeEffect100, MakeEffect100, (const EffectRequest&))                                                   \
-  X(MakeEffect101, MakeEffect101, (const EffectRequest&))                                                   \
-  X(MakeEffect102, MakeEffect102, (const EffectRequest&))                                                   \
-  X(MakeEffect111, MakeEffect111, (const EffectRequest&))                                                   \
-  X(MakeEffect112, MakeEffect112, (const EffectRequest&))                                                   \
-  X(MakeEffect120, MakeEffect120, (const EffectRequest&))                                                   \
-  X(MakeEffect121, MakeEffect121, (const EffectRequest&))                                                   \
-  X(MakeEffect122, MakeEffect122, (const EffectRequest&))                                                   \
-  X(MakeEffect130, MakeEffect130, (const EffectRequest&))                                                   \
-  X(MakeEffect131, MakeEffect131, (const EffectRequest&))                                                   \
-  X(MakeEffect132, MakeEffect132, (const EffectRequest&))                                                   \
-  X(MakeEffect507, MakeEffect507, (const EffectRequest&))                                                   \
-  X(MakeEffect508, MakeEffect508, (const EffectRequest&))                                                   \
-  X(MakeEffect700, MakeEffect700, (const EffectPoint&, const EffectPoint&, float, float, const EffectPoint&))                  \
-  X(MakeEffect701, MakeEffect701, (const EffectPoint&, const EffectPoint&, float, float, float))                        \
-  X(MakeEffect702, MakeEffect702, (const EffectPoint&, const EffectPoint&, float, float, float))                        \
-  X(MakeEffect703, MakeEffect703, (const EffectPoint&, const EffectPoint&, float, float, float))                        \
-  X(MakeEffect704, MakeEffect704, (const EffectPoint&, const EffectPoint&, float, float, int))                          \
-  X(MakeEffect705, MakeEffect705, (const EffectPoint&, const EffectPoint&, float, float, int))                          \
-  X(MakeEffect706, MakeEffect706, (const EffectPoint&, const EffectPoint&, float, float, int))                          \
-  X(MakeEffect1000, MakeEffect1000, (const EffectRequest&))                                                 \
-  X(MakeEffect1001, MakeEffect1001, (const EffectRequest&))                                                 \
+#define VOSTREL_EFFECT_CREATORS(X)                                                                                \
+  X(MakeEffect99, MakeEffect99, (const EffectRequest&))                                                           \
+  X(MakeEffect100, MakeEffect100, (const EffectRequest&))                                                         \
+  X(MakeEffect101, MakeEffect101, (const EffectRequest&))                                                         \
+  X(MakeEffect102, MakeEffect102, (const EffectRequest&))                                                         \
+  X(MakeEffect111, MakeEffect111, (const EffectRequest&))                                                         \
+  X(MakeEffect112, MakeEffect112, (const EffectRequest&))                                                         \
+  X(MakeEffect120, MakeEffect120, (const EffectRequest&))                                                         \
+  X(MakeEffect121, MakeEffect121, (const EffectRequest&))                                                         \
+  X(MakeEffect122, MakeEffect122, (const EffectRequest&))                                                         \
+  X(MakeEffect130, MakeEffect130, (const EffectRequest&))                                                         \
+  X(MakeEffect131, MakeEffect131, (const EffectRequest&))                                                         \
+  X(MakeEffect132, MakeEffect132, (const EffectRequest&))                                                         \
+  X(MakeEffect507, MakeEffect507, (const EffectRequest&))                                                         \
+  X(MakeEffect508, MakeEffect508, (const EffectRequest&))                                                         \
+  X(MakeEffect700, MakeEffect700, (const EffectPoint&, const EffectPoint&, float, float, const EffectPoint&))     \
+  X(MakeEffect701, MakeEffect701, (const EffectPoint&, const EffectPoint&, float, float, float))                  \
+  X(MakeEffect702, MakeEffect702, (const EffectPoint&, const EffectPoint&, float, float, float))                  \
+  X(MakeEffect703, MakeEffect703, (const EffectPoint&, const EffectPoint&, float, float, float))                  \
+  X(MakeEffect704, MakeEffect704, (const EffectPoint&, const EffectPoint&, float, float, int))                    \
+  X(MakeEffect705, MakeEffect705, (const EffectPoint&, const EffectPoint&, float, float, int))                    \
+  X(MakeEffect706, MakeEffect706, (const EffectPoint&, const EffectPoint&, float, float, int))                    \
+  X(MakeEffect1000, MakeEffect1000, (const EffectRequest&))                                                       \
+  X(MakeEffect1001, MakeEffect1001, (const EffectRequest&))                                                       \
   X(MakeEffect1200, MakeEffect1200, (const EffectPoint&, float, int, int))                                        \
   X(MakeEffect1301, MakeEffect1301, (const EffectPoint&, float))                                                  \
-  X(MakeEffect1302, MakeEffect1302, (const EffectRequest&))                                                 \
-  X(MakeEffect1400, MakeEffect1400, (const EffectRequest&))                                                 \
-  X(MakeEffect1401, MakeEffect1401, (const EffectRequest&))                                                 \
-  X(MakeEffect2000, MakeEffect2000, (const EffectRequest&))                                                 \
-  X(MakeEffect2001, MakeEffect2001, (const EffectRequest&))                                                 \
-  X(MakeEffect2501, MakeEffect2501, (const EffectRequest&))                                                 \
-  X(MakeEffect2508, MakeEffect2508, (const EffectRequest&))                                                 \
-  X(MakeEffect2511, MakeEffect2511, (const EffectRequest&))                                                 \
-  X(MakeEffect2513, MakeEffect2513, (const EffectRequest&))                                                 \
+  X(MakeEffect1302, MakeEffect1302, (const EffectRequest&))                                                       \
+  X(MakeEffect1400, MakeEffect1400, (const EffectRequest&))                                                       \
+  X(MakeEffect1401, MakeEffect1401, (const EffectRequest&))                                                       \
+  X(MakeEffect2000, MakeEffect2000, (const EffectRequest&))                                                       \
+  X(MakeEffect2001, MakeEffect2001, (const EffectRequest&))                                                       \
+  X(MakeEffect2501, MakeEffect2501, (const EffectRequest&))                                                       \
+  X(MakeEffect2508, MakeEffect2508, (const EffectRequest&))                                                       \
+  X(MakeEffect2511, MakeEffect2511, (const EffectRequest&))                                                       \
+  X(MakeEffect2513, MakeEffect2513, (const EffectRequest&))                                                       \
   X(MakeEffect11004, MakeEffect11004, (const EffectPoint&, float))                                                \
   X(MakeEffect11005, MakeEffect11005, (const EffectPoint&, float, bool))                                          \
   X(MakeEffect11006, MakeEffect11006, (const EffectPoint&, float))                                                \
   X(MakeEffect11007, MakeEffect11007, (const EffectPoint&, float, bool))                                          \
-  X(MakeEffect12000, MakeEffect12000, (const EffectRequest&))                                               \
-  X(MakeEffect13203, MakeEffect13203, (const EffectRequest&))                                               \
-  X(MakeEffect13204, MakeEffect13204, (const EffectRequest&))                                               \
-  X(MakeEffect13220, MakeEffect13220, (const EffectRequest&))                                               \
-  X(MakeEffect13300, MakeEffect13300, (const EffectRequest&))                                               \
-  X(MakeEffect13400, MakeEffect13400, (const EffectRequest&))                                               \
-  X(MakeEffect13500, MakeEffect13500, (const EffectRequest&))                                               \
-  X(MakeEffect13600, MakeEffect13600, (const EffectRequest&))                                               \
-  X(MakeEffect13716, MakeEffect13716, (const EffectRequest&))                                               \
-  X(MakeEffect13717, MakeEffect13717, (const EffectRequest&, D3DCOLOR, int))                                \
-  X(MakeEffect13719, MakeEffect13719, (const EffectRequest&))                                               \
-  X(MakeEffect13720, MakeEffect13720, (const EffectRequest&))                                               \
-  X(MakeEffect13721, MakeEffect13721, (const EffectRequest&))                                               \
-  X(MakeEffect13722, MakeEffect13722, (const EffectRequest&))                                               \
-  X(SpawnLightningBurst, SpawnLightningBurst, (const EffectRequest&, bool))                                 \
-  X(MakeEffect13725, MakeEffect13725, (const EffectRequest&))                                               \
-  X(MakeEffect13727, MakeEffect13727, (const EffectRequest&))                                               \
-  X(MakeEffect13730, MakeEffect13730, (const EffectRequest&))                                               \
-  X(MakeEffect13731, MakeEffect13731, (const EffectRequest&))                                               \
-  X(MakeEffect13732, MakeEffect13732, (const EffectRequest&))                                               \
-  X(MakeEffect13733, MakeEffect13733, (const EffectRequest&))                                               \
-  X(MakeEffect13734, MakeEffect13734, (const EffectRequest&))                                               \
-  X(MakeEffect13735, MakeEffect13735, (const EffectRequest&))                                               \
-  X(MakeEffect13736, MakeEffect13736, (const EffectRequest&))                                               \
-  X(MakeEffect13737, MakeEffect13737, (const EffectRequest&))                                               \
-  X(MakeEffect13738, MakeEffect13738, (const EffectRequest&))                                               \
-  X(MakeEffect13739, MakeEffect13739, (const EffectRequest&))                                               \
-  X(MakeEffect13740, MakeEffect13740, (const EffectRequest&))                                               \
-  X(MakeEffect13741, MakeEffect13741, (const EffectRequest&))                                               \
-  X(MakeEffect13742, MakeEffect13742, (const EffectRequest&))                                               \
-  X(MakeEffect13744, MakeEffect13744, (const EffectRequest&))                                               \
-  X(MakeEffect13745, MakeEffect13745, (const EffectRequest&))                                               \
-  X(MakeEffect13752, MakeEffect13752, (const EffectRequest&))                                               \
+  X(MakeEffect12000, MakeEffect12000, (const EffectRequest&))                                                     \
+  X(MakeEffect13203, MakeEffect13203, (const EffectRequest&))                                                     \
+  X(MakeEffect13204, MakeEffect13204, (const EffectRequest&))                                                     \
+  X(MakeEffect13220, MakeEffect13220, (const EffectRequest&))                                                     \
+  X(MakeEffect13300, MakeEffect13300, (const EffectRequest&))                                                     \
+  X(MakeEffect13400, MakeEffect13400, (const EffectRequest&))                                                     \
+  X(MakeEffect13500, MakeEffect13500, (const EffectRequest&))                                                     \
+  X(MakeEffect13600, MakeEffect13600, (const EffectRequest&))                                                     \
+  X(MakeEffect13716, MakeEffect13716, (const EffectRequest&))                                                     \
+  X(MakeEffect13717, MakeEffect13717, (const EffectRequest&, D3DCOLOR, int))                                      \
+  X(MakeEffect13719, MakeEffect13719, (const EffectRequest&))                                                     \
+  X(MakeEffect13720, MakeEffect13720, (const EffectRequest&))                                                     \
+  X(MakeEffect13721, MakeEffect13721, (const EffectRequest&))                                                     \
+  X(MakeEffect13722, MakeEffect13722, (const EffectRequest&))                                                     \
+  X(SpawnLightningBurst, SpawnLightningBurst, (const EffectRequest&, bool))                                       \
+  X(MakeEffect13725, MakeEffect13725, (const EffectRequest&))                                                     \
+  X(MakeEffect13727, MakeEffect13727, (const EffectRequest&))                                                     \
+  X(MakeEffect13730, MakeEffect13730, (const EffectRequest&))                                                     \
+  X(MakeEffect13731, MakeEffect13731, (const EffectRequest&))                                                     \
+  X(MakeEffect13732, MakeEffect13732, (const EffectRequest&))                                                     \
+  X(MakeEffect13733, MakeEffect13733, (const EffectRequest&))                                                     \
+  X(MakeEffect13734, MakeEffect13734, (const EffectRequest&))                                                     \
+  X(MakeEffect13735, MakeEffect13735, (const EffectRequest&))                                                     \
+  X(MakeEffect13736, MakeEffect13736, (const EffectRequest&))                                                     \
+  X(MakeEffect13737, MakeEffect13737, (const EffectRequest&))                                                     \
+  X(MakeEffect13738, MakeEffect13738, (const EffectRequest&))                                                     \
+  X(MakeEffect13739, MakeEffect13739, (const EffectRequest&))                                                     \
+  X(MakeEffect13740, MakeEffect13740, (const EffectRequest&))                                                     \
+  X(MakeEffect13741, MakeEffect13741, (const EffectRequest&))                                                     \
+  X(MakeEffect13742, MakeEffect13742, (const EffectRequest&))                                                     \
+  X(MakeEffect13744, MakeEffect13744, (const EffectRequest&))                                                     \
+  X(MakeEffect13745, MakeEffect13745, (const EffectRequest&))                                                     \
+  X(MakeEffect13752, MakeEffect13752, (const EffectRequest&))                                                     \
   X(SpawnSmokePuffs, SpawnSmokePuffs, (const EffectPoint&, D3DCOLOR, float, float))                               \
   X(MakeEffect13763, MakeEffect13763, (const EffectPoint&, float, float, D3DCOLOR))                               \
-  X(MakeEffect13770, MakeEffect13770, (const EffectRequest&))                                               \
-  X(MakeEffect13773, MakeEffect13773, (const EffectRequest&))                                               \
-  X(MakeEffect13778, MakeEffect13778, (const EffectRequest&))                                               \
-  X(MakeEffect13782, MakeEffect13782, (const EffectRequest&))                                               \
-  X(MakeEffect13812, MakeEffect13812, (const EffectRequest&))                                               \
-  X(MakeEffect13813, MakeEffect13813, (const EffectRequest&))                                               \
-  X(MakeEffect13816, MakeEffect13816, (const EffectRequest&))                                               \
-  X(MakeEffect20470, MakeEffect20470, (const EffectPoint&, const EffectPoint&, float, float, float))                    \
-  X(MakeEffect20471, MakeEffect20471, (const EffectPoint&, const EffectPoint&, float, float, float))                    \
-  X(MakeEffect20472, MakeEffect20472, (const EffectPoint&, const EffectPoint&, float, float, float))                    \
-  X(MakeEffect30010, MakeEffect30010, (const EffectRequest&))                                               \
-  X(MakeEffect200, MakeEffect200, (const EffectRequest&))                                                   \
-  X(MakeEffect201, MakeEffect201, (const EffectRequest&))                                                   \
+  X(MakeEffect13770, MakeEffect13770, (const EffectRequest&))                                                     \
+  X(MakeEffect13773, MakeEffect13773, (const EffectRequest&))                                                     \
+  X(MakeEffect13778, MakeEffect13778, (const EffectRequest&))                                                     \
+  X(MakeEffect13782, MakeEffect13782, (const EffectRequest&))                                                     \
+  X(MakeEffect13812, MakeEffect13812, (const EffectRequest&))                                                     \
+  X(MakeEffect13813, MakeEffect13813, (const EffectRequest&))                                                     \
+  X(MakeEffect13816, MakeEffect13816, (const EffectRequest&))                                                     \
+  X(MakeEffect20470, MakeEffect20470, (const EffectPoint&, const EffectPoint&, float, float, float))              \
+  X(MakeEffect20471, MakeEffect20471, (const EffectPoint&, const EffectPoint&, float, float, float))              \
+  X(MakeEffect20472, MakeEffect20472, (const EffectPoint&, const EffectPoint&, float, float, float))              \
+  X(MakeEffect30010, MakeEffect30010, (const EffectRequest&))                                                     \
+  X(MakeEffect200, MakeEffect200, (const EffectRequest&))                                                         \
+  X(MakeEffect201, MakeEffect201, (const EffectRequest&))                                                         \
   X(MakeEffect300, MakeEffect300, (const EffectPoint&, float, float, float))                                      \
   X(MakeEffect301, MakeEffect301, (const EffectPoint&, float, float, float))                                      \
   X(MakeEffect302, MakeEffect302, (const EffectPoint&, float, float, float))                                      \
   X(MakeEffect400, MakeEffect400, (const EffectPoint&, float, float, float, int, int, float))                     \
   X(MakeEffect400Sized, MakeEffect400, (const EffectPoint&, float, float, float, float, int, int, float))         \
-  X(MakeEffect500, MakeEffect500, (const EffectPoint&, const EffectPoint&, float))                                      \
+  X(MakeEffect500, MakeEffect500, (const EffectPoint&, const EffectPoint&, float))                                \
   X(MakeEffect501, MakeEffect501, (const EffectPoint&, float))                                                    \
   X(MakeEffect501Blue, MakeEffect501, (const EffectPoint&, float, int))                                           \
-  X(MakeEffect502, MakeEffect502, (const EffectPoint&, const EffectPoint&, float))                                      \
-  X(MakeEffect504, MakeEffect504, (const EffectPoint&, const EffectPoint&, float))                                      \
-  X(MakeEffect505, MakeEffect505, (const EffectPoint&, const EffectPoint&, float))                                      \
-  X(MakeEffect509, MakeEffect509, (const EffectRequest&))                                                   \
+  X(MakeEffect502, MakeEffect502, (const EffectPoint&, const EffectPoint&, float))                                \
+  X(MakeEffect504, MakeEffect504, (const EffectPoint&, const EffectPoint&, float))                                \
+  X(MakeEffect505, MakeEffect505, (const EffectPoint&, const EffectPoint&, float))                                \
+  X(MakeEffect509, MakeEffect509, (const EffectRequest&))                                                         \
   X(MakeEffect600, MakeEffect600, (const EffectPoint&, float, float, float, int, int, float))                     \
   X(MakeEffect600Sized, MakeEffect600, (const EffectPoint&, float, float, float, float, int, int, float))         \
   X(MakeEffect802, MakeEffect802, (const EffectPoint&, float))                                                    \
   X(MakeEffect1100, MakeEffect1100, (const EffectPoint&, float))                                                  \
   X(MakeEffect1101, MakeEffect1101, (const EffectPoint&, float))                                                  \
   X(MakeEffect1102, MakeEffect1102, (const EffectPoint&, float))                                                  \
-  X(MakeEffect2100, MakeEffect2100, (const EffectRequest&))                                                 \
-  X(MakeEffect2101, MakeEffect2101, (const EffectRequest&))                                                 \
-  X(MakeEffect2102, MakeEffect2102, (const EffectRequest&))                                                 \
-  X(MakeEffect2103, MakeEffect2103, (const EffectRequest&))                                                 \
-  X(MakeEffect2104, MakeEffect2104, (const EffectRequest&))                                                 \
-  X(MakeEffect2105, MakeEffect2105, (const EffectRequest&))                                                 \
+  X(MakeEffect2100, MakeEffect2100, (const EffectRequest&))                                                       \
+  X(MakeEffect2101, MakeEffect2101, (const EffectRequest&))                                                       \
+  X(MakeEffect2102, MakeEffect2102, (const EffectRequest&))                                                       \
+  X(MakeEffect2103, MakeEffect2103, (const EffectRequest&))                                                       \
+  X(MakeEffect2104, MakeEffect2104, (const EffectRequest&))                                                       \
+  X(MakeEffect2105, MakeEffect2105, (const EffectRequest&))                                                       \
   X(MakeEffect2300, MakeEffect2300, (const EffectPoint&, float))                                                  \
   X(MakeEffect2301, MakeEffect2301, (const EffectPoint&, float))                                                  \
   X(MakeEffect2302, MakeEffect2302, (const EffectPoint&, float))                                                  \
@@ -388,36 +395,36 @@ CEffect* NewEffect(A... args) {
   X(MakeEffect2340, MakeEffect2340, (const EffectPoint&, float))                                                  \
   X(MakeEffect2341, MakeEffect2341, (const EffectPoint&, float))                                                  \
   X(MakeEffect2350, MakeEffect2350, (const EffectPoint&, float))                                                  \
-  X(MakeEffect2500, MakeEffect2500, (const EffectRequest&))                                                 \
+  X(MakeEffect2500, MakeEffect2500, (const EffectRequest&))                                                       \
   X(MakeEffect2502, MakeEffect2502, (const EffectPoint&, float))                                                  \
-  X(MakeEffect2503, MakeEffect2503, (const EffectRequest&))                                                 \
+  X(MakeEffect2503, MakeEffect2503, (const EffectRequest&))                                                       \
   X(MakeEffect2504, MakeEffect2504, (const EffectPoint&, float))                                                  \
   X(MakeEffect2505, MakeEffect2505, (const EffectPoint&, float))                                                  \
   X(MakeEffect2506, MakeEffect2506, (const EffectPoint&, float, int))                                             \
   X(MakeEffect2509, MakeEffect2509, (const EffectPoint&, float))                                                  \
   X(MakeEffect2510, MakeEffect2510, (const EffectPoint&, float))                                                  \
-  X(MakeEffect2512, MakeEffect2512, (const EffectRequest&))                                                 \
+  X(MakeEffect2512, MakeEffect2512, (const EffectRequest&))                                                       \
   X(MakeEffect10000, MakeEffect10000, (const EffectPoint&, float, D3DCOLOR, int))                                 \
-  X(MakeEffect13706, MakeEffect13706, (const EffectRequest&))                                               \
-  X(MakeEffect13707, MakeEffect13707, (const EffectRequest&))                                               \
-  X(MakeEffect13708, MakeEffect13708, (const EffectRequest&))                                               \
-  X(MakeEffect13709, MakeEffect13709, (const EffectRequest&))                                               \
-  X(MakeEffect13710, MakeEffect13710, (const EffectRequest&))                                               \
-  X(MakeEffect13753, MakeEffect13753, (const EffectRequest&))                                               \
-  X(MakeEffect13754, MakeEffect13754, (const EffectRequest&))                                               \
-  X(MakeEffect13755, MakeEffect13755, (const EffectRequest&))                                               \
-  X(MakeEffect13756, MakeEffect13756, (const EffectRequest&))                                               \
-  X(MakeEffect13757, MakeEffect13757, (const EffectRequest&))                                               \
-  X(MakeEffect13758, MakeEffect13758, (const EffectRequest&))                                               \
-  X(MakeEffect13759, MakeEffect13759, (const EffectRequest&))                                               \
-  X(MakeEffect13760, MakeEffect13760, (const EffectRequest&))                                               \
-  X(MakeEffect13761, MakeEffect13761, (const EffectRequest&))                                               \
-  X(MakeEffect13764, MakeEffect13764, (const EffectRequest&))                                               \
-  X(MakeEffect13767, MakeEffect13767, (const EffectRequest&))                                               \
-  X(MakeEffect13772, MakeEffect13772, (const EffectRequest&))                                               \
-  X(MakeEffect13775, MakeEffect13775, (const EffectRequest&))                                               \
-  X(MakeEffect13779, MakeEffect13779, (const EffectRequest&))                                               \
-  X(MakeEffect13780, MakeEffect13780, (const EffectRequest&))                                               \
+  X(MakeEffect13706, MakeEffect13706, (const EffectRequest&))                                                     \
+  X(MakeEffect13707, MakeEffect13707, (const EffectRequest&))                                                     \
+  X(MakeEffect13708, MakeEffect13708, (const EffectRequest&))                                                     \
+  X(MakeEffect13709, MakeEffect13709, (const EffectRequest&))                                                     \
+  X(MakeEffect13710, MakeEffect13710, (const EffectRequest&))                                                     \
+  X(MakeEffect13753, MakeEffect13753, (const EffectRequest&))                                                     \
+  X(MakeEffect13754, MakeEffect13754, (const EffectRequest&))                                                     \
+  X(MakeEffect13755, MakeEffect13755, (const EffectRequest&))                                                     \
+  X(MakeEffect13756, MakeEffect13756, (const EffectRequest&))                                                     \
+  X(MakeEffect13757, MakeEffect13757, (const EffectRequest&))                                                     \
+  X(MakeEffect13758, MakeEffect13758, (const EffectRequest&))                                                     \
+  X(MakeEffect13759, MakeEffect13759, (const EffectRequest&))                                                     \
+  X(MakeEffect13760, MakeEffect13760, (const EffectRequest&))                                                     \
+  X(MakeEffect13761, MakeEffect13761, (const EffectRequest&))                                                     \
+  X(MakeEffect13764, MakeEffect13764, (const EffectRequest&))                                                     \
+  X(MakeEffect13767, MakeEffect13767, (const EffectRequest&))                                                     \
+  X(MakeEffect13772, MakeEffect13772, (const EffectRequest&))                                                     \
+  X(MakeEffect13775, MakeEffect13775, (const EffectRequest&))                                                     \
+  X(MakeEffect13779, MakeEffect13779, (const EffectRequest&))                                                     \
+  X(MakeEffect13780, MakeEffect13780, (const EffectRequest&))                                                     \
   X(MakeEffect13781, MakeEffect13781, (const EffectPoint&, float, D3DCOLOR))                                      \
   X(MakeEffect13784, MakeEffect13784, (const EffectPoint&, float))                                                \
   X(MakeEffect13785, MakeEffect13785, (const EffectPoint&, float, int))                                           \
@@ -436,13 +443,13 @@ CEffect* NewEffect(A... args) {
   X(MakeEffect13801, MakeEffect13801, (const EffectPoint&, float))                                                \
   X(MakeEffect13802, MakeEffect13802, (const EffectPoint&, float))                                                \
   X(MakeEffect13803, MakeEffect13803, (const EffectPoint&, float, float, float, float, float, float))             \
-  X(MakeEffect13803Sized, MakeEffect13803, (const EffectPoint&, float, float, float, float, float, float, float))  \
+  X(MakeEffect13803Sized, MakeEffect13803, (const EffectPoint&, float, float, float, float, float, float, float)) \
   X(MakeEffect13806, MakeEffect13806, (const EffectPoint&, float))                                                \
   X(MakeEffect13809, MakeEffect13809, (const EffectPoint&, float))                                                \
   X(MakeEffect13810, MakeEffect13810, (const EffectPoint&, float, float))                                         \
   X(MakeEffect13811, MakeEffect13811, (const EffectPoint&, float, int, float))                                    \
-  X(MakeEffect13814, MakeEffect13814, (const EffectRequest&))                                               \
-  X(MakeEffect13815, MakeEffect13815, (const EffectRequest&))                                               \
+  X(MakeEffect13814, MakeEffect13814, (const EffectRequest&))                                                     \
+  X(MakeEffect13815, MakeEffect13815, (const EffectRequest&))                                                     \
   X(MakeEffect20010, MakeEffect20010, (const EffectPoint&, float))                                                \
   X(MakeEffect20011, MakeEffect20011, (const EffectPoint&, float))                                                \
   X(MakeEffect20030, MakeEffect20030, (const EffectPoint&, float, int))                                           \
@@ -473,7 +480,7 @@ CEffect* NewEffect(A... args) {
 // What the dispatcher calls: in the running program the creators above (EffectLibrary());
 // a test may hand the dispatcher a set of its own.
 struct EffectCreators {
-#define VOSTREL_EFFECT_CREATOR_MEMBER(member, bound, params) CEffect*(*member) params;
+#define VOSTREL_EFFECT_CREATOR_MEMBER(member, bound, params) CEffect*(*member)params;
   VOSTREL_EFFECT_CREATORS(VOSTREL_EFFECT_CREATOR_MEMBER)
 #undef VOSTREL_EFFECT_CREATOR_MEMBER
   int (*PlaySoundCue)(const char* name, int volume, double delay);
