@@ -250,27 +250,37 @@ TEST_F(DeviceRules, BatchedDrawsKeepTheirOrderTexturesAndStates) {
 }
 
 TEST_F(DeviceRules, StreamedVerticesOutliveTheStreamingBufferWrappingAround) {
-  // Forty-eight user-pointer draws of 700 KB each, never waited for in between, stream
-  // through the device's buffer several times over: each must still draw its own vertices
-  // (one pixel in its own colour; the rest of its triangles are degenerate).
+  // User-pointer draws, never waited for in between, stream through the device's buffer
+  // several times over (and make it grow from its first size, for draws larger than its
+  // halves or faster than the GPU): each must still draw its own vertices (one pixel in its
+  // own colour; the rest of its triangles are degenerate).
+  struct Case {
+    int draws;
+    int bigTriangles, smallTriangles;  // every third draw is big
+  };
+  const Case cases[] = {{48, 8400, 8400}, {600, 300, 300}, {300, 8400, 40}};
   device->SetRenderState(D3DRS_ZENABLE, FALSE);
   device->SetTexture(0, nullptr);
   ASSERT_EQ(device->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1), D3D_OK);
-  constexpr int kDraws = 48, kTriangles = 8400;
-  std::vector<ScreenVertex> v(kTriangles * 3, ScreenVertex{0, 0, 0, 1, 0, 0, 0});
-  auto colour = [](int i) { return 0xFF000000u | static_cast<std::uint32_t>(i * 0x050307 + 0x102030); };
-  for (int i = 0; i < kDraws; ++i) {
-    const float l = static_cast<float>(i % 8) - 0.5f, t = static_cast<float>(i / 8) - 0.5f;
-    const ScreenVertex a{l, t, 0, 1, colour(i), 0, 0}, b{l + 1, t, 0, 1, colour(i), 0, 0},
-        c{l, t + 1, 0, 1, colour(i), 0, 0}, d{l + 1, t + 1, 0, 1, colour(i), 0, 0};
-    v[0] = a, v[1] = b, v[2] = c, v[3] = c, v[4] = b, v[5] = d;
-    // A state change between draws, so that each goes out on its own.
-    device->SetRenderState(D3DRS_FOGCOLOR, static_cast<DWORD>(i));
-    ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, kTriangles, v.data(), sizeof(ScreenVertex)), D3D_OK);
+  auto colour = [](int i) { return 0xFF000000u | ((static_cast<std::uint32_t>(i) * 0x050307u + 0x102030u) & 0xFFFFFFu); };
+  for (const Case& c : cases) {
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+    std::vector<ScreenVertex> v(static_cast<std::size_t>(c.bigTriangles) * 3, ScreenVertex{0, 0, 0, 1, 0, 0, 0});
+    for (int i = 0; i < c.draws; ++i) {
+      const float l = static_cast<float>(i % kWidth) - 0.5f, t = static_cast<float>(i / kWidth) - 0.5f;
+      const ScreenVertex a{l, t, 0, 1, colour(i), 0, 0}, b{l + 1, t, 0, 1, colour(i), 0, 0},
+          cc{l, t + 1, 0, 1, colour(i), 0, 0}, d{l + 1, t + 1, 0, 1, colour(i), 0, 0};
+      v[0] = a, v[1] = b, v[2] = cc, v[3] = cc, v[4] = b, v[5] = d;
+      // A state change between draws, so that each goes out on its own.
+      device->SetRenderState(D3DRS_FOGCOLOR, static_cast<DWORD>(i));
+      const UINT triangles = static_cast<UINT>(i % 3 == 0 ? c.bigTriangles : c.smallTriangles);
+      ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, triangles, v.data(), sizeof(ScreenVertex)), D3D_OK);
+    }
+    auto f = Frame();
+    for (int i = 0; i < c.draws; ++i)
+      EXPECT_EQ(f[static_cast<std::size_t>(i / kWidth) * kWidth + i % kWidth], colour(i))
+          << "case of " << c.draws << " draws, draw " << i;
   }
-  auto f = Frame();
-  for (int i = 0; i < kDraws; ++i)
-    EXPECT_EQ(f[static_cast<std::size_t>(i / 8) * kWidth + i % 8], colour(i)) << "draw " << i;
 }
 
 TEST_F(DeviceRules, ResetIsRefusedWhileADefaultPoolResourceLives) {

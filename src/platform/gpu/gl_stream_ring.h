@@ -1,8 +1,10 @@
 // A GL buffer the user-pointer draws stream their vertices and indices through. Where the
 // context offers persistent mappings the data is copied straight into the buffer's memory,
-// which is never reallocated: the buffer is used in two halves, each written only after
-// the draws that read it last time have finished (a fence per half). Without them every
-// put goes through glBufferSubData and the storage is orphaned when the buffer is full.
+// used in two halves, each written only after the draws that read it last time have
+// finished (a fence per half). The mapped buffer starts small and is replaced by one twice
+// its size, up to the size asked for, when a put does not fit a half or when the half to
+// enter is still being read. Without mappings every put goes through glBufferSubData and
+// the storage is orphaned when the buffer is full.
 #pragma once
 
 #include <cstddef>
@@ -18,7 +20,7 @@ class StreamRing {
   bool Create(GLenum target, std::size_t size);
   void Destroy();
   GLuint Buffer() const { return buffer_; }
-  // The most a single put takes.
+  // The most a single put takes (the ring grows to it when needed).
   std::size_t Capacity() const { return size_ / 2; }
   // Copies `bytes` (at most Capacity()) in and returns their offset, a multiple of `align`.
   // The buffer is left bound to its target.
@@ -27,10 +29,13 @@ class StreamRing {
 
  private:
   void EnterHalf(int half);
+  // Makes a mapped buffer of `bytes` the ring's (the old one is let go); false if unmapped.
+  bool Allocate(std::size_t bytes);
 
   GLenum target_ = GL_ARRAY_BUFFER;
   GLuint buffer_ = 0;
   std::size_t size_ = 0, pos_ = 0;
+  std::size_t live_ = 0;  // the size of the buffer now
   std::uint8_t* mapped_ = nullptr;
   int half_ = 0;  // the half the last put went into
   GLsync fences_[2] = {};
