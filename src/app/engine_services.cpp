@@ -363,6 +363,10 @@ int RunProgram(int argc, char** argv) {
   }
   CurrentCommandLine() = cl;
   if (cl.frames >= 0) {
+    // Nobody answers questions in a run that ends by itself: a box or dialog would hold it for
+    // ever. They take their default answers (logged), and the first-run network question is
+    // left for a start that has a player.
+    platform::SetUnattendedRun(true);
     // An automated run plays the same every time: the clock moves on one 60th of a second a
     // frame whatever the machine's load, and the random numbers start from a fixed seed.
     UseFrameClock(1.0 / 60.0);
@@ -374,6 +378,7 @@ int RunProgram(int argc, char** argv) {
   EngineServices services;
   const int code = RunStartupSequence(services);
   StopQuitSignalWatcher();
+  platform::SetUnattendedRun(false);
   if (code) std::fprintf(stderr, "vostrel: %s\n", services.Failure().c_str());
   return code;
 }

@@ -14,8 +14,11 @@ namespace platform {
 bool InitVideo();
 void ShutdownVideo();
 // True when a person can see and answer windows (a real display, not the offscreen
-// or dummy video driver).
+// or dummy video driver, and not an unattended run).
 bool HasInteractiveDisplay();
+// An unattended run (a run limited to a number of frames) shows its window but asks
+// nobody anything: message boxes and dialogs take their default answers as without a display.
+void SetUnattendedRun(bool unattended);
 void GetDesktopSize(int* width, int* height);
 
 // Creates the main window with a client area of the given size and the given style

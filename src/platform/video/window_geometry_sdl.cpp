@@ -48,9 +48,30 @@ void ApplyRect(NativeWindow& n) {
   const RECT& r = n.frame.rect;
   SDL_SetWindowSize(n.sdl, std::max<LONG>(r.right - r.left, 1), std::max<LONG>(r.bottom - r.top, 1));
   SDL_SetWindowPosition(n.sdl, r.left, r.top);
+  n.placement_pending = !DecorationsKnown(n);
+  n.placement = POINT{r.left, r.top};
 }
 
 }  // namespace
+
+bool DecorationsKnown(const NativeWindow& n) {
+  if (SDL_GetWindowFlags(n.sdl) & SDL_WINDOW_BORDERLESS) return true;
+  int top = 0, left = 0, bottom = 0, right = 0;
+  if (SDL_GetWindowBordersSize(n.sdl, &top, &left, &bottom, &right) != 0) return true;
+  return top != 0 || left != 0 || bottom != 0 || right != 0;
+}
+
+void SettlePendingPlacements() {
+  for (HWND hwnd : FramedWindows()) {
+    NativeWindow& n = *NativeOf(hwnd);
+    if (!n.placement_pending || n.frame.fullscreen || (SDL_GetWindowFlags(n.sdl) & SDL_WINDOW_HIDDEN)) continue;
+    if (!DecorationsKnown(n)) continue;
+    n.placement_pending = false;
+    SDL_SetWindowPosition(n.sdl, n.placement.x, n.placement.y);
+    RECT& r = n.frame.rect;
+    r = RECT{n.placement.x, n.placement.y, n.placement.x + (r.right - r.left), n.placement.y + (r.bottom - r.top)};
+  }
+}
 
 bool SetWindowFullscreen(HWND window, bool fullscreen, int width, int height) {
   NativeWindow* n = NativeOf(window);

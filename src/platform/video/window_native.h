@@ -11,9 +11,21 @@ namespace platform {
 struct NativeWindow {
   SDL_Window* sdl = nullptr;
   WindowFrame frame;
+  // A position asked for while the window manager had not yet told the sizes of its
+  // decorations (a hidden window, or one just back from full screen): SDL then places the
+  // decorations' corner there and the picture lands lower by the title bar. It is asked for
+  // again once the sizes are known.
+  bool placement_pending = false;
+  POINT placement{};
 };
 
 NativeWindow* NativeOf(HWND window);
+
+// Whether the window manager's decoration sizes are known for a decorated window (always
+// true for a window without decorations or a video driver without a window manager).
+bool DecorationsKnown(const NativeWindow& native);
+// Places again the windows whose position was asked for before their decorations were known.
+void SettlePendingPlacements();
 
 // DefWindowProcA of the windows: system commands and the menu bar keys and clicks.
 LRESULT WindowDefaultProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -18,6 +18,7 @@ namespace platform {
 namespace {
 
 bool g_video_started = false;
+bool g_unattended = false;
 Uint32 g_wake_event = 0;
 std::map<Uint32, HWND> g_by_id;  // SDL window id → handle
 std::map<HWND, NativeWindow> g_native;
@@ -199,6 +200,7 @@ void PumpEvents(int timeout_ms) {
   }
   while (SDL_PollEvent(&e))
     if (e.type != g_wake_event) Translate(e);
+  SettlePendingPlacements();
 }
 
 void Wake() {
@@ -261,7 +263,10 @@ void ShutdownVideo() {
   g_video_started = false;
 }
 
+void SetUnattendedRun(bool unattended) { g_unattended = unattended; }
+
 bool HasInteractiveDisplay() {
+  if (g_unattended) return false;
   const char* driver = g_video_started ? SDL_GetCurrentVideoDriver() : SDL_getenv("SDL_VIDEODRIVER");
   if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) return false;
   return SDL_getenv("DISPLAY") != nullptr || SDL_getenv("WAYLAND_DISPLAY") != nullptr;

@@ -1,0 +1,145 @@
+// The framed window under a real window manager (Xvfb with openbox): the position stored at
+// a quit is where the next start puts the picture, so the window does not wander down by the
+// title bar's height from one start to the next. Skipped where either program is missing.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "core/registry.h"
+#include "game_run.h"
+#include "platform/settings_store.h"
+#include "platform/win_types.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool Installed(const char* program) {
+  return std::system(("command -v " + std::string(program) + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// Polls until the file exists and holds `text`, for at most `seconds`.
+bool WaitForText(const fs::path& file, const std::string& text, int seconds) {
+  for (int i = 0; i < seconds * 20; ++i) {
+    if (fs::exists(file) && ScratchFolder::Read(file.string()).find(text) != std::string::npos) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+// An X server of its own, with openbox managing it when asked; both end with the object.
+class Desktop {
+ public:
+  Desktop(const fs::path& home, bool window_manager) : home_(home) {
+    fs::create_directories(home / "wm");
+    const std::string display_file = (home / "display.txt").string();
+    std::system(("Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>" + display_file +
+                 " >/dev/null 2>&1 </dev/null & echo $! >" + (home / "xvfb.pid").string())
+                    .c_str());
+    if (!WaitForText(display_file, "\n", 20)) return;
+    display_ = ":" + std::to_string(std::atoi(ScratchFolder::Read(display_file).c_str()));
+    if (!window_manager) {
+      ready_ = true;
+      return;
+    }
+    const std::string ready = (home / "wm-ready").string();
+    std::system(("HOME=" + (home / "wm").string() + " XDG_CONFIG_HOME=" + (home / "wm").string() +
+                 " XDG_CACHE_HOME=" + (home / "wm").string() + " DISPLAY=" + display_ +
+                 " openbox --startup 'touch " + ready + "' >/dev/null 2>&1 </dev/null & echo $! >" +
+                 (home / "wm.pid").string())
+                    .c_str());
+    ready_ = WaitForText(ready, "", 20);
+  }
+  ~Desktop() {
+    for (const char* pid : {"wm.pid", "xvfb.pid"}) {
+      std::string text = ScratchFolder::Read((home_ / pid).string());
+      if (std::atoi(text.c_str()) > 0) std::system(("kill " + std::to_string(std::atoi(text.c_str()))).c_str());
+    }
+  }
+  bool Ready() const { return ready_; }
+  const std::string& Display() const { return display_; }
+
+ private:
+  fs::path home_;
+  std::string display_;
+  bool ready_ = false;
+};
+
+// Starts the game on the display, lets it settle, then quits it the way Ctrl+C does (a normal
+// quit that stores the window's rectangle). The exit status, or -1.
+int PlayAndQuit(const GameRun& run) {
+  fs::remove(run.LogPath());
+  const std::string pid = (run.home / "game.pid").string();
+  std::system(("timeout -s KILL 120 env " + run.Command("") + " & echo $! >" + pid).c_str());
+  const bool started = WaitForText(run.LogPath(), "_global: initialized", 60);
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  const std::string game = std::to_string(std::atoi(ScratchFolder::Read(pid).c_str()));
+  // The recorded process is `timeout`; the game is its child.
+  std::system(("pkill -TERM -P " + game).c_str());
+  for (int i = 0; i < 600 && std::system(("kill -0 " + game + " 2>/dev/null").c_str()) == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  return started ? 0 : -1;
+}
+
+RECT StoredWindowRect(const GameRun& run) {
+  auto& store = platform::SettingsStore::Instance();
+  store.SetFolder((run.home / "config/PellumorWorks/Vostrel").string());
+  RECT r{-1, -1, -1, -1};
+  ReadRegistryValue("main", "WindowRect", &r, sizeof r);
+  store.SetFolder("");
+  return r;
+}
+
+TEST(WindowManagerRun, TheWindowComesBackWhereItWasLeft) {
+  if (!Installed("Xvfb") || !Installed("openbox")) GTEST_SKIP() << "Xvfb or openbox is not installed";
+  ScratchFolder scratch;
+  Desktop desktop(scratch.path() / "desktop", true);
+  ASSERT_TRUE(desktop.Ready()) << "the X server or the window manager did not start";
+
+  GameRun run{scratch.path() / "game", "SDL_VIDEODRIVER=x11 DISPLAY=" + desktop.Display() + " "};
+  {
+    // The first-run network question is answered already, as a player would have.
+    auto& store = platform::SettingsStore::Instance();
+    store.SetFolder((run.home / "config/PellumorWorks/Vostrel").string());
+    const DWORD no = 0;
+    ASSERT_TRUE(WriteRegistryValue("main", "ConnectNetwork", REG_DWORD, &no, 4));
+    ASSERT_TRUE(WriteRegistryValue("main", "AutoUpdate", REG_DWORD, &no, 4));
+    store.SetFolder("");
+  }
+
+  // The first start centres the window (1024 × 576 and the 20-pixel menu bar) on the screen.
+  ASSERT_EQ(PlayAndQuit(run), 0) << run.Log() << run.Err();
+  const RECT first = StoredWindowRect(run);
+  EXPECT_EQ(first.left, (1600 - 1024) / 2);
+  EXPECT_EQ(first.top, (1000 - 596) / 2);
+  EXPECT_EQ(first.right - first.left, 1024);
+  EXPECT_EQ(first.bottom - first.top, 596);
+
+  // The next starts put it back where it was.
+  for (int start = 2; start <= 3; ++start) {
+    ASSERT_EQ(PlayAndQuit(run), 0) << run.Log() << run.Err();
+    const RECT again = StoredWindowRect(run);
+    EXPECT_EQ(again.left, first.left) << "start " << start;
+    EXPECT_EQ(again.top, first.top) << "start " << start;
+  }
+}
+
+// A run limited to a number of frames on a real display asks nobody anything: it ends by
+// itself, and the first-run network question is neither answered nor stored.
+TEST(WindowManagerRun, AnUnattendedRunOnADisplayAsksNothing) {
+  if (!Installed("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+  ScratchFolder scratch;
+  Desktop desktop(scratch.path() / "desktop", false);
+  ASSERT_TRUE(desktop.Ready()) << "the X server did not start";
+  GameRun run{scratch.path() / "game", "SDL_VIDEODRIVER=x11 DISPLAY=" + desktop.Display() + " "};
+  ASSERT_EQ(std::system(("timeout -s KILL 120 env " + run.Command("--frames 5")).c_str()), 0) << run.Log() << run.Err();
+  auto& store = platform::SettingsStore::Instance();
+  store.SetFolder((run.home / "config/PellumorWorks/Vostrel").string());
+  EXPECT_FALSE(store.HasValue("main", "ConnectNetwork"));
+  store.SetFolder("");
+}
+
+}  // namespace
