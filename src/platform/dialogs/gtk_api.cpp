@@ -19,7 +19,7 @@ bool g_loaded = false;
 bool LoadGtk() {
   static std::once_flag once;
   std::call_once(once, [] {
-    static SharedLibraries libraries;
+    static SharedLibraries libraries(SharedLibraries::Lifetime::kProcess);
     bool ok = libraries.Open({"libgtk-3.so.0"});
 #define VOSTREL_GTK_BIND(name) ok = ok && libraries.Bind(g_gtk.name, #name);
     VOSTREL_GTK_ENTRY_POINTS(VOSTREL_GTK_BIND)

@@ -34,7 +34,7 @@ const ListApi* Api() {
   static std::once_flag once;
   std::call_once(once, [] {
     if (!EnsureGtk()) return;
-    static SharedLibraries libraries;
+    static SharedLibraries libraries(SharedLibraries::Lifetime::kProcess);
     ok = libraries.Open({"libgtk-3.so.0"});
 #define VOSTREL_LIST_BIND(name) ok = ok && libraries.Bind(api.name, #name);
     VOSTREL_LIST_ENTRY_POINTS(VOSTREL_LIST_BIND)

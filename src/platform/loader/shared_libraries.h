@@ -11,14 +11,19 @@ namespace platform {
 
 class SharedLibraries {
  public:
-  SharedLibraries() = default;
+  // Whether the libraries are unloaded when the object goes. Toolkits such as GTK start
+  // threads of their own that run on until the process ends, so what a feature keeps for
+  // the whole run stays mapped to the end (unloading them at exit crashes those threads).
+  enum class Lifetime { kObject, kProcess };
+
+  explicit SharedLibraries(Lifetime lifetime = Lifetime::kObject) : lifetime_(lifetime) {}
   ~SharedLibraries();
   SharedLibraries(const SharedLibraries&) = delete;
   SharedLibraries& operator=(const SharedLibraries&) = delete;
 
   // Opens every library of the list (by file name, searched as the system searches them);
   // false, with the reason in problem(), unless all opened. The libraries stay open until
-  // the object goes.
+  // the object goes (or, with Lifetime::kProcess, until the process ends).
   bool Open(std::initializer_list<std::string> names);
   // The address of an entry point in any of the opened libraries, or null.
   void* Find(const char* name) const;
@@ -32,6 +37,7 @@ class SharedLibraries {
   const std::string& problem() const { return problem_; }
 
  private:
+  Lifetime lifetime_;
   std::vector<void*> handles_;
   std::string problem_;
 };

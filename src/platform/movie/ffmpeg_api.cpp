@@ -21,7 +21,7 @@ std::string SharedName(const char* base, int major) { return std::string(base) +
 bool LoadFfmpeg(std::string* problem) {
   static std::once_flag once;
   std::call_once(once, [] {
-    static SharedLibraries libraries;
+    static SharedLibraries libraries(SharedLibraries::Lifetime::kProcess);
     bool ok = libraries.Open({SharedName("libavutil", LIBAVUTIL_VERSION_MAJOR),
                               SharedName("libavcodec", LIBAVCODEC_VERSION_MAJOR),
                               SharedName("libavformat", LIBAVFORMAT_VERSION_MAJOR),
