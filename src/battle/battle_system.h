@@ -146,6 +146,9 @@ class system_t : private static_info_preloader_t<common_static_info_t>,
   void take_effect_2500_from_all() override;
   // A preeffect of the battle's effect table launched with the unit as actor and target.
   void launch_preeffect(int id, unit_t& unit) override;
+  // The effect of a key of the effect table at the unit's mid-height, attached to the unit
+  // under the grant id with the grant mode (a charge).
+  void launch_unit_effect(int key, unit_t& unit, std::uint32_t random, int grant_id, int grant_mode) override;
   // The end of the phase machine closes the battle as a release does.
   void close_after_machine() override { close_process(); }
 

@@ -1,6 +1,7 @@
-// A party member poisoned before the demo's first battle carries the poison into it; the
-// turn's condition phase takes its damage and launches the poison's preeffect, which the
-// effect dispatcher turns into the effect of number 2300 at the member.
+// Effects the demo's first battle launches on its units through the effect dispatcher: a
+// party member poisoned before the battle carries the poison into it, and the turn's
+// condition phase takes its damage and launches the poison's preeffect (effect 2300 at the
+// member); a slime's charge launches effect 1001 and attaches it to the slime.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -18,7 +19,7 @@ namespace {
 using namespace velmora;
 using namespace velmora::battle;
 
-class BattlePoison : public RunningBattleFixture {
+class BattleUnitEffects : public RunningBattleFixture {
  protected:
   void SetUp() override {
     RunningBattleFixture::SetUp();
@@ -32,7 +33,7 @@ class BattlePoison : public RunningBattleFixture {
   std::function<bool(const char*, const char*)> saved_starter_;
 };
 
-TEST_F(BattlePoison, ThePoisonedMemberShowsThePoisonEffectWhenItsDamageIsTaken) {
+TEST_F(BattleUnitEffects, ThePoisonedMemberShowsThePoisonEffectWhenItsDamageIsTaken) {
   if (IsSkipped()) return;
   Member(1)->administer_poison();
   Member(2);
@@ -62,6 +63,36 @@ TEST_F(BattlePoison, ThePoisonedMemberShowsThePoisonEffectWhenItsDamageIsTaken) 
   EXPECT_FLOAT_EQ(shown->position.x, poisoned->position.x);
   EXPECT_FLOAT_EQ(shown->position.z, poisoned->position.z);
   EXPECT_GT(shown->position.y, poisoned->position.y);
+  b->Release();
+}
+
+TEST_F(BattleUnitEffects, AChargingSlimeHoldsItsChargeEffect) {
+  if (IsSkipped()) return;
+  Member(1);
+  Member(2);
+  ASSERT_TRUE(port_initialize(12, 5));
+  port_set_visible(true);
+  port_set_active(true);
+  ASSERT_TRUE(port_run());
+  system_t* b = Battle();
+  ASSERT_NE(b, nullptr);
+  b->AddRef();
+  std::shared_ptr<unit_t> charged;
+  for (int frame = 0; frame < 60 * 120 && !charged && !b->closed(); ++frame) {
+    b->Update(1.0 / 60.0);
+    for (const auto& u : b->units()->units())
+      for (const auto& [id, effect] : u->effects)
+        if (id == 26 && effect) charged = u;
+  }
+  ASSERT_NE(charged, nullptr) << "no unit holds a charge effect";
+  EXPECT_NE(charged->side, 1);
+  EXPECT_TRUE(charged->conditions.has(26));
+  for (const auto& [id, effect] : charged->effects) {
+    if (id != 26) continue;
+    EXPECT_FALSE(effect->flags & CEffect::kEntered);  // kept by the unit, not the effect table
+    EXPECT_FLOAT_EQ(effect->position.x, charged->position.x);
+    EXPECT_GT(effect->position.y, charged->position.y);  // at its mid-height
+  }
   b->Release();
 }
 

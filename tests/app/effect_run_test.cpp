@@ -1,0 +1,57 @@
+// The real program reaches the effect dispatcher in the demo's first battle: the slimes'
+// charge launches effect 1001 of the battle's effect table on each of them, and the effect
+// library's stand-in for it says so in the log.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "core/scratch_folder.h"
+#include "core/text_convert.h"
+#include "game_run.h"
+
+namespace {
+
+// The opening played as the battle's program run plays it (three pages, the choice, the
+// message box, the star picked at frame 140); the battle starts at frame 142 and the
+// enemies think their charges between frames 290 and 310.
+constexpr const char* kTimeline[] = {
+    "5 mouse move -2000 -2000", "6 mouse move 400 200", "20 mouse left down", "21 mouse left up",
+    "40 key RETURN down",       "41 key RETURN up",     "60 mouse left down", "61 mouse left up",
+    "80 mouse left down",       "81 mouse left up",     "100 mouse left down", "101 mouse left up",
+    "120 mouse move 470 -33",   "140 key RETURN down",  "141 key RETURN up",
+};
+constexpr int kFramesPastTheCharge = 360;
+
+TEST(EffectRun, TheEnemiesChargeReachesTheEffectDispatcher) {
+  ScratchFolder scratch;
+  GameRun run{scratch.path() / "home", ""};
+  const auto settings = run.home / "config/PellumorWorks/Vostrel";
+  std::filesystem::create_directories(settings);
+  std::ofstream(settings / "settings.cfg") << "; test\nVOSTREL-SETTINGS 1\n\n[main]\n\"TextSpeed\"=dword:0000000c\n";
+  const auto input = scratch.path() / "input.txt";
+  {
+    std::ofstream out(input);
+    for (const char* line : kTimeline) out << line << "\n";
+  }
+  ASSERT_EQ(run.Run("--frames " + std::to_string(kFramesPastTheCharge) + " --input " + input.string()), 0)
+      << run.Err();
+  const std::string log = run.Log();
+  const std::string turn = "battle log: " + WStringToMultiByte(u"敵ターン 1") + "\r\n";
+  const std::string charge = WStringToMultiByte(u"スライム[ffffff]は力を溜めている");
+  const std::size_t enemies = log.find(turn);
+  ASSERT_NE(enemies, std::string::npos) << log;
+  // Each slime's charge: its effect at its mid-height, then the announcement.
+  std::size_t at = enemies;
+  for (int slime = 0; slime < 2; ++slime) {
+    const std::size_t effect = log.find("effect: MakeEffect1001 is not built yet, the marker stands in at (", at);
+    ASSERT_NE(effect, std::string::npos) << log;
+    const std::size_t announced = log.find(charge, effect);
+    ASSERT_NE(announced, std::string::npos) << log;
+    at = announced;
+  }
+  EXPECT_EQ(log.find("error"), std::string::npos) << log;
+}
+
+}  // namespace
