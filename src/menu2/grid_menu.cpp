@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/timer.h"
+#include "core/view.h"
 #include "menu2/font_cache.h"
 #include "menu2/render_scopes.h"
 #include "menu2/widgets.h"
@@ -11,17 +12,21 @@
 namespace menu2 {
 namespace {
 
-constexpr float kScreenW = 1024, kScreenH = 576;
-
 float RoundHalfAway(float v) { return v < 0 ? -std::floor(-v + 0.5f) : std::floor(v + 0.5f); }
 
-float CaptionWidth(const std::string& caption) {
-  if (caption.empty()) return 0;
-  FontPtr font = GetFont(20, 1, false, 1);
-  if (!font) return 0;
+float CaptionWidth(const FontPtr& font, const std::string& caption) {
+  if (caption.empty() || !font) return 0;
   SIZE size{};
   font->MeasureText(&size, caption.c_str());
   return static_cast<float>(size.cx);
+}
+
+// The reference screen in the back buffer: menus that place themselves centre in it, and
+// drawing is clipped to it.
+CMenu2::SRect Screen() {
+  const RECT& v = CurrentView().rect;
+  return {static_cast<float>(v.left), static_cast<float>(v.top), static_cast<float>(v.right),
+          static_cast<float>(v.bottom)};
 }
 
 }  // namespace
@@ -36,6 +41,8 @@ std::shared_ptr<CMenu2> CMenu2::CreateDefaultMenu(OnDecideFunc onDecide) {
 
 CMenu2::CMenu2(SPointF position, SPointF size, OnDecideFunc onDecide)
     : CWidget(position.x, position.y), OnDecide(std::move(onDecide)), w_(size.x), h_(size.y), items_(1) {
+  // The menu's own font grows with the view like the base font (20 pixels at scale 1).
+  fontHeight_ = static_cast<float>(std::max(1, static_cast<int>(20.0 * CurrentView().scale)));
   AddAdvancable(this);
   ItemDraw = &CMenu2Item::CDefaultDraw;
   ItemBalloon = &CMenu2Item::CDefaultBalloon;
@@ -136,6 +143,7 @@ void CMenu2::SetSize(float w, float h) {
   dirty |= kDirtyLayout | kDirtyFrame;
 }
 void CMenu2::SetFont(FontPtr font) {
+  if (font && font->record.lfHeight != 0) fontHeight_ = static_cast<float>(std::abs(font->record.lfHeight));
   font_ = std::move(font);
   dirty |= kDirtyLayout | kDirtyFrame;
 }
@@ -150,9 +158,11 @@ void CMenu2::SetColumnHeaderHeight(float h) {
 
 void CMenu2::AutoSize() {
   const float lineH = static_cast<float>(static_cast<int>(std::fabs(fontHeight_) * 1.2f + 0.5f));
+  const bool measuring = rowHeaderW_ == FLT_MIN || w_ == FLT_MIN;
+  const FontPtr font = measuring ? GetMenuFont() : nullptr;
   if (rowHeaderW_ == FLT_MIN) {
     float widest = 0;
-    for (const CMenu2Item& c : rowHeaders_) widest = std::max(widest, CaptionWidth(c.caption));
+    for (const CMenu2Item& c : rowHeaders_) widest = std::max(widest, CaptionWidth(font, c.caption));
     rowHeaderW_ = widest;
     dirty |= kDirtyLayout | kDirtyFrame;
   }
@@ -163,8 +173,8 @@ void CMenu2::AutoSize() {
   if (w_ == FLT_MIN) {
     float widest = 0;
     for (const Item& i : items_) {
-      if (!i.header.caption.empty()) widest = std::max(widest, CaptionWidth(i.header.caption));
-      for (const CMenu2Item& c : i.cells) widest = std::max(widest, CaptionWidth(c.caption));
+      if (!i.header.caption.empty()) widest = std::max(widest, CaptionWidth(font, i.header.caption));
+      for (const CMenu2Item& c : i.cells) widest = std::max(widest, CaptionWidth(font, c.caption));
     }
     // Every column as wide as the widest caption, so that no column is cut off.
     const float columns = static_cast<float>(std::max<std::size_t>(items_.size(), 1));
@@ -175,12 +185,13 @@ void CMenu2::AutoSize() {
     h_ = static_cast<float>(static_cast<int>(static_cast<int>(GetRowCount() * lineH + 0.5f) + colHeaderH_));
     dirty |= kDirtyLayout | kDirtyFrame;
   }
+  const SRect screen = Screen();
   if (x == FLT_MIN) {
-    x = static_cast<float>(static_cast<int>((kScreenW - w_) * 0.5f + 0.5f));
+    x = screen.left + static_cast<float>(static_cast<int>((screen.right - screen.left - w_) * 0.5f + 0.5f));
     dirty |= kDirtyPosition;
   }
   if (y == FLT_MIN) {
-    y = static_cast<float>(static_cast<int>((kScreenH - h_) * 0.5f + 0.5f));
+    y = screen.top + static_cast<float>(static_cast<int>((screen.bottom - screen.top - h_) * 0.5f + 0.5f));
     dirty |= kDirtyPosition;
   }
 }
@@ -234,8 +245,8 @@ void CMenu2::UpdateView() {
   const SPointF origin{px + w_ - areaSize_.x - offset_.x + first.column * cellWidth_,
                        py + h_ - areaSize_.y - offset_.y + first.row * rowHeight_};
   area_ = {px + usedRowHeaderW_, py + usedColHeaderH_, px + w_, py + h_};
-  const auto screen = [](SRect r) {
-    return SRect{std::max(0.0f, r.left), std::max(0.0f, r.top), std::min(kScreenW, r.right), std::min(kScreenH, r.bottom)};
+  const auto screen = [s = Screen()](SRect r) {
+    return SRect{std::max(s.left, r.left), std::max(s.top, r.top), std::min(s.right, r.right), std::min(s.bottom, r.bottom)};
   };
   clips_[0] = screen(area_);
   clips_[1] = screen({px, origin.y, px + usedRowHeaderW_, py + h_});

@@ -29,7 +29,8 @@ std::uint32_t CMenu2::ThumbDrag(const InputEvent& e, std::uint32_t flags) {
     return flags | kDispatchHandled;
   }
   const CStandardScrollBarAppearance& sb = *bars[b];
-  const float length = sb.Length() * sb.Slot3();
+  // The bar is drawn at the frame's scale: its travel on the screen is that much longer.
+  const float length = sb.Length() * sb.Slot3() * frameScale_;
   const float travel = length - sb.Page() * length;
   const float range = vertical ? content_.y - areaSize_.y : content_.x - areaSize_.x;
   const float moved = vertical ? static_cast<float>(e.y) - press_.point.y : static_cast<float>(e.x) - press_.point.x;

@@ -31,8 +31,9 @@ void CMenu2::SetFont(FontPtr font, float height) {
 }
 
 SDrawContext CMenu2::PartContext(int part) const {
-  // Arrow pictures are centred on their place; bars hang from it.
-  return SDrawContext(partPos_[part].x, partPos_[part].y, part >= 2 ? frameScale_ : 1.0f);
+  // Arrow pictures are centred on their place; bars hang from it. Both are drawn at the
+  // frame's scale, as the frame around them.
+  return SDrawContext(partPos_[part].x, partPos_[part].y, frameScale_);
 }
 
 void CMenu2::UpdateParts() {
@@ -68,7 +69,8 @@ void CMenu2::UpdateParts() {
 
   const SFrameDefinition& def = FrameDefinition();
   const float s = showFrame && frame ? frame->Scale() : 1;
-  const float vt = bars[0]->Thickness(), ht = bars[1]->Thickness();
+  // The bars' thickness as drawn.
+  const float vt = bars[0]->Thickness() * frameScale_, ht = bars[1]->Thickness() * frameScale_;
   if (partVisible_[0]) {
     CStandardScrollBarAppearance& bar = *bars[0];
     bar.SetLength(static_cast<float>(static_cast<int>((areaSize_.y - vt) / frameScale_)));
@@ -94,7 +96,7 @@ void CMenu2::UpdateParts() {
   const float halfW = static_cast<float>(static_cast<int>(w_ / 2)), halfH = static_cast<float>(static_cast<int>(h_ / 2));
   const float halfV = partVisible_[0] ? vt / 2 : 0, halfHz = partVisible_[1] ? ht / 2 : 0;
   const auto size = [&](int arrow) {
-    const SRectF r = arrows[arrow]->GetRect(SDrawContext());
+    const SRectF r = arrows[arrow]->GetRect(SDrawContext(0, 0, frameScale_));
     return SPointF{r.right - r.left, r.bottom - r.top};
   };
   if (partVisible_[2])

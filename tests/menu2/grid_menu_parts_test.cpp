@@ -7,6 +7,7 @@
 
 #include <cstdio>
 
+#include "core/cursor.h"
 #include "core/settings.h"
 #include "menu2/grid_menu.h"
 #include "menu2/menu_fixture.h"
@@ -31,6 +32,8 @@ class GridMenuParts : public MenuTest {
   void TearDown() override {
     menu.reset();
     menu2::GetWidgets().HideBalloon(0);
+    SetCursorPlatform(nullptr);
+    UpdateView(kReferenceWidth, kReferenceHeight);
     g_Settings = saved_;
     MenuTest::TearDown();
   }
@@ -293,6 +296,75 @@ TEST_F(GridMenuParts, GoldenTwoColumnMenuScrolledToItsMiddle) {
   const auto cursor = Region(100 + 100 + 50, 100 + 2 * 24 + 2, 1, 1)[0];
   const auto plain = Region(100 + 100 + 50, 100 + 3 * 24 + 2, 1, 1)[0];
   EXPECT_NE(cursor, plain);
+}
+
+// Records where the menu puts the system pointer.
+class PointerSpy : public CursorPlatform {
+ public:
+  void MovePointer(POINT client) override { moves.push_back(client); }
+  std::vector<POINT> moves;
+};
+
+// On a 1280 x 720 back buffer the view scale is 1.25: the menu's own font, rows, frame,
+// scroll parts and place in the view grow with it, and the pointer goes to the middle of the
+// cursor cell as drawn.
+TEST_F(GridMenuParts, AtViewScaleOneAndAQuarterTheMenuFollowsTheView) {
+  ResizeBackBuffer(1280, 720);
+  UpdateView(1280, 720);
+  menu = CMenu2::CreateMenu({FLT_MIN, FLT_MIN}, {300, 150}, nullptr);
+  menu->SetItemCount(2);
+  for (int c = 0; c < 2; ++c) {
+    menu->SetCurrentItem(c);
+    for (int r = 0; r < 20; ++r) {
+      char caption[8];
+      std::snprintf(caption, sizeof caption, "%c%d", 'A' + c, r);
+      menu->AddCell(CMenu2Item(0, caption, 0, ""));
+    }
+  }
+  menu->SetTopGroup(true);
+  menu->SetFocus(true);
+  menu->SetCursor({1, 10}, false);
+  menu->SetScroll({0, 8 * 30});
+  menu->AutoSize();
+  menu->UpdateParts();
+  EXPECT_EQ(menu->FontHeight(), 25);  // 20 x 1.25
+  EXPECT_EQ(menu->RowHeight(), 30);   // 25 x 1.2 + 0.5, truncated
+  EXPECT_FLOAT_EQ(menu->FrameScale(), 1.25f);
+  // Centred in the view.
+  EXPECT_EQ(menu->ItemArea().left, (1280 - 300) / 2);
+  EXPECT_EQ(menu->ItemArea().top, (720 - 150) / 2);
+
+  // The vertical bar, drawn at the frame's scale, runs the item area's height.
+  ASSERT_TRUE(menu->PartVisible(0));
+  const auto bar = menu->bars[0]->GetBarRect(menu2::SDrawContext(menu->PartPosition(0).x, menu->PartPosition(0).y, 1.25f));
+  EXPECT_NEAR(bar.bottom - bar.top, 150, 10);
+
+  PointerSpy pointer;
+  SetCursorPlatform(&pointer);
+  struct Case {
+    GridT cell;
+    LONG x, y;
+  } cases[] = {
+      {{0, 8}, 490 + 75, 285 + 15},        // the first row shown
+      {{1, 10}, 490 + 150 + 75, 285 + 75},  // the middle row
+      {{1, 12}, 490 + 150 + 75, 285 + 135},  // the last row shown
+  };
+  for (const Case& c : cases) {
+    menu->SetCursor(c.cell, false);
+    menu->MoveMouseToCursor(true, true);
+    ASSERT_FALSE(pointer.moves.empty());
+    EXPECT_EQ(pointer.moves.back().x, c.x) << c.cell.column << "," << c.cell.row;
+    EXPECT_EQ(pointer.moves.back().y, c.y) << c.cell.column << "," << c.cell.row;
+  }
+
+  menu->SetCursor({1, 10}, false);
+  menu->cursor->SetColour(0, 0xFF3050A0u);
+  menu->UpdateParts();
+  {
+    menu2::C2DDrawScope scope(false);
+    menu->Draw();
+  }
+  ExpectGolden("grid_menu_view_scale_125");
 }
 
 }  // namespace
