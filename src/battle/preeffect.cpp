@@ -82,6 +82,12 @@ float random_value(const preeffect_step_t& s) {
   return static_cast<float>(k) * a3 + a3 * 0.5f + RandomRangeF(-a3 / 8, a3 / 8);
 }
 
+// A random integer of [a1, a2) times a3, kept in 32 bits as the data's integers are.
+std::int32_t random_multiple(const preeffect_step_t& s) {
+  const std::int64_t product = static_cast<std::int64_t>(RandomRange(s.i(1), s.i(2))) * s.i(3);
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(product));
+}
+
 D3DXVECTOR3 random_offset(float low, float high) {
   const float yaw = 2 * kPi * g_Random.NextFloat();
   const float pitch = kPi * g_Random.NextFloat();
@@ -135,8 +141,8 @@ void apply_launch_step(EffectRequest& r, const preeffect_step_t& s, const unit_t
     case 101: r.direction = random_value(s); break;
     case 114: r.param1 = random_value(s); break;
     case 115: r.param2 = random_value(s); break;
-    case 116: set_value(r.param1, static_cast<std::int32_t>(RandomRange(s.i(1), s.i(2)) * s.i(3))); break;
-    case 117: set_value(r.param2, static_cast<std::int32_t>(RandomRange(s.i(1), s.i(2)) * s.i(3))); break;
+    case 116: set_value(r.param1, random_multiple(s)); break;
+    case 117: set_value(r.param2, random_multiple(s)); break;
     case 122: r.param1 = static_cast<float>(RandomRange(s.i(1), s.i(2))); break;
     case 123: r.param2 = static_cast<float>(RandomRange(s.i(1), s.i(2))); break;
     default: break;

@@ -74,6 +74,22 @@ std::vector<std::uint8_t> Document() {
     s.write_float(9);
   }
   {
+    writer_t steps = w.begin_member_array("267387392");  // 0x0FF00200: values and offsets drawn at launch
+    auto ints = [&](std::initializer_list<int> values) {
+      writer_t s = steps.begin_array();
+      for (int v : values) s.write_int(v);
+    };
+    auto floats = [&](int opcode, std::initializer_list<float> values) {
+      writer_t s = steps.begin_array();
+      s.write_int(opcode);
+      for (float v : values) s.write_float(v);
+    };
+    ints({116, 3, 3, 4});        // value A = 3 x 4, an integer
+    ints({123, 5, 5});           // value B = 5.0
+    floats(27, {0, 2, 2});       // position A up by 2
+    floats(26, {1, 1, 1});       // position B moves, A stays
+  }
+  {
     writer_t steps = w.begin_member_array("0");  // no key
     steps.begin_array().write_int(10);
   }
@@ -191,6 +207,17 @@ TEST_F(PreeffectLaunch, BetweenTheUnitsAtChestHeightAndScaledByTheTarget) {
   ASSERT_EQ(Markers().size(), 1u);
   EXPECT_EQ(Markers()[0]->position, D3DXVECTOR3(0, 0, 0));
   EXPECT_FLOAT_EQ(Markers()[0]->scale, 9.0f);
+  // Values drawn at launch stay in the request; positions and scale are restored.
+  ResetEffects();
+  auto drawn = table.make_preeffect(0x200);
+  drawn->launch_between(nullptr, nullptr);
+  ASSERT_EQ(Markers().size(), 1u);  // 0x200 has no effect of its own: the marker
+  EXPECT_EQ(Markers()[0]->position, D3DXVECTOR3(0, 2, 0));
+  std::int32_t value_a;
+  std::memcpy(&value_a, &drawn->request.param1, sizeof value_a);
+  EXPECT_EQ(value_a, 12);
+  EXPECT_EQ(drawn->request.param2, 5.0f);
+  EXPECT_EQ(drawn->request.position, D3DXVECTOR3(0, 0, 0));
   // A key that compiles to number 0 launches nothing.
   ResetEffects();
   table.make_preeffect(0x124)->launch_between(actor, target);
