@@ -277,16 +277,25 @@ HRESULT D3DTexture::ColorFill(const RECT* rect, D3DCOLOR colour) {
   return hr;
 }
 
+namespace {
+
+// The strip of a quad, with the texture already set on stage 0.
+HRESULT DrawStripOnStage0(IDirect3DDevice9* device, D3DTexture* t, DWORD fvf, const void* vertices, UINT stride) {
+  HRESULT hr = device->SetFVF(fvf);
+  if (SUCCEEDED(hr)) hr = device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, vertices, stride);
+  if (FAILED(hr))
+    LogPrint("%s: %s \"%s\"", "D3DTexture::DrawPrimitive", ResultName(hr), t && t->name ? t->name : "no name");
+  return hr;
+}
+
+}  // namespace
+
 HRESULT D3D_DrawTexturePrimitive(D3DTexture* t, DWORD fvf, const void* vertices, UINT stride) {
   IDirect3DDevice9* device = Device();
   if (!device) return E_FAIL;
   HRESULT hr = device->SetTexture(0, t ? t->texture : nullptr);
   if (FAILED(hr)) LogPrint("%s: %s", "D3D_SetTexture", ResultName(hr));
-  hr = device->SetFVF(fvf);
-  if (SUCCEEDED(hr)) hr = device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, vertices, stride);
-  if (FAILED(hr))
-    LogPrint("%s: %s \"%s\"", "D3DTexture::DrawPrimitive", ResultName(hr), t && t->name ? t->name : "no name");
-  return hr;
+  return DrawStripOnStage0(device, t, fvf, vertices, stride);
 }
 
 HRESULT D3DTexture::DrawPrimitive(DWORD fvf, const void* vertices, UINT stride) {
@@ -329,9 +338,15 @@ void QuadCorners(const D3DTexture* t, const float* destination, const float* sou
 HRESULT D3D_DrawTextureQuad(D3DTexture* t, const float* destination, const float* source, D3DCOLOR colour) {
   QuadVertex v[4];
   QuadCorners(t, destination, source, colour, v);
-  HRESULT hr = D3D_SetTexture(0, t);
-  if (FAILED(hr)) return hr;
-  return D3D_DrawTexturePrimitive(t, kQuadFvf, v, sizeof(QuadVertex));
+  // The texture is set once: a quad that cannot set it is not drawn.
+  IDirect3DDevice9* device = Device();
+  if (!device) return E_FAIL;
+  HRESULT hr = device->SetTexture(0, t ? t->texture : nullptr);
+  if (FAILED(hr)) {
+    LogPrint("%s: %s", "D3D_SetTexture", ResultName(hr));
+    return hr;
+  }
+  return DrawStripOnStage0(device, t, kQuadFvf, v, sizeof(QuadVertex));
 }
 
 HRESULT D3D_DrawTextureQuads(D3DTexture* t, const D3DTextureQuad* quads, UINT count,

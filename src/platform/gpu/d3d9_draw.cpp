@@ -384,20 +384,14 @@ bool StagesNeedUpload(const GpuDeviceState& s) {
 // GL gives them inside a strip under the first-vertex convention the device uses (first,
 // third, second), so facing, the provoking vertex and every rasterised pixel stay as an
 // unbatched draw would make them.
-template <class VertexOf>
-void AppendTriangles(GpuBackend& b, D3DPRIMITIVETYPE type, UINT count, UINT stride, VertexOf vertex) {
-  if (!b.batch) b.batch = std::make_unique_for_overwrite<std::uint8_t[]>(b.ring_vbo.Capacity());
-  std::uint8_t* out = b.batch.get() + b.batch_bytes;
-  b.batch_bytes += static_cast<std::size_t>(count) * 3 * stride;
-  // The common strides copy with a fixed size (inlined) rather than through memmove.
-  auto copy = [stride](std::uint8_t* to, const std::uint8_t* from) {
-    switch (stride) {
-      case 28: std::memcpy(to, from, 28); break;
-      case 32: std::memcpy(to, from, 32); break;
-      case 24: std::memcpy(to, from, 24); break;
-      default: std::memcpy(to, from, stride);
-    }
-  };
+template <std::size_t Stride, class VertexOf>
+std::uint8_t* CopyTriangles(std::uint8_t* out, D3DPRIMITIVETYPE type, UINT count, UINT stride, VertexOf vertex) {
+  // A fixed stride copies with a fixed size (inlined moves) rather than through memmove.
+  const std::size_t size = Stride ? Stride : stride;
+  if (type == D3DPT_TRIANGLESTRIP && count == 2) {  // a quad, the common case
+    for (UINT k : {0u, 1u, 2u, 1u, 3u, 2u}) std::memcpy(out, vertex(k), Stride ? Stride : size), out += size;
+    return out;
+  }
   for (UINT t = 0; t < count; ++t) {
     UINT k[3];
     if (type == D3DPT_TRIANGLESTRIP) {
@@ -405,7 +399,21 @@ void AppendTriangles(GpuBackend& b, D3DPRIMITIVETYPE type, UINT count, UINT stri
     } else {
       k[0] = 3 * t, k[1] = 3 * t + 1, k[2] = 3 * t + 2;
     }
-    for (UINT c = 0; c < 3; ++c, out += stride) copy(out, vertex(k[c]));
+    for (UINT c = 0; c < 3; ++c, out += size) std::memcpy(out, vertex(k[c]), Stride ? Stride : size);
+  }
+  return out;
+}
+
+template <class VertexOf>
+void AppendTriangles(GpuBackend& b, D3DPRIMITIVETYPE type, UINT count, UINT stride, VertexOf vertex) {
+  if (!b.batch) b.batch = std::make_unique_for_overwrite<std::uint8_t[]>(b.ring_vbo.Capacity());
+  std::uint8_t* out = b.batch.get() + b.batch_bytes;
+  b.batch_bytes += static_cast<std::size_t>(count) * 3 * stride;
+  switch (stride) {
+    case 28: CopyTriangles<28>(out, type, count, stride, vertex); break;
+    case 32: CopyTriangles<32>(out, type, count, stride, vertex); break;
+    case 24: CopyTriangles<24>(out, type, count, stride, vertex); break;
+    default: CopyTriangles<0>(out, type, count, stride, vertex);
   }
   b.batch_vertices += count * 3;
 }
