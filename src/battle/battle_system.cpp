@@ -181,25 +181,10 @@ void system_t::sweep_opening_camera(double seconds) {
   move_camera_a(nullptr, camera, std::sqrt(rate / 0.2f));
 }
 
-namespace {
-
-// Units as the camera frames them: at half their height.
-std::vector<framed_unit_t> framed_units(const std::vector<std::shared_ptr<unit_t>>& list) {
-  std::vector<framed_unit_t> framed;
-  for (const auto& unit : list) {
-    if (!unit) continue;
-    const float half = unit->unit_row.height * unit->unit_row.scale * 0.5f;
-    framed.push_back({unit->side, unit->position + D3DXVECTOR3(0, half, 0), unit->alive(), &unit->unit_row});
-  }
-  return framed;
-}
-
-}  // namespace
-
 void system_t::frame_units(const std::vector<std::shared_ptr<unit_t>>& list, int kind) {
   camera_framing_t& f = framing();
   f.drop_override();
-  move_camera_a(nullptr, f.camera_for_units(framed_units(list), kind, false), std::numeric_limits<float>::quiet_NaN());
+  move_camera_a(nullptr, camera_for_units(list, kind, false), std::numeric_limits<float>::quiet_NaN());
 }
 
 bool system_t::move_ending_camera(int outcome) {
@@ -215,7 +200,7 @@ bool system_t::move_ending_camera(int outcome) {
         if (u->is_party()) party.push_back(u);
         return true;
       });
-    camera = f.camera_for_units(framed_units(party), 1, true);
+    camera = camera_for_units(party, 1, true);
     camera.distance *= std::sqrt(0.75f);
   }
   const float dx = camera.target_x - scene.camera.target_x, dy = camera.target_y - scene.camera.target_y,

@@ -110,6 +110,17 @@ class system_t : private static_info_preloader_t<common_static_info_t>,
   camera_setting_t enemy_side_camera() { return framing().enemy_side_camera(); }
   camera_setting_t current_camera() { return framing().current_camera(); }
   std::shared_ptr<int> hold_camera_focus(int n) { return framing().hold_camera_focus(n); }
+  // Views framing units at their half-height points (battle_camera_units.cpp): gone and
+  // fallen units add nothing; an acting unit is framed at its given point.
+  camera_setting_t camera_for_units(const std::vector<std::shared_ptr<unit_t>>& units, int kind, bool close_up_allowed);
+  camera_setting_t camera_for_unit_refs(const std::vector<std::weak_ptr<unit_t>>& units, int kind,
+                                        bool close_up_allowed);
+  camera_setting_t camera_for_actor_and_targets(const unit_t& actor, const D3DXVECTOR3& point,
+                                                const std::vector<std::weak_ptr<unit_t>>& targets, int kind);
+  camera_setting_t camera_for_units_or_point(const std::vector<std::weak_ptr<unit_t>>& units, int kind,
+                                             const unit_t& unit, const D3DXVECTOR3& point);
+  camera_setting_t camera_for_unit(const unit_t& unit, int kind);
+  camera_setting_t camera_for_unit_point(const unit_t& unit, const D3DXVECTOR3& point, int kind);
   // The grid cursor of the command screens (battle_cursor.cpp): registered by weak
   // reference with the advancables, owned by the caller.
   std::shared_ptr<grid_cursor_ix> make_grid_cursor(grid_cursor_ix::filter_t filter, AREA_ID area, std::int32_t setting);

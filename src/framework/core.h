@@ -96,6 +96,7 @@ class core_t : public CProcess {
   std::shared_ptr<mouse_snapshot_t> take_mouse_snapshot();
   void reset_mouse_moved();
   int add_watch(debug_t::line_function_t line) { return debug_.add_watch(std::move(line)); }
+  void remove_watch(int id) { debug_.remove_watch(id); }
   void drop_ref() { Release(); }
   // Records the battle's outcome once.
   void set_result(std::int32_t result);

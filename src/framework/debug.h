@@ -42,6 +42,7 @@ class debug_t {
 
   // 0 for an empty function; else 1 for the first watch (or after id -1), the largest + 1.
   int add_watch(line_function_t line);
+  void remove_watch(int id) { watches_.erase(id); }
   // The typed words; called once per update of the owning process.
   void input();
   // The visible commands of the screen pass, in key order (only while on).

@@ -119,6 +119,11 @@ TEST_F(BattlePresentation, ThePhasesFrameUnitsAndTheNearColumn) {
     framed.push_back({2, u->position + D3DXVECTOR3(0, u->unit_row.height * u->unit_row.scale * 0.5f, 0), true,
                       &u->unit_row});
   const camera_setting_t want = b->framing().camera_for_units(framed, 2, false);
+  // The battle's own forms frame the same points; references to gone units are left out.
+  std::vector<std::weak_ptr<unit_t>> refs(enemies.begin(), enemies.end());
+  refs.push_back(std::make_shared<unit_t>());
+  EXPECT_FLOAT_EQ(b->camera_for_unit_refs(refs, 2, false).target_x, want.target_x);
+  EXPECT_FLOAT_EQ(b->camera_for_units(enemies, 2, false).distance, want.distance);
   EXPECT_FLOAT_EQ(mover->target.target_x, want.target_x);
   EXPECT_FLOAT_EQ(mover->target.distance, want.distance);
   b->frame_near_column();

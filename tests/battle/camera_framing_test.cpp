@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "battle/camera/camera_framing.h"
+#include "battle/camera/unit_framing.h"
 #include "framework/renderer/picking.h"
 
 namespace {
@@ -126,6 +127,34 @@ TEST_F(CameraFraming, UnitPointsFaceTheirSideAndDeadTargetsAreLeftOut) {
   EXPECT_NEAR(fallback.target_x, 6.0f, 1e-4f);
   const camera_setting_t none = framing->camera_for_units({dead}, 1, false);
   EXPECT_NEAR(none.target_x, 11.0f, 1e-4f);  // no points: the side framing
+}
+
+// Battle units framed at their half-height points (height 2 x scale 1.5, halved, above the
+// world position); a fallen or gone unit adds nothing; an acting unit stands at its point.
+TEST_F(CameraFraming, GoldenViewsOfBattleUnits) {
+  auto make = [](int side, D3DXVECTOR3 at, float hp = 10) {
+    auto u = std::make_shared<unit_t>();
+    u->side = side;
+    u->position = at;
+    u->hp = hp;
+    u->unit_row.height = 2.0f, u->unit_row.scale = 1.5f, u->unit_row.extent = 0.5f;
+    return u;
+  };
+  auto party = make(side_party, {10, 0, 5}), enemy = make(side_enemy, {-20, 0, 5});
+  auto fallen = make(side_enemy, {90, 0, 40}, 0);
+  auto gone = make(side_enemy, {-90, 0, 40});
+  std::weak_ptr<unit_t> gone_ref = gone;
+  gone.reset();
+  EXPECT_EQ(party->half_height_point(), D3DXVECTOR3(10, 1.5f, 5));
+
+  ExpectCamera(framing->camera_for_units(framed_units(std::vector{party}), 1, false),
+               {10.0f, 3.5f, 4.109536f, 0.3f, 0.5f, 31.683406f}, "one party unit");
+  const std::vector<std::weak_ptr<unit_t>> refs{party, enemy, fallen, gone_ref};
+  ExpectCamera(framing->camera_for_units(framed_units(refs), 2, false),
+               {-5.0f, 3.5f, -5.415668f, 0.3f, 0.5f, 38.376703f}, "a party unit and an enemy");
+  const std::vector<std::weak_ptr<unit_t>> targets{enemy, fallen};
+  ExpectCamera(framing->camera_for_actor_and_targets(framed_unit(*party), {4, 2, -3}, framed_units(targets), 2),
+               {-8.0f, 3.75f, -7.906892f, 0.3f, 0.5f, 37.396432f}, "actor at its point and a target");
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include "battle/battle_system.h"
 #include "battle/phase/phase_host.h"
 #include "battle/unit/unit_manager.h"
-#include "battle/camera/framed_unit.h"
 #include "battle/unit/unit.h"
 #include "core/audio/sound_cache.h"
 #include "core/cursor.h"
@@ -45,6 +44,7 @@ class system_command_host_t : public command_host_t {
     return battle_.framing().focus_active() && battle_.framing().camera_override().has_value();
   }
   camera_setting_t framing_camera(int kind) override { return battle_.framing_camera(kind); }
+  camera_setting_t current_camera() override { return battle_.current_camera(); }
   std::shared_ptr<grid_cursor_ix> make_grid_cursor(phase_host_t&, grid_cursor_ix::filter_t filter, AREA_ID area,
                                                    std::int32_t colour) override {
     return battle_.make_grid_cursor(std::move(filter), area, colour);
@@ -52,13 +52,7 @@ class system_command_host_t : public command_host_t {
   std::shared_ptr<int> hold_camera_focus(int n) override { return battle_.hold_camera_focus(n); }
   camera_setting_t camera_for_units(const std::vector<std::shared_ptr<unit_t>>& units, int kind,
                                     bool close_up) override {
-    std::vector<framed_unit_t> framed;
-    for (const auto& u : units) {
-      if (!u) continue;
-      const float half = u->unit_row.height * (u->unit_row.scale != 0 ? u->unit_row.scale : 1.0f) * 0.5f;
-      framed.push_back({u->side, u->position + D3DXVECTOR3(0, half, 0), u->alive(), &u->unit_row});
-    }
-    return battle_.framing().camera_for_units(framed, kind, close_up);
+    return battle_.camera_for_units(units, kind, close_up);
   }
   std::vector<std::pair<const item_row_t*, int>> item_stock() override { return stock_of(battle_.party.get()); }
   bool auto_battle() override { return battle_.auto_battle != 0; }
@@ -98,6 +92,11 @@ RECT command_host_t::view_rect() { return CurrentView().rect; }
 float command_host_t::view_scale() { return static_cast<float>(CurrentView().scale); }
 
 void command_host_t::play(const char* cue) { sound::play(cue, 1.0f, 0.0f); }
+
+std::shared_ptr<void> command_host_t::unit_info(const std::shared_ptr<unit_t>& unit) {
+  if (!unit) return nullptr;
+  return unit->info_display();
+}
 
 std::shared_ptr<void> command_host_t::push_comment(const std::string& text, bool two_lines) {
   auto handle = std::make_shared<std::string>(text);

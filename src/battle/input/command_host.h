@@ -35,6 +35,9 @@ class command_host_t {
   // The camera focus is active and a camera override exists.
   virtual bool focus_with_override() { return false; }
   virtual camera_setting_t framing_camera(int kind) { (void)kind; return camera_; }
+  // The battle's camera in force: its kept framed view while the focus holds one, else the
+  // default view (the camera setting without a battle).
+  virtual camera_setting_t current_camera() { return camera(); }
   // The ground point (height 0) under a client point seen with a camera.
   virtual D3DXVECTOR3 ground_under(D3DXVECTOR2 point, const camera_setting_t& camera);
   // A world point on the screen (client pixels) seen with a camera.
@@ -42,8 +45,9 @@ class command_host_t {
   // The view rectangle in client pixels and the view scale.
   virtual RECT view_rect();
   virtual float view_scale();
-  // The information display of a unit while the pointer rests on it (none yet).
-  virtual std::shared_ptr<void> unit_info(const std::shared_ptr<unit_t>&) { return nullptr; }
+  // The information display of a unit while the pointer rests on it: the unit's display
+  // token (the unit is shown as hovered while a holder keeps it).
+  virtual std::shared_ptr<void> unit_info(const std::shared_ptr<unit_t>& unit);
   virtual void play(const char* cue);
   // A caption over the battle (one line, or a two-line message) shown while the handle
   // lives; the newest live one is shown.

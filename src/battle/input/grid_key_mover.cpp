@@ -43,20 +43,30 @@ grid_t grid_key_mover_t::cell_of(grid_t slot) const {
   return {-1, (grid ? grid->extent[1].y0 : 0) + slot.y};
 }
 
-// The party cell nearest in the ground plane to the cell `from` among the selectable cells
-// of units with (or without) a command.
+// The party cell nearest in the ground plane to a reference point among the selectable
+// cells of units with (or without) a command, each unit measured at its drawn position. The
+// reference is the drawn position of the unit on the cell `from`, the cell's own position
+// without one, or the ground under the pointer off the party side.
 grid_t grid_key_mover_t::nearest_party(grid_t from, bool with_command) const {
   grid_manager_t* grid = phase->system.grid();
   unit_manager_t* units = phase->system.units();
   if (!grid || !units) return {0, 0};
-  const D3DXVECTOR3 ref = grid->cell_to_world(from, true);
+  D3DXVECTOR3 ref;
+  if (from.x < 0) {
+    const auto on_cell = units->find_unit_at(from);
+    ref = on_cell ? on_cell->display_position(grid) : grid->cell_to_world(from, true);
+  } else {
+    command_host_t& host = phase->host();
+    const mouse_snapshot_t pointer = host.pointer();
+    ref = host.ground_under(D3DXVECTOR2(pointer.x, pointer.y), host.camera());
+  }
   grid_t best{0, 0};
   float best_d = FLT_MAX;
   for (const auto& u : units->units()) {
     if (!u || u->side != 1) continue;
     const grid_t cell{u->box.x0, u->box.y0};
     if (!grid->is_selectable(cell) || phase->has_command(*u) != with_command) continue;
-    const float d = ground_distance(grid->cell_to_world(cell, true), ref);
+    const float d = ground_distance(u->display_position(grid), ref);
     if (d < best_d) {
       best_d = d;
       best = cell;
@@ -208,6 +218,26 @@ double grid_key_mover_t::operator()(int input) {
   return move_to(t, c, move_camera);
 }
 
+// An enemy cell whose picture lies outside the band (the left 80 % of the view, 16 pixels
+// in from each of its sides, at any height in the view) moves the camera's target x once:
+// to the cell's x plus half the ground distance between the view's right edge and the
+// band's right edge, which puts the cell in the band; the other values stay.
+void grid_key_mover_t::bring_into_band(camera_setting_t& camera, const D3DXVECTOR3& cell) const {
+  command_host_t& host = phase->host();
+  const RECT view = host.view_rect();
+  const float s = host.view_scale();
+  const float left = static_cast<float>(view.left), right = static_cast<float>(view.right);
+  const float top = static_cast<float>(view.top), bottom = static_cast<float>(view.bottom);
+  const float band_left = left + 16.0f * s, band_right = left + 0.8f * (right - left) - 16.0f * s;
+  const D3DXVECTOR2 q = host.project(cell, camera);
+  if (q.x >= band_left && q.x < band_right && q.y >= top && q.y < bottom) return;
+  const float row = std::clamp(q.y, top, std::max(top, bottom - 1.0f));
+  const D3DXVECTOR3 at_edge = host.ground_under(D3DXVECTOR2(right, row), camera);
+  const D3DXVECTOR3 at_band = host.ground_under(D3DXVECTOR2(band_right, row), camera);
+  const float shift = 0.5f * (at_edge.x - at_band.x);
+  if (std::isfinite(shift)) camera.target_x = cell.x + shift;
+}
+
 double grid_key_mover_t::move_to(grid_t t, grid_t c, bool move_camera) {
   if ((t.x == 0 && t.y == 0) || t == c) return 0;
   if (t.x >= 0) values[0] = values[1] = 0;
@@ -217,8 +247,10 @@ double grid_key_mover_t::move_to(grid_t t, grid_t c, bool move_camera) {
   camera_setting_t camera = host.camera();
   if (t.x < 0) {
     p.z -= kPartyDepth * 0.35f;
-    if (phase->reset_camera()) camera = placement ? *placement : host.camera();
+    if (phase->reset_camera()) camera = placement ? *placement : host.current_camera();
   } else {
+    if (c.x < 0) camera = host.current_camera();
+    if (move_camera) bring_into_band(camera, p);
     p.x -= kEnemyWidth * 0.05f;
     p.z += kEnemyDepth * 0.25f;
   }

@@ -36,6 +36,7 @@ class grid_key_mover_t {
   grid_t nearest_party(grid_t from, bool with_command) const;
   grid_t search(bool party, bool enemy, bool border, int input);
   double move_to(grid_t target, grid_t from, bool move_camera);
+  void bring_into_band(camera_setting_t& camera, const D3DXVECTOR3& cell) const;
 };
 
 }  // namespace velmora::battle

@@ -3,10 +3,17 @@
 #include <algorithm>
 
 #include "battle/grid/grid_manager.h"
+#include "battle/log_drawer.h"
+#include "battle/move/move_job.h"
+#include "battle/phase/phase_support.h"
+#include "battle/preview/elemental_relation_drawer.h"
+#include "battle/shown_ids.h"
 #include "battle/unit/unit.h"
 #include "battle/unit/unit_manager.h"
 #include "battle/phase/later_phases.h"
 #include "framework/core.h"
+#include "gamedata/bt_tables.h"
+#include "gamedata/bt_text.h"
 
 namespace velmora::battle {
 
@@ -108,12 +115,89 @@ pc_command_phase_t::~pc_command_phase_t() {
     entered = false;
     leave();
   }
+  for (int id : debug_keys) system.core().remove_watch(id);
 }
 
-action_record_t pc_command_phase_t::default_action(const unit_t&) {
+action_record_t pc_command_phase_t::action_from_row(const skill_row_t& row, std::int32_t hp_cost,
+                                                    std::int32_t mp_cost) {
   action_record_t record;
-  record.skill.id = 0x6100000;  // the generic attack
+  record.skill = row;
+  record.hp_cost = hp_cost;
+  record.mp_cost = mp_cost;
+  record.display_name = display_name(row).c_str();
+  record.description = skill_description(row).c_str();
   return record;
+}
+
+action_record_t pc_command_phase_t::default_action(const unit_t& unit) {
+  skill_row_t row = unit.default_action_row();
+  // A generic row answers for the unit's level; a weapon's attack has no row of its own.
+  if (const skill_row_t* ranked = find_skill_row_for_level(row.id, unit.level)) row = *ranked;
+  return action_from_row(row, 0, 0);
+}
+
+void pc_command_phase_t::move_to_place(unit_t& unit, double seconds, bool hop) {
+  grid_manager_t* grid = system.grid();
+  const D3DXVECTOR3 place =
+      grid ? grid->box_to_world({unit.box.x0, unit.box.y0}, unit.box_size, true) : unit.position + unit.cell_offset;
+  if (hop) {
+    unit.push_job<job::horizontal_move_t>(0.2, place);
+    unit.push_job<job::parabola_move_t>(0.2, 2.0f);
+  } else {
+    unit.push_job<job::straight_move_t>(seconds, place);
+  }
+}
+
+void pc_command_phase_t::arrange_status_panels() {
+  std::vector<std::pair<std::size_t, unit_t*>> order;
+  for (const auto& u : party_units(system)) {
+    if (!u->status_panel) continue;
+    std::size_t index = 2147483647;
+    for (std::size_t i = 0; i < commands.size(); ++i)
+      if (commands[i]->subject == u) {
+        index = i;
+        break;
+      }
+    order.push_back({index, u.get()});
+  }
+  std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  const int count = static_cast<int>(order.size());
+  int p = 0;
+  for (const auto& [index, unit] : order) {
+    if (index == 2147483647)
+      unit->status_panel->set_place(false, p, count);
+    else
+      unit->status_panel->set_place(true, static_cast<int>(index), 0);
+    ++p;
+  }
+}
+
+std::string pc_command_phase_t::debug_line(std::size_t k) const {
+  if (commands.size() <= k) return {};
+  const command_t& c = *commands[k];
+  std::string text = c.subject ? c.subject->name : std::string();
+  if (c.verb != 0) text += get_bt_text_entry(3, c.verb).c_str();
+  if (const std::int32_t id = c.action.skill.id; id != 0) {
+    if (c.action.item) {
+      text += get_bt_name(c.action.item->id).c_str();
+    } else if (const skill_row_t* row = find_skill_row_for_level(id, c.subject ? c.subject->level : 1)) {
+      text += display_name(*row).c_str();
+      text += " ";
+    } else {
+      char hex[32];
+      std::snprintf(hex, sizeof hex, "skill(0x%x) ", static_cast<unsigned>(id));
+      text += hex;
+    }
+  }
+  if (c.target.x != 0) {
+    text += "(" + std::to_string(c.target.x) + "," + std::to_string(c.target.y) + ") ";
+    if (c.area > 0x11000001) {
+      char hex[32];
+      std::snprintf(hex, sizeof hex, "area(0x%x) ", static_cast<unsigned>(c.area));
+      text += hex;
+    }
+  }
+  return text;
 }
 
 bool pc_command_phase_t::can_begin(const advancer::advance_context_t& context) {
@@ -128,20 +212,38 @@ void pc_command_phase_t::begin(const advancer::advance_context_t&) {
   grid_manager_t* grid = system.grid();
   cell_list_t cells;
   for (const auto& u : party_units(system)) {
-    u->cell_offset = D3DXVECTOR3(0, 0, 0);
+    // Back on its cell: an offset is removed and the unit walks there in 0.1 s.
+    if (u->set_cell_offset(grid)) move_to_place(*u, 0.1, false);
     cells.push_back({u->box.x0, u->box.y0});
   }
   if (grid && !grid->cell_offsets.empty()) {
     grid->cell_offsets.clear();
     grid->rebuild_pending = true;
   }
-  if (grid) {
-    grid_flags = grid->add_group_flags();
-    grid->set_selectable(cells);
+  host().settle_auto_stop();
+  arrange_status_panels();
+  if (!host().auto_battle()) {
+    presentation[1] = system.status_display(1);
+    presentation[2] = system.status_display(2);
+    condition_display = system.conditions_display();
+    if (grid) grid_flags = grid->add_group_flags();
+  }
+  if (grid) grid->set_selectable(cells);
+  system.hide_hit_and_kill();
+  shown_ids().clear();
+  for (int k = 9; k >= 0; --k) {
+    const int id = system.core().add_watch([this, k](basic_string_t<char>& line) {
+      line = basic_string_t<char>(debug_line(static_cast<std::size_t>(k)).c_str());
+    });
+    if (id != 0) debug_keys.push_back(id);
+  }
+  elemental = show_elemental_relation(system.core());
+  if (log_drawer_t* log = system.log()) {
+    log_token = log->acquire_group(-1);
+    log->hold = 5.0;
   }
   // Units that get commands without a screen: confused ones (and every able one in an
   // automatic battle), in a shuffled order.
-  host().settle_auto_stop();
   const bool auto_battle = host().auto_battle();
   std::vector<std::shared_ptr<unit_t>> automatic;
   std::int32_t able_without = 0;
@@ -182,9 +284,12 @@ bool pc_command_phase_t::begin_command(const std::shared_ptr<unit_t>& unit, bool
   under_edit = std::make_unique<command_t>();
   under_edit->seed = g_Random.Next();
   under_edit->subject = unit;
-  if (grid_manager_t* grid = system.grid()) subject_cell = grid->add_cell(grid->lists[1], {unit->box.x0, unit->box.y0});
+  grid_manager_t* grid = system.grid();
+  if (grid) subject_cell = grid->add_cell(grid->lists[1], {unit->box.x0, unit->box.y0});
+  subject_status = unit->status_panel ? unit->status_panel->subject_token() : nullptr;
   to_back(unit);
-  if (step_out) unit->cell_offset = D3DXVECTOR3(-0.25f * kPartyCellWidth, 0, 0);
+  if (step_out && unit->set_cell_offset(grid, D3DXVECTOR3(-0.25f * kPartyCellWidth, 0, 0)))
+    move_to_place(*unit, 0.1, false);
   return true;
 }
 
@@ -194,7 +299,7 @@ void pc_command_phase_t::commit_command(bool step_out) {
   grid_manager_t* grid = system.grid();
   const grid_t cell{subject->box.x0, subject->box.y0};
   if (!step_out) {
-    subject->cell_offset = D3DXVECTOR3(0, 0, 0);
+    subject->set_cell_offset(grid);
   } else if (grid) {
     std::int32_t able_without = 0;
     for (const auto& u : party_units(system))
@@ -209,21 +314,29 @@ void pc_command_phase_t::commit_command(bool step_out) {
       const float h = (n - 1) * kPartyCellWidth * 0.5f;
       p.z += -h + static_cast<float>(i) / static_cast<float>(n - 1) * 2.0f * h;
     }
-    subject->cell_offset = p - grid->cell_to_world(cell, false);
+    // In the queue in front: along the ground in 0.2 s with a hop.
+    if (subject->set_cell_offset(grid, p - grid->cell_to_world(cell, false))) move_to_place(*subject, 0.2, true);
   }
-  if (grid) under_edit->position = grid->cell_to_world(cell, true);
+  if (grid) under_edit->position = grid->box_to_world(cell, subject->box_size, true);
   to_back(subject);
+  const bool given = !under_edit->automatic;
+  const int situation = under_edit->verb == 3 ? 8 : 7;
   commands.push_back(std::move(under_edit));
+  if (step_out) {
+    arrange_status_panels();
+    if (given) subject->speak(situation);
+  }
 }
 
-bool pc_command_phase_t::undo_last_command(bool) {
+bool pc_command_phase_t::undo_last_command(bool step_back) {
   if (commands.empty() || commands.back()->automatic) return false;
   const std::shared_ptr<unit_t> subject = commands.back()->subject;
   if (subject && subject->hp >= 1.0f) {
-    subject->cell_offset = D3DXVECTOR3(0, 0, 0);
+    if (subject->set_cell_offset(system.grid()) && step_back) move_to_place(*subject, 0.2, true);
     to_back(subject);
   }
   commands.pop_back();
+  arrange_status_panels();
   return true;
 }
 
@@ -231,11 +344,12 @@ bool pc_command_phase_t::undo_given_commands() {
   if (commands.empty()) return false;
   while (!commands.empty() && !commands.back()->automatic) {
     if (const auto& subject = commands.back()->subject; subject && subject->hp >= 1.0f) {
-      subject->cell_offset = D3DXVECTOR3(0, 0, 0);
+      subject->set_cell_offset(system.grid());
       to_back(subject);
     }
     commands.pop_back();
   }
+  arrange_status_panels();
   return true;
 }
 
@@ -299,9 +413,14 @@ void pc_command_phase_t::leave() {
           if (u < 0.75) {
             c.action = default_action(*c.subject);
           } else {
-            c.action = action_record_t{};
-            c.action.skill.id = 0x6200005;
+            // The self skill for the subject's level, on its own cell.
+            constexpr std::int32_t kSelfSkill = 0x6200005;
+            skill_row_t row{};
+            row.id = kSelfSkill;
+            if (const skill_row_t* ranked = find_skill_row_for_level(kSelfSkill, c.subject->level)) row = *ranked;
+            c.action = action_from_row(row, 0, 0);
             c.target = {c.subject->box.x0, c.subject->box.y0};
+            c.area = row.area;
           }
           taken = true;
         }
@@ -317,6 +436,7 @@ void pc_command_phase_t::leave() {
         commands.insert(commands.begin() + static_cast<std::ptrdiff_t>(at), std::move(c));
       }
     }
+    preload_pictures();
     actions.clear();
     for (const auto& c : commands) {
       action_t a;
@@ -334,7 +454,42 @@ void pc_command_phase_t::leave() {
     apply_actions(actions, system, 1, interrupt, grid ? grid->extent[2].x0 : 1);
   }
   grid_flags.reset();
-  if (grid_manager_t* grid = system.grid(); grid && grid->update_pending) grid->rebuild_pending = true;
+  // The grid display settles in this frame.
+  if (grid_manager_t* grid = system.grid(); grid && grid->update_pending) {
+    grid->rebuild_pending = true;
+    advancer::advance_context_t settle;
+    settle.flags = advancer::advance_context_t::kClockRuns;
+    settle.elapsed = 0.0;
+    grid->advance(settle);
+    settle.elapsed = 1.0;
+    grid->advance(settle);
+  }
+  log_token.reset();
+}
+
+// The cut-in pictures of the commands' actions and their follow-up rows are loaded ahead:
+// a row of effect kind 500 names one or two btImage rows (effect parameter words), the
+// command's seed choosing between two.
+void pc_command_phase_t::preload_pictures() {
+  constexpr std::int32_t kCutIn = 500;
+  for (const auto& c : commands) {
+    const int level = c->subject ? c->subject->level : 1;
+    const skill_row_t* row = &c->action.skill;
+    std::vector<std::int32_t> seen;
+    while (row && row->id != 0 && std::find(seen.begin(), seen.end(), row->id) == seen.end()) {
+      seen.push_back(row->id);
+      if (row->effect == kCutIn) {
+        const std::int32_t first = static_cast<std::int32_t>(row->param), second = row->param2;
+        const std::int32_t picture = (first != 0 && second != 0) ? ((c->seed & 1u) ? second : first)
+                                                                 : (first != 0 ? first : second);
+        if (picture != 0) {
+          system.preload_picture(picture);
+          system.core().first_frame = 1;
+        }
+      }
+      row = row->chain != 0 ? find_skill_row_for_level(row->chain, std::min(row->level, level)) : nullptr;
+    }
+  }
 }
 
 }  // namespace velmora::battle

@@ -96,8 +96,17 @@ class pc_command_phase_t : public input_phase_t {
   // The deepest screen moves the camera back to its view; whether it moved.
   bool reset_camera();
   void toggle_interrupt();
-  // The default action of a unit: the generic attack.
+  // Gives every party unit's status panel its place: the commanded ones at their command
+  // index, the others after them in the unit manager's order.
+  void arrange_status_panels();
+  // The command's line of the debug overlay: empty past the list.
+  std::string debug_line(std::size_t index) const;
+
+  // The unit's default action (its default-action row, a generic row taken for the unit's
+  // level), as a command's action record.
   static action_record_t default_action(const unit_t& unit);
+  // The action record of a skill row with the two costs given.
+  static action_record_t action_from_row(const skill_row_t& row, std::int32_t hp_cost, std::int32_t mp_cost);
 
   std::vector<std::unique_ptr<command_t>> commands;
   std::int32_t expected_count = 0;
@@ -108,12 +117,25 @@ class pc_command_phase_t : public input_phase_t {
   std::deque<std::weak_ptr<unit_t>> subject_order;
   std::shared_ptr<grid_t> subject_cell;
   std::shared_ptr<void> grid_flags;
+  // The debug watch lines (commands 9 down to 0), the status display tokens of kinds 1 and
+  // 2 (entry 0 stays empty), the conditions drawer's token, the elemental relation panel,
+  // the battle log's group -1 and the subject's status-panel token.
+  std::vector<int> debug_keys;
+  std::shared_ptr<void> presentation[3];
+  std::shared_ptr<void> condition_display;
+  std::shared_ptr<int> elemental;
+  std::shared_ptr<int> log_token;
+  std::shared_ptr<int> subject_status;
   // The actions the last `leave` made and handed to the action execution.
   action_list_t actions;
   int escape_result = 0;
 
  private:
   void to_back(const std::shared_ptr<unit_t>& unit);
+  // Moves the unit to its drawn place: straight in the seconds given, or along the ground
+  // in 0.2 s with a hop of height 2.0.
+  void move_to_place(unit_t& unit, double seconds, bool hop);
+  void preload_pictures();
   mutable bool result_asked_ = false;
   mutable int result_ = 0;
 };

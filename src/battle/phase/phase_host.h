@@ -82,6 +82,13 @@ class phase_host_t {
   // An effect on the unit at its mid-height, seeded, lasting until taken back, with two
   // parameters (the charge of a skill: 26 and 1 or 2).
   virtual void launch_unit_effect(int, unit_t&, std::uint32_t, int, int) {}
+  // The status presentation's display tokens while the party gives commands: kinds 1 and 2
+  // of the status drawers, and the conditions drawer's; each shows its command-input state
+  // while the token lives (the presentation draws nothing of it yet).
+  virtual std::shared_ptr<void> status_display(int kind) { return std::make_shared<int>(kind); }
+  virtual std::shared_ptr<void> conditions_display() { return std::make_shared<int>(0); }
+  // Loads the picture file of a btImage row into the texture cache ahead of its use.
+  virtual void preload_picture(std::int32_t image_id);
 
   // The end of a battle. `settle_rewards` settles once (empty after a battle that was not
   // won or was settled before); the dear gauge is hidden; the ending's camera frames the

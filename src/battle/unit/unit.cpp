@@ -138,4 +138,44 @@ skill_row_t unit_t::default_action_row() const {
   return row;
 }
 
+D3DXVECTOR3 unit_t::half_height_point() const {
+  return position + D3DXVECTOR3(0, unit_row.height * unit_row.scale * 0.5f, 0);
+}
+
+D3DXVECTOR3 unit_t::display_position(const grid_manager_t* grid) const {
+  if (!grid) return position;
+  const box_t& drawn = display_box.x0 != 0 ? display_box : box;
+  return grid->box_to_world({drawn.x0, drawn.y0}, box_size, true);
+}
+
+bool unit_t::set_cell_offset(grid_manager_t* grid, D3DXVECTOR3 offset) {
+  const bool changed = cell_offset != offset;
+  cell_offset = offset;
+  if (!grid) return changed;
+  return grid->set_cell_offset({box.x0, box.y0}, offset) || changed;
+}
+
+std::shared_ptr<int> unit_t::info_display() {
+  if (auto live = info_token_.lock()) return live;
+  auto token = std::make_shared<int>(unit_id);
+  info_token_ = token;
+  return token;
+}
+
+bool unit_t::status_panel_t::set_place(bool command, int at, int of) {
+  if (has_command == command && place == at && count == of) return false;
+  has_command = command;
+  place = at;
+  count = of;
+  ++layouts;
+  return true;
+}
+
+std::shared_ptr<int> unit_t::status_panel_t::subject_token() {
+  if (auto live = subject.lock()) return live;
+  auto token = std::make_shared<int>(1);
+  subject = token;
+  return token;
+}
+
 }  // namespace velmora::battle

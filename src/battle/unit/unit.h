@@ -114,6 +114,36 @@ class unit_t : public std::enable_shared_from_this<unit_t> {
   // Writes the unit's state back to its record (party units: HP and MP).
   virtual void write_back() {}
 
+  // The point at half the unit's height (height x model scale of its btUnit row, halved)
+  // above its world position: where cameras frame it.
+  D3DXVECTOR3 half_height_point() const;
+  // The world position of the drawn cell box (with the cell offsets); the unit's world
+  // position without a grid.
+  D3DXVECTOR3 display_position(const grid_manager_t* grid) const;
+  // The cell offset (the default vector removes it), kept on the grid's cell of the unit;
+  // true when the drawn position changed.
+  bool set_cell_offset(grid_manager_t* grid, D3DXVECTOR3 offset = D3DXVECTOR3(0, 0, 0));
+
+  // The unit information shown while the pointer rests on the unit: shown while any holder
+  // keeps the token handed out.
+  std::shared_ptr<int> info_display();
+  bool info_shown() const { return !info_token_.expired(); }
+
+  // The status panel of a party unit, as far as the command input places it: whether its
+  // unit has a command, its place and the count of places; a changed place re-lays it out.
+  // While the unit is the command subject the panel keeps the subject token handed out.
+  struct status_panel_t {
+    bool has_command = false;
+    int place = 0, count = 0;
+    int layouts = 0;  // re-layouts so far
+    std::weak_ptr<int> subject;
+    // True when the state changed (and the panel was re-laid out).
+    bool set_place(bool command, int at, int of);
+    std::shared_ptr<int> subject_token();
+    bool is_subject() const { return !subject.expired(); }
+  };
+  std::shared_ptr<status_panel_t> status_panel;
+
   core_t* battle;
   int side = 1;
   std::int32_t race_id = 0;
@@ -161,6 +191,9 @@ class unit_t : public std::enable_shared_from_this<unit_t> {
   std::vector<const skill_row_t*> skills;
   std::vector<std::weak_ptr<D3DXCOLOR>> colors;
   std::vector<std::pair<int, std::shared_ptr<CEffect>>> effects;
+
+ private:
+  std::weak_ptr<int> info_token_;
 };
 
 // Shuffles the list with the global generator and returns the first unit that spoke.

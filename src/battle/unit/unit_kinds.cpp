@@ -31,6 +31,7 @@ pc_unit_t::pc_unit_t(system_t& system, std::shared_ptr<unit_data_t> record_in, c
                      const unit_row_t& row)
     : unit_t(&system), system(system), record(std::move(record_in)) {
   take_rows(*this, 1, race, row, record->level());
+  status_panel = std::make_shared<status_panel_t>();
   const max_hp_mp_t max = record->max_hp_mp();
   max_hp = max.hp;
   max_mp = max.mp;

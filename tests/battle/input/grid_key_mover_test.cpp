@@ -127,4 +127,43 @@ TEST_F(GridKeyMover, ReleaseClearsTheActiveStateAndOffTheGridTheNearestCellIsTak
   EXPECT_LT(press({1, 1}, kInputRight).x, 0);
 }
 
+// Nearest units are measured at their drawn places: a commanded unit drawn far from its
+// cell loses to one drawn nearer, though both cells lie as near.
+TEST_F(GridKeyMover, NearestUnitsAreMeasuredWhereTheyAreDrawn) {
+  for (int i : {0, 2}) {
+    ASSERT_TRUE(phase_->begin_command(party_[i], false));
+    phase_->commit_command(false);
+  }
+  EXPECT_EQ(press({-1, 1}, kInputLeft), grid_t({-1, 0}));  // a tie: the first one
+  party_[0]->set_display_cell({-1, 3, -1, 3});
+  EXPECT_EQ(press({-1, 1}, kInputLeft), grid_t({-1, 2}));
+}
+
+// An enemy cell outside the band of the view (16 px in from the left, 80 % of the width
+// less 16 px) moves the camera's target x once so that the cell comes into the band; the
+// repeat wait is the glide's √d / 20. A cell in the band leaves the camera.
+TEST_F(GridKeyMover, AnEnemyCellOutsideTheBandBringsTheCameraAlong) {
+  battle_->camera_follows = true;
+  const float cell_x = battle_->grid_manager.cell_to_world({3, 1}, true).x;
+  struct {
+    float target_x;  // the camera's before the move
+    bool moves;
+  } cases[] = {{cell_x + 100.0f, true}, {cell_x - 60.0f, true}, {cell_x, false}};
+  for (const auto& c : cases) {
+    battle_->set_camera({c.target_x, 0, 0, 0, 0.5f, 40});
+    battle_->camera_moves.clear();
+    (*mover_)(kInputNone);
+    battle_->cell = {2, 1};
+    const double wait = (*mover_)(kInputLeft);
+    // Ground under x = 1024 and under the band's right edge (803.2): half of 22.08 units.
+    const float want_x = c.moves ? cell_x + 11.04f : c.target_x;
+    EXPECT_NEAR(battle_->camera().target_x, want_x, 1e-3f) << c.target_x;
+    EXPECT_NEAR(wait, std::fabs(want_x - c.target_x) / 20.0, 1e-4) << c.target_x;
+    EXPECT_EQ(battle_->camera_moves.size(), c.moves ? 1u : 0u);
+    const D3DXVECTOR2 pointer = battle_->warps.back();
+    EXPECT_GE(pointer.x, 16.0f);
+    EXPECT_LT(pointer.x, 803.2f);
+  }
+}
+
 }  // namespace

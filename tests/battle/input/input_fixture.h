@@ -40,11 +40,16 @@ class input_battle_t : public test_battle_t, public command_host_t {
     return {p.x / 10.0f + c.target_x, 0.0f, p.y / 10.0f};
   }
   bool focus_with_override() override { return focus; }
-  // The same ground seen as a map: ten pixels a world unit, the origin at (500, 300).
-  D3DXVECTOR2 project(const D3DXVECTOR3& w, const camera_setting_t&) override {
-    return {w.x * 10.0f + 500.0f, w.z * 10.0f + 300.0f};
+  // The same ground seen as a map: ten pixels a world unit, the origin at (500, 300); with
+  // `camera_follows` the picture moves with the camera's target x.
+  D3DXVECTOR2 project(const D3DXVECTOR3& w, const camera_setting_t& c) override {
+    return {(w.x - (camera_follows ? c.target_x : 0.0f)) * 10.0f + 500.0f, w.z * 10.0f + 300.0f};
   }
+  bool camera_follows = false;
+  void preload_picture(std::int32_t id) override { preloaded.push_back(id); }
+  std::vector<std::int32_t> preloaded;
   RECT view_rect() override { return {0, 0, 1024, 576}; }
+  float view_scale() override { return 1.0f; }
   bool focus = false;
   bool auto_battle() override { return automatic; }
   bool automatic = false;

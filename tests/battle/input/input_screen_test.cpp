@@ -5,6 +5,7 @@
 #include "battle/input/input_tests.h"
 #include "battle/input/press_focus.h"
 #include "battle/log_drawer.h"
+#include "battle/unit/unit.h"
 #include "input_fixture.h"
 #include "platform/input/key_codes.h"
 
@@ -274,12 +275,21 @@ TEST_F(ButtonWidget, HoverCellsAndTheClickableGetsLeftClicksFirst) {
   };
   auto part = std::make_shared<part_t>();
   screen_->clickable = part;
+  // A unit on the hovered cell shows its information while the pointer rests on it.
+  auto unit = std::make_shared<unit_t>(battle_);
+  unit->box = {-1, 2, -1, 2};
+  unit->hp = 10;
+  battle_->unit_list.add(unit);
   attach(0);  // no code from the callback: the clickable names the part
   battle_->cell = {-1, 2};
   frame();
   EXPECT_TRUE(button().hover_object);
+  EXPECT_TRUE(unit->info_shown());
+  frame();
+  EXPECT_TRUE(unit->info_shown());
   battle_->mouse.inside = false;
   frame();
+  EXPECT_FALSE(unit->info_shown());
   EXPECT_EQ(calls_, (Strings{"cell -1,2", "cell 0,0"}));
   calls_.clear();
   battle_->mouse.inside = true;

@@ -4,6 +4,7 @@
 
 #include "battle/input/pc_command_phase.h"
 #include "battle/unit/unit.h"
+#include "gamedata/game_tables_fixture.h"
 #include "input_fixture.h"
 
 namespace {
@@ -133,6 +134,175 @@ TEST_F(CommandPhase, ReservedItemsCountEveryCommandUsingThem) {
   EXPECT_EQ(reserved.size(), 1u);
   EXPECT_EQ(reserved.at(&potion), 2);
   EXPECT_EQ(reserved.count(&ether), 0u);
+}
+
+// Moves at fixed times: back on the cell in 0.1 s when a turn begins, into the queue along
+// the ground in 0.2 s with a hop of 2.0, and back with the same hop when undone.
+TEST_F(CommandPhase, UnitsWalkAndHopToTheirPlacesInTime) {
+  auto a = add_unit(1, 1);
+  grid_manager_t& grid = battle_->grid_manager;
+  const grid_t cell{-1, 1};
+  const D3DXVECTOR3 home = grid.cell_to_world(cell, false);
+  // Left stepped out by the last turn.
+  a->set_cell_offset(&grid, D3DXVECTOR3(-1.5f, 0, 0));
+  a->position = home + D3DXVECTOR3(-1.5f, 0, 0);
+  begin();
+  EXPECT_EQ(a->cell_offset, D3DXVECTOR3(0, 0, 0));
+  frame(0.0);  // the job starts its path
+  frame(0.05);
+  EXPECT_NEAR(a->position.x, home.x - 0.75f, 1e-4f);
+  frame(0.05);
+  EXPECT_NEAR(a->position.x, home.x, 1e-4f);
+  EXPECT_TRUE(a->horizontal_move.expired());
+
+  ASSERT_TRUE(phase_->begin_command(a, false));
+  phase_->commit_command(true);
+  const D3DXVECTOR3 queued = grid.box_to_world(cell, a->box_size, true);
+  EXPECT_NE(queued.x, home.x);
+  frame(0.0);
+  frame(0.0);  // the horizontal path and the hop run together
+  frame(0.1);
+  EXPECT_NEAR(a->position.x, (home.x + queued.x) / 2, 1e-3f);
+  EXPECT_NEAR(a->position.z, (home.z + queued.z) / 2, 1e-3f);
+  EXPECT_NEAR(a->position.y, 2.0f, 1e-3f);  // the top of the hop
+  frame(0.1);
+  EXPECT_NEAR(a->position.x, queued.x, 1e-4f);
+  EXPECT_NEAR(a->position.y, 0.0f, 1e-4f);
+
+  ASSERT_TRUE(phase_->undo_last_command(true));
+  frame(0.0);
+  frame(0.0);
+  frame(0.2);
+  EXPECT_NEAR(a->position.x, home.x, 1e-4f);
+  EXPECT_NEAR(a->position.z, home.z, 1e-4f);
+}
+
+// A given command stepped out speaks: situation 8 for the dear interrupt, else 7; the
+// automatic ones and the commands placed without stepping out stay silent.
+TEST_F(CommandPhase, GivenCommandsSpeakWhenCommitted) {
+  auto confused = add_unit(1, 0, true);
+  auto a = add_unit(1, 1), b = add_unit(1, 2), c = add_unit(1, 3);
+  for (const auto& u : {confused, a, b, c}) u->voice_prefix = "v01";
+  begin();
+  EXPECT_EQ(confused->last_situation, 0);
+  give(a, 2);
+  EXPECT_EQ(a->last_situation, 7);
+  give(b, 3);
+  EXPECT_EQ(b->last_situation, 8);
+  ASSERT_TRUE(phase_->begin_command(c, false));
+  phase_->commit_command(false);
+  EXPECT_EQ(c->last_situation, 0);
+}
+
+// Status panels: the commanded units at their command index, the others after them in the
+// unit manager's order with the count of units; only a changed place re-lays a panel out.
+TEST_F(CommandPhase, StatusPanelsTakeTheirPlacesAndTheSubjectToken) {
+  std::vector<std::shared_ptr<unit_t>> units;
+  for (int row = 0; row < 3; ++row) {
+    units.push_back(add_unit(1, row));
+    units.back()->status_panel = std::make_shared<unit_t::status_panel_t>();
+  }
+  begin();
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_FALSE(units[i]->status_panel->has_command);
+    EXPECT_EQ(units[i]->status_panel->place, i);
+    EXPECT_EQ(units[i]->status_panel->count, 3);
+  }
+  ASSERT_TRUE(phase_->begin_command(units[2], true));
+  EXPECT_TRUE(units[2]->status_panel->is_subject());
+  phase_->commit_command(true);
+  give(units[0]);
+  EXPECT_FALSE(units[2]->status_panel->is_subject());  // the next subject took the token
+  struct {
+    int unit;
+    bool has_command;
+    int place;
+  } want[] = {{2, true, 0}, {0, true, 1}, {1, false, 2}};
+  for (const auto& w : want) {
+    EXPECT_EQ(units[w.unit]->status_panel->has_command, w.has_command) << w.unit;
+    EXPECT_EQ(units[w.unit]->status_panel->place, w.place) << w.unit;
+  }
+  const int layouts = units[1]->status_panel->layouts;
+  phase_->arrange_status_panels();
+  EXPECT_EQ(units[1]->status_panel->layouts, layouts);
+  ASSERT_TRUE(phase_->undo_given_commands());
+  EXPECT_FALSE(units[0]->status_panel->has_command);
+  EXPECT_EQ(units[0]->status_panel->place, 0);
+}
+
+// While the phase runs: the debug lines of its commands, the log's short view with a
+// 5-second hold; leaving lets the log go and settles the grid display at once; the cut-in
+// pictures of the actions are loaded ahead, the command's seed choosing of two.
+TEST_F(CommandPhase, DebugLinesLogGroupGridSettleAndPicturePreloads) {
+  auto a = add_unit(1, 0), b = add_unit(1, 1);
+  a->name = "Ari";
+  begin();
+  EXPECT_EQ(phase_->debug_keys.size(), 10u);
+  EXPECT_EQ(battle_->log_lines.view_lines(), 3u);
+  EXPECT_EQ(battle_->log_lines.hold, 5.0);
+  EXPECT_TRUE(phase_->presentation[1] && phase_->presentation[2] && !phase_->presentation[0]);
+  EXPECT_TRUE(phase_->condition_display);
+  EXPECT_TRUE(phase_->elemental);
+
+  ASSERT_TRUE(phase_->begin_command(a, true));
+  phase_->under_edit->verb = 0;
+  phase_->under_edit->action.skill.id = 0x6100000;
+  phase_->under_edit->action.skill.effect = 500;
+  phase_->under_edit->action.skill.param = 901;
+  phase_->under_edit->action.skill.param2 = 902;
+  phase_->under_edit->seed = 1;
+  phase_->under_edit->target = {2, 1};
+  phase_->under_edit->area = 0x11000005;
+  phase_->commit_command(true);
+  ASSERT_TRUE(phase_->begin_command(b, true));
+  phase_->under_edit->action.skill.id = 0x6000003;
+  phase_->under_edit->action.skill.effect = 500;
+  phase_->under_edit->action.skill.param2 = 903;
+  phase_->commit_command(true);
+
+  EXPECT_EQ(phase_->debug_line(0), "Ariskill(0x6100000) (2,1) area(0x11000005) ");
+  EXPECT_EQ(phase_->debug_line(2), "");
+  // Cell states that have not reached their colours yet.
+  auto unsettled = [&] {
+    int n = 0;
+    for (int i = 0; i < 3; ++i)
+      for (const auto& [cell, state] : battle_->grid_manager.cell_layer(i).states) n += !(state.current == state.target);
+    return n;
+  };
+  advancer::advance_context_t laid_out;
+  laid_out.flags = advancer::advance_context_t::kClockRuns;
+  battle_->grid_manager.advance(laid_out);  // the registrations laid out, not yet faded
+  battle_->grid_manager.update_pending = true;
+  ASSERT_GT(unsettled(), 0);
+  phase_->leave();
+  EXPECT_EQ(battle_->preloaded, (std::vector<std::int32_t>{902, 903}));
+  EXPECT_EQ(unsettled(), 0);
+  EXPECT_EQ(battle_->log_lines.view_lines(), 5u);
+}
+
+// The default action is the unit's default row taken for its level.
+class DefaultAction : public GameTablesFixture {};
+
+TEST_F(DefaultAction, TheRowOfTheUnitsLevelIsTaken) {
+  auto rank = [](std::int32_t id, std::int32_t level, std::int32_t power) {
+    skill_row_t row{};
+    row.id = id;
+    row.level = level;
+    row.power = power;
+    return row;
+  };
+  PutTable<skill_row_t>("btSkill", {rank(0x6100000, 1, 10), rank(0x6100000, 20, 20), rank(0x6100000, 40, 40)});
+  struct {
+    int level, power;
+  } cases[] = {{1, 10}, {19, 10}, {20, 20}, {39, 20}, {99, 40}};
+  for (const auto& c : cases) {
+    unit_t unit;
+    unit.level = c.level;
+    const action_record_t action = pc_command_phase_t::default_action(unit);
+    EXPECT_EQ(action.skill.id, 0x6100000);
+    EXPECT_EQ(action.skill.power, c.power) << c.level;
+    EXPECT_EQ(action.item, nullptr);
+  }
 }
 
 }  // namespace
