@@ -146,9 +146,7 @@ class CMenu2 : public CWidget, public CAdvancable {
   void ResetBalloonSlot();
   void UpdateParts();
   FontPtr GetMenuFont();
-  // The font the cells are measured and drawn with, and its height (rows are 1.2 heights);
-  // an empty font is made from the height when first needed.
-  void SetFont(FontPtr font, float height);
+  // The height of the captions' font (rows are 1.2 heights).
   float FontHeight() const { return fontHeight_; }
   int State() const;
   // Scroll parts: 0 vertical bar, 1 horizontal bar, 2 arrow up, 3 left, 4 down, 5 right.

@@ -24,12 +24,6 @@ FontPtr CMenu2::GetMenuFont() {
   return font_;
 }
 
-void CMenu2::SetFont(FontPtr font, float height) {
-  font_ = std::move(font);
-  fontHeight_ = height;
-  dirty |= kDirtyLayout | kDirtyFrame;
-}
-
 SDrawContext CMenu2::PartContext(int part) const {
   // Arrow pictures are centred on their place; bars hang from it. Both are drawn at the
   // frame's scale, as the frame around them.

@@ -171,10 +171,8 @@ void pc_choice_direct_t::on_choose(CMenu2& menu, bool chosen, const GridT* cell)
 namespace {
 
 // The battle font of a point size for the menu, when one can be made.
-void use_battle_font(CMenu2& menu, int points, float scale) {
-  if (std::shared_ptr<D3DFont> font = get_font(points)) {
-    menu.SetFont(std::move(font), static_cast<float>(static_cast<int>(static_cast<float>(points) * scale)));
-  }
+void use_battle_font(CMenu2& menu, int points) {
+  if (std::shared_ptr<D3DFont> font = get_font(points)) menu.SetFont(std::move(font));
 }
 
 }  // namespace
@@ -182,7 +180,7 @@ void use_battle_font(CMenu2& menu, int points, float scale) {
 // ---- skills ----
 
 bool pc_choice_skill_t::fill_list(CMenu2& menu, const std::shared_ptr<unit_t>& unit, const action_record_t& previous) {
-  use_battle_font(menu, 20, host().view_scale());
+  use_battle_font(menu, 20);
   const int verb = command_phase->under_edit ? command_phase->under_edit->verb : 0;
   std::vector<const skill_row_t*> rows;
   const std::vector<const skill_row_t*> known = unit->known_skills();
@@ -229,7 +227,7 @@ bool pc_choice_skill_t::choose(const CMenu2Item& cell, action_record_t& action) 
 
 bool pc_choice_supply_t::fill_list(CMenu2& menu, const std::shared_ptr<unit_t>& unit,
                                    const action_record_t& previous) {
-  use_battle_font(menu, 20, host().view_scale());
+  use_battle_font(menu, 20);
   const std::vector<menu_cell_t> cells =
       item_cells(host().item_stock(), command_phase->reserved_items(), item_label_layout(), describe_unit_of(*unit));
   if (cells.empty()) {
@@ -263,7 +261,7 @@ bool pc_choice_supply_t::choose(const CMenu2Item& cell, action_record_t& action)
 
 bool pc_choice_omni_t::fill_list(CMenu2& menu, const std::shared_ptr<unit_t>& unit, const action_record_t&) {
   const float s = host().view_scale();
-  use_battle_font(menu, 14, s);
+  use_battle_font(menu, 14);
   const std::vector<menu_cell_t> cells = omni_cells(skill_rows(), unit->mastered_skills(), describe_unit_of(*unit));
   if (cells.empty()) {
     replace_with_notice(get_bt_text(13));
