@@ -215,6 +215,7 @@ void pc_command_phase_t::begin(const advancer::advance_context_t&) {
     // Back on its cell: an offset is removed and the unit walks there in 0.1 s.
     if (u->set_cell_offset(grid)) move_to_place(*u, 0.1, false);
     cells.push_back({u->box.x0, u->box.y0});
+    u->conditions.recompute_mask();
   }
   if (grid && !grid->cell_offsets.empty()) {
     grid->cell_offsets.clear();
