@@ -262,6 +262,16 @@ TEST_F(CommandPhase, DebugLinesLogGroupGridSettleAndPicturePreloads) {
 
   EXPECT_EQ(phase_->debug_line(0), "Ariskill(0x6100000) (2,1) area(0x11000005) ");
   EXPECT_EQ(phase_->debug_line(2), "");
+  // Lines for commands 9 down to 0 under new ids; a phase that goes takes its lines along.
+  EXPECT_EQ(phase_->debug_keys, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+  {
+    auto next_turn = std::make_shared<pc_command_phase_t>(*battle_);
+    advancer::advance_context_t ctx;
+    ctx.flags = advancer::advance_context_t::kClockRuns;
+    next_turn->begin(ctx);
+    EXPECT_EQ(next_turn->debug_keys.front(), 11);
+  }
+  EXPECT_EQ(battle_->add_watch([](basic_string_t<char>&) {}), 11);
   // Cell states that have not reached their colours yet.
   auto unsettled = [&] {
     int n = 0;
