@@ -19,9 +19,17 @@ namespace platform::gpu {
 void Resample(const std::uint32_t* src, UINT sw, UINT sh, std::uint32_t* out, UINT w, UINT h, DWORD filter) {
   DWORD kind = filter & 0xFF;
   if (kind == D3DX_FILTER_NONE || (sw == w && sh == h)) {
-    for (UINT y = 0; y < h; ++y)
-      for (UINT x = 0; x < w; ++x)
-        out[static_cast<std::size_t>(y) * w + x] = x < sw && y < sh ? src[static_cast<std::size_t>(y) * sw + x] : 0;
+    // Rows copied as they are, the rest of the picture cleared.
+    const UINT copied = std::min(sw, w);
+    for (UINT y = 0; y < h; ++y) {
+      std::uint32_t* row = out + static_cast<std::size_t>(y) * w;
+      UINT x = 0;
+      if (y < sh) {
+        std::memcpy(row, src + static_cast<std::size_t>(y) * sw, copied * sizeof(std::uint32_t));
+        x = copied;
+      }
+      std::fill(row + x, row + w, 0u);
+    }
     return;
   }
   double fx = static_cast<double>(sw) / w, fy = static_cast<double>(sh) / h;

@@ -1,6 +1,7 @@
 #include "platform/gpu/pixel_format.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -130,6 +131,11 @@ bool IsConvertible(D3DFORMAT f) {
 }
 
 bool ToArgb(D3DFORMAT f, const std::uint8_t* s, UINT count, std::uint32_t* out) {
+  if constexpr (std::endian::native == std::endian::little)
+    if (f == D3DFMT_A8R8G8B8) {
+      std::memcpy(out, s, static_cast<std::size_t>(count) * sizeof(std::uint32_t));
+      return true;
+    }
   UINT bpp = BitsPerPixel(f) / 8;
   for (UINT i = 0; i < count; ++i, s += bpp) {
     std::uint32_t v = 0, r = 0, g = 0, b = 0, a = 255;
@@ -195,6 +201,12 @@ bool ToArgb(D3DFORMAT f, const std::uint8_t* s, UINT count, std::uint32_t* out) 
 }
 
 bool FromArgb(D3DFORMAT f, const std::uint32_t* src, UINT count, std::uint8_t* d) {
+  // 32-bit ARGB is stored as it is (little-endian, as Write32 writes it): a row is one copy.
+  if constexpr (std::endian::native == std::endian::little)
+    if (f == D3DFMT_A8R8G8B8 || f == D3DFMT_X8R8G8B8) {
+      std::memcpy(d, src, static_cast<std::size_t>(count) * sizeof(std::uint32_t));
+      return true;
+    }
   UINT bpp = BitsPerPixel(f) / 8;
   for (UINT i = 0; i < count; ++i, d += bpp) {
     std::uint32_t c = src[i], a = c >> 24, r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
