@@ -48,7 +48,8 @@ void pc_command_sub_phase_t::show_interrupt() {
 }
 
 camera_setting_t pc_command_sub_phase_t::default_camera_view() {
-  camera_setting_t view = command_phase->host().camera();
+  // From the stored camera, not the one in force, which a screen may have moved here.
+  camera_setting_t view = command_phase->host().stored_camera();
   if (grid_manager_t* g = grid()) {
     view.target_x = g->world_offset.x - static_cast<float>(g->extent[side_enemy].x0 - 1) * 7.5f;
     view.target_y = g->world_offset.y;

@@ -3,6 +3,8 @@
 #include "battle/command/choice_direct.h"
 #include "battle/command/choice_indirect.h"
 #include "battle/command/command_screen.h"
+#include "battle/command/question_screens.h"
+#include "battle/command/verb_screen.h"
 #include "battle/input/command_host.h"
 #include "battle/input/pc_command_phase.h"
 #include "framework/debug.h"
@@ -27,7 +29,11 @@ std::shared_ptr<input_sub_phase_t> refuse(pc_command_sub_phase_t& screen) {
 
 }  // namespace
 
-std::shared_ptr<input_sub_phase_t> pc_command_sub_phase_t::open_verb() { return refuse(*this); }
+std::shared_ptr<input_sub_phase_t> pc_command_sub_phase_t::open_verb() {
+  auto screen = std::make_shared<pc_choice_verb_t>(child_context());
+  open_child(screen);
+  return screen;
+}
 std::shared_ptr<input_sub_phase_t> pc_command_sub_phase_t::open_skill() {
   auto screen = std::make_shared<pc_choice_skill_t>(child_context());
   open_child(screen);
@@ -45,15 +51,27 @@ std::shared_ptr<input_sub_phase_t> pc_command_sub_phase_t::open_omni() {
   open_child(screen);
   return screen;
 }
-std::shared_ptr<input_sub_phase_t> pc_command_sub_phase_t::open_auto() { return refuse(*this); }
-std::shared_ptr<input_sub_phase_t> pc_command_sub_phase_t::open_escape() { return refuse(*this); }
+std::shared_ptr<input_sub_phase_t> pc_command_sub_phase_t::open_auto() {
+  auto screen = std::make_shared<pc_auto_object_t>(child_context());
+  open_child(screen);
+  return screen;
+}
+std::shared_ptr<input_sub_phase_t> pc_command_sub_phase_t::open_escape() {
+  auto screen = std::make_shared<pc_escape_object_t>(child_context());
+  open_child(screen);
+  return screen;
+}
 std::shared_ptr<input_sub_phase_t> pc_command_sub_phase_t::open_target() {
   auto screen = std::make_shared<pc_choice_indirect_t>(child_context());
   open_child(screen);
   return screen;
 }
-std::shared_ptr<input_sub_phase_t> pc_command_sub_phase_t::replace_with_notice(const basic_string_t<char>&) {
-  return refuse(*this);
+// The notice takes this screen's place: its opener and its parent.
+std::shared_ptr<input_sub_phase_t> pc_command_sub_phase_t::replace_with_notice(const basic_string_t<char>& text) {
+  auto keep = shared_from_this();
+  auto screen = std::make_shared<pc_notice_t>(sibling_context(), text);
+  replace_with(screen);
+  return screen;
 }
 
 }  // namespace velmora::battle

@@ -45,6 +45,16 @@ class system_command_host_t : public command_host_t {
   }
   camera_setting_t framing_camera(int kind) override { return battle_.framing_camera(kind); }
   camera_setting_t current_camera() override { return battle_.current_camera(); }
+  camera_setting_t stored_camera() override { return battle_.framing().stored_camera; }
+  bool escape_allowed() override { return battle_.escape_allowed; }
+  user_data_t* party() override { return battle_.party.get(); }
+  bool has_auto_request() override { return battle_.auto_battle_object != nullptr; }
+  void make_auto_request() override {
+    battle_.auto_battle_object = std::make_shared<int>(0);
+    battle_.auto_battle = 1;
+    battle_.auto_stop_requested = false;
+    battle_.decide_held = true;
+  }
   std::shared_ptr<grid_cursor_ix> make_grid_cursor(phase_host_t&, grid_cursor_ix::filter_t filter, AREA_ID area,
                                                    std::int32_t colour) override {
     return battle_.make_grid_cursor(std::move(filter), area, colour);

@@ -16,6 +16,10 @@
 #include "gamedata/bt_rows.h"
 #include "platform/gpu/d3dx_math.h"
 
+namespace velmora {
+class user_data_t;
+}
+
 namespace velmora::battle {
 
 class phase_host_t;
@@ -31,6 +35,8 @@ class command_host_t {
   virtual grid_t cell_under_mouse() { return {0, 0}; }
   // The camera setting in force, and a move of it (no unit; speed as the battle's glide).
   virtual camera_setting_t camera() { return camera_; }
+  // The battle scene's stored camera, which every placement starts from.
+  virtual camera_setting_t stored_camera() { return camera_; }
   virtual void move_camera(const camera_setting_t& setting, float speed) { camera_ = setting; (void)speed; }
   // The camera focus is active and a camera override exists.
   virtual bool focus_with_override() { return false; }
@@ -64,10 +70,18 @@ class command_host_t {
                                                 int power);
   // The client point the pointer glides to while "CursorAutoMove" is on.
   virtual void auto_move_pointer(D3DXVECTOR2 point);
+  // The party record the battle keeps (none outside a battle process).
+  virtual user_data_t* party() { return nullptr; }
+  // Whether the party may run from this battle.
+  virtual bool escape_allowed() { return true; }
   // The automatic battle: whether it is on, and its stop once the player asked for it
   // (the automatic battle is turned off and the request cleared).
   virtual bool auto_battle() { return false; }
   virtual void settle_auto_stop() {}
+  // The auto battle request the battle keeps while the party fights on its own; making
+  // one turns the auto battle on (no stop requested, the decide input counted as held).
+  virtual bool has_auto_request() { return auto_request_ != nullptr; }
+  virtual void make_auto_request() { auto_request_ = std::make_shared<int>(0); }
   // The input layer's clock, key delay and key repeat interval.
   virtual double now();
   virtual double key_delay();
@@ -88,6 +102,7 @@ class command_host_t {
 
  protected:
   camera_setting_t camera_;
+  std::shared_ptr<void> auto_request_;
 
  private:
   std::vector<std::weak_ptr<std::string>> comments_[2];

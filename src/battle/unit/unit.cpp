@@ -82,6 +82,12 @@ bool unit_t::speak(int situation) {
   return true;
 }
 
+bool unit_t::play_voice(int n) {
+  if (voice_prefix.empty() || voice_prefix[0] == '*') return false;
+  last_voice = n;
+  return true;
+}
+
 std::shared_ptr<unit_t> speak_by_random_unit(std::vector<std::shared_ptr<unit_t>> units, int situation) {
   random_shuffle(units);
   for (auto& unit : units)

@@ -47,6 +47,9 @@ class unit_t : public std::enable_shared_from_this<unit_t> {
   // Plays the unit's voice for a battle situation; a unit without a voice prefix (or one
   // beginning with '*') stays silent.
   bool speak(int situation);
+  // Plays battle voice n of the unit (30: chosen on the command screens); silent like
+  // `speak` without a voice prefix.
+  bool play_voice(int n);
   // Back to the standing motion unless busy.
   void return_to_stand(bool force = false);
 
@@ -182,6 +185,7 @@ class unit_t : public std::enable_shared_from_this<unit_t> {
   }
   int model_updates = 0;
   int last_situation = 0;  // the situation of the last voice played
+  int last_voice = 0;      // the number of the last battle voice played
   float stats[4] = {};     // attack, guard, magic, shield
   float offsets[8] = {};   // the stats' addends, then their rates (battle-only modifiers)
   D3DXVECTOR3 cell_offset{0, 0, 0};
