@@ -114,6 +114,14 @@ void system_t::pre_update() {
   }
 }
 
+void system_t::end_auto_battle() {
+  if (!auto_battle_object) return;
+  auto_battle_object.reset();
+  auto_battle = 0;
+  auto_stop_requested = false;
+  decide_held = true;
+}
+
 void system_t::release(std::int32_t value) {
   if (closed_) return;
   if (result == -3) {

@@ -72,6 +72,8 @@ class system_t : private static_info_preloader_t<common_static_info_t>,
   // The set-up from the initializer: true when the battle can start.
   virtual bool setup(const velmora::initialize_t& init);
   void pre_update() override;
+  // The ending stops an automatic battle: its request is released.
+  void end_auto_battle() override;
   // The rewards are settled once (the results-pending member): records, write-back and,
   // after a victory, the result record; empty after that.
   std::shared_ptr<result_t> settle_rewards() override;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "battle/input/pc_command_phase.h"
 #include "battle/move/move_job.h"
 #include "battle/phase/condition_phase.h"
 #include "battle/phase/end_check_phases.h"
@@ -47,8 +48,17 @@ class BattleTurnFlow : public ::testing::Test {
     auto doc = w.finish();
     velmora::clear_bt_text();
     velmora::read_bt_text(doc.data(), doc.size());
+    // The turns run without the player: the party's command phase opens no screen and
+    // ends at once.
+    saved_first_screen_ = std::move(first_command_screen());
+    first_command_screen() = nullptr;
   }
-  void TearDown() override { velmora::clear_bt_text(); }
+  void TearDown() override {
+    first_command_screen() = std::move(saved_first_screen_);
+    velmora::clear_bt_text();
+  }
+
+  first_screen_factory_t saved_first_screen_;
 
   // Installs a phase as the current one.
   template <class P, class... Args>

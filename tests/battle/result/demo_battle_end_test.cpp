@@ -1,8 +1,12 @@
-// The demo's first battle (group 12) run frame by frame until it ends: with no commands of
-// the party yet, the enemies' attacks decide it; the ending queues the script's
-// "show_result", which runs with "BtlResult" set, and the battle process then closes.
+// The demo's first battle (group 12) run frame by frame until it ends. The party's first
+// command phase waits for the player: the keys choose auto battle on the command screens,
+// and from then on the party fights on its own. Its attacks do no harm yet (carrying the
+// actions out belongs to the battle actions), so the enemies decide the battle; the ending
+// queues the script's "show_result", which runs with "BtlResult" set, and the battle
+// process then closes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -49,15 +53,24 @@ TEST_F(BattleDemoEnd, TheEnemiesDecideTheBattleAndShowResultRuns) {
   system_t* b = Battle();
   ASSERT_NE(b, nullptr);
   b->AddRef();
+  // Auto battle: the fifth verb, then yes above the question's no.
+  ASSERT_TRUE(GiveVerb(b, 4));
+  ASSERT_TRUE(WaitFor(b, "pc_command>choice_subject>choice_verb>auto_object"));
+  Press(b, DIK_UP);
+  Press(b, DIK_RETURN);
+  EXPECT_NE(b->auto_battle_object, nullptr);
   bool ending_seen = false;
   int frames = 0;
   for (; frames < 60 * 600 && !b->closed(); ++frames) {
     if (auto phase = b->current_phase(); phase && phase->id == 20) ending_seen = true;
-    b->Update(1.0 / 60.0);
+    Frame(b);
   }
+  // Later turns gave every unit its command at once: no screen opened again.
+  EXPECT_EQ(std::count(seen_.begin(), seen_.end(), "pc_command>choice_subject"), 1) << ::testing::PrintToString(seen_);
   EXPECT_TRUE(b->closed()) << "after " << frames << " frames";
   EXPECT_TRUE(ending_seen);
-  EXPECT_EQ(b->result, -1);  // the party has no commands yet: the enemies win
+  EXPECT_EQ(b->result, -1);  // the party's attacks do no harm yet: the enemies win
+  EXPECT_EQ(b->auto_battle_object, nullptr);  // the ending ended the auto battle
   EXPECT_EQ(started, std::vector<std::string>{"show_result -1"});
   EXPECT_EQ(GetScriptVar("BtlResult"), -1);
   EXPECT_EQ(Store().GetLoseCount(), losses + 1);  // settled once, by the ending
