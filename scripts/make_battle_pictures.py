@@ -7,8 +7,9 @@ rim) and "bt_grid_12" (the dark shading: a plain tile that darkens toward its ri
 and a long white arrow pointing to the top of the picture); "bt_icon" (the battle font's
 icon sheet: 10 x 10 icons of 24 pixels, the first ones element marks); "btl_arrow" (the
 sheet of battle pictures 900 and 901: a short and a long arrow side by side) and
-"btl_element" (the panel of how the elements relate, picture 910). Run it again after
-changing a design.
+"btl_element" (the panel of how the elements relate, picture 910); "btl_button" (the dear
+interrupt button, pictures 890 and 891: off above, on below). Run it again after changing
+a design.
 """
 import math
 import os
@@ -121,6 +122,22 @@ def element_panel(x, y):
     return base
 
 
+def interrupt_button(x, y):
+    """Two 64 x 32 buttons: a dim plate with a hollow ring (off), a golden one (on)."""
+    on = y >= 32
+    y %= 32
+    dx = max(0.0, abs(x + 0.5 - 32) - 16)
+    d = math.hypot(dx, y + 0.5 - 16)
+    if d > 15:
+        return (0, 0, 0, 0)
+    if d > 13:
+        return (240, 230, 200, 255)
+    ring = math.hypot(x + 0.5 - 32, y + 0.5 - 16)
+    if abs(ring - 7) < 2 or (on and ring < 5):
+        return (255, 240, 160, 255) if on else (200, 200, 220, 255)
+    return (170, 110, 30, 230) if on else (40, 48, 80, 220)
+
+
 def main():
     save("battle/bt_grid_11", 32, 32, light_tile)
     save("battle/bt_grid_12", 32, 32, dark_tile)
@@ -130,6 +147,7 @@ def main():
     save("battle/bt_icon", 240, 240, icon_sheet)
     save("btl_arrow", 32, 16, arrow_sheet)
     save("btl_element", 128, 128, element_panel)
+    save("btl_button", 64, 64, interrupt_button)
 
 
 if __name__ == "__main__":

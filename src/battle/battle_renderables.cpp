@@ -2,6 +2,10 @@
 
 #include <cmath>
 
+#include "core/view.h"
+#include "framework/graphic/device_access.h"
+#include "framework/graphic/shared_records.h"
+#include "framework/renderer/picking.h"
 #include "gamedata/bt_tables.h"
 
 namespace velmora::battle {
@@ -35,6 +39,23 @@ bool renderables_t::load(const std::string& name) {
   if (!std::isnan(row->angle2)) camera.pitch = row->angle2 * kDegree;
   if (!std::isnan(row->distance) && row->distance > 0) camera.distance = row->distance;
   return true;
+}
+
+void renderables_t::setup_view() {
+  // The scene is seen from the camera in force through the framework's default field of
+  // view, so the picture, the grid picking and the projection of cells agree.
+  const renderer::orbit_camera_t orbit{camera.target_x, camera.target_y, camera.target_z,
+                                       camera.yaw,      camera.pitch,    camera.distance};
+  const D3DXVECTOR3 eye = renderer::eye_position(orbit), at(camera.target_x, camera.target_y, camera.target_z),
+                    up(0, 1, 0);
+  D3DXMATRIX view;
+  D3DXMatrixLookAtLH(&view, &eye, &at, &up);
+  graphic::write_transform(D3DTS_VIEW, view);
+  const RECT& r = CurrentView().rect;
+  const float aspect = r.bottom > r.top ? static_cast<float>(r.right - r.left) / static_cast<float>(r.bottom - r.top)
+                                        : 1.0f;
+  const _FLDPERS perspective{D3DX_PI / 4, aspect, 1.0f, 2000.0f};
+  graphic::write_transform(D3DTS_PROJECTION, graphic::projection_matrix(perspective));
 }
 
 }  // namespace velmora::battle

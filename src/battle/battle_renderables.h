@@ -22,6 +22,8 @@ class renderables_t : public renderer::renderables_t {
   // Loads the named field map; false (nothing changed) when the name is unsafe or the map
   // is unknown.
   bool load(const std::string& name);
+  // The device's view from the camera in force and the default perspective.
+  void setup_view() override;
 
   bool map_test;
   // Drawables of the scene pass (the field scene draws them with the map).

@@ -1,6 +1,8 @@
 // The real program and the demo's battles: at the start a battle placed at random is built
-// and ended at once; after the opening the first battle runs as the top screen until it
-// ends by itself, its ending has the script's "show_result" run, and the scenario goes on.
+// and ended at once; after the opening the first battle runs as the top screen, the party
+// takes its commands on the command screens (keyboard, mouse and pad), and the battle ends
+// by the party's escape or, in auto battle, by the enemies; the ending has the script's
+// "show_result" run, and the scenario goes on.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -53,13 +55,10 @@ TEST(BattleRun, TheStartScriptBuildsAndEndsARandomBattle) {
 }
 
 // The scripted input, one line per event. Frames 5-141 play the opening (three pages, the
-// choice, the message box, the star picked at 140). The battle runs from frame 142 until
-// about frame 560: the party's two turns, the enemies' two turns (their think between the
-// turns announces the slimes' charges) and the ending with
-// "show_result". Commands of the party (and the result pages after a victory, which are
-// grid menus dismissed by decide) go between those frames. After the battle Return reads
-// the last page.
-constexpr const char* kTimeline[] = {
+// choice, the message box, the star picked at 140); the battle starts at frame 142 and its
+// party waits on the command screens from about frame 221, the pointer gliding onto the
+// first free unit.
+constexpr const char* kOpening[] = {
     "5 mouse move -2000 -2000",
     "6 mouse move 400 200",
     "20 mouse left down",
@@ -75,66 +74,139 @@ constexpr const char* kTimeline[] = {
     "120 mouse move 470 -33",
     "140 key RETURN down",
     "141 key RETURN up",
-    // The battle: frames 142 to about 560.
-    // After the battle.
-    "640 key RETURN down",
-    "641 key RETURN up",
 };
-constexpr int kFramesToTheEnd = 680;
-constexpr int kBattleFrame = 300;  // the enemies' first turn
 
-TEST(BattleRun, TheOpeningLeadsIntoTheFirstBattleWhichEndsAndTheScenarioGoesOn) {
+// The first party turn by keyboard and mouse, the second by pad. Keyboard: Return on the
+// unit under the glided pointer opens the verb menu, three rows down is guard, Return
+// gives it. Mouse (moves are relative: first into the corner): a click on the second
+// unit's cell, then a click on guard in the menu. The enemies' turn follows; from about
+// frame 502 the pad: button 0 on the unit, the stick down five rows to escape, button 0,
+// the stick up from no to yes, button 0. The party runs (the script's "btl_escape"
+// answers true), the battle ends and Return reads the scenario's last page.
+constexpr const char* kGuardsThenEscape[] = {
+    "240 key RETURN down", "241 key RETURN up",
+    "250 key DOWN down", "251 key DOWN up", "256 key DOWN down", "257 key DOWN up",
+    "262 key DOWN down", "263 key DOWN up",
+    "270 key RETURN down", "271 key RETURN up",
+    "300 mouse move -2000 -2000", "301 mouse move 871 217",
+    "305 mouse left down", "306 mouse left up",
+    "320 mouse move -2000 -2000", "321 mouse move 510 198",
+    "325 mouse left down", "326 mouse left up",
+    "530 pad button 0 down", "531 pad button 0 up",
+    "540 pad axis y 1000", "541 pad axis y 0", "546 pad axis y 1000", "547 pad axis y 0",
+    "552 pad axis y 1000", "553 pad axis y 0", "558 pad axis y 1000", "559 pad axis y 0",
+    "564 pad axis y 1000", "565 pad axis y 0",
+    "570 pad button 0 down", "571 pad button 0 up",
+    "580 pad axis y -1000", "581 pad axis y 0",
+    "590 pad button 0 down", "591 pad button 0 up",
+    "760 key RETURN down", "761 key RETURN up",
+};
+constexpr int kFramesToTheEscape = 800;
+constexpr int kVerbMenuFrame = 250;  // the verb menu stands over the battle
+
+// Auto battle by keyboard: the fifth verb, then yes above the question's no. The party
+// then fights on its own; its attacks do no harm yet, so the enemies win in their second
+// turn, "show_result" runs and Return reads the last page.
+constexpr const char* kAutoBattle[] = {
+    "240 key RETURN down", "241 key RETURN up",
+    "250 key DOWN down", "251 key DOWN up", "256 key DOWN down", "257 key DOWN up",
+    "262 key DOWN down", "263 key DOWN up", "268 key DOWN down", "269 key DOWN up",
+    "276 key RETURN down", "277 key RETURN up",
+    "286 key UP down", "287 key UP up",
+    "292 key RETURN down", "293 key RETURN up",
+    "700 key RETURN down", "701 key RETURN up",
+};
+constexpr int kFramesToTheDefeat = 740;
+
+template <std::size_t N>
+std::filesystem::path WriteInput(const std::filesystem::path& path, const char* const (&battle)[N]) {
+  std::ofstream out(path);
+  for (const char* line : kOpening) out << line << "\n";
+  for (const char* line : battle) out << line << "\n";
+  return path;
+}
+
+// With the pad switched on (the battle's widgets read it only then).
+GameRun MakePadRun(const std::filesystem::path& home) {
+  GameRun run = MakeRun(home);
+  std::ofstream(home / "config/PellumorWorks/Vostrel/settings.cfg", std::ios::app) << "\"PadEnable\"=dword:00000001\n";
+  return run;
+}
+
+TEST(BattleRun, CommandsByKeyboardMouseAndPadReachTheActionsAndEscapingEndsTheBattle) {
   ScratchFolder scratch;
-  const auto input = scratch.path() / "input.txt";
-  {
-    std::ofstream out(input);
-    for (const char* line : kTimeline) out << line << "\n";
-  }
-  const GameRun whole = MakeRun(scratch.path() / "whole");
-  const GameRun battle = MakeRun(scratch.path() / "battle");
-  const auto capture = scratch.path() / "battle.png";
-  RunAll({{whole, "--frames " + std::to_string(kFramesToTheEnd) + " --input " + input.string()},
-          {battle, "--frames " + std::to_string(kBattleFrame) + " --input " + input.string() + " --capture " +
-                       capture.string()}});
-  ASSERT_EQ(whole.Status(), 0) << whole.Err();
-  ASSERT_EQ(battle.Status(), 0) << battle.Err();
+  const auto escape_input = WriteInput(scratch.path() / "escape.txt", kGuardsThenEscape);
+  const auto auto_input = WriteInput(scratch.path() / "auto.txt", kAutoBattle);
+  const GameRun escape = MakePadRun(scratch.path() / "escape");
+  const GameRun menu = MakePadRun(scratch.path() / "menu");
+  const GameRun automatic = MakeRun(scratch.path() / "auto");
+  const auto capture = scratch.path() / "verbs.png";
+  RunAll({{escape, "--frames " + std::to_string(kFramesToTheEscape) + " --input " + escape_input.string()},
+          {menu, "--frames " + std::to_string(kVerbMenuFrame) + " --input " + escape_input.string() + " --capture " +
+                     capture.string()},
+          {automatic, "--frames " + std::to_string(kFramesToTheDefeat) + " --input " + auto_input.string()}});
+  ASSERT_EQ(escape.Status(), 0) << escape.Err();
+  ASSERT_EQ(menu.Status(), 0) << menu.Err();
+  ASSERT_EQ(automatic.Status(), 0) << automatic.Err();
 
-  const std::string log = whole.Log();
-  // Without commands of the party the enemies decide the battle in their second turn.
-  EXPECT_EQ(FirstMissing(log, {"start: link\t1\r\n", "battle: party\ttrue\ttrue\t2\r\n",
-                               "battle: made\ttrue\tfalse\tfalse\t-3\r\n", "battle: shown\ttrue\ttrue\r\n",
-                               "battle: run\ttrue\r\n", "battle log: " + Cp932(u"味方ターン 1") + "\r\n",
+  // Two guards, given by keyboard and by mouse, reach the first turn's actions; the pad's
+  // escape (one unit runs, the other follows) is judged by the script as the party's phase
+  // ends, and ends the battle.
+  const std::string log = escape.Log();
+  EXPECT_EQ(FirstMissing(log, {"start: link\t1\r\n", "battle: run\ttrue\r\n",
+                               "battle log: " + Cp932(u"味方ターン 1") + "\r\n",
+                               "pc_command: 2 commands 5:0x6200001 5:0x6200001\r\n",
                                "battle log: " + Cp932(u"敵ターン 1") + "\r\n",
-                               // An enemy's think in charge mode announces its charge.
-                               "battle log: [ff8080]" + Cp932(u"スライム[ffffff]は力を溜めている") + "\r\n",
                                "battle log: " + Cp932(u"味方ターン 2") + "\r\n",
-                               "battle log: " + Cp932(u"敵ターン 2") + "\r\n",
-                               "battle log: " + Cp932(u"全滅した……") + "\r\n", "battle: result\t-1\r\n",
-                               "battle: over\t-1\r\n", "start: after the battle\t-1\r\n", "start: page 4 read\r\n"}),
+                               "battle: escape\t12\t", "pc_command: 2 commands 7:0x6200002 -1:0x6200003\r\n",
+                               "battle: result\t0\r\n", "battle: over\t0\r\n", "start: after the battle\t0\r\n",
+                               "start: page 4 read\r\n"}),
             "")
       << log;
-  // "show_result" runs once, and the scenario stays where the battle left it until it closed.
-  EXPECT_EQ(log.find("battle: result", log.find("battle: result") + 1), std::string::npos) << log;
+  EXPECT_EQ(log.find("battle log: " + Cp932(u"敵ターン 2")), std::string::npos) << log;
   EXPECT_EQ(log.find("error"), std::string::npos) << log;
   EXPECT_EQ(log.find("btPortImpl"), std::string::npos) << log;
 
-  // Mid-battle the battle is the screen: the scenario's night picture and message window
-  // are gone (the battle's start cleared them), the fireflies it shares still drift.
-  const std::string mid = battle.Log();
+  // Auto battle: the first turn's commands are automatic, and so are the second turn's,
+  // given without a screen; the enemies decide the battle and "show_result" runs once.
+  const std::string autolog = automatic.Log();
+  const std::string automatic_turn = "pc_command: 2 commands -1:0x6100000 -1:0x6100000\r\n";
+  EXPECT_EQ(FirstMissing(autolog, {"battle: run\ttrue\r\n", automatic_turn, "battle log: " + Cp932(u"敵ターン 1") + "\r\n",
+                                   // An enemy's think in charge mode announces its charge.
+                                   "battle log: [ff8080]" + Cp932(u"スライム[ffffff]は力を溜めている") + "\r\n",
+                                   automatic_turn, "battle log: " + Cp932(u"敵ターン 2") + "\r\n",
+                                   "battle log: " + Cp932(u"全滅した……") + "\r\n", "battle: result\t-1\r\n",
+                                   "battle: over\t-1\r\n", "start: after the battle\t-1\r\n", "start: page 4 read\r\n"}),
+            "")
+      << autolog;
+  EXPECT_EQ(autolog.find("battle: result", autolog.find("battle: result") + 1), std::string::npos) << autolog;
+  EXPECT_EQ(autolog.find("error"), std::string::npos) << autolog;
+
+  // The verb menu over the battle: its dark blue frame and white labels in the middle of
+  // the upper half; the chosen unit's cell lit on the grid beside it; the scenario's night
+  // picture is gone (the battle's start cleared it).
+  const std::string mid = menu.Log();
   EXPECT_NE(mid.find("battle: run\ttrue\r\n"), std::string::npos) << mid;
-  EXPECT_EQ(mid.find("battle: result"), std::string::npos) << mid;
+  EXPECT_EQ(mid.find("pc_command:"), std::string::npos) << mid;
   int w = 0, h = 0;
   std::vector<std::uint32_t> pixels;
   ASSERT_TRUE(platform::ReadPngFile(capture.string(), &w, &h, &pixels));
   ASSERT_EQ(w, 1024);
   ASSERT_EQ(h, 576);
-  int blue = 0, lit = 0;
-  for (std::uint32_t p : pixels) {
-    const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
-    blue += b > 0x40 && b > r + 0x30;
-    lit += r > 0x40 && g > 0x40;
-  }
-  EXPECT_LT(blue, 100);
+  int menu_blue = 0, menu_white = 0, other_blue = 0, lit = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const std::uint32_t p = pixels[static_cast<std::size_t>(y) * w + x];
+      const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+      const bool in_menu = x >= 440 && x < 580 && y >= 95 && y < 280;
+      const bool blue = b > 0x40 && b > r + 0x30;
+      (in_menu ? menu_blue : other_blue) += blue;
+      menu_white += in_menu && r > 0xC0 && g > 0xC0 && b > 0xC0;
+      lit += !in_menu && r > 0x40 && g > 0x40;
+    }
+  EXPECT_GT(menu_blue, 1500);
+  EXPECT_GT(menu_white, 1000);
+  EXPECT_LT(other_blue, 4000);  // the grid's other party cell only, not the night sky
   EXPECT_GT(lit, 200);
 }
 

@@ -1,6 +1,7 @@
 #include "battle/input/pc_command_phase.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "battle/grid/grid_manager.h"
 #include "battle/log_drawer.h"
@@ -11,6 +12,7 @@
 #include "battle/unit/unit.h"
 #include "battle/unit/unit_manager.h"
 #include "battle/phase/later_phases.h"
+#include "core/log.h"
 #include "framework/core.h"
 #include "gamedata/bt_tables.h"
 #include "gamedata/bt_text.h"
@@ -395,6 +397,14 @@ int pc_command_phase_t::result() const {
 void pc_command_phase_t::leave() {
   system.core().reset_mouse_moved();
   if (system.core().dying) return;
+  // One line per party turn: the verb and the skill of each command, in the list's order.
+  std::string listed;
+  for (const auto& c : commands) {
+    char one[48];
+    std::snprintf(one, sizeof one, " %d:0x%x", c->verb, static_cast<unsigned>(c->action.skill.id));
+    listed += one;
+  }
+  LogPrint("pc_command: %zu commands%s", commands.size(), listed.c_str());
   if (!escape_attempted && !std::any_of(commands.begin(), commands.end(), [](const auto& c) { return c->verb == 7; })) {
     if (automatic_count > 0) {
       std::vector<std::unique_ptr<command_t>> changed;

@@ -26,7 +26,7 @@ using namespace velmora;
 using namespace velmora::battle;
 using namespace velmora::battle::testing;
 
-class ChoiceScreens : public InputFixture {
+class FirstCommandScreens : public InputFixture {
  protected:
   void SetUp() override {
     InputFixture::SetUp();
@@ -127,7 +127,7 @@ class ChoiceScreens : public InputFixture {
   }
 };
 
-TEST_F(ChoiceScreens, ANoticeShowsOnTheFirstEntryWithNobodyFree) {
+TEST_F(FirstCommandScreens, ANoticeShowsOnTheFirstEntryWithNobodyFree) {
   AddUnit(1, 0, 0);  // fallen
   AddUnit(2, 0);
   Begin();
@@ -151,7 +151,7 @@ TEST_F(ChoiceScreens, ANoticeShowsOnTheFirstEntryWithNobodyFree) {
   }
 }
 
-TEST_F(ChoiceScreens, TheVerbMenuGreysVerbsAndGuardCommitsAtOnce) {
+TEST_F(FirstCommandScreens, TheVerbMenuGreysVerbsAndGuardCommitsAtOnce) {
   PutRows();
   auto a = AddUnit(1, 0), b = AddUnit(1, 1);
   AddUnit(2, 0);
@@ -218,7 +218,7 @@ TEST_F(ChoiceScreens, TheVerbMenuGreysVerbsAndGuardCommitsAtOnce) {
   EXPECT_EQ(labels.size(), debug_t::unlock_allowed() ? 7u : 6u);
 }
 
-TEST_F(ChoiceScreens, CancelsWalkBackAndTheVerbCursorReturns) {
+TEST_F(FirstCommandScreens, CancelsWalkBackAndTheVerbCursorReturns) {
   PutRows();
   auto a = AddUnit(1, 0), b = AddUnit(1, 1);
   AddUnit(2, 0);
@@ -270,7 +270,7 @@ struct answer_case_t {
   std::int32_t first_verb;
 };
 
-class QuestionAnswers : public ChoiceScreens, public ::testing::WithParamInterface<answer_case_t> {};
+class QuestionAnswers : public FirstCommandScreens, public ::testing::WithParamInterface<answer_case_t> {};
 
 TEST_P(QuestionAnswers, YesGivesTheCommandsAndNoGoesBack) {
   const answer_case_t& c = GetParam();
@@ -296,7 +296,7 @@ TEST_P(QuestionAnswers, YesGivesTheCommandsAndNoGoesBack) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(ChoiceScreens, QuestionAnswers,
+INSTANTIATE_TEST_SUITE_P(FirstCommandScreens, QuestionAnswers,
                          ::testing::Values(answer_case_t{4, false, "pc_command>choice_subject>choice_verb", 0, 0},
                                            answer_case_t{4, true, "(empty)", 2, -1},
                                            answer_case_t{5, false, "pc_command>choice_subject>choice_verb", 0, 0},
