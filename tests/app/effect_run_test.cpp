@@ -14,15 +14,20 @@
 namespace {
 
 // The opening played as the battle's program run plays it (three pages, the choice, the
-// message box, the star picked at frame 140); the battle starts at frame 142 and the
-// enemies think their charges between frames 290 and 310.
+// message box, the star picked at frame 140); the battle starts at frame 142, and from
+// frame 240 the keys choose auto battle on the party's command screens (the verb menu's
+// fifth row, then yes). The enemies think their charges between frames 360 and 380.
 constexpr const char* kTimeline[] = {
     "5 mouse move -2000 -2000", "6 mouse move 400 200", "20 mouse left down", "21 mouse left up",
     "40 key RETURN down",       "41 key RETURN up",     "60 mouse left down", "61 mouse left up",
     "80 mouse left down",       "81 mouse left up",     "100 mouse left down", "101 mouse left up",
     "120 mouse move 470 -33",   "140 key RETURN down",  "141 key RETURN up",
+    "240 key RETURN down",      "241 key RETURN up",    "250 key DOWN down",  "251 key DOWN up",
+    "256 key DOWN down",        "257 key DOWN up",      "262 key DOWN down",  "263 key DOWN up",
+    "268 key DOWN down",        "269 key DOWN up",      "276 key RETURN down", "277 key RETURN up",
+    "286 key UP down",          "287 key UP up",        "292 key RETURN down", "293 key RETURN up",
 };
-constexpr int kFramesPastTheCharge = 360;
+constexpr int kFramesPastTheCharge = 440;
 
 TEST(EffectRun, TheEnemiesChargeReachesTheEffectDispatcher) {
   ScratchFolder scratch;

@@ -111,6 +111,15 @@ class RunningBattleFixture : public BattleFixture {
     return true;
   }
 
+  // The party fights on its own from its first turn: auto battle (the verb menu's fifth
+  // row) and yes above the question's no.
+  bool ChooseAutoBattle(velmora::battle::system_t* b) {
+    if (!GiveVerb(b, 4) || !WaitFor(b, "pc_command>choice_subject>choice_verb>auto_object")) return false;
+    Press(b, DIK_UP);
+    Press(b, DIK_RETURN);
+    return b->auto_battle_object != nullptr;
+  }
+
   DIApplication input_;
   // The phase names (with their screens) in the order the frames met them.
   std::vector<std::string> seen_;

@@ -1,7 +1,8 @@
 // Effects the demo's first battle launches on its units through the effect dispatcher: a
 // party member poisoned before the battle carries the poison into it, and the turn's
 // condition phase takes its damage and launches the poison's preeffect (effect 2300 at the
-// member); a slime's charge launches effect 1001 and attaches it to the slime.
+// member); a slime's charge launches effect 1001 and attaches it to the slime. The party
+// fights on its own (auto battle chosen with the keys on its first command screens).
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -50,6 +51,7 @@ TEST_F(BattleUnitEffects, ThePoisonedMemberShowsThePoisonEffectWhenItsDamageIsTa
   ASSERT_NE(poisoned, nullptr);
   EXPECT_EQ(poisoned->conditions.find(10)->front().rate, 0.05f);
   const float hp = poisoned->hp;
+  ASSERT_TRUE(ChooseAutoBattle(b));  // the party's turns then need no input
 
   const efEffect::CSmokeTest* shown = nullptr;
   for (int frame = 0; frame < 60 * 120 && !shown && !b->closed(); ++frame) {
@@ -77,6 +79,7 @@ TEST_F(BattleUnitEffects, AChargingSlimeHoldsItsChargeEffect) {
   system_t* b = Battle();
   ASSERT_NE(b, nullptr);
   b->AddRef();
+  ASSERT_TRUE(ChooseAutoBattle(b));  // the party's turns then need no input
   std::shared_ptr<unit_t> charged;
   for (int frame = 0; frame < 60 * 120 && !charged && !b->closed(); ++frame) {
     b->Update(1.0 / 60.0);

@@ -53,12 +53,7 @@ TEST_F(BattleDemoEnd, TheEnemiesDecideTheBattleAndShowResultRuns) {
   system_t* b = Battle();
   ASSERT_NE(b, nullptr);
   b->AddRef();
-  // Auto battle: the fifth verb, then yes above the question's no.
-  ASSERT_TRUE(GiveVerb(b, 4));
-  ASSERT_TRUE(WaitFor(b, "pc_command>choice_subject>choice_verb>auto_object"));
-  Press(b, DIK_UP);
-  Press(b, DIK_RETURN);
-  EXPECT_NE(b->auto_battle_object, nullptr);
+  ASSERT_TRUE(ChooseAutoBattle(b));
   bool ending_seen = false;
   int frames = 0;
   for (; frames < 60 * 600 && !b->closed(); ++frames) {
