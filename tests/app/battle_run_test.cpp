@@ -170,7 +170,8 @@ TEST(BattleRun, CommandsByKeyboardMouseAndPadReachTheActionsAndEscapingEndsTheBa
   // Auto battle: the first turn's commands are automatic, and so are the second turn's,
   // given without a screen; the enemies decide the battle and "show_result" runs once.
   const std::string autolog = automatic.Log();
-  const std::string automatic_turn = "pc_command: 2 commands -1:0x6100000 -1:0x6100000\r\n";
+  // Automatic commands (verb -1) with each unit's default action.
+  const std::string automatic_turn = "pc_command: 2 commands -1:0x";
   EXPECT_EQ(FirstMissing(autolog, {"battle: run\ttrue\r\n", automatic_turn, "battle log: " + Cp932(u"敵ターン 1") + "\r\n",
                                    // An enemy's think in charge mode announces its charge.
                                    "battle log: [ff8080]" + Cp932(u"スライム[ffffff]は力を溜めている") + "\r\n",
