@@ -4,3 +4,28 @@ if(VOSTREL_SANITIZE)
   add_compile_options(-fsanitize=${VOSTREL_SANITIZE} -fno-omit-frame-pointer)
   add_link_options(-fsanitize=${VOSTREL_SANITIZE})
 endif()
+
+# What the tests run with under the leak checker (tests/CMakeLists.txt): the system libraries'
+# own leaks are suppressed by name (tests/asan_suppressions.txt), and Mesa's software driver
+# and its EGL loader are preloaded so that they stay mapped until the leak check: a driver
+# unloaded at shut-down leaves its allocations without a library name to be told apart by.
+set(VOSTREL_SANITIZER_TEST_ENV "")
+if(VOSTREL_SANITIZE MATCHES "address")
+  list(APPEND VOSTREL_SANITIZER_TEST_ENV
+       "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/asan_suppressions.txt:print_suppressions=0")
+  find_file(VOSTREL_SOFTWARE_GL_DRIVER swrast_dri.so
+            PATHS /usr/lib/${CMAKE_LIBRARY_ARCHITECTURE}/dri /usr/lib/dri NO_DEFAULT_PATH)
+  find_library(VOSTREL_EGL_MESA NAMES libEGL_mesa.so.0 EGL_mesa)
+  find_library(VOSTREL_EGL NAMES libEGL.so.1 EGL)
+  set(preload "")
+  foreach(library VOSTREL_SOFTWARE_GL_DRIVER VOSTREL_EGL_MESA VOSTREL_EGL)
+    if(${library})
+      list(APPEND preload "${${library}}")
+    endif()
+  endforeach()
+  if(preload)
+    list(JOIN preload ":" preload)
+    # The preloaded libraries come before the sanitizer's runtime in the load order.
+    list(APPEND VOSTREL_SANITIZER_TEST_ENV "LD_PRELOAD=${preload}" "ASAN_OPTIONS=verify_asan_link_order=0")
+  endif()
+endif()

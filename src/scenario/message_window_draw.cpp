@@ -116,9 +116,12 @@ void DrawText(int index, bool current) {
   const RECT view = CurrentView().rect;
   const int lift = static_cast<int>(1.99 * m);
   const int fontSize = w.font ? std::abs(static_cast<int>(w.font->record.lfHeight)) : CellSize();
-  const float x = static_cast<float>(static_cast<int>(q.drawPointX * m + view.left) - lift);
-  const float y = static_cast<float>(static_cast<int>(q.drawPointY * m + view.top) +
-                                     4 * static_cast<int>(-1.1 * fontSize) / 9 - lift);
+  // Without a draw point the planes stay where the layout put them (and the "none" marker
+  // must not be scaled into a position).
+  const float x = moved ? static_cast<float>(static_cast<int>(q.drawPointX * m + view.left) - lift) : 0;
+  const float y = moved ? static_cast<float>(static_cast<int>(q.drawPointY * m + view.top) +
+                                             4 * static_cast<int>(-1.1 * fontSize) / 9 - lift)
+                        : 0;
   DrawPlaneAt(w.shadow, moved, x + 2, y + 2);
   DrawPlaneAt(w.mask, moved, x, y);
   DrawPlaneAt(w.word, moved, x, y);

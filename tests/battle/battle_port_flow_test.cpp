@@ -182,11 +182,12 @@ class BattleDebugCommands : public BattlePortFlow {
     input_.keys[DIK_APPS] = apps ? 0x80 : 0;
     advancer::advance_context_t context;
     context.flags = 0x1C;
-    std::vector<debug_command_t*> commands;
+    // Held as the advancing pass holds it: a command that ends the battle goes with it.
+    std::vector<std::shared_ptr<suicidable_t>> commands;
     for (const auto& item : Battle()->owned.items())
-      if (auto* c = dynamic_cast<debug_command_t*>(item.get())) commands.push_back(c);
+      if (dynamic_cast<debug_command_t*>(item.get())) commands.push_back(item);
     ASSERT_EQ(commands.size(), 1u);
-    commands[0]->advance(context);
+    static_cast<debug_command_t*>(commands[0].get())->advance(context);
   }
 
   DIApplication input_;
