@@ -3,6 +3,7 @@
 // effects on units.
 #include "battle/battle_presentation.h"
 #include "battle/battle_system.h"
+#include "battle/presentation/counter_drawer.h"
 #include "battle/unit/unit.h"
 #include "framework/effect/effect_environment.h"
 #include "gamedata/user_data_store.h"
@@ -16,8 +17,8 @@ constexpr int kTurnEffect = 2500;
 }  // namespace
 
 void system_t::hide_hit_and_kill() {
-  for (auto* drawer : {hit_drawer.get(), kill_drawer.get()})
-    if (auto* counter = dynamic_cast<system_drawer_t*>(drawer)) counter->visible = false;
+  if (hit_drawer) hit_drawer->shown = false;
+  if (kill_drawer) kill_drawer->shown = false;
 }
 
 void system_t::count_kill() {

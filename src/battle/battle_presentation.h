@@ -1,7 +1,6 @@
-// The presentation objects the battle makes with their construction values: the hit and
-// kill counters, the camera glide, the comment captions' text lines, the fog lifter and
-// the screen fade over unit lists. Their drawing belongs to the battle presentation; here
-// they hold what the battle hands them.
+// The presentation objects the battle makes with their construction values: the camera
+// glide, the fog lifter and the screen fade over unit lists. The comments, the dear gauge and
+// the counters have their own files in presentation/.
 #pragma once
 
 #include <algorithm>
@@ -15,29 +14,6 @@
 
 namespace velmora::battle {
 
-// A counter drawer of the battle screen: its position and picture numbers, hidden at first.
-class system_t::system_drawer_t : public drawer::drawable_t {
- public:
-  system_drawer_t(float x, std::int32_t picture, std::int32_t y, std::int32_t digits, std::int32_t priority)
-      : x(x), picture(picture), y(y), digits(digits) {
-    set_priority(priority);
-  }
-  void draw() override {}
-  float x;
-  std::int32_t picture, y, digits;
-  bool visible = false;
-};
-
-class system_t::hit_drawer_t : public system_t::system_drawer_t {
- public:
-  hit_drawer_t() : system_drawer_t(110.0f, 410, 140, 420, 14) {}
-};
-
-class system_t::kill_drawer_t : public system_t::system_drawer_t {
- public:
-  kill_drawer_t() : system_drawer_t(200.0f, 411, 150, 421, 15) {}
-};
-
 // Glides the battle camera toward a setting: each running frame closes the part r of the
 // remaining distance per 1/60 s; it ends itself on arrival.
 class system_t::camera_mover_a : public advancer::advancable_t, public suicidable_t {
@@ -48,24 +24,6 @@ class system_t::camera_mover_a : public advancer::advancable_t, public suicidabl
   system_t& system;
   camera_setting_t target;
   float rate;
-};
-
-// A caption line: the text, and its start time (unset until shown).
-class system_t::comment_drawer_t {
- public:
-  struct text_t {
-    explicit text_t(basic_string_t<char> text) : text(std::move(text)) {}
-    basic_string_t<char> text;
-    std::int32_t start = INT32_MIN;
-  };
-};
-
-class system_t::comment_base_drawer_t {
- public:
-  struct text_t {
-    explicit text_t(basic_string_t<char> text) : text(std::move(text)) {}
-    basic_string_t<char> text;
-  };
 };
 
 // Keeps the battle fog lifted while it lives.

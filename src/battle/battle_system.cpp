@@ -68,9 +68,11 @@ system_t::system_t(const velmora::initialize_t& init)
     graphic::set_texture_mip_levels(texture, 2);
   advancables.add(grid_holder);
   advancables.add(conditions_drawer);
+  advancables.add(std::static_pointer_cast<advancer::advancable_t>(log_drawer));
   scene.drawables().add(grid_holder);
   scene.drawables().add(unit_holder);
   scene.drawables().add(conditions_drawer);
+  scene.drawables().add(std::static_pointer_cast<drawer::drawable_t>(log_drawer));
   effects->attach(effects, advancables, scene.renderables(), scene.scene_drawables, scene.drawables());
   reset_mouse_moved();
   // The enemies' memory of their last targets starts afresh with every battle.

@@ -155,6 +155,17 @@ class system_t : private static_info_preloader_t<common_static_info_t>,
   // The counters the decrement hides, the kill count with the party's best kill chain, and
   // the turn's reset of effect 2500 (battle_phase_services.cpp).
   void hide_hit_and_kill() override;
+  // The dear gauge and the hit and kill counters (presentation/battle_gauges.cpp): the value
+  // (never below 0) with the party's best dear power, the dear state with its activation
+  // count, the gauge made on first use, a hit of the chain with the party's records.
+  void set_dear(std::int32_t value) override;
+  void set_dear_active(bool active) override;
+  void show_dear() override;
+  void hide_dear() override;
+  void update_dear_drawer(std::int32_t value);
+  void record_hit(std::int32_t damage, std::int32_t chain_step);
+  void show_hits();
+  void show_kills();
   void count_kill() override;
   void take_effect_2500_from_all() override;
   // A preeffect of the battle's effect table launched with the unit as actor and target.
@@ -162,18 +173,24 @@ class system_t : private static_info_preloader_t<common_static_info_t>,
   // The effect of a key of the effect table at the unit's mid-height, attached to the unit
   // under the grant id with the grant mode (a charge).
   void launch_unit_effect(int key, unit_t& unit, std::uint32_t random, int grant_id, int grant_mode) override;
+  // Battle comments (presentation/comment_drawer.h): the text is shown while the handle
+  // lives and no newer handle does; the drawer is made on demand and owned by the owner list.
+  std::shared_ptr<void> push_comment(const basic_string_t<char>& text);
+  // The bottom message; a slash or a carriage return breaks the line.
+  std::shared_ptr<void> push_comment2(const basic_string_t<char>& text);
   // The end of the phase machine closes the battle as a release does.
   void close_after_machine() override { close_process(); }
 
   enum : std::uint32_t { kRunning = 1, kDrawn = 2, kEnded = 4 };
 
   // Presentation objects the battle makes under shared ownership (battle_presentation.h).
-  class system_drawer_t;
+  class dear_drawer_t;
   class hit_drawer_t;
   class kill_drawer_t;
   class camera_mover_a;
-  class comment_drawer_t;
   class comment_base_drawer_t;
+  class comment_drawer_t;
+  class comment2_drawer_t;
   class fog_lifter_t;
   class fade_t;
 
@@ -209,6 +226,7 @@ class system_t : private static_info_preloader_t<common_static_info_t>,
   std::vector<unit_descriptor_t> reinforcement_entries;
   bool close_up = false;
   std::shared_ptr<void> dear_effect, hyper_blur;
+  // The running hit chain: its hit count, its total damage and the chain step of the last hit.
   std::array<std::int32_t, 3> hit_chain{0, 0, 0};
   std::map<std::int32_t, std::map<float, std::int32_t>> defeats_by_level;
   std::map<std::int32_t, std::map<float, std::int32_t>> defeats_by_row;
@@ -220,11 +238,11 @@ class system_t : private static_info_preloader_t<common_static_info_t>,
   std::map<std::int32_t, std::map<float, std::int32_t>> extra_drops;
   std::int32_t party_level_count = 0, party_level_sum = 0;
   std::int32_t enemy_level_count = 0, enemy_level_sum = 0;
-  std::shared_ptr<drawer::drawable_t> dear_drawer, hit_drawer, kill_drawer;
-  std::weak_ptr<void> comment_drawer;
-  std::shared_ptr<void> comment_handle;
-  std::weak_ptr<void> comment2_drawer;
-  std::shared_ptr<void> comment2_handle;
+  std::shared_ptr<dear_drawer_t> dear_drawer;
+  std::shared_ptr<hit_drawer_t> hit_drawer;
+  std::shared_ptr<kill_drawer_t> kill_drawer;
+  std::weak_ptr<comment_drawer_t> comment_drawer;
+  std::weak_ptr<comment2_drawer_t> comment2_drawer;
 
   // The start mode the set-up handed to the phase machine (0 before; map tests start none).
   std::int32_t start_mode = 0;

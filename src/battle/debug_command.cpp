@@ -32,6 +32,7 @@ void debug_command_t::advance(const advancer::advance_context_t& context_in) {
     if (CheckTypedText("dear")) {
       // The gauge only: the party's best dear power is a saved record and stays as it is.
       system.dear_value = 100;
+      system.update_dear_drawer(100);
       sound::play("ef802", 1.0f, 0.0f);
     }
     if (CheckTypedText("win")) {

@@ -1,32 +1,101 @@
 #include "battle/log_drawer.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 
+#include "battle/image_info.h"
+#include "battle/phase/phase_support.h"
 #include "core/log.h"
+#include "core/settings.h"
+#include "core/view.h"
+#include "framework/graphic/state_guards.h"
 
 namespace velmora::battle {
 
-void log_drawer_t::push(const std::string& text) {
-  lines.push_back(text);
-  hold = kHoldSeconds;
-  LogPrint("battle log: %s", text.c_str());
+namespace {
+
+float view_scale() { return static_cast<float>(CurrentView().scale); }
+
+shape::image_t background_image(std::int32_t id) {
+  const RECT& view = CurrentView().rect;
+  shape::image_t image(D3DXVECTOR2(view_scale(), view_scale()), image_info_t(id),
+                       D3DXVECTOR2(static_cast<float>(view.left), static_cast<float>(view.bottom)));
+  image.set_alpha(0.0f);
+  return image;
 }
 
-std::shared_ptr<int> log_drawer_t::acquire_group(int id) {
-  std::erase_if(groups_, [](const std::weak_ptr<int>& g) { return g.expired(); });
-  auto token = std::make_shared<int>(id);
-  groups_.push_back(token);
-  return token;
+std::uint32_t white_with(double fade) { return (static_cast<std::uint32_t>(fade * 255.0) << 24) | 0x00FFFFFFu; }
+
+// Fades up by `up` or down by `down` per second within [0, 1]; true when it changed.
+bool fade_towards(double& fade, bool up, double elapsed, double rise, double fall) {
+  const double before = fade;
+  if (up && fade < 1.0) fade = std::min(1.0, fade + rise * elapsed);
+  if (!up && fade > 0.0) fade = std::max(0.0, fade - fall * elapsed);
+  return fade != before;
 }
 
-bool log_drawer_t::live_group(int* id) const {
-  for (auto it = groups_.rbegin(); it != groups_.rend(); ++it)
-    if (std::shared_ptr<int> g = it->lock()) {
-      if (id) *id = *g;
-      return true;
-    }
-  return false;
+}  // namespace
+
+log_drawer_t::log_drawer_t()
+    : font(get_font(16)),
+      short_background{true, 0, background_image(915)},
+      scroll_background{false, 0, background_image(916)} {
+  drawer::drawable_t::set_priority(17);
+  if (font) line_height = static_cast<std::int32_t>(std::abs(static_cast<int>(font->record.lfHeight)) * 1.2);
+}
+
+std::shared_ptr<log_drawer_t::state_t> log_drawer_t::current_group() {
+  while (!groups.empty()) {
+    if (std::shared_ptr<state_t> group = groups.back().lock()) return group;
+    groups.pop_back();
+  }
+  return nullptr;
+}
+
+bool log_drawer_t::live_group(state_t* state) {
+  std::shared_ptr<state_t> group = current_group();
+  if (group && state) *state = *group;
+  return group != nullptr;
+}
+
+void log_drawer_t::rebuild() {
+  visible_lines.clear();
+  for (std::size_t i = first_shown_index; i < line_list.size() && visible_lines.size() < static_cast<std::size_t>(mode);
+       ++i)
+    visible_lines.push_back(line_list[i]);
+  lines_changed = true;
+}
+
+void log_drawer_t::switch_to_short_view() {
+  mode = 3;
+  first_shown_index = 0;
+  rebuild();
+  short_background.show = true;
+  scroll_background.show = false;
+  bottom_margin = 8.0f;
+}
+
+void log_drawer_t::switch_to_scroll_view() {
+  mode = 7;
+  first_shown_index = 0;
+  rebuild();
+  scroll_background.show = true;
+  short_background.show = false;
+  bottom_margin = 6.0f;
+}
+
+void log_drawer_t::push(const char* text) {
+  std::shared_ptr<state_t> group = current_group();
+  if (group && *group != 0 && mode != 3) switch_to_short_view();
+  hold_timer = kHoldSeconds;
+  if (!text) return;
+  LogPrint("battle log: %s", text);
+  const basic_string_t<char> interned = *text_pool.emplace(text).first;
+  line_list.push_front(interned);
+  first_shown_index = 0;
+  rebuild();
 }
 
 void log_drawer_t::printf(const char* format, ...) {
@@ -41,39 +110,105 @@ void log_drawer_t::printf(const char* format, ...) {
   push_formatted(buffer);
 }
 
-}  // namespace velmora::battle
+std::shared_ptr<log_drawer_t::state_t> log_drawer_t::acquire_group(state_t state) {
+  std::shared_ptr<state_t> group = current_group();
+  if (state < 0) hold_timer = 0;
+  if (group && *group == state) return group;
+  group = std::make_shared<state_t>(state);
+  groups.push_back(group);
+  return group;
+}
 
-namespace velmora::battle {
+void log_drawer_t::begin_scroll() {
+  std::shared_ptr<state_t> group = current_group();
+  if (group && *group == 0 && mode != 7) switch_to_scroll_view();
+  hold_timer = kHoldSeconds;
+}
 
-namespace {
-
-std::size_t last_page_start(std::size_t count, std::size_t page) { return count > page ? count - page : 0; }
-
-}  // namespace
+bool log_drawer_t::scroll_to_last_page() {
+  begin_scroll();
+  if (line_list.empty()) return false;
+  const std::size_t page = static_cast<std::size_t>(mode);
+  const std::size_t start = line_list.size() > page ? line_list.size() - page : 0;
+  if (start == first_shown_index) return false;
+  first_shown_index = start;
+  rebuild();
+  return true;
+}
 
 bool log_drawer_t::scroll_forward() {
-  if (first_shown >= last_page_start(lines.size(), view_lines())) return false;
-  ++first_shown;
+  begin_scroll();
+  const std::size_t page = static_cast<std::size_t>(mode);
+  if (line_list.size() < page) return false;
+  const std::size_t next = std::min(first_shown_index + 1, line_list.size() - page);
+  if (next == first_shown_index) return false;
+  first_shown_index = next;
+  rebuild();
   return true;
 }
 
 bool log_drawer_t::scroll_back() {
-  if (first_shown == 0) return false;
-  --first_shown;
+  begin_scroll();
+  if (first_shown_index == 0) return false;
+  --first_shown_index;
+  rebuild();
   return true;
 }
 
-bool log_drawer_t::scroll_to_last_page() {
-  const std::size_t start = last_page_start(lines.size(), view_lines());
-  const bool moved = first_shown != start;
-  first_shown = start;
-  return moved;
+bool log_drawer_t::scroll_to_first() {
+  begin_scroll();
+  if (first_shown_index == 0) return false;
+  first_shown_index = 0;
+  rebuild();
+  return true;
 }
 
-bool log_drawer_t::scroll_to_first() {
-  const bool moved = first_shown != 0;
-  first_shown = 0;
-  return moved;
+bool log_drawer_t::visible() {
+  if (g_Settings.BtlLogVisible == 0 || line_list.empty()) return false;
+  std::shared_ptr<state_t> group = current_group();
+  if (!group) {
+    if (mode != 3) switch_to_short_view();
+    return true;
+  }
+  if (*group == 0) return hold_timer > 0;
+  if (*group < 0) {
+    hold_timer = 0;
+    return false;
+  }
+  return true;
+}
+
+void log_drawer_t::advance(const advancer::advance_context_t& context) {
+  if (!(context.flags & advancer::advance_context_t::kClockRuns)) return;
+  const double elapsed = context.elapsed;
+  if (hold_timer > 0) hold_timer -= elapsed;
+  const bool shown = visible();
+  if (fade_towards(text_fade, shown, elapsed, 4.0, 2.0)) text_colour = white_with(text_fade);
+  for (background_t* background : {&scroll_background, &short_background}) {
+    fade_towards(background->fade, shown && background->show, elapsed, 4.0, 2.0);
+    background->image.set_alpha(static_cast<float>(background->fade));
+  }
+}
+
+void log_drawer_t::draw() {
+  if ((text_colour >> 24) == 0) return;
+  {
+    graphic::screen_draw_guard_t guard(D3DTEXF_LINEAR);
+    for (background_t* background : {&scroll_background, &short_background}) {
+      background->image.update();
+      background->image.draw();
+    }
+  }
+  if (!font) return;
+  graphic::render_state_guard_t alpha_test(D3DRS_ALPHATESTENABLE, static_cast<DWORD>(FALSE));
+  const RECT& view = CurrentView().rect;
+  const int x = view.left + static_cast<int>(12.0f * view_scale());
+  int y = view.bottom - static_cast<int>(bottom_margin * view_scale());
+  for (const basic_string_t<char>& line : visible_lines) {
+    y -= line_height;
+    font->colour = text_colour;
+    D3DFont::DrawAt(font.get(), x, y, line.c_str());
+  }
 }
 
 }  // namespace velmora::battle

@@ -1,49 +1,89 @@
-// The battle log, as far as the phases write to it: lines in order, each kept with the
-// hold time that keeps the log on screen, and the group tokens that switch it to its short
-// view. Until the log is drawn, every line also goes to the program's log as
-// "battle log: <line>". The log's drawing belongs to the battle presentation.
+// The battle log: the text panel in the lower-left corner of the view listing what happened,
+// newest line at the bottom. During actions it shows the last three lines on a small
+// background; while a command screen browses it, seven lines on a larger one that scroll.
+// It fades in on a write and out when its group hides it or, while browsing, five seconds
+// after the last write or scroll. Shown only while the setting "BtlLogVisible" is on.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "core/value/basic_string.h"
+#include "framework/advancer.h"
+#include "framework/shape/image.h"
+#include "graphics/d3d_font.h"
 
 namespace velmora::battle {
 
-class log_drawer_t {
+class log_drawer_t : public advancer::advancable_t, public drawer::drawable_t {
  public:
+  // The value a group token holds: -1 hides the log, 0 browses it (visible while the hold
+  // timer runs), a positive value keeps it visible.
+  using state_t = std::int32_t;
   static constexpr double kHoldSeconds = 5.0;
 
-  void push(const std::string& text);
-  void push_formatted(const std::string& text) { push(text); }
+  log_drawer_t();
+
+  // Adds a line (null: only the hold timer is set again). Every line also goes to the
+  // program's log as "battle log: <line>", which program runs and their tests read.
+  void push(const char* text);
+  void push(const std::string& text) { push(text.c_str()); }
+  void push_formatted(const char* text) { push(text); }
+  void push_formatted(const std::string& text) { push(text.c_str()); }
   // Formats into a 4096-byte buffer (a line keeps at most 4095 characters) and adds it.
   void printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
-  // The view over the lines: the index of the first line shown, a page of kPageLines.
-  // Forward moves toward newer lines, back toward older ones; each is true when the
-  // view moved.
-  static constexpr std::size_t kPageLines = 5;
-  static constexpr std::size_t kGroupLines = 3;
+  // A token holding the state while the caller keeps it; the newest live token is the
+  // log's current group. Acquiring the state the current group holds returns that token.
+  std::shared_ptr<state_t> acquire_group(state_t state);
+  // The state of the current group; false when no token lives.
+  bool live_group(state_t* state = nullptr);
 
-  // A group of the log (the ending and the command screens take group 0, the party's
-  // command phase -1): while any holder keeps a group's token the log shows its 3-line view.
-  std::shared_ptr<int> acquire_group(int id);
-  // The id of the newest group still held; false when none is.
-  bool live_group(int* id = nullptr) const;
-  std::size_t view_lines() const { return live_group() ? kGroupLines : kPageLines; }
-
+  // Each moves the view and tells whether it moved: to the oldest full page, one line
+  // older, one line newer, back to the newest line.
+  bool scroll_to_last_page();
   bool scroll_forward();
   bool scroll_back();
-  bool scroll_to_last_page();
   bool scroll_to_first();
 
-  std::deque<std::string> lines;
-  double hold = 0;
-  std::size_t first_shown = 0;
+  void advance(const advancer::advance_context_t& context) override;
+  void draw() override;
+
+  struct background_t {
+    bool show;
+    double fade = 0;
+    shape::image_t image;
+  };
+
+  std::int32_t mode = 3;
+  std::unordered_set<basic_string_t<char>, basic_string_t<char>::hasher> text_pool;
+  std::deque<basic_string_t<char>> line_list;  // newest first
+  std::size_t first_shown_index = 0;           // the newest line in view
+  std::vector<basic_string_t<char>> visible_lines;
+  std::shared_ptr<D3DFont> font;
+  std::int32_t line_height = 1;
+  double text_fade = 0;
+  std::uint32_t text_colour = 0x00FFFFFFu;
+  bool lines_changed = false;
+  background_t short_background, scroll_background;
+  float bottom_margin = 8.0f;
+  std::vector<std::weak_ptr<state_t>> groups;  // oldest first
+  double hold_timer = 0;
 
  private:
-  std::deque<std::weak_ptr<int>> groups_;
+  // Expired tokens at the end go; the current group is then the last entry.
+  std::shared_ptr<state_t> current_group();
+  void rebuild();
+  void switch_to_short_view();
+  void switch_to_scroll_view();
+  bool visible();
+  // The scroll requests' common start: a browsing group shows the seven-line view.
+  void begin_scroll();
 };
 
 }  // namespace velmora::battle

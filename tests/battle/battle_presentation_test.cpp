@@ -1,6 +1,5 @@
-// The battle's presentation helpers on its units: preeffect records, counter drawers, the
-// camera glide, caption lines, the fog lifter, tints and fades over unit lists, the widest
-// unit and the unit on a cell.
+// The battle's presentation helpers on its units: preeffect records, the camera glide, the
+// fog lifter, tints and fades over unit lists, the widest unit and the unit on a cell.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -44,24 +43,6 @@ TEST(Preeffects, RecordsAndLaunchesStartUnsetWithEmptyLists) {
   EXPECT_EQ(launch.record.request.number, p.request.number);
   EXPECT_TRUE(std::isnan(launch.record.request.target.y));
   EXPECT_TRUE(launch.record.params.empty());
-}
-
-TEST(BattleDrawers, HitAndKillCountersHaveTheirPlaces) {
-  system_t::hit_drawer_t hit;
-  system_t::kill_drawer_t kill;
-  EXPECT_EQ(hit.x, 110.0f);
-  EXPECT_EQ(hit.picture, 410);
-  EXPECT_EQ(hit.y, 140);
-  EXPECT_EQ(hit.digits, 420);
-  EXPECT_EQ(hit.priority(), 14);
-  EXPECT_EQ(kill.x, 200.0f);
-  EXPECT_EQ(kill.picture, 411);
-  EXPECT_EQ(kill.y, 150);
-  EXPECT_EQ(kill.digits, 421);
-  EXPECT_EQ(kill.priority(), 15);
-  EXPECT_FALSE(hit.visible || kill.visible);
-  system_t::comment_drawer_t::text_t line(basic_string_t<char>("a"));
-  EXPECT_EQ(line.start, INT32_MIN);
 }
 
 TEST_F(BattlePresentation, TheCameraGlidesAtItsRateOrJumps) {

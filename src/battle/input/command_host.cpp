@@ -65,6 +65,11 @@ class system_command_host_t : public command_host_t {
     return battle_.camera_for_units(units, kind, close_up);
   }
   std::vector<std::pair<const item_row_t*, int>> item_stock() override { return stock_of(battle_.party.get()); }
+  // The battle's own comments: the top caption, or the bottom message for two lines.
+  std::shared_ptr<void> push_comment(const std::string& text, bool two_lines) override {
+    const basic_string_t<char> line(text.data(), text.data() + text.size());
+    return two_lines ? battle_.push_comment2(line) : battle_.push_comment(line);
+  }
   bool auto_battle() override { return battle_.auto_battle != 0; }
   void settle_auto_stop() override {
     if (battle_.auto_battle == 0 || !battle_.auto_stop_requested) return;

@@ -16,6 +16,13 @@ bool numbers_t::set_number(std::uint32_t number) {
   return true;
 }
 
+bool numbers_t::set_base(std::int32_t base_id) {
+  if (base_id == base_id_) return false;
+  base_id_ = base_id;
+  bump(rev_.content);
+  return true;
+}
+
 bool numbers_t::set_factors(std::vector<float> factors) {
   if (factors == factors_) return false;
   factors_ = std::move(factors);

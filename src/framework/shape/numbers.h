@@ -15,6 +15,8 @@ class numbers_t : public shape_t {
             const D3DXVECTOR2& position);
 
   bool set_number(std::uint32_t number);
+  // Another row of digit pictures (digit d is picture base + d).
+  bool set_base(std::int32_t base_id);
   // Per-digit scale factors from the least significant digit on; the last one repeats.
   bool set_factors(std::vector<float> factors);
   void update() override;
@@ -27,6 +29,7 @@ class numbers_t : public shape_t {
   };
   const std::vector<digit_t>& digits() const { return digits_; }
   std::uint32_t number() const { return number_; }
+  std::int32_t base() const { return base_id_; }
   float widest_digit() const { return widest_; }
   float row_width() const { return row_width_; }
   float row_height() const { return row_height_; }

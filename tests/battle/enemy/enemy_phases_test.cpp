@@ -101,13 +101,13 @@ TEST_F(EnemyPhasesTest, ActivityDecidesWhoChargesAndWhoActs) {
   holder_.frame(0.1);  // the charge callback runs as the unit's job
   EXPECT_EQ(wolf->charge_state, 1);
   EXPECT_EQ(wolf->charge_sign(), 1);
-  EXPECT_EQ(battle().log_lines.lines.size(), 1u);
+  EXPECT_EQ(battle().log_lines.line_list.size(), 1u);
 
   auto again = std::make_shared<middle_think_phase_t>(battle(), 2);
   again->begin(Clock());
   EXPECT_DOUBLE_EQ(again->wait_timer, 0.0);  // already charged: not asked again
   holder_.frame(0.1);
-  EXPECT_EQ(battle().log_lines.lines.size(), 1u);
+  EXPECT_EQ(battle().log_lines.line_list.size(), 1u);
 
   wolf->activity = 0;
   shown_ids().insert(7);

@@ -312,23 +312,23 @@ TEST_F(ScreenChain, LogScrollKeysAndWheel) {
   a->attach_log_scroll();
   log_drawer_t& log = battle_->log_lines;
 
-  key(DIK_HOME, true);  // the last page, with its cue even when the view was there
+  key(DIK_HOME, true);  // the oldest page of three lines (no group holds the log), with its cue
   frame();
-  EXPECT_EQ(log.first_shown, 7u);
+  EXPECT_EQ(log.first_shown_index, 9u);
   key(DIK_HOME, false);
   frame();
-  key(DIK_PRIOR, true);  // page up: forward, nothing further to show, no cue
+  key(DIK_PRIOR, true);  // page up: one line older, nothing further to show, no cue
   frame();
   EXPECT_EQ(battle_->cues, (Strings{"se001"}));
   key(DIK_PRIOR, false);
   frame();
   key(DIK_NEXT, true);
   frame(0.01);
-  EXPECT_EQ(log.first_shown, 6u);
+  EXPECT_EQ(log.first_shown_index, 8u);
   frame(0.3);  // within the key delay
-  EXPECT_EQ(log.first_shown, 6u);
+  EXPECT_EQ(log.first_shown_index, 8u);
   frame(0.3);  // delay over
-  EXPECT_EQ(log.first_shown, 5u);
+  EXPECT_EQ(log.first_shown_index, 7u);
   key(DIK_NEXT, false);
   frame();
   input_.mouse.wheel = -240;  // two steps toward the user, one a frame
@@ -336,10 +336,10 @@ TEST_F(ScreenChain, LogScrollKeysAndWheel) {
   input_.mouse.wheel = 0;
   frame();
   frame();
-  EXPECT_EQ(log.first_shown, 3u);
+  EXPECT_EQ(log.first_shown_index, 5u);
   key(DIK_END, true);
   frame();
-  EXPECT_EQ(log.first_shown, 0u);
+  EXPECT_EQ(log.first_shown_index, 0u);
 }
 
 }  // namespace

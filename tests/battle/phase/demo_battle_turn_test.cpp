@@ -90,8 +90,9 @@ TEST_F(BattleDemoTurn, AFullTurnOfTheFirstBattle) {
   ASSERT_NE(std::string(party1), "1");  // the demo's own wording
   // The turn lines in order among the lines the turns wrote.
   std::vector<std::string> turn_lines;
-  for (const auto& line : b->log_drawer->lines)
-    if (line == party1 || line == enemy1 || line == party2) turn_lines.push_back(line);
+  const auto& lines = b->log_drawer->line_list;  // newest first
+  for (auto it = lines.rbegin(); it != lines.rend(); ++it)
+    if (const std::string line = it->c_str(); line == party1 || line == enemy1 || line == party2) turn_lines.push_back(line);
   EXPECT_EQ(turn_lines, (std::vector<std::string>{party1, enemy1, party2}));
   // Kills raise the party's best kill chain.
   b->count_kill();

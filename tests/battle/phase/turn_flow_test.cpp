@@ -96,7 +96,9 @@ TEST_F(BattleTurnFlow, TurnsAlternateAndCountPerSide) {
       "end_check/2",      "end_turn/2",       "pc_advance/2",    "en_advance/2",   "middle_think/2",
       "begin_turn/1"};
   EXPECT_EQ(first_turns, expected);
-  const std::vector<std::string> lines(h.battle->log_lines.lines.begin(), h.battle->log_lines.lines.end());
+  std::vector<std::string> lines;  // oldest first
+  for (auto it = h.battle->log_lines.line_list.rbegin(); it != h.battle->log_lines.line_list.rend(); ++it)
+    lines.emplace_back(it->c_str());
   EXPECT_EQ(lines, (std::vector<std::string>{"Party turn 1", "Enemy turn 1", "Party turn 2", "Enemy turn 2",
                                              "Party turn 3"}));
 }
@@ -311,8 +313,8 @@ TEST_F(BattleTurnFlow, PoisonShowsRoundedNumbersAndRemovesTheExactAmount) {
                                             "damage FF00FF00", "preeffect 2300"};
     EXPECT_EQ(h.battle->calls, expected);
     EXPECT_EQ(pc->last_situation, 33);
-    ASSERT_EQ(h.battle->log_lines.lines.size(), 1u);
-    EXPECT_EQ(h.battle->log_lines.lines[0],
+    ASSERT_EQ(h.battle->log_lines.line_list.size(), 1u);
+    EXPECT_EQ(std::string(h.battle->log_lines.line_list[0].c_str()),
               pc->colored_name() + " takes " + std::to_string(c.shown) + " poison damage");
     // The damage holds the phase for 1.5 s.
     h.frame(1.0);
@@ -362,8 +364,8 @@ TEST_F(BattleTurnFlow, EndedConditionsAreReportedOnceInOrderOnOneLine) {
   install<pre_condition_phase_t>(h, 1);
   h.frame(0.0);
   EXPECT_EQ(current(h), "pre_command");  // no pop-ups: the empty batches pass at once
-  ASSERT_EQ(h.battle->log_lines.lines.size(), 1u);
-  EXPECT_EQ(h.battle->log_lines.lines[0], pc->colored_name() + " recovers from poison, sleep.");
+  ASSERT_EQ(h.battle->log_lines.line_list.size(), 1u);
+  EXPECT_EQ(std::string(h.battle->log_lines.line_list[0].c_str()), pc->colored_name() + " recovers from poison, sleep.");
   EXPECT_TRUE(pc->conditions.has(13));
 }
 

@@ -159,7 +159,7 @@ TEST_F(EndingPhaseTest, TheLogScrollsInGroupZeroWhileTheEndingLasts) {
   int group = 99;
   ASSERT_TRUE(h.battle->log_lines.live_group(&group));
   EXPECT_EQ(group, 0);
-  EXPECT_EQ(h.battle->log_lines.lines.back(), std::string(get_bt_text(49).c_str()));  // the defeat line
+  EXPECT_STREQ(h.battle->log_lines.line_list.front().c_str(), get_bt_text(49).c_str());  // the defeat line
 
   std::weak_ptr<log_scroll_t> scroll = ending->log_scroll;
   h.battle->running_phase.reset();

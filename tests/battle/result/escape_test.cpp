@@ -116,7 +116,7 @@ TEST_F(EscapeTest, SuccessfulRun) {
   EXPECT_FLOAT_EQ(enemy->position.x, 30 - 42.0f);
   ASSERT_FALSE(fallen->opacity.empty());
   EXPECT_EQ(*fallen->opacity.back().lock(), 0.0f);
-  EXPECT_EQ(h.battle->log_lines.lines.size(), 2u);  // texts 50 and 51
+  EXPECT_EQ(h.battle->log_lines.line_list.size(), 2u);  // texts 50 and 51
 }
 
 TEST_F(EscapeTest, FailedRunTurnsBackAndTheTurnGoesOn) {
@@ -140,7 +140,7 @@ TEST_F(EscapeTest, FailedRunTurnsBackAndTheTurnGoesOn) {
   h.frame(0.06);
   ASSERT_NE(h.battle->current_phase(), phase);
   EXPECT_STREQ(h.battle->current_phase()->name, "end_check");
-  EXPECT_EQ(h.battle->log_lines.lines.size(), 2u);  // texts 50 and 52
+  EXPECT_EQ(h.battle->log_lines.line_list.size(), 2u);  // texts 50 and 52
 }
 
 // Caught off guard with the hook's say: a message the player closes, then the enemy's turn;
@@ -153,7 +153,7 @@ TEST_F(EscapeTest, OffGuardMessageWaitsForThePlayer) {
   h.frame(0.0);
   ASSERT_EQ(h.battle->pages.size(), 1u);
   EXPECT_EQ(h.battle->pages[0]->lines.size(), 1u);
-  EXPECT_EQ(h.battle->log_lines.lines.size(), 1u);
+  EXPECT_EQ(h.battle->log_lines.line_list.size(), 1u);
   h.frame(1.0);
   EXPECT_EQ(h.battle->current_phase(), phase);
   h.battle->pages[0]->close();

@@ -1,0 +1,38 @@
+// The battle preview fixture with the demo's picture table and the pictures of the battle's
+// on-screen texts (comment frame, balloon, log backgrounds, dear gauge and counters), and an
+// advance helper with the battle clock running.
+#pragma once
+
+#include <filesystem>
+
+#include "../battle_preview_fixture.h"
+#include "framework/advancer.h"
+#include "gamedata/bt_tables.h"
+
+class PresentationTest : public BattlePreviewTest {
+ protected:
+  void SetUp() override {
+    BattlePreviewTest::SetUp();
+    const std::filesystem::path content = std::filesystem::path(VOSTREL_SOURCE_DIR) / "content" / "bmp";
+    const std::filesystem::path bmp = folder_.path() / "game" / "bmp";
+    for (const char* name : {"btl_comment", "btl_log", "btl_dear", "baloon"})
+      std::filesystem::copy_file(content / (std::string(name) + ".png"), bmp / (std::string(name) + ".png"));
+    const std::filesystem::path staged = std::filesystem::path(VOSTREL_BINARY_DIR) / "content-stage" / "data";
+    std::filesystem::copy_file(staged / "btImage.dat", folder_.path() / "game" / "data" / "btImage.dat");
+    platform::ClearDiskCaseCache();
+    velmora::battle::set_image_rows({});  // the demo's table
+    velmora::empty_battle_tables();
+  }
+  void TearDown() override {
+    velmora::empty_battle_tables();
+    BattlePreviewTest::TearDown();
+  }
+  // One advance of the given seconds with the battle clock running (or stopped).
+  template <class T>
+  static void Advance(T& object, double seconds, bool clock = true) {
+    velmora::advancer::advance_context_t context;
+    context.flags = clock ? velmora::advancer::advance_context_t::kClockRuns : 0;
+    context.elapsed = seconds;
+    object.advance(context);
+  }
+};
