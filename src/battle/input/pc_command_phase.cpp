@@ -243,7 +243,7 @@ void pc_command_phase_t::begin(const advancer::advance_context_t&) {
   elemental = show_elemental_relation(system.core());
   if (log_drawer_t* log = system.log()) {
     log_token = log->acquire_group(-1);
-    log->hold = 5.0;
+    log->hold_timer = 5.0;
   }
   // Units that get commands without a screen: confused ones (and every able one in an
   // automatic battle), in a shuffled order.

@@ -230,7 +230,7 @@ TEST_F(CommandPhase, StatusPanelsTakeTheirPlacesAndTheSubjectToken) {
   EXPECT_EQ(units[0]->status_panel->place, 0);
 }
 
-// While the phase runs: the debug lines of its commands, the log's short view with a
+// While the phase runs: the debug lines of its commands, the log hidden by its group with a
 // 5-second hold; leaving lets the log go and settles the grid display at once; the cut-in
 // pictures of the actions are loaded ahead, the command's seed choosing of two.
 TEST_F(CommandPhase, DebugLinesLogGroupGridSettleAndPicturePreloads) {
@@ -238,8 +238,10 @@ TEST_F(CommandPhase, DebugLinesLogGroupGridSettleAndPicturePreloads) {
   a->name = "Ari";
   begin();
   EXPECT_EQ(phase_->debug_keys.size(), 10u);
-  EXPECT_EQ(battle_->log_lines.view_lines(), 3u);
-  EXPECT_EQ(battle_->log_lines.hold, 5.0);
+  int log_state = 9;
+  ASSERT_TRUE(battle_->log_lines.live_group(&log_state));
+  EXPECT_EQ(log_state, -1);  // the log hides while commands are chosen
+  EXPECT_EQ(battle_->log_lines.hold_timer, 5.0);
   EXPECT_TRUE(phase_->presentation[1] && phase_->presentation[2] && !phase_->presentation[0]);
   EXPECT_TRUE(phase_->condition_display);
   EXPECT_TRUE(phase_->elemental);
@@ -287,7 +289,7 @@ TEST_F(CommandPhase, DebugLinesLogGroupGridSettleAndPicturePreloads) {
   phase_->leave();
   EXPECT_EQ(battle_->preloaded, (std::vector<std::int32_t>{902, 903}));
   EXPECT_EQ(unsettled(), 0);
-  EXPECT_EQ(battle_->log_lines.view_lines(), 5u);
+  EXPECT_FALSE(battle_->log_lines.live_group());
 }
 
 // The default action is the unit's default row taken for its level.
