@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "platform/gpu/pixel_format.h"
@@ -149,9 +150,12 @@ HRESULT LoadArgb(IDirect3DSurface9* dst, const RECT* dst_rect, std::vector<std::
   ApplyColourKey(src, key);
   if (filter == D3DX_DEFAULT) filter = D3DX_FILTER_TRIANGLE | D3DX_FILTER_DITHER;
   UINT w = static_cast<UINT>(r.right - r.left), h = static_cast<UINT>(r.bottom - r.top);
-  std::vector<std::uint32_t> out(static_cast<std::size_t>(w) * h);
-  Resample(src.data(), sw, sh, out.data(), w, h, filter);
-  return WriteArgb(dst, r, out.data());
+  // A picture of the rectangle's size is written as it is (resampling would copy it).
+  if (sw == w && sh == h && src.size() >= static_cast<std::size_t>(w) * h) return WriteArgb(dst, r, src.data());
+  // Resampling writes every pixel of its output.
+  auto out = std::make_unique_for_overwrite<std::uint32_t[]>(static_cast<std::size_t>(w) * h);
+  Resample(src.data(), sw, sh, out.get(), w, h, filter);
+  return WriteArgb(dst, r, out.get());
 }
 
 HRESULT Decode(const void* data, UINT size, platform::image::Image* image) {
