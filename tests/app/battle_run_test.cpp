@@ -209,6 +209,19 @@ TEST(BattleRun, CommandsByKeyboardMouseAndPadReachTheActionsAndEscapingEndsTheBa
   EXPECT_GT(menu_white, 1000);
   EXPECT_LT(other_blue, 4000);  // the grid's other party cell only, not the night sky
   EXPECT_GT(lit, 200);
+  // The battle's own texts over it: the verb's caption slid in at the top centre (its pale
+  // frame and white text) and the dear gauge slid in at the top right (its pink frame). The
+  // log is hidden while the party chooses.
+  int caption = 0, gauge_edge = 0;
+  for (int y = 0; y < 96; ++y)
+    for (int x = 0; x < w; ++x) {
+      const std::uint32_t p = pixels[static_cast<std::size_t>(y) * w + x];
+      const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+      if (x >= 312 && x < 712 && y < 30) caption += r > 0xA0 && g > 0xA0 && b > 0xA0;
+      if (x >= w - 160) gauge_edge += r > 0xE0 && g > 0x70 && g < 0xB0 && b > 0xB0;
+    }
+  EXPECT_GT(caption, 1200);
+  EXPECT_GT(gauge_edge, 1000);
 }
 
 }  // namespace

@@ -8,6 +8,10 @@
 #include "battle/battle_presentation.h"
 #include "battle/phase/root_phase.h"
 #include "battle/preeffect.h"
+#include "battle/presentation/comment_drawer.h"
+#include "battle/presentation/counter_drawer.h"
+#include "battle/presentation/dear_drawer.h"
+#include "gamedata/user_data_store.h"
 #include "battle_fixture.h"
 
 namespace {
@@ -147,6 +151,108 @@ TEST_F(BattlePresentation, UnitListHelpers) {
   system_t::fog_lifter_t lifter(*b);
   EXPECT_EQ(lifter.factor, 1.0f);
   EXPECT_EQ(lifter.counters[0] + lifter.counters[1], 0);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace velmora;
+using namespace velmora::battle;
+
+bool Registered(advancer::advancables_t& list, const void* object) {
+  for (const auto& entry : list.members())
+    if (entry.raw == object) return true;
+  return false;
+}
+
+// Comments come from drawers made on demand: one drawer for every text pushed while it
+// lives, registered and owned by the battle; once it has slid out the next push makes a new one.
+TEST_F(BattlePresentation, CommentDrawersAreMadeOnDemandAndMadeAnewAfterTheyLeft) {
+  advancer::advance_context_t context;
+  context.flags = advancer::advance_context_t::kClockRuns;
+  context.elapsed = 1.0 / 60.0;
+  std::shared_ptr<void> a = b->push_comment("A");
+  std::shared_ptr<void> c = b->push_comment("B");
+  std::shared_ptr<system_t::comment_drawer_t> first = b->comment_drawer.lock();
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->queue.size(), 2u);
+  bool owned = false;
+  for (const auto& item : b->owned.items()) owned |= item.get() == first.get();
+  EXPECT_TRUE(owned);
+  b->advancables.advance(context);
+  EXPECT_TRUE(Registered(b->advancables, static_cast<advancer::advancable_t*>(first.get())));
+  b->advancables.advance(context);
+  EXPECT_NE(first->position_rounded, first->hidden_position);
+  first.reset();
+
+  a.reset();
+  c.reset();
+  context.elapsed = 0.1;
+  for (int i = 0; i < 10 && !b->comment_drawer.expired(); ++i) b->advancables.advance(context);
+  EXPECT_TRUE(b->comment_drawer.expired());
+  std::shared_ptr<void> again = b->push_comment("C");
+  std::shared_ptr<system_t::comment_drawer_t> second = b->comment_drawer.lock();
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->position_rounded, second->hidden_position);  // starts out again
+
+  std::shared_ptr<void> two = b->push_comment2("A/B");
+  std::shared_ptr<system_t::comment2_drawer_t> bottom = b->comment2_drawer.lock();
+  ASSERT_NE(bottom, nullptr);
+  ASSERT_EQ(bottom->queue.size(), 1u);
+  EXPECT_STREQ(bottom->queue.back().lock()->text.c_str(), "A\nB");
+}
+
+// The dear value, the dear state with its activation count, the hit chain's records and the
+// counters the battle makes on first use and hides.
+TEST_F(BattlePresentation, DearValueStateHitChainAndCounters) {
+  auto& records = Store().records();
+  records.max_shinai_power = 30;
+  b->set_dear(-5);
+  EXPECT_EQ(b->dear_value, 0);
+  EXPECT_EQ(records.max_shinai_power, 30);
+  b->set_dear(45);
+  EXPECT_EQ(b->dear(), 45);
+  EXPECT_EQ(records.max_shinai_power, 45);
+
+  const std::int32_t activations = records.shinai;
+  b->set_dear_active(true);
+  b->set_dear_active(true);
+  EXPECT_EQ(records.shinai, activations + 1);
+  b->dear_effect = std::make_shared<int>(1);
+  b->set_dear_active(false);
+  EXPECT_FALSE(b->dear_active);
+  EXPECT_EQ(b->dear_value, 0);
+  EXPECT_EQ(b->dear_effect, nullptr);
+  ASSERT_NE(b->dear_drawer, nullptr);  // told the value 0
+  b->set_dear_active(false);
+  EXPECT_EQ(records.shinai, activations + 1);
+
+  const int damage[] = {10, 20, 30};
+  for (int i = 0; i < 3; ++i) {
+    ++b->hit_chain[0];
+    b->record_hit(damage[i], i + 1);
+  }
+  EXPECT_EQ(b->hit_chain[1], 60);
+  EXPECT_EQ(b->hit_chain[2], 3);
+  EXPECT_EQ(records.max_damage, 30);
+  EXPECT_EQ(records.max_total_damage, 60);
+  EXPECT_EQ(records.max_hit, 3);
+  b->hit_chain[0] = 1;  // a new chain starts its total afresh
+  b->record_hit(5, 1);
+  EXPECT_EQ(b->hit_chain[1], 5);
+
+  b->kill_count = 2;
+  b->show_hits();
+  b->show_kills();
+  b->show_dear();
+  ASSERT_TRUE(b->hit_drawer && b->kill_drawer);
+  EXPECT_EQ(b->hit_drawer->digits.number(), 1u);
+  EXPECT_EQ(b->kill_drawer->digits.number(), 2u);
+  EXPECT_TRUE(b->hit_drawer->shown && b->kill_drawer->shown && b->dear_drawer->shown);
+  b->hide_hit_and_kill();
+  b->hide_dear();
+  EXPECT_FALSE(b->hit_drawer->shown || b->kill_drawer->shown || b->dear_drawer->shown);
 }
 
 }  // namespace
