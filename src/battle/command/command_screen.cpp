@@ -37,6 +37,7 @@ void pc_command_sub_phase_t::show_interrupt() {
     }
   };
   owner.warp_pointer = [phase](float x, float y) { phase->host().warp_pointer(x, y); };
+  owner.comment = [phase](const std::string& text) { return phase->host().push_comment(text, false); };
   const RECT view = phase->host().view_rect();
   auto button = make_interrupt(owner, static_cast<float>(view.left), static_cast<float>(view.top),
                                static_cast<float>(view.right), static_cast<float>(view.bottom),

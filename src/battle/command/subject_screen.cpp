@@ -8,6 +8,7 @@
 #include "battle/command/target_rules.h"
 #include "battle/input/grid_key_mover.h"
 #include "battle/input/pc_command_phase.h"
+#include "battle/log_drawer.h"
 #include "battle/unit/unit.h"
 #include "battle/unit/unit_manager.h"
 #include "core/settings.h"
@@ -74,11 +75,15 @@ bool pc_choice_subject_t::accepts_cell(grid_t, const unit_list_t& units) {
 
 void pc_choice_subject_t::enter() {
   pc_command_phase_t& phase = *command_phase;
+  // The unit of a half-made command steps back onto its cell.
   if (phase.under_edit && phase.under_edit->subject) {
-    phase.under_edit->subject->cell_offset = D3DXVECTOR3(0, 0, 0);
+    unit_t& unit = *phase.under_edit->subject;
+    if (unit.set_cell_offset(grid())) phase.move_to_place(unit, 0.1, false);
   }
   phase.under_edit.reset();
   phase.subject_cell.reset();
+  phase.subject_status.reset();
+  if (log_drawer_t* log = root.system.log()) log_token = log->acquire_group(0);
   attach_log_scroll();
 
   // Party units that can act and have no command; the first is the lowest race id.

@@ -130,11 +130,12 @@ class pc_command_phase_t : public input_phase_t {
   action_list_t actions;
   int escape_result = 0;
 
- private:
-  void to_back(const std::shared_ptr<unit_t>& unit);
   // Moves the unit to its drawn place: straight in the seconds given, or along the ground
   // in 0.2 s with a hop of height 2.0.
   void move_to_place(unit_t& unit, double seconds, bool hop);
+
+ private:
+  void to_back(const std::shared_ptr<unit_t>& unit);
   void preload_pictures();
   mutable bool result_asked_ = false;
   mutable int result_ = 0;

@@ -262,6 +262,30 @@ TEST_F(FirstCommandScreens, CancelsWalkBackAndTheVerbCursorReturns) {
   (void)b;
 }
 
+TEST_F(FirstCommandScreens, AUnitLowOnHpSpeaksWhenChosenUnlessItsConditionsSilenceIt) {
+  const struct {
+    float hp;
+    std::uint32_t mask;
+    int voice;
+  } cases[] = {{1, 0, 30}, {1, 0x800, 0}, {1, 0x8000, 0}, {2, 0, 0}};  // of 20: 5 %, 5 %, 5 %, 10 %
+  std::vector<std::shared_ptr<unit_t>> units;
+  for (const auto& c : cases) {
+    auto u = AddUnit(1, static_cast<int>(units.size()), c.hp);
+    u->max_hp = 20;
+    u->voice_prefix = "pc";
+    units.push_back(u);
+  }
+  AddUnit(2, 0);
+  Begin();  // refreshes the condition masks
+  for (std::size_t i = 0; i < units.size(); ++i) units[i]->conditions.mask = cases[i].mask;
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    Pick(units[i]);
+    EXPECT_EQ(Path(), "pc_command>choice_subject>choice_verb") << i;
+    EXPECT_EQ(units[i]->last_voice, cases[i].voice) << i;
+    MenuInput(menu2::Input_Cancel);
+  }
+}
+
 struct answer_case_t {
   int verb_row;  // the verb's row in the menu: 4 auto battle, 5 escape
   bool yes;

@@ -286,6 +286,7 @@ TEST_F(CommandPhase, DebugLinesLogGroupGridSettleAndPicturePreloads) {
   battle_->grid_manager.advance(laid_out);  // the registrations laid out, not yet faded
   battle_->grid_manager.update_pending = true;
   ASSERT_GT(unsettled(), 0);
+  phase_->open_screen(nullptr);  // the screens are gone (with the log group they hold) before the phase leaves
   phase_->leave();
   EXPECT_EQ(battle_->preloaded, (std::vector<std::int32_t>{902, 903}));
   EXPECT_EQ(unsettled(), 0);
