@@ -2,6 +2,8 @@
 // of confused units, the action list its leaving builds, and the item reservations.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "battle/input/pc_command_phase.h"
 #include "battle/unit/unit.h"
 #include "gamedata/game_tables_fixture.h"
@@ -234,6 +236,11 @@ TEST_F(CommandPhase, StatusPanelsTakeTheirPlacesAndTheSubjectToken) {
 // 5-second hold; leaving lets the log go and settles the grid display at once; the cut-in
 // pictures of the actions are loaded ahead, the command's seed choosing of two.
 TEST_F(CommandPhase, DebugLinesLogGroupGridSettleAndPicturePreloads) {
+  // The phase alone: no unit screen (which holds a log group of its own while entered).
+  struct no_screen_t {
+    first_screen_factory_t saved = std::exchange(first_command_screen(), nullptr);
+    ~no_screen_t() { first_command_screen() = std::move(saved); }
+  } no_screen;
   auto a = add_unit(1, 0), b = add_unit(1, 1);
   a->name = "Ari";
   begin();
@@ -286,7 +293,6 @@ TEST_F(CommandPhase, DebugLinesLogGroupGridSettleAndPicturePreloads) {
   battle_->grid_manager.advance(laid_out);  // the registrations laid out, not yet faded
   battle_->grid_manager.update_pending = true;
   ASSERT_GT(unsettled(), 0);
-  phase_->open_screen(nullptr);  // the screens are gone (with the log group they hold) before the phase leaves
   phase_->leave();
   EXPECT_EQ(battle_->preloaded, (std::vector<std::int32_t>{902, 903}));
   EXPECT_EQ(unsettled(), 0);
