@@ -224,4 +224,69 @@ TEST(BattleRun, CommandsByKeyboardMouseAndPadReachTheActionsAndEscapingEndsTheBa
   EXPECT_GT(gauge_edge, 1000);
 }
 
+// The first unit attacks by keyboard: Return on the unit under the glided pointer opens the
+// verb menu on attack, Return opens the attack list (its one row, the unit's weapon attack),
+// Return on it opens the target screen, whose pointer glides onto the nearest enemy within
+// reach, and Return gives the attack there. The second unit guards (three rows down).
+constexpr const char* kAttackThroughTheList[] = {
+    "240 key RETURN down", "241 key RETURN up",
+    "252 key RETURN down", "253 key RETURN up",
+    "264 key RETURN down", "265 key RETURN up",
+    "300 key RETURN down", "301 key RETURN up",
+    "330 key RETURN down", "331 key RETURN up",
+    "340 key DOWN down", "341 key DOWN up", "346 key DOWN down", "347 key DOWN up",
+    "352 key DOWN down", "353 key DOWN up",
+    "360 key RETURN down", "361 key RETURN up",
+};
+constexpr int kFramesToTheEnemyTurn = 460;
+constexpr int kAttackListFrame = 262;  // the attack list stands over the battle
+
+TEST(BattleRun, AnAttackGoesThroughTheAttackListAndTheTargetToTheActions) {
+  ScratchFolder scratch;
+  const auto input = WriteInput(scratch.path() / "attack.txt", kAttackThroughTheList);
+  const GameRun turn = MakeRun(scratch.path() / "turn");
+  const GameRun list = MakeRun(scratch.path() / "list");
+  const auto capture = scratch.path() / "list.png";
+  RunAll({{turn, "--frames " + std::to_string(kFramesToTheEnemyTurn) + " --input " + input.string()},
+          {list, "--frames " + std::to_string(kAttackListFrame) + " --input " + input.string() + " --capture " +
+                     capture.string()}});
+  ASSERT_EQ(turn.Status(), 0) << turn.Err();
+  ASSERT_EQ(list.Status(), 0) << list.Err();
+
+  // The attack (verb 1, the weapon's attack skill) and the guard reach the turn's actions.
+  const std::string log = turn.Log();
+  EXPECT_EQ(FirstMissing(log, {"battle: run\ttrue\r\n", "battle log: " + Cp932(u"味方ターン 1") + "\r\n",
+                               "pc_command: 2 commands 1:0x12", " 5:0x6200001\r\n",
+                               "battle log: " + Cp932(u"敵ターン 1") + "\r\n"}),
+            "")
+      << log;
+  EXPECT_EQ(log.find("error"), std::string::npos) << log;
+
+  // The attack list over the battle: its highlighted row in the upper middle, and on the
+  // left the sliding area preview (a dark blue panel with the red origin cell).
+  const std::string mid = list.Log();
+  EXPECT_EQ(mid.find("pc_command:"), std::string::npos) << mid;
+  int w = 0, h = 0;
+  std::vector<std::uint32_t> pixels;
+  ASSERT_TRUE(platform::ReadPngFile(capture.string(), &w, &h, &pixels));
+  ASSERT_EQ(w, 1024);
+  ASSERT_EQ(h, 576);
+  int row_white = 0, panel_blue = 0, panel_red = 0, right_blue = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const std::uint32_t p = pixels[static_cast<std::size_t>(y) * w + x];
+      const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+      const bool in_list = x >= 380 && x < 650 && y >= 95 && y < 160;
+      const bool in_panel = x < 280 && y >= 120 && y < 380;
+      row_white += in_list && r > 0xC0 && g > 0xC0 && b > 0xC0;
+      panel_blue += in_panel && b > 0x30 && b > r + 0x18;
+      panel_red += in_panel && r > 0xC0 && g < 0x40 && b < 0x40;
+      right_blue += x >= 650 && b > 0x40 && b > r + 0x30;
+    }
+  EXPECT_GT(row_white, 2000);
+  EXPECT_GT(panel_blue, 20000);
+  EXPECT_GT(panel_red, 300);
+  EXPECT_LT(right_blue, 2000);
+}
+
 }  // namespace

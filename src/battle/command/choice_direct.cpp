@@ -72,7 +72,7 @@ void pc_choice_direct_t::enter() {
   c->action = action_record_t{};
   const std::shared_ptr<unit_t> subject = c->subject;
 
-  h.move_camera(default_camera_view(), 0.0f);
+  h.move_camera(default_camera_view(), 1.0f);
   const RECT view = h.view_rect();
   const float top = static_cast<float>(view.top), height = static_cast<float>(view.bottom - view.top);
   std::shared_ptr<CMenu2> list = CMenu2::CreateMenu({FLT_MIN, top + height * 0.2f}, {FLT_MIN, FLT_MIN}, nullptr);
@@ -182,18 +182,17 @@ void use_battle_font(CMenu2& menu, int points) {
 bool pc_choice_skill_t::fill_list(CMenu2& menu, const std::shared_ptr<unit_t>& unit, const action_record_t& previous) {
   use_battle_font(menu, 20);
   const int verb = command_phase->under_edit ? command_phase->under_edit->verb : 0;
+  // Hidden skills are not listed; the attack list's default action (often a hidden weapon
+  // attack) always is, in front.
   std::vector<const skill_row_t*> rows;
-  const std::vector<const skill_row_t*> known = unit->known_skills();
   if (verb == 1) {
     attack_row = unit->default_action_row();
     rows.push_back(&attack_row);
-    for (const skill_row_t* r : known)
-      if (r && (r->flags_b & 0x1000u)) rows.push_back(r);
-  } else {
-    for (const skill_row_t* r : known)
-      if (r && !(r->flags_b & 0x1000u)) rows.push_back(r);
   }
-  std::erase_if(rows, [](const skill_row_t* r) { return (r->flags_a & 1u) != 0; });
+  for (const skill_row_t* r : unit->known_skills()) {
+    if (!r || (r->flags_a & 1u)) continue;
+    if (((r->flags_b & 0x1000u) != 0) == (verb == 1)) rows.push_back(r);
+  }
 
   const std::vector<menu_cell_t> cells =
       skill_cells(rows, unit->hp, unit->mp, skill_label_width(), describe_unit_of(*unit));

@@ -124,7 +124,7 @@ void pc_choice_indirect_t::enter() {
   elemental_token = show_elemental_relation(core());
   if (g_Settings.CursorAutoMove) move_pointer_to_target();
   const camera_setting_t view = camera_view();
-  host().move_camera(view, 0.0f);
+  host().move_camera(view, 1.0f);
 
   box_t reach{};
   if (g) {

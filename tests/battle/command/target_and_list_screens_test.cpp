@@ -246,20 +246,29 @@ class ChoiceLists : public ChoiceScreens {
  protected:
   void SetUp() override {
     ChoiceScreens::SetUp();
-    // Cheap skills 0x6300001.. with flag 0x1000 for the attack list, one too costly.
+    // The generic attack, hidden as weapon attacks are; cheap skills 0x6300001.. with flag
+    // 0x1000 for the attack list, a hidden one, and one too costly.
+    skill_row_t attack = Skill(0x6100000, 0x1000u);
+    attack.flags_a = 1;
+    g_btSkill.rows.push_back(attack);
     for (int i = 0; i < 14; ++i) {
       skill_row_t row = Skill(0x6300001 + i, i < 12 ? 0x1000u : 0u);
       row.mp_cost = 1;
       g_btSkill.rows.push_back(row);
     }
+    skill_row_t hidden = Skill(0x6300050, 0x1000u);
+    hidden.flags_a = 1;
+    g_btSkill.rows.push_back(hidden);
     skill_row_t costly = Skill(0x6300100, 0);
     costly.mp_cost = 99;
     g_btSkill.rows.push_back(costly);
     g_btSkill.reload = false;
   }
+  // The first `count` cheap skills, the hidden one, and the costly one when asked.
   void Know(int count, bool with_costly = false) {
     subject->skills.clear();
-    for (int i = 0; i < count; ++i) subject->skills.push_back(&g_btSkill.rows[static_cast<std::size_t>(i)]);
+    for (int i = 0; i < count; ++i) subject->skills.push_back(&g_btSkill.rows[static_cast<std::size_t>(i) + 1]);
+    subject->skills.push_back(&g_btSkill.rows[g_btSkill.rows.size() - 2]);
     if (with_costly) subject->skills.push_back(&g_btSkill.rows.back());
   }
   std::shared_ptr<CMenu2> OpenSkills(int verb_number) {
@@ -284,7 +293,7 @@ TEST_F(ChoiceLists, AListGrowsToElevenRowsThenScrolls) {
   ASSERT_TRUE(five);
   five->UpdateLayout();
   const float row = five->RowHeight();
-  EXPECT_EQ(five->GetRowCount(), 6);  // the default action and five attack skills
+  EXPECT_EQ(five->GetRowCount(), 6);  // the default action and five attack skills, not the hidden one
   EXPECT_FLOAT_EQ(five->Size().y, std::ceil(row * 6));
   List()->close();
 
@@ -296,7 +305,7 @@ TEST_F(ChoiceLists, AListGrowsToElevenRowsThenScrolls) {
   EXPECT_FLOAT_EQ(many->Size().y, std::ceil(many->Size().y / 11) * 11);
   EXPECT_LE(many->Size().y, 11 * many->RowHeight() + 11);
   EXPECT_EQ(many->GetVisibleCounts().row, 11);
-  // The attack list starts with the unit's default action.
+  // The attack list starts with the unit's default action, though its row is hidden.
   EXPECT_EQ(RowAt(*many, 0)->id, 0x6100000);
   EXPECT_EQ(RowAt(*many, 1)->id, 0x6300001);
 }
@@ -345,14 +354,18 @@ TEST_F(ChoiceLists, CancellingTheListGoesBackToTheVerbs) {
   EXPECT_EQ(verb_entries, before + 1);
 }
 
-TEST_F(ChoiceLists, AnEmptyListNeverStaysOnScreen) {
-  Know(0);
+TEST_F(ChoiceLists, AnEmptyListGivesItsNoticeInItsPlace) {
+  Know(0);  // only the hidden skill: nothing to list in skill mode
   ASSERT_TRUE(phase_->begin_command(subject, true));
   phase_->under_edit->verb = 2;
   verb->open_skill();
-  // No menu is left showing nothing: the notice, or the verbs again.
-  auto list = List();
-  EXPECT_FALSE(list);
+  EXPECT_FALSE(List());
+  ASSERT_TRUE(phase_->current_screen);
+  EXPECT_STREQ(phase_->current_screen->name, "notice");
+  EXPECT_EQ(phase_->path, "pc_command>choice_verb>notice");
+  // Closing the notice goes back to the verbs.
+  phase_->current_screen->close();
+  EXPECT_EQ(phase_->current_screen, verb);
 }
 
 TEST_F(ChoiceLists, ItemsReservedByEarlierCommandsAreLeftOut) {
@@ -433,7 +446,7 @@ TEST_F(ChoiceLists, TheDebugListIsForDevelopersOnly) {
   ASSERT_TRUE(list);
   EXPECT_EQ(list->menu()->ItemCount(), 5u);
   EXPECT_EQ(list->menu()->GetCursor().column, 2);
-  EXPECT_EQ(list->menu()->GetCell({4, 0})->value, reinterpret_cast<std::uintptr_t>(&g_btSkill.rows[0]));
+  EXPECT_EQ(list->menu()->GetCell({4, 0})->value, reinterpret_cast<std::uintptr_t>(&g_btSkill.rows[1]));
   clear_bt_text();
 }
 
