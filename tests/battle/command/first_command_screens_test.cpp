@@ -262,6 +262,35 @@ TEST_F(FirstCommandScreens, CancelsWalkBackAndTheVerbCursorReturns) {
   (void)b;
 }
 
+TEST_F(FirstCommandScreens, HoveringACommandedUnitShowsWhereItsCommandGoes) {
+  PutRows();
+  auto a = AddUnit(1, 0);
+  AddUnit(1, 1);
+  AddUnit(2, 0);
+  Begin();
+  Pick(a);
+  for (int i = 0; i < 3; ++i) MenuInput(menu2::Input_Down);
+  MenuInput(menu2::Input_Decide);  // guard: a on its own cell
+  auto subject = std::dynamic_pointer_cast<pc_choice_subject_t>(phase_->current_screen);
+  ASSERT_TRUE(subject);
+  // The pointer on a's cell: its target's area, the party side's cells (a party-side
+  // target) and one expected result, on a itself (a self-only row).
+  battle_->cell = {-1, 0};
+  frame();
+  EXPECT_TRUE(subject->preview_area);
+  EXPECT_TRUE(subject->preview_side);
+  EXPECT_FALSE(subject->preview_move);
+  ASSERT_EQ(subject->previews.size(), 1u);
+  EXPECT_EQ(subject->previews.begin()->first, a);
+  // A unit without a command, or no cell: nothing shown.
+  for (grid_t cell : {grid_t{-1, 1}, grid_t{0, 0}}) {
+    battle_->cell = cell;
+    frame();
+    EXPECT_FALSE(subject->preview_area) << cell.y;
+    EXPECT_TRUE(subject->previews.empty()) << cell.y;
+  }
+}
+
 TEST_F(FirstCommandScreens, AUnitLowOnHpSpeaksWhenChosenUnlessItsConditionsSilenceIt) {
   const struct {
     float hp;
