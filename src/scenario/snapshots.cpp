@@ -93,7 +93,8 @@ bool ScaleSnapshot() {
   if (ok) {
     D3DSURFACE_DESC topDesc;
     top->GetDesc(&topDesc);
-    const RECT source{s.frameRect[0], s.frameRect[1], s.frameRect[2], s.frameRect[3]};
+    const RECT source{static_cast<LONG>(s.frameRect[0]), static_cast<LONG>(s.frameRect[1]),
+                      static_cast<LONG>(s.frameRect[2]), static_cast<LONG>(s.frameRect[3])};
     const RECT destination{0, 0, static_cast<LONG>(std::min(topDesc.Width, kSnapshotWidth)),
                            static_cast<LONG>(std::min(topDesc.Height, kSnapshotHeight))};
     ok = SUCCEEDED(g_d3dApp->device->StretchRect(from, &source, top, &destination, D3DTEXF_LINEAR));
