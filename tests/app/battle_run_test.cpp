@@ -227,7 +227,10 @@ TEST(BattleRun, CommandsByKeyboardMouseAndPadReachTheActionsAndEscapingEndsTheBa
 // The first unit attacks by keyboard: Return on the unit under the glided pointer opens the
 // verb menu on attack, Return opens the attack list (its one row, the unit's weapon attack),
 // Return on it opens the target screen, whose pointer glides onto the nearest enemy within
-// reach, and Return gives the attack there. The second unit guards (three rows down).
+// reach, and Return gives the attack there. The second unit uses an item: two rows down to
+// the item verb, Return opens the item list, Return on its first item (a potion) opens the
+// target screen on the party's side, the down key puts the pointer on a party unit,
+// and Return gives it.
 constexpr const char* kAttackThroughTheList[] = {
     "240 key RETURN down", "241 key RETURN up",
     "252 key RETURN down", "253 key RETURN up",
@@ -235,13 +238,15 @@ constexpr const char* kAttackThroughTheList[] = {
     "300 key RETURN down", "301 key RETURN up",
     "330 key RETURN down", "331 key RETURN up",
     "340 key DOWN down", "341 key DOWN up", "346 key DOWN down", "347 key DOWN up",
-    "352 key DOWN down", "353 key DOWN up",
-    "360 key RETURN down", "361 key RETURN up",
+    "354 key RETURN down", "355 key RETURN up",
+    "366 key RETURN down", "367 key RETURN up",
+    "385 key DOWN down", "386 key DOWN up",
+    "400 key RETURN down", "401 key RETURN up",
 };
-constexpr int kFramesToTheEnemyTurn = 460;
+constexpr int kFramesToTheEnemyTurn = 480;
 constexpr int kAttackListFrame = 262;  // the attack list stands over the battle
 
-TEST(BattleRun, AnAttackGoesThroughTheAttackListAndTheTargetToTheActions) {
+TEST(BattleRun, AnAttackAndAnItemGoThroughTheirListsAndTheTargetToTheActions) {
   ScratchFolder scratch;
   const auto input = WriteInput(scratch.path() / "attack.txt", kAttackThroughTheList);
   const GameRun turn = MakeRun(scratch.path() / "turn");
@@ -253,10 +258,11 @@ TEST(BattleRun, AnAttackGoesThroughTheAttackListAndTheTargetToTheActions) {
   ASSERT_EQ(turn.Status(), 0) << turn.Err();
   ASSERT_EQ(list.Status(), 0) << list.Err();
 
-  // The attack (verb 1, the weapon's attack skill) and the guard reach the turn's actions.
+  // The attack (verb 1, the weapon's attack skill) and the potion (verb 4, the item's own
+  // effect row) reach the turn's actions.
   const std::string log = turn.Log();
   EXPECT_EQ(FirstMissing(log, {"battle: run\ttrue\r\n", "battle log: " + Cp932(u"味方ターン 1") + "\r\n",
-                               "pc_command: 2 commands 1:0x12", " 5:0x6200001\r\n",
+                               "pc_command: 2 commands 1:0x12", " 4:0x5000001\r\n",
                                "battle log: " + Cp932(u"敵ターン 1") + "\r\n"}),
             "")
       << log;
