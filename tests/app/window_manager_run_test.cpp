@@ -68,14 +68,17 @@ class Desktop {
   bool ready_ = false;
 };
 
-// Starts the game on the display, lets it settle, then quits it the way Ctrl+C does (a normal
-// quit that stores the window's rectangle). The exit status, or -1.
-int PlayAndQuit(const GameRun& run) {
+// Starts the game on the display, lets it settle, runs `meanwhile` (a shell command on the same
+// display), then quits the game the way Ctrl+C does (a normal quit that stores the window's
+// rectangle). 0 once the game had started, else -1.
+int PlayAndQuit(const GameRun& run, const std::string& display, const std::string& meanwhile = "") {
   fs::remove(run.LogPath());
   const std::string pid = (run.home / "game.pid").string();
   std::system(("timeout -s KILL 120 env " + run.Command("") + " & echo $! >" + pid).c_str());
   const bool started = WaitForText(run.LogPath(), "_global: initialized", 60);
   std::this_thread::sleep_for(std::chrono::seconds(2));
+  if (started && !meanwhile.empty())
+    std::system(("DISPLAY=" + display + " timeout 60 " + meanwhile + " >/dev/null 2>&1").c_str());
   const std::string game = std::to_string(std::atoi(ScratchFolder::Read(pid).c_str()));
   // The recorded process is `timeout`; the game is its child.
   std::system(("pkill -TERM -P " + game).c_str());
@@ -93,25 +96,28 @@ RECT StoredWindowRect(const GameRun& run) {
   return r;
 }
 
+// A game run on the desktop whose first-run network question is answered already, as a
+// player would have.
+GameRun PlayerRun(const fs::path& home, const Desktop& desktop) {
+  GameRun run{home, "SDL_VIDEODRIVER=x11 DISPLAY=" + desktop.Display() + " "};
+  auto& store = platform::SettingsStore::Instance();
+  store.SetFolder((run.home / "config/PellumorWorks/Vostrel").string());
+  const DWORD no = 0;
+  EXPECT_TRUE(WriteRegistryValue("main", "ConnectNetwork", REG_DWORD, &no, 4));
+  EXPECT_TRUE(WriteRegistryValue("main", "AutoUpdate", REG_DWORD, &no, 4));
+  store.SetFolder("");
+  return run;
+}
+
 TEST(WindowManagerRun, TheWindowComesBackWhereItWasLeft) {
   if (!Installed("Xvfb") || !Installed("openbox")) GTEST_SKIP() << "Xvfb or openbox is not installed";
   ScratchFolder scratch;
   Desktop desktop(scratch.path() / "desktop", true);
   ASSERT_TRUE(desktop.Ready()) << "the X server or the window manager did not start";
-
-  GameRun run{scratch.path() / "game", "SDL_VIDEODRIVER=x11 DISPLAY=" + desktop.Display() + " "};
-  {
-    // The first-run network question is answered already, as a player would have.
-    auto& store = platform::SettingsStore::Instance();
-    store.SetFolder((run.home / "config/PellumorWorks/Vostrel").string());
-    const DWORD no = 0;
-    ASSERT_TRUE(WriteRegistryValue("main", "ConnectNetwork", REG_DWORD, &no, 4));
-    ASSERT_TRUE(WriteRegistryValue("main", "AutoUpdate", REG_DWORD, &no, 4));
-    store.SetFolder("");
-  }
+  const GameRun run = PlayerRun(scratch.path() / "game", desktop);
 
   // The first start centres the window (1024 × 576 and the 20-pixel menu bar) on the screen.
-  ASSERT_EQ(PlayAndQuit(run), 0) << run.Log() << run.Err();
+  ASSERT_EQ(PlayAndQuit(run, desktop.Display()), 0) << run.Log() << run.Err();
   const RECT first = StoredWindowRect(run);
   EXPECT_EQ(first.left, (1600 - 1024) / 2);
   EXPECT_EQ(first.top, (1000 - 596) / 2);
@@ -120,11 +126,35 @@ TEST(WindowManagerRun, TheWindowComesBackWhereItWasLeft) {
 
   // The next starts put it back where it was.
   for (int start = 2; start <= 3; ++start) {
-    ASSERT_EQ(PlayAndQuit(run), 0) << run.Log() << run.Err();
+    ASSERT_EQ(PlayAndQuit(run, desktop.Display()), 0) << run.Log() << run.Err();
     const RECT again = StoredWindowRect(run);
     EXPECT_EQ(again.left, first.left) << "start " << start;
     EXPECT_EQ(again.top, first.top) << "start " << start;
   }
+}
+
+// Alt+Enter twice: to full screen and back into the window where it was.
+TEST(WindowManagerRun, AFullScreenRoundTripKeepsThePlace) {
+  if (!Installed("Xvfb") || !Installed("openbox") || !Installed("xdotool"))
+    GTEST_SKIP() << "Xvfb, openbox or xdotool is not installed";
+  ScratchFolder scratch;
+  Desktop desktop(scratch.path() / "desktop", true);
+  ASSERT_TRUE(desktop.Ready()) << "the X server or the window manager did not start";
+  const GameRun run = PlayerRun(scratch.path() / "game", desktop);
+  ASSERT_EQ(PlayAndQuit(run, desktop.Display()), 0) << run.Log() << run.Err();
+  const RECT first = StoredWindowRect(run);
+  ASSERT_EQ(PlayAndQuit(run, desktop.Display(),
+                        "xdotool search --name '^Vostrel$' windowactivate --sync %1 key alt+Return sleep 1.5 "
+                        "key alt+Return sleep 1.5"),
+            0)
+      << run.Log() << run.Err();
+  const std::string log = run.Log();
+  const auto full = log.find("Changed fullscreen mode");
+  ASSERT_NE(full, std::string::npos) << log;
+  EXPECT_NE(log.find("Changed windowed mode", full), std::string::npos) << log;
+  const RECT again = StoredWindowRect(run);
+  EXPECT_EQ(again.left, first.left);
+  EXPECT_EQ(again.top, first.top);
 }
 
 // A run limited to a number of frames on a real display asks nobody anything: it ends by
