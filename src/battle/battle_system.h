@@ -173,6 +173,9 @@ class system_t : private static_info_preloader_t<common_static_info_t>,
   // The effect of a key of the effect table at the unit's mid-height, attached to the unit
   // under the grant id with the grant mode (a charge).
   void launch_unit_effect(int key, unit_t& unit, std::uint32_t random, int grant_id, int grant_mode) override;
+  // Pop-ups over a unit (presentation/pops.h): a number of the digit row (110 damage, 120 HP,
+  // 130 MP recovery) at the top of the unit (battle_reactions.cpp).
+  void pop_number(int digit_base, int value, unit_t& unit) override;
   // Battle comments (presentation/comment_drawer.h): the text is shown while the handle
   // lives and no newer handle does; the drawer is made on demand and owned by the owner list.
   std::shared_ptr<void> push_comment(const basic_string_t<char>& text);
