@@ -8,8 +8,10 @@ and a long white arrow pointing to the top of the picture); "bt_icon" (the battl
 icon sheet: 10 x 10 icons of 24 pixels, the first ones element marks); "btl_arrow" (the
 sheet of battle pictures 900 and 901: a short and a long arrow side by side) and
 "btl_element" (the panel of how the elements relate, picture 910); "btl_button" (the dear
-interrupt button, pictures 890 and 891: off above, on below). Run it again after changing
-a design.
+interrupt button, pictures 890 and 891: off above, on below); "btl_status" (the status
+panels and plates, the popped HP gauge, condition icons and the preview box: see
+`status_sheet` for its layout, which content/data/btImage.table.json cuts out). Run it again
+after changing a design.
 """
 import math
 import os
@@ -138,6 +140,120 @@ def interrupt_button(x, y):
     return (170, 110, 30, 230) if on else (40, 48, 80, 220)
 
 
+# The status sheet (512 x 512, the lower part free). Faces 176 x 80 (pivot right middle): race 1 and 2 side by
+# side, rows for pictures 500 (normal), 600 (commanded) and 700 (fallen). Right of them the
+# name plates (1000 + character, 40 x 14). Digit rows from y 240; gauges, plate pieces and
+# the preview box at y 268; condition icons 10 to 26 (24 x 24) and the icon backing at y 296.
+DIGITS = ["111101101101111", "010110010010111", "111001111100111", "111001111001111", "101101111001001",
+          "111100111001111", "111100111101111", "111001010010010", "111101111101111", "111101111001111"]
+RACES = {1: (230, 120, 80), 2: (90, 150, 240)}
+PLATES = {1: (200, 90, 60), 2: (60, 110, 200), 101: (150, 120, 60), 102: (90, 150, 80), 103: (160, 70, 160)}
+ICONS = [(230, 60, 60), (60, 200, 90), (240, 200, 40), (120, 80, 220), (60, 200, 220), (240, 130, 40),
+         (200, 200, 200), (150, 90, 60), (250, 110, 200), (80, 120, 200), (180, 230, 90), (255, 80, 140),
+         (110, 110, 110), (40, 160, 140), (220, 170, 120), (160, 40, 40), (90, 200, 250)]
+DIGIT_ROWS = {170: (0, 240, 10, 14), 260: (0, 256, 8, 12), 270: (100, 256, 7, 10), 160: (100, 240, 7, 10)}
+
+
+def digit_pixel(d, u, v, w, h):
+    """Digit d drawn from its 3 x 5 pattern into a w x h cell with a one-pixel margin."""
+    gx = int((u - 1) * 3 / max(1, w - 2)) if 1 <= u < w - 1 else -1
+    gy = int((v - 1) * 5 / max(1, h - 2)) if 1 <= v < h - 1 else -1
+    return 0 <= gx < 3 and 0 <= gy < 5 and DIGITS[d][gy * 3 + gx] == "1"
+
+
+def face_pixel(race, base, u, v):
+    e = rim(u, v, 80) if False else min(u, v, 175 - u, 79 - v)
+    if base == 600:
+        border = (255, 220, 120)
+    elif base == 700:
+        border = (110, 110, 110)
+    else:
+        border = (200, 200, 220)
+    if e < 2:
+        return border + (255,)
+    d = math.hypot(u + 0.5 - 26, v + 0.5 - 28)
+    if d < 22:
+        c = RACES[race]
+        if base == 700:
+            g = sum(c) // 3 // 2
+            c = (g, g, g)
+        shade = 1.0 - d / 44
+        return tuple(x * (0.6 + shade) for x in c) + (255,)
+    if abs(d - 23) < 1.5:
+        return border + (255,)
+    return (16, 20, 40, 200) if base != 700 else (30, 30, 30, 200)
+
+
+def status_sheet(x, y):
+    if y < 240:
+        if x < 352:
+            race = 1 + x // 176
+            base = (500, 600, 700)[y // 80]
+            return face_pixel(race, base, x % 176, y % 80)
+        k = (y // 16)
+        keys = list(PLATES)
+        if x < 392 and k < len(keys) and y % 16 < 14:
+            c = PLATES[keys[k]]
+            u, v = x - 352, y % 16
+            if min(u, v, 39 - u, 13 - v) < 1:
+                return (255, 255, 255, 255)
+            return c + (230,)
+        return (0, 0, 0, 0)
+    for row_id, (rx, ry, w, h) in DIGIT_ROWS.items():
+        if ry <= y < ry + h and rx <= x < rx + 10 * w:
+            d = (x - rx) // w
+            on = digit_pixel(d, (x - rx) % w, y - ry, w, h)
+            return (255, 255, 255, 255) if on else (0, 0, 0, 0)
+    if 256 <= y < 268 and 200 <= x < 206:  # separator 390
+        u, v = x - 200, y - 256
+        return (255, 255, 255, 255) if abs((5 - u) * 2 - v) <= 1 else (0, 0, 0, 0)
+    if 268 <= y < 296:
+        return bar_pixel(x, y - 268)
+    if 296 <= y < 320:
+        n = x // 24
+        u, v = x % 24 + 0.5 - 12, y - 296 + 0.5 - 12
+        d = math.hypot(u, v)
+        if n < len(ICONS):
+            if d < 10:
+                edge = d > 8.5
+                c = (255, 255, 255) if edge else ICONS[n]
+                # A mark in the middle: a bar for even kinds, a dot for odd ones.
+                if not edge and ((n % 2 == 0 and abs(v) < 2 and abs(u) < 5) or (n % 2 == 1 and d < 3)):
+                    c = (255, 255, 255)
+                return c + (255,)
+            return (0, 0, 0, 0)
+        if n == 17 or n == 18:  # icon backing 810: 28 x 24 dark disc (spans two cells)
+            u, v = x - 17 * 24 + 0.5 - 14, y - 296 + 0.5 - 12
+            return (0, 0, 0, 160) if math.hypot(u, v) < 12 else (0, 0, 0, 0)
+    return (0, 0, 0, 0)
+
+
+# Bars at y 268: (x, width, height, colour) in sheet order; see the btImage rows.
+BARS = [(0, 80, 6, "hp"), (84, 64, 6, "mp"), (152, 66, 10, "frame"), (222, 98, 10, "frame"),
+        (324, 62, 6, "hp"), (390, 94, 6, "hp")]
+BARS2 = [(0, 62, 6, "red"), (66, 94, 6, "red"), (164, 16, 16, "cap"), (184, 84, 12, "frame"),
+         (272, 80, 6, "hp_light"), (356, 80, 6, "mp_light"), (440, 60, 6, "white")]
+
+
+def bar_pixel(x, v):
+    table, oy = (BARS, 0) if v < 12 else (BARS2, 12)
+    v -= oy
+    for bx, w, h, kind in table:
+        if bx <= x < bx + w and v < h:
+            u = x - bx
+            e = min(u, v, w - 1 - u, h - 1 - v)
+            if kind == "frame":
+                return (230, 230, 240, 255) if e < 1 else (10, 10, 20, 200)
+            if kind == "cap":
+                return (230, 230, 240, 255) if e < 2 else (60, 60, 90, 230)
+            t = 1.0 - v / max(1, h - 1) * 0.4
+            colours = {"hp": (90, 230, 110), "mp": (90, 140, 255), "red": (240, 60, 50),
+                       "hp_light": (200, 255, 200), "mp_light": (200, 220, 255), "white": (255, 255, 255)}
+            a = 150 if kind.endswith("light") else 255
+            return tuple(c * t for c in colours[kind]) + (a,)
+    return (0, 0, 0, 0)
+
+
 def main():
     save("battle/bt_grid_11", 32, 32, light_tile)
     save("battle/bt_grid_12", 32, 32, dark_tile)
@@ -148,6 +264,7 @@ def main():
     save("btl_arrow", 32, 16, arrow_sheet)
     save("btl_element", 128, 128, element_panel)
     save("btl_button", 64, 64, interrupt_button)
+    save("btl_status", 512, 512, status_sheet)
 
 
 if __name__ == "__main__":

@@ -295,6 +295,7 @@ std::shared_ptr<unit_t> system_t::make_enemy(grid_t cell, const unit_record_t& r
   auto unit = std::make_shared<en_unit_t>(*this, cell, *race, row, level, enemy_wait, (record.flags & 1) != 0);
   raw_units->add(unit);
   apply_fade(unit);
+  attach_status_drawer(unit, 0);
   if (unit->marked) marked_only = true;
   enemy_level_sum += level;
   ++enemy_level_count;
@@ -323,6 +324,7 @@ std::shared_ptr<unit_t> system_t::make_pc_unit(const std::shared_ptr<unit_data_t
   unit->set_cell({-1 - index / 6, index % 6}, raw_grid);
   raw_units->add(unit);
   apply_fade(unit);
+  attach_status_drawer(unit, index + 1);
   party_reach = std::max(party_reach, unit->action_range() + 1);
   std::vector<const skill_row_t*> skills;
   record->collect_skills(skills, 3, false, false);

@@ -21,6 +21,7 @@
 #include "battle/phase/phase_host.h"
 #include "battle/result/rewards.h"
 #include "battle/preeffect.h"
+#include "battle/presentation/condition_icons.h"
 #include "battle/unit_descriptor.h"
 #include "battle/unit/unit_kinds.h"
 #include "battle/grid/grid_cursor.h"
@@ -45,16 +46,6 @@ class initialize_t;
 class maptest_initialize_t;
 struct group_file_t;
 
-// The condition icons over the units: registered where the battle registers them; they draw
-// nothing until the battle presentation exists.
-class conditions_drawer_t : public advancer::advancable_t, public drawer::drawable_t {
- public:
-  conditions_drawer_t() { drawer::drawable_t::set_priority(6); }
-  void advance(const advancer::advance_context_t&) override {}
-  void draw() override {}
-};
-
-
 std::int32_t round_ratio(std::int32_t count, std::int32_t sum);
 
 // The ids the battle presentation has already shown (process-wide); the battle empties it
@@ -74,6 +65,14 @@ class system_t : private static_info_preloader_t<common_static_info_t>,
   void pre_update() override;
   // The ending stops an automatic battle: its request is released.
   void end_auto_battle() override;
+  // The status drawers (presentation/battle_status.cpp): a unit's drawer made and attached,
+  // the markers the command screens hold, the conditions over the units, the popped HP
+  // gauge and a unit's refresh.
+  void attach_status_drawer(const std::shared_ptr<unit_t>& unit, std::int32_t number);
+  std::shared_ptr<void> status_display(int kind) override;
+  std::shared_ptr<void> conditions_display() override;
+  void pop_hp_gauge(unit_t& unit, float old_hp, float new_hp) override;
+  void refresh_status(unit_t& unit) override;
   // The rewards are settled once (the results-pending member): records, write-back and,
   // after a victory, the result record; empty after that.
   std::shared_ptr<result_t> settle_rewards() override;

@@ -40,6 +40,12 @@ class conditions_t {
     return any;
   }
   bool empty() const { return map_.empty(); }
+  // The ids held, ascending (the status drawers' icons).
+  std::vector<int> ids() const {
+    std::vector<int> out;
+    for (const auto& entry : map_) out.push_back(entry.first);
+    return out;
+  }
 
   // Counts down the instances of this timing; whether anything changed, and the ids of the
   // conditions that ended (in the order met).

@@ -26,6 +26,7 @@ class core_t;
 namespace velmora::battle {
 
 class grid_manager_t;
+class status_drawer_t;
 
 class unit_t : public std::enable_shared_from_this<unit_t> {
  public:
@@ -146,6 +147,10 @@ class unit_t : public std::enable_shared_from_this<unit_t> {
     bool is_subject() const { return !subject.expired(); }
   };
   std::shared_ptr<status_panel_t> status_panel;
+  // The unit's status drawer (panel or plate) and the ratio of its model's two size values
+  // that scales what is drawn over it (the model stand-in keeps a fixed one).
+  std::shared_ptr<status_drawer_t> status_drawer;
+  float skin_size_ratio = 8.0f;
 
   core_t* battle;
   int side = 1;

@@ -15,7 +15,7 @@ class PresentationTest : public BattlePreviewTest {
     BattlePreviewTest::SetUp();
     const std::filesystem::path content = std::filesystem::path(VOSTREL_SOURCE_DIR) / "content" / "bmp";
     const std::filesystem::path bmp = folder_.path() / "game" / "bmp";
-    for (const char* name : {"btl_comment", "btl_log", "btl_dear", "baloon"})
+    for (const char* name : {"btl_comment", "btl_log", "btl_dear", "baloon", "btl_status"})
       std::filesystem::copy_file(content / (std::string(name) + ".png"), bmp / (std::string(name) + ".png"));
     const std::filesystem::path staged = std::filesystem::path(VOSTREL_BINARY_DIR) / "content-stage" / "data";
     std::filesystem::copy_file(staged / "btImage.dat", folder_.path() / "game" / "data" / "btImage.dat");

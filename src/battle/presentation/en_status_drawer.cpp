@@ -1,0 +1,129 @@
+// The enemy plates: frame, name plate, HP gauge with the damage a previewed skill would do,
+// the activity count and the condition icons, over the unit while the plate marker lives.
+#include <algorithm>
+#include <cmath>
+
+#include "battle/grid/grid_manager.h"
+#include "battle/presentation/status_drawer.h"
+#include "battle/unit/unit.h"
+#include "core/view.h"
+#include "framework/graphic/state_guards.h"
+
+namespace velmora::battle {
+
+namespace {
+
+D3DXVECTOR2 v2(float x, float y) { return D3DXVECTOR2(x, y); }
+
+std::weak_ptr<void>& plate_slot() {
+  static std::weak_ptr<void> slot;
+  return slot;
+}
+
+float opacity_of(const unit_t& unit) {
+  float product = 1.0f;
+  for (const auto& weak : unit.opacity)
+    if (auto factor = weak.lock()) product *= *factor;
+  return product;
+}
+
+}  // namespace
+
+en_status_drawer_t::en_status_drawer_t(unit_t& u)
+    : status_drawer_t(u),
+      large(u.unit_row.size > 1),
+      frame(v2(1, 1), image_info_t(450), v2(0, 0)),
+      frame2(v2(1, 1), image_info_t(large ? 461 : 460), v2(0, 0)),
+      name_plate(v2(1, 1), image_info_t(1000 + u.unit_row.character), v2(0, 0)),
+      damage_gauge(v2(1, 1), large ? 481 : 480, 0.0f, -1, v2(0, 0)),
+      hp_gauge(v2(1, 1), large ? 471 : 470, 0.0f, -1, v2(0, 0)),
+      number(v2(1, 1), 160, 0, 1, v2(0, 0)) {
+  drawer::drawable_t::set_priority(5);
+  damage_gauge.set_alpha(0.0f);
+}
+
+void en_status_drawer_t::notify(int kind) {
+  if (kind != 2) return;
+  world = unit->display_position(grid);
+  max_hp = unit->max_hp;
+  ratio = gauge_ratio(unit->hp, unit->max_hp);
+  if (!preview_active) hp_gauge.set_ratio(ratio);
+  dead = unit->hp < 1.0f;
+  refresh_conditions();
+  number.set_number(static_cast<std::uint32_t>(std::max(unit->activity, 0)));
+  if (grid) {
+    const int first = grid->extent[side_enemy].x0;
+    if (unit->box.x0 < first + grid->far_depth)
+      placement = 0;
+    else if (unit->box.x0 < first + grid->near_depth || unit->conditions.has(26))
+      placement = 1;
+    else
+      placement = 2;
+  }
+  if (placement == 0) {
+    plate_marker.reset();
+  } else if (!plate_marker) {
+    plate_marker = plate_slot().lock();
+    if (!plate_marker) {
+      plate_marker = std::make_shared<int>(2);
+      plate_slot() = plate_marker;
+    }
+  }
+}
+
+void en_status_drawer_t::refresh_conditions() { sync_icons(anchor.scale * 0.8f); }
+
+bool en_status_drawer_t::showing() const { return marker_alive(2) && !dead && opacity_of(*unit) > 0.0f; }
+
+void en_status_drawer_t::advance(const advancer::advance_context_t& context) {
+  if (context.flags & advancer::advance_context_t::kClockRuns) icon_clock += context.elapsed;
+}
+
+void en_status_drawer_t::end_preview() {
+  preview_active = false;
+  damage_gauge.set_alpha(0.0f);
+  hp_gauge.set_ratio(ratio);
+}
+
+void en_status_drawer_t::prepare() {
+  if (preview_active && preview_handle.expired()) end_preview();
+  if (!showing()) return;
+  update_anchor();
+  const float x = static_cast<float>(anchor.x), y = static_cast<float>(anchor.y), s = anchor.scale;
+  const D3DXVECTOR2 scale(s, s);
+  for (shape::shape_t* piece : std::initializer_list<shape::shape_t*>{&frame, &frame2, &name_plate, &damage_gauge,
+                                                                      &hp_gauge, &number})
+    piece->set_scale(scale);
+  const float h = large ? 16 * s : 0.0f;
+  frame.set_position(x + h - 16 * s, y);
+  frame2.set_position(x - 66 * s, y);
+  hp_gauge.set_position(x - 66 * s, y);
+  damage_gauge.set_position(x - 66 * s, y);
+  name_plate.set_position(x + s, y - 6 * s);
+  number.set_position(x + 17 * s, y + 4 * s);
+  if (icons) {
+    icons->set_scale(0.8f * s);
+    icons->set_position(x - 20 * s, y - 8 * s);
+    icons->advance(icon_clock);
+  }
+  icon_clock = 0;
+}
+
+void en_status_drawer_t::draw() {
+  if (!showing() || anchor.x == INT_MAX) return;
+  graphic::screen_draw_guard_t guard(D3DTEXF_LINEAR);
+  for (shape::shape_t* piece : std::initializer_list<shape::shape_t*>{&frame, &frame2, &name_plate, &number,
+                                                                      &damage_gauge, &hp_gauge}) {
+    piece->update();
+    piece->draw();
+  }
+  if (icons) icons->draw();
+}
+
+std::shared_ptr<status_drawer_t::has_hide_t> en_status_drawer_t::preview(unit_t& actor, std::int32_t dear_bonus,
+                                                                         const skill_row_t* chain, int& role, float& out,
+                                                                         float previous, bool force) {
+  return status_drawer_t::preview(actor, dear_bonus, chain, role, out, previous, force);
+}
+
+}  // namespace velmora::battle
