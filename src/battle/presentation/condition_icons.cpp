@@ -23,6 +23,12 @@ shape::image_t icon_picture(int kind, float scale) {
 
 }  // namespace
 
+void set_picture(shape::image_t& image, std::int32_t image_id) {
+  const image_info_t row(image_id);
+  image.set_texture(row);
+  image.set_region(row.pivot_x, row.pivot_y, row.left, row.top, row.right, row.bottom, row.advance);
+}
+
 std::vector<int> condition_display_ids(const unit_t& unit, bool over_unit) {
   std::map<int, int> by_kind;  // display kind -> lowest id
   for (int id : unit.conditions.ids()) {
@@ -188,7 +194,7 @@ bool conditions_drawer_t::entry_t::update(double elapsed, bool visible) {
   }
   if (picture_changed) {
     picture_changed = false;
-    if (!kinds.empty()) icon.set_texture(image_info_t(kinds.front()));
+    if (!kinds.empty()) set_picture(icon, kinds.front());
   }
   const float shown = unit_scale * fade;
   if (shown != display_scale) {

@@ -18,6 +18,9 @@ namespace velmora::battle {
 
 class unit_t;
 
+// The image takes the picture, pivot and region of the btImage row.
+void set_picture(shape::image_t& image, std::int32_t image_id);
+
 // The unit's condition ids that show, one per display kind (the lowest id of each), ascending;
 // over-unit ids are 10 to 15, row ids all others.
 std::vector<int> condition_display_ids(const unit_t& unit, bool over_unit);

@@ -223,7 +223,8 @@ void pc_status_drawer_t::set_place(int i, int n) {
   if (i == index && n == count) return;
   index = i;
   count = n;
-  if (mode != 2) mode = -1;  // the targets are recomputed at the next advance
+  if (mode == 2) return;  // not placed yet: the first refresh places it
+  mode = -1;              // the targets are recomputed at the next advance
   motion_active = true;
 }
 
@@ -231,7 +232,7 @@ void pc_status_drawer_t::update_face() {
   const std::int16_t base = !alive ? 700 : (face.expired() ? 500 : 600);
   if (base == face_base) return;
   face_base = base;
-  face_picture.set_texture(image_info_t(base + unit->race_id));
+  set_picture(face_picture, base + unit->race_id);
 }
 
 void pc_status_drawer_t::notify(int kind) {

@@ -1,0 +1,186 @@
+// The status drawers: the numbers and gauges a unit's HP shows, the party panel's places
+// (sliding in, raised, commanded, hidden), the face by state, the popped HP gauge sliding
+// from the old HP to the new, and the enemy plate's gauge.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "battle/presentation/status_drawer.h"
+#include "battle/unit/unit.h"
+#include "core/view.h"
+#include "presentation_fixture.h"
+
+namespace {
+
+using namespace velmora::battle;
+
+class StatusDrawers : public PresentationTest {
+ protected:
+  void SetUp() override {
+    PresentationTest::SetUp();
+    ResizeBackBuffer(1024, 576);
+    UpdateView(1024, 576);
+    unit = std::make_shared<unit_t>();
+    unit->side = 1;
+    unit->race_id = 1;
+    unit->unit_row.character = 1;
+    unit->hp = unit->max_hp = 30;
+    unit->mp = unit->max_mp = 10;
+  }
+  std::shared_ptr<unit_t> unit;
+};
+
+TEST_F(StatusDrawers, HpNumbersGaugeAndColourFollowTheUnitsHp) {
+  const struct {
+    float hp;
+    std::uint32_t shown;
+    float ratio;
+    std::uint32_t colour;
+  } cases[] = {
+      {0.5f, 0, 0.0f, 0xFFFFC8A0u},   // below 1: fallen, an empty gauge
+      {1.0f, 1, 0.01f, 0xFFFFC8A0u},
+      {19.0f, 19, 0.19f, 0xFFFFC8A0u},  // under a fifth: the warning colour
+      {20.0f, 20, 0.2f, 0xFFE0FFE0u},
+      {99.9f, 99, 0.999f, 0xFFE0FFE0u},  // hurt: never the maximum
+      {100.0f, 100, 1.0f, 0xFFE0FFE0u},
+      {150.0f, 100, 1.0f, 0xFFE0FFE0u},
+  };
+  unit->max_hp = 100;
+  pc_status_drawer_t panel(*unit, 1);
+  for (const auto& c : cases) {
+    unit->hp = c.hp;
+    panel.notify(1);
+    EXPECT_EQ(panel.hp_text.value.number(), c.shown) << c.hp;
+    EXPECT_EQ(panel.hp_text.maximum.number(), 100u) << c.hp;
+    EXPECT_NEAR(panel.hp_gauge.ratio(), c.ratio, 1e-6) << c.hp;
+    EXPECT_EQ(panel.hp_text.value.colour(), c.colour) << c.hp;
+  }
+  unit->hp = 99.9f;
+  panel.notify(1);
+  EXPECT_LT(panel.hp_gauge.ratio(), 1.0f);
+  EXPECT_EQ(gauge_ratio(1e-9f + 1.0f, 1e9f), 1.0f / 8388608.0f);  // a living unit never shows empty
+  EXPECT_EQ(panel.mp_text.value.colour(), 0xFFE0E0FFu);
+}
+
+TEST_F(StatusDrawers, APanelSlidesInFromBelowIsRaisedAndHidesWhenTheMarkerGoes) {
+  pc_status_drawer_t panel(*unit, 1);
+  panel.set_place(1, 2);
+  auto marker = status_drawer_t::notify_all(1);
+  panel.notify(1);  // placed for the first time: one panel height below its place
+  EXPECT_EQ(panel.mode, 6);
+  EXPECT_EQ(panel.target, D3DXVECTOR2((176 + 2) * 2, 576 - 40));
+  EXPECT_EQ(panel.current, D3DXVECTOR2(356, 616));
+  EXPECT_EQ(panel.face_picture.position(), D3DXVECTOR2(356, 616));
+  Advance(panel, 1.0 / 60.0);
+  EXPECT_FLOAT_EQ(panel.current.y, 600.0f);  // a fifth of the way per 1/60 s
+  Advance(panel, 1.0 / 120.0);
+  EXPECT_FLOAT_EQ(panel.current.y, 600.0f);  // half a step waits
+  Advance(panel, 1.0, false);
+  EXPECT_FLOAT_EQ(panel.current.y, 600.0f);  // the clock stands
+  Advance(panel, 2.0);
+  EXPECT_EQ(panel.current, panel.target);
+  // The pictures around the face.
+  EXPECT_EQ(panel.plate.position(), D3DXVECTOR2(356 - 22, 536 - 24));
+  EXPECT_EQ(panel.number.position(), D3DXVECTOR2(356 - 37, 536 - 18));
+  EXPECT_EQ(panel.hp_gauge.position(), D3DXVECTOR2(356 - 159, 536 + 32));
+  EXPECT_EQ(panel.mp_gauge.position(), D3DXVECTOR2(356 - 73, 536 + 32));
+  EXPECT_EQ(panel.hp_text.maximum.position(), D3DXVECTOR2(356 - 79, 536 + 25));
+
+  {
+    auto raised = pc_status_drawer_t::raise_marker();
+    Advance(panel, 2.0);
+    EXPECT_EQ(panel.mode, 7);
+    EXPECT_EQ(panel.current, D3DXVECTOR2(356, 536 + 32));
+  }
+  Advance(panel, 2.0);
+  EXPECT_EQ(panel.current, D3DXVECTOR2(356, 536));
+  marker.reset();  // below the screen, and the motion rests once there
+  Advance(panel, 2.0);
+  EXPECT_EQ(panel.mode, 1);
+  EXPECT_EQ(panel.current, D3DXVECTOR2(356, 616));
+  EXPECT_FALSE(panel.motion_active);
+}
+
+TEST_F(StatusDrawers, ASidePanelSlidesInFromTheRightAndStepsOutWhileCommanded) {
+  pc_status_drawer_t panel(*unit, 1);
+  panel.bottom_layout = false;
+  auto marker = status_drawer_t::notify_all(1);
+  panel.notify(1);
+  EXPECT_EQ(panel.mode, 4);
+  EXPECT_EQ(panel.target, D3DXVECTOR2(1024, 240));
+  EXPECT_EQ(panel.current, D3DXVECTOR2(1024 + 176, 240));
+  auto commanded = panel.face_marker();
+  Advance(panel, 2.0);
+  EXPECT_EQ(panel.mode, 5);
+  EXPECT_EQ(panel.current, D3DXVECTOR2(1024 - 12, 240));
+  EXPECT_EQ(panel.face_base, 600);
+  EXPECT_EQ(panel.face_picture.top(), 80.0f);  // the commanded face row
+}
+
+TEST_F(StatusDrawers, TheFaceShowsTheUnitsState) {
+  pc_status_drawer_t panel(*unit, 1);
+  auto marker = status_drawer_t::notify_all(1);
+  panel.notify(1);
+  EXPECT_EQ(panel.face_base, 500);
+  unit->hp = 0;
+  panel.notify(1);
+  EXPECT_EQ(panel.face_base, 700);
+  EXPECT_EQ(panel.face_picture.top(), 160.0f);
+  auto commanded = panel.face_marker();
+  panel.notify(1);
+  EXPECT_EQ(panel.face_base, 700);  // fallen stays fallen
+}
+
+TEST_F(StatusDrawers, APoppedGaugeSlidesFromTheOldHpToTheNewAndLeaves) {
+  velmora::suicidables_t owners;
+  auto popped = std::make_shared<hp_gauge_drawer_t>(unit, 1.0, 0.4);
+  owners.add(popped);
+  std::weak_ptr<hp_gauge_drawer_t> watch = popped;
+  EXPECT_EQ(popped->drawable_t::priority(), 9);
+  const struct {
+    double seconds;
+    double shown;
+  } steps[] = {{0.3, 0.7}, {0.3, 0.4}, {0.3, 0.4}};
+  for (const auto& step : steps) {
+    Advance(*popped, step.seconds);
+    EXPECT_NEAR(popped->shown, step.shown, 1e-9);
+    EXPECT_NEAR(popped->gauge.ratio(), step.shown, 1e-6);
+  }
+  Advance(*popped, 0.3, false);  // the clock stands: it stays
+  popped.reset();
+  ASSERT_FALSE(watch.expired());
+  Advance(*watch.lock(), 0.3);  // 1.2 s: gone
+  EXPECT_TRUE(watch.expired());
+
+  hp_gauge_drawer_t still(unit, 0.4, 0.4);
+  Advance(still, 0.5);
+  EXPECT_EQ(still.shown, 0.4);
+}
+
+TEST_F(StatusDrawers, AnEnemyPlateShowsOnlyWhileItsMarkerLivesAndFollowsTheUnit) {
+  unit->side = 2;
+  unit->race_id = 0x101;
+  unit->unit_row.character = 101;
+  unit->hp = 15;
+  unit->max_hp = 20;
+  unit->activity = 2;
+  en_status_drawer_t plate(*unit);
+  EXPECT_EQ(plate.label_offset(), 16.0);
+  plate.notify(2);
+  EXPECT_FLOAT_EQ(plate.hp_gauge.ratio(), 0.75f);
+  EXPECT_EQ(plate.number.number(), 2u);
+  EXPECT_FALSE(plate.showing());
+  auto marker = status_drawer_t::notify_all(2);
+  EXPECT_TRUE(plate.showing());
+  plate.prepare();
+  const float x = static_cast<float>(plate.anchor.x), y = static_cast<float>(plate.anchor.y), s = plate.anchor.scale;
+  EXPECT_FLOAT_EQ(s, 8.0f * 0.12f);
+  EXPECT_EQ(plate.hp_gauge.position(), D3DXVECTOR2(x - 66 * s, y));
+  EXPECT_EQ(plate.name_plate.position(), D3DXVECTOR2(x + s, y - 6 * s));
+  EXPECT_EQ(plate.number.position(), D3DXVECTOR2(x + 17 * s, y + 4 * s));
+  unit->hp = 0;
+  plate.notify(2);
+  EXPECT_FALSE(plate.showing());  // a fallen enemy's plate goes
+}
+
+}  // namespace
