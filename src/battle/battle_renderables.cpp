@@ -35,9 +35,10 @@ bool renderables_t::load(const std::string& name) {
   map_name = name;
   loaded = true;
   constexpr float kDegree = 3.14159265358979f / 180.0f;
-  if (!std::isnan(row->angle1)) camera.yaw = row->angle1 * kDegree;
-  if (!std::isnan(row->angle2)) camera.pitch = row->angle2 * kDegree;
-  if (!std::isnan(row->distance) && row->distance > 0) camera.distance = row->distance;
+  if (!std::isnan(row->angle1)) stored_camera.yaw = row->angle1 * kDegree;
+  if (!std::isnan(row->angle2)) stored_camera.pitch = row->angle2 * kDegree;
+  if (!std::isnan(row->distance) && row->distance > 0) stored_camera.distance = row->distance;
+  camera = stored_camera;
   return true;
 }
 

@@ -1,7 +1,7 @@
 // The battle scene: the stored battle camera, the drawables of the battle and the field map
 // the battle stands on. Until the field-map services exist, loading a map checks that its
 // name stays inside the game data and that btField has the map's row, and takes the stored
-// camera from that row; no ground model is drawn.
+// camera (and with it the camera in force) from that row; no ground model is drawn.
 #pragma once
 
 #include <string>
@@ -31,7 +31,10 @@ class renderables_t : public renderer::renderables_t {
   bool loaded = false;
   std::string map_name;
   field_row_t field{};
-  camera_setting_t camera{0, 0, 0, 0, 0.5f, 40.0f};
+  // The stored battle camera, as the map's row gives it: every framing of the battle starts
+  // from it. The camera in force starts equal and is what the camera movers change.
+  camera_setting_t stored_camera{0, 0, 0, 0, 0.5f, 40.0f};
+  camera_setting_t camera = stored_camera;
 };
 
 }  // namespace velmora::battle

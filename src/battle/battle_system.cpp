@@ -153,7 +153,7 @@ void system_t::close_process() {
 }
 
 camera_framing_t& system_t::framing() {
-  camera_framing.stored_camera = scene.camera;
+  camera_framing.stored_camera = scene.stored_camera;
   camera_framing.party_reach = party_reach;
   camera_framing.close_up = close_up;
   camera_framing.dear = dear();

@@ -313,4 +313,42 @@ TEST(BattleRun, AnAttackAndAnItemGoThroughTheirListsAndTheTargetToTheActions) {
   EXPECT_LT(right_blue, 2000);
 }
 
+// Two attacks in one turn, by keyboard. The first unit's weapon reaches one column: its
+// target screen frames the near columns and the pointer glides onto the nearest enemy. The
+// second unit's weapon reaches three: its framing puts the reach's last column on the
+// left edge, which with the field's turned camera lifts the first row's nearest enemy
+// above the top of the screen, so the glided pointer rests outside the grid; the down key
+// puts it on an enemy cell within reach, and Return gives the attack there.
+constexpr const char* kTwoAttacks[] = {
+    "240 key RETURN down", "241 key RETURN up",
+    "252 key RETURN down", "253 key RETURN up",
+    "264 key RETURN down", "265 key RETURN up",
+    "300 key RETURN down", "301 key RETURN up",
+    "330 key RETURN down", "331 key RETURN up",
+    "342 key RETURN down", "343 key RETURN up",
+    "354 key RETURN down", "355 key RETURN up",
+    "385 key DOWN down", "386 key DOWN up",
+    "400 key RETURN down", "401 key RETURN up",
+};
+constexpr int kSecondTargetFrame = 380;  // the second unit's target screen, before the key
+
+TEST(BattleRun, TwoAttacksInOneTurnTheSecondAimedWithTheKeys) {
+  ScratchFolder scratch;
+  const auto input = WriteInput(scratch.path() / "attacks.txt", kTwoAttacks);
+  const GameRun turn = MakeRun(scratch.path() / "turn");
+  const GameRun aim = MakeRun(scratch.path() / "aim");
+  const auto capture = scratch.path() / "aim.png";
+  RunAll({{turn, "--frames " + std::to_string(kFramesToTheEnemyTurn) + " --input " + input.string()},
+          {aim, "--frames " + std::to_string(kSecondTargetFrame) + " --input " + input.string() + " --capture " +
+                    capture.string()}});
+  ASSERT_EQ(turn.Status(), 0) << turn.Err();
+  ASSERT_EQ(aim.Status(), 0) << aim.Err();
+  const std::string log = turn.Log();
+  EXPECT_EQ(FirstMissing(log, {"battle: run\ttrue\r\n", "battle log: " + Cp932(u"味方ターン 1") + "\r\n",
+                               "pc_command: 2 commands 1:0x", " 1:0x", "battle log: " + Cp932(u"敵ターン 1") + "\r\n"}),
+            "")
+      << log;
+  EXPECT_EQ(log.find("error"), std::string::npos) << log;
+}
+
 }  // namespace

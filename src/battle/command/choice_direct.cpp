@@ -6,6 +6,7 @@
 #include "battle/battle_helpers.h"
 #include "battle/command/auto_escape.h"
 #include "battle/command/command_actions.h"
+#include "battle/command/command_menu.h"
 #include "battle/command/target_rules.h"
 #include "battle/phase/phase_support.h"
 #include "battle/preview/elemental_relation_drawer.h"
@@ -167,15 +168,6 @@ void pc_choice_direct_t::on_choose(CMenu2& menu, bool chosen, const GridT* cell)
   open_target();
   h.play("se001");
 }
-
-namespace {
-
-// The battle font of a point size for the menu, when one can be made.
-void use_battle_font(CMenu2& menu, int points) {
-  if (std::shared_ptr<D3DFont> font = get_font(points)) menu.SetFont(std::move(font));
-}
-
-}  // namespace
 
 // ---- skills ----
 

@@ -3,6 +3,7 @@
 #include <cfloat>
 
 #include "battle/input/command_host.h"
+#include "battle/phase/phase_support.h"
 
 namespace velmora::battle {
 
@@ -12,6 +13,10 @@ std::shared_ptr<menu2::CMenu2> make_command_menu(command_host_t& host, float fra
   // Menus are laid out on the reference screen: the view's height without its scale.
   const float y = static_cast<float>(view.bottom - view.top) / scale * fraction;
   return menu2::CMenu2::CreateMenu({FLT_MIN, y}, {FLT_MIN, FLT_MIN}, std::move(on_decide));
+}
+
+void use_battle_font(menu2::CMenu2& menu, int points) {
+  if (std::shared_ptr<D3DFont> font = get_font(points)) menu.SetFont(std::move(font));
 }
 
 void add_cells(menu2::CMenu2& menu, const std::vector<menu_cell_t>& cells) {

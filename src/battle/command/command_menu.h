@@ -14,6 +14,9 @@ class command_host_t;
 
 // The menu's top at `fraction` of the view's height; the toolkit centres it across.
 std::shared_ptr<menu2::CMenu2> make_command_menu(command_host_t& host, float fraction, menu2::OnDecideFunc on_decide);
+// The battle font of a point size for the menu's cells, when one can be made (else the
+// toolkit's own font stays).
+void use_battle_font(menu2::CMenu2& menu, int points);
 // Appends the rows as cells of the menu's current item.
 void add_cells(menu2::CMenu2& menu, const std::vector<menu_cell_t>& cells);
 // The row of the current item whose value is `value`, or -1.

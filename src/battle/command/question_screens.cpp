@@ -34,6 +34,7 @@ void pc_question_t::enter() {
     return;
   }
   slots[kMenu] = menu;
+  use_battle_font(*menu, 20);
   add_cells(*menu, confirm_cells(text_of(get_bt_text(question_))));
   menu->SetCursor({menu->GetCursor().column, 2}, true);
   show_interrupt();
@@ -81,6 +82,7 @@ void pc_notice_t::enter() {
     return;
   }
   slots[kMenu] = menu;
+  use_battle_font(*menu, 20);
   menu->AddCell(menu2::CMenu2Item(0x1A, text.c_str(), kCellWhite, 0, std::string()));
   menu->decideWithoutCell = true;
 }

@@ -82,6 +82,7 @@ void pc_choice_verb_t::enter() {
     return;
   }
   slots[kMenu] = menu;
+  use_battle_font(*menu, 20);
   add_cells(*menu, verb_cells(verb_state_of(phase, *phase.under_edit->subject)));
   menu->EnableWrap();
   if (const int row = row_of_value(*menu, static_cast<std::uintptr_t>(previous)); previous > 0 && row >= 0) {
