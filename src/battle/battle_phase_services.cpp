@@ -28,11 +28,7 @@ void system_t::count_kill() {
 
 void system_t::take_effect_2500_from_all() {
   raw_units->walk([](const std::shared_ptr<unit_t>& u) {
-    auto& effects = u->effects;
-    for (auto it = effects.begin(); it != effects.end();) {
-      if (it->first == kTurnEffect) it = effects.erase(it);
-      else ++it;
-    }
+    u->take_granted_effect(kTurnEffect);
     return true;
   });
 }

@@ -68,6 +68,7 @@ system_t::system_t(const velmora::initialize_t& init)
     graphic::set_texture_mip_levels(texture, 2);
   advancables.add(grid_holder);
   advancables.add(conditions_drawer);
+  advancables.add(std::static_pointer_cast<advancer::advancable_t>(unit_holder));
   advancables.add(std::static_pointer_cast<advancer::advancable_t>(log_drawer));
   scene.drawables().add(grid_holder);
   scene.drawables().add(unit_holder);

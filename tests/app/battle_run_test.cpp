@@ -174,7 +174,7 @@ TEST(BattleRun, CommandsByKeyboardMouseAndPadReachTheActionsAndEscapingEndsTheBa
   const std::string automatic_turn = "pc_command: 2 commands -1:0x";
   EXPECT_EQ(FirstMissing(autolog, {"battle: run\ttrue\r\n", automatic_turn, "battle log: " + Cp932(u"敵ターン 1") + "\r\n",
                                    // An enemy's think in charge mode announces its charge.
-                                   "battle log: [ff8080]" + Cp932(u"スライム[ffffff]は力を溜めている") + "\r\n",
+                                   "battle log: [ff8e8e]" + Cp932(u"スライム[]は力を溜めている") + "\r\n",
                                    automatic_turn, "battle log: " + Cp932(u"敵ターン 2") + "\r\n",
                                    "battle log: " + Cp932(u"全滅した……") + "\r\n", "battle: result\t-1\r\n",
                                    "battle: over\t-1\r\n", "start: after the battle\t-1\r\n", "start: page 4 read\r\n"}),

@@ -44,7 +44,7 @@ TEST(EffectRun, TheEnemiesChargeReachesTheEffectDispatcher) {
       << run.Err();
   const std::string log = run.Log();
   const std::string turn = "battle log: " + WStringToMultiByte(u"敵ターン 1") + "\r\n";
-  const std::string charge = WStringToMultiByte(u"スライム[ffffff]は力を溜めている");
+  const std::string charge = WStringToMultiByte(u"スライム[]は力を溜めている");
   const std::size_t enemies = log.find(turn);
   ASSERT_NE(enemies, std::string::npos) << log;
   // Each slime's charge: its effect at its mid-height, then the announcement.

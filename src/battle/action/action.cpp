@@ -1,6 +1,6 @@
 // Until the battle actions exist, resolving changes nothing and presenting does the least
 // that lets a battle go on: a reinforcement call calls, and an attack on a unit of the other
-// side takes the skill's power from its HP (a fallen enemy's defeat is tallied).
+// side takes the skill's power from its HP (popping the number up, the target flinching) (a fallen enemy's defeat is tallied).
 #include "battle/action/action.h"
 
 #include <algorithm>
@@ -14,6 +14,7 @@ namespace velmora::battle {
 namespace {
 constexpr std::uint32_t kCallFlag = 0x80000;
 constexpr int kDamagePopUp = 110;
+constexpr double kDamageHold = 0.5;
 }  // namespace
 
 void resolve_actions(phase_host_t&, action_list_t&, int, bool) {}
@@ -33,6 +34,7 @@ void apply_actions(action_list_t& actions, phase_host_t& system, int, bool, int)
     const int damage = std::max(action.row.power, 1);
     target->hp = std::max(target->hp - static_cast<float>(damage), 0.0f);
     system.pop_number(kDamagePopUp, damage, *target);
+    system.play_damage(*target, kDamageHold, 0);
     if (!target->alive() && !target->is_party()) {
       target->pending_result = true;
       system.record_defeat(*target);

@@ -74,27 +74,6 @@ bool unit_t::consume_activity(int first_enemy_column, int far_depth) {
   return true;
 }
 
-std::string unit_t::colored_name() const { return (side == 1 ? "[80c0ff]" : "[ff8080]") + name + "[ffffff]"; }
-
-bool unit_t::speak(int situation) {
-  if (voice_prefix.empty() || voice_prefix[0] == '*') return false;
-  last_situation = situation;
-  return true;
-}
-
-bool unit_t::play_voice(int n) {
-  if (voice_prefix.empty() || voice_prefix[0] == '*') return false;
-  last_voice = n;
-  return true;
-}
-
-std::shared_ptr<unit_t> speak_by_random_unit(std::vector<std::shared_ptr<unit_t>> units, int situation) {
-  random_shuffle(units);
-  for (auto& unit : units)
-    if (unit && unit->speak(situation)) return unit;
-  return nullptr;
-}
-
 void unit_t::job_done(job::job_t* job) {
   if (jobs.current.lock().get() == job) jobs.current.reset();
   if (!jobs.has_current() && !jobs.pending.empty()) jobs.start_next(*this);
@@ -129,11 +108,6 @@ std::shared_ptr<D3DXCOLOR> unit_t::push_color() {
   auto color = std::make_shared<D3DXCOLOR>(1.0f, 1.0f, 1.0f, 1.0f);
   colors.push_back(color);
   return color;
-}
-
-std::shared_ptr<CEffect> unit_t::grant_effect(int id, std::shared_ptr<CEffect> effect, D3DXVECTOR3, int) {
-  if (effect) effects.emplace_back(id, effect);
-  return effect;
 }
 
 skill_row_t unit_t::default_action_row() const {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -15,6 +16,7 @@
 #include "gamedata/bt_rows.h"
 #include "battle/unit/conditions.h"
 #include "battle/unit/job.h"
+#include "framework/advancer.h"
 #include "platform/gpu/d3dx_math.h"
 
 class CEffect;
@@ -45,12 +47,25 @@ class unit_t : public std::enable_shared_from_this<unit_t> {
   bool is_ready_for_turn() const;
 
   void update_model_position() { ++model_updates; }
-  // Plays the unit's voice for a battle situation; a unit without a voice prefix (or one
-  // beginning with '*') stays silent.
-  bool speak(int situation);
-  // Plays battle voice n of the unit (30: chosen on the command screens); silent like
-  // `speak` without a voice prefix.
+  // Reactions (unit_reactions.cpp). The voice of a battle situation with the race ids of the
+  // party members concerned (situations 103 and 104); silent without a voice prefix, after a
+  // fall (but for 31), asleep (but for 25) or under condition 15 (but for 29).
+  bool speak(int situation, std::vector<std::int32_t> ids = {});
+  // 103 and 104 shuffle the ids first.
+  bool speak_shuffled(int situation, std::vector<std::int32_t> ids);
+  // Battle voice n ("%sB%02d" with n - 1), or the one sound of a prefix beginning with '*'.
   bool play_voice(int n);
+  // Voice base + a random step below count, falling back to base.
+  bool play_random_voice(int base, unsigned count);
+  // The damage pose for the duration and a colour flash fading to white in 0.5 s (0: red,
+  // unless a damage motion plays); false without a skin.
+  bool play_damage(double duration, std::uint32_t colour);
+  // The reactions' share of the per-frame advance: the damage hold runs down and ends the
+  // pose, granted effects follow the unit.
+  void advance_reactions(const advancer::advance_context_t& context);
+  // Stand-in skin motions: a motion plays when its length is known.
+  bool play_motion(const std::string& name);
+  double motion_length(const std::string& name) const;
   // Back to the standing motion unless busy.
   void return_to_stand(bool force = false);
 
@@ -113,8 +128,11 @@ class unit_t : public std::enable_shared_from_this<unit_t> {
   // A tint (four floats) registered with the model's colour modifiers; detached (kept by
   // nobody but the caller) while the unit has no model.
   std::shared_ptr<D3DXCOLOR> push_color();
-  // Attaches an effect to the unit, which keeps it while it lives.
-  std::shared_ptr<CEffect> grant_effect(int id, std::shared_ptr<CEffect> effect, D3DXVECTOR3 position, int flags);
+  // Attaches an effect under an id, following the unit at the offset; returns the effect the
+  // id held before. Mode 1 or 2 dims it after 1.2 s (2 also stops its emission).
+  std::shared_ptr<CEffect> grant_effect(int id, std::shared_ptr<CEffect> effect, D3DXVECTOR3 offset, int mode);
+  // Removes the id's entry and returns its effect.
+  std::shared_ptr<CEffect> take_granted_effect(int id);
   // Writes the unit's state back to its record (party units: HP and MP).
   virtual void write_back() {}
 
@@ -190,7 +208,7 @@ class unit_t : public std::enable_shared_from_this<unit_t> {
   }
   int model_updates = 0;
   int last_situation = 0;  // the situation of the last voice played
-  int last_voice = 0;      // the number of the last battle voice played
+  int last_voice = 0;      // the number of the last battle voice tried
   float stats[4] = {};     // attack, guard, magic, shield
   float offsets[8] = {};   // the stats' addends, then their rates (battle-only modifiers)
   D3DXVECTOR3 cell_offset{0, 0, 0};
@@ -199,13 +217,32 @@ class unit_t : public std::enable_shared_from_this<unit_t> {
   unit_row_t unit_row{};
   std::vector<const skill_row_t*> skills;
   std::vector<std::weak_ptr<D3DXCOLOR>> colors;
-  std::vector<std::pair<int, std::shared_ptr<CEffect>>> effects;
+  struct granted_effect_t {
+    std::shared_ptr<CEffect> effect;
+    D3DXVECTOR3 offset{0, 0, 0};
+  };
+  std::map<int, granted_effect_t> granted_effects;
+  double damage_hold = 0;        // seconds the damage pose is still held
+  double damage_end_length = 0;  // the length of "damage_03", read on first use
+  std::map<std::string, double> motion_lengths;  // stand-in skin: the unit's motions
 
  private:
   std::weak_ptr<int> info_token_;
 };
 
 // Shuffles the list with the global generator and returns the first unit that spoke.
-std::shared_ptr<unit_t> speak_by_random_unit(std::vector<std::shared_ptr<unit_t>> units, int situation);
+std::shared_ptr<unit_t> speak_by_random_unit(std::vector<std::shared_ptr<unit_t>> units, int situation,
+                                             const std::vector<std::int32_t>& ids = {});
+std::shared_ptr<unit_t> speak_by_random_unit(const std::vector<std::weak_ptr<unit_t>>& units, int situation,
+                                             const std::vector<std::int32_t>& ids = {});
+// Situations 103 and 104: the race ids of the units (0 for a gone one), shuffled; else none.
+std::vector<std::int32_t> speech_ids(int situation, const std::vector<std::weak_ptr<unit_t>>& units);
+
+// Where battle voices and the sounds of '*' prefixes play (kind 16 voices, 14 sound
+// effects); true when one played. Null restores the sound system.
+using voice_sink_t = bool (*)(const char* name, int kind);
+void set_voice_sink(voice_sink_t sink);
+// The program clock's time until which the ending waits after voice 31.
+double& ending_voice_until();
 
 }  // namespace velmora::battle

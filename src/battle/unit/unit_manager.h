@@ -12,10 +12,17 @@
 
 namespace velmora::battle {
 
-class unit_manager_t : public drawer::drawable_t, public unit_cell_query_t {
+class unit_manager_t : public drawer::drawable_t, public advancer::advancable_t, public unit_cell_query_t {
  public:
-  unit_manager_t() { set_priority(static_cast<std::int32_t>(0x80000002u)); }
+  unit_manager_t() { drawer::drawable_t::set_priority(static_cast<std::int32_t>(0x80000002u)); }
   void draw() override {}
+  // Advances every unit's reactions (the damage hold, granted effects following the unit).
+  void advance(const advancer::advance_context_t& context) override {
+    walk([&](const std::shared_ptr<unit_t>& unit) {
+      unit->advance_reactions(context);
+      return true;
+    });
+  }
   void add(const std::shared_ptr<unit_t>& unit);
 
   // The first unit whose box contains the cell; empty when none.

@@ -16,6 +16,7 @@ namespace {
 
 using namespace velmora::battle;
 using velmora::battle::testing::battle_holder_t;
+using velmora::battle::testing::voice_recorder_t;
 
 class BattleEdgedText : public GraphicsTest {};
 
@@ -155,6 +156,7 @@ TEST(BattleUnitScans, LivingSidesAndColumns) {
 }
 
 TEST(BattleUnitScans, SpeakerIsAUnitWithAVoice) {
+  voice_recorder_t voices;  // voice files play, the starred unit's sound "v" does not
   battle_holder_t h;
   auto silent = h.make_unit();
   auto starred = h.make_unit();

@@ -2,6 +2,7 @@
 // frames driven straight through the advancables with a chosen clock.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -80,6 +81,38 @@ class test_battle_t : public core_t, public phase_host_t {
   std::shared_ptr<result_t> next_result;
   std::vector<std::shared_ptr<test_page_t>> pages;
   std::int32_t group = 0;
+};
+
+// Battle voices while it lives: each name tried is written down (with its kind, 14 sound or 16
+// voice) and plays when `plays` says so (every voice, no sound, by default).
+class voice_recorder_t {
+ public:
+  using rule_t = std::function<bool(const std::string& name, int kind)>;
+  explicit voice_recorder_t(rule_t plays = [](const std::string&, int kind) { return kind == 16; })
+      : plays(std::move(plays)) {
+    current() = this;
+    set_voice_sink(&sink);
+  }
+  ~voice_recorder_t() {
+    set_voice_sink(nullptr);
+    current() = nullptr;
+  }
+  voice_recorder_t(const voice_recorder_t&) = delete;
+  voice_recorder_t& operator=(const voice_recorder_t&) = delete;
+
+  rule_t plays;
+  std::vector<std::string> tried;
+
+ private:
+  static voice_recorder_t*& current() {
+    static voice_recorder_t* recorder = nullptr;
+    return recorder;
+  }
+  static bool sink(const char* name, int kind) {
+    voice_recorder_t* self = current();
+    self->tried.push_back((kind == 14 ? "sound " : "") + std::string(name));
+    return self->plays(name, kind);
+  }
 };
 
 // Owns a test battle with an extra reference (the one a frame update holds), so a machine

@@ -20,6 +20,7 @@ namespace {
 
 using namespace velmora::battle;
 using velmora::battle::testing::battle_holder_t;
+using velmora::battle::testing::voice_recorder_t;
 
 class BattleTurnFlow : public ::testing::Test {
  protected:
@@ -118,6 +119,7 @@ TEST_F(BattleTurnFlow, OffGuardStartGivesTheEnemyTheFirstTurn) {
 
 TEST_F(BattleTurnFlow, OpeningSweepsTheCameraAndLetsAnEnemySpeak) {
   for (int mode : {1, 2}) {
+    voice_recorder_t voices;
     battle_holder_t h;
     h.battle->intro = true;
     h.battle->grid_manager.extent[2] = {1, 0, 4, 5};  // span 3: sqrt(4) - 0.5 = 1.5 s
@@ -375,6 +377,7 @@ namespace {
 
 using namespace velmora::battle;
 using velmora::battle::testing::battle_holder_t;
+using velmora::battle::testing::voice_recorder_t;
 
 class BattleDearRoll : public GameTablesFixture {};
 

@@ -84,14 +84,15 @@ TEST_F(BattleUnitEffects, AChargingSlimeHoldsItsChargeEffect) {
   for (int frame = 0; frame < 60 * 120 && !charged && !b->closed(); ++frame) {
     b->Update(1.0 / 60.0);
     for (const auto& u : b->units()->units())
-      for (const auto& [id, effect] : u->effects)
-        if (id == 26 && effect) charged = u;
+      for (const auto& [id, granted] : u->granted_effects)
+        if (id == 26 && granted.effect) charged = u;
   }
   ASSERT_NE(charged, nullptr) << "no unit holds a charge effect";
   EXPECT_NE(charged->side, 1);
   EXPECT_TRUE(charged->conditions.has(26));
-  for (const auto& [id, effect] : charged->effects) {
+  for (const auto& [id, granted] : charged->granted_effects) {
     if (id != 26) continue;
+    const std::shared_ptr<CEffect>& effect = granted.effect;
     EXPECT_FALSE(effect->flags & CEffect::kEntered);  // kept by the unit, not the effect table
     EXPECT_FLOAT_EQ(effect->position.x, charged->position.x);
     EXPECT_GT(effect->position.y, charged->position.y);  // at its mid-height
