@@ -68,6 +68,8 @@
 namespace {
 
 const DwordSetting kCrashMarkers[] = {{"SafetyQuit", &Settings::SafetyQuit}, {"SafetyPause", &Settings::SafetyPause}};
+// Read for the run and never written back: a developer turns it on in the settings file.
+const DwordSetting kDeveloperSettings[] = {{"DeveloperOverlay", &Settings::DeveloperOverlay}};
 const DwordSetting kTextureFilters[] = {{"TextureFilterMin", &Settings::TextureFilterMin},
                                         {"TextureFilterMag", &Settings::TextureFilterMag}};
 
@@ -198,6 +200,7 @@ class EngineServices final : public StartupServices {
     CSelectMenu::SetDefaultFontHeight(font_size_);
     SetCursorKind(kCursorKindNone);
     ReadDwordSettings(std::span<const DwordSetting>(kTextureFilters));
+    ReadDwordSettings(std::span<const DwordSetting>(kDeveloperSettings));
   }
   bool StartGame() override {
     InstallEffectView();

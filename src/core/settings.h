@@ -87,7 +87,8 @@ struct Settings {
   std::int32_t DevType = 1;
 
   // Lets the battle framework's debug overlay be unlocked by its typed words outside
-  // developer builds (never stored: a developer sets it for the run).
+  // developer builds (read at start-up from the settings file, never written back: a
+  // developer sets it there for the runs that need it).
   std::int32_t DeveloperOverlay = 0;
 
   // 1 when the machine has at least 1 GiB of physical memory.

@@ -351,4 +351,52 @@ TEST(BattleRun, TwoAttacksInOneTurnTheSecondAimedWithTheKeys) {
   EXPECT_EQ(log.find("error"), std::string::npos) << log;
 }
 
+// The tester's "win": with the Applications key held, w, i, n typed while the party waits on
+// its first command screen. The battle is released at once as won (no ending phase, so no
+// result pages and no "show_result"), and Return reads the scenario's last page.
+constexpr const char* kTypedWin[] = {
+    "240 key APPS down",
+    "244 key W down", "245 key W up", "248 key I down", "249 key I up", "252 key N down", "253 key N up",
+    "258 key APPS up",
+    "300 key RETURN down", "301 key RETURN up",
+};
+constexpr int kFramesAfterTheWin = 340;
+
+// A run with the developer setting on (read for the run from the settings file).
+GameRun MakeDeveloperRun(const std::filesystem::path& home) {
+  GameRun run = MakeRun(home);
+  std::ofstream(home / "config/PellumorWorks/Vostrel/settings.cfg", std::ios::app)
+      << "\"DeveloperOverlay\"=dword:00000001\n";
+  return run;
+}
+
+TEST(BattleRun, TheTypedWinEndsTheBattleWonOnlyWithTheDeveloperSetting) {
+  ScratchFolder scratch;
+  const auto input = WriteInput(scratch.path() / "win.txt", kTypedWin);
+  const GameRun developer = MakeDeveloperRun(scratch.path() / "developer");
+  const GameRun player = MakeRun(scratch.path() / "player");
+  const std::string args = "--frames " + std::to_string(kFramesAfterTheWin) + " --input " + input.string();
+  RunAll({{developer, args}, {player, args}});
+  ASSERT_EQ(developer.Status(), 0) << developer.Err();
+  ASSERT_EQ(player.Status(), 0) << player.Err();
+
+  // Released with 1 during the party's first turn: the port's result and the scenario's
+  // "btl_result_" answer 1, and the scenario goes on to its last page.
+  const std::string log = developer.Log();
+  EXPECT_EQ(FirstMissing(log, {"battle: run\ttrue\r\n", "battle log: " + Cp932(u"味方ターン 1") + "\r\n",
+                               "battle: over\t1\r\n", "start: after the battle\t1\r\n", "start: page 4 read\r\n"}),
+            "")
+      << log;
+  EXPECT_EQ(log.find("pc_command:"), std::string::npos) << log;
+  EXPECT_EQ(log.find("battle: result"), std::string::npos) << log;  // the ending never ran
+  EXPECT_EQ(log.find("battle log: " + Cp932(u"敵ターン 1")), std::string::npos) << log;
+  EXPECT_EQ(log.find("error"), std::string::npos) << log;
+
+  // Without the setting the typed word is only typing: the party still waits on its turn.
+  const std::string plain = player.Log();
+  EXPECT_NE(plain.find("battle log: " + Cp932(u"味方ターン 1")), std::string::npos) << plain;
+  EXPECT_EQ(plain.find("battle: over"), std::string::npos) << plain;
+  EXPECT_EQ(plain.find("start: after the battle"), std::string::npos) << plain;
+}
+
 }  // namespace

@@ -126,6 +126,21 @@ void InjectKey(HWND window, int code, bool down) {
   e.key.keysym.sym = SDL_GetKeyFromScancode(sc);
   e.key.keysym.mod = in.mods;
   Push(e);
+  // A key that types a character types it, as a real keyboard's press does with text
+  // input on: the window gets the character after the key.
+  if (!down) return;
+  const SDL_Keycode sym = e.key.keysym.sym;
+  char typed = 0;
+  if (sym >= SDLK_a && sym <= SDLK_z)
+    typed = static_cast<char>((in.mods & KMOD_SHIFT) ? sym - SDLK_a + 'A' : sym);
+  else if ((sym >= SDLK_0 && sym <= SDLK_9) || sym == SDLK_SPACE)
+    typed = static_cast<char>(sym);
+  if (!typed) return;
+  SDL_Event t{};
+  t.type = SDL_TEXTINPUT;
+  t.text.windowID = e.key.windowID;
+  t.text.text[0] = typed;
+  Push(t);
 }
 
 void InjectMouseMove(HWND window, int dx, int dy) {
