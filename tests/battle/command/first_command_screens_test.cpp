@@ -4,10 +4,13 @@
 // the chain back.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "../input/input_fixture.h"
+#include "graphics/gdiplus.h"
+#include "graphics/gpu_test_fixture.h"
 #include "battle/command/question_screens.h"
 #include "battle/command/subject_screen.h"
 #include "battle/command/verb_screen.h"
@@ -260,6 +263,66 @@ TEST_F(FirstCommandScreens, CancelsWalkBackAndTheVerbCursorReturns) {
   EXPECT_NE(phase_->child, first);
   EXPECT_EQ(battle_->grid_manager.selectable, (cell_list_t{{-1, 0}, {-1, 1}}));
   (void)b;
+}
+
+// With a device, so that fonts can be made: the verb menu, both questions and the notice
+// write with the battle's 20-point font (the one with the battle's icon sheet), not the
+// toolkit's own.
+class CommandMenuFonts : public FirstCommandScreens {
+ protected:
+  void SetUp() override {
+    window_ = StartOffscreenDevice(64, 64, "command menu fonts");
+    ASSERT_TRUE(g_d3dApp && g_d3dApp->device);
+    GDIPLUS::Initialize();
+    FirstCommandScreens::SetUp();
+  }
+  void TearDown() override {
+    FirstCommandScreens::TearDown();  // the screens and their menus go first
+    delete g_d3dApp;
+    g_d3dApp = nullptr;
+    GDIPLUS::Shutdown();
+    if (window_) DestroyWindow(window_);
+    platform::ShutdownVideo();
+  }
+  void ExpectBattleFont(const char* screen) {
+    auto menu = Menu();
+    ASSERT_TRUE(menu) << screen;
+    const menu2::FontPtr font = menu->GetMenuFont();
+    ASSERT_TRUE(font) << screen;
+    EXPECT_EQ(font->flags, 0x10400u) << screen;
+    EXPECT_EQ(std::abs(font->record.lfHeight), 20) << screen;
+  }
+  HWND window_ = nullptr;
+};
+
+TEST_F(CommandMenuFonts, TheMenusWriteWithTheBattleFont) {
+  PutRows();
+  auto fallen = AddUnit(1, 0, 0);
+  AddUnit(2, 0);
+  Begin();
+  ASSERT_EQ(Path(), "pc_command>notice");
+  ExpectBattleFont("notice");
+  MenuInput(menu2::Input_Decide);
+
+  fallen->hp = 10;
+  phase_->open_screen(make_choice_subject(*phase_));
+  Pick(fallen);
+  ASSERT_EQ(Path(), "pc_command>choice_subject>choice_verb");
+  ExpectBattleFont("verbs");
+  const struct {
+    int downs;
+    const char* path;
+  } questions[] = {{4, "pc_command>choice_subject>choice_verb>auto_object"},
+                   {5, "pc_command>choice_subject>choice_verb>escape_object"}};
+  for (const auto& q : questions) {
+    for (int i = 0; i < q.downs; ++i) MenuInput(menu2::Input_Down);
+    MenuInput(menu2::Input_Decide);
+    ASSERT_EQ(Path(), q.path);
+    ExpectBattleFont(q.path);
+    MenuInput(menu2::Input_Cancel);
+    ASSERT_EQ(Path(), "pc_command>choice_subject>choice_verb");
+    for (int i = 0; i < q.downs; ++i) MenuInput(menu2::Input_Up);
+  }
 }
 
 TEST_F(FirstCommandScreens, HoveringACommandedUnitShowsWhereItsCommandGoes) {
