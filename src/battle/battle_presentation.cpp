@@ -35,21 +35,6 @@ void system_t::camera_mover_a::advance(const advancer::advance_context_t& contex
   }
 }
 
-void system_t::fade_t::add_units(fade_t& fade, unit_manager_t& list) {
-  list.walk([&](const std::shared_ptr<unit_t>& unit) {
-    fade.add(unit);
-    return true;
-  });
-}
-
-void system_t::fade_t::add_units_unless_excluded(fade_t& fade, unit_manager_t& list,
-                                                 const std::vector<std::shared_ptr<unit_t>>& excluded) {
-  list.walk([&](const std::shared_ptr<unit_t>& unit) {
-    if (!std::binary_search(excluded.begin(), excluded.end(), unit)) fade.add(unit);
-    return true;
-  });
-}
-
 std::shared_ptr<CEffect> grant_unit_effect(unit_t& unit, const std::shared_ptr<CEffect>& effect) {
   std::shared_ptr<CEffect> copy = effect;
   return unit.grant_effect(0, std::move(copy), unit.position, 0);

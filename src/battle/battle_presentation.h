@@ -1,6 +1,6 @@
 // The presentation objects the battle makes with their construction values: the camera
-// glide, the fog lifter and the screen fade over unit lists. The comments, the dear gauge and
-// the counters have their own files in presentation/.
+// glide. The screen fade, the fog lifter, the comments, the dear gauge and the counters have
+// their own files in presentation/.
 #pragma once
 
 #include <algorithm>
@@ -24,32 +24,6 @@ class system_t::camera_mover_a : public advancer::advancable_t, public suicidabl
   system_t& system;
   camera_setting_t target;
   float rate;
-};
-
-// Keeps the battle fog lifted while it lives.
-class system_t::fog_lifter_t : public suicidable_t {
- public:
-  explicit fog_lifter_t(system_t& owner) : owner(owner) {}
-  system_t& owner;
-  std::int32_t counters[2] = {0, 0};
-  float factor = 1.0f;
-};
-
-// A screen fade over units: each unit added gets a tint the fade drives.
-class system_t::fade_t {
- public:
-  void add(const std::shared_ptr<unit_t>& unit) {
-    units.push_back(unit);
-    tints.push_back(unit->push_color());
-  }
-  // Every live unit of the list (the list's iteration depth raised meanwhile).
-  static void add_units(fade_t& fade, unit_manager_t& list);
-  // The same, skipping the units of the sorted exclusion list.
-  static void add_units_unless_excluded(fade_t& fade, unit_manager_t& list,
-                                        const std::vector<std::shared_ptr<unit_t>>& excluded);
-  D3DXCOLOR color{1, 1, 1, 1};
-  std::vector<std::weak_ptr<unit_t>> units;
-  std::vector<std::shared_ptr<D3DXCOLOR>> tints;
 };
 
 // The forwarder of a unit effect: grants a copy of the handle to the unit.

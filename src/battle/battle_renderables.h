@@ -35,6 +35,10 @@ class renderables_t : public renderer::renderables_t {
   // from it. The camera in force starts equal and is what the camera movers change.
   camera_setting_t stored_camera{0, 0, 0, 0, 0.5f, 40.0f};
   camera_setting_t camera = stored_camera;
+  // The field's fog: the live start and end the fog lifter writes, and the loaded ones it
+  // reads back.
+  float fog_start = 0, fog_end = 0;
+  float reference_fog_start = 0, reference_fog_end = 0;
 };
 
 }  // namespace velmora::battle

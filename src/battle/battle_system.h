@@ -131,8 +131,13 @@ class system_t : private static_info_preloader_t<common_static_info_t>,
   void move_camera_a(const std::shared_ptr<unit_t>& unit, const camera_setting_t& setting, float speed);
   // Turns the camera to the party's side; false while a phase after the opening runs.
   bool look_to_pc(float rate);
-  // Tints a new unit with the running fade colour (none runs yet).
-  void apply_fade(const std::shared_ptr<unit_t>&) {}
+  // The screen fade (presentation/screen_fade.h): a step darkening the screen and every unit
+  // but the exclusions while the returned token lives; a unit made meanwhile is tinted at once.
+  std::shared_ptr<void> fade(const std::vector<std::shared_ptr<unit_t>>& exclusions, float strength, double speed);
+  std::shared_ptr<void> fade(float strength, double speed) override { return fade({}, strength, speed); }
+  void apply_fade(const std::shared_ptr<unit_t>& unit);
+  // The fog stays lifted while the returned token lives.
+  std::shared_ptr<void> lift_fog();
 
   bool close_up_active() const { return close_up; }
   std::int32_t dear() const { return dear_value < 0 ? 0 : dear_value; }
@@ -219,7 +224,7 @@ class system_t : private static_info_preloader_t<common_static_info_t>,
   std::weak_ptr<advancer::advancable_t> camera_mover;
   // The camera focus, its override and the focus column live in the framing.
   camera_framing_t camera_framing;
-  std::weak_ptr<void> fade, blur, fog_lifter;
+  std::weak_ptr<void> fade_object, blur, fog_lifter;
   std::int32_t party_reach = 10;
   bool setup_done = false;
   bool escape_allowed = true;

@@ -1,7 +1,8 @@
 // The battle's presentation helpers on its units: preeffect records, the camera glide, the
-// fog lifter, tints and fades over unit lists, the widest unit and the unit on a cell.
+// screen fade and the fog lifter, the widest unit and the unit on a cell.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 
 #include "battle/battle_port.h"
@@ -11,6 +12,7 @@
 #include "battle/presentation/comment_drawer.h"
 #include "battle/presentation/counter_drawer.h"
 #include "battle/presentation/dear_drawer.h"
+#include "battle/presentation/screen_fade.h"
 #include "gamedata/user_data_store.h"
 #include "battle_fixture.h"
 
@@ -130,27 +132,93 @@ TEST_F(BattlePresentation, UnitListHelpers) {
   EXPECT_FALSE(list[3]->name.empty());  // the party member's name from the battle texts
   EXPECT_EQ(list[2]->get_cell_box(), (box_t{10002, 0, 10003, 1}));
 
-  system_t::fade_t fade;
-  std::vector<std::shared_ptr<unit_t>> excluded = {list[0], list[2]};
-  std::sort(excluded.begin(), excluded.end());
-  system_t::fade_t::add_units_unless_excluded(fade, *b->units(), excluded);
-  ASSERT_EQ(fade.units.size(), 2u);
-  EXPECT_EQ(fade.units[0].lock(), list[1]);
-  EXPECT_EQ(fade.units[1].lock(), list[3]);
-  system_t::fade_t all;
-  system_t::fade_t::add_units(all, *b->units());
-  EXPECT_EQ(all.units.size(), 4u);
-  // Tints handed out without a model stay detached: the unit keeps no strong hold.
-  std::weak_ptr<D3DXCOLOR> tint = all.tints[0];
-  all.tints.clear();
-  EXPECT_TRUE(tint.expired());
-
   auto effect = std::shared_ptr<CEffect>();
   EXPECT_EQ(grant_unit_effect(*list[0], effect), nullptr);
 
-  system_t::fog_lifter_t lifter(*b);
-  EXPECT_EQ(lifter.factor, 1.0f);
-  EXPECT_EQ(lifter.counters[0] + lifter.counters[1], 0);
+}
+
+// One battle-clock frame of the battle's advancables.
+void Frame(system_t* b, double seconds, bool clock = true) {
+  b->context.flags = clock ? advancer::advance_context_t::kClockRuns : 0;
+  b->context.elapsed = seconds;
+  b->advancables.advance(b->context);
+}
+
+float Darkness(const unit_t& unit) {
+  float darkest = 0;
+  for (const auto& weak : unit.colors)
+    if (auto tint = weak.lock()) darkest = std::max(darkest, 1.0f - tint->r);
+  return darkest;
+}
+
+TEST_F(BattlePresentation, TheScreenFadeDarkensWhileItsTokenLivesAndSparesTheExcludedUnits) {
+  const auto list = b->units()->units();
+  ASSERT_EQ(list.size(), 4u);
+  std::shared_ptr<void> half = b->fade({list[0]}, 0.5f, 1.0);
+  auto fade = std::static_pointer_cast<system_t::fade_t>(b->fade_object.lock());
+  ASSERT_NE(fade, nullptr);
+  EXPECT_EQ(fade->drawer::drawable_t::priority(), INT_MIN);
+  Frame(b, 0.25);
+  EXPECT_EQ(fade->overlay_alpha(), 64u);  // level 0.5 of strength 0.5: round(63.75)
+  Frame(b, 0.25);
+  EXPECT_EQ(fade->overlay_alpha(), 128u);  // full darkness 0.5 after 0.5 s
+  Frame(b, 1.0, false);
+  EXPECT_EQ(fade->overlay_alpha(), 128u);
+  EXPECT_FLOAT_EQ(Darkness(*list[1]), 0.5f);
+  EXPECT_FLOAT_EQ(Darkness(*list[0]), 0.0f);  // excluded
+
+  // A second, darker step that names the first unit: each unit takes the larger value.
+  std::shared_ptr<void> deep = b->fade({list[1]}, 0.6f, 1.0);
+  Frame(b, 0.5);
+  EXPECT_EQ(fade->overlay_alpha(), 153u);
+  EXPECT_FLOAT_EQ(Darkness(*list[0]), 0.6f);
+  EXPECT_FLOAT_EQ(Darkness(*list[1]), 0.5f);
+  EXPECT_FLOAT_EQ(Darkness(*list[2]), 0.6f);
+
+  // A unit made meanwhile is tinted at once with the running darkness.
+  auto late = std::make_shared<unit_t>(b);
+  b->apply_fade(late);
+  EXPECT_FLOAT_EQ(Darkness(*late), 0.6f);
+  late.reset();
+  Frame(b, 0.0);
+  EXPECT_EQ(fade->units.size(), 4u);  // the gone unit's entry is erased
+
+  // Dropping both tokens brings the darkness back to 0 in 1/3 s and ends the fade.
+  half.reset();
+  deep.reset();
+  Frame(b, 0.2);
+  EXPECT_EQ(fade->overlay_alpha(), 61u);  // level 0.4 of 0.6: round(61.2)
+  EXPECT_FALSE(b->fade_object.expired());
+  fade.reset();
+  Frame(b, 0.14);
+  EXPECT_TRUE(b->fade_object.expired());
+  EXPECT_FLOAT_EQ(Darkness(*list[1]), 0.0f);  // the tints went with it
+}
+
+TEST_F(BattlePresentation, TheFogLiftsWhileATokenLivesAndComesBack) {
+  b->scene.reference_fog_start = 20;
+  b->scene.reference_fog_end = 50;
+  std::shared_ptr<void> token = b->lift_fog();
+  EXPECT_EQ(b->lift_fog(), token);  // the live token is shared
+  auto lifter = std::static_pointer_cast<system_t::fog_lifter_t>(b->fog_lifter.lock());
+  ASSERT_NE(lifter, nullptr);
+  Frame(b, 0.1);
+  EXPECT_NEAR(lifter->level, 0.7, 1e-12);
+  EXPECT_NEAR(b->scene.fog_start, 50 - 30 * 0.7, 1e-4);
+  EXPECT_NEAR(b->scene.fog_end, 53, 1e-4);
+  Frame(b, 1.0, false);
+  EXPECT_NEAR(lifter->level, 0.7, 1e-12);
+  Frame(b, 0.3);
+  EXPECT_EQ(lifter->level, 0.0);  // lifted within 1/3 s: the fog starts at the far end
+  EXPECT_FLOAT_EQ(b->scene.fog_start, 50);
+  EXPECT_FLOAT_EQ(b->scene.fog_end, 60);
+  token.reset();
+  Frame(b, 0.4);
+  EXPECT_EQ(lifter->level, 1.0);
+  EXPECT_FLOAT_EQ(b->scene.fog_start, 20);
+  EXPECT_FLOAT_EQ(b->scene.fog_end, 50);
+  EXPECT_NE(b->lift_fog(), nullptr);
+  EXPECT_EQ(b->fog_lifter.lock(), lifter);  // it stays for the whole battle
 }
 
 }  // namespace

@@ -47,6 +47,7 @@ class system_command_host_t : public command_host_t {
   camera_setting_t current_camera() override { return battle_.current_camera(); }
   camera_setting_t stored_camera() override { return battle_.framing().stored_camera; }
   bool escape_allowed() override { return battle_.escape_allowed; }
+  std::shared_ptr<void> lift_fog() override { return battle_.lift_fog(); }
   user_data_t* party() override { return battle_.party.get(); }
   bool has_auto_request() override { return battle_.auto_battle_object != nullptr; }
   void make_auto_request() override {
