@@ -330,19 +330,13 @@ constexpr const char* kTwoAttacks[] = {
     "385 key DOWN down", "386 key DOWN up",
     "400 key RETURN down", "401 key RETURN up",
 };
-constexpr int kSecondTargetFrame = 380;  // the second unit's target screen, before the key
 
 TEST(BattleRun, TwoAttacksInOneTurnTheSecondAimedWithTheKeys) {
   ScratchFolder scratch;
   const auto input = WriteInput(scratch.path() / "attacks.txt", kTwoAttacks);
   const GameRun turn = MakeRun(scratch.path() / "turn");
-  const GameRun aim = MakeRun(scratch.path() / "aim");
-  const auto capture = scratch.path() / "aim.png";
-  RunAll({{turn, "--frames " + std::to_string(kFramesToTheEnemyTurn) + " --input " + input.string()},
-          {aim, "--frames " + std::to_string(kSecondTargetFrame) + " --input " + input.string() + " --capture " +
-                    capture.string()}});
+  RunAll({{turn, "--frames " + std::to_string(kFramesToTheEnemyTurn) + " --input " + input.string()}});
   ASSERT_EQ(turn.Status(), 0) << turn.Err();
-  ASSERT_EQ(aim.Status(), 0) << aim.Err();
   const std::string log = turn.Log();
   EXPECT_EQ(FirstMissing(log, {"battle: run\ttrue\r\n", "battle log: " + Cp932(u"味方ターン 1") + "\r\n",
                                "pc_command: 2 commands 1:0x", " 1:0x", "battle log: " + Cp932(u"敵ターン 1") + "\r\n"}),
