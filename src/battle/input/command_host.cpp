@@ -1,4 +1,5 @@
 #include "battle/input/command_host.h"
+#include "battle/presentation/status_drawer.h"
 
 #include "battle/battle_system.h"
 #include "battle/phase/phase_host.h"
@@ -142,9 +143,13 @@ std::shared_ptr<grid_cursor_ix> command_host_t::make_grid_cursor(phase_host_t& b
   return cursor;
 }
 
-std::shared_ptr<void> command_host_t::show_expectancy(const std::shared_ptr<unit_t>&, const std::shared_ptr<unit_t>&,
-                                                      const skill_row_t&, int power) {
-  return std::make_shared<int>(power);
+std::shared_ptr<void> command_host_t::show_expectancy(const std::shared_ptr<unit_t>& unit,
+                                                      const std::shared_ptr<unit_t>& subject, const skill_row_t& action,
+                                                      int power) {
+  if (!unit || !subject || !unit->status_drawer) return std::make_shared<int>(power);
+  int role = unit == subject ? 1 : 0;
+  float expected = 0;
+  return unit->status_drawer->preview(*subject, power, &action, role, expected, 0.0f, false);
 }
 
 void command_host_t::auto_move_pointer(D3DXVECTOR2 point) {

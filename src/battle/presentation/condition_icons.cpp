@@ -92,6 +92,7 @@ void condition_icon_row_t::set_scale(float s) {
 }
 
 void condition_icon_row_t::advance(double elapsed) {
+  if (order_changed) layout_dirty = true;  // icons came or went: lay the row out again
   if (icons.size() >= 4) {
     scroll_clock += elapsed;
     if (scroll_clock >= 1.0) {

@@ -120,10 +120,37 @@ void en_status_drawer_t::draw() {
   if (icons) icons->draw();
 }
 
+damage_estimate_t preview_damage = nullptr;
+
 std::shared_ptr<status_drawer_t::has_hide_t> en_status_drawer_t::preview(unit_t& actor, std::int32_t dear_bonus,
                                                                          const skill_row_t* chain, int& role, float& out,
-                                                                         float previous, bool force) {
-  return status_drawer_t::preview(actor, dear_bonus, chain, role, out, previous, force);
+                                                                         float, bool force) {
+  if (!force)
+    if (auto kept = preview_handle.lock()) return kept;
+  float damage = 0;
+  bool counted = false;
+  for (const skill_row_t* row : preview_rows(chain, actor.level, role)) {
+    if (row->effect != 203 && row->effect != 205) continue;
+    counted = true;
+    if (preview_damage) damage += preview_damage(*row, actor, *unit, dear_bonus);
+  }
+  if (!counted) {
+    if (auto kept = preview_handle.lock()) kept->hide();
+    preview_handle.reset();
+    expected_damage = 0;
+    if (preview_active) end_preview();
+    return std::make_shared<pop_dummy_drawer_t>();
+  }
+  anchor.x = INT_MAX;  // the next anchor update counts as a change
+  auto handle = std::make_shared<pop_dummy_drawer_t>();
+  preview_handle = handle;
+  hp_gauge.set_ratio(gauge_ratio(unit->hp - damage, max_hp));
+  damage_gauge.set_ratio(gauge_ratio(unit->hp, max_hp));
+  damage_gauge.set_alpha(1.0f);
+  expected_damage = static_cast<std::int32_t>(damage);
+  preview_active = true;
+  out = std::max(out, damage);
+  return handle;
 }
 
 }  // namespace velmora::battle

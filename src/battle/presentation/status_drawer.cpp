@@ -7,11 +7,14 @@
 #include <vector>
 
 #include "battle/battle_helpers.h"
+#include "battle/command/choice_indirect.h"
 #include "battle/grid/grid_manager.h"
 #include "battle/unit/unit.h"
 #include "core/view.h"
 #include "framework/graphic/state_guards.h"
 #include "framework/renderer/picking.h"
+#include "gamedata/bt_tables.h"
+#include "gamedata/heal_amount.h"
 
 namespace velmora::battle {
 
@@ -228,8 +231,14 @@ void pc_status_drawer_t::set_place(int i, int n) {
   motion_active = true;
 }
 
+bool pc_status_drawer_t::face_held() const {
+  return !face.expired() || (unit->status_panel && unit->status_panel->is_subject());
+}
+
+bool pc_status_drawer_t::raised() { return !raise_slot().expired() || status_panels_alternate(); }
+
 void pc_status_drawer_t::update_face() {
-  const std::int16_t base = !alive ? 700 : (face.expired() ? 500 : 600);
+  const std::int16_t base = !alive ? 700 : (face_held() ? 600 : 500);
   if (base == face_base) return;
   face_base = base;
   set_picture(face_picture, base + unit->race_id);
@@ -262,8 +271,8 @@ int pc_status_drawer_t::compute_mode() const {
     if (mode == 0 || mode == 1 || mode == 2) return mode;
     return bottom_layout ? 1 : 0;
   }
-  if (bottom_layout) return raise_slot().expired() ? 6 : 7;
-  return face.expired() ? 4 : 5;
+  if (bottom_layout) return raised() ? 7 : 6;
+  return face_held() ? 5 : 4;
 }
 
 D3DXVECTOR2 pc_status_drawer_t::base_target(int m) const {
@@ -296,7 +305,7 @@ D3DXVECTOR2 pc_status_drawer_t::target_of(int m) const {
 void pc_status_drawer_t::advance(const advancer::advance_context_t& context) {
   // The command input places the panels: the unit's place among them.
   if (unit->status_panel) set_place(unit->status_panel->place, std::max(unit->status_panel->count, count));
-  if (!face.expired() || !expectancy.expired()) update_anchor();
+  if (face_held() || !expectancy.expired()) update_anchor();
   if ((context.flags & advancer::advance_context_t::kClockRuns) && motion_active) {
     const int m = compute_mode();
     if (m != mode) {
@@ -359,10 +368,64 @@ void pc_status_drawer_t::draw() {
   if (auto box = expectancy.lock(); box && !box->hidden) box->draw();
 }
 
+std::vector<const skill_row_t*> preview_rows(const skill_row_t* head, int level, int& role) {
+  std::vector<const skill_row_t*> rows;
+  const skill_row_t* row = head;
+  for (int step = 0; row && step < 32; ++step) {  // a looping chain ends here
+    const bool drain = (row->flags_b & 0x20000u) != 0;
+    if (role >= 1) {
+      if (drain) rows.push_back(row);
+    } else if (drain) {
+      role = -1;
+    } else {
+      rows.push_back(row);
+    }
+    if (row->chain == 0) break;
+    row = find_skill_row_for_level(row->chain, std::min(row->level, level));
+  }
+  return rows;
+}
+
 std::shared_ptr<status_drawer_t::has_hide_t> pc_status_drawer_t::preview(unit_t& actor, std::int32_t dear_bonus,
                                                                          const skill_row_t* chain, int& role, float& out,
                                                                          float previous, bool force) {
-  return status_drawer_t::preview(actor, dear_bonus, chain, role, out, previous, force);
+  if (!force)
+    if (auto kept = expectancy.lock()) return kept;
+  double sums[2] = {0, 0};
+  bool touched[2] = {false, false};
+  for (const skill_row_t* row : preview_rows(chain, actor.level, role)) {
+    if (row->effect < 300 || row->effect > 399) continue;
+    heal_inputs_t in;
+    in.magic = actor.stats[2];
+    in.magic_addend = actor.offsets[2];
+    in.magic_rate = actor.offsets[6];
+    in.bonus = dear_bonus;
+    in.hp_cost = chain->hp_cost;
+    in.mp_cost = chain->mp_cost;
+    in.base_value = previous != 0 ? previous : unit->max_hp;
+    in.max_hp = unit->max_hp;
+    in.max_mp = unit->max_mp;
+    const heal_amount_t heal = compute_heal_amount(*row, in);
+    if (heal.gauge != 0 && heal.gauge != 1) continue;
+    sums[heal.gauge] += heal.amount;
+    touched[heal.gauge] = true;
+  }
+  if (!touched[0] && !touched[1]) {
+    expectancy.reset();
+    expected_value = 0;
+    out = std::max(out, 0.0f);
+    return std::make_shared<pop_dummy_drawer_t>();
+  }
+  const int gauge = touched[0] ? 0 : 1;
+  const float current_value = gauge == 0 ? unit->hp : unit->mp;
+  const float maximum = gauge == 0 ? unit->max_hp : unit->max_mp;
+  const float expected = std::max(current_value, 1.0f) + static_cast<float>(sums[gauge]);
+  update_anchor();
+  auto box = std::make_shared<expectancy_t>(anchor, gauge, current_value, expected, maximum);
+  expectancy = box;
+  expected_value = static_cast<float>(sums[gauge]);
+  out = std::max(out, expected_value);
+  return box;
 }
 
 pc_status_drawer_t::expectancy_t::expectancy_t(const anchor_t& a, int gauge, float current_value, float expected_value,

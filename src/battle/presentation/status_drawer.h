@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <climits>
 #include <memory>
+#include <vector>
 
 #include "battle/presentation/condition_icons.h"
 #include "framework/advancer.h"
@@ -16,13 +17,14 @@
 #include "framework/shape/image.h"
 #include "framework/shape/numbers.h"
 #include "framework/suicidable.h"
+#include "gamedata/bt_rows.h"
 #include "platform/win_types.h"
 
 namespace velmora::battle {
 
 class unit_t;
 class grid_manager_t;
-struct skill_row_t;
+
 
 // 0 below 1; 1 from the maximum up; else value / maximum kept inside (2^-23, 0.9999999):
 // a living unit never shows an empty gauge, a hurt one never a full one.
@@ -124,8 +126,12 @@ class pc_status_drawer_t : public status_drawer_t {
   // Held by the command screens while the unit is commanded (brighter face, side panels
   // step out).
   std::shared_ptr<void> face_marker();
-  // Held while the bottom panels are raised.
+  // Held while the bottom panels are raised (also while the target choice keeps the panels'
+  // other layout).
   static std::shared_ptr<void> raise_marker();
+  static bool raised();
+  // The face marker is held here or the command input holds the unit's subject token.
+  bool face_held() const;
   // The panel's place among the count of panels.
   void set_place(int index, int count);
 
@@ -212,6 +218,15 @@ class hp_gauge_drawer_t : public advancer::advancable_t, public drawer::drawable
 std::shared_ptr<hp_gauge_drawer_t> pop_hp_gauge(const std::shared_ptr<unit_t>& unit, float old_hp, float new_hp,
                                                 advancer::advancables_t& advancables, drawer::drawables_t& drawables,
                                                 suicidables_t& owners);
+
+// The rows of a skill's chain a preview counts: with role 1 or more (the acting unit's own
+// panel) only the drain rows, else the others (a drain row met sets role to -1).
+std::vector<const skill_row_t*> preview_rows(const skill_row_t* head, int level, int& role);
+
+// The damage an enemy preview expects of a row (the battle actions' formula, set where they
+// exist); without it an enemy preview counts its rows at no damage.
+using damage_estimate_t = float (*)(const skill_row_t& row, unit_t& actor, unit_t& target, std::int32_t dear_bonus);
+extern damage_estimate_t preview_damage;
 
 // The screen point of a world point with the last frame's viewport and matrices.
 D3DXVECTOR3 project_world(const D3DXVECTOR3& point);

@@ -13,6 +13,7 @@
 namespace {
 
 using namespace velmora::battle;
+using velmora::skill_row_t;
 
 class StatusDrawers : public PresentationTest {
  protected:
@@ -181,6 +182,95 @@ TEST_F(StatusDrawers, AnEnemyPlateShowsOnlyWhileItsMarkerLivesAndFollowsTheUnit)
   unit->hp = 0;
   plate.notify(2);
   EXPECT_FALSE(plate.showing());  // a fallen enemy's plate goes
+}
+
+}  // namespace
+
+namespace {
+
+using namespace velmora::battle;
+using velmora::skill_row_t;
+
+skill_row_t HealRow(int effect, double value, std::uint32_t flags_b = 0) {
+  skill_row_t row{};
+  row.effect = effect;
+  row.value = value;
+  row.flags_b = flags_b;
+  return row;
+}
+
+TEST_F(StatusDrawers, APanelPreviewsTheHpOrMpAHealWouldGiveWhileTheHandleLives) {
+  unit->hp = 40;
+  unit->max_hp = 100;
+  unit->mp = 5;
+  unit->max_mp = 20;
+  unit_t actor;
+  pc_status_drawer_t panel(*unit, 1);
+  const skill_row_t heal = HealRow(300, 30);
+  int role = 0;
+  float out = 0;
+  auto handle = panel.preview(actor, 0, &heal, role, out, 0, false);
+  ASSERT_FALSE(panel.expectancy.expired());
+  EXPECT_EQ(out, 30.0f);
+  EXPECT_EQ(panel.expected_value, 30.0f);
+  auto box = panel.expectancy.lock();
+  EXPECT_FLOAT_EQ(box->current.ratio(), 0.4f);
+  EXPECT_FLOAT_EQ(box->expected.ratio(), 0.7f);
+  EXPECT_EQ(box->frame.position(), D3DXVECTOR2(panel.anchor.x - 11 * panel.anchor.scale,
+                                               panel.anchor.y + 8 * panel.anchor.scale));
+  box.reset();
+  EXPECT_EQ(panel.preview(actor, 0, &heal, role, out, 0, false), handle);  // kept: not recomputed
+  handle.reset();
+  EXPECT_TRUE(panel.expectancy.expired());
+
+  const skill_row_t mana = HealRow(350, 100);  // beyond the maximum: a full expected gauge
+  handle = panel.preview(actor, 0, &mana, role, out, 0, false);
+  EXPECT_FLOAT_EQ(panel.expectancy.lock()->current.ratio(), 0.25f);
+  EXPECT_EQ(panel.expectancy.lock()->expected.ratio(), 1.0f);
+
+  // A drain row counts only on the actor's own panel; elsewhere it marks the role.
+  const skill_row_t drain = HealRow(300, 10, 0x20000u);
+  role = 0;
+  out = 0;
+  auto none = panel.preview(actor, 0, &drain, role, out, 0, true);
+  EXPECT_EQ(role, -1);
+  EXPECT_TRUE(panel.expectancy.expired());
+  EXPECT_EQ(panel.expected_value, 0.0f);
+  role = 1;
+  auto own = panel.preview(actor, 0, &drain, role, out, 0, true);
+  EXPECT_EQ(out, 10.0f);
+  EXPECT_FALSE(panel.expectancy.expired());
+}
+
+TEST_F(StatusDrawers, AnEnemyPreviewShowsTheHpLeftAndEndsWhenTheHandleGoes) {
+  unit->side = 2;
+  unit->hp = 80;
+  unit->max_hp = 100;
+  en_status_drawer_t plate(*unit);
+  plate.notify(2);
+  unit_t actor;
+  preview_damage = [](const skill_row_t& row, unit_t&, unit_t&, std::int32_t) { return static_cast<float>(row.value); };
+  const skill_row_t hit = HealRow(203, 30);
+  int role = 0;
+  float out = 0;
+  auto handle = plate.preview(actor, 0, &hit, role, out, 0, false);
+  preview_damage = nullptr;
+  EXPECT_TRUE(plate.preview_active);
+  EXPECT_EQ(plate.expected_damage, 30);
+  EXPECT_FLOAT_EQ(plate.hp_gauge.ratio(), 0.5f);
+  EXPECT_FLOAT_EQ(plate.damage_gauge.ratio(), 0.8f);
+  EXPECT_EQ(plate.damage_gauge.opacity(), 1.0f);
+  unit->hp = 70;
+  plate.notify(2);  // a refresh leaves the previewed gauge alone
+  EXPECT_FLOAT_EQ(plate.hp_gauge.ratio(), 0.5f);
+  handle.reset();
+  plate.prepare();
+  EXPECT_FALSE(plate.preview_active);
+  EXPECT_FLOAT_EQ(plate.hp_gauge.ratio(), 0.7f);
+  EXPECT_EQ(plate.damage_gauge.opacity(), 0.0f);
+  const skill_row_t other = HealRow(300, 30);  // no damage row: nothing to preview
+  auto dummy = plate.preview(actor, 0, &other, role, out, 0, false);
+  EXPECT_FALSE(plate.preview_active);
 }
 
 }  // namespace
