@@ -223,20 +223,24 @@ TEST(BattleRun, CommandsByKeyboardMouseAndPadReachTheActionsAndEscapingEndsTheBa
     }
   EXPECT_GT(caption, 1200);
   EXPECT_GT(gauge_edge, 1000);
-  // The party's status panels along the bottom edge, side by side: each its pale border,
-  // its green HP gauge and its blue MP gauge (under the log's dark backing).
-  int border[2] = {0, 0}, hp_green[2] = {0, 0}, mp_blue[2] = {0, 0};
+  // The party's status panels along the bottom edge, side by side: each its border (golden
+  // for the unit being commanded, the first; pale for the other), its green HP gauge and
+  // its blue MP gauge (under the log's dark backing).
+  int pale[2] = {0, 0}, gold[2] = {0, 0}, hp_green[2] = {0, 0}, mp_blue[2] = {0, 0};
   for (int y = h - 90; y < h; ++y)
     for (int x = 0; x < 360; ++x) {
       const std::uint32_t p = pixels[static_cast<std::size_t>(y) * w + x];
       const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
       const int panel = x < 180 ? 0 : 1;
-      border[panel] += r > 0xB0 && g > 0xB0 && b > 0xC8 && r < 0xF0;
+      pale[panel] += r > 0xB0 && g > 0xB0 && b > 0xC8 && r < 0xF0;
+      gold[panel] += r > 0xE0 && g > 0xC0 && b > 0x60 && b < 0x90;
       hp_green[panel] += y >= h - 10 && g > r + 0x30 && g > b + 0x20;
       mp_blue[panel] += y >= h - 10 && b > r + 0x40 && b > g + 0x30;
     }
+  EXPECT_GT(gold[0], 300);
+  EXPECT_LT(gold[1], 50);
+  EXPECT_GT(pale[1], 300);
   for (int panel = 0; panel < 2; ++panel) {
-    EXPECT_GT(border[panel], 300) << panel;
     EXPECT_GT(hp_green[panel], 150) << panel;
     EXPECT_GT(mp_blue[panel], 150) << panel;
   }
