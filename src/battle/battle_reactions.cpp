@@ -1,8 +1,9 @@
-// What the battle shows over its units for the phases: pop-up numbers and the wait for the
-// ending's voice.
+// What the battle shows over its units for the phases: pop-up numbers, the damage reaction
+// (both with a log line) and the wait for the ending's voice.
 #include "battle/battle_system.h"
 #include "battle/presentation/pops.h"
 #include "battle/unit/unit.h"
+#include "core/log.h"
 #include "core/timer.h"
 
 namespace velmora::battle {
@@ -17,6 +18,12 @@ void system_t::pop_number(int digit_base, int value, unit_t& unit) {
   D3DXVECTOR3 at = unit.position;
   at.y += unit.unit_row.height * unit.unit_row.scale;
   battle::pop_number(digit_base, value, kPopScale, *this, scene.drawables(), at);
+  LogPrint("battle pop: %d %d", digit_base, value);
+}
+
+void system_t::play_damage(unit_t& unit, double duration, std::uint32_t colour) {
+  const bool flashed = unit.play_damage(duration, colour);
+  LogPrint("battle damage: unit %d held %.2f s%s", unit.unit_id, unit.damage_hold, flashed ? "" : ", no flash");
 }
 
 bool system_t::voice_playing() const { return GetElapsedTime() < ending_voice_until(); }

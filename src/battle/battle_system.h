@@ -181,7 +181,7 @@ class system_t : private static_info_preloader_t<common_static_info_t>,
   // 130 MP recovery) at the top of the unit (battle_reactions.cpp).
   void pop_number(int digit_base, int value, unit_t& unit) override;
   // The unit's damage reaction and flash; whether the ending's voice still plays.
-  void play_damage(unit_t& unit, double duration, std::uint32_t colour) override { unit.play_damage(duration, colour); }
+  void play_damage(unit_t& unit, double duration, std::uint32_t colour) override;
   bool voice_playing() const override;
   // Battle comments (presentation/comment_drawer.h): the text is shown while the handle
   // lives and no newer handle does; the drawer is made on demand and owned by the owner list.

@@ -181,6 +181,11 @@ TEST(BattleRun, CommandsByKeyboardMouseAndPadReachTheActionsAndEscapingEndsTheBa
             "")
       << autolog;
   EXPECT_EQ(autolog.find("battle: result", autolog.find("battle: result") + 1), std::string::npos) << autolog;
+  // The enemies' attacks pop their damage up over the party and make it flinch with a red flash.
+  const std::size_t enemy_turn = autolog.find("battle log: " + Cp932(u"敵ターン 1"));
+  const std::size_t popped = autolog.find("battle pop: 110 ", enemy_turn);
+  EXPECT_NE(popped, std::string::npos) << autolog;
+  EXPECT_NE(autolog.find("battle damage: unit ", popped), std::string::npos) << autolog;
   EXPECT_EQ(autolog.find("error"), std::string::npos) << autolog;
 
   // The verb menu over the battle: its dark blue frame and white labels in the middle of
