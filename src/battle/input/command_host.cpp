@@ -112,6 +112,8 @@ void command_host_t::play(const char* cue) { sound::play(cue, 1.0f, 0.0f); }
 
 std::shared_ptr<void> command_host_t::unit_info(const std::shared_ptr<unit_t>& unit) {
   if (!unit) return nullptr;
+  // The unit's name over its status anchor; a unit without a status drawer keeps a plain token.
+  if (unit->status_drawer) return unit->status_drawer->show_label();
   return unit->info_display();
 }
 

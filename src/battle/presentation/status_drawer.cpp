@@ -162,13 +162,6 @@ std::shared_ptr<void> status_drawer_t::notify_all(int index, bool force) {
   return marker;
 }
 
-std::shared_ptr<void> status_drawer_t::show_label() {
-  if (auto live = label.lock()) return live;
-  auto pair = std::make_shared<int>(unit->race_id);
-  label = pair;
-  return pair;
-}
-
 bool status_drawer_t::update_anchor() {
   const D3DXVECTOR3 p = project_world(world);
   const std::int32_t x = round_half_even(static_cast<double>(p.x));
@@ -305,7 +298,7 @@ D3DXVECTOR2 pc_status_drawer_t::target_of(int m) const {
 void pc_status_drawer_t::advance(const advancer::advance_context_t& context) {
   // The command input places the panels: the unit's place among them.
   if (unit->status_panel) set_place(unit->status_panel->place, std::max(unit->status_panel->count, count));
-  if (face_held() || !expectancy.expired()) update_anchor();
+  if (face_held() || !expectancy.expired() || !label.expired()) update_anchor();
   if ((context.flags & advancer::advance_context_t::kClockRuns) && motion_active) {
     const int m = compute_mode();
     if (m != mode) {

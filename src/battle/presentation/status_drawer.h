@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <climits>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "battle/presentation/condition_icons.h"
@@ -63,6 +64,11 @@ class status_drawer_t : public advancer::advancable_t, public drawer::drawable_t
   class pop_dummy_drawer_t : public has_hide_t {
    public:
     void hide() override {}
+  };
+  class pop_text_drawer_t;
+  // What `show_label` hands out: the label (none for a unit without a name) lives with it.
+  struct label_pair_t {
+    std::shared_ptr<pop_text_drawer_t> label;
   };
 
   explicit status_drawer_t(unit_t& unit);
@@ -218,6 +224,26 @@ class hp_gauge_drawer_t : public advancer::advancable_t, public drawer::drawable
 std::shared_ptr<hp_gauge_drawer_t> pop_hp_gauge(const std::shared_ptr<unit_t>& unit, float old_hp, float new_hp,
                                                 advancer::advancables_t& advancables, drawer::drawables_t& drawables,
                                                 suicidables_t& owners);
+
+// The unit's name over its anchor, centred, in a size that follows the anchor's scale.
+class status_drawer_t::pop_text_drawer_t : public drawer::drawable_t, public status_drawer_t::has_hide_t {
+ public:
+  pop_text_drawer_t(const anchor_t& anchor, float vertical_offset, std::string text);
+  void hide() override { visible = false; }
+  void prepare() override;
+  void draw() override;
+
+  const anchor_t* anchor;
+  float vertical_offset;
+  bool visible = true;
+  std::uint32_t seen_changes = 0;
+  float text_scale = 1.0f;
+  float offset_x = 0, offset_y = 0;
+  std::shared_ptr<void> font;
+  std::string text;
+  std::int32_t font_size = 0;
+  std::int32_t x = INT_MAX, y = INT_MAX;
+};
 
 // The rows of a skill's chain a preview counts: with role 1 or more (the acting unit's own
 // panel) only the drain rows, else the others (a drain row met sets role to -1).

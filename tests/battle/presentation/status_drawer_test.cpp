@@ -5,7 +5,10 @@
 
 #include <cmath>
 
+#include "battle/battle_helpers.h"
 #include "battle/presentation/status_drawer.h"
+#include "core/value/binary_value_writer.h"
+#include "gamedata/bt_text.h"
 #include "battle/unit/unit.h"
 #include "core/view.h"
 #include "presentation_fixture.h"
@@ -271,6 +274,58 @@ TEST_F(StatusDrawers, AnEnemyPreviewShowsTheHpLeftAndEndsWhenTheHandleGoes) {
   const skill_row_t other = HealRow(300, 30);  // no damage row: nothing to preview
   auto dummy = plate.preview(actor, 0, &other, role, out, 0, false);
   EXPECT_FALSE(plate.preview_active);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace velmora::battle;
+
+struct Registry : velmora::drawer::drawables_t {
+  void draw() override { draw_members(); }
+};
+
+TEST_F(StatusDrawers, TheNameLabelShowsTheRaceNameCentredOverTheAnchorWhileHeld) {
+  binary_value::writer_t w(true);
+  {
+    binary_value::writer_t names = w.begin_member_object("1");
+    names.write_string("1");
+    names.write_string("Ari");
+  }
+  const std::vector<std::uint8_t> bytes = w.finish();
+  velmora::clear_bt_text();
+  velmora::read_bt_text(bytes.data(), bytes.size());
+
+  Registry registry;
+  pc_status_drawer_t panel(*unit, 1);
+  panel.drawables = &registry;
+  auto pair = panel.show_label();
+  EXPECT_EQ(panel.show_label(), pair);
+  auto* held = static_cast<status_drawer_t::label_pair_t*>(pair.get());
+  ASSERT_TRUE(held->label);
+  auto& label = *held->label;
+  EXPECT_EQ(label.text, "Ari");
+  EXPECT_EQ(label.vertical_offset, 0.0f);
+  EXPECT_EQ(label.drawable_t::priority(), 7);
+  panel.anchor.x = 300;
+  panel.anchor.y = 200;
+  panel.anchor.scale = 0.25f;
+  panel.anchor.changes = 5;
+  label.prepare();
+  EXPECT_FLOAT_EQ(label.text_scale, 0.5f);  // sqrt(0.25 / 1)
+  EXPECT_EQ(label.font_size, 9);
+  ASSERT_TRUE(label.font);
+  EXPECT_LT(label.offset_x, 0.0f);
+  EXPECT_EQ(label.x, round_half_even(300.0 + label.offset_x));
+  std::weak_ptr<void> watch = pair;
+  pair.reset();
+  EXPECT_TRUE(watch.expired());
+  EXPECT_TRUE(panel.label.expired());
+
+  unit->race_id = 2;  // no name: a pair without a label
+  auto none = panel.show_label();
+  EXPECT_FALSE(static_cast<status_drawer_t::label_pair_t*>(none.get())->label);
 }
 
 }  // namespace
