@@ -346,19 +346,23 @@ void pc_status_drawer_t::place_pictures(float x, float y) {
 }
 
 void pc_status_drawer_t::draw() {
-  if (!motion_active && mode == 2) return;
-  if (std::isnan(current.x)) return;
+  auto box = expectancy.lock();
+  const bool panel_shown = motion_active && !std::isnan(current.x);  // a resting panel is off screen
+  if (!panel_shown && !(box && !box->hidden)) return;
   graphic::screen_draw_guard_t guard(D3DTEXF_LINEAR);
-  for (shape::shape_t* piece : std::initializer_list<shape::shape_t*>{&face_picture, &plate, &number, &mp_gauge, &hp_gauge}) {
-    piece->update();
-    piece->draw();
+  if (panel_shown) {
+    for (shape::shape_t* piece :
+         std::initializer_list<shape::shape_t*>{&face_picture, &plate, &number, &mp_gauge, &hp_gauge}) {
+      piece->update();
+      piece->draw();
+    }
+    mp_text.update();
+    mp_text.draw();
+    hp_text.update();
+    hp_text.draw();
+    if (icons) icons->draw();
   }
-  mp_text.update();
-  mp_text.draw();
-  hp_text.update();
-  hp_text.draw();
-  if (icons) icons->draw();
-  if (auto box = expectancy.lock(); box && !box->hidden) box->draw();
+  if (box && !box->hidden) box->draw();
 }
 
 std::vector<const skill_row_t*> preview_rows(const skill_row_t* head, int level, int& role) {
