@@ -53,9 +53,10 @@ void en_status_drawer_t::notify(int kind) {
   number.set_number(static_cast<std::uint32_t>(std::max(unit->activity, 0)));
   if (grid) {
     const int first = grid->extent[side_enemy].x0;
-    if (unit->box.x0 < first + grid->far_depth)
+    // The first boundary is the near limit; the engagement column the one `is_engaged` uses.
+    if (unit->box.x0 < first + grid->near_depth)
       placement = 0;
-    else if (unit->box.x0 < first + grid->near_depth || unit->conditions.has(26))
+    else if (unit->box.x0 < first + grid->far_depth || unit->conditions.has(26))
       placement = 1;
     else
       placement = 2;
