@@ -236,10 +236,24 @@ void pc_choice_indirect_t::on_hover_cell(grid_t cell) {
   const cell_list_t cells = g->area_cells_on_side(cell, c->action.skill.area, side, -1);
   const int power = command_phase->interrupt ? root.system.dear_value : 0;
   std::map<const unit_t*, std::shared_ptr<void>> next;
+  bool acts_on_user = false;
   for (const std::shared_ptr<unit_t>& u : collect_affected_units(*units, cells, r.flags, c->subject.get())) {
     auto kept = previews.find(u.get());
+    bool drains = false;
     next[u.get()] = kept != previews.end() ? kept->second
-                                           : host().show_expectancy(u, c->subject, c->action.skill, power);
+                                           : host().show_expectancy(u, c->subject, c->action.skill, power, &drains);
+    acts_on_user = acts_on_user || drains;
+  }
+  // An action that also acts on its user (a drain) shows the user's expected result too; a
+  // display kept from the last hover means the same.
+  const unit_t* user = c->subject.get();
+  if (user && !next.count(user)) {
+    auto kept = previews.find(user);
+    if (kept != previews.end()) {
+      next[user] = kept->second;
+    } else if (acts_on_user) {
+      next[user] = host().show_expectancy(c->subject, c->subject, c->action.skill, power);
+    }
   }
   previews = std::move(next);
 }

@@ -230,9 +230,22 @@ void pc_choice_subject_t::on_hover_cell(grid_t cell) {
   const bool party_action = (row.flags_b & kTargetPartySide) != 0;
   if (party_action ? target.x < 0 : target.x > 0) {
     const int power = phase.interrupt ? phase.system.dear_value : 0;
+    bool acts_on_user = false;
     for (const auto& u : collect_affected_units(*units, area, row.flags_b, &subject)) {
       auto old = previews.find(u);
-      shown[u] = old != previews.end() ? old->second : host().show_expectancy(u, command->subject, row, power);
+      bool drains = false;
+      shown[u] = old != previews.end() ? old->second : host().show_expectancy(u, command->subject, row, power, &drains);
+      acts_on_user = acts_on_user || drains;
+    }
+    // An action that also acts on its user (a drain) shows the user's expected result too.
+    const std::shared_ptr<unit_t>& user = command->subject;
+    if (user && !shown.count(user)) {
+      auto old = previews.find(user);
+      if (old != previews.end()) {
+        shown[user] = old->second;
+      } else if (acts_on_user) {
+        shown[user] = host().show_expectancy(user, user, row, power);
+      }
     }
   }
   previews = std::move(shown);

@@ -147,11 +147,18 @@ std::shared_ptr<grid_cursor_ix> command_host_t::make_grid_cursor(phase_host_t& b
 
 std::shared_ptr<void> command_host_t::show_expectancy(const std::shared_ptr<unit_t>& unit,
                                                       const std::shared_ptr<unit_t>& subject, const skill_row_t& action,
-                                                      int power) {
-  if (!unit || !subject || !unit->status_drawer) return std::make_shared<int>(power);
+                                                      int power, bool* acts_on_user) {
   int role = unit == subject ? 1 : 0;
-  float expected = 0;
-  return unit->status_drawer->preview(*subject, power, &action, role, expected, 0.0f, false);
+  std::shared_ptr<void> shown;
+  if (!unit || !subject || !unit->status_drawer) {
+    if (subject) preview_rows(&action, subject->level, role);  // only to learn of drain rows
+    shown = std::make_shared<int>(power);
+  } else {
+    float expected = 0;
+    shown = unit->status_drawer->preview(*subject, power, &action, role, expected, 0.0f, false);
+  }
+  if (acts_on_user) *acts_on_user = role < 0;
+  return shown;
 }
 
 void command_host_t::auto_move_pointer(D3DXVECTOR2 point) {

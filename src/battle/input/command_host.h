@@ -64,10 +64,12 @@ class command_host_t {
   // and the units inside, with the screen's filter; the caller owns it.
   virtual std::shared_ptr<grid_cursor_ix> make_grid_cursor(phase_host_t& battle, grid_cursor_ix::filter_t filter,
                                                            AREA_ID area, std::int32_t colour);
-  // The expected result of an action on a unit shown over it while the handle lives.
+  // The expected result of an action on a unit shown over it while the handle lives;
+  // `acts_on_user`, when given, tells whether the action also acts on its user (a drain
+  // row in its chain), so that the user gets a display as well.
   virtual std::shared_ptr<void> show_expectancy(const std::shared_ptr<unit_t>& unit,
                                                 const std::shared_ptr<unit_t>& subject, const skill_row_t& action,
-                                                int power);
+                                                int power, bool* acts_on_user = nullptr);
   // The client point the pointer glides to while "CursorAutoMove" is on.
   virtual void auto_move_pointer(D3DXVECTOR2 point);
   // The party record the battle keeps (none outside a battle process).

@@ -225,6 +225,22 @@ TEST_F(ChoiceScreens, HoveringShowsOneExpectedResultPerUnitHit) {
   EXPECT_TRUE(target->previews.empty());
 }
 
+// A drain gives its amount to the user: hovering shows the user's expected result beside
+// those of the units hit, and keeps it while the pointer stays.
+TEST_F(ChoiceScreens, ADrainAlsoShowsTheUsersExpectedResult) {
+  auto target = OpenTarget(Skill(0x6300001, 0x20000, 2, kColumnPair));
+  ASSERT_TRUE(target);
+  target->on_hover_cell({1, 0});
+  ASSERT_EQ(target->previews.size(), 3u);
+  EXPECT_TRUE(target->previews.count(subject.get()));
+  const std::shared_ptr<void> user = target->previews.at(subject.get());
+  target->on_hover_cell({1, 0});
+  ASSERT_EQ(target->previews.size(), 3u);
+  EXPECT_EQ(target->previews.at(subject.get()), user);
+  target->on_hover_cell({-1, 0});
+  EXPECT_TRUE(target->previews.empty());
+}
+
 TEST_F(ChoiceScreens, ThePointerMovesToTheNearestAcceptedUnit) {
   g_Settings.CursorAutoMove = 1;
   battle_->cell = {0, 0};  // the pointer over no cell
