@@ -161,7 +161,11 @@ camera_framing_t& system_t::framing() {
   return camera_framing;
 }
 
-void system_t::move_camera_a(const std::shared_ptr<unit_t>&, const camera_setting_t& setting, float speed) {
+void system_t::move_camera_a(const std::shared_ptr<unit_t>& unit, const camera_setting_t& setting, float speed) {
+  if (priority_camera && (!unit || priority_camera->owner != unit.get())) {
+    priority_camera->pending = [setting, speed](system_t& battle) { battle.move_camera_a(nullptr, setting, speed); };
+    return;
+  }
   float rate = std::isnan(speed) ? 0.2f : speed * speed * 0.2f;
   rate = std::max(rate, FLT_EPSILON);
   auto mover = std::static_pointer_cast<camera_mover_a>(camera_mover.lock());
@@ -181,7 +185,23 @@ void system_t::move_camera_a(const std::shared_ptr<unit_t>&, const camera_settin
   owned.add(mover);
 }
 
+void system_t::acquire_priority_camera(const unit_t* owner) {
+  if (priority_camera && priority_camera->owner == owner) return;
+  if (priority_camera) release_priority_camera(false);
+  priority_camera = std::make_unique<priority_camera_t>();
+  priority_camera->owner = owner;
+}
+
+bool system_t::release_priority_camera(bool discard) {
+  if (!priority_camera) return false;
+  std::function<void(system_t&)> pending = std::move(priority_camera->pending);
+  priority_camera.reset();
+  if (!discard && pending) pending(*this);
+  return true;
+}
+
 void system_t::sweep_opening_camera(double seconds) {
+  drop_priority_camera();  // a phase's own request goes first
   framing().drop_override();
   camera_setting_t camera = default_camera();
   const float d = camera.distance;
@@ -193,12 +213,14 @@ void system_t::sweep_opening_camera(double seconds) {
 }
 
 void system_t::frame_units(const std::vector<std::shared_ptr<unit_t>>& list, int kind) {
+  drop_priority_camera();  // a phase's own request goes first
   camera_framing_t& f = framing();
   f.drop_override();
   move_camera_a(nullptr, camera_for_units(list, kind, false), std::numeric_limits<float>::quiet_NaN());
 }
 
 bool system_t::move_ending_camera(int outcome) {
+  drop_priority_camera();  // a phase's own request goes first
   camera_framing_t& f = framing();
   f.drop_override();
   camera_setting_t camera;
@@ -222,6 +244,7 @@ bool system_t::move_ending_camera(int outcome) {
 }
 
 void system_t::frame_near_column() {
+  drop_priority_camera();  // a phase's own request goes first
   camera_framing_t& f = framing();
   f.drop_override();
   move_camera_a(nullptr, f.framing_camera(1), std::numeric_limits<float>::quiet_NaN());

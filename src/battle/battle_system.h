@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <set>
 #include <memory>
@@ -128,7 +129,20 @@ class system_t : private static_info_preloader_t<common_static_info_t>,
   grid_t cell_under_mouse();
   // Moves the battle camera to a setting at a rate from the speed (speed² × 0.2, 0.2 for a
   // NaN speed, at least the float epsilon): at once from rate 1 up, else a glide.
+  // While a unit holds the priority camera, a request of anyone else waits in its slot (the
+  // newest only) and is made when the camera is released.
   void move_camera_a(const std::shared_ptr<unit_t>& unit, const camera_setting_t& setting, float speed);
+  // The priority camera: one unit's timeline owns the camera while it holds it. Acquiring it
+  // for another unit first makes the request that waited; releasing it makes the waiting
+  // request unless it is discarded. Phases drop it outright before their own requests.
+  struct priority_camera_t {
+    const unit_t* owner = nullptr;
+    std::function<void(system_t&)> pending;
+  };
+  void acquire_priority_camera(const unit_t* owner);
+  bool release_priority_camera(bool discard);
+  void drop_priority_camera() override { release_priority_camera(true); }
+  std::unique_ptr<priority_camera_t> priority_camera;
   // Turns the camera to the party's side; false while a phase after the opening runs.
   bool look_to_pc(float rate);
   // The screen fade (presentation/screen_fade.h): a step darkening the screen and every unit

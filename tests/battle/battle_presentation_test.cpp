@@ -78,6 +78,41 @@ TEST_F(BattlePresentation, TheCameraGlidesAtItsRateOrJumps) {
   EXPECT_FLOAT_EQ(b->scene.camera.yaw, 1.0f);
 }
 
+// While a unit's timeline holds the priority camera, other requests wait (the newest only)
+// and are made when it is released; the owner's own go through; taking it for another unit
+// makes the waiting request first; a phase drops it together with what waits.
+TEST_F(BattlePresentation, ThePriorityCameraMakesOtherRequestsWait) {
+  ASSERT_NE(b->units(), nullptr);
+  const auto units = b->units()->units();
+  ASSERT_GE(units.size(), 2u);
+  const std::shared_ptr<unit_t> owner = units[0], other = units[1];
+  auto yawed = [&](float yaw) {
+    camera_setting_t setting = b->scene.camera;
+    setting.yaw = yaw;
+    return setting;
+  };
+  const float start = b->scene.camera.yaw;
+  b->acquire_priority_camera(owner.get());
+  b->move_camera_a(nullptr, yawed(1.0f), 3.0f);
+  b->move_camera_a(other, yawed(2.0f), 3.0f);
+  EXPECT_FLOAT_EQ(b->scene.camera.yaw, start);
+  b->move_camera_a(owner, yawed(0.5f), 3.0f);
+  EXPECT_FLOAT_EQ(b->scene.camera.yaw, 0.5f);
+  EXPECT_TRUE(b->release_priority_camera(false));
+  EXPECT_FLOAT_EQ(b->scene.camera.yaw, 2.0f);  // the newest request that waited
+  EXPECT_FALSE(b->release_priority_camera(false));
+
+  b->acquire_priority_camera(owner.get());
+  b->move_camera_a(nullptr, yawed(1.5f), 3.0f);
+  b->acquire_priority_camera(other.get());
+  EXPECT_FLOAT_EQ(b->scene.camera.yaw, 1.5f);
+  b->move_camera_a(nullptr, yawed(1.0f), 3.0f);
+  b->drop_priority_camera();
+  EXPECT_FLOAT_EQ(b->scene.camera.yaw, 1.5f);  // dropped with it
+  b->move_camera_a(nullptr, yawed(1.0f), 3.0f);
+  EXPECT_FLOAT_EQ(b->scene.camera.yaw, 1.0f);
+}
+
 TEST_F(BattlePresentation, LookingToTheParty) {
   const camera_setting_t def = b->default_camera();
   EXPECT_TRUE(b->look_to_pc(100.0f));

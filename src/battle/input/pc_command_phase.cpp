@@ -233,6 +233,7 @@ void pc_command_phase_t::begin(const advancer::advance_context_t&) {
   }
   if (grid) grid->set_selectable(cells);
   system.hide_hit_and_kill();
+  system.drop_priority_camera();
   shown_ids().clear();
   for (int k = 9; k >= 0; --k) {
     const int id = system.core().add_watch([this, k](basic_string_t<char>& line) {

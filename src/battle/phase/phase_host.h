@@ -55,6 +55,8 @@ class phase_host_t {
   // while the intro camera member is set; framing of units (kind 1 party, 2 enemies, no
   // close-up) and of the near column after an advance; each drops the camera override.
   virtual bool intro_camera() const { return false; }
+  // Drops the priority camera a unit's timeline may hold, with its waiting request.
+  virtual void drop_priority_camera() {}
   virtual void sweep_opening_camera(double) {}
   virtual void frame_units(const std::vector<std::shared_ptr<unit_t>>&, int) {}
   virtual void frame_near_column() {}
