@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "battle_fixture.h"
+#include "battle/battle_port.h"
 #include "battle/command/subject_screen.h"
 #include "battle/input/pc_command_phase.h"
 #include "battle/phase/root_phase.h"
@@ -53,6 +54,18 @@ class RunningBattleFixture : public BattleFixture {
     g_diApp = saved_app_;
     velmora::clear_bt_text();
     BattleFixture::TearDown();
+  }
+
+  // The demo's first battle (group 12 at level 5) brought into play as its script does, and
+  // held by the test (which releases it); null when it cannot be started.
+  velmora::battle::system_t* StartDemoBattle() {
+    if (!velmora::battle::port_initialize(12, 5)) return nullptr;
+    velmora::battle::port_set_visible(true);
+    velmora::battle::port_set_active(true);
+    if (!velmora::battle::port_run()) return nullptr;
+    velmora::battle::system_t* b = Battle();
+    if (b) b->AddRef();
+    return b;
   }
 
   // One 1/60-s frame: the menus' input, the pointer's glide, then the battle.

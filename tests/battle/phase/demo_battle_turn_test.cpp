@@ -24,14 +24,8 @@ using BattleDemoTurn = RunningBattleFixture;
 TEST_F(BattleDemoTurn, AFullTurnOfTheFirstBattle) {
   Member(1);
   Member(2);
-  ASSERT_TRUE(port_initialize(12, 5));
-  port_set_visible(true);
-  port_set_active(true);
-  ASSERT_TRUE(port_run());
-  system_t* b = Battle();
+  system_t* b = StartDemoBattle();
   ASSERT_NE(b, nullptr);
-
-  b->AddRef();
   ASSERT_TRUE(WaitFor(b, "pc_command>choice_subject"));
   // The party's phase is held until it has ended, to read the actions it handed on (held
   // longer, the ended phase would go on stepping).

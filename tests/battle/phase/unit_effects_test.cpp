@@ -38,13 +38,8 @@ TEST_F(BattleUnitEffects, ThePoisonedMemberShowsThePoisonEffectWhenItsDamageIsTa
   if (IsSkipped()) return;
   Member(1)->administer_poison();
   Member(2);
-  ASSERT_TRUE(port_initialize(12, 5));
-  port_set_visible(true);
-  port_set_active(true);
-  ASSERT_TRUE(port_run());
-  system_t* b = Battle();
+  system_t* b = StartDemoBattle();
   ASSERT_NE(b, nullptr);
-  b->AddRef();
   std::shared_ptr<unit_t> poisoned;
   for (const auto& u : b->units()->units())
     if (u->side == 1 && u->conditions.has(10)) poisoned = u;
@@ -72,13 +67,8 @@ TEST_F(BattleUnitEffects, AChargingSlimeHoldsItsChargeEffect) {
   if (IsSkipped()) return;
   Member(1);
   Member(2);
-  ASSERT_TRUE(port_initialize(12, 5));
-  port_set_visible(true);
-  port_set_active(true);
-  ASSERT_TRUE(port_run());
-  system_t* b = Battle();
+  system_t* b = StartDemoBattle();
   ASSERT_NE(b, nullptr);
-  b->AddRef();
   ASSERT_TRUE(ChooseAutoBattle(b));  // the party's turns then need no input
   std::shared_ptr<unit_t> charged;
   for (int frame = 0; frame < 60 * 120 && !charged && !b->closed(); ++frame) {
