@@ -1,11 +1,14 @@
 #include "battle/preeffect.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
 
 #include "battle/battle_helpers.h"
+#include "battle/battle_log.h"
 #include "battle/grid/grid_geometry.h"
 #include "battle/unit/unit.h"
 #include "core/files/file_access.h"
@@ -18,6 +21,8 @@
 namespace velmora::battle {
 
 namespace {
+
+constexpr const char* kEffectSource = "battle\\btEffect";
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kPi = 3.14159265358979f;
@@ -189,7 +194,11 @@ preeffect_launcher_t::preeffect_launcher_t(const preeffect_t& source) : record(s
 preeffect_table_t::preeffect_table_t() {
   DWORD size = 0;
   LocalMemoryHolder buffer(LoadWholeFile(GetResourcePath(10, "btEffect"), &size));
-  if (buffer) read(static_cast<const std::uint8_t*>(buffer.get()), size);
+  if (buffer) {
+    read(static_cast<const std::uint8_t*>(buffer.get()), size);
+  } else {
+    log_warning(kEffectSource, __LINE__, "btEffect is missing: no battle effects are launched");
+  }
 }
 
 preeffect_table_t::preeffect_table_t(const std::uint8_t* data, std::size_t size) { read(data, size); }
@@ -200,17 +209,33 @@ void preeffect_table_t::read(const std::uint8_t* data, std::size_t size) {
   binary_value::document_t document;
   binary_value::parse(document, pos, pos + size, false);
   const binary_value::object_t* root = document.as_object();
-  if (!root) return;
+  if (!root) {
+    log_warning(kEffectSource, __LINE__, "btEffect is damaged: no battle effects are launched");
+    return;
+  }
   loaded = true;
   for (const auto& [key, value] : *root) {
-    const auto k = static_cast<std::int32_t>(std::atoi(key.c_str()));
+    errno = 0;
+    char* end = nullptr;
+    const long number = std::strtol(key.c_str(), &end, 10);
+    const bool whole = end != key.c_str() && *end == '\0' && errno == 0 && number >= INT32_MIN && number <= INT32_MAX;
+    const auto k = whole ? static_cast<std::int32_t>(number) : 0;
     const binary_value::array_t* steps = value.as_array();
-    if (k == 0 || !steps) continue;
+    if (k == 0 || !steps) {
+      log_warning(kEffectSource, __LINE__,
+                  "btEffect entry \"" + std::string(key.c_str()) + "\" skipped: no key number or no list of steps");
+      continue;
+    }
     std::vector<preeffect_step_t>& list = raw_[k];
     list.clear();
     for (const binary_value::document_t& node : *steps) {
       preeffect_step_t step;
-      if (read_step(node, step)) list.push_back(step);
+      if (read_step(node, step)) {
+        list.push_back(step);
+      } else {
+        log_warning(kEffectSource, __LINE__,
+                    "btEffect entry " + std::string(key.c_str()) + ": a step that cannot be read is skipped");
+      }
     }
   }
 }

@@ -93,6 +93,10 @@ std::vector<std::uint8_t> Document() {
     writer_t steps = w.begin_member_array("0");  // no key
     steps.begin_array().write_int(10);
   }
+  {
+    writer_t steps = w.begin_member_array("267387185x");  // 0x131 followed by junk: no key
+    steps.begin_array().write_int(10);
+  }
   w.write_string("267387172");
   w.write_string("not an array");
   return w.finish();
@@ -136,7 +140,7 @@ TEST(PreeffectTable, AKeyCompilesToItsNumberFieldsAndLaunchSteps) {
 
 TEST(PreeffectTable, UnknownKeysAndBadDocumentsLaunchNothing) {
   preeffect_table_t table = Table();
-  for (std::int32_t id : {0x124, 0x0FFFFF, 0}) {
+  for (std::int32_t id : {0x124, 0x0FFFFF, 0, 0x131}) {
     auto p = table.make_preeffect(id);
     EXPECT_EQ(p->request.number, 0) << id;
     EXPECT_TRUE(p->params.empty());
