@@ -28,7 +28,7 @@ std::vector<std::pair<const item_row_t*, int>> stock_of(user_data_t* party) {
   std::vector<const item_row_t*> rows;
   party->get_usable_items(rows);
   for (const item_row_t* row : rows)
-    stock.emplace_back(row, party->GetItemCount(static_cast<std::uint32_t>(row->id), false));
+    if (row) stock.emplace_back(row, party->GetItemCount(static_cast<std::uint32_t>(row->id), false));
   return stock;
 }
 
