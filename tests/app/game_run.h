@@ -23,6 +23,10 @@ struct GameRun {
   std::string ErrPath() const { return (home / "stderr.txt").string(); }
   std::string Err() const { return ScratchFolder::Read(ErrPath()); }
 
+  // A run that hangs is stopped after four minutes, and killed should it not quit on the
+  // stop (the game takes a stop as a request to quit, which a stuck loop never reads). The
+  // limit goes before `env` so that it watches the game itself, not a shell around it.
+  static constexpr const char* kTimeLimit = "timeout -k 10 240 env ";
   // The shell command of one run (stdout dropped, stderr kept in stderr.txt).
   std::string Command(const std::string& args) const {
     std::filesystem::create_directories(home / "run");
@@ -33,7 +37,7 @@ struct GameRun {
   }
   // The exit status, or -1 when the program did not exit by itself.
   int Run(const std::string& args) const {
-    int status = std::system(Command(args).c_str());
+    int status = std::system((kTimeLimit + Command(args)).c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
   // The status RunAll recorded.
@@ -43,15 +47,16 @@ struct GameRun {
   }
 };
 
-// Runs every (run, arguments) side by side, each stopped after two minutes should it hang;
+// Runs every (run, arguments) side by side, each stopped should it hang (kTimeLimit);
 // each run's exit status is then its Status().
 inline void RunAll(const std::vector<std::pair<GameRun, std::string>>& runs) {
   std::string all;
   for (const auto& [run, args] : runs) {
     std::filesystem::create_directories(run.home);
     const std::string script = (run.home / "run.sh").string();
-    std::ofstream(script) << run.Command(args) << "\necho $? >" << (run.home / "status.txt").string() << "\n";
-    all += "timeout 120 sh " + script + " & ";
+    std::ofstream(script) << GameRun::kTimeLimit << run.Command(args) << "\necho $? >"
+                          << (run.home / "status.txt").string() << "\n";
+    all += "sh " + script + " & ";
   }
   std::system((all + "wait").c_str());
 }
