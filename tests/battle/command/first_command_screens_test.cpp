@@ -146,7 +146,7 @@ TEST_F(FirstCommandScreens, ANoticeShowsOnTheFirstEntryWithNobodyFree) {
 
   // A later entry, or one while the party fights on its own, closes without a notice.
   for (bool first : {false, true}) {
-    battle_->make_auto_request();
+    if (first) battle_->make_auto_request();
     auto subject = make_choice_subject(*phase_);
     subject->first_entry = first;
     phase_->open_screen(subject);
@@ -215,10 +215,15 @@ TEST_F(FirstCommandScreens, TheVerbMenuGreysVerbsAndGuardCommitsAtOnce) {
 
   // The hidden verb is listed only while the debug flag is on where debug commands work.
   g_omni = true;
-  Pick(b);
-  const std::vector<std::string> labels = Labels();
-  EXPECT_EQ(labels.back() == "All skills", debug_t::unlock_allowed());
-  EXPECT_EQ(labels.size(), debug_t::unlock_allowed() ? 7u : 6u);
+  for (int developer : {0, 1}) {
+    g_Settings.DeveloperOverlay = developer;
+    Pick(b);
+    const std::vector<std::string> labels = Labels();
+    EXPECT_EQ(labels.back() == "All skills", debug_t::unlock_allowed()) << developer;
+    EXPECT_EQ(labels.size(), debug_t::unlock_allowed() ? 7u : 6u) << developer;
+    MenuInput(menu2::Input_Cancel);  // back to the units
+  }
+  EXPECT_TRUE(debug_t::unlock_allowed());  // the developer setting allows it in any build
 }
 
 TEST_F(FirstCommandScreens, CancelsWalkBackAndTheVerbCursorReturns) {

@@ -318,8 +318,7 @@ TEST_F(ChoiceLists, AListGrowsToElevenRowsThenScrolls) {
   ASSERT_TRUE(many);
   EXPECT_EQ(many->GetRowCount(), 13);
   many->UpdateLayout();
-  EXPECT_FLOAT_EQ(many->Size().y, std::ceil(many->Size().y / 11) * 11);
-  EXPECT_LE(many->Size().y, 11 * many->RowHeight() + 11);
+  EXPECT_FLOAT_EQ(many->Size().y, std::ceil(many->RowHeight() * 11));
   EXPECT_EQ(many->GetVisibleCounts().row, 11);
   // The attack list starts with the unit's default action, though its row is hidden.
   EXPECT_EQ(RowAt(*many, 0)->id, 0x6100000);
