@@ -17,7 +17,7 @@ status_drawer_t::pop_text_drawer_t::pop_text_drawer_t(const anchor_t& a, float o
 }
 
 void status_drawer_t::pop_text_drawer_t::prepare() {
-  if (anchor->changes == seen_changes) return;
+  if (!anchor || anchor->changes == seen_changes) return;
   seen_changes = anchor->changes;
   const double screen_scale = CurrentView().scale;
   text_scale = static_cast<float>(std::sqrt(std::min(anchor->scale / screen_scale, 1.0)));
@@ -39,7 +39,7 @@ void status_drawer_t::pop_text_drawer_t::prepare() {
 }
 
 void status_drawer_t::pop_text_drawer_t::draw() {
-  if (!visible || !font || anchor->x == INT_MAX) return;
+  if (!visible || !font || !anchor || anchor->x == INT_MAX) return;
   graphic::screen_draw_guard_t guard(D3DTEXF_LINEAR);
   draw_edged_text(static_cast<D3DFont*>(font.get()), x, y, text.c_str());
 }

@@ -118,7 +118,11 @@ status_drawer_t::status_drawer_t(unit_t& u) : unit(&u) {
   anchor.scale = view_scale();
 }
 
-status_drawer_t::~status_drawer_t() = default;
+status_drawer_t::~status_drawer_t() {
+  // A name label still held by someone reads this drawer's anchor: it goes blank instead.
+  if (auto pair = std::static_pointer_cast<label_pair_t>(label.lock()))
+    if (pair->label) pair->label->anchor = nullptr;
+}
 
 void status_drawer_t::attach(const std::shared_ptr<status_drawer_t>& self, advancer::advancables_t& advancables,
                              drawer::drawables_t& registry, grid_manager_t* g) {

@@ -233,7 +233,7 @@ class status_drawer_t::pop_text_drawer_t : public drawer::drawable_t, public sta
   void prepare() override;
   void draw() override;
 
-  const anchor_t* anchor;
+  const anchor_t* anchor;  // null once the status drawer is gone
   float vertical_offset;
   bool visible = true;
   std::uint32_t seen_changes = 0;

@@ -326,6 +326,19 @@ TEST_F(StatusDrawers, TheNameLabelShowsTheRaceNameCentredOverTheAnchorWhileHeld)
   unit->race_id = 2;  // no name: a pair without a label
   auto none = panel.show_label();
   EXPECT_FALSE(static_cast<status_drawer_t::label_pair_t*>(none.get())->label);
+
+  // A label held longer than its unit's drawer goes blank instead of reading a gone anchor.
+  unit->race_id = 1;
+  std::shared_ptr<void> kept;
+  {
+    pc_status_drawer_t gone(*unit, 1);
+    gone.drawables = &registry;
+    kept = gone.show_label();
+  }
+  auto& orphan = *static_cast<status_drawer_t::label_pair_t*>(kept.get())->label;
+  EXPECT_EQ(orphan.anchor, nullptr);
+  orphan.prepare();
+  orphan.draw();
 }
 
 }  // namespace
