@@ -7,6 +7,7 @@
 #include "core/scratch_folder.h"
 #include "field/material_extend.h"
 #include "graphics/d3d_texture.h"
+#include "graphics/gpu_test_fixture.h"
 
 namespace {
 
@@ -217,6 +218,22 @@ TEST(MaterialExtend, AnimationFramesHoldCountedTextureReferences) {
   }
   EXPECT_EQ(texture->refCount, 1);
   texture->Release();
+}
+
+class MaterialStencil : public GpuTest {};
+
+TEST_F(MaterialStencil, OnlyDepthFormatsWithAStencilCount) {
+  struct Case {
+    D3DFORMAT format;
+    bool stencil;
+  } cases[] = {{D3DFMT_D16, false},  {D3DFMT_D24X8, false}, {D3DFMT_D15S1, true},
+               {D3DFMT_D24S8, true}, {D3DFMT_D24X4S4, true}, {D3DFMT_D32, false}};
+  const D3DFORMAT saved = g_d3dApp->presentParams.AutoDepthStencilFormat;
+  for (const Case& c : cases) {
+    g_d3dApp->presentParams.AutoDepthStencilFormat = c.format;
+    EXPECT_EQ(HasStencilBuffer(), c.stencil) << c.format;
+  }
+  g_d3dApp->presentParams.AutoDepthStencilFormat = saved;
 }
 
 }  // namespace
