@@ -58,6 +58,8 @@ TEST(FieldCamera, YawLimits) {
       {-0.5f, 0.5f, 19.0f, 19.0f - 3 * kFieldTwoPi},    // several turns
       {-0.5f, 0.5f, 20.0f, 0.5f},                       // 20 - 3 turns is still above: clamped
       {1.0f, 2.0f, 3.5f, 2.0f},
+      // Whole turns no longer change a float this large: the walk gives up and clamps.
+      {-0.5f, 0.5f, 1e30f, 0.5f},
   };
   for (const Case& c : cases) {
     g_FieldMapInfo.cameraMin.yaw = c.lo;
@@ -182,6 +184,9 @@ TEST_F(FieldApply, BrightnessScalesEnabledLightsAndTheAmbientAlphaIncluded) {
   info.brightness = 3.0f;
   info.ApplyAmbient();
   EXPECT_EQ(State(D3DRS_AMBIENT), 0xFFFFC060u);
+  info.brightness = -1.0f;
+  info.ApplyAmbient();
+  EXPECT_EQ(State(D3DRS_AMBIENT), 0u);
 }
 
 TEST_F(FieldApply, NoLightEnabledSwitchesLightingOffAndLeavesTheLightsAlone) {

@@ -79,6 +79,8 @@ TEST(FieldExtend, Camera) {
       {"@camera_axis 350 10", 350 * kDeg, 10 * kDeg + 6.2831855f},
       {"@camera_axis 10 350", 10 * kDeg, 350 * kDeg},
       {"@camera_axis 0 -800", 0.0f, -800 * kDeg + 3 * 6.2831855f},
+      // Too far below for whole turns to matter in float: the walk gives up.
+      {"@camera_axis 0 -1e30", 0.0f, -1e30f * kDeg},
   };
   for (const Axis& a : axes) {
     f = Read(a.text);

@@ -87,6 +87,20 @@ TEST(TextLoader, PushBackReturnsTheSameTokenOnce) {
   EXPECT_EQ(loader.seen, (Tokens{"@a", "@a", "@b"}));
 }
 
+TEST(TextLoader, AParseInsideAnotherKeepsEachReadersPlace) {
+  struct Outer : TokenList {
+    bool Parse(const char* token) override {
+      TokenList inner;
+      inner.Run("x y z");
+      nested = inner.tokens;
+      return TokenList::Parse(token);
+    }
+    Tokens nested;
+  } outer;
+  EXPECT_EQ(outer.Run("@a b\n@c"), (Tokens{"@a", "b", "@c"}));
+  EXPECT_EQ(outer.nested, (Tokens{"x", "y", "z"}));
+}
+
 TEST(TextLoader, ErrorLinesNameLoaderFileAndLine) {
   struct Case {
     const char* text;
