@@ -38,6 +38,7 @@ GlDevice::~GlDevice() {
   if (context_) {
     SDL_GL_MakeCurrent(static_cast<SDL_Window*>(native_), context_);
     DestroyTargets();
+    flip_.Destroy();
     SDL_GL_DeleteContext(context_);
   }
 }
@@ -103,9 +104,12 @@ bool GlDevice::Present() {
   double scale = std::min(static_cast<double>(area.width) / width_, static_cast<double>(area.height) / height_);
   int dw = static_cast<int>(width_ * scale), dh = static_cast<int>(height_ * scale);
   int dx = area.x + (area.width - dw) / 2, dy = area.y + (area.height - dh) / 2;
-  glBlitFramebuffer(0, 0, width_, height_, dx, dy + dh, dx + dw, dy, GL_COLOR_BUFFER_BIT,
-                    dw == width_ && dh == height_ ? GL_NEAREST : GL_LINEAR);
-  DrawWindowOverlay(window_, w, h);
+  // Unscaled, the picture is copied by a draw (see gl_flip_copy.h); scaled, by a blit.
+  const bool unscaled = dw == width_ && dh == height_;
+  if (!unscaled || !flip_.Draw(colour_, width_, height_, dx, dy))
+    glBlitFramebuffer(0, 0, width_, height_, dx, dy + dh, dx + dw, dy, GL_COLOR_BUFFER_BIT,
+                      unscaled ? GL_NEAREST : GL_LINEAR);
+  DrawWindowOverlay(window_, w, h, &flip_);
   KeepPresentCaptureIfAsked(w, h);
   SDL_GL_SwapWindow(native);
   return true;

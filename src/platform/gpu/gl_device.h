@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/gpu/gl_flip_copy.h"
 #include "platform/win_types.h"
 
 namespace platform::gpu {
@@ -52,6 +53,7 @@ class GlDevice {
   unsigned present_fbo_ = 0;
   unsigned colour_ = 0;
   unsigned depth_ = 0;
+  FlipCopy flip_;  // the unscaled copy into the window
 };
 
 }  // namespace platform::gpu

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/gpu/gl_api.h"
+#include "platform/gpu/gl_flip_copy.h"
 
 #include "platform/menu/menu_paint.h"
 #include "platform/video/window_native.h"
@@ -45,7 +46,7 @@ DrawableArea ClientAreaInDrawable(HWND window, int dw, int dh) {
                       std::max(bottom - top, 0)};
 }
 
-void DrawWindowOverlay(HWND window, int dw, int dh) {
+void DrawWindowOverlay(HWND window, int dw, int dh, FlipCopy* copy) {
   WindowFrame* frame = FrameOf(window);
   if (!frame || (!frame->menu && frame->view.popups.empty())) return;
   double sx, sy;
@@ -56,23 +57,29 @@ void DrawWindowOverlay(HWND window, int dw, int dh) {
   GLuint texture = 0, framebuffer = 0;
   glGenTextures(1, &texture);
   glGenFramebuffers(1, &framebuffer);
+  GLint previous = 0;
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
   glBindTexture(GL_TEXTURE_2D, texture);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
   for (const auto& piece : pieces) {
     int w = piece.rect.right - piece.rect.left, h = piece.rect.bottom - piece.rect.top;
     if (w <= 0 || h <= 0) continue;
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, piece.pixels.data());
+    int x0 = static_cast<int>(piece.rect.left * sx), x1 = static_cast<int>(piece.rect.right * sx);
+    int top = dh - static_cast<int>(piece.rect.top * sy), bottom = dh - static_cast<int>(piece.rect.bottom * sy);
+    if (copy && x1 - x0 == w && top - bottom == h && copy->Draw(texture, w, h, x0, bottom)) continue;
     glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
     glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     // Row 0 of the picture is its top: flip while copying.
-    int x0 = static_cast<int>(piece.rect.left * sx), x1 = static_cast<int>(piece.rect.right * sx);
-    int top = dh - static_cast<int>(piece.rect.top * sy), bottom = dh - static_cast<int>(piece.rect.bottom * sy);
     glBlitFramebuffer(0, 0, w, h, x0, top, x1, bottom, GL_COLOR_BUFFER_BIT, GL_NEAREST);
   }
   glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
   glDeleteFramebuffers(1, &framebuffer);
   glDeleteTextures(1, &texture);
+  glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
 }
 
 void CaptureNextPresent() {

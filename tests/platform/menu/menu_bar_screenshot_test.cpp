@@ -84,3 +84,49 @@ TEST_F(MenuBarScreenshotTest, FramedWindowShowsTheMenuBarAboveThePicture) {
 }
 
 }  // namespace
+
+namespace {
+
+// The picture reaches the window row for row the right way up: the window below the bar
+// holds exactly what the back buffer holds, with its first and last rows and columns marked.
+TEST_F(MenuBarScreenshotTest, WindowShowsTheBackBufferRowForRow) {
+  IDirect3DDevice9* device = g_d3dApp->device;
+  ASSERT_EQ(g_d3dApp->Clear(D3DCLEAR_TARGET, 0xFF101010u, 1.0f, 0), S_OK);
+  const struct {
+    D3DRECT rect;
+    D3DCOLOR colour;
+  } marks[] = {{{0, 0, 512, 288}, 0xFFC02020u},    {{0, 0, 1024, 1}, 0xFF20C020u},
+               {{0, 575, 1024, 576}, 0xFF2020C0u}, {{1023, 0, 1024, 576}, 0xFFE0E0E0u},
+               {{0, 100, 1, 101}, 0xFFE0C000u}};
+  for (const auto& m : marks) ASSERT_EQ(device->Clear(1, &m.rect, D3DCLEAR_TARGET, m.colour, 1.0f, 0), S_OK);
+  std::vector<std::uint32_t> back;
+  int bw = 0, bh = 0;
+  ASSERT_TRUE(device->ReadRenderTarget(back, &bw, &bh));
+  ASSERT_EQ(bw, 1024);
+  ASSERT_EQ(bh, 576);
+  EXPECT_EQ(back[0], 0xFF20C020u);
+  EXPECT_EQ(back[100 * 1024], 0xFFE0C000u);
+
+  platform::gpu::CaptureNextPresent();
+  ASSERT_EQ(g_d3dApp->Present(), S_OK);
+  std::vector<std::uint32_t> shot;
+  int w = 0, h = 0;
+  ASSERT_TRUE(platform::gpu::TakePresentCapture(shot, &w, &h));
+  const int bar = GetSystemMetrics(SM_CYMENU);
+  ASSERT_EQ(w, 1024);
+  ASSERT_EQ(h, 576 + bar);
+  int differing = 0;
+  for (int y = 0; y < bh; ++y)
+    for (int x = 0; x < bw; ++x)
+      differing += (shot[static_cast<size_t>(y + bar) * w + x] | 0xFF000000u) != back[static_cast<size_t>(y) * bw + x];
+  EXPECT_EQ(differing, 0);
+
+  // A second Present copies the same way (the copy's state is given back between frames).
+  platform::gpu::CaptureNextPresent();
+  ASSERT_EQ(g_d3dApp->Present(), S_OK);
+  ASSERT_TRUE(platform::gpu::TakePresentCapture(shot, &w, &h));
+  EXPECT_EQ(shot[static_cast<size_t>(bar) * w] | 0xFF000000u, 0xFF20C020u);
+  EXPECT_EQ(shot[static_cast<size_t>(bar + 575) * w + 5] | 0xFF000000u, 0xFF2020C0u);
+}
+
+}  // namespace
