@@ -14,7 +14,6 @@ namespace velmora::battle {
 
 namespace {
 
-constexpr std::int32_t kGenericAttack = 0x6100000;
 constexpr int kChainSteps = 64;  // a chain of linked skills that loops ends here
 
 bool has_flag(const skill_row_t& row, std::uint32_t flag) { return (row.flags_b & flag) != 0; }
@@ -112,12 +111,7 @@ int target_weight(const unit_t& unit) {
   return std::max(race->target_weight, 1);
 }
 
-skill_row_t enemy_think_t::default_action() {
-  if (const skill_row_t* row = find_skill_row_for_level(kGenericAttack, think_unit().level)) return *row;
-  skill_row_t row{};
-  row.id = kGenericAttack;
-  return row;
-}
+skill_row_t enemy_think_t::default_action() { return think_unit().default_action_row(); }
 
 const skill_list_t& enemy_think_t::current_skill_list() {
   static const skill_list_t empty;

@@ -77,8 +77,8 @@ class enemy_think_t {
  public:
   virtual ~enemy_think_t() = default;
   virtual unit_t& think_unit() = 0;
-  // The unit's default action: the generic attack row for its level, or a cleared row
-  // with that id when the table has none.
+  // The unit's default action: its default-action row as it stands (the one its party
+  // counterpart's attack list offers).
   virtual skill_row_t default_action();
 
   const skill_list_t& current_skill_list();

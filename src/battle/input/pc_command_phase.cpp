@@ -132,10 +132,9 @@ action_record_t pc_command_phase_t::action_from_row(const skill_row_t& row, std:
 }
 
 action_record_t pc_command_phase_t::default_action(const unit_t& unit) {
-  skill_row_t row = unit.default_action_row();
-  // A generic row answers for the unit's level; a weapon's attack has no row of its own.
-  if (const skill_row_t* ranked = find_skill_row_for_level(row.id, unit.level)) row = *ranked;
-  return action_from_row(row, 0, 0);
+  // The row as the unit gives it, the one the attack list offers: the action's later rows
+  // answer for the unit's level when the action is carried out.
+  return action_from_row(unit.default_action_row(), 0, 0);
 }
 
 void pc_command_phase_t::move_to_place(unit_t& unit, double seconds, bool hop) {

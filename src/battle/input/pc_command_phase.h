@@ -102,8 +102,8 @@ class pc_command_phase_t : public input_phase_t {
   // The command's line of the debug overlay: empty past the list.
   std::string debug_line(std::size_t index) const;
 
-  // The unit's default action (its default-action row, a generic row taken for the unit's
-  // level), as a command's action record.
+  // The unit's default action (its default-action row as it stands, the row the attack
+  // list offers), as a command's action record.
   static action_record_t default_action(const unit_t& unit);
   // The action record of a skill row with the two costs given.
   static action_record_t action_from_row(const skill_row_t& row, std::int32_t hp_cost, std::int32_t mp_cost);

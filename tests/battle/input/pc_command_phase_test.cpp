@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "battle/enemy/enemy_think.h"
 #include "battle/input/pc_command_phase.h"
 #include "battle/unit/unit.h"
 #include "gamedata/game_tables_fixture.h"
@@ -299,10 +300,18 @@ TEST_F(CommandPhase, DebugLinesLogGroupGridSettleAndPicturePreloads) {
   EXPECT_FALSE(battle_->log_lines.live_group());
 }
 
-// The default action is the unit's default row taken for its level.
+// The default action is the unit's default row as it stands: the row the attack list puts
+// in front, whatever the unit's level; the action's later rows answer for the level when it
+// is carried out. An automatic command and an enemy's fallback take that same row.
 class DefaultAction : public GameTablesFixture {};
 
-TEST_F(DefaultAction, TheRowOfTheUnitsLevelIsTaken) {
+struct think_stand_in_t : enemy_think_t {
+  explicit think_stand_in_t(unit_t& unit) : unit(unit) {}
+  unit_t& think_unit() override { return unit; }
+  unit_t& unit;
+};
+
+TEST_F(DefaultAction, IsTheRowTheAttackListOffersAtEveryLevel) {
   auto rank = [](std::int32_t id, std::int32_t level, std::int32_t power) {
     skill_row_t row{};
     row.id = id;
@@ -311,16 +320,19 @@ TEST_F(DefaultAction, TheRowOfTheUnitsLevelIsTaken) {
     return row;
   };
   PutTable<skill_row_t>("btSkill", {rank(0x6100000, 1, 10), rank(0x6100000, 20, 20), rank(0x6100000, 40, 40)});
-  struct {
-    int level, power;
-  } cases[] = {{1, 10}, {19, 10}, {20, 20}, {39, 20}, {99, 40}};
-  for (const auto& c : cases) {
+  for (const int level : {1, 19, 20, 39, 99}) {
+    SCOPED_TRACE(level);
     unit_t unit;
-    unit.level = c.level;
+    unit.level = level;
+    const skill_row_t offered = unit.default_action_row();  // the attack list's first entry
+    EXPECT_EQ(offered.power, 10);
     const action_record_t action = pc_command_phase_t::default_action(unit);
     EXPECT_EQ(action.skill.id, 0x6100000);
-    EXPECT_EQ(action.skill.power, c.power) << c.level;
+    EXPECT_EQ(action.skill.power, offered.power);
+    EXPECT_EQ(action.skill.level, offered.level);
     EXPECT_EQ(action.item, nullptr);
+    think_stand_in_t enemy(unit);
+    EXPECT_EQ(enemy.default_action().power, offered.power);
   }
 }
 
