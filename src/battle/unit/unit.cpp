@@ -111,10 +111,11 @@ std::shared_ptr<D3DXCOLOR> unit_t::push_color() {
 }
 
 skill_row_t unit_t::default_action_row() const {
-  constexpr std::int32_t kGenericAttack = 0x6100000;
-  if (const skill_row_t* row = find_skill_row(kGenericAttack)) return *row;
+  // Bit 2 of the btUnit row's flags chooses the second generic attack.
+  const std::int32_t generic = (row_flags & 0x4u) ? 0x6100001 : 0x6100000;
+  if (const skill_row_t* row = find_skill_row(generic)) return *row;
   skill_row_t row{};
-  row.id = kGenericAttack;
+  row.id = generic;
   return row;
 }
 

@@ -123,7 +123,8 @@ class unit_t : public std::enable_shared_from_this<unit_t> {
   virtual std::vector<const skill_row_t*> known_skills() const { return skills; }
   // The ids of the skills the unit has mastered, sorted.
   virtual std::vector<std::int32_t> mastered_skills() const { return {}; }
-  // The unit's default action: its weapon's attack, or the generic attack.
+  // The unit's default action: its weapon's attack, or the generic attack (0x6100001 when
+  // bit 2 of its btUnit row's flags is set, else 0x6100000), the first row of its id.
   virtual skill_row_t default_action_row() const;
   // A tint (four floats) registered with the model's colour modifiers; detached (kept by
   // nobody but the caller) while the unit has no model.

@@ -336,4 +336,34 @@ TEST_F(DefaultAction, IsTheRowTheAttackListOffersAtEveryLevel) {
   }
 }
 
+// Without a weapon the default row is the generic attack: the second one (0x6100001) for a
+// unit whose btUnit row has flag bit 2, else the first; a party unit and an enemy alike.
+TEST_F(DefaultAction, BitTwoOfTheUnitRowChoosesTheSecondGenericAttack) {
+  auto generic = [](std::int32_t id, std::int32_t power) {
+    skill_row_t row{};
+    row.id = id;
+    row.level = 1;
+    row.power = power;
+    return row;
+  };
+  PutTable<skill_row_t>("btSkill", {generic(0x6100000, 10), generic(0x6100001, 7)});
+  const struct {
+    std::uint32_t flags;
+    std::int32_t id, power;
+  } cases[] = {{0, 0x6100000, 10}, {0x4, 0x6100001, 7}, {0x3 | 0x20, 0x6100000, 10}, {0xFF, 0x6100001, 7}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.flags);
+    for (const int side : {1, 2}) {
+      unit_t unit;
+      unit.side = side;
+      unit.row_flags = c.flags;
+      const action_record_t action = pc_command_phase_t::default_action(unit);
+      EXPECT_EQ(action.skill.id, c.id);
+      EXPECT_EQ(action.skill.power, c.power);
+      think_stand_in_t enemy(unit);
+      EXPECT_EQ(enemy.default_action().id, c.id);
+    }
+  }
+}
+
 }  // namespace
