@@ -371,6 +371,9 @@ void pc_status_drawer_t::draw() {
 
 std::vector<const skill_row_t*> preview_rows(const skill_row_t* head, int level, int& role) {
   std::vector<const skill_row_t*> rows;
+  if (!head) return rows;
+  // The level the action's later rows answer for when it is carried out.
+  const std::int32_t effective = std::max(head->level, level);
   const skill_row_t* row = head;
   for (int step = 0; row && step < 32; ++step) {  // a looping chain ends here
     const bool drain = (row->flags_b & 0x20000u) != 0;
@@ -382,7 +385,7 @@ std::vector<const skill_row_t*> preview_rows(const skill_row_t* head, int level,
       rows.push_back(row);
     }
     if (row->chain == 0) break;
-    row = find_skill_row_for_level(row->chain, std::min(row->level, level));
+    row = find_skill_row_for_level(row->chain, effective);
   }
   return rows;
 }

@@ -246,7 +246,8 @@ class status_drawer_t::pop_text_drawer_t : public drawer::drawable_t, public sta
 };
 
 // The rows of a skill's chain a preview counts: with role 1 or more (the acting unit's own
-// panel) only the drain rows, else the others (a drain row met sets role to -1).
+// panel) only the drain rows, else the others (a drain row met sets role to -1). Later rows
+// are the ranks for the larger of the first row's level and the acting unit's level.
 std::vector<const skill_row_t*> preview_rows(const skill_row_t* head, int level, int& role);
 
 // The damage an enemy preview expects of a row (the battle actions' formula, set where they

@@ -342,3 +342,52 @@ TEST_F(StatusDrawers, TheNameLabelShowsTheRaceNameCentredOverTheAnchorWhileHeld)
 }
 
 }  // namespace
+
+#include "gamedata/game_tables_fixture.h"
+
+namespace {
+
+using namespace velmora::battle;
+using velmora::skill_row_t;
+
+// A preview counts the rows the action will carry out: the chain's later rows are the
+// ranks for the larger of the first row's level and the acting unit's level, as when the
+// action is resolved.
+class PreviewChain : public GameTablesFixture {};
+
+TEST_F(PreviewChain, LaterRowsAreTheRanksForTheLargerOfTheFirstRowsLevelAndTheActors) {
+  auto row = [](std::int32_t id, std::int32_t level, std::int32_t chain, double value) {
+    skill_row_t r{};
+    r.id = id;
+    r.level = level;
+    r.chain = chain;
+    r.effect = 300;
+    r.value = value;
+    return r;
+  };
+  PutTable<skill_row_t>("btSkill", {row(0x6000101, 1, 0x6000102, 1), row(0x6000101, 15, 0x6000102, 2),
+                                    row(0x6000102, 1, 0, 10), row(0x6000102, 10, 0, 50),
+                                    row(0x6000102, 30, 0, 90)});
+  const skill_row_t low = row(0x6000101, 1, 0x6000102, 1), high = row(0x6000101, 15, 0x6000102, 2);
+  const struct {
+    const char* name;
+    const skill_row_t* head;
+    int actor_level;
+    double second;
+  } cases[] = {
+      {"a first-level actor", &low, 1, 10},
+      {"an actor above a rank", &low, 20, 50},
+      {"an actor above every rank", &low, 40, 90},
+      {"a first row above the actor", &high, 5, 50},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    int role = 0;
+    const std::vector<const skill_row_t*> rows = preview_rows(c.head, c.actor_level, role);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0], c.head);
+    EXPECT_EQ(rows[1]->value, c.second);
+  }
+}
+
+}  // namespace
