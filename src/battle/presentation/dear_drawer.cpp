@@ -25,6 +25,13 @@ T approach(T value, T target, T step) {
 
 float region_width(const shape::image_t& image) { return image.right() - image.left(); }
 
+// How far a picture reaches left of its position at a scale: its pivot is the quad's
+// top-left corner from the position (a centred one lies half its width to the left).
+float left_reach(const shape::image_t& image, float scale) {
+  const float pivot = std::isnan(image.pivot_x()) ? -region_width(image) / 2 : image.pivot_x();
+  return std::max(0.0f, -pivot) * scale;
+}
+
 }  // namespace
 
 dear_value_display_t::dear_value_display_t(float scale, const D3DXVECTOR2& position)
@@ -81,7 +88,10 @@ system_t::dear_drawer_t::dear_drawer_t()
 }
 
 std::int32_t system_t::dear_drawer_t::hidden_x() const {
-  return round_half_even(static_cast<double>(width * drawer_scale + anchor.x));
+  // Out of sight beyond the right edge: the frame drawn at the view scale, the glow at the
+  // gauge's scale, and the widest value shown (the width) all start right of the anchor.
+  const float reach = std::max({width, left_reach(frame, view_scale), left_reach(glow, drawer_scale)});
+  return round_half_even(static_cast<double>(reach + anchor.x));
 }
 
 void system_t::dear_drawer_t::set_value(std::int32_t v) {

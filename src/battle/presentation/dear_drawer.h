@@ -40,6 +40,7 @@ class system_t::dear_drawer_t : public advancer::advancable_t, public drawer::dr
   void hide();
   void advance(const advancer::advance_context_t& context) override;
   void draw() override;
+  // Where the gauge stands out of sight, right of the view's edge.
   std::int32_t hidden_x() const;
 
   float view_scale;

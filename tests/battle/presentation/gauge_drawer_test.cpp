@@ -6,6 +6,7 @@
 
 #include "battle/presentation/counter_drawer.h"
 #include "battle/presentation/dear_drawer.h"
+#include "core/view.h"
 #include "presentation_fixture.h"
 
 namespace {
@@ -20,18 +21,18 @@ TEST_F(DearGauge, SlidesInFromTheRightEdgeAndOutAtFiveHundredPixelsASecond) {
   system_t::dear_drawer_t gauge;
   EXPECT_EQ(gauge.drawable_t::priority(), 16);
   EXPECT_EQ(gauge.width, 128.0f);         // the 160-pixel frame at 0.8
-  EXPECT_EQ(gauge.hidden_x(), 1126);      // 128 x 0.8 beyond the right edge, rounded
+  EXPECT_EQ(gauge.hidden_x(), 1184);      // the frame's 160 pixels left of its position, beyond the edge
   gauge.hide();                           // never shown: nothing to hide
   EXPECT_FALSE(gauge.moving);
   gauge.show();
-  EXPECT_EQ(gauge.slide_x, 1126.0f);
+  EXPECT_EQ(gauge.slide_x, 1184.0f);
   Advance(gauge, 1.0 / 60.0);
-  EXPECT_EQ(gauge.position.x, 1106.0f);  // a fifth of the way per 1/60 s: 1105.6
-  EXPECT_EQ(gauge.frame.position().x, 1106.0f);
-  EXPECT_NEAR(gauge.value_display.digits.position().x, 1106.0 - 36 * 0.8, 1e-3);  // the number's offset at 0.8
+  EXPECT_EQ(gauge.position.x, 1152.0f);  // a fifth of the way per 1/60 s
+  EXPECT_EQ(gauge.frame.position().x, 1152.0f);
+  EXPECT_NEAR(gauge.value_display.digits.position().x, 1152.0 - 36 * 0.8, 1e-3);  // the number's offset at 0.8
   EXPECT_NEAR(gauge.value_display.digits.position().y, 64 * 0.8, 1e-3);
   Advance(gauge, 1.0, false);  // the clock stands
-  EXPECT_EQ(gauge.position.x, 1106.0f);
+  EXPECT_EQ(gauge.position.x, 1152.0f);
   Advance(gauge, 1.0);
   EXPECT_EQ(gauge.position.x, 1024.0f);
   EXPECT_FALSE(gauge.moving);
@@ -40,10 +41,36 @@ TEST_F(DearGauge, SlidesInFromTheRightEdgeAndOutAtFiveHundredPixelsASecond) {
   Advance(gauge, 0.1);
   EXPECT_EQ(gauge.position.x, 1074.0f);  // 6 steps of 8.33 pixels
   Advance(gauge, 1.0);
-  EXPECT_EQ(gauge.position.x, 1126.0f);
+  EXPECT_EQ(gauge.position.x, 1184.0f);
   EXPECT_FALSE(gauge.moving);
   gauge.show();  // from where it went out
-  EXPECT_EQ(gauge.slide_x, 1126.0f);
+  EXPECT_EQ(gauge.slide_x, 1184.0f);
+}
+
+// Hidden, no picture of the gauge is left on the screen, whatever the view's scale (the
+// frame is drawn at the view scale, the glow at 0.8 of it).
+TEST_F(DearGauge, HiddenNothingOfItIsLeftInTheView) {
+  const struct {
+    int width, height;
+  } views[] = {{512, 288}, {1024, 576}, {1280, 720}, {2048, 1152}};
+  for (const auto& v : views) {
+    SCOPED_TRACE(v.width);
+    UpdateView(v.width, v.height);
+    const float right = static_cast<float>(CurrentView().rect.right);
+    system_t::dear_drawer_t gauge;
+    gauge.show();
+    Advance(gauge, 2.0);
+    ASSERT_EQ(gauge.position.x, right);
+    gauge.hide();
+    Advance(gauge, 10.0);
+    ASSERT_FALSE(gauge.moving);
+    const auto left_edge = [](const velmora::shape::image_t& image) {
+      return image.position().x + image.pivot_x() * image.scale().x;
+    };
+    EXPECT_GE(left_edge(gauge.frame), right);
+    EXPECT_GE(left_edge(gauge.glow), right);
+    EXPECT_GE(gauge.value_display.digits.position().x, right);
+  }
 }
 
 TEST_F(DearGauge, ARiseCountsThroughTheBandsWithAPopAndAGhostAndAFallCountsQuietly) {
