@@ -113,6 +113,7 @@ void en_status_drawer_t::prepare() {
 void en_status_drawer_t::draw() {
   if (!showing() || anchor.x == INT_MAX) return;
   graphic::screen_draw_guard_t guard(D3DTEXF_LINEAR);
+  graphic::sampler_state_guard_t mip(0, D3DSAMP_MIPFILTER, gauge_mip_filter());
   for (shape::shape_t* piece : std::initializer_list<shape::shape_t*>{&frame, &frame2, &name_plate, &number,
                                                                       &damage_gauge, &hp_gauge}) {
     piece->update();

@@ -10,7 +10,9 @@
 #include "battle/command/choice_indirect.h"
 #include "battle/grid/grid_manager.h"
 #include "battle/unit/unit.h"
+#include "core/settings.h"
 #include "core/view.h"
+#include "framework/graphic/device_access.h"
 #include "framework/graphic/state_guards.h"
 #include "framework/renderer/picking.h"
 #include "gamedata/bt_tables.h"
@@ -508,9 +510,17 @@ void hp_gauge_drawer_t::prepare() {
   gauge.set_position(at);
 }
 
+DWORD gauge_mip_filter() {
+  DWORD min_filter = D3DTEXF_NONE;
+  IDirect3DDevice9* d = graphic::device();
+  if (!d || d->GetSamplerState(0, D3DSAMP_MINFILTER, &min_filter) != D3D_OK) min_filter = D3DTEXF_NONE;
+  return g_Settings.MipMap != 0 && min_filter > D3DTEXF_POINT ? D3DTEXF_LINEAR : D3DTEXF_NONE;
+}
+
 void hp_gauge_drawer_t::draw() {
   if (last_x == INT_MIN) return;
   graphic::screen_draw_guard_t guard(D3DTEXF_LINEAR);
+  graphic::sampler_state_guard_t mip(0, D3DSAMP_MIPFILTER, gauge_mip_filter());
   frame.update();
   frame.draw();
   gauge.update();

@@ -245,6 +245,11 @@ class status_drawer_t::pop_text_drawer_t : public drawer::drawable_t, public sta
   std::int32_t x = INT_MAX, y = INT_MAX;
 };
 
+// The mip filter the popped HP gauge and the enemy plates draw with: linear while
+// mip-mapped textures are on and the current minification filter is better than point,
+// else none.
+DWORD gauge_mip_filter();
+
 // The rows of a skill's chain a preview counts: with role 1 or more (the acting unit's own
 // panel) only the drain rows, else the others (a drain row met sets role to -1). Later rows
 // are the ranks for the larger of the first row's level and the acting unit's level.

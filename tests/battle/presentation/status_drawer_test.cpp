@@ -10,6 +10,7 @@
 #include "core/value/binary_value_writer.h"
 #include "gamedata/bt_text.h"
 #include "battle/unit/unit.h"
+#include "core/settings.h"
 #include "core/view.h"
 #include "presentation_fixture.h"
 
@@ -159,6 +160,44 @@ TEST_F(StatusDrawers, APoppedGaugeSlidesFromTheOldHpToTheNewAndLeaves) {
   hp_gauge_drawer_t still(unit, 0.4, 0.4);
   Advance(still, 0.5);
   EXPECT_EQ(still.shown, 0.4);
+}
+
+// The popped HP gauge and the enemy plates filter between mip levels only while mip-mapped
+// textures are on and the minification filter is better than point; drawing leaves the
+// device's mip filter as it found it.
+TEST_F(StatusDrawers, TheGaugesMipFilterFollowsTheSettingAndTheMinificationFilter) {
+  const std::int32_t saved = g_Settings.MipMap;
+  const struct {
+    std::int32_t mipmap;
+    DWORD min_filter, expected;
+  } cases[] = {
+      {1, D3DTEXF_LINEAR, D3DTEXF_LINEAR}, {1, D3DTEXF_ANISOTROPIC, D3DTEXF_LINEAR},
+      {1, D3DTEXF_POINT, D3DTEXF_NONE},    {1, D3DTEXF_NONE, D3DTEXF_NONE},
+      {0, D3DTEXF_LINEAR, D3DTEXF_NONE},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.mipmap << " " << c.min_filter);
+    g_Settings.MipMap = c.mipmap;
+    device->SetSamplerState(0, D3DSAMP_MINFILTER, c.min_filter);
+    EXPECT_EQ(gauge_mip_filter(), c.expected);
+  }
+  g_Settings.MipMap = saved;
+
+  device->SetSamplerState(0, D3DSAMP_MIPFILTER, D3DTEXF_POINT);
+  hp_gauge_drawer_t popped(unit, 1.0, 0.5);
+  popped.prepare();
+  ASSERT_NE(popped.last_x, INT_MIN);
+  popped.draw();
+  unit->side = 2;
+  en_status_drawer_t plate(*unit);
+  plate.notify(2);
+  auto marker = status_drawer_t::notify_all(2);
+  plate.prepare();
+  ASSERT_TRUE(plate.showing());
+  plate.draw();
+  DWORD mip = 0;
+  device->GetSamplerState(0, D3DSAMP_MIPFILTER, &mip);
+  EXPECT_EQ(mip, static_cast<DWORD>(D3DTEXF_POINT));
 }
 
 TEST_F(StatusDrawers, AnEnemyPlateShowsOnlyWhileItsMarkerLivesAndFollowsTheUnit) {
