@@ -61,6 +61,7 @@ void en_status_drawer_t::notify(int kind) {
     else
       placement = 2;
   }
+  unit->set_idle_variant(placement == 0);  // "stand_2" in the engaged band and beyond
   if (placement == 0) {
     plate_marker.reset();
   } else if (!plate_marker) {

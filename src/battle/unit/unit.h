@@ -63,8 +63,13 @@ class unit_t : public std::enable_shared_from_this<unit_t> {
   // The reactions' share of the per-frame advance: the damage hold runs down and ends the
   // pose, granted effects follow the unit.
   void advance_reactions(const advancer::advance_context_t& context);
-  // Stand-in skin motions: a motion plays when its length is known.
+  // Stand-in skin motions: a motion plays when its length is known. An enemy first goes
+  // back to its normal idle motion.
   bool play_motion(const std::string& name);
+  // Enemies: the idle motion "stand" when normal, else "stand_2" (the enemy's plate chooses
+  // it by the unit's place on the grid); nothing for party units or when unchanged.
+  void set_idle_variant(bool normal);
+  void reset_idle() { set_idle_variant(true); }
   double motion_length(const std::string& name) const;
   // Back to the standing motion unless busy.
   void return_to_stand(bool force = false);
@@ -188,7 +193,9 @@ class unit_t : public std::enable_shared_from_this<unit_t> {
   bool waiting_for_stand = false;
   double delay = 0;        // party units: a positive delay makes them ready for a turn
   double motion_left = 0;  // seconds until the current motion ends
-  std::string motion = "*";
+  std::string motion = "*";  // "*" stands for the idle motion
+  std::string idle_motion = "stand";
+  bool idle_variant = true;  // enemies: "stand" (true) or "stand_2"
   std::string voice_prefix;
   std::string name;
   std::uint32_t row_flags = 0;  // the flags of the unit's btUnit row

@@ -105,11 +105,20 @@ double& ending_voice_until() {
 }
 
 bool unit_t::play_motion(const std::string& name) {
+  reset_idle();
   const auto it = motion_lengths.find(name);
   if (it == motion_lengths.end()) return false;
   motion = name;
   motion_left = it->second;
   return true;
+}
+
+void unit_t::set_idle_variant(bool normal) {
+  if (side == 1 || idle_variant == normal) return;
+  idle_variant = normal;
+  // The stand-in's "*" stands for the idle motion: an idle unit shows the new one at once,
+  // a busy one when it comes back to idle.
+  idle_motion = normal ? "stand" : "stand_2";
 }
 
 double unit_t::motion_length(const std::string& name) const {

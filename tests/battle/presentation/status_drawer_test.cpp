@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "battle/battle_helpers.h"
+#include "battle/grid/grid_manager.h"
 #include "battle/presentation/status_drawer.h"
 #include "core/value/binary_value_writer.h"
 #include "gamedata/bt_text.h"
@@ -198,6 +199,56 @@ TEST_F(StatusDrawers, TheGaugesMipFilterFollowsTheSettingAndTheMinificationFilte
   DWORD mip = 0;
   device->GetSamplerState(0, D3DSAMP_MIPFILTER, &mip);
   EXPECT_EQ(mip, static_cast<DWORD>(D3DTEXF_POINT));
+}
+
+// An enemy's plate picks its idle motion by where the enemy stands: "stand" before the
+// grid's first boundary column, "stand_2" from there on (the engaged band and beyond, or
+// with condition 26); any other motion first switches the enemy back to "stand".
+TEST_F(StatusDrawers, AnEnemyPlateChoosesTheIdleMotionByTheUnitsColumn) {
+  grid_manager_t grid{area_table_t{}};
+  grid.near_depth = 1;  // the enemy block starts at column 1: boundary 2, engagement 4
+  grid.far_depth = 3;
+  const struct {
+    const char* name;
+    int column;
+    bool charged;
+    const char* idle;
+  } cases[] = {
+      {"before the boundary", 1, false, "stand"},
+      {"engaged band", 2, false, "stand_2"},
+      {"beyond the band", 5, false, "stand_2"},
+      {"charged before the boundary", 1, true, "stand"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto enemy = std::make_shared<unit_t>();
+    enemy->side = 2;
+    enemy->max_hp = enemy->hp = 10;
+    enemy->box = {c.column, 0, c.column, 0};
+    if (c.charged) enemy->conditions.add(26, {});
+    en_status_drawer_t plate(*enemy);
+    plate.grid = &grid;
+    plate.notify(2);
+    EXPECT_EQ(enemy->idle_motion, c.idle);
+    enemy->box = {1, 0, 1, 0};  // stepping back before the boundary
+    plate.notify(2);
+    EXPECT_EQ(enemy->idle_motion, "stand");
+  }
+
+  auto enemy = std::make_shared<unit_t>();
+  enemy->side = 2;
+  enemy->max_hp = enemy->hp = 10;
+  enemy->box = {3, 0, 3, 0};
+  enemy->motion_lengths = {{"attack", 1.0}};
+  en_status_drawer_t plate(*enemy);
+  plate.grid = &grid;
+  plate.notify(2);
+  ASSERT_EQ(enemy->idle_motion, "stand_2");
+  EXPECT_TRUE(enemy->play_motion("attack"));
+  EXPECT_EQ(enemy->idle_motion, "stand");
+  unit->box = {3, 0, 3, 0};  // the party's units keep theirs
+  unit->set_idle_variant(false);
+  EXPECT_EQ(unit->idle_motion, "stand");
 }
 
 TEST_F(StatusDrawers, AnEnemyPlateShowsOnlyWhileItsMarkerLivesAndFollowsTheUnit) {
