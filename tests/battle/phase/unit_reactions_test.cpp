@@ -67,6 +67,16 @@ TEST(BattleUnitDamage, TheFlashFadesFromItsColourToWhiteInHalfASecondOfBattleClo
   }
 }
 
+// A unit outside any battle still takes the pose, but its flash has nobody to fade it:
+// the tint is dropped at once instead of staying on the unit.
+TEST(BattleUnitDamage, WithoutABattleNoTintIsLeftBehind) {
+  auto unit = std::make_shared<unit_t>();
+  ASSERT_EQ(unit->battle, nullptr);
+  EXPECT_TRUE(unit->play_damage(1.0, 0x80FF4000u));
+  EXPECT_DOUBLE_EQ(unit->damage_hold, 1.0);
+  EXPECT_EQ(live_tint(*unit), nullptr);
+}
+
 TEST(BattleUnitDamage, ThePairedPoseHoldsTheFirstMotionThenPlaysTheSecond) {
   battle_holder_t h;
   auto unit = h.make_unit();
