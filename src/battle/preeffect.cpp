@@ -116,12 +116,28 @@ void place_between(EffectRequest& r, const unit_t* actor, const unit_t& target) 
                            target.position.z + std::sin(a) * reach);
 }
 
-// One launch-time step: the scale from a unit, a random offset of the selected position or a
-// random angle or value. Placing at predicted positions and cells belongs to the action
-// presentation; those steps change nothing here.
+float facing_sign(const unit_t& u) { return u.box.x0 < 0 ? -1.0f : 1.0f; }
+
+// Opcodes 21 and 22: where the unit will stand in 0.5 s, raised by its body height times a4
+// (0.05 above the ground when a4 is NaN), moved a2 along its facing and a3 in depth; without
+// a unit only the depth offset applies.
+void place_ahead(D3DXVECTOR3& selected, const preeffect_step_t& s, const unit_t* unit) {
+  if (unit) {
+    const D3DXVECTOR3 ahead = unit->predict_position(0.5);
+    selected = ahead;
+    selected.y = std::isnan(s.f(4)) ? 0.05f : body_height(*unit) * s.f(4) + ahead.y;
+    if (s.f(2) != 0) selected.x += facing_sign(*unit) * s.f(2);
+  }
+  if (s.f(3) != 0) selected.z += s.f(3);
+}
+
+// One launch-time step: the scale from a unit, the place ahead of the unit, a random offset
+// of the selected position or a random angle or value. Placing between two cells of the
+// unit's box (opcode 31) needs the grid and changes nothing here.
 void apply_launch_step(EffectRequest& r, const preeffect_step_t& s, const unit_t* unit) {
   D3DXVECTOR3& selected = s.i(1) == 0 ? r.position : r.target;
   switch (s.opcode) {
+    case 22: place_ahead(selected, s, unit); break;
     case 11: r.scale = unit ? s.f(1) * width(*unit) : s.f(2); break;
     case 13: r.scale = unit ? s.f(1) * body_height(*unit) : s.f(2); break;
     case 15:
@@ -174,6 +190,8 @@ void preeffect_t::launch_between(const std::shared_ptr<unit_t>& actor, const std
   for (const preeffect_step_t& step : params) {
     if (step.opcode == 20) {
       if (live_target) place_between(request, live_actor, *live_target);
+    } else if (step.opcode == 21) {
+      if (live_target) place_ahead(step.i(1) == 0 ? request.position : request.target, step, live_target);
     } else if (step.opcode == 11 || step.opcode == 13 || step.opcode == 15) {
       apply_launch_step(request, step, target.get());
     } else {

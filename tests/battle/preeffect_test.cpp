@@ -228,4 +228,64 @@ TEST_F(PreeffectLaunch, BetweenTheUnitsAtChestHeightAndScaledByTheTarget) {
   EXPECT_TRUE(Markers().empty());
 }
 
+// Opcodes 21 and 22 place the effect where the target (21, only while it lives) or the
+// actor (22) will stand in 0.5 s: raised by the unit's body height times a4 (0.05 above the
+// ground when a4 is null), a2 along the unit's facing and a3 in depth.
+TEST_F(PreeffectLaunch, AheadOfTheActorOrTheTargetWhereTheyWillStandInHalfASecond) {
+  writer_t w;
+  auto key = [&](const char* name, int opcode, bool null_height) {
+    writer_t steps = w.begin_member_array(name);
+    writer_t s = steps.begin_array();
+    s.write_int(opcode);
+    s.write_int(0);  // position A
+    s.write_float(1);
+    s.write_float(0.5f);
+    if (null_height)
+      s.write_null();
+    else
+      s.write_float(0.5f);
+  };
+  key("267387648", 22, false);  // 0x0FF00300
+  key("267387649", 22, true);
+  key("267387650", 21, false);
+  const std::vector<std::uint8_t> bytes = w.finish();
+  preeffect_table_t table(bytes.data(), bytes.size());
+
+  auto actor = Unit(1, D3DXVECTOR3(-20, 0, 0), 4);
+  actor->box = {-1, 0, -1, 0};  // the party's side faces towards negative x
+  move::straight_t::param_t walk;
+  walk.duration = 1.0;
+  walk.end = D3DXVECTOR3(-10, 0, 0);
+  auto path = std::make_shared<move::straight_t>(actor, walk);  // the test holds the path
+  actor->start_move(path);
+  auto target = Unit(2, D3DXVECTOR3(5, 1, 0), 6);
+  target->box = {2, 0, 2, 0};
+  auto fallen = Unit(2, D3DXVECTOR3(5, 1, 0), 6);
+  fallen->hp = 0;
+
+  const struct {
+    const char* name;
+    std::int32_t id;
+    std::shared_ptr<unit_t> actor, target;
+    D3DXVECTOR3 at;
+  } cases[] = {
+      {"22: halfway along the actor's walk", 0x300, actor, target, {-16.0f, 2.0f, 0.5f}},
+      {"22, height null: on the ground", 0x301, actor, target, {-16.0f, 0.05f, 0.5f}},
+      {"22 without an actor: the depth only", 0x300, nullptr, target, {0.0f, 0.0f, 0.5f}},
+      {"21: at the target", 0x302, actor, target, {6.0f, 4.0f, 0.5f}},
+      {"21 with a fallen target: nothing", 0x302, actor, fallen, {0.0f, 0.0f, 0.0f}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetEffects();
+    table.make_preeffect(c.id)->launch_between(c.actor, c.target);
+    ASSERT_EQ(Markers().size(), 1u);
+    EXPECT_NEAR(Markers()[0]->position.x, c.at.x, 1e-4);
+    EXPECT_NEAR(Markers()[0]->position.y, c.at.y, 1e-5);
+    EXPECT_NEAR(Markers()[0]->position.z, c.at.z, 1e-5);
+  }
+  EXPECT_EQ(actor->predict_position(0.0), D3DXVECTOR3(-20, 0, 0));  // no time ahead: where it stands
+  EXPECT_EQ(actor->position, D3DXVECTOR3(-20, 0, 0));               // a prediction moves nothing
+}
+
 }  // namespace

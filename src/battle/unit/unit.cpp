@@ -59,6 +59,21 @@ void unit_t::start_parabola_move(const move::parabola_t::param_t& param) {
   start_move(std::make_shared<move::parabola_t>(shared_from_this(), param));
 }
 
+D3DXVECTOR3 unit_t::predict_position(double seconds) const {
+  D3DXVECTOR3 p = position;
+  if (!(seconds > 0)) return p;
+  advancer::advance_context_t context;
+  context.flags = advancer::advance_context_t::kClockRuns;
+  context.elapsed = seconds;
+  for (const std::weak_ptr<move::move_t>* slot : {&horizontal_move, &vertical_move}) {
+    const std::shared_ptr<move::move_t> path = slot->lock();
+    if (!path) continue;
+    // A path whose unit is gone leaves the point as it is.
+    if (const std::shared_ptr<unit_t> owner = path->unit.lock()) path->peek_position(p, context, owner.get());
+  }
+  return p;
+}
+
 void unit_t::set_cell(grid_t cell) {
   const int width = box.x1 - box.x0, height = box.y1 - box.y0;
   box = {cell.x, cell.y, cell.x + width, cell.y + height};

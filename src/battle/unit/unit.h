@@ -92,6 +92,10 @@ class unit_t : public std::enable_shared_from_this<unit_t> {
   void start_straight_move(const move::straight_t::param_t& param);
   void start_horizontal_move(const move::straight_t::param_t& param);
   void start_parabola_move(const move::parabola_t::param_t& param);
+  // Where the unit will stand after the given seconds of its running moves (the horizontal
+  // one, then the vertical one); its position when nothing moves it or the time is not
+  // above 0.
+  D3DXVECTOR3 predict_position(double seconds) const;
 
   // Appends a job to the queue; an idle queue starts it.
   template <class K, class... Args>
