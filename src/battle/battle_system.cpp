@@ -168,9 +168,11 @@ void system_t::move_camera_a(const std::shared_ptr<unit_t>& unit, const camera_s
   }
   float rate = std::isnan(speed) ? 0.2f : speed * speed * 0.2f;
   rate = std::max(rate, FLT_EPSILON);
-  auto mover = std::static_pointer_cast<camera_mover_a>(camera_mover.lock());
+  // The running glide: an approach is retargeted, a timed glide stops where it is.
+  std::shared_ptr<advancer::advancable_t> current = camera_mover.lock();
+  auto mover = std::dynamic_pointer_cast<camera_mover_a>(current);
   if (rate >= 1.0f) {
-    if (mover) mover->suicide();
+    stop_camera_mover();
     scene.camera = setting;
     return;
   }
@@ -179,6 +181,7 @@ void system_t::move_camera_a(const std::shared_ptr<unit_t>& unit, const camera_s
     mover->rate = rate;
     return;
   }
+  stop_camera_mover();
   mover = std::make_shared<camera_mover_a>(*this, setting, rate);
   camera_mover = mover;
   advancables.add(mover);

@@ -24,6 +24,7 @@
 #include "battle/preeffect.h"
 #include "battle/presentation/condition_icons.h"
 #include "battle/unit_descriptor.h"
+#include "battle/unit/curve.h"
 #include "battle/unit/unit_kinds.h"
 #include "battle/grid/grid_cursor.h"
 #include "battle/unit/unit_manager.h"
@@ -132,6 +133,18 @@ class system_t : private static_info_preloader_t<common_static_info_t>,
   // While a unit holds the priority camera, a request of anyone else waits in its slot (the
   // newest only) and is made when the camera is released.
   void move_camera_a(const std::shared_ptr<unit_t>& unit, const camera_setting_t& setting, float speed);
+  // Moves the battle camera to a setting over a duration along the curve (camera/
+  // escape_camera.cpp): at once for a duration of 0 or less. Any running glide stops first;
+  // while a unit holds the priority camera the request waits in its slot.
+  void move_camera_b(const camera_setting_t& setting, const curve_t& curve, double duration);
+  // Stops the running glide of either kind where it is.
+  void stop_camera_mover();
+  // The escape's run-off view: the near column (success) or the default view (fail), its
+  // target moved on by the run-off distance, reached over the run's time; afterwards the
+  // camera is set back at once on the view without the offset.
+  void escape_camera(bool success, float offset_x, double duration) override;
+  void escape_camera_back(bool success) override;
+  camera_setting_t escape_view;
   // The priority camera: one unit's timeline owns the camera while it holds it. Acquiring it
   // for another unit first makes the request that waited; releasing it makes the waiting
   // request unless it is discarded. Phases drop it outright before their own requests.
@@ -212,6 +225,7 @@ class system_t : private static_info_preloader_t<common_static_info_t>,
   class hit_drawer_t;
   class kill_drawer_t;
   class camera_mover_a;
+  class camera_mover_b;
   class comment_base_drawer_t;
   class comment_drawer_t;
   class comment2_drawer_t;

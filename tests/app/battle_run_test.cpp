@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -400,6 +401,108 @@ TEST(BattleRun, TheTypedWinEndsTheBattleWonOnlyWithTheDeveloperSetting) {
   EXPECT_NE(plain.find("battle log: " + Cp932(u"味方ターン 1")), std::string::npos) << plain;
   EXPECT_EQ(plain.find("battle: over"), std::string::npos) << plain;
   EXPECT_EQ(plain.find("start: after the battle"), std::string::npos) << plain;
+}
+
+// The second battle, after the fourth page: the first battle is lost in auto battle
+// (kAutoBattle, Return reads page 4), the party is healed and meets one slime (group 14).
+// The first unit attacks it by keyboard through the attack list (its glided pointer rests
+// on the slime); the second casts its first skill, whose glided pointer rests off the grid
+// until the right key puts it on the slime. The two hits (12 and 18) beat its 20 HP in the
+// party's first turn: the victory is settled and the result pages open.
+constexpr const char* kSecondBattleWon[] = {
+    "780 key RETURN down", "781 key RETURN up",
+    "792 key RETURN down", "793 key RETURN up",
+    "804 key RETURN down", "805 key RETURN up",
+    "840 key RETURN down", "841 key RETURN up",
+    "870 key RETURN down", "871 key RETURN up",
+    "876 key DOWN down", "877 key DOWN up",
+    "884 key RETURN down", "885 key RETURN up",
+    "896 key RETURN down", "897 key RETURN up",
+    "925 key RIGHT down", "926 key RIGHT up",
+    "940 key RETURN down", "941 key RETURN up",
+};
+// The first result page stands from about frame 982; the pages are dismissed at these
+// frames, and Return at 1120 reads the fifth page.
+constexpr int kPageDismissals[] = {1010, 1030, 1050};
+constexpr int kFramesToPageFive = 1150;
+
+TEST(BattleRun, ASecondBattleIsWonAndItsResultPagesAreDismissedByKeyMouseOrPad) {
+  struct Case {
+    const char* name;
+    const char* press;    // the dismissing event, "%d" for the frame
+    const char* release;
+    bool pad;
+    bool closes;
+  };
+  const Case cases[] = {
+      {"key", "%d key RETURN down", "%d key RETURN up", false, true},
+      {"mouse", "%d mouse left down", "%d mouse left up", false, true},
+      {"pad", "%d pad button 0 down", "%d pad button 0 up", true, true},
+      {"other-key", "%d key Z down", "%d key Z up", false, false},  // not a decide key
+  };
+  ScratchFolder scratch;
+  std::vector<std::pair<GameRun, std::string>> runs;
+  for (const Case& c : cases) {
+    const std::filesystem::path home = scratch.path() / c.name;
+    const GameRun run = c.pad ? MakePadRun(home) : MakeRun(home);
+    const auto input = WriteInput(scratch.path() / (std::string(c.name) + ".txt"), kAutoBattle);
+    std::ofstream out(input, std::ios::app);
+    for (const char* line : kSecondBattleWon) out << line << "\n";
+    // The pointer rests over the middle of the screen, where the pages stand.
+    out << "1000 mouse move -2000 -2000\n1001 mouse move 512 288\n";
+    for (int frame : kPageDismissals) {
+      char line[64];
+      std::snprintf(line, sizeof line, c.press, frame);
+      out << line << "\n";
+      std::snprintf(line, sizeof line, c.release, frame + 1);
+      out << line << "\n";
+    }
+    if (c.closes) out << "1120 key RETURN down\n1121 key RETURN up\n";
+    out.close();
+    runs.push_back({run, "--frames " + std::to_string(kFramesToPageFive) + " --input " + input.string()});
+  }
+  RunAll(runs);
+
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.name);
+    const GameRun& run = runs[i].first;
+    ASSERT_EQ(run.Status(), 0) << run.Err();
+    const std::string log = run.Log();
+    // Healed, Ari one point short of his next level; the two hits; the victory line; the
+    // settle asks the special-item hook with the battle's figures (group 14, party level
+    // 2 from levels 1 and 4, the slime's level 1, two party units, one enemy); the first
+    // page: the growth (Ari's level-up, Mina's experience).
+    EXPECT_EQ(FirstMissing(log, {"start: page 4 read\r\n", "battle: healed\t30\t32\t1\t1\r\n",
+                                 "battle: second run\ttrue\r\n",
+                                 "pc_command: 2 commands 1:0x12101001 2:0x6000003\r\n", "battle pop: 110 12\r\n",
+                                 "battle pop: 110 18\r\n", "battle log: " + Cp932(u"勝利した！") + "\r\n",
+                                 "battle: lapis\t14\t2\t1\t2\t1\r\n",
+                                 "battle result: " + Cp932(u"アルトは経験値4を得た　Lv1→Lv2") + "\r\n",
+                                 "battle result: " + Cp932(u"ミナは経験値4を得た") + "\r\n"}),
+              "")
+        << log;
+    EXPECT_EQ(log.find("battle log: " + Cp932(u"敵ターン 1"), log.find("battle: second run")), std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("error"), std::string::npos) << log;
+    if (c.closes) {
+      // Each dismissal opens the next page: the money, then the dropped items. After the
+      // third, "show_result" runs with the victory, the battle closes with it, Ari has
+      // reached level 2, and the scenario reads its fifth page.
+      EXPECT_EQ(FirstMissing(log, {"battle result: " + Cp932(u"ミナは経験値4を得た") + "\r\n",
+                                   "battle result: " + Cp932(u"5ゴールドを手に入れた") + "\r\n",
+                                   "battle result: " + Cp932(u"傷薬を2個手に入れた") + "\r\n",
+                                   "battle: result\t1\r\n", "battle: second over\t1\t2\t",
+                                   "start: after the second battle\t1\r\n", "start: page 5 read\r\n"}),
+                "")
+          << log;
+    } else {
+      // The first page waits for the player: no second page, and the ending has not gone on.
+      EXPECT_EQ(log.find("battle result: " + Cp932(u"5ゴールド")), std::string::npos) << log;
+      EXPECT_EQ(log.find("battle: result\t1"), std::string::npos) << log;
+      EXPECT_EQ(log.find("start: page 5 read"), std::string::npos) << log;
+    }
+  }
 }
 
 }  // namespace

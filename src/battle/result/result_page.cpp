@@ -1,5 +1,5 @@
-// The default result page: a message menu of the toolkit with one item per line in the
-// battle's font; deciding on it closes the page.
+// The default result page: a message menu of the toolkit with one row per line in the
+// battle's font (each line also goes to the log); deciding on it closes the page.
 #include "battle/result/result_page.h"
 
 #include <memory>
@@ -8,6 +8,7 @@
 #include "battle/phase/phase_support.h"
 #include "core/audio/music.h"
 #include "core/audio/sound_cache.h"
+#include "core/log.h"
 #include "menu2/grid_menu.h"
 
 namespace velmora::battle {
@@ -17,8 +18,6 @@ namespace {
 using menu2::CMenu2;
 using menu2::CMenu2Item;
 using menu2::GridT;
-
-constexpr std::uint32_t kMessageFlags = 0x7010001;
 
 class menu_page_t : public result_page_t, public std::enable_shared_from_this<menu_page_t> {
  public:
@@ -32,14 +31,14 @@ class menu_page_t : public result_page_t, public std::enable_shared_from_this<me
       }
     });
     if (!menu_) return;
-    menu_->SetItemCount(static_cast<unsigned>(lines.size()));
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-      menu_->SetCurrentItem(static_cast<int>(i));
-      menu_->AddCell(CMenu2Item(kMessageFlags, lines[i].c_str(), 0, std::string()));
+    // One line a row, in the menu's one column (adding a cell marks the menu's layout, view
+    // and cursor for update: the message menu's flag bits are no cell flags).
+    for (const std::string& line : lines) {
+      menu_->AddCell(CMenu2Item(0, line.c_str(), 0, std::string()));
+      LogPrint("battle result: %s", line.c_str());
     }
-    menu_->SetCurrentItem(0);
     // The battle's own 20-point font, and the rows wrapping as in the toolkit's message boxes.
-    menu_->SetFont(get_font(20));
+    if (auto font = get_font(20)) menu_->SetFont(std::move(font));
     menu_->EnableWrap();
     menu_->AutoSize();
   }
