@@ -12,6 +12,7 @@
 
 class D3DTexture;
 struct D3DFrame;
+struct SModelSubsetInfo;  // the field model's record of one subset
 
 struct D3DMesh : d3dx::MeshContainer {
   D3DMesh();
@@ -31,6 +32,10 @@ struct D3DMesh : d3dx::MeshContainer {
   DWORD attributeRangeCount = 0;
   std::vector<d3dx::AttributeRange> attributeTable;
   std::vector<const d3dx::Matrix*> boneMatrices;
+  // Kept here for the field model, which fills them: one record per subset, shared by every
+  // model that uses the container, and how many models use them. Copies start without.
+  std::shared_ptr<std::vector<SModelSubsetInfo>> subsetInfo;
+  int subsetInfoUses = 0;
 
   // Drops one reference; the container is destroyed at zero.
   void Release();

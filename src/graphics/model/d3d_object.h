@@ -18,6 +18,7 @@
 
 class DSSound;
 class D3DObject;
+struct SModelBounds;  // the field model's bounds block
 
 // What an animation event carries: the record's kind and value and, for a sound event
 // (kind 0), the sound made from the value.
@@ -116,6 +117,9 @@ class D3DObject {
   D3DFrame* rootFrame = nullptr;
   d3dx::Matrix baseMatrix = d3dx::MatrixIdentity();
   d3dx::Matrix rootMatrix = d3dx::MatrixIdentity();
+  // Kept here for the field model: the bounds block of the first field model that loads the
+  // object (copies start without), and the handler that frees its records with the object.
+  std::shared_ptr<SModelBounds> modelBounds;
   ReleaseCallback releaseCallback = nullptr;
   void* releaseArg = nullptr;
 
