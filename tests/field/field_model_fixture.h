@@ -22,7 +22,7 @@ struct QuadSpec {
 inline std::string QuadsX(const std::vector<QuadSpec>& quads, const char* frameMatrix = "1,0,0,0,0,1,0,0,0,0,1,0,0,0,0,1") {
   std::string x = "xof 0303txt 0032\nFrame Field {\n FrameTransformMatrix { " + std::string(frameMatrix) +
                   ";; }\n Mesh Ground {\n  " + std::to_string(quads.size() * 4) + ";\n";
-  char line[160];
+  char line[512];
   for (std::size_t i = 0; i < quads.size(); ++i) {
     const QuadSpec& q = quads[i];
     std::snprintf(line, sizeof line, "  %g;%g;%g;, %g;%g;%g;, %g;%g;%g;, %g;%g;%g;%s\n", q.x - 0.5f, q.y - 0.5f, q.z,

@@ -222,11 +222,17 @@ TEST_F(FieldModelLoad, RealXFilesLoadWithTheirBoxesAndSubsets) {
       EXPECT_EQ(CountSubsets(m), c.subsets);
     }
     // Every subset with faces lies inside the box and is drawn once in group 1.
-    m->ForEachSubset(const_cast<SModelBounds*>(b), [](void* user, CModel*, D3DFrame*, D3DMesh*, SModelSubsetInfo* s) -> int {
+    m->ForEachSubset(const_cast<SModelBounds*>(b), [](void* user, CModel*, D3DFrame* f, D3DMesh* c, SModelSubsetInfo* s) -> int {
       const auto* box = static_cast<const SModelBounds*>(user);
       if (s && !s->vertices.empty()) {
-        EXPECT_GE(s->centre.y, box->minimum.y - 1e-3f);
-        EXPECT_LE(s->centre.y, box->maximum.y + 1e-3f);
+        // The centre is in the container's space; its frame places it in the model.
+        D3DXVECTOR3 centre = s->centre;
+        if (!c->pSkinInfo) D3DXVec3TransformCoord(&centre, &centre, &f->combined);
+        const float slack = 1e-3f * (1 + box->radius);
+        EXPECT_GE(centre.y, box->minimum.y - slack);
+        EXPECT_LE(centre.y, box->maximum.y + slack);
+        EXPECT_GE(centre.x, box->minimum.x - slack);
+        EXPECT_LE(centre.x, box->maximum.x + slack);
       }
       return 1;
     });

@@ -221,20 +221,35 @@ TEST(FieldMeshGeometry, NormalsAndTangentsFromTheFaces) {
       {0, 0, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_POSITION, 0}, {0, 12, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_NORMAL, 0},
       {0, 24, D3DDECLTYPE_FLOAT2, 0, D3DDECLUSAGE_TEXCOORD, 0}, {0, 32, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_TANGENT, 0},
       {0, 44, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_BINORMAL, 0}, D3DDECL_END()};
-  std::shared_ptr<d3dx::Mesh> framed;
-  ASSERT_EQ(mesh->CloneMesh(0, decl.data(), &framed), S_OK);
-  ASSERT_EQ(d3dx::ComputeTangent(framed.get(), 0, true), S_OK);
-  const std::uint8_t* bytes = framed->VertexBytes();
-  const DWORD stride = framed->GetNumBytesPerVertex();
-  auto at = [&](DWORD vertex, int offset) {
-    D3DXVECTOR3 r;
-    std::memcpy(&r.x, bytes + vertex * stride + offset, 12);
-    return r;
+  // u runs along x over both slopes, v along z; the right slope's u crosses the texture's
+  // edge (0.9 to 0.15), which only wrapping reads as going on in the same direction.
+  const float u[6] = {0.65f, 0.9f, 0.15f, 0.65f, 0.9f, 0.15f}, vv[6] = {0, 0, 0, 0.25f, 0.25f, 0.25f};
+  struct Case {
+    bool wrap;
+    D3DXVECTOR3 rightTangent;
   };
-  // u runs along x over the slopes, v along z.
-  ExpectVector(at(0, 32), {s, s, 0});
-  ExpectVector(at(5, 32), {s, -s, 0});
-  ExpectVector(at(3, 44), {0, 0, 1});
+  for (const Case& c : {Case{true, {s, -s, 0}}, Case{false, {-s, s, 0}}}) {
+    SCOPED_TRACE(c.wrap);
+    std::shared_ptr<d3dx::Mesh> framed;
+    ASSERT_EQ(mesh->CloneMesh(0, decl.data(), &framed), S_OK);
+    std::uint8_t* bytes = nullptr;
+    framed->LockVertexBuffer(0, reinterpret_cast<void**>(&bytes));
+    const DWORD stride = framed->GetNumBytesPerVertex();
+    for (DWORD i = 0; i < 6; ++i) {
+      std::memcpy(bytes + i * stride + 24, &u[i], 4);
+      std::memcpy(bytes + i * stride + 28, &vv[i], 4);
+    }
+    framed->UnlockVertexBuffer();
+    ASSERT_EQ(d3dx::ComputeTangent(framed.get(), 0, c.wrap), S_OK);
+    auto at = [&](DWORD vertex, int offset) {
+      D3DXVECTOR3 r3;
+      std::memcpy(&r3.x, bytes + vertex * stride + offset, 12);
+      return r3;
+    };
+    ExpectVector(at(0, 32), {s, s, 0});
+    ExpectVector(at(5, 32), c.rightTangent);
+    ExpectVector(at(3, 44), {0, 0, 1});
+  }
   // A mesh without normals cannot take computed normals.
   std::shared_ptr<d3dx::Mesh> bare;
   ASSERT_EQ(d3dx::Mesh::CreateFVF(1, 3, 0, D3DFVF_XYZ, &bare), S_OK);
