@@ -5,6 +5,7 @@
 #include "corpus.h"
 #include "field/field_model_fixture.h"
 #include "field/field_model_setup.h"
+#include "field/material_extend.h"
 #include "platform/result_codes.h"
 
 namespace {
@@ -268,4 +269,48 @@ TEST_F(FieldModelLoad, ReleasingEveryObjectAtTeardownLeavesModelsEmptyNotDanglin
   a->Release();
   shared->Release();
   b->Release();
+}
+
+TEST_F(FieldModelLoad, MaterialExtensionEntriesGiveSubsetsTheirGroupLayerAndFlags) {
+  // Quad 0 is material "floor" (its texture named "grass#floor.png"), quad 1 has the texture
+  // "water.png", quad 2 is material "wall", quad 3 has neither.
+  std::string x = QuadsX({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}});
+  const char* textures[] = {"grass#floor.png", "water.png", "rock#wall.png"};
+  std::size_t at = 0;
+  for (const char* t : textures) {
+    at = x.find("0.0;0.0;0.0;; }", x.find("Material {", at));
+    x.insert(at + 14, std::string(" TextureFilename { \"") + t + "\"; }");
+  }
+  const std::string path = WriteFile(x, "ground.x");
+  ScratchFolder::Write(folder_.File("ground.txt"),
+                       "@material floor @blend alpha @layer 3\n"
+                       "@texture WATER.PNG @blend add @water\n"
+                       "@material wall @blend mask\n"
+                       "@material wall @blend sub @layer 7\n");
+  CXFileExtend* extend = LoadXFileExtend(path.c_str());
+  ASSERT_NE(extend, nullptr);
+  SModelLoadContext context;
+  context.extend = extend;
+  auto* m = new CModel;
+  ASSERT_EQ(m->Load(path.c_str(), &context, nullptr, false), S_OK) << Log();
+  struct Want {
+    int group, layer;
+    std::uint32_t flags;
+  };
+  const Want want[] = {{9, 3, 0x3001}, {13, 0, 0x4003011}, {4, 0, 0x3001}, {1, 0, 0x3001}};
+  std::vector<SModelSubsetInfo*> records;
+  m->ForEachSubset(&records, [](void* user, CModel*, D3DFrame*, D3DMesh*, SModelSubsetInfo* s) -> int {
+    if (s) static_cast<std::vector<SModelSubsetInfo*>*>(user)->push_back(s);
+    return 1;
+  });
+  ASSERT_EQ(records.size(), 4u);
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(records[i]->drawGroup, want[i].group);
+    EXPECT_EQ(records[i]->layer, want[i].layer);
+    EXPECT_EQ(records[i]->flags, want[i].flags);
+  }
+  EXPECT_EQ(CModel::GetMaxLayer(9), 3);
+  EXPECT_EQ(CModel::GetMaxLayer(14), -1) << "the second entry for a material is never used";
+  delete extend;
 }

@@ -83,7 +83,7 @@ TEST(FieldGeometry, AlignMatrixTurnsBothDirectionsOntoTheirTargets) {
 
 namespace {
 
-class FieldCamera : public ::testing::Test {
+class ScreenGeometry : public ::testing::Test {
  protected:
   void SetUp() override {
     saved_ = g_d3dApp;
@@ -107,7 +107,7 @@ class FieldCamera : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(FieldCamera, RayThroughAPixelMeetsWhatThatPixelShows) {
+TEST_F(ScreenGeometry, RayThroughAPixelMeetsWhatThatPixelShows) {
   Look({3, 4, -5}, {0, 1, 2});
   D3DXVECTOR3 origin, direction;
   EXPECT_EQ(ScreenToWorldRay(&origin, &direction, 100, 50, nullptr), 1);
@@ -134,7 +134,7 @@ TEST_F(FieldCamera, RayThroughAPixelMeetsWhatThatPixelShows) {
   }
 }
 
-TEST_F(FieldCamera, ScreenDirectionOnGroundFollowsTheCameraYaw) {
+TEST_F(ScreenGeometry, ScreenDirectionOnGroundFollowsTheCameraYaw) {
   struct Case {
     const char* name;
     D3DXVECTOR3 eye;
@@ -159,7 +159,7 @@ TEST_F(FieldCamera, ScreenDirectionOnGroundFollowsTheCameraYaw) {
   }
 }
 
-TEST_F(FieldCamera, ViewportRectangleIsSetAndKeptForCulling) {
+TEST_F(ScreenGeometry, ViewportRectangleIsSetAndKeptForCulling) {
   const RECT rect{10, 20, 110, 70};
   SetViewportRect(&rect, 0.25f, 0.75f);
   EXPECT_EQ(app_.viewport.X, 10u);

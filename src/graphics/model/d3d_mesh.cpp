@@ -85,6 +85,10 @@ HRESULT D3DMesh::SetupMaterials(const char* folder, const d3dx::XMaterial* mater
     if (texture.empty() || texture.size() > kMaxTextureName) continue;
     const std::string path = baseFolder + texture;
     if (path.size() > kMaxTexturePath) continue;
+    // The field model looks up material settings by this file name and finds the second
+    // layer and animation frames beside it.
+    Materials[i].TextureFilename = path;
+    Materials[i].HasTexture = true;
     textures[i] = GetModelServices().LoadTexture(path.c_str());
     if (textures[i] && texture[0] == '@') materialFlags[i] = 1;
   }

@@ -42,7 +42,7 @@ struct D3DMesh : d3dx::MeshContainer {
 
   // Copies the loader's materials (ambient = diffuse), splits "texture#name.ext" texture
   // names into texture and material name, and loads the textures from beside `folder`
-  // (else beside the container's folder path).
+  // (else beside the container's folder path); a material keeps the path of its texture.
   HRESULT SetupMaterials(const char* folder, const d3dx::XMaterial* materials, DWORD count);
   // A deep copy registered as a new container; textures are shared. Null on failure.
   D3DMesh* Clone() const;
