@@ -10,9 +10,7 @@ const SXFileMaterialExtend* FindSubsetExtend(const D3DMesh* container, const SMo
   const char* material = i < container->materialNames.size() && container->materialNames[i]
                              ? container->materialNames[i]->c_str()
                              : nullptr;
-  const char* texture = i < container->Materials.size() && container->Materials[i].HasTexture
-                            ? container->Materials[i].TextureFilename.c_str()
-                            : nullptr;
+  const char* texture = i < container->texturePaths.size() ? container->texturePaths[i].c_str() : nullptr;
   return context->extend->FindSubset(material, texture);
 }
 

@@ -64,6 +64,7 @@ HRESULT D3DMesh::SetupMaterials(const char* folder, const d3dx::XMaterial* mater
   textures.assign(count, nullptr);
   secondTextures.assign(count, nullptr);
   materialFlags.assign(count, 0);
+  texturePaths.assign(count, std::string());
   const std::string base = folder && *folder ? folder : folderPath.value_or("");
   const std::string baseFolder = base.substr(0, FileNameStart(base));
   for (DWORD i = 0; i < count; ++i) {
@@ -85,10 +86,7 @@ HRESULT D3DMesh::SetupMaterials(const char* folder, const d3dx::XMaterial* mater
     if (texture.empty() || texture.size() > kMaxTextureName) continue;
     const std::string path = baseFolder + texture;
     if (path.size() > kMaxTexturePath) continue;
-    // The field model looks up material settings by this file name and finds the second
-    // layer and animation frames beside it.
-    Materials[i].TextureFilename = path;
-    Materials[i].HasTexture = true;
+    texturePaths[i] = path;
     textures[i] = GetModelServices().LoadTexture(path.c_str());
     if (textures[i] && texture[0] == '@') materialFlags[i] = 1;
   }
@@ -121,6 +119,7 @@ D3DMesh* D3DMesh::Clone() const {
   AddRefAll(copy->textures);
   AddRefAll(copy->secondTextures);
   copy->materialFlags = materialFlags;
+  copy->texturePaths = texturePaths;
   copy->attributeRangeCount = attributeRangeCount;
   copy->attributeTable = attributeTable;
   return copy;

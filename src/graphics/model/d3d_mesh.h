@@ -28,6 +28,9 @@ struct D3DMesh : d3dx::MeshContainer {
   std::vector<D3DTexture*> textures;
   std::vector<D3DTexture*> secondTextures;
   std::vector<int> materialFlags;
+  // Per material, the path its texture was looked for at (empty: none). The field model looks
+  // up material settings by its file name and finds second layers and frames beside it.
+  std::vector<std::string> texturePaths;
   std::shared_ptr<d3dx::Mesh> skinSource;
   DWORD attributeRangeCount = 0;
   std::vector<d3dx::AttributeRange> attributeTable;
@@ -42,7 +45,7 @@ struct D3DMesh : d3dx::MeshContainer {
 
   // Copies the loader's materials (ambient = diffuse), splits "texture#name.ext" texture
   // names into texture and material name, and loads the textures from beside `folder`
-  // (else beside the container's folder path); a material keeps the path of its texture.
+  // (else beside the container's folder path), keeping each texture's path.
   HRESULT SetupMaterials(const char* folder, const d3dx::XMaterial* materials, DWORD count);
   // A deep copy registered as a new container; textures are shared. Null on failure.
   D3DMesh* Clone() const;
