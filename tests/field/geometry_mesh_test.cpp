@@ -250,6 +250,14 @@ TEST(FieldMeshGeometry, NormalsAndTangentsFromTheFaces) {
     ExpectVector(at(5, 32), c.rightTangent);
     ExpectVector(at(3, 44), {0, 0, 1});
   }
+  // A face spanning the whole texture keeps its tangents when wrapping (v runs 0 to 1 here).
+  std::shared_ptr<d3dx::Mesh> whole;
+  ASSERT_EQ(mesh->CloneMesh(0, decl.data(), &whole), S_OK);
+  ASSERT_EQ(d3dx::ComputeTangent(whole.get(), 0, true), S_OK);
+  D3DXVECTOR3 binormal;
+  std::memcpy(&binormal.x, whole->VertexBytes() + 3 * whole->GetNumBytesPerVertex() + 44, 12);
+  ExpectVector(binormal, {0, 0, 1});
+
   // A mesh without normals cannot take computed normals.
   std::shared_ptr<d3dx::Mesh> bare;
   ASSERT_EQ(d3dx::Mesh::CreateFVF(1, 3, 0, D3DFVF_XYZ, &bare), S_OK);

@@ -206,9 +206,14 @@ HRESULT ComputeTangent(Mesh* mesh, DWORD texStage, bool wrap) {
       std::memcpy(&t[k], locked.vertex(c[k]) + uv + 4, sizeof(float));
     }
     const Vector3 e1 = Sub(p[1], p[0]), e2 = Sub(p[2], p[0]);
-    const float s1 = delta(s[1] - s[0]), s2 = delta(s[2] - s[0]);
-    const float t1 = delta(t[1] - t[0]), t2 = delta(t[2] - t[0]);
-    const float r = s1 * t2 - s2 * t1;
+    float s1 = delta(s[1] - s[0]), s2 = delta(s[2] - s[0]);
+    float t1 = delta(t[1] - t[0]), t2 = delta(t[2] - t[0]);
+    float r = s1 * t2 - s2 * t1;
+    // A face that spans the whole texture (0 to 1) is not a seam: wrapping would fold it flat.
+    if (std::fabs(r) < kEpsilon && wrap) {
+      s1 = s[1] - s[0], s2 = s[2] - s[0], t1 = t[1] - t[0], t2 = t[2] - t[0];
+      r = s1 * t2 - s2 * t1;
+    }
     if (std::fabs(r) < kEpsilon) continue;
     const Vector3 tu((e1.x * t2 - e2.x * t1) / r, (e1.y * t2 - e2.y * t1) / r, (e1.z * t2 - e2.z * t1) / r);
     const Vector3 tv((e2.x * s1 - e1.x * s2) / r, (e2.y * s1 - e1.y * s2) / r, (e2.z * s1 - e1.z * s2) / r);

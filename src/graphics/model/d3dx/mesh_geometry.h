@@ -30,7 +30,8 @@ HRESULT IntersectSubset(Mesh* mesh, DWORD attribute, const Vector3& origin, cons
 HRESULT ComputeNormals(Mesh* mesh);
 // Tangents and binormals (usage index 0) from texture coordinate set `texStage`, per vertex
 // the normalised sum over its faces; with `wrap` coordinates that jump by more than half
-// wrap around. D3DERR_INVALIDCALL when an element is missing.
+// wrap around (unless that folds the face flat, as a face spanning the whole texture would).
+// D3DERR_INVALIDCALL when an element is missing.
 HRESULT ComputeTangent(Mesh* mesh, DWORD texStage, bool wrap);
 
 }  // namespace d3dx
