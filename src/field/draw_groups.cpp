@@ -2,8 +2,6 @@
 
 #include <cmath>
 
-#include "core/log.h"
-#include "field/field_render_state.h"
 #include "graphics/d3d_application.h"
 
 namespace {
@@ -11,11 +9,6 @@ namespace {
 IDirect3DDevice9* Device() { return g_d3dApp ? g_d3dApp->device : nullptr; }
 
 }  // namespace
-
-int RenderFieldPass(CFieldMap* map) {
-  (void)map;
-  return 1;
-}
 
 D3DXMATRIX TextureScrollMatrix(DWORD stage, const FieldScroll& scroll, double t, bool animated) {
   const double k = scroll.period == 0 ? t

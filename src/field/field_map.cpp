@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
-#include "core/log.h"
+#include "field/field_model.h"
 #include "field/field_render_state.h"
+#include "graphics/mb_text.h"
 
 CFieldMap::CFieldMap() {
   FieldRenderState& state = GetFieldRenderState();
@@ -12,6 +13,8 @@ CFieldMap::CFieldMap() {
 }
 
 CFieldMap::~CFieldMap() {
+  if (model) model->Release();
+  model = nullptr;
   FieldRenderState& state = GetFieldRenderState();
   state.maps.erase(std::remove(state.maps.begin(), state.maps.end(), this), state.maps.end());
   if (state.maps.empty()) state.ReleaseDeviceObjects();
@@ -23,13 +26,15 @@ int CFieldMap::Release() {
   return left;
 }
 
-CModel* CFieldMap::LoadFromFile(const char* path, CXFileExtend*, void*, const D3DXMATRIX*, bool) {
-  LogPrint("%s: %s", "CFieldMap::LoadFromFile", path ? path : "(NULL)");
-  return nullptr;
+bool CFieldMap::HasModelFile(const char* file) const {
+  if (!file || !model || !model->object) return false;
+  return MbEqualIgnoringCase(MbFileNamePart(model->object->name.c_str()), MbFileNamePart(file)) ||
+         MbEqualIgnoringCase(MbFileNamePart(model->object->path.c_str()), MbFileNamePart(file));
 }
 
 CFieldMap* FindFieldMapByModelFile(const char* file) {
-  (void)file;
+  for (CFieldMap* map : GetFieldRenderState().maps)
+    if (map->HasModelFile(file)) return map;
   return nullptr;
 }
 

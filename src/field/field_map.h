@@ -30,6 +30,9 @@ class CFieldMap {
   CModel* LoadFromFile(const char* path, CXFileExtend* extend, void* value, const D3DXMATRIX* matrix,
                        bool privateCopy);
 
+  // Whether the map's model was loaded from a file of that name (folders and case ignored).
+  bool HasModelFile(const char* file) const;
+
   int refCount = 1;
   CModel* model = nullptr;
   std::string name;

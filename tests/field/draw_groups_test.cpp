@@ -1,0 +1,93 @@
+// The order of a field pass: groups, their states, the hook after each group, skipped groups.
+#include "field/draw_groups.h"
+#include "field/field_map_fixture.h"
+
+namespace {
+
+using Events = std::vector<std::string>;
+
+// One quad per blend kind named in the extension file, m0 … m6.
+const char kKinds[] =
+    "@material m0 @blend none\n"
+    "@material m1 @blend copy\n"
+    "@material m2 @blend copya\n"
+    "@material m3 @blend add0\n"
+    "@material m4 @blend sub\n"
+    "@material m5 @blend alpha\n"
+    "@material m6 @blend alpha3\n";
+
+std::vector<QuadSpec> Quads(int n) {
+  std::vector<QuadSpec> quads;
+  for (int i = 0; i < n; ++i) quads.push_back({static_cast<float>(i) * 0.1f - 0.3f, 0, static_cast<float>(i)});
+  return quads;
+}
+
+TEST_F(FieldMapTest, GroupsAreDrawnInPassOrderWithTheHookAfterEach) {
+  CFieldMap* map = LoadMap(Quads(7), kKinds);
+  InstallHook();
+  GetFieldRenderState().passId = field_pass::kMain;
+  EXPECT_EQ(RenderFieldPass(map), 1);
+  const Events expected = {"H32", "M1", "H1", "M2", "M2", "H5", "H8", "M3", "H12", "H6", "M4", "H14",
+                           "M5",  "M5", "H9", "H10", "H13", "M6", "M6", "H11"};
+  EXPECT_EQ(Sequence(), expected);
+  // The states each kind met.
+  auto draw = [&](const char* what, int nth) {
+    for (const FieldEvent& e : events_)
+      if (e.what == what && nth-- == 0) return e;
+    ADD_FAILURE() << what;
+    return FieldEvent{};
+  };
+  EXPECT_EQ(draw("M1", 0).src, static_cast<DWORD>(D3DBLEND_ONE));
+  EXPECT_EQ(draw("M1", 0).dest, static_cast<DWORD>(D3DBLEND_ZERO));
+  EXPECT_EQ(draw("M1", 0).cull, static_cast<DWORD>(D3DCULL_CCW));
+  EXPECT_EQ(draw("M2", 0).dest, static_cast<DWORD>(D3DBLEND_ONE));  // depth only first
+  EXPECT_EQ(draw("M2", 1).dest, static_cast<DWORD>(D3DBLEND_INVSRCALPHA));
+  EXPECT_EQ(draw("M3", 0).dest, static_cast<DWORD>(D3DBLEND_ONE));
+  EXPECT_EQ(draw("M3", 0).src, static_cast<DWORD>(D3DBLEND_SRCALPHA));
+  EXPECT_EQ(draw("M4", 0).src, static_cast<DWORD>(D3DBLEND_ZERO));
+  EXPECT_EQ(draw("M4", 0).dest, static_cast<DWORD>(D3DBLEND_INVSRCCOLOR));
+  EXPECT_EQ(draw("M5", 0).zWrite, 0u);
+  EXPECT_EQ(draw("M5", 0).cull, static_cast<DWORD>(D3DCULL_CW));  // far side first
+  EXPECT_EQ(draw("M5", 1).cull, static_cast<DWORD>(D3DCULL_CCW));
+}
+
+TEST_F(FieldMapTest, TheReflectionPassMirrorsCullingAndLeavesReflectorsOut) {
+  CFieldMap* map = LoadMap(Quads(3), "@material m0 @blend copy\n@material m1 @blend copy @reflect\n"
+                                     "@material m2 @blend copy @reflect_caster 0\n");
+  const bool shaders = GetFieldRenderState().features & field_feature::kReflect;
+  GetFieldRenderState().passId = field_pass::kReflection;
+  EXPECT_EQ(RenderFieldPass(map), 1);
+  // Only m0 is drawn in the reflection: m1 reflects (when the device keeps the bit; else it
+  // is an ordinary subset), m2 is never reflected.
+  const Events expected = shaders ? Events{"M0"} : Events{"M0", "M1"};
+  EXPECT_EQ(Sequence(), expected);
+  EXPECT_EQ(events_[0].cull, static_cast<DWORD>(D3DCULL_CW));
+  events_.clear();
+  GetFieldRenderState().passId = field_pass::kMain;
+  RenderFieldPass(map);
+  EXPECT_EQ(Sequence(), (Events{"M0", "M1", "M2"}));
+}
+
+TEST_F(FieldMapTest, AHookReturningZeroStopsThePass) {
+  CFieldMap* map = LoadMap(Quads(7), kKinds);
+  InstallHook(1);
+  EXPECT_EQ(RenderFieldPass(map), 0);
+  EXPECT_EQ(Sequence(), (Events{"H32", "M1", "H1"}));
+  events_.clear();
+  InstallHook(32);
+  EXPECT_EQ(RenderFieldPass(map), 0);
+  EXPECT_EQ(Sequence(), (Events{"H32"}));
+}
+
+TEST_F(FieldMapTest, SkippedGroupsAreNotDrawnButTheirHooksStillRun) {
+  CFieldMap* map = LoadMap(Quads(7), kKinds);
+  InstallHook();
+  GetFieldRenderState().skipGroup[1] = 1;  // groups 1 to 4 and 7
+  GetFieldRenderState().skipGroup[9] = 1;
+  EXPECT_EQ(RenderFieldPass(map), 1);
+  const Events expected = {"H32", "H1", "H5", "H8", "M3", "H12", "H6", "M4", "H14", "H9", "H10", "H13",
+                           "M6",  "M6", "H11"};
+  EXPECT_EQ(Sequence(), expected);
+}
+
+}  // namespace

@@ -1,0 +1,75 @@
+// A field map drawn through the device: one opaque subset's pixels, and the shadow a caster
+// throws on a receiver through the shadow map's effect.
+#include "field/draw_groups.h"
+#include "field/field_map_fixture.h"
+#include "field/field_map_setup.h"
+#include "field/shadow_map.h"
+#include "graphics/d3d_effect.h"
+
+namespace {
+
+class FieldMapPixelTest : public FieldMapTest {
+ protected:
+  void SetUp() override {
+    FieldMapTest::SetUp();
+    InstallModelServices();  // real drawing
+    device->SetRenderState(D3DRS_LIGHTING, FALSE);
+    device->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+    SetFieldDeviceAbilitiesForTest(&abilities_);
+  }
+  void TearDown() override {
+    SetFieldDeviceAbilitiesForTest(nullptr);
+    FieldMapTest::TearDown();
+  }
+  FieldDeviceAbilities abilities_{true, true, false};
+};
+
+TEST_F(FieldMapPixelTest, AnOpaqueSubsetCoversItsQuad) {
+  // A white opaque quad at z 1 (distance 5), two units wide.
+  CFieldMap* map = LoadMap({{0, 0, 1}}, "@material m0 @blend copy\n", "map.x", {1.0f});
+  GetFieldRenderState().passId = field_pass::kMain;
+  ASSERT_EQ(RenderFieldPass(map), 1);
+  // The quad spans x, y in [-1, 1] at distance 5 with a 90 degree view: pixels 32 +- 6.4.
+  EXPECT_EQ(Pixel(32, 32), 0xFFFFFFFFu);
+  EXPECT_EQ(Pixel(27, 27), 0xFFFFFFFFu);
+  EXPECT_EQ(Pixel(20, 32), 0xFF000000u);
+  EXPECT_EQ(Pixel(32, 45), 0xFF000000u);
+}
+
+TEST_F(FieldMapPixelTest, ACasterDarkensTheReceiverBehindItByTheDensity) {
+  // Receiver: a large quad at z 2; caster: a unit quad at z 0 that only casts.
+  std::vector<QuadSpec> quads = {{0, 0, 2}, {0, 0, 0}};
+  CFieldMap* map = LoadMap(quads, "@material m0 @blend copy @caster 0\n@material m1 @blend copy @receiver 0\n",
+                           "map.x", {3.0f, 0.5f});
+  FieldRenderState& state = GetFieldRenderState();
+  auto* shadow = new CShadowMap;
+  ASSERT_EQ(D3D_LoadEffect(&shadow->effect, (std::string(VOSTREL_SOURCE_DIR) + "/content/shader/ShadowMap.fx").c_str()),
+            S_OK);
+  ASSERT_EQ(shadow->Create(256), S_OK);
+  shadow->GrowReceiverBounds(map->model);
+  shadow->density = 0.7f;
+  shadow->bias = 0.002f;
+  state.shadowMap = shadow;
+  D3DLIGHT9 light{};
+  light.Type = D3DLIGHT_DIRECTIONAL;
+  light.Direction = {1, 1, 1};
+  light.Diffuse = {1, 1, 1, 1};
+  device->SetLight(0, &light);
+  device->LightEnable(0, TRUE);
+  state.passId = field_pass::kMain;
+  ASSERT_EQ(RenderFieldPass(map), 1);
+  EXPECT_EQ(state.passId, field_pass::kMain);
+  // The caster's shadow falls 2 units up and right of it on the ground at z 2 (distance 6):
+  // around screen (42.7, 21.3). Elsewhere the ground keeps its white.
+  const std::uint32_t shaded = Pixel(43, 21), lit = Pixel(20, 44), caster = Pixel(32, 32);
+  EXPECT_EQ(lit, 0xFFFFFFFFu);
+  EXPECT_EQ(caster, 0xFFFFFFFFu);
+  EXPECT_NEAR(static_cast<int>(shaded & 0xFF), 77, 2) << std::hex << shaded;
+  // The states the shadow passes changed are back.
+  DWORD blend = 0;
+  device->GetRenderState(D3DRS_SRCBLEND, &blend);
+  EXPECT_EQ(blend, static_cast<DWORD>(D3DBLEND_SRCALPHA));
+}
+
+}  // namespace
