@@ -35,6 +35,8 @@ uniform float WaterWave = 0.06;
 uniform float UnderWave = 0.02;
 uniform float HeightScale = 0.03;
 uniform bool ReflectEnable;
+// Off: the device would not light the subset; its colours stand as they are.
+uniform bool LightingEnable = true;
 
 // What the vertex stage hands on (object-space position, frame, colour, coordinates).
 struct Surface {
@@ -67,6 +69,10 @@ vec3 LightVector(int light, int k) {
 void Light(Surface s, vec3 n, out vec3 diffuse, out vec3 specular) {
   diffuse = AmbientColor.rgb;
   specular = vec3(0.0);
+  if (!LightingEnable) {
+    diffuse = vec3(1.0);
+    return;
+  }
   vec3 toEye = normalize(vEyePos.xyz - s.pos);
   for (int i = 0; i < 8; ++i) {
     uint type = floatBitsToUint(LightValue(i, 0));

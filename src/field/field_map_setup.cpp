@@ -216,17 +216,8 @@ FieldDeviceAbilities CurrentFieldDeviceAbilities() {
 void SetFieldDeviceAbilitiesForTest(const FieldDeviceAbilities* abilities) { g_testAbilities = abilities; }
 
 std::string SubsetTexturePath(const D3DMesh* c, DWORD subset) {
-  if (!c || subset >= c->Materials.size() || !c->Materials[subset].HasTexture) return {};
-  std::string file = FileNamePart(c->Materials[subset].TextureFilename);
-  const std::size_t hash = file.find('#');
-  if (hash != std::string::npos) {
-    const std::string after = file.substr(hash + 1);
-    const std::size_t dot = after.rfind('.');
-    file = hash == 0 ? "" : file.substr(0, hash) + (dot == std::string::npos ? "" : after.substr(dot));
-  }
-  if (file.empty()) return {};
-  const std::string base = c->folderPath.value_or("");
-  return base.substr(0, base.size() - FileNamePart(base).size()) + file;
+  if (!c || subset >= c->textures.size() || !c->textures[subset] || !c->textures[subset]->sourcePath) return {};
+  return c->textures[subset]->sourcePath;
 }
 
 std::vector<std::string> AnimationFrameNames(const std::string& texturePath, int frames) {

@@ -162,6 +162,7 @@ HRESULT CNormalMapEffect::SetParameters(D3DTexture* texture, D3DTexture* normalM
                              (ambient & 0xFF) / 255.0f, 0.0f)
                : D3DXVECTOR4(0, 0, 0, 0);
   fx->SetVector("AmbientColor", &ambientColour);
+  fx->SetBool("LightingEnable", lighting);
 
   D3DXMATRIX worldInverse;
   if (!D3DXMatrixInverse(&worldInverse, nullptr, &world)) D3DXMatrixIdentity(&worldInverse);

@@ -91,3 +91,53 @@ TEST_F(FieldMapTest, SkippedGroupsAreNotDrawnButTheirHooksStillRun) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FieldMapTest, CullSettingsAndMirroringChooseTheSidesDrawn) {
+  struct Case {
+    const char* cull;  // the material's "@cull", or "" for none
+    bool mirrorPass, mirroredModel;
+    std::vector<DWORD> culls;  // of the draws, in order
+  } cases[] = {
+      {"", false, false, {D3DCULL_CCW}},
+      {"@cull cw_ccw", false, false, {D3DCULL_CW, D3DCULL_CCW}},
+      {"@cull ccw_cw", false, false, {D3DCULL_CCW, D3DCULL_CW}},
+      {"@cull cw_ccw", true, false, {D3DCULL_CCW, D3DCULL_CW}},   // mirrored pass: sides exchange
+      {"@cull cw_ccw", true, true, {D3DCULL_CW, D3DCULL_CCW}},    // mirrored twice: as they were
+      {"@cull cw", false, true, {D3DCULL_CCW}},                   // a mirrored model turns a set cull
+      {"@cull none", false, true, {D3DCULL_NONE}},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.cull) + (c.mirrorPass ? " mirror pass" : "") + (c.mirroredModel ? " mirrored" : ""));
+    CFieldMap* map = LoadMap({{0, 0, 0}}, std::string("@material m0 ") + c.cull + "\n",
+                             ("cull" + std::to_string(n++) + ".x").c_str());
+    map->model->SetMirrored(c.mirroredModel);
+    D3DMesh* container = static_cast<D3DMesh*>(map->model->object->rootFrame->pMeshContainer);
+    if (!container)
+      container = static_cast<D3DMesh*>(map->model->object->rootFrame->pFrameFirstChild->pMeshContainer);
+    ASSERT_NE(container, nullptr);
+    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
+    events_.clear();
+    ASSERT_EQ(DrawSubsetWithStates(container, &(*container->subsetInfo)[0], c.mirrorPass, c.mirroredModel), S_OK);
+    std::vector<DWORD> culls;
+    for (const FieldEvent& e : events_) culls.push_back(e.cull);
+    EXPECT_EQ(culls, c.culls);
+    DWORD after = 0;
+    device->GetRenderState(D3DRS_CULLMODE, &after);
+    EXPECT_EQ(after, static_cast<DWORD>(D3DCULL_CCW));
+  }
+}
+
+TEST_F(FieldMapTest, ZWriteOnlyDrawsDepthWithoutColour) {
+  CFieldMap* map = LoadMap({{0, 0, 0}}, "@material m0 @blend copya @zwrite only\n");
+  GetFieldRenderState().passId = field_pass::kMain;
+  RenderFieldPass(map);
+  ASSERT_EQ(Sequence(), (std::vector<std::string>{"M0"}));  // no extra depth-only draw
+  EXPECT_EQ(events_[0].src, static_cast<DWORD>(D3DBLEND_ZERO));
+  EXPECT_EQ(events_[0].dest, static_cast<DWORD>(D3DBLEND_ONE));
+  EXPECT_EQ(events_[0].zWrite, 1u);
+}
+
+}  // namespace

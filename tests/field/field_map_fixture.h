@@ -16,6 +16,7 @@
 #include "field/field_render_state.h"
 #include "field/material_extend.h"
 #include "graphics/d3d_camera.h"
+#include "graphics/d3d_texture.h"
 #include "graphics/model/model_services.h"
 #include "platform/debug_output.h"
 
@@ -28,6 +29,18 @@ struct FieldEvent {
 
 class StateRecordingServices : public ModelServices {
  public:
+  // Every texture "loads": a 1 x 1 white picture named by its path (unless `noTextures`).
+  D3DTexture* LoadTexture(const char* path) override {
+    loaded.push_back(path);
+    D3DTexture* t = nullptr;
+    if (noTextures || FAILED(D3D_CreateTexture(&t, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED))) return nullptr;
+    t->texture->AddDirtyRect(nullptr);
+    t->SetName(path);
+    t->sourcePath = D3D_DuplicateString(path);
+    return t;
+  }
+  void AddRefTexture(D3DTexture* t) override { ++t->refCount; }
+  void ReleaseTexture(D3DTexture* t) override { t->Release(); }
   HRESULT SetWorldTransform(const d3dx::Matrix& world) override {
     g_d3dApp->world = world;
     return g_d3dApp->device->SetTransform(D3DTS_WORLD, &world);
@@ -47,6 +60,8 @@ class StateRecordingServices : public ModelServices {
     return S_OK;
   }
   std::vector<FieldEvent>* events = nullptr;
+  std::vector<std::string> loaded;
+  bool noTextures = false;
 };
 
 // Quad i of the model carries material "m<i>" (through the texture name "t#m<i>.png");

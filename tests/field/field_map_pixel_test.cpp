@@ -3,7 +3,9 @@
 #include "field/draw_groups.h"
 #include "field/field_map_fixture.h"
 #include "field/field_map_setup.h"
+#include "field/shader_params.h"
 #include "field/shadow_map.h"
+#include "platform/image/png_file.h"
 #include "graphics/d3d_effect.h"
 
 namespace {
@@ -70,6 +72,30 @@ TEST_F(FieldMapPixelTest, ACasterDarkensTheReceiverBehindItByTheDensity) {
   DWORD blend = 0;
   device->GetRenderState(D3DRS_SRCBLEND, &blend);
   EXPECT_EQ(blend, static_cast<DWORD>(D3DBLEND_SRCALPHA));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FieldMapPixelTest, TheDefaultTechniqueDrawsWhatTheDeviceStagesDraw) {
+  const std::vector<std::uint32_t> picture(4, 0xFF336699u);
+  ASSERT_TRUE(platform::WritePngFile(folder_.File("t.png"), 2, 2, picture.data()));
+  CFieldMap* map = LoadMap({{0, 0, 1}}, "@material m0 @blend copy\n", "map.x", {1.0f});
+  GetFieldRenderState().passId = field_pass::kMain;
+  ASSERT_EQ(RenderFieldPass(map), 1);
+  const std::uint32_t stages = Pixel(32, 32);
+  EXPECT_EQ(stages, 0xFF336699u);
+  auto* holder = new CNormalMapEffect;
+  ASSERT_EQ(holder->Load((std::string(VOSTREL_SOURCE_DIR) + "/content/shader/NormalMap.fx").c_str()), S_OK);
+  GetFieldRenderState().normalMapEffect = holder;
+  holder->SetMatrix("mP", g_d3dApp->projection);  // what the frame's preparation sets
+  device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+  ASSERT_EQ(RenderFieldPass(map), 1);
+  EXPECT_EQ(holder->technique, normal_map_technique::kDefault);
+  EXPECT_EQ(Pixel(32, 32), stages);
+  EXPECT_EQ(Pixel(27, 27), stages);
+  EXPECT_EQ(Pixel(20, 32), 0xFF000000u);
 }
 
 }  // namespace
