@@ -216,8 +216,11 @@ FieldDeviceAbilities CurrentFieldDeviceAbilities() {
 void SetFieldDeviceAbilitiesForTest(const FieldDeviceAbilities* abilities) { g_testAbilities = abilities; }
 
 std::string SubsetTexturePath(const D3DMesh* c, DWORD subset) {
-  if (!c || subset >= c->textures.size() || !c->textures[subset] || !c->textures[subset]->sourcePath) return {};
-  return c->textures[subset]->sourcePath;
+  if (!c) return {};
+  if (subset < c->texturePaths.size() && !c->texturePaths[subset].empty()) return c->texturePaths[subset];
+  if (subset < c->textures.size() && c->textures[subset] && c->textures[subset]->sourcePath)
+    return c->textures[subset]->sourcePath;
+  return {};
 }
 
 std::vector<std::string> AnimationFrameNames(const std::string& texturePath, int frames) {

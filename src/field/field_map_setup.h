@@ -20,7 +20,7 @@ struct FieldDeviceAbilities {
 FieldDeviceAbilities CurrentFieldDeviceAbilities();
 void SetFieldDeviceAbilitiesForTest(const FieldDeviceAbilities* abilities);
 
-// The path the subset's texture was loaded from ("" without a texture).
+// The path the subset's texture was looked for at, loaded or not ("" without a texture).
 std::string SubsetTexturePath(const D3DMesh* container, DWORD subset);
 // The file names of an "@anime" texture's frames: the digits ending the title are the first
 // number and their count the width ("water07.png", 3 -> water07, water08, water09).

@@ -94,7 +94,7 @@ HRESULT CShadowMap::Create(UINT size) {
 
 bool CShadowMap::Fit() {
   IDirect3DDevice9* device = Device();
-  if (!device || !effect || !effect->effect || fitted_) return false;
+  if (!device || !effect || !effect->effect || !shadowTexture || !depthSurface || fitted_) return false;
   D3DXVECTOR3 viewDir = g_d3dApp->lookAt - g_d3dApp->eye;
   D3DXVec3Normalize(&viewDir, &viewDir);
   D3DXVECTOR3 lightDir(light.Direction.x, light.Direction.y, light.Direction.z);
