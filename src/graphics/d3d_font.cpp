@@ -6,6 +6,7 @@
 
 #include "graphics/d3d_object_registry.h"
 #include "platform/gpu/d3dx_texture.h"
+#include "platform/text/glyph_workers.h"
 #include "platform/text/text_font.h"
 
 namespace {

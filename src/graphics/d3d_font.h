@@ -19,6 +19,7 @@
 #include "platform/win_types.h"
 
 namespace platform::text {
+class GlyphBatch;
 class TextFont;
 struct GlyphBitmap;
 }
@@ -111,6 +112,9 @@ class D3DFont {
     int slot;  // the cache slot shown, or -1
   };
   HRESULT FlushQuads();
+  // Starts rendering the text's characters that the glyph cache lacks on the glyph workers
+  // (when there are enough of them to share); CacheGlyph then takes them from there.
+  void RenderAhead(const char* text);
   // The slot the glyph cache gives up next: the first free one, else the one filled longest ago.
   UINT ChooseSlot();
 
@@ -128,6 +132,9 @@ class D3DFont {
   std::vector<PendingQuad> pending_;
   std::vector<D3DTextureQuad> run_;  // consecutive pending quads of one texture
   std::vector<char> slotPending_;
+  // The Draw's characters rendered ahead, and each one's place in that batch by code.
+  std::unique_ptr<platform::text::GlyphBatch> ahead_;
+  std::unordered_map<UINT, std::size_t> aheadIndex_;
   // A glyph was rasterised into the cache since the pending quads last went out.
   bool freshGlyphs_ = false;
 };

@@ -7,6 +7,7 @@
 
 #include "graphics/d3d_font.h"
 #include "graphics/d3d_font_glyph.h"
+#include "platform/text/glyph_workers.h"
 #include "platform/text/text_font.h"
 #include "platform/text_encoding.h"
 
@@ -14,14 +15,13 @@ namespace {
 
 constexpr int kFreshAge = 0x7FFE;
 
-// The character as the text engine gets it: the code's bytes (first byte low) as CP932.
-char32_t CodeToUnicode(UINT code) {
+}  // namespace
+
+char32_t GlyphCodeToUnicode(UINT code) {
   char bytes[3] = {static_cast<char>(code & 0xFF), static_cast<char>((code >> 8) & 0xFF), 0};
   std::u16string wide = platform::Cp932ToUtf16(bytes);
   return wide.empty() ? U'\uFFFD' : static_cast<char32_t>(wide[0]);
 }
-
-}  // namespace
 
 int D3DFont::SlotAge(UINT index) const {
   const std::uint64_t filled = index < slots.size() ? slots[index].cachedAt : 0;
@@ -52,7 +52,11 @@ UINT D3DFont::CacheGlyph(UINT code) {
 
   // The engine leaves a sixth of the em before a string; drawing that far left takes it back.
   platform::text::GlyphCoverage glyph;
-  if (text_->Render(CodeToUnicode(code), -text_->Padding(), 0.0f, &glyph) != platform::text::Status::Ok) return index;
+  auto ahead = ahead_ ? aheadIndex_.find(code) : aheadIndex_.end();
+  const platform::text::Status rendered = ahead != aheadIndex_.end()
+                                              ? ahead_->Take(ahead->second, &glyph)
+                                              : text_->Render(GlyphCodeToUnicode(code), -text_->Padding(), 0.0f, &glyph);
+  if (rendered != platform::text::Status::Ok) return index;
   RECT rect{x, y, x + cellWidth, y + cellHeight};
   D3DLOCKED_RECT locked;
   if (!cache->texture || FAILED(cache->texture->LockRect(0, &locked, &rect, 0))) return index;

@@ -5,6 +5,9 @@
 #include "core/log.h"
 #include "core/result_names.h"
 #include "graphics/d3d_font.h"
+#include "graphics/d3d_font_glyph.h"
+#include "platform/text/glyph_workers.h"
+#include "platform/text/text_font.h"
 
 namespace {
 
@@ -57,7 +60,52 @@ constexpr std::size_t kFreshQuadsPerDraw = 160;
 
 bool IsSheetCharacter(unsigned char c) { return c >= kFirstSheetCharacter && c <= kLastSheetCharacter; }
 
+// Fewer new glyphs than this are rendered where they are drawn: waking workers would cost more.
+constexpr std::size_t kAheadAtLeast = 8;
+
 }  // namespace
+
+void D3DFont::RenderAhead(const char* text) {
+  ahead_.reset();
+  aheadIndex_.clear();
+  if (!text_ || !cache || slots.empty() || platform::text::GlyphWorkerCount() == 0) return;
+  // The characters Draw takes from the glyph cache, read by its rules, that are not there now.
+  std::vector<UINT> codes;
+  auto want = [&](UINT code) {
+    auto found = slotOfCode_.find(code);
+    if (found != slotOfCode_.end() && SlotAge(found->second)) return;
+    if (aheadIndex_.emplace(code, codes.size()).second) codes.push_back(code);
+  };
+  for (const char* p = text; *p;) {
+    auto c = static_cast<unsigned char>(*p);
+    if (c == '[' || c == '{') {
+      DWORD value;
+      bool empty;
+      p = ReadTag(p + 1, &value, &empty);
+      continue;
+    }
+    if (c == '\\') {
+      ++p;
+      c = static_cast<unsigned char>(*p);
+      if (!c) break;
+    }
+    if (IsLead(c) && p[1]) {
+      if (IsShiftJis()) want(c | (static_cast<UINT>(static_cast<unsigned char>(p[1])) << 8));
+      p += 2;
+      continue;
+    }
+    ++p;
+    if ((IsSheetCharacter(c) && !sheet) || (c >= 0x80 && !IsSheetCharacter(c) && IsShiftJis())) want(c);
+  }
+  if (codes.size() < kAheadAtLeast) {
+    aheadIndex_.clear();
+    return;
+  }
+  std::vector<char32_t> characters;
+  characters.reserve(codes.size());
+  for (UINT code : codes) characters.push_back(GlyphCodeToUnicode(code));
+  ahead_ = platform::text::GlyphBatch::Start(*text_, std::move(characters), -text_->Padding(), 0.0f);
+}
 
 HRESULT D3DFont::FlushQuads() {
   // Consecutive quads of one texture go to the device as one draw.
@@ -146,6 +194,15 @@ HRESULT D3DFont::Draw(int x, int y, const D3DXVECTOR2* offsets, UINT offsetCount
   clip_[0] = clip_[1] = 0;
   clip_[2] = static_cast<float>(desc.Width);
   clip_[3] = static_cast<float>(desc.Height);
+  // New glyphs of the text are rendered on the glyph workers meanwhile; the batch goes with the Draw.
+  RenderAhead(text);
+  struct AheadEnd {
+    D3DFont* font;
+    ~AheadEnd() {
+      font->ahead_.reset();
+      font->aheadIndex_.clear();
+    }
+  } aheadEnd{this};
 
   D3DCOLOR current = colour;
   D3DCOLOR iconColour = (flags & D3DFONT_GREYICONS) ? ColorToGrey(current) : current | 0x00FFFFFFu;

@@ -11,6 +11,10 @@ namespace platform::text {
 struct GlyphCoverage;
 }
 
+// The character of a glyph-cache code (its bytes as they stand in the text, the first in the
+// low byte) as the text engine gets it: CP932 to Unicode.
+char32_t GlyphCodeToUnicode(UINT code);
+
 // The texel for one RGB565 pixel (16-bit formats use the low half).
 std::uint32_t GlyphTexel(D3DFORMAT format, std::uint16_t pixel);
 

@@ -314,6 +314,35 @@ TEST_F(FontTest, APageRasterisedWhileDrawnLooksAsDrawnFromAFullCache) {
   EXPECT_EQ(Region(0, 0, 352, 176), cold);
 }
 
+TEST_F(FontTest, APageRenderedAheadOnWorkersLooksAsOneRenderedGlyphByGlyph) {
+  // 60 new kanji with markup, escapes and half-width kana among them: one Draw renders them
+  // on the glyph workers; a font filled one character per Draw renders each where drawn.
+  ResizeBackBuffer(352, 128);
+  std::string page;
+  for (int i = 0, trail = 0x9F; i < 60; ++i, ++trail) {
+    page += static_cast<char>(0x88);
+    page += static_cast<char>(trail);
+    if (i % 15 == 14) page += "\r\n";
+    if (i == 20) page += "[ff8080]\\[";
+    if (i == 40) page += Sjis("ｱｲｳ[]");
+  }
+  D3DFont* ahead = MakeFont(gothic_, 512);
+  ASSERT_EQ(Draw(ahead, 0, 0, page.c_str()), S_OK);
+  auto rendered = Region(0, 0, 352, 128);
+  EXPECT_GT(Lit(0, 60, 352, 20), 200);
+  D3DFont* single = MakeFont(Record("ＭＳ ゴシック", 20, 0, FW_BOLD, SHIFTJIS_CHARSET, ANTIALIASED_QUALITY), 1024);
+  ASSERT_NE(single, ahead);
+  for (const char* p = page.c_str(); *p;) {
+    const auto c = static_cast<unsigned char>(*p);
+    const std::size_t n = ((c >= 0x81 && c <= 0x9F) || c >= 0xE0) && p[1] ? 2 : 1;
+    ASSERT_EQ(Draw(single, 0, 0, std::string(p, n).c_str()), S_OK);
+    p += n;
+  }
+  device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+  ASSERT_EQ(Draw(single, 0, 0, page.c_str()), S_OK);
+  EXPECT_EQ(Region(0, 0, 352, 128), rendered);
+}
+
 TEST_F(FontTest, HalfWidthKanaDrawFromTheCacheInHalfCells) {
   D3DFont* font = MakeFont(gothic_);
   ASSERT_EQ(Draw(font, 0, 0, Sjis("ｱｲｳ")), S_OK);

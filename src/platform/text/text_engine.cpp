@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "platform/text/freetype_library.h"
+#include "platform/text/glyph_workers.h"
 
 namespace platform::text {
 
@@ -67,6 +68,7 @@ Status StartEngine() {
 }
 
 void StopEngine() {
+  StopGlyphWorkers();
   std::lock_guard guard(EngineLock());
   Running().reset();
 }

@@ -8,6 +8,7 @@
 
 #include "platform/text/font_alias.h"
 #include "platform/text/freetype_library.h"
+#include "platform/text/glyph_render.h"
 #include "platform/text_encoding.h"
 
 namespace platform::text {
@@ -41,6 +42,47 @@ void Compose(GlyphBitmap& target, int x, int y, unsigned c) {
 
 }  // namespace
 
+Status LoadGlyph(FT_Face face, char32_t c, const RenderStyle& style, bool render, float* advance, bool* ink) {
+  FT_UInt index = FT_Get_Char_Index(face, c);
+  FT_Int32 flags = FT_LOAD_NO_BITMAP | (style.antialias ? FT_LOAD_TARGET_NORMAL : FT_LOAD_TARGET_MONO);
+  if (FT_Load_Glyph(face, index, flags) != 0) return Status::GenericError;
+  FT_GlyphSlot slot = face->glyph;
+  if (slot->format != FT_GLYPH_FORMAT_OUTLINE) return Status::NotTrueTypeFont;
+  if (style.syntheticItalic) {
+    FT_Matrix shear{0x10000, 0x0366A, 0, 0x10000};  // about 12 degrees, like an oblique style
+    FT_Outline_Transform(&slot->outline, &shear);
+  }
+  *advance = static_cast<float>(slot->advance.x) / 64.0f;
+  if (style.syntheticBold) {
+    FT_Outline_EmboldenXY(&slot->outline, kBoldWidening, 0);
+    *advance += static_cast<float>(kBoldWidening) / 64.0f;
+  }
+  *ink = slot->outline.n_contours > 0;
+  if (render && *ink &&
+      FT_Render_Glyph(slot, style.antialias ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO) != 0)
+    return Status::GenericError;
+  return Status::Ok;
+}
+
+Status RenderGlyph(FT_Face face, char32_t c, const RenderStyle& style, float x, float y, GlyphCoverage* out) {
+  *out = GlyphCoverage{};
+  float advance = 0;
+  bool ink = false;
+  Status s = LoadGlyph(face, c, style, true, &advance, &ink);
+  if (s != Status::Ok || !ink) return s;
+  const FT_GlyphSlot slot = face->glyph;
+  const FT_Bitmap& bitmap = slot->bitmap;
+  const float padding = static_cast<float>(style.em) / 6.0f;
+  out->left = static_cast<int>(std::floor(x + padding + 0.5f)) + slot->bitmap_left;
+  out->top = static_cast<int>(std::floor(y + style.ascent + 0.5f)) - slot->bitmap_top;
+  out->width = static_cast<int>(bitmap.width);
+  out->height = static_cast<int>(bitmap.rows);
+  out->pitch = bitmap.pitch;
+  out->oneBit = bitmap.pixel_mode == FT_PIXEL_MODE_MONO;
+  out->rows = bitmap.buffer;
+  return Status::Ok;
+}
+
 std::unique_ptr<TextFont> TextFont::Create(const FontRequest& request, Status* status) {
   auto fail = [&](Status s) {
     if (status) *status = s;
@@ -73,6 +115,8 @@ std::unique_ptr<TextFont> TextFont::Create(const FontRequest& request, Status* s
   font->syntheticItalic_ = request.italic && !resolved.italicFace;
   font->antialias_ = request.antialias;
   font->family_ = resolved.family;
+  font->style_ = RenderStyle{resolved.file, resolved.index, request.em, font->ascent_, font->syntheticBold_,
+                             font->syntheticItalic_, request.antialias};
   if (status) *status = Status::Ok;
   return font;
 }
@@ -82,26 +126,7 @@ TextFont::~TextFont() = default;
 bool TextFont::HasGlyph(char32_t c) const { return FT_Get_Char_Index(impl_->face, c) != 0; }
 
 Status TextFont::Load(char32_t c, bool render, Loaded* out) {
-  FT_Face face = impl_->face;
-  FT_UInt index = FT_Get_Char_Index(face, c);
-  FT_Int32 flags = FT_LOAD_NO_BITMAP | (antialias_ ? FT_LOAD_TARGET_NORMAL : FT_LOAD_TARGET_MONO);
-  if (FT_Load_Glyph(face, index, flags) != 0) return Status::GenericError;
-  FT_GlyphSlot slot = face->glyph;
-  if (slot->format != FT_GLYPH_FORMAT_OUTLINE) return Status::NotTrueTypeFont;
-  if (syntheticItalic_) {
-    FT_Matrix shear{0x10000, 0x0366A, 0, 0x10000};  // about 12 degrees, like an oblique style
-    FT_Outline_Transform(&slot->outline, &shear);
-  }
-  out->advance = static_cast<float>(slot->advance.x) / 64.0f;
-  if (syntheticBold_) {
-    FT_Outline_EmboldenXY(&slot->outline, kBoldWidening, 0);
-    out->advance += static_cast<float>(kBoldWidening) / 64.0f;
-  }
-  out->ink = slot->outline.n_contours > 0;
-  if (render && out->ink &&
-      FT_Render_Glyph(slot, antialias_ ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO) != 0)
-    return Status::GenericError;
-  return Status::Ok;
+  return LoadGlyph(impl_->face, c, style_, render, &out->advance, &out->ink);
 }
 
 Status TextFont::MeasureRange(char32_t c, TextBox* box) {
@@ -129,20 +154,7 @@ Status TextFont::MeasureAdvance(char32_t c, float* advance) {
 }
 
 Status TextFont::Render(char32_t c, float x, float y, GlyphCoverage* out) {
-  *out = GlyphCoverage{};
-  Loaded glyph;
-  Status s = Load(c, true, &glyph);
-  if (s != Status::Ok || !glyph.ink) return s;
-  const FT_GlyphSlot slot = impl_->face->glyph;
-  const FT_Bitmap& bitmap = slot->bitmap;
-  out->left = static_cast<int>(std::floor(x + Padding() + 0.5f)) + slot->bitmap_left;
-  out->top = static_cast<int>(std::floor(y + ascent_ + 0.5f)) - slot->bitmap_top;
-  out->width = static_cast<int>(bitmap.width);
-  out->height = static_cast<int>(bitmap.rows);
-  out->pitch = bitmap.pitch;
-  out->oneBit = bitmap.pixel_mode == FT_PIXEL_MODE_MONO;
-  out->rows = bitmap.buffer;
-  return Status::Ok;
+  return RenderGlyph(impl_->face, c, style_, x, y, out);
 }
 
 Status TextFont::Draw(char32_t c, float x, float y, GlyphBitmap& target) {

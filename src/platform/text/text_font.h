@@ -47,6 +47,18 @@ struct GlyphCoverage {
   }
 };
 
+// What decides how a font's characters rasterise: any face opened from the same file at
+// the same size and drawn with these rules gives the same coverage (see glyph_workers.h).
+struct RenderStyle {
+  std::string file;
+  int index = 0;  // the face within the file
+  int em = 0;
+  float ascent = 0;
+  bool syntheticBold = false;
+  bool syntheticItalic = false;
+  bool antialias = true;
+};
+
 class TextFont {
  public:
   static std::unique_ptr<TextFont> Create(const FontRequest& request, Status* status);
@@ -69,6 +81,7 @@ class TextFont {
   Status Render(char32_t c, float x, float y, GlyphCoverage* out);
 
   float Padding() const { return em_ / 6.0f; }
+  const RenderStyle& Style() const { return style_; }
   float LineHeight() const { return lineHeight_; }
   const std::string& Family() const { return family_; }
   bool HasGlyph(char32_t c) const;
@@ -80,6 +93,7 @@ class TextFont {
     bool ink = false;
   };
   Status Load(char32_t c, bool render, Loaded* out);
+  RenderStyle style_;
 
   struct Impl;
   std::unique_ptr<Impl> impl_;
