@@ -6,6 +6,9 @@
 
 #include "framework/enumeratable.h"
 
+// The field settings record the environment modifiers change (owned by the field scenes).
+struct SFieldMapInfo;
+
 namespace velmora::advancer {
 
 extern std::uint32_t advancable_modified;
@@ -89,8 +92,12 @@ namespace velmora::field {
 
 extern std::uint32_t environment_modifier_modified;
 
-// Members of a field scene's environment; their operations belong to the field renderables.
-class environment_modifier_t : public enumeratable::enumeratable_t<&environment_modifier_modified> {};
+// Members of a field scene's environment: each frame, in priority order, they change the
+// copy of the field settings about to be applied (the field renderables run the pass).
+class environment_modifier_t : public enumeratable::enumeratable_t<&environment_modifier_modified> {
+ public:
+  virtual void modify(SFieldMapInfo& settings) = 0;
+};
 
 using environment_modifiers_t = enumeratable::enumeratables_t<environment_modifier_t>;
 
