@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "field/field_map_info.h"
 #include "platform/gpu/d3dx_math.h"
 #include "platform/win_types.h"
 
@@ -50,7 +51,6 @@ constexpr DWORD kShadowReceive = 0x20000000;  // added while the receivers are d
 using FieldDrawHook = int (*)(int group, DWORD passId, CFieldMap* map);
 
 constexpr int kFieldDrawGroups = 16;
-constexpr float kFieldFloatMax = 3.4028235e38f;
 
 struct FieldRenderState {
   std::vector<CFieldMap*> maps;  // live maps in creation order; the first is the default
