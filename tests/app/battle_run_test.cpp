@@ -328,7 +328,8 @@ TEST(BattleRun, AnAttackAndAnItemGoThroughTheirListsAndTheTargetToTheActions) {
 // second unit's weapon reaches three: its framing puts the reach's last column on the
 // left edge, which with the field's turned camera lifts the first row's nearest enemy
 // above the top of the screen, so the glided pointer rests outside the grid; the down key
-// puts it on an enemy cell within reach, and Return gives the attack there.
+// twice puts it on the enemy in the first column's last row, and Return gives the attack
+// there. Both attacks hurt their enemy.
 constexpr const char* kTwoAttacks[] = {
     "240 key RETURN down", "241 key RETURN up",
     "252 key RETURN down", "253 key RETURN up",
@@ -337,6 +338,7 @@ constexpr const char* kTwoAttacks[] = {
     "330 key RETURN down", "331 key RETURN up",
     "342 key RETURN down", "343 key RETURN up",
     "354 key RETURN down", "355 key RETURN up",
+    "375 key DOWN down", "376 key DOWN up",
     "385 key DOWN down", "386 key DOWN up",
     "400 key RETURN down", "401 key RETURN up",
 };
@@ -349,7 +351,10 @@ TEST(BattleRun, TwoAttacksInOneTurnTheSecondAimedWithTheKeys) {
   ASSERT_EQ(turn.Status(), 0) << turn.Err();
   const std::string log = turn.Log();
   EXPECT_EQ(FirstMissing(log, {"battle: run\ttrue\r\n", "battle log: " + Cp932(u"味方ターン 1") + "\r\n",
-                               "pc_command: 2 commands 1:0x", " 1:0x", "battle log: " + Cp932(u"敵ターン 1") + "\r\n"}),
+                               "pc_command: 2 commands 1:0x12101001 1:0x12113001\r\n",
+                               // Ari's sword (12) on the first enemy, Mina's weapon attack (9) on the third.
+                               "battle pop: 110 12\r\n", "battle damage: unit 257 ", "battle pop: 110 9\r\n",
+                               "battle damage: unit 257 ", "battle log: " + Cp932(u"敵ターン 1") + "\r\n"}),
             "")
       << log;
   EXPECT_EQ(log.find("error"), std::string::npos) << log;

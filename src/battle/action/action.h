@@ -1,7 +1,7 @@
 // One action of a side's turn as the enemy think hands it on: the acting unit, a copy of the
 // skill row, the seed of its random outcome, the target cell with the row's area and the
-// confusion flag (the execution then picks the real target). Resolving and presenting the
-// actions belong to the battle actions; until they exist both leave the list as it is.
+// automatic and confusion flags. Until the battle actions exist, resolving only aims the
+// automatic actions and presenting does the least that lets a battle go on.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +23,7 @@ struct action_t {
   std::uint32_t seed = 0;
   areal_grid_t target{};
   bool confused = false;
+  bool automatic = false;  // aimed when the turn is resolved (auto battle, confusion)
 };
 using action_list_t = std::vector<action_t>;
 
