@@ -255,7 +255,11 @@ class EngineServices final : public StartupServices {
     hooks.translate_accelerator = [accelerators](const MSG& msg) {
       return TranslateAcceleratorA(msg.hwnd, accelerators, &msg) != 0;
     };
-    if (::RunMessageLoop(hooks)) {
+    const bool ended_normally = ::RunMessageLoop(hooks);
+    // The capture is the last presented frame: it is read before the scenario's reset, whose
+    // teardown (the battle's release among it) may still draw into the back buffer.
+    WriteCapture();
+    if (ended_normally) {
       g_Settings.SafetyQuit = 0;
       WriteDwordSetting("SafetyQuit");
     }
@@ -283,7 +287,7 @@ class EngineServices final : public StartupServices {
     // The movie draws through the device and plays through the sound device.
     CloseMovie();
     ShutdownInput();
-    WriteCapture();
+    WriteCapture();  // a run that never reached the loop: whatever the device holds
     SetFrameHost(nullptr);
     // Menus hold device textures and fonts.
     CSelectMenu::DeleteAll();
@@ -318,9 +322,12 @@ class EngineServices final : public StartupServices {
     }
   }
 
+  // Writes the --capture picture once.
   static void WriteCapture() {
+    static bool written = false;
     const std::string& path = CurrentCommandLine().capture;
-    if (path.empty() || !g_d3dApp || !g_d3dApp->HasDevice()) return;
+    if (written || path.empty() || !g_d3dApp || !g_d3dApp->HasDevice()) return;
+    written = true;
     std::vector<std::uint32_t> pixels;
     int w = 0, h = 0;
     if (!g_d3dApp->ReadBackBuffer(pixels, &w, &h) || !platform::WritePngFile(path, w, h, pixels.data()))

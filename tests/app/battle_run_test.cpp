@@ -430,6 +430,7 @@ constexpr const char* kSecondBattleWon[] = {
 // frames, and Return at 1120 reads the fifth page.
 constexpr int kPageDismissals[] = {1010, 1030, 1050};
 constexpr int kFramesToPageFive = 1150;
+constexpr int kPageShownFrame = 1000;  // the first page stands
 
 TEST(BattleRun, ASecondBattleIsWonAndItsResultPagesAreDismissedByKeyMouseOrPad) {
   struct Case {
@@ -466,7 +467,48 @@ TEST(BattleRun, ASecondBattleIsWonAndItsResultPagesAreDismissedByKeyMouseOrPad) 
     out.close();
     runs.push_back({run, "--frames " + std::to_string(kFramesToPageFive) + " --input " + input.string()});
   }
+  // One more run stops while the first page stands, and its last frame is captured.
+  const GameRun shown = MakeRun(scratch.path() / "shown");
+  const auto shown_input = WriteInput(scratch.path() / "shown.txt", kAutoBattle);
+  {
+    std::ofstream out(shown_input, std::ios::app);
+    for (const char* line : kSecondBattleWon) out << line << "\n";
+  }
+  const auto capture = scratch.path() / "page.png";
+  runs.push_back({shown, "--frames " + std::to_string(kPageShownFrame) + " --input " + shown_input.string() +
+                             " --capture " + capture.string()});
   RunAll(runs);
+  runs.pop_back();
+
+  // The growth page in the middle of the screen: its frame's blue edges and the white text of
+  // its second row (the first lies under the cursor bar) inside the page's box (312x48 at
+  // 356,264 with its edges), and nothing of it in a band around the box.
+  ASSERT_EQ(shown.Status(), 0) << shown.Err();
+  ASSERT_NE(shown.Log().find("battle result: " + Cp932(u"ミナは経験値4を得た")), std::string::npos) << shown.Log();
+  int w = 0, h = 0;
+  std::vector<std::uint32_t> pixels;
+  ASSERT_TRUE(platform::ReadPngFile(capture.string(), &w, &h, &pixels));
+  ASSERT_EQ(w, 1024);
+  ASSERT_EQ(h, 576);
+  int frame_blue = 0, row_white = 0, outside = 0;
+  for (int y = 214; y < 364; ++y)
+    for (int x = 306; x < 720; ++x) {
+      const std::uint32_t p = pixels[static_cast<std::size_t>(y) * w + x];
+      const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+      const bool blue = b > 0x40 && b > r + 0x30;
+      const bool white = r > 0xC0 && g > 0xC0 && b > 0xC0;
+      const bool in_page = x >= 346 && x < 680 && y >= 254 && y < 324;
+      const bool in_second_row = x >= 356 && x < 668 && y >= 290 && y < 314;
+      if (in_page) {
+        frame_blue += blue && !in_second_row;
+        row_white += white && in_second_row;
+      } else {
+        outside += blue || white;
+      }
+    }
+  EXPECT_GT(frame_blue, 1500);
+  EXPECT_GT(row_white, 300);
+  EXPECT_LT(outside, 100);
 
   for (std::size_t i = 0; i < runs.size(); ++i) {
     const Case& c = cases[i];
