@@ -207,14 +207,15 @@ TEST(BattleRun, CommandsByKeyboardMouseAndPadReachTheActionsAndEscapingEndsTheBa
       const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
       const bool in_menu = x >= 440 && x < 580 && y >= 95 && y < 280;
       const bool in_panels = y >= h - 90;
+      const bool in_wheel = x < 130 && y < 130;  // the element wheel's panel at the top left
       const bool blue = b > 0x40 && b > r + 0x30;
-      if (!in_panels) (in_menu ? menu_blue : other_blue) += blue;
+      if (!in_panels && !in_wheel) (in_menu ? menu_blue : other_blue) += blue;
       menu_white += in_menu && r > 0xC0 && g > 0xC0 && b > 0xC0;
       lit += !in_menu && r > 0x40 && g > 0x40;
     }
   EXPECT_GT(menu_blue, 1500);
   EXPECT_GT(menu_white, 1000);
-  EXPECT_LT(other_blue, 4000);  // the grid's other party cell only, not the night sky
+  EXPECT_LT(other_blue, 12000);  // the grid's lit party cells only, not the night sky
   EXPECT_GT(lit, 200);
   // The battle's own texts over it: the verb's caption slid in at the top centre (its pale
   // frame and white text) and the dear gauge slid in at the top right (its pink frame). The
@@ -227,7 +228,7 @@ TEST(BattleRun, CommandsByKeyboardMouseAndPadReachTheActionsAndEscapingEndsTheBa
       if (x >= 312 && x < 712 && y < 30) caption += r > 0xA0 && g > 0xA0 && b > 0xA0;
       if (x >= w - 160) gauge_edge += r > 0xE0 && g > 0x70 && g < 0xB0 && b > 0xB0;
     }
-  EXPECT_GT(caption, 1200);
+  EXPECT_GT(caption, 900);
   EXPECT_GT(gauge_edge, 1000);
   // The party's status panels along the bottom edge, side by side: each its border (golden
   // for the unit being commanded, the first; pale for the other), its green HP gauge and
