@@ -106,8 +106,9 @@ constexpr int kFramesToTheEscape = 800;
 constexpr int kVerbMenuFrame = 250;  // the verb menu stands over the battle
 
 // Auto battle by keyboard: the fifth verb, then yes above the question's no. The party
-// then fights on its own; its attacks do no harm yet, so the enemies win in their second
-// turn, "show_result" runs and Return reads the last page.
+// then fights on its own, its attacks aimed at the nearest enemy as each turn is resolved,
+// but the enemies are stronger: Ari falls in their second turn and Mina in their fifth
+// (about frame 950), "show_result" runs and Return reads the last page.
 constexpr const char* kAutoBattle[] = {
     "240 key RETURN down", "241 key RETURN up",
     "250 key DOWN down", "251 key DOWN up", "256 key DOWN down", "257 key DOWN up",
@@ -115,9 +116,9 @@ constexpr const char* kAutoBattle[] = {
     "276 key RETURN down", "277 key RETURN up",
     "286 key UP down", "287 key UP up",
     "292 key RETURN down", "293 key RETURN up",
-    "700 key RETURN down", "701 key RETURN up",
+    "1040 key RETURN down", "1041 key RETURN up",
 };
-constexpr int kFramesToTheDefeat = 740;
+constexpr int kFramesToTheDefeat = 1080;
 
 template <std::size_t N>
 std::filesystem::path WriteInput(const std::filesystem::path& path, const char* const (&battle)[N]) {
@@ -168,25 +169,33 @@ TEST(BattleRun, CommandsByKeyboardMouseAndPadReachTheActionsAndEscapingEndsTheBa
   EXPECT_EQ(log.find("error"), std::string::npos) << log;
   EXPECT_EQ(log.find("btPortImpl"), std::string::npos) << log;
 
-  // Auto battle: the first turn's commands are automatic, and so are the second turn's,
-  // given without a screen; the enemies decide the battle and "show_result" runs once.
+  // Auto battle: every turn's commands are automatic, given without a screen, and aimed as
+  // the turn is resolved: Mina's weapon (9) and Ari's sword (12) hurt the first enemy in the
+  // first turn. The enemies' attacks pop their damage up over the party (18 each in their
+  // first turn) and make it flinch; Ari falls in their second turn (30 HP), Mina in their
+  // fifth (22 HP), and "show_result" runs once with the defeat.
   const std::string autolog = automatic.Log();
-  // Automatic commands (verb -1) with each unit's default action.
   const std::string automatic_turn = "pc_command: 2 commands -1:0x";
-  EXPECT_EQ(FirstMissing(autolog, {"battle: run\ttrue\r\n", automatic_turn, "battle log: " + Cp932(u"敵ターン 1") + "\r\n",
+  const auto turn = [](const char16_t* side, int n) {
+    return "battle log: " + Cp932(side) + " " + std::to_string(n) + "\r\n";
+  };
+  EXPECT_EQ(FirstMissing(autolog, {"battle: run\ttrue\r\n", turn(u"味方ターン", 1),
+                                   "pc_command: 2 commands -1:0x12113001 -1:0x12101001\r\n",
+                                   "battle pop: 110 9\r\n", "battle damage: unit 257 ", "battle pop: 110 12\r\n",
+                                   "battle damage: unit 257 ", turn(u"敵ターン", 1), "battle pop: 110 18\r\n",
+                                   "battle damage: unit 1 ", "battle pop: 110 18\r\n", "battle damage: unit 2 ",
                                    // An enemy's think in charge mode announces its charge.
                                    "battle log: [ff8e8e]" + Cp932(u"スライム[]は力を溜めている") + "\r\n",
-                                   automatic_turn, "battle log: " + Cp932(u"敵ターン 2") + "\r\n",
+                                   turn(u"味方ターン", 2), automatic_turn, "battle pop: 110 ", "battle damage: unit 257 ",
+                                   turn(u"敵ターン", 2), "battle damage: unit 1 ", turn(u"味方ターン", 3),
+                                   "pc_command: 1 commands -1:0x12113001\r\n", "battle damage: unit 257 ",
+                                   turn(u"敵ターン", 5), "battle damage: unit 2 ",
                                    "battle log: " + Cp932(u"全滅した……") + "\r\n", "battle: result\t-1\r\n",
                                    "battle: over\t-1\r\n", "start: after the battle\t-1\r\n", "start: page 4 read\r\n"}),
             "")
       << autolog;
   EXPECT_EQ(autolog.find("battle: result", autolog.find("battle: result") + 1), std::string::npos) << autolog;
-  // The enemies' attacks pop their damage up over the party and make it flinch with a red flash.
-  const std::size_t enemy_turn = autolog.find("battle log: " + Cp932(u"敵ターン 1"));
-  const std::size_t popped = autolog.find("battle pop: 110 ", enemy_turn);
-  EXPECT_NE(popped, std::string::npos) << autolog;
-  EXPECT_NE(autolog.find("battle damage: unit ", popped), std::string::npos) << autolog;
+  EXPECT_EQ(autolog.find(turn(u"味方ターン", 6)), std::string::npos) << autolog;
   EXPECT_EQ(autolog.find("error"), std::string::npos) << autolog;
 
   // The verb menu over the battle: its dark blue frame and white labels in the middle of
@@ -416,22 +425,22 @@ TEST(BattleRun, TheTypedWinEndsTheBattleWonOnlyWithTheDeveloperSetting) {
 // until the right key puts it on the slime. The two hits (12 and 18) beat its 20 HP in the
 // party's first turn: the victory is settled and the result pages open.
 constexpr const char* kSecondBattleWon[] = {
-    "780 key RETURN down", "781 key RETURN up",
-    "792 key RETURN down", "793 key RETURN up",
-    "804 key RETURN down", "805 key RETURN up",
-    "840 key RETURN down", "841 key RETURN up",
-    "870 key RETURN down", "871 key RETURN up",
-    "876 key DOWN down", "877 key DOWN up",
-    "884 key RETURN down", "885 key RETURN up",
-    "896 key RETURN down", "897 key RETURN up",
-    "925 key RIGHT down", "926 key RIGHT up",
-    "940 key RETURN down", "941 key RETURN up",
+    "1120 key RETURN down", "1121 key RETURN up",
+    "1132 key RETURN down", "1133 key RETURN up",
+    "1144 key RETURN down", "1145 key RETURN up",
+    "1180 key RETURN down", "1181 key RETURN up",
+    "1210 key RETURN down", "1211 key RETURN up",
+    "1216 key DOWN down", "1217 key DOWN up",
+    "1224 key RETURN down", "1225 key RETURN up",
+    "1236 key RETURN down", "1237 key RETURN up",
+    "1265 key RIGHT down", "1266 key RIGHT up",
+    "1280 key RETURN down", "1281 key RETURN up",
 };
-// The first result page stands from about frame 982; the pages are dismissed at these
-// frames, and Return at 1120 reads the fifth page.
-constexpr int kPageDismissals[] = {1010, 1030, 1050};
-constexpr int kFramesToPageFive = 1150;
-constexpr int kPageShownFrame = 1000;  // the first page stands
+// The first result page stands from about frame 1322; the pages are dismissed at these
+// frames, and Return at 1460 reads the fifth page.
+constexpr int kPageDismissals[] = {1350, 1370, 1390};
+constexpr int kFramesToPageFive = 1490;
+constexpr int kPageShownFrame = 1340;  // the first page stands
 
 TEST(BattleRun, ASecondBattleIsWonAndItsResultPagesAreDismissedByKeyMouseOrPad) {
   struct Case {
@@ -456,7 +465,7 @@ TEST(BattleRun, ASecondBattleIsWonAndItsResultPagesAreDismissedByKeyMouseOrPad) 
     std::ofstream out(input, std::ios::app);
     for (const char* line : kSecondBattleWon) out << line << "\n";
     // The pointer rests over the middle of the screen, where the pages stand.
-    out << "1000 mouse move -2000 -2000\n1001 mouse move 512 288\n";
+    out << "1340 mouse move -2000 -2000\n1341 mouse move 512 288\n";
     for (int frame : kPageDismissals) {
       char line[64];
       std::snprintf(line, sizeof line, c.press, frame);
@@ -464,7 +473,7 @@ TEST(BattleRun, ASecondBattleIsWonAndItsResultPagesAreDismissedByKeyMouseOrPad) 
       std::snprintf(line, sizeof line, c.release, frame + 1);
       out << line << "\n";
     }
-    if (c.closes) out << "1120 key RETURN down\n1121 key RETURN up\n";
+    if (c.closes) out << "1460 key RETURN down\n1461 key RETURN up\n";
     out.close();
     runs.push_back({run, "--frames " + std::to_string(kFramesToPageFive) + " --input " + input.string()});
   }
@@ -539,7 +548,9 @@ TEST(BattleRun, ASecondBattleIsWonAndItsResultPagesAreDismissedByKeyMouseOrPad) 
       // reached level 2, and the scenario reads its fifth page.
       EXPECT_EQ(FirstMissing(log, {"battle result: " + Cp932(u"ミナは経験値4を得た") + "\r\n",
                                    "battle result: " + Cp932(u"5ゴールドを手に入れた") + "\r\n",
-                                   "battle result: " + Cp932(u"傷薬を2個手に入れた") + "\r\n",
+                                   "battle result: " + Cp932(u"鉄くずを手に入れた") + "\r\n",
+                                   "battle result: " + Cp932(u"傷薬を3個手に入れた") + "\r\n",
+                                   "battle result: " + Cp932(u"毒消しを手に入れた") + "\r\n",
                                    "battle: result\t1\r\n", "battle: second over\t1\t2\t",
                                    "start: after the second battle\t1\r\n", "start: page 5 read\r\n"}),
                 "")

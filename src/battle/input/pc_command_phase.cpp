@@ -458,6 +458,9 @@ void pc_command_phase_t::leave() {
       a.target.cell = c->target;
       a.target.area = c->area;
       a.confused = c->automatic && c->subject && is_confused(*c->subject);
+      // Commands the phase gave without a target are aimed when the turn is resolved; the
+      // confused unit's self skill keeps its own cell.
+      a.automatic = c->automatic && c->target.x == 0;
       actions.push_back(std::move(a));
     }
     resolve_actions(system, actions, 1, interrupt);

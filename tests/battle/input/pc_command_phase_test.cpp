@@ -124,6 +124,48 @@ TEST_F(CommandPhase, LeavingBuildsTheActionsWithConfusedCommandsSettled) {
     if (c->automatic) EXPECT_EQ(c->verb, 1);
 }
 
+// The phase's own commands carry no target: their actions are aimed when the turn is
+// resolved (at the enemy in reach). A given command keeps its cell, and so does a confused
+// unit's self skill, which is aimed at its own cell.
+TEST_F(CommandPhase, AutomaticCommandsAreAimedWhenTheTurnIsResolved) {
+  battle_->automatic = true;
+  auto a = add_unit(1, 0), b = add_unit(1, 1);
+  add_unit(2, 0);
+  begin();
+  ASSERT_EQ(phase_->commands.size(), 2u);
+  phase_->leave();
+  ASSERT_EQ(phase_->actions.size(), 2u);
+  for (const action_t& act : phase_->actions) {
+    EXPECT_TRUE(act.automatic);
+    EXPECT_EQ(act.target.cell, grid_t({1, 0}));  // the enemy's cell
+  }
+
+  battle_->automatic = false;
+  auto confused = add_unit(1, 2, true);
+  bool self_skill = false, default_row = false;
+  for (int turn = 0; turn < 64 && !(self_skill && default_row); ++turn) {
+    phase_ = std::make_shared<pc_command_phase_t>(*battle_);
+    begin();
+    give(a);
+    phase_->commands.back()->target = {1, 0};
+    phase_->leave();
+    for (const action_t& act : phase_->actions) {
+      if (act.subject == a) {
+        EXPECT_FALSE(act.automatic);
+      } else if (act.row.id == 0x6200005) {
+        self_skill = true;
+        EXPECT_FALSE(act.automatic);
+        EXPECT_EQ(act.target.cell, grid_t({-1, 2}));  // its own cell
+      } else if (act.subject == confused) {
+        default_row = true;
+        EXPECT_TRUE(act.automatic);
+      }
+    }
+  }
+  EXPECT_TRUE(self_skill);
+  EXPECT_TRUE(default_row);
+}
+
 TEST_F(CommandPhase, ReservedItemsCountEveryCommandUsingThem) {
   auto a = add_unit(1, 0), b = add_unit(1, 1), c = add_unit(1, 2);
   begin();
