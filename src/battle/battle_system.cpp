@@ -50,7 +50,7 @@ std::int32_t round_ratio(std::int32_t count, std::int32_t sum) {
 system_t::system_t(const velmora::initialize_t& init)
     : core_t(&scene),
       mode(mode_of(init)),
-      scene(mode == 2),
+      scene(nullptr, mode == 2),
       party(party_of(init)),
       grid_holder(std::make_shared<grid_manager_t>()),
       unit_holder(std::make_shared<unit_manager_t>()),
@@ -70,6 +70,11 @@ system_t::system_t(const velmora::initialize_t& init)
   advancables.add(conditions_drawer);
   advancables.add(std::static_pointer_cast<advancer::advancable_t>(unit_holder));
   advancables.add(std::static_pointer_cast<advancer::advancable_t>(log_drawer));
+  // The field scene advances the map's animated models and its debug camera.
+  advancables.add(std::static_pointer_cast<advancer::advancable_t>(scene.self));
+  // The overlay shows the field camera while the battle lives.
+  scene_watch =
+      add_watch([this](basic_string_t<char>& line) { line = basic_string_t<char>(scene.camera_line().c_str()); });
   scene.drawables().add(grid_holder);
   scene.drawables().add(unit_holder);
   scene.drawables().add(conditions_drawer);
@@ -82,6 +87,7 @@ system_t::system_t(const velmora::initialize_t& init)
 
 system_t::~system_t() {
   dying = 1;
+  remove_watch(scene_watch);
   shown_ids().clear();
   settle_rewards();
   if ((state_word & kEnded) && (state_word & (kRunning | kDrawn))) capture_screen("battle", 1.0f, 0);

@@ -144,6 +144,8 @@ class system_t : private static_info_preloader_t<common_static_info_t>,
   // camera is set back at once on the view without the offset.
   void escape_camera(bool success, float offset_x, double duration) override;
   void escape_camera_back(bool success) override;
+  // The escape's run-off moves the scene's ground strip on.
+  void shift_scenery(float offset_x) override { scene.shift_scenery(offset_x); }
   camera_setting_t escape_view;
   // The priority camera: one unit's timeline owns the camera while it holds it. Acquiring it
   // for another unit first makes the request that waited; releasing it makes the waiting
@@ -234,6 +236,7 @@ class system_t : private static_info_preloader_t<common_static_info_t>,
 
   std::int32_t mode;
   battle::renderables_t scene;
+  int scene_watch = 0;  // the overlay's camera line
   std::shared_ptr<user_data_t> party;
   std::shared_ptr<grid_manager_t> grid_holder;
   std::shared_ptr<unit_manager_t> unit_holder;

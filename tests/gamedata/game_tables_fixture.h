@@ -29,14 +29,18 @@ class GameTablesFixture : public FilesFixture {
     velmora::clear_bt_text();
   }
 
-  // Copies the demo's staged tables into the program folder; false when they are not built.
+  // Copies the demo's staged tables and field maps (the battle loads its field's map) into
+  // the program folder; false when they are not built.
   bool PutDemoTables() const {
-    const std::filesystem::path staged = std::filesystem::path(VOSTREL_BINARY_DIR) / "content-stage" / "data";
-    if (!std::filesystem::exists(staged / "btRace.dat")) return false;
-    std::filesystem::create_directories(std::filesystem::path(Game()) / "data");
-    for (const auto& entry : std::filesystem::directory_iterator(staged))
-      std::filesystem::copy_file(entry.path(), std::filesystem::path(Game()) / "data" / entry.path().filename(),
-                                 std::filesystem::copy_options::overwrite_existing);
+    const std::filesystem::path staged = std::filesystem::path(VOSTREL_BINARY_DIR) / "content-stage";
+    if (!std::filesystem::exists(staged / "data" / "btRace.dat")) return false;
+    for (const char* part : {"data", "mesh/map"}) {
+      if (!std::filesystem::exists(staged / part)) continue;
+      std::filesystem::create_directories(std::filesystem::path(Game()) / part);
+      for (const auto& entry : std::filesystem::directory_iterator(staged / part))
+        std::filesystem::copy_file(entry.path(), std::filesystem::path(Game()) / part / entry.path().filename(),
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
     return true;
   }
 

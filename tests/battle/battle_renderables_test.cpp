@@ -1,0 +1,72 @@
+// The battle scene over the demo's field "field01": the row's camera over the map's
+// settings, the hidden map model without a background model, the ground strip's copies
+// with their mirroring, and the strip following the camera by whole tiles.
+#include <gtest/gtest.h>
+
+#include "battle/battle_renderables.h"
+#include "field/field_map.h"
+#include "field/field_model.h"
+#include "field/field_scene_fixture.h"
+
+namespace {
+
+class BattleGround : public FieldSceneTest {};
+
+TEST_F(BattleGround, TheRowsCameraTheHiddenMapModelAndTheMirroredStrip) {
+  ResizeBackBuffer(256, 144);
+  velmora::battle::renderables_t scene(nullptr, false);
+  ASSERT_TRUE(scene.load("field01")) << LogText();
+  EXPECT_FLOAT_EQ(scene.stored_camera.yaw, 30 * 0.017453292f);
+  EXPECT_FLOAT_EQ(scene.stored_camera.pitch, 20 * 0.017453292f);
+  EXPECT_FLOAT_EQ(scene.stored_camera.distance, 18.0f);
+  EXPECT_FLOAT_EQ(scene.reference_fog_start, 60.0f);
+  EXPECT_FLOAT_EQ(scene.reference_fog_end, 220.0f);
+  // field01 names no background model: the map's own model is scaled to nothing.
+  ASSERT_TRUE(scene.map && scene.map->model);
+  EXPECT_EQ(scene.map->model->modelMatrix._11, 0.0f);
+  EXPECT_EQ(scene.map->model->modelMatrix._22, 0.0f);
+  // Three copies of the 40-wide ground, at -1, 0 and 1; the odd ones mirrored.
+  ASSERT_EQ(scene.ground.size(), 3u);
+  EXPECT_FLOAT_EQ(scene.tile_width, 40.0f);
+  EXPECT_TRUE(scene.mirror);
+  EXPECT_FALSE(scene.second);
+  const struct {
+    bool mirrored;
+    float x;
+  } at_load[] = {{true, -40}, {false, 0}, {true, 40}};
+  for (int i = 0; i < 3; ++i) {
+    const CModel* model = scene.ground[i]->model;
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->IsMirrored(), at_load[i].mirrored) << i;
+    EXPECT_FLOAT_EQ(model->modelMatrix._41, at_load[i].x) << i;
+    EXPECT_FLOAT_EQ(model->modelMatrix._11, at_load[i].mirrored ? -1.0f : 1.0f) << i;
+  }
+  // The camera 1.5 tiles along: the centre is copy 2 (ties to even), the copies stand at
+  // 1, 2 and 3, the odd ones mirrored; the map model travels with the target.
+  scene.camera.target_x = 60.0f;
+  scene.render_scene();
+  EXPECT_EQ(scene.centre_index, 2);
+  const struct {
+    bool mirrored;
+    float x;
+  } moved[] = {{true, 40}, {false, 80}, {true, 120}};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(scene.ground[i]->model->IsMirrored(), moved[i].mirrored) << i;
+    EXPECT_FLOAT_EQ(scene.ground[i]->model->modelMatrix._41, moved[i].x) << i;
+  }
+  EXPECT_FLOAT_EQ(scene.map->model->modelMatrix._41, 60.0f);
+  scene.camera.target_x = 100.0f;  // 2.5 tiles: still 2
+  scene.render_scene();
+  EXPECT_EQ(scene.centre_index, 2);
+}
+
+TEST_F(BattleGround, AnUnknownOrUnsafeFieldLoadsNothing) {
+  velmora::battle::renderables_t scene(nullptr, false);
+  EXPECT_FALSE(scene.load("nomap"));  // the default row, but no such model
+  EXPECT_FALSE(scene.load("../field01"));
+  EXPECT_FALSE(scene.loaded);
+  EXPECT_TRUE(scene.ground.empty());
+  EXPECT_EQ(scene.map, nullptr);
+}
+
+}  // namespace
