@@ -60,6 +60,36 @@ TEST_F(BattleGround, TheRowsCameraTheHiddenMapModelAndTheMirroredStrip) {
   EXPECT_EQ(scene.centre_index, 2);
 }
 
+TEST_F(BattleGround, TheEscapesRunOffShiftsTheStripByItsDistanceInTheNextFrame) {
+  ResizeBackBuffer(256, 144);
+  velmora::battle::renderables_t scene(nullptr, false);
+  ASSERT_TRUE(scene.load("field01")) << LogText();
+  scene.render_scene();
+  ASSERT_EQ(scene.centre_index, 0);
+  scene.shift_scenery(0.0f);  // no run-off: the strip stays placed
+  EXPECT_EQ(scene.centre_index, 0);
+  // A run of 100 with the camera standing still: the strip's origin moves on by 100, the
+  // copy under the camera is now number round(100 / 40) = 2, and the copies 1, 2 and 3 stand
+  // at i x 40 - 100, the odd ones mirrored.
+  scene.shift_scenery(100.0f);
+  EXPECT_FLOAT_EQ(scene.base, 100.0f);
+  scene.render_scene();
+  EXPECT_EQ(scene.centre_index, 2);
+  const struct {
+    bool mirrored;
+    float x;
+  } shifted[] = {{true, -60}, {false, -20}, {true, 20}};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(scene.ground[i]->model->IsMirrored(), shifted[i].mirrored) << i;
+    EXPECT_FLOAT_EQ(scene.ground[i]->model->modelMatrix._41, shifted[i].x) << i;
+  }
+  // Another 80: 180 / 40 = 4.5 rounds to the even 4, whose copy stands at 4 x 40 - 180.
+  scene.shift_scenery(80.0f);
+  scene.render_scene();
+  EXPECT_EQ(scene.centre_index, 4);
+  EXPECT_FLOAT_EQ(scene.ground[1]->model->modelMatrix._41, -20.0f);
+}
+
 TEST_F(BattleGround, AnUnknownOrUnsafeFieldLoadsNothing) {
   velmora::battle::renderables_t scene(nullptr, false);
   EXPECT_FALSE(scene.load("nomap"));  // the default row, but no such model
