@@ -88,11 +88,16 @@ bool renderables_t::load(const std::string& name) {
   if (!row) return false;
   const field_row_t chosen = *row;
   background.assign(chosen.mesh, strnlen(chosen.mesh, sizeof chosen.mesh));
+  // The view set-up inside the load applies the new map's settings as they were read; the
+  // camera in force of an earlier field must not be written over them.
+  loaded = false;
+  loading_ = true;
   const bool map_loaded = load_map(name.c_str(), [&chosen](SFieldMapInfo& s) {
     if (!std::isnan(chosen.angle1)) s.camera.yaw = chosen.angle1 * kDegree;
     if (!std::isnan(chosen.angle2)) s.camera.pitch = chosen.angle2 * kDegree;
     if (!std::isnan(chosen.distance)) s.camera.distance = chosen.distance;
   });
+  loading_ = false;
   if (!map_loaded) return false;
   field = chosen;
   map_name = name;
@@ -187,7 +192,9 @@ void renderables_t::place_strips() {
 }
 
 void renderables_t::setup_view() {
-  if (loaded) {
+  if (loading_) {
+    field::renderables_t::setup_view();
+  } else if (loaded) {
     SFieldCamera& c = settings.camera;
     c.targetX = camera.target_x, c.targetY = camera.target_y, c.targetZ = camera.target_z;
     c.yaw = camera.yaw, c.pitch = camera.pitch, c.distance = camera.distance;

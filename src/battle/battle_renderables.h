@@ -72,6 +72,7 @@ class renderables_t : public field::renderables_t {
   D3DXVECTOR3 last_target{0, 0, 0};  // an x of the largest float: not seen yet
 
  private:
+  bool loading_ = false;  // inside load's map load
   void place_tile(CFieldMap* copy, bool ground_strip, std::int32_t index);
   void place_strips();
   void release_strips();

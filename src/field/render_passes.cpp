@@ -11,9 +11,11 @@
 #include "field/draw_groups.h"
 #include "field/field_map.h"
 #include "field/field_map_info.h"
+#include "field/field_map_setup.h"
 #include "field/field_model.h"
 #include "field/field_render_state.h"
 #include "field/geometry.h"
+#include "field/material_extend.h"
 #include "field/render_pass_rules.h"
 #include "field/shader_params.h"
 #include "field/shadow_map.h"
@@ -44,12 +46,8 @@ void SetAddress(DWORD u, DWORD v) {
   Device()->SetSamplerState(0, D3DSAMP_ADDRESSV, v);
 }
 
-bool HasStencil() {
-  const D3DFORMAT format = g_d3dApp->Parameters().AutoDepthStencilFormat;
-  return format == D3DFMT_D15S1 || format == D3DFMT_D24S8 || format == D3DFMT_D24X4S4;
-}
 DWORD ClearFlags(bool target) {
-  return (target ? D3DCLEAR_TARGET : 0) | D3DCLEAR_ZBUFFER | (HasStencil() ? D3DCLEAR_STENCIL : 0);
+  return (target ? D3DCLEAR_TARGET : 0) | D3DCLEAR_ZBUFFER | (HasStencilBuffer() ? D3DCLEAR_STENCIL : 0);
 }
 
 // Keeps the target when it has the size, else makes it anew; false when that fails.
@@ -335,10 +333,11 @@ void PrepareFieldTargets(SFieldMapInfo* info, CFieldMap* map) {
 
   using namespace field_feature;
   const bool shaders = g_Settings.ShaderEnable != 0;
-  if (!shaders || !IsPixelShader2Available())
+  const FieldDeviceAbilities abilities = CurrentFieldDeviceAbilities();
+  if (!shaders || !abilities.pixelShader2)
     s.features &= ~(kReflect | kNormalMap | kUnderWater | kShadowDepth | kShadowReceive);
-  if (!shaders || !IsVertexShader2Available()) s.features &= ~(kReflect | kNormalMap | kUnderWater);
-  if (!HasStencil()) s.features &= ~(kPocket | kClip);
+  if (!shaders || !abilities.vertexShader2) s.features &= ~(kReflect | kNormalMap | kUnderWater);
+  if (!abilities.stencil) s.features &= ~(kPocket | kClip);
 
   const FieldTargetSizes sizes = FieldTargetSizesFor(base, g_Settings.ReflectLevel, divisor);
   const bool waterViews = g_Settings.BumpEnable && g_Settings.ReflectLevel > 0;

@@ -90,6 +90,23 @@ TEST_F(BattleGround, TheEscapesRunOffShiftsTheStripByItsDistanceInTheNextFrame) 
   EXPECT_FLOAT_EQ(scene.ground[1]->model->modelMatrix._41, -20.0f);
 }
 
+TEST_F(BattleGround, ALaterLoadTakesTheNewFieldsCameraAndFogNotTheCameraInForce) {
+  ResizeBackBuffer(256, 144);
+  velmora::battle::renderables_t scene(nullptr, false);
+  ASSERT_TRUE(scene.load("field01"));
+  scene.camera.yaw = 2.0f;
+  scene.camera.distance = 90.0f;
+  scene.fog_end = 999.0f;
+  scene.setup_view();  // the moved camera and lifted fog go into the settings
+  ASSERT_FLOAT_EQ(scene.settings.camera.distance, 90.0f);
+  ASSERT_TRUE(scene.load("field01"));
+  EXPECT_FLOAT_EQ(scene.stored_camera.yaw, 30 * 0.017453292f);
+  EXPECT_FLOAT_EQ(scene.stored_camera.distance, 18.0f);
+  EXPECT_FLOAT_EQ(scene.camera.distance, 18.0f);
+  EXPECT_FLOAT_EQ(scene.reference_fog_end, 220.0f);
+  EXPECT_FLOAT_EQ(scene.loaded_settings.camera.distance, 18.0f);
+}
+
 TEST_F(BattleGround, AnUnknownOrUnsafeFieldLoadsNothing) {
   velmora::battle::renderables_t scene(nullptr, false);
   EXPECT_FALSE(scene.load("nomap"));  // the default row, but no such model

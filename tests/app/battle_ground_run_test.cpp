@@ -1,0 +1,86 @@
+// The real program stands the demo battle on its field: the ground of "field01" (grass under
+// the field's light, the far ground fogged toward the grey-blue background colour of its
+// environment file) fills the lower part of the view around the grid, where the frame was
+// black before any field was drawn, and the sky above is the field's background colour.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/scratch_folder.h"
+#include "game_run.h"
+#include "platform/image/png_file.h"
+
+namespace {
+
+// The opening's pages, choice and message box, as the battle runs play them; the battle
+// starts at frame 142 and waits on the command screens from about frame 221.
+constexpr const char* kOpening[] = {
+    "5 mouse move -2000 -2000", "6 mouse move 400 200", "20 mouse left down", "21 mouse left up",
+    "40 key RETURN down",       "41 key RETURN up",     "60 mouse left down", "61 mouse left up",
+    "80 mouse left down",       "81 mouse left up",     "100 mouse left down", "101 mouse left up",
+    "120 mouse move 470 -33",   "140 key RETURN down",  "141 key RETURN up",
+};
+constexpr int kCommandScreenFrame = 232;
+constexpr std::uint32_t kFieldBackground = 0xFF607080u;  // field01_env.txt's "@bg_color 96 112 128"
+
+struct Counts {
+  int band = 0, grass = 0, black = 0;
+};
+
+// The band from y0 to y1 over the whole width: grass is green ahead of red and blue and not
+// dark; black is all three channels nearly 0.
+Counts CountBand(const std::vector<std::uint32_t>& pixels, int w, int y0, int y1) {
+  Counts c;
+  for (int y = y0; y < y1; ++y)
+    for (int x = 0; x < w; ++x) {
+      const std::uint32_t p = pixels[static_cast<std::size_t>(y) * w + x];
+      const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+      ++c.band;
+      c.grass += g > r + 8 && g > b + 8 && g > 0x50;
+      c.black += r < 0x10 && g < 0x10 && b < 0x10;
+    }
+  return c;
+}
+
+TEST(BattleGroundRun, TheDemoBattleStandsOnItsDrawnGroundUnderTheFieldsSky) {
+  ScratchFolder scratch;
+  const std::filesystem::path home = scratch.path() / "ground";
+  GameRun run{home, ""};
+  const auto settings = home / "config/PellumorWorks/Vostrel";
+  std::filesystem::create_directories(settings);
+  std::ofstream(settings / "settings.cfg") << "; test\nVOSTREL-SETTINGS 1\n\n[main]\n\"TextSpeed\"=dword:0000000c\n";
+  const auto input = scratch.path() / "ground.txt";
+  {
+    std::ofstream out(input);
+    for (const char* line : kOpening) out << line << "\n";
+  }
+  const auto capture = scratch.path() / "ground.png";
+  ASSERT_EQ(run.Run("--frames " + std::to_string(kCommandScreenFrame) + " --input " + input.string() + " --capture " +
+                    capture.string()),
+            0)
+      << run.Err();
+  const std::string log = run.Log();
+  EXPECT_NE(log.find("battle: run\ttrue\r\n"), std::string::npos) << log;
+  EXPECT_EQ(log.find("error"), std::string::npos) << log;
+  EXPECT_EQ(log.find("Field map could not be loaded"), std::string::npos) << log;
+
+  int w = 0, h = 0;
+  std::vector<std::uint32_t> pixels;
+  ASSERT_TRUE(platform::ReadPngFile(capture.string(), &w, &h, &pixels));
+  ASSERT_EQ(w, 1024);
+  ASSERT_EQ(h, 576);
+  // Between the grid's far row and the party's status panels the ground covers the view.
+  const Counts lower = CountBand(pixels, w, 300, h - 100);
+  EXPECT_GT(lower.grass, lower.band * 3 / 4) << lower.grass << " of " << lower.band;
+  EXPECT_LT(lower.black, lower.band / 100) << lower.black << " of " << lower.band;
+  // Above the horizon the field's background colour, between the overlay's corner widgets.
+  int sky = 0;
+  for (int x = 0; x < w; ++x) sky += pixels[static_cast<std::size_t>(x)] == kFieldBackground;
+  EXPECT_GT(sky, w / 2) << sky;
+}
+
+}  // namespace
