@@ -5,6 +5,7 @@
 // "show_result" run, and the scenario goes on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -491,8 +492,10 @@ TEST(BattleRun, ASecondBattleIsWonAndItsResultPagesAreDismissedByKeyMouseOrPad) 
   runs.pop_back();
 
   // The growth page in the middle of the screen: its frame's blue edges and the white text of
-  // its second row (the first lies under the cursor bar) inside the page's box (312x48 at
-  // 356,264 with its edges), and nothing of it in a band around the box.
+  // both rows inside the page's box (312x48 at 356,264 with its edges), and nothing of it in
+  // a band around the box. Its lines are no choices: no cursor bar lies on the first row,
+  // whose pulse would stand near its white peak at this frame, so both rows are white text
+  // on the page's dark ground.
   ASSERT_EQ(shown.Status(), 0) << shown.Err();
   ASSERT_NE(shown.Log().find("battle result: " + Cp932(u"ミナは経験値4を得た")), std::string::npos) << shown.Log();
   int w = 0, h = 0;
@@ -500,7 +503,7 @@ TEST(BattleRun, ASecondBattleIsWonAndItsResultPagesAreDismissedByKeyMouseOrPad) 
   ASSERT_TRUE(platform::ReadPngFile(capture.string(), &w, &h, &pixels));
   ASSERT_EQ(w, 1024);
   ASSERT_EQ(h, 576);
-  int frame_blue = 0, row_white = 0, outside = 0;
+  int frame_blue = 0, outside = 0, row_white[2] = {0, 0}, row_dark[2] = {0, 0};
   for (int y = 214; y < 364; ++y)
     for (int x = 306; x < 720; ++x) {
       const std::uint32_t p = pixels[static_cast<std::size_t>(y) * w + x];
@@ -508,16 +511,23 @@ TEST(BattleRun, ASecondBattleIsWonAndItsResultPagesAreDismissedByKeyMouseOrPad) 
       const bool blue = b > 0x40 && b > r + 0x30;
       const bool white = r > 0xC0 && g > 0xC0 && b > 0xC0;
       const bool in_page = x >= 346 && x < 680 && y >= 254 && y < 324;
-      const bool in_second_row = x >= 356 && x < 668 && y >= 290 && y < 314;
+      const int row = x < 356 || x >= 668 ? -1 : y >= 266 && y < 288 ? 0 : y >= 290 && y < 314 ? 1 : -1;
       if (in_page) {
-        frame_blue += blue && !in_second_row;
-        row_white += white && in_second_row;
+        frame_blue += blue && row < 0;
+        if (row >= 0) {
+          row_white[row] += white;
+          row_dark[row] += std::max({r, g, b}) < 0x60;
+        }
       } else {
         outside += blue || white;
       }
     }
   EXPECT_GT(frame_blue, 1500);
-  EXPECT_GT(row_white, 300);
+  for (int row = 0; row < 2; ++row) {
+    EXPECT_GT(row_white[row], 300) << row;   // the text
+    EXPECT_LT(row_white[row], 2500) << row;  // and no white bar
+    EXPECT_GT(row_dark[row], 4000) << row;   // on the dark ground
+  }
   EXPECT_LT(outside, 100);
 
   for (std::size_t i = 0; i < runs.size(); ++i) {

@@ -2,6 +2,7 @@
 // battle's font (each line also goes to the log); deciding on it closes the page.
 #include "battle/result/result_page.h"
 
+#include <cstdint>
 #include <memory>
 
 #include "battle/phase/phase_host.h"
@@ -19,6 +20,10 @@ using menu2::CMenu2;
 using menu2::CMenu2Item;
 using menu2::GridT;
 
+// A line that cannot be chosen: no cursor on it, skipped by the cursor, a decide on it
+// reaches the callback without a cell.
+constexpr std::uint32_t kMessageLine = 0x1A;
+
 class menu_page_t : public result_page_t, public std::enable_shared_from_this<menu_page_t> {
  public:
   void show(const std::vector<std::string>& lines, std::function<void()> closed) override {
@@ -32,11 +37,14 @@ class menu_page_t : public result_page_t, public std::enable_shared_from_this<me
     });
     if (!menu_) return;
     // One line a row, in the menu's one column (adding a cell marks the menu's layout, view
-    // and cursor for update: the message menu's flag bits are no cell flags).
+    // and cursor for update: the message menu's flag bits are no cell flags). The lines are
+    // message lines, not choices: no cursor stops on them, so no pulsing bar washes the first
+    // one out, and a decide anywhere dismisses the page.
     for (const std::string& line : lines) {
-      menu_->AddCell(CMenu2Item(0, line.c_str(), 0, std::string()));
+      menu_->AddCell(CMenu2Item(kMessageLine, line.c_str(), 0, std::string()));
       LogPrint("battle result: %s", line.c_str());
     }
+    menu_->decideWithoutCell = true;
     // The battle's own 20-point font, and the rows wrapping as in the toolkit's message boxes.
     if (auto font = get_font(20)) menu_->SetFont(std::move(font));
     menu_->EnableWrap();
