@@ -80,6 +80,7 @@ system_t::system_t(const velmora::initialize_t& init)
   scene.drawables().add(conditions_drawer);
   scene.drawables().add(std::static_pointer_cast<drawer::drawable_t>(log_drawer));
   effects->attach(effects, advancables, scene.renderables(), scene.scene_drawables, scene.drawables());
+  effect_table.grid = raw_grid;
   reset_mouse_moved();
   // The enemies' memory of their last targets starts afresh with every battle.
   clear_target_history();

@@ -10,6 +10,7 @@
 #include "battle/battle_helpers.h"
 #include "battle/battle_log.h"
 #include "battle/grid/grid_geometry.h"
+#include "battle/grid/grid_manager.h"
 #include "battle/unit/unit.h"
 #include "core/files/file_access.h"
 #include "core/files/resource_path.h"
@@ -131,13 +132,29 @@ void place_ahead(D3DXVECTOR3& selected, const preeffect_step_t& s, const unit_t*
   if (s.f(3) != 0) selected.z += s.f(3);
 }
 
-// One launch-time step: the scale from a unit, the place ahead of the unit, a random offset
-// of the selected position or a random angle or value. Placing between two cells of the
-// unit's box (opcode 31) needs the grid and changes nothing here.
-void apply_launch_step(EffectRequest& r, const preeffect_step_t& s, const unit_t* unit) {
+// Opcode 31: the middle of the world positions of the first and the last cell of the unit's
+// cell box, raised, moved along the facing and in depth as opcode 22 does; without a unit or
+// a grid only the depth offset applies.
+void place_on_box(D3DXVECTOR3& selected, const preeffect_step_t& s, const unit_t* unit, const grid_manager_t* grid) {
+  if (unit && grid) {
+    const box_t& box = unit->get_cell_box();
+    const D3DXVECTOR3 first = grid->cell_to_world({box.x0, box.y0}, false);
+    const D3DXVECTOR3 last = grid->cell_to_world({box.x1, box.y1}, false);
+    const D3DXVECTOR3 middle = (first + last) * 0.5f;
+    selected = middle;
+    selected.y = std::isnan(s.f(4)) ? 0.05f : body_height(*unit) * s.f(4) + middle.y;
+    if (s.f(2) != 0) selected.x += facing_sign(*unit) * s.f(2);
+  }
+  if (s.f(3) != 0) selected.z += s.f(3);
+}
+
+// One launch-time step: the scale from a unit, the place ahead of the unit or on its cells,
+// a random offset of the selected position or a random angle or value.
+void apply_launch_step(EffectRequest& r, const preeffect_step_t& s, const unit_t* unit, const grid_manager_t* grid) {
   D3DXVECTOR3& selected = s.i(1) == 0 ? r.position : r.target;
   switch (s.opcode) {
     case 22: place_ahead(selected, s, unit); break;
+    case 31: place_on_box(selected, s, unit, grid); break;
     case 11: r.scale = unit ? s.f(1) * width(*unit) : s.f(2); break;
     case 13: r.scale = unit ? s.f(1) * body_height(*unit) : s.f(2); break;
     case 15:
@@ -193,9 +210,9 @@ void preeffect_t::launch_between(const std::shared_ptr<unit_t>& actor, const std
     } else if (step.opcode == 21) {
       if (live_target) place_ahead(step.i(1) == 0 ? request.position : request.target, step, live_target);
     } else if (step.opcode == 11 || step.opcode == 13 || step.opcode == 15) {
-      apply_launch_step(request, step, target.get());
+      apply_launch_step(request, step, target.get(), grid);
     } else {
-      apply_launch_step(request, step, actor.get());
+      apply_launch_step(request, step, actor.get(), grid);
     }
   }
   effect::launch_effect(request);
@@ -287,6 +304,7 @@ void preeffect_table_t::compile(preeffect_t& request) {
     done = compiled_.emplace(k, std::move(entry)).first;
   }
   request = done->second;
+  request.grid = grid;
 }
 
 std::shared_ptr<preeffect_t> preeffect_table_t::make_preeffect(std::int32_t n, double value) {

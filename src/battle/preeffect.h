@@ -14,6 +14,7 @@
 
 namespace velmora::battle {
 
+class grid_manager_t;
 class unit_t;
 
 // One step of a key: an opcode and six operands, each an integer or a float by opcode.
@@ -47,6 +48,9 @@ struct preeffect_t {
   D3DXVECTOR3 reference{0, 0, 0};
   std::int32_t grant_id = 0;
   std::int32_t grant_mode = 0;
+  // The grid whose cells opcode 31 places on (the table's grid; none: the step only moves
+  // the depth).
+  const grid_manager_t* grid = nullptr;
 };
 
 // A launch of a preeffect: a copy of the record with position B unset and no steps.
@@ -70,6 +74,8 @@ class preeffect_table_t {
   std::shared_ptr<preeffect_t> make_preeffect(std::int32_t n, double value = 0.0);
 
   bool loaded = false;
+  // The battle's grid, handed to every request the table makes (opcode 31).
+  const grid_manager_t* grid = nullptr;
 
  private:
   void read(const std::uint8_t* data, std::size_t size);

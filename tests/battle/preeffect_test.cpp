@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "battle/grid/grid_manager.h"
 #include "battle/preeffect.h"
 #include "battle/unit/unit.h"
 #include "core/value/binary_value_writer.h"
@@ -286,6 +287,77 @@ TEST_F(PreeffectLaunch, AheadOfTheActorOrTheTargetWhereTheyWillStandInHalfASecon
   }
   EXPECT_EQ(actor->predict_position(0.0), D3DXVECTOR3(-20, 0, 0));  // no time ahead: where it stands
   EXPECT_EQ(actor->position, D3DXVECTOR3(-20, 0, 0));               // a prediction moves nothing
+}
+
+// Opcode 31 places the effect in the middle of the actor's cell box on the battle's grid
+// (the first and the last cell's world positions), raised by the body height times a4
+// (0.05 above the ground when a4 is null), a2 along the actor's facing and a3 in depth;
+// without an actor or a grid only the depth offset applies.
+TEST_F(PreeffectLaunch, OnTheMiddleOfTheActorsCellBox) {
+  writer_t w;
+  auto key = [&](const char* name, int selected, bool null_height) {
+    writer_t steps = w.begin_member_array(name);
+    writer_t s = steps.begin_array();
+    s.write_int(31);
+    s.write_int(selected);
+    s.write_float(1);
+    s.write_float(0.5f);
+    if (null_height)
+      s.write_null();
+    else
+      s.write_float(0.5f);
+  };
+  key("267387904", 0, false);  // 0x0FF00400: position A
+  key("267387905", 0, true);   // height null
+  key("267387906", 1, false);  // position B
+  const std::vector<std::uint8_t> bytes = w.finish();
+  preeffect_table_t table(bytes.data(), bytes.size());
+  grid_manager_t grid{area_table_t{}};
+  grid.setup({3, 4}, 2, 0);
+  table.grid = &grid;
+
+  auto big = Unit(2, D3DXVECTOR3(90, 0, 90), 4);  // a 2 x 2 enemy, standing elsewhere
+  big->box = {10001, 1, 10002, 2};
+  auto party = Unit(1, D3DXVECTOR3(0, 0, 0), 6);
+  party->box = {-1, 2, -1, 2};
+  const D3DXVECTOR3 big_middle =
+      (grid.cell_to_world({10001, 1}, false) + grid.cell_to_world({10002, 2}, false)) * 0.5f;
+  const D3DXVECTOR3 party_cell = grid.cell_to_world({-1, 2}, false);
+  ASSERT_NE(grid.cell_to_world({10001, 1}, false), grid.cell_to_world({10002, 2}, false));
+
+  const struct {
+    const char* name;
+    std::int32_t id;
+    std::shared_ptr<unit_t> actor;
+    bool with_grid;
+    D3DXVECTOR3 at;
+  } cases[] = {
+      {"the box's middle, up by half its height, forward on the enemy side", 0x400, big, true,
+       {big_middle.x + 1, big_middle.y + 2, big_middle.z + 0.5f}},
+      {"one cell, the party facing the other way", 0x400, party, true,
+       {party_cell.x - 1, party_cell.y + 3, party_cell.z + 0.5f}},
+      {"height null: on the ground", 0x401, big, true, {big_middle.x + 1, 0.05f, big_middle.z + 0.5f}},
+      {"without an actor: the depth only", 0x400, nullptr, true, {0, 0, 0.5f}},
+      {"without a grid: the depth only", 0x400, big, false, {0, 0, 0.5f}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetEffects();
+    table.grid = c.with_grid ? &grid : nullptr;
+    table.make_preeffect(c.id)->launch_between(c.actor, nullptr);
+    ASSERT_EQ(Markers().size(), 1u);
+    EXPECT_NEAR(Markers()[0]->position.x, c.at.x, 1e-4);
+    EXPECT_NEAR(Markers()[0]->position.y, c.at.y, 1e-5);
+    EXPECT_NEAR(Markers()[0]->position.z, c.at.z, 1e-4);
+  }
+  // Position B: the request's target takes the place, position A stays.
+  ResetEffects();
+  table.grid = &grid;
+  auto to_b = table.make_preeffect(0x402);
+  to_b->launch_between(big, nullptr);
+  ASSERT_EQ(Markers().size(), 1u);
+  EXPECT_EQ(Markers()[0]->position, D3DXVECTOR3(0, 0, 0));
+  EXPECT_TRUE(std::isnan(to_b->request.target.y));  // restored after the launch
 }
 
 }  // namespace

@@ -40,6 +40,7 @@ TEST_F(BattleUnitEffects, ThePoisonedMemberShowsThePoisonEffectWhenItsDamageIsTa
   Member(2);
   system_t* b = StartDemoBattle();
   ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->effect_table.grid, b->grid());  // its effects can be placed on the grid's cells
   std::shared_ptr<unit_t> poisoned;
   for (const auto& u : b->units()->units())
     if (u->side == 1 && u->conditions.has(10)) poisoned = u;
