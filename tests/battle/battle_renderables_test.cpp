@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "battle/battle_renderables.h"
+#include "battle/battle_port.h"
+#include "battle_fixture.h"
 #include "field/field_map.h"
 #include "field/field_model.h"
 #include "field/field_scene_fixture.h"
@@ -114,6 +116,29 @@ TEST_F(BattleGround, AnUnknownOrUnsafeFieldLoadsNothing) {
   EXPECT_FALSE(scene.loaded);
   EXPECT_TRUE(scene.ground.empty());
   EXPECT_EQ(scene.map, nullptr);
+}
+
+// The running battle: its scene stands on the group's field, the overlay shows the field
+// camera while the battle lives, and the escape's run-off reaches the scene's strip.
+class BattleOnItsField : public BattleFixture {};
+
+TEST_F(BattleOnItsField, TheOverlayShowsTheCameraAndTheRunOffShiftsTheStrip) {
+  using namespace velmora;
+  PutGroup(60, {A(1, "field01"), A(7, 3, 2, A(1, 0, 0)), A(8, A(1, 257))});
+  Member(1);
+  ASSERT_TRUE(battle::port_initialize(60, 1));
+  battle::system_t* b = Battle();
+  ASSERT_NE(b, nullptr);
+  ASSERT_TRUE(b->scene.loaded);
+  ASSERT_EQ(b->scene.ground.size(), 3u);
+  ASSERT_TRUE(b->debug_.gather_lines());
+  bool shown = false;
+  for (const auto& line : b->debug_.lines()) shown |= std::string(line) == b->scene.camera_line();
+  EXPECT_TRUE(shown) << b->scene.camera_line();
+  EXPECT_EQ(b->scene.camera_line().rfind("eye(30,20,18) at(", 0), 0u) << b->scene.camera_line();
+  b->shift_scenery(100.0f);
+  EXPECT_FLOAT_EQ(b->scene.base, 100.0f);
+  EXPECT_EQ(b->scene.centre_index, velmora::battle::renderables_t::kNoCentre);
 }
 
 }  // namespace
