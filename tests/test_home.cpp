@@ -1,4 +1,4 @@
-// Tests never touch the user's own settings and log: before any test runs, the XDG
+// Tests never touch the user's own settings, log and caches: before any test runs, the XDG
 // folders point into the build tree (the settings store and the log read them on first use).
 // Each test process gets a runtime folder of its own, so the game's one-instance lock taken
 // by one test (or by a program it runs) never stops another test running beside it.
@@ -15,6 +15,7 @@ std::string g_runtime;
 const bool g_testHome = [] {
   ::setenv("XDG_CONFIG_HOME", VOSTREL_BINARY_DIR "/test-home/config", 1);
   ::setenv("XDG_DATA_HOME", VOSTREL_BINARY_DIR "/test-home/data", 1);
+  ::setenv("XDG_CACHE_HOME", VOSTREL_BINARY_DIR "/test-home/cache", 1);
   g_runtime = std::string(VOSTREL_BINARY_DIR "/test-home/run/") + std::to_string(::getpid());
   std::error_code ec;
   std::filesystem::create_directories(g_runtime, ec);

@@ -36,6 +36,8 @@ std::string UserConfigFolder() { return BaseFolder("XDG_CONFIG_HOME", "/.config"
 
 std::string UserDataFolder() { return BaseFolder("XDG_DATA_HOME", "/.local/share"); }
 
+std::string UserCacheFolder() { return BaseFolder("XDG_CACHE_HOME", "/.cache"); }
+
 std::string UserDataHome() { return BaseHome("XDG_DATA_HOME", "/.local/share"); }
 
 }  // namespace platform

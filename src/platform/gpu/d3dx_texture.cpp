@@ -1,6 +1,7 @@
 #include "platform/gpu/d3dx_texture.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -152,6 +153,18 @@ HRESULT LoadArgb(IDirect3DSurface9* dst, const RECT* dst_rect, std::vector<std::
   UINT w = static_cast<UINT>(r.right - r.left), h = static_cast<UINT>(r.bottom - r.top);
   // A picture of the rectangle's size is written as it is (resampling would copy it).
   if (sw == w && sh == h && src.size() >= static_cast<std::size_t>(w) * h) return WriteArgb(dst, r, src.data());
+  // 32-bit ARGB is stored as it is (see FromArgb): when the locked rows follow each other,
+  // the picture is resampled straight into the surface, without a second copy of it.
+  D3DSURFACE_DESC d;
+  dst->GetDesc(&d);
+  if (std::endian::native == std::endian::little && (d.Format == D3DFMT_A8R8G8B8 || d.Format == D3DFMT_X8R8G8B8)) {
+    D3DLOCKED_RECT lr;
+    if (FAILED(dst->LockRect(&lr, &r, 0))) return D3DERR_INVALIDCALL;
+    const bool contiguous = lr.Pitch == static_cast<INT>(w * sizeof(std::uint32_t));
+    if (contiguous) Resample(src.data(), sw, sh, static_cast<std::uint32_t*>(lr.pBits), w, h, filter);
+    dst->UnlockRect();
+    if (contiguous) return D3D_OK;
+  }
   // Resampling writes every pixel of its output.
   auto out = std::make_unique_for_overwrite<std::uint32_t[]>(static_cast<std::size_t>(w) * h);
   Resample(src.data(), sw, sh, out.get(), w, h, filter);

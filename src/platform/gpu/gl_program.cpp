@@ -1,5 +1,7 @@
 #include "platform/gpu/gl_program.h"
 
+#include "platform/gpu/gl_program_cache.h"
+
 namespace platform::gpu {
 
 namespace {
@@ -21,6 +23,7 @@ GLuint CompileStage(GLenum kind, const char* source, std::string* log) {
 }  // namespace
 
 GLuint BuildGlProgram(const char* vertex, const char* fragment, std::string* log) {
+  if (GLuint cached = LoadCachedProgram(vertex, fragment)) return cached;
   GLuint vs = CompileStage(GL_VERTEX_SHADER, vertex, log);
   GLuint fs = CompileStage(GL_FRAGMENT_SHADER, fragment, log);
   GLuint program = 0;
@@ -29,6 +32,7 @@ GLuint BuildGlProgram(const char* vertex, const char* fragment, std::string* log
     glAttachShader(program, vs);
     glAttachShader(program, fs);
     glBindFragDataLocation(program, 0, "o_colour");
+    glProgramParameteri(program, GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE);
     glLinkProgram(program);
     GLint ok = 0;
     glGetProgramiv(program, GL_LINK_STATUS, &ok);
@@ -38,6 +42,8 @@ GLuint BuildGlProgram(const char* vertex, const char* fragment, std::string* log
       *log += "link: " + std::string(text);
       glDeleteProgram(program);
       program = 0;
+    } else {
+      StoreCachedProgram(program, vertex, fragment);
     }
   }
   if (vs) glDeleteShader(vs);

@@ -9,7 +9,8 @@
 namespace platform::gpu {
 
 // The linked program, or 0 with the compiler's or linker's messages in *log (prefixed with
-// "vertex: ", "fragment: " or "link: "). The fragment output "o_colour" is colour 0.
+// "vertex: ", "fragment: " or "link: "). The fragment output "o_colour" is colour 0. A
+// program built before (in this run or an earlier one) comes from the program cache.
 GLuint BuildGlProgram(const char* vertex, const char* fragment, std::string* log);
 
 }  // namespace platform::gpu

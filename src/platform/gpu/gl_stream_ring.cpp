@@ -28,9 +28,10 @@ bool StreamRing::Create(GLenum target, std::size_t size) {
   size_ = size & ~std::size_t{1};
   pos_ = 0;
   half_ = 0;
-  // A mapped ring starts at an eighth of its size (made storage is zero-filled by drivers,
-  // which start-up would pay for) and grows when a put or the GPU's pace asks for more.
-  if (HasBufferStorage() && Allocate(std::max<std::size_t>(size_ / 8, 2) & ~std::size_t{1})) return true;
+  // A mapped ring starts at a sixty-fourth of its size (made storage is zero-filled by
+  // drivers, and every fresh page costs start-up a fault; the first frames draw little) and
+  // grows when a put or the GPU's pace asks for more.
+  if (HasBufferStorage() && Allocate(std::max<std::size_t>(size_ / 64, 2) & ~std::size_t{1})) return true;
   glGenBuffers(1, &buffer_);
   glBindBuffer(target_, buffer_);
   live_ = size_;

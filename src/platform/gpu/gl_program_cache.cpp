@@ -1,0 +1,162 @@
+#include "platform/gpu/gl_program_cache.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "platform/xdg_folders.h"
+
+namespace platform::gpu {
+
+namespace {
+
+constexpr char kMagic[4] = {'V', 'G', 'P', 'B'};
+constexpr std::uint32_t kLayout = 1;
+// Larger files are not ours: real program binaries are a few kilobytes.
+constexpr std::size_t kMaxFile = 16u << 20;
+
+const char* GlText(GLenum name) {
+  const auto* text = reinterpret_cast<const char*>(glGetString(name));
+  return text ? text : "";
+}
+
+// What decides whether a binary fits: the driver that made it and both stages' text.
+std::string KeyOf(const char* vertex, const char* fragment) {
+  std::string key = GlText(GL_VENDOR);
+  key += '\n';
+  key += GlText(GL_RENDERER);
+  key += '\n';
+  key += GlText(GL_VERSION);
+  key += '\0';
+  key += vertex;
+  key += '\0';
+  key += fragment;
+  return key;
+}
+
+std::string FileNameOf(const std::string& key) {
+  std::uint64_t h = 1469598103934665603ull;
+  for (unsigned char c : key) h = (h ^ c) * 1099511628211ull;
+  char name[24];
+  std::snprintf(name, sizeof name, "%016llx.bin", static_cast<unsigned long long>(h));
+  return name;
+}
+
+bool FormatSupported(GLenum format) {
+  GLint count = 0;
+  glGetIntegerv(GL_NUM_PROGRAM_BINARY_FORMATS, &count);
+  if (count <= 0) return false;
+  std::vector<GLint> formats(static_cast<std::size_t>(count));
+  glGetIntegerv(GL_PROGRAM_BINARY_FORMATS, formats.data());
+  for (GLint f : formats)
+    if (static_cast<GLenum>(f) == format) return true;
+  return false;
+}
+
+bool ReadFile(const std::string& path, std::vector<char>* bytes) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  bool ok = ::fstat(fd, &st) == 0 && st.st_size > 0 && static_cast<std::size_t>(st.st_size) <= kMaxFile;
+  if (ok) {
+    bytes->resize(static_cast<std::size_t>(st.st_size));
+    std::size_t done = 0;
+    while (ok && done < bytes->size()) {
+      const ssize_t n = ::read(fd, bytes->data() + done, bytes->size() - done);
+      if (n > 0)
+        done += static_cast<std::size_t>(n);
+      else
+        ok = false;
+    }
+  }
+  ::close(fd);
+  return ok;
+}
+
+// Reads the 32-bit value at *at when the bytes hold it, moving *at past it.
+bool Take(const std::vector<char>& bytes, std::size_t* at, std::uint32_t* value) {
+  if (bytes.size() - *at < sizeof *value) return false;
+  std::memcpy(value, bytes.data() + *at, sizeof *value);
+  *at += sizeof *value;
+  return true;
+}
+
+void Put(std::vector<char>* out, std::uint32_t value) {
+  const char* p = reinterpret_cast<const char*>(&value);
+  out->insert(out->end(), p, p + sizeof value);
+}
+
+bool WriteAtomically(const std::string& folder, const std::string& name, const std::vector<char>& bytes) {
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  std::string temp = folder + name + ".XXXXXX";
+  const int fd = ::mkstemp(temp.data());
+  if (fd < 0) return false;
+  std::size_t done = 0;
+  bool ok = true;
+  while (ok && done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n > 0)
+      done += static_cast<std::size_t>(n);
+    else
+      ok = false;
+  }
+  ok = ::close(fd) == 0 && ok;
+  ok = ok && ::rename(temp.c_str(), (folder + name).c_str()) == 0;
+  if (!ok) ::unlink(temp.c_str());
+  return ok;
+}
+
+}  // namespace
+
+std::string ProgramCacheFolder() { return platform::UserCacheFolder() + "programs/"; }
+
+GLuint LoadCachedProgram(const char* vertex, const char* fragment) {
+  const std::string key = KeyOf(vertex, fragment);
+  std::vector<char> bytes;
+  if (!ReadFile(ProgramCacheFolder() + FileNameOf(key), &bytes)) return 0;
+  std::size_t at = sizeof kMagic;
+  std::uint32_t layout = 0, key_size = 0, format = 0, size = 0;
+  if (bytes.size() < at || std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0) return 0;
+  if (!Take(bytes, &at, &layout) || layout != kLayout || !Take(bytes, &at, &key_size)) return 0;
+  if (key_size != key.size() || bytes.size() - at < key_size || key.compare(0, key.size(), bytes.data() + at, key_size) != 0)
+    return 0;
+  at += key_size;
+  if (!Take(bytes, &at, &format) || !Take(bytes, &at, &size) || size == 0 || bytes.size() - at != size) return 0;
+  if (!FormatSupported(format)) return 0;
+  GLuint program = glCreateProgram();
+  glProgramBinary(program, format, bytes.data() + at, static_cast<GLsizei>(size));
+  GLint linked = 0;
+  glGetProgramiv(program, GL_LINK_STATUS, &linked);
+  if (linked) return program;
+  glDeleteProgram(program);
+  return 0;
+}
+
+bool StoreCachedProgram(GLuint program, const char* vertex, const char* fragment) {
+  GLint size = 0;
+  glGetProgramiv(program, GL_PROGRAM_BINARY_LENGTH, &size);
+  if (size <= 0 || static_cast<std::size_t>(size) > kMaxFile) return false;
+  std::vector<char> binary(static_cast<std::size_t>(size));
+  GLsizei written = 0;
+  GLenum format = 0;
+  glGetProgramBinary(program, size, &written, &format, binary.data());
+  if (written <= 0) return false;
+  const std::string key = KeyOf(vertex, fragment);
+  std::vector<char> bytes(kMagic, kMagic + sizeof kMagic);
+  Put(&bytes, kLayout);
+  Put(&bytes, static_cast<std::uint32_t>(key.size()));
+  bytes.insert(bytes.end(), key.begin(), key.end());
+  Put(&bytes, format);
+  Put(&bytes, static_cast<std::uint32_t>(written));
+  bytes.insert(bytes.end(), binary.begin(), binary.begin() + written);
+  return WriteAtomically(ProgramCacheFolder(), FileNameOf(key), bytes);
+}
+
+}  // namespace platform::gpu

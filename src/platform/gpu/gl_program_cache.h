@@ -1,0 +1,31 @@
+// Linked GLSL programs kept on disk between runs, as the driver's own program binaries, in
+// "programs/" under the user's cache folder ($XDG_CACHE_HOME, else ~/.cache, then
+// "PellumorWorks/Vostrel/"). A program built again from the same two stages by the same
+// driver is loaded from its binary instead of being compiled: the driver's GLSL compiler then
+// never starts, which is most of what the first frame's first program costs.
+//
+// A file holds its whole key (driver, version, both stages' text), so a file of another
+// program (a name clash) or of another driver is never taken; a damaged or refused file is
+// ignored and the program compiled and written again. Files are replaced atomically, so runs
+// side by side share the folder safely. Nothing here is needed: without a writable folder or
+// program binaries every program is simply compiled.
+#pragma once
+
+#include <string>
+
+#include "platform/gpu/gl_api.h"
+
+namespace platform::gpu {
+
+// The folder the binaries go to (trailing "/"), from the environment of the moment.
+std::string ProgramCacheFolder();
+
+// A program loaded from its cached binary (linked, ready to use), or 0 when there is none
+// or the driver refuses it.
+GLuint LoadCachedProgram(const char* vertex, const char* fragment);
+
+// Writes the linked `program`'s binary for the two stages it was built from; false when the
+// driver gives no binary or the file cannot be written.
+bool StoreCachedProgram(GLuint program, const char* vertex, const char* fragment);
+
+}  // namespace platform::gpu
