@@ -50,6 +50,29 @@ class keep_alive_t {
   CProcess* p_;
 };
 
+// The bars of the back buffer outside the view. The list is kept while the back buffer and
+// the view stay as they are; a display-mode change builds it anew, so no bar is left over
+// from the old size (it would blacken part of the picture) and no new margin goes uncleared.
+const std::vector<D3DRECT>& letterbox_bars(LONG w, LONG h, const RECT& v) {
+  static struct {
+    LONG w = -1, h = -1;
+    RECT view{};
+    std::vector<D3DRECT> bars;
+  } kept;
+  if (kept.w == w && kept.h == h && kept.view.left == v.left && kept.view.top == v.top &&
+      kept.view.right == v.right && kept.view.bottom == v.bottom)
+    return kept.bars;
+  kept.w = w;
+  kept.h = h;
+  kept.view = v;
+  kept.bars.clear();
+  if (v.left > 0) kept.bars.push_back({0, 0, v.left, h});
+  if (v.top > 0) kept.bars.push_back({0, 0, w, v.top});
+  if (v.right < w) kept.bars.push_back({v.right, 0, w, h});
+  if (v.bottom < h) kept.bars.push_back({0, v.bottom, w, h});
+  return kept.bars;
+}
+
 }  // namespace
 
 core_environment_t& core_environment() {
@@ -208,18 +231,9 @@ void core_t::render_frame() {
   if (device) device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
   if (renderables) renderables->draw();
   if (device) {
-    // The bars outside the view, built once for the run.
-    static const std::vector<D3DRECT> bars = [] {
-      std::vector<D3DRECT> list;
-      const D3DPRESENT_PARAMETERS& pp = g_d3dApp->Parameters();
-      const LONG w = static_cast<LONG>(pp.BackBufferWidth), h = static_cast<LONG>(pp.BackBufferHeight);
-      const RECT v = CurrentView().rect;
-      if (v.left > 0) list.push_back({0, 0, v.left, h});
-      if (v.top > 0) list.push_back({0, 0, w, v.top});
-      if (v.right < w) list.push_back({v.right, 0, w, h});
-      if (v.bottom < h) list.push_back({0, v.bottom, w, h});
-      return list;
-    }();
+    const D3DPRESENT_PARAMETERS& pp = g_d3dApp->Parameters();
+    const std::vector<D3DRECT>& bars =
+        letterbox_bars(static_cast<LONG>(pp.BackBufferWidth), static_cast<LONG>(pp.BackBufferHeight), CurrentView().rect);
     if (!bars.empty())
       device->Clear(static_cast<DWORD>(bars.size()), bars.data(), D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u,
                     0.0f, 0);

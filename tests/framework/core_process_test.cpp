@@ -12,7 +12,9 @@
 #include "core/main_window.h"
 #include "core/settings.h"
 #include "core/window_procedure.h"
+#include "core/view.h"
 #include "framework/core.h"
+#include "graphics/graphics_fixture.h"
 #include "platform/input/key_codes.h"
 
 namespace {
@@ -121,6 +123,9 @@ TEST_F(CoreProcess, FirstStepSwallowedThenScaledAndFastForwardCapped) {
   core->Update(0.1);
   EXPECT_DOUBLE_EQ(counter->last, 1.0);
   EXPECT_EQ(core->context.flags & 0x1F, 4 | 8 | 16);  // bit 0 is back to clear after the update
+  g_Settings.PadEnable = 0;  // the pad button alone no longer fast-forwards
+  core->Update(0.1);
+  EXPECT_NEAR(counter->last, 0.3, 1e-12);
   core->drop_ref();
 }
 
@@ -151,17 +156,37 @@ TEST_F(CoreProcess, AStartedScriptCallStopsTheFrameAndTheNextWaits) {
   core->drop_ref();
 }
 
+// Waits for the clock before it begins; counts its steps after.
+class ClockWaiter : public advancer::advancable_ex_t {
+ public:
+  void begin(const advancer::advance_context_t&) override { ++begun; }
+  int begun = 0;
+};
+
 TEST_F(CoreProcess, NothingRunsWhilePausedInactive) {
   core_t* core = MakeRunningCore();
+  auto counter = std::make_shared<Counter>();
+  auto waiter = std::make_shared<ClockWaiter>();
+  core->advancables.add(counter);
+  core->advancables.add(waiter);
+  core->time_scale = 2.0;
   WindowProcState().active_window = nullptr;
   core->script_calls.push({"btl", "a", nullptr});
+  core->Update(0.1);  // the swallowed first step
   core->Update(0.1);
   EXPECT_TRUE(calls_.empty());
   EXPECT_EQ(core->context.flags & 0x1C, 0);
+  // The advance pass still runs with the scaled step; what waits for the clock does not begin.
+  EXPECT_EQ(counter->calls, 2);
+  EXPECT_DOUBLE_EQ(counter->last, 0.2);
+  EXPECT_EQ(waiter->begun, 0);
   g_Settings.PauseInactive = 0;
   core->Update(0.1);
   EXPECT_EQ(core->context.flags & 0x1C, 4);
   EXPECT_EQ(calls_.size(), 1u);
+  start_ = false;
+  core->Update(0.1);
+  EXPECT_EQ(waiter->begun, 1);
   core->drop_ref();
 }
 
@@ -191,6 +216,73 @@ TEST_F(CoreProcess, CursorKindFromRequestsAndPointerMovement) {
   core->reset_mouse_moved();
   core->Update(0.1);
   EXPECT_EQ(core->last_cursor_kind(), 0);
+  core->drop_ref();
+}
+
+}  // namespace
+
+namespace {
+
+// The frame of the process on a back buffer wider or taller than the reference screen: the
+// bars outside the view are black with depth 0, so a depth-tested draw after the frame lands
+// in the view only; after a display-mode change the bars follow the new view.
+class CoreFrame : public GraphicsTest {
+ protected:
+  void SetUp() override {
+    GraphicsTest::SetUp();
+    saved_view_ = CurrentView();
+  }
+  void TearDown() override {
+    CurrentView() = saved_view_;
+    GraphicsTest::TearDown();
+  }
+  void Resize(UINT w, UINT h) {
+    ResizeBackBuffer(w, h);
+    UpdateView(static_cast<int>(w), static_cast<int>(h));
+  }
+  ViewState saved_view_;
+  // A white quad over the whole back buffer at depth 0.5, depth-tested.
+  void DrawWhiteBehindTheBars(float w, float h) {
+    struct V {
+      float x, y, z, rhw;
+      D3DCOLOR c;
+    } quad[4] = {{-0.5f, -0.5f, 0.5f, 1, 0xFFFFFFFFu},
+                 {w - 0.5f, -0.5f, 0.5f, 1, 0xFFFFFFFFu},
+                 {w - 0.5f, h - 0.5f, 0.5f, 1, 0xFFFFFFFFu},
+                 {-0.5f, h - 0.5f, 0.5f, 1, 0xFFFFFFFFu}};
+    device->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+    device->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+    device->SetRenderState(D3DRS_LIGHTING, FALSE);
+    device->SetTexture(0, nullptr);
+    device->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE);
+    device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, quad, sizeof(V));
+  }
+};
+
+TEST_F(CoreFrame, LetterboxBarsStayBlackUnderDepthTestedDrawsAndFollowAModeChange) {
+  auto* core = new velmora::core_t(nullptr);
+  const struct {
+    UINT w, h;
+    struct {
+      int x, y;
+      bool bar;
+    } probes[4];
+  } modes[] = {
+      // Wider: bars left and right of the 1024-wide view at 88..1112.
+      {1200, 576, {{10, 300, true}, {1190, 300, true}, {100, 300, false}, {600, 5, false}}},
+      // Taller: bars above and below the 576-high view at 62..638; x = 10 is in the view now.
+      {1024, 700, {{500, 10, true}, {500, 690, true}, {10, 300, false}, {1020, 300, false}}},
+  };
+  for (const auto& mode : modes) {
+    Resize(mode.w, mode.h);
+    core->render_frame();
+    DrawWhiteBehindTheBars(static_cast<float>(mode.w), static_cast<float>(mode.h));
+    for (const auto& p : mode.probes)
+      EXPECT_EQ(Pixel(p.x, p.y), p.bar ? 0xFF000000u : 0xFFFFFFFFu) << mode.w << "x" << mode.h << " at " << p.x << ","
+                                                                    << p.y;
+  }
+  EXPECT_TRUE(core->state_word & velmora::core_t::kFrameDrawn);
   core->drop_ref();
 }
 
