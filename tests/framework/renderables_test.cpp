@@ -2,13 +2,16 @@
 // overlay drawer, screen-to-ground picking both ways, the ground strip's counts, centre
 // index and mirroring; the framework process's clock rules; the debug overlay's watches,
 // band and typed words.
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "core/audio/sound_cache.h"
 #include "core/input/di_application.h"
 #include "core/settings.h"
 #include "core/window_procedure.h"
@@ -220,6 +223,42 @@ TEST_F(RenderablesFrame, SevenPassesInOrderWithTheirBlendsThenDrawablesAroundThe
   EXPECT_EQ(v, DWORD{D3DCULL_NONE});
 }
 
+// A renderable whose sort key (its distance, say) can change between frames.
+class Keyed : public renderable_t {
+ public:
+  Keyed(std::string* order, char name, float key, int priority) : order_(order), name_(name), key(key) {
+    set_priority(priority);
+  }
+  float sort_key() override { return key; }
+  void render(int pass) override {
+    if (pass == 1) *order_ += name_;
+  }
+  float key;
+
+ private:
+  std::string* order_;
+  char name_;
+};
+
+TEST_F(RenderablesFrame, RenderablesGoByPriorityThenSortKeyAndAChangedKeyCountsNextFrame) {
+  std::vector<std::string> log;
+  Scene scene(&log);
+  std::string order;
+  auto a = std::make_shared<Keyed>(&order, 'a', 3.0f, 0);
+  auto b = std::make_shared<Keyed>(&order, 'b', 1.0f, 0);
+  auto c = std::make_shared<Keyed>(&order, 'c', 2.0f, 0);
+  auto d = std::make_shared<Keyed>(&order, 'd', -5.0f, 1);  // a later priority beats a smaller key
+  auto e = std::make_shared<Keyed>(&order, 'e', 2.0f, 0);   // an equal key keeps the order of joining
+  for (const auto& r : {d, a, b, c, e}) scene.add(r);
+  scene.draw();
+  EXPECT_EQ(order, "bcead");
+  order.clear();
+  a->key = 0.0f;
+  c.reset();  // gone: skipped from now on
+  scene.draw();
+  EXPECT_EQ(order, "abed");
+}
+
 TEST(DebugOverlay, WatchIdsAndTheBandAboveFiveLines) {
   debug_t overlay;
   EXPECT_EQ(overlay.add_watch({}), 0);
@@ -249,12 +288,29 @@ class DebugOverlayInput : public ::testing::Test {
     g_diApp = &app_;
     saved_setting_ = g_Settings.DeveloperOverlay;
     g_Settings.DeveloperOverlay = 1;
+    saved_level_ = g_SoundEffectLevel;
+    g_SoundEffectLevel = 100;
     CheckTypedText(nullptr);
+    Played();
   }
   void TearDown() override {
     g_diApp = saved_app_;
     g_Settings.DeveloperOverlay = saved_setting_;
+    g_SoundEffectLevel = saved_level_;
     CheckTypedText(nullptr);
+    Played();
+  }
+  // The sound names asked of the sound cache since the last call (each play looks its name
+  // up there, found or not), then the cache emptied.
+  std::string Played() {
+    std::lock_guard<std::recursive_mutex> lock(sound::cache_lock());
+    std::vector<std::string> names;
+    for (const auto& [name, entry] : sound::cache()) names.emplace_back(name.c_str());
+    std::sort(names.begin(), names.end());
+    sound::clear_cache();
+    std::string out;
+    for (const auto& n : names) out += (out.empty() ? "" : " ") + n;
+    return out;
   }
   void Type(const char* word) {
     for (const char* p = word; *p; ++p) AppendTypedChar(*p);
@@ -263,6 +319,7 @@ class DebugOverlayInput : public ::testing::Test {
   DIApplication app_;
   DIApplication* saved_app_ = nullptr;
   std::int32_t saved_setting_ = 0;
+  int saved_level_ = 0;
 };
 
 TEST_F(DebugOverlayInput, WordsNeedTheApplicationsKeyAndTheDeveloperSetting) {
@@ -270,18 +327,22 @@ TEST_F(DebugOverlayInput, WordsNeedTheApplicationsKeyAndTheDeveloperSetting) {
   Type("lumenpick");
   overlay.input();
   EXPECT_FALSE(overlay.on());
+  EXPECT_EQ(Played(), "");
   HoldApps(true);
   g_Settings.DeveloperOverlay = 0;
   overlay.input();
 #ifndef VOSTREL_DEVELOPER_BUILD
   EXPECT_FALSE(overlay.on());
+  EXPECT_EQ(Played(), "");
 #endif
   g_Settings.DeveloperOverlay = 1;
   overlay.input();
   EXPECT_TRUE(overlay.on());
+  EXPECT_EQ(Played(), "se001");
   Type("LumenPick");
   overlay.input();
   EXPECT_FALSE(overlay.on());
+  EXPECT_EQ(Played(), "se002");
 }
 
 TEST_F(DebugOverlayInput, VisibleWordsToggleTheirCommandOrClearTheText) {
@@ -290,16 +351,20 @@ TEST_F(DebugOverlayInput, VisibleWordsToggleTheirCommandOrClearTheText) {
   Type("lumenpick");
   overlay.input();
   ASSERT_TRUE(overlay.on());
+  Played();
   Type("tvisible");
   overlay.input();
   EXPECT_TRUE(overlay.commands()['t'].visible);
+  EXPECT_EQ(Played(), "se001");
   Type("xvisible");
   overlay.input();
   EXPECT_TRUE(overlay.commands()['t'].visible);
   EXPECT_TRUE(WindowProcState().typed_text.empty());
+  EXPECT_EQ(Played(), "");
   Type("tvisible");
   overlay.input();
   EXPECT_FALSE(overlay.commands()['t'].visible);
+  EXPECT_EQ(Played(), "se002");
 }
 
 }  // namespace
