@@ -6,6 +6,8 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "graphics/d3d_texture.h"
@@ -27,11 +29,33 @@ constexpr DWORD D3DPLANE_MIRRORED = 0x400000;         // texture coordinates mir
 constexpr DWORD D3DPLANE_FVF_TEX1 = 0x144;  // x, y, z, rhw, colour, u, v (28 bytes)
 constexpr DWORD D3DPLANE_FVF_TEX2 = 0x244;  // … and a second u, v (36 bytes)
 
+// A plane's transformed vertices: up to four of the widest format (a quad, what nearly every
+// plane is) are held inside the plane, more on the heap.
+class D3DPlaneVertexBytes {
+ public:
+  static constexpr std::size_t kInline = 4 * 36;
+  const std::uint8_t* data() const { return size_ <= kInline ? inline_ : heap_.data(); }
+  std::uint8_t* data() { return size_ <= kInline ? inline_ : heap_.data(); }
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  void clear() {
+    heap_.clear();
+    size_ = 0;
+  }
+  // May throw std::bad_alloc past the inline size (and then holds nothing).
+  void assign(const std::uint8_t* first, const std::uint8_t* last);
+
+ private:
+  std::size_t size_ = 0;
+  std::uint8_t inline_[kInline];
+  std::vector<std::uint8_t> heap_;
+};
+
 class D3DPlane;
 // Non-zero means success.
 using D3DPlaneUpdate = BOOL (*)(D3DPlane* plane, double step, void* context);
 
-class D3DPlane {
+class alignas(64) D3DPlane {
  public:
   D3DPlane();
   virtual ~D3DPlane();
@@ -62,22 +86,28 @@ class D3DPlane {
   HRESULT Draw(BOOL setBlend);
   HRESULT Update(double step);
 
-  int refCount = 1;
+  // What drawing a plane and the update pass read come first: with the plane aligned to a
+  // cache line, drawing a quad whose vertices did not change reads three lines of the plane
+  // (these fields, then its transformed vertices held inline) and nothing elsewhere.
   DWORD flags = 0;
-  // Beside the flags, so that the update pass over many planes reads one cache line of each.
+  UINT vertexCount = 0;
   D3DPlaneUpdate updateCallback = nullptr;
+  D3DTexture* texture = nullptr;
+  IDirect3DVertexBuffer9* vertexBuffer = nullptr;
+  D3DPRIMITIVETYPE primitiveType = D3DPT_POINTLIST;
+  UINT vertexStride = 0;
+  DWORD fvf = 0;
+  D3DTEXTUREFILTERTYPE filter = 0;
+  DWORD sourceBlend = D3DBLEND_SRCALPHA;
+  DWORD destinationBlend = D3DBLEND_INVSRCALPHA;
+  D3DPlaneVertexBytes transformed;  // what the vertex buffer holds (drawn from memory)
+
+  int refCount = 1;
   void* updateContext = nullptr;
   char* name = nullptr;
   IDirect3DSurface9* surface = nullptr;
   IDirect3DSurface9* surfaceBackup = nullptr;
-  D3DPRIMITIVETYPE primitiveType = D3DPT_POINTLIST;
-  UINT vertexStride = 0;
-  DWORD fvf = 0;
   std::vector<std::uint8_t> vertices;  // the untransformed copy
-  std::vector<std::uint8_t> transformed;  // what the vertex buffer holds (drawn from memory)
-  IDirect3DVertexBuffer9* vertexBuffer = nullptr;
-  UINT vertexCount = 0;
-  D3DTexture* texture = nullptr;
   D3DPOOL surfacePool = D3DPOOL_DEFAULT;
   float bounds[4] = {};  // min x, min y, max x, max y of the transformed vertices
   float position[3] = {};
@@ -86,9 +116,6 @@ class D3DPlane {
   float scale[2] = {1.0f, 1.0f};
   float rotation = 0;
   D3DCOLOR colour = 0xFFFFFFFF;
-  D3DTEXTUREFILTERTYPE filter = 0;
-  DWORD sourceBlend = D3DBLEND_SRCALPHA;
-  DWORD destinationBlend = D3DBLEND_INVSRCALPHA;
   std::array<std::uint32_t, 256> palette{};
 
  private:

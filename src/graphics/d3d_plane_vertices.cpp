@@ -3,10 +3,11 @@
 #include <bit>
 #include <cfloat>
 #include <cstring>
+#include <mutex>
+#include <new>
 
 #include "core/log.h"
 #include "core/result_names.h"
-#include "graphics/d3d_camera.h"
 #include "graphics/d3d_plane.h"
 
 namespace {
@@ -24,6 +25,19 @@ struct PlaneVertex {
 constexpr DWORD kChangeFlags = D3DPLANE_GEOMETRYCHANGED | D3DPLANE_COLORCHANGED | D3DPLANE_ALPHACHANGED;
 
 }  // namespace
+
+void D3DPlaneVertexBytes::assign(const std::uint8_t* first, const std::uint8_t* last) {
+  const auto n = static_cast<std::size_t>(last - first);
+  if (n <= kInline) {
+    heap_.clear();
+    if (n) std::memcpy(inline_, first, n);
+    size_ = n;
+    return;
+  }
+  size_ = 0;
+  heap_.assign(first, last);
+  size_ = n;
+}
 
 HRESULT D3DPlane::CreateVB(D3DPRIMITIVETYPE type, DWORD newFvf, const void* source, UINT count, DWORD usage,
                            D3DPOOL pool) {
@@ -147,8 +161,13 @@ HRESULT D3DPlane::Transform(BOOL full) {
       bounds[2] = std::max(bounds[2], xy[0]);
       bounds[3] = std::max(bounds[3], xy[1]);
     }
-    // What the buffer now holds, for drawing straight from memory.
-    transformed.assign(locked, locked + static_cast<std::size_t>(vertexCount) * vertexStride);
+    // What the buffer now holds, for drawing straight from memory (without it the plane
+    // draws from the buffer).
+    try {
+      transformed.assign(locked, locked + static_cast<std::size_t>(vertexCount) * vertexStride);
+    } catch (const std::bad_alloc&) {
+      transformed.clear();
+    }
     hr = vertexBuffer->Unlock();
   }
   flags &= ~kChangeFlags;
@@ -160,7 +179,11 @@ HRESULT D3DPlane::Draw(BOOL setBlend) {
   if (flags & kChangeFlags) Transform(FALSE);
   IDirect3DDevice9* device = Device();
   HRESULT hr = device && vertexBuffer && vertexCount >= 3 ? S_OK : D3DERR_INVALIDCALL;
+  bool textureFailed = false;
   if (SUCCEEDED(hr)) {
+    // The plane's calls hold the device's lock once: their own holds are then nested ones,
+    // which cost no atomic operation.
+    std::lock_guard lock(device->Lock());
     if (filter) {
       device->SetSamplerState(0, D3DSAMP_MINFILTER, filter);
       device->SetSamplerState(0, D3DSAMP_MAGFILTER, filter);
@@ -174,11 +197,15 @@ HRESULT D3DPlane::Draw(BOOL setBlend) {
     const bool fromMemory = transformed.size() == static_cast<std::size_t>(vertexCount) * vertexStride;
     hr = fromMemory ? S_OK : device->SetStreamSource(0, vertexBuffer, 0, vertexStride);
     if (SUCCEEDED(hr)) hr = device->SetFVF(fvf);
-    if (SUCCEEDED(hr)) hr = D3D_SetTexture(0, texture);
+    if (SUCCEEDED(hr)) {
+      hr = device->SetTexture(0, texture ? texture->texture : nullptr);
+      textureFailed = FAILED(hr);
+    }
     if (SUCCEEDED(hr))
       hr = fromMemory ? device->DrawPrimitiveUP(primitiveType, vertexCount - 2, transformed.data(), vertexStride)
                       : device->DrawPrimitive(primitiveType, 0, vertexCount - 2);
   }
+  if (textureFailed) LogPrint("%s: %s", "D3D_SetTexture", ResultName(hr));
   if (FAILED(hr)) LogPrint("%s: %s \"%s\"", "D3DPlane::Draw", ResultName(hr), LogName());
   return hr;
 }

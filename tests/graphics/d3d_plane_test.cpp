@@ -238,6 +238,45 @@ TEST_F(PlaneTest, OverlayPlanesDrawWithTheirBlendAndFilter) {
   EXPECT_EQ(filter, static_cast<DWORD>(D3DTEXF_POINT));
 }
 
+TEST_F(PlaneTest, StripsOfEveryLengthDrawWhatTheirBufferHolds) {
+  // A strip of `count` vertices in columns 4 pixels apart and 4 high, in each case's colour;
+  // quads keep their transformed vertices inside the plane, longer strips elsewhere, and one
+  // plane goes from quads to long strips and back. Every quad of the strip must be drawn.
+  struct Case {
+    DWORD fvf;
+    UINT count;
+    D3DCOLOR colour;
+  } cases[] = {{D3DPLANE_FVF_TEX1, 4, 0xFFFF0000u},  {D3DPLANE_FVF_TEX2, 4, 0xFF00FF00u},
+               {D3DPLANE_FVF_TEX1, 6, 0xFF0000FFu},  {D3DPLANE_FVF_TEX2, 6, 0xFFFFFF00u},
+               {D3DPLANE_FVF_TEX1, 10, 0xFF00FFFFu}, {D3DPLANE_FVF_TEX1, 4, 0xFFFF00FFu}};
+  auto* plane = new D3DPlane();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "fvf " << c.fvf << ", " << c.count << " vertices");
+    const UINT stride = c.fvf == D3DPLANE_FVF_TEX1 ? 28 : 36;
+    std::vector<std::uint8_t> strip(static_cast<std::size_t>(c.count) * stride);
+    for (UINT i = 0; i < c.count; ++i) {
+      Vertex v{4.0f * static_cast<float>(i / 2) - 0.5f, (i % 2) ? 3.5f : -0.5f, 0, 1, c.colour, 0, 0};
+      std::memcpy(strip.data() + static_cast<std::size_t>(i) * stride, &v, sizeof v);
+    }
+    ASSERT_EQ(plane->CreateVB(D3DPT_TRIANGLESTRIP, c.fvf, strip.data(), c.count, 0, D3DPOOL_SYSTEMMEM), S_OK);
+    plane->position[0] = 8, plane->position[1] = 8;
+    plane->flags |= D3DPLANE_GEOMETRYCHANGED;
+    ASSERT_EQ(plane->Transform(FALSE), S_OK);
+    ASSERT_EQ(plane->transformed.size(), strip.size());
+    void* held = nullptr;
+    ASSERT_EQ(plane->vertexBuffer->Lock(0, 0, &held, 0), D3D_OK);
+    EXPECT_EQ(std::memcmp(plane->transformed.data(), held, strip.size()), 0);
+    plane->vertexBuffer->Unlock();
+
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+    ASSERT_EQ(plane->Draw(TRUE), S_OK);
+    const int quads = static_cast<int>(c.count / 2 - 1);
+    for (int q = 0; q < quads; ++q) EXPECT_EQ(Pixel(8 + 4 * q + 2, 10) & 0xFFFFFF, c.colour & 0xFFFFFF) << "quad " << q;
+    EXPECT_EQ(Pixel(8 + 4 * quads + 1, 10) & 0xFFFFFF, 0u);  // past the strip
+  }
+  delete plane;
+}
+
 TEST_F(PlaneTest, LoadedPicturesAndNamesAndFailures) {
   std::vector<std::uint32_t> picture(5 * 3, 0xFF00FF00u);
   std::string path = folder_.File("pic.png");

@@ -16,26 +16,69 @@ constexpr std::size_t kPathBytes = 519;
 
 const ArchiveDirectory kEmptyDirectory;
 
+// Lower-cases a path as names are compared (ASCII letters, never a byte of a double-byte
+// character) into `out`, whose memory is kept from call to call, and when `parts` is given
+// notes its components in the same pass, split as platform::ForEachComponent932 splits them.
+void LowerPath(std::string_view path, std::string* out, std::vector<std::string_view>* parts) {
+  out->assign(path);
+  char* p = out->data();
+  const std::size_t n = out->size();
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto c = static_cast<unsigned char>(p[i]);
+    if (c < 0x80) {
+      if (static_cast<unsigned>(c - 'A') < 26u) {
+        p[i] = static_cast<char>(c + ('a' - 'A'));
+      } else if (parts && platform::IsPathSeparator(static_cast<char>(c))) {
+        parts->emplace_back(p + start, i - start);
+        start = i + 1;
+      }
+    } else if (IsCp932LeadByte(c)) {
+      ++i;
+    }
+  }
+  if (parts) parts->emplace_back(p + start, n - start);
+}
+
+// Neither "*" nor "?" can be the second byte of a double-byte character, so bytes are enough.
+bool HasWildcardByte(std::string_view name) {
+  for (const char c : name)
+    if (c == '*' || c == '?') return true;
+  return false;
+}
+
 }  // namespace
 
 bool ArchiveSystem::Lookup(std::string_view path, FileInfo* info, ArchiveEntryRecord* record, WORD* archive) const {
-  std::string lowered = Cp932ToLower(path);
-  // The program folder changes rarely: each thread keeps its lower-case form until it does.
-  thread_local std::string folderSeen, folder;
-  const std::string programFolder = platform::GetProgramFolder();
-  if (programFolder != folderSeen) {
-    folderSeen = programFolder;
-    folder = Cp932ToLower(programFolder);
-  }
-  if (lowered.compare(0, folder.size(), folder) == 0) lowered.erase(0, folder.size());
-  if (lowered.size() > kPathBytes) lowered.resize(kPathBytes);
-
+  // Every read looks its path up: the lower-cased path and its components live in buffers
+  // each thread keeps, so a lookup allocates nothing.
+  thread_local std::string lowered;
   thread_local std::vector<std::string_view> parts;
   parts.clear();
-  platform::ForEachComponent932(lowered, [&](std::string_view part) {
-    parts.push_back(part);
-    return true;
-  });
+  // A path under the program folder is absolute, and the program folder (absolute too)
+  // begins with a separator: only such paths can begin with it. Relative paths of a
+  // usual length are lowered and split in one pass.
+  if (!path.empty() && !platform::IsPathSeparator(path.front()) && path.size() <= kPathBytes) {
+    LowerPath(path, &lowered, &parts);
+  } else {
+    LowerPath(path, &lowered, nullptr);
+    std::string_view rest = lowered;
+    if (!rest.empty() && platform::IsPathSeparator(rest.front())) {
+      // Each thread keeps the folder's lower-case form until it changes.
+      thread_local std::string folderSeen, folder;
+      const std::string programFolder = platform::GetProgramFolder();
+      if (programFolder != folderSeen) {
+        folderSeen = programFolder;
+        LowerPath(programFolder, &folder, nullptr);
+      }
+      if (rest.substr(0, folder.size()) == folder) rest.remove_prefix(folder.size());
+    }
+    if (rest.size() > kPathBytes) rest = rest.substr(0, kPathBytes);
+    platform::ForEachComponent932(rest, [&](std::string_view part) {
+      parts.push_back(part);
+      return true;
+    });
+  }
 
   std::lock_guard lock(treeMutex_);
   const ArchiveDirectory* current = &root_;
@@ -49,7 +92,7 @@ bool ArchiveSystem::Lookup(std::string_view path, FileInfo* info, ArchiveEntryRe
   }
   const std::string_view last = parts.back();
   auto found = current->entries.end();
-  if (!platform::HasWildcard(last)) {
+  if (!HasWildcardByte(last)) {
     found = current->entries.find(last);
   } else {
     found = std::find_if(current->entries.begin(), current->entries.end(),
@@ -94,9 +137,9 @@ bool ArchiveSystem::Read(std::string_view path, void* dst, DWORD limit, DWORD* s
     std::lock_guard lock(listMutex_);
     if (number < archives_.size()) file = archives_[number].get();
   }
-  std::string problem = "not a file";
+  const char* problem = "not a file";
   if (file && !record.IsFolder() && Inflate(*file, record, dst, n, &problem)) return true;
-  LogPrint("%s: error: %s \"%.*s\"", "ReadArchiveEntry", problem.c_str(), static_cast<int>(path.size()), path.data());
+  LogPrint("%s: error: %s \"%.*s\"", "ReadArchiveEntry", problem, static_cast<int>(path.size()), path.data());
   return false;
 }
 
@@ -104,7 +147,7 @@ bool ArchiveSystem::Read(std::string_view path, void* dst, DWORD limit, DWORD* s
 // data streaming through one buffer per thread. When the whole entry is wanted its stream must end exactly at its stated size,
 // which a one-byte probe past the end confirms.
 bool ArchiveSystem::Inflate(const ArchiveFile& file, const ArchiveEntryRecord& record, void* dst, DWORD n,
-                            std::string* problem) {
+                            const char** problem) {
   thread_local std::vector<unsigned char> chunk(kArchiveChunkSize);
   // One inflater per thread, reset between entries rather than made anew for each.
   thread_local ZStream z(0);

@@ -82,7 +82,7 @@ class ArchiveSystem {
 
   bool Fail(DWORD error, std::string_view what, std::string_view name);
   bool Lookup(std::string_view path, FileInfo* info, ArchiveEntryRecord* record, WORD* archive) const;
-  bool Inflate(const ArchiveFile& file, const ArchiveEntryRecord& record, void* dst, DWORD n, std::string* problem);
+  bool Inflate(const ArchiveFile& file, const ArchiveEntryRecord& record, void* dst, DWORD n, const char** problem);
   void MergeInTurn(std::size_t ticket, const unsigned char* dir, DWORD rootCount, WORD archive);
 
   // Lock order: the tree lock before the list lock.

@@ -99,6 +99,24 @@ TEST_F(Archive, WildcardsMatchTheLastComponent) {
   }
 }
 
+TEST_F(Archive, PathsFoldCaseAndSplitByCharacterNotByByte) {
+  // Second bytes of double-byte characters that look like "A", "a" or "\" are neither folded
+  // nor separators: "\x83\x41" and "\x83\x61" are two characters, "\x95\x5c" one.
+  ArchiveSystem system;
+  ASSERT_TRUE(OpenAll(system, {ArchiveBytes({Folder("\x95\x5c", {File("x.dat", "in the folder")}),
+                                             File("\x83\x41.dat", "large"), File("\x83\x61.dat", "small")})}));
+  struct Case {
+    std::string path;
+    const char* content;
+  } cases[] = {
+      {"\x83\x41.dat", "large"},         {"\x83\x41.DAT", "large"},
+      {"\x83\x61.Dat", "small"},         {"\x95\x5c\\X.DAT", "in the folder"},
+      {"\x95\x5c/x.dat", "in the folder"}, {"\x95\x5c\\\x83\x41.dat", "<missing>"},
+      {"x.dat", "<missing>"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ReadAll(system, c.path), c.content) << c.path;
+}
+
 TEST_F(Archive, TheNewerRecordWinsWhicheverArchiveCameFirst) {
   const std::string old = ArchiveBytes({Folder("bmp", {File("title.png", "old", 100), File("a.png", "a")})});
   const std::string fresh = ArchiveBytes({Folder("BMP", {File("Title.png", "new", 200), File("b.png", "b")})});
