@@ -1,11 +1,15 @@
 // The battle-framework process: its place on the stack, the swallowed first step and the
 // fast-forward cap, the script-call queue stopping the frame, the cursor kind from
-// requests and pointer movement, the result kept once, and the letterbox frame.
+// requests and pointer movement, the result kept once, a frame that outlives its own
+// release, and the letterbox bars of the frame.
+#include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "core/audio/sound_cache.h"
 #include "core/cursor.h"
 #include "core/files/resource_path.h"
 #include "core/input/di_application.h"
@@ -97,6 +101,42 @@ TEST_F(CoreProcess, BuiltAtTheBottomSwitchedOffAndNamedBattle) {
   core->drop_ref();
   EXPECT_EQ(g_lastBattleResult, 2);
   EXPECT_EQ(FindProcess("battle"), nullptr);
+}
+
+// Releases the battle's last reference from inside the frame, as a script function ending
+// the battle may; the frame must finish on a live process, which goes when it ends.
+class Releaser : public advancer::advancable_t {
+ public:
+  explicit Releaser(core_t* core) : core_(core) {}
+  void advance(const advancer::advance_context_t&) override {
+    if (!core_) return;
+    core_->script_calls.push({"btl", "after", nullptr});
+    std::exchange(core_, nullptr)->drop_ref();
+  }
+
+ private:
+  core_t* core_;
+};
+
+TEST_F(CoreProcess, ReleasedInsideItsFrameItLivesToTheFramesEndAndTakesTheSoundCacheAlong) {
+  core_t* core = MakeRunningCore();
+  auto releaser = std::make_shared<Releaser>(core);
+  auto counter = std::make_shared<Counter>();
+  core->advancables.add(releaser);
+  core->advancables.add(counter);
+  {
+    std::lock_guard<std::recursive_mutex> lock(sound::cache_lock());
+    sound::cache()[basic_string_t<char>("se001")];
+  }
+  start_ = false;
+  core->Update(0.1);
+  // The rest of the frame ran: the next advancable and the queue's second pass.
+  EXPECT_EQ(counter->calls, 1);
+  ASSERT_EQ(calls_.size(), 1u);
+  EXPECT_NE(calls_[0].find("@after"), std::string::npos);
+  EXPECT_EQ(FindProcess("battle"), nullptr);
+  std::lock_guard<std::recursive_mutex> lock(sound::cache_lock());
+  EXPECT_TRUE(sound::cache().empty());
 }
 
 TEST_F(CoreProcess, FirstStepSwallowedThenScaledAndFastForwardCapped) {
