@@ -1,5 +1,6 @@
 // Renderables: the seven passes in frame order with their blends, drawables around the
-// overlay drawer, screen-to-ground picking both ways, the ground strip's counts, centre
+// overlay drawer, the order by priority and sort key, the frame's states and viewport put
+// back and its depth cleared before the drawables, screen-to-ground picking both ways, the ground strip's counts, centre
 // index and mirroring; the framework process's clock rules; the debug overlay's watches,
 // band and typed words.
 #include <algorithm>
@@ -257,6 +258,97 @@ TEST_F(RenderablesFrame, RenderablesGoByPriorityThenSortKeyAndAChangedKeyCountsN
   c.reset();  // gone: skipped from now on
   scene.draw();
   EXPECT_EQ(order, "abed");
+}
+
+// A full-target XYZRHW quad of one colour at one depth, depth-tested and writing depth.
+void DrawQuad(D3DCOLOR colour, float z) {
+  IDirect3DDevice9* d = g_d3dApp->device;
+  struct V {
+    float x, y, z, rhw;
+    D3DCOLOR c;
+  } quad[4] = {{-0.5f, -0.5f, z, 1, colour}, {63.5f, -0.5f, z, 1, colour}, {63.5f, 63.5f, z, 1, colour},
+               {-0.5f, 63.5f, z, 1, colour}};
+  d->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+  d->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
+  d->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
+  d->SetRenderState(D3DRS_LIGHTING, FALSE);
+  d->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+  d->SetTexture(0, nullptr);
+  d->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE);
+  d->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, quad, sizeof(V));
+}
+
+// Draws near (z 0.1) in the first pass and records the states the pass found; it also
+// changes a state the frame only remembers.
+class NearScene : public renderable_t {
+ public:
+  float sort_key() override { return 0; }
+  void render(int pass) override {
+    if (pass != 1) return;
+    for (D3DRENDERSTATETYPE s : {D3DRS_CULLMODE, D3DRS_LIGHTING, D3DRS_ZENABLE, D3DRS_ZWRITEENABLE, D3DRS_ALPHAREF,
+                                 D3DRS_ALPHATESTENABLE, D3DRS_ALPHABLENDENABLE}) {
+      DWORD v = 0;
+      g_d3dApp->device->GetRenderState(s, &v);
+      seen.push_back(v);
+    }
+    g_d3dApp->device->SetRenderState(D3DRS_FOGENABLE, TRUE);
+    DrawQuad(0xFFFF0000u, 0.1f);
+  }
+  std::vector<DWORD> seen;
+};
+
+// Draws farther (z 0.5) among the drawables, with the z test on.
+class FarDrawable : public drawer::drawable_t {
+ public:
+  void draw() override { DrawQuad(0xFF00FF00u, 0.5f); }
+};
+
+// Moves the viewport in its view set-up, as a scene with its own view may.
+class NarrowView : public renderables_t {
+ public:
+  void setup_view() override {
+    D3DVIEWPORT9 vp{0, 0, 32, 32, 0.0f, 1.0f};
+    g_d3dApp->device->SetViewport(&vp);
+  }
+};
+
+TEST_F(RenderablesFrame, TheFrameSetsItsStatesPutsThemAllBackAndClearsDepthBeforeTheDrawables) {
+  const struct {
+    D3DRENDERSTATETYPE state;
+    DWORD before;
+  } states[] = {{D3DRS_CULLMODE, D3DCULL_NONE}, {D3DRS_LIGHTING, FALSE},       {D3DRS_ZENABLE, D3DZB_FALSE},
+                {D3DRS_ZWRITEENABLE, FALSE},    {D3DRS_ALPHAREF, 7},           {D3DRS_ALPHATESTENABLE, TRUE},
+                {D3DRS_ALPHABLENDENABLE, FALSE}, {D3DRS_FOGENABLE, FALSE}};
+  for (const auto& s : states) device->SetRenderState(s.state, s.before);
+  device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
+  D3DVIEWPORT9 full{0, 0, 64, 64, 0.0f, 1.0f};
+  device->SetViewport(&full);
+  device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+
+  NarrowView scene;
+  auto near_scene = std::make_shared<NearScene>();
+  auto far_drawable = std::make_shared<FarDrawable>();
+  scene.add(near_scene);
+  scene.add(far_drawable);
+  scene.draw();
+
+  // The passes found the frame's states, with the z writes off for the passes themselves.
+  EXPECT_EQ(near_scene->seen, (std::vector<DWORD>{D3DCULL_CCW, TRUE, TRUE, FALSE, 1, FALSE, TRUE}));
+  // The depth of the scene was cleared: the farther drawable covers it (in the narrowed view).
+  EXPECT_EQ(Pixel(10, 10), 0xFF00FF00u);
+  EXPECT_EQ(Pixel(40, 40), 0xFF000000u);
+  for (const auto& s : states) {
+    DWORD v = 0;
+    device->GetRenderState(s.state, &v);
+    EXPECT_EQ(v, s.before) << s.state;
+  }
+  DWORD min_filter = 0;
+  device->GetSamplerState(0, D3DSAMP_MINFILTER, &min_filter);
+  EXPECT_EQ(min_filter, DWORD{D3DTEXF_POINT});
+  D3DVIEWPORT9 after{};
+  device->GetViewport(&after);
+  EXPECT_EQ(after.Width, 64u);
+  EXPECT_EQ(after.Height, 64u);
 }
 
 TEST(DebugOverlay, WatchIdsAndTheBandAboveFiveLines) {
