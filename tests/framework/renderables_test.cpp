@@ -489,4 +489,28 @@ TEST_F(DebugOverlayDraw, BandDarkensTheBottomRowsAndTheLinesAreGreen) {
   EXPECT_GT(green, 10);
 }
 
+TEST_F(DebugOverlayDraw, TheFirstWatchIsTheBottomLineAndNewerOnesStandAbove) {
+  velmora::debug_t overlay;
+  overlay.add_watch([](velmora::basic_string_t<char>& s) { s = "W"; });
+  overlay.add_watch([](velmora::basic_string_t<char>& s) { s = "A MUCH LONGER SECOND LINE"; });
+  overlay.set_on(true);
+  overlay.commands()['t'].visible = true;
+  ResizeBackBuffer(1024, 576);
+  device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+  overlay.draw();
+  const auto frame = Frame();
+  // Green text right of the first line's single letter, in the bottom row of lines and in the one above.
+  auto green_from_x40 = [&](int y0, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = 40; x < 400; ++x) {
+        const std::uint32_t p = frame[static_cast<std::size_t>(y) * 1024 + x];
+        n += ((p >> 8) & 0xFF) > 200 && ((p >> 16) & 0xFF) < 100;
+      }
+    return n;
+  };
+  EXPECT_EQ(green_from_x40(562, 576), 0);
+  EXPECT_GT(green_from_x40(548, 562), 20);
+}
+
 }  // namespace
