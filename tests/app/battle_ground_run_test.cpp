@@ -2,6 +2,10 @@
 // the field's light, the far ground fogged toward the grey-blue background colour of its
 // environment file) fills the lower part of the view around the grid, where the frame was
 // black before any field was drawn, and the sky above is the field's background colour.
+// The battle camera looks along the grid: the party's lit cells stand right of the centre,
+// near enough to be seen whole, and the enemy block's shading lies on the ground at the
+// left, not (as with a camera turned off the grid's axis) as a pale board across the
+// frame's left edge.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -17,14 +21,16 @@
 namespace {
 
 // The opening's pages, choice and message box, as the battle runs play them; the battle
-// starts at frame 142 and waits on the command screens from about frame 221.
+// starts at frame 142 and waits on the command screens from about frame 221. The capture
+// is taken well after that (a loaded machine can hold the battle's start back a few
+// frames), when the unit screen's lit cells have faded in and it waits for a command.
 constexpr const char* kOpening[] = {
     "5 mouse move -2000 -2000", "6 mouse move 400 200", "20 mouse left down", "21 mouse left up",
     "40 key RETURN down",       "41 key RETURN up",     "60 mouse left down", "61 mouse left up",
     "80 mouse left down",       "81 mouse left up",     "100 mouse left down", "101 mouse left up",
     "120 mouse move 470 -33",   "140 key RETURN down",  "141 key RETURN up",
 };
-constexpr int kCommandScreenFrame = 232;
+constexpr int kCommandScreenFrame = 260;
 constexpr std::uint32_t kFieldBackground = 0xFF607080u;  // field01_env.txt's "@bg_color 96 112 128"
 
 struct Counts {
@@ -81,6 +87,34 @@ TEST(BattleGroundRun, TheDemoBattleStandsOnItsDrawnGroundUnderTheFieldsSky) {
   int sky = 0;
   for (int x = 0; x < w; ++x) sky += pixels[static_cast<std::size_t>(x)] == kFieldBackground;
   EXPECT_GT(sky, w / 2) << sky;
+
+  // The left edge below the horizon is ground: grass keeps its blue channel low, where a
+  // cell's white shading seen from right beside it would wash the edge pale.
+  int edge = 0, pale = 0;
+  for (int y = 235; y < 500; ++y)
+    for (int x = 0; x < 75; ++x) {
+      ++edge;
+      pale += (pixels[static_cast<std::size_t>(y) * w + x] & 0xFF) >= 0x60;
+    }
+  EXPECT_LT(pale, edge / 10) << pale << " of " << edge;
+  // The party's lit cells (the blue of the unit screen's candidates): seen whole in the
+  // right half, around the middle of the frame's height, not shrunk at the horizon.
+  long lit = 0, sum_x = 0, sum_y = 0, left_of_centre = 0;
+  for (int y = 0; y < h - 100; ++y)
+    for (int x = 0; x < w; ++x) {
+      if (x < 130 && y < 130) continue;  // the element wheel
+      const std::uint32_t p = pixels[static_cast<std::size_t>(y) * w + x];
+      const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+      if (b <= r + 0x40 || b <= g + 0x40) continue;
+      ++lit, sum_x += x, sum_y += y;
+      left_of_centre += x < w / 2;
+    }
+  ASSERT_GT(lit, 4000);
+  EXPECT_EQ(left_of_centre, 0);
+  EXPECT_GT(sum_x / lit, w / 2);
+  EXPECT_LT(sum_x / lit, w * 7 / 8);
+  EXPECT_GT(sum_y / lit, h / 4);
+  EXPECT_LT(sum_y / lit, h * 3 / 4);
 }
 
 }  // namespace

@@ -90,7 +90,7 @@ constexpr const char* kGuardsThenEscape[] = {
     "250 key DOWN down", "251 key DOWN up", "256 key DOWN down", "257 key DOWN up",
     "262 key DOWN down", "263 key DOWN up",
     "270 key RETURN down", "271 key RETURN up",
-    "300 mouse move -2000 -2000", "301 mouse move 871 217",
+    "300 mouse move -2000 -2000", "301 mouse move 789 288",
     "305 mouse left down", "306 mouse left up",
     "320 mouse move -2000 -2000", "321 mouse move 510 198",
     "325 mouse left down", "326 mouse left up",
@@ -337,10 +337,9 @@ TEST(BattleRun, AnAttackAndAnItemGoThroughTheirListsAndTheTargetToTheActions) {
 // Two attacks in one turn, by keyboard. The first unit's weapon reaches one column: its
 // target screen frames the near columns and the pointer glides onto the nearest enemy. The
 // second unit's weapon reaches three: its framing puts the reach's last column on the
-// left edge, which with the field's turned camera lifts the first row's nearest enemy
-// above the top of the screen, so the glided pointer rests outside the grid; the down key
-// twice puts it on the enemy in the first column's last row, and Return gives the attack
-// there. Both attacks hurt their enemy.
+// left edge, the whole enemy block still in view, and the pointer glides onto the first
+// row's nearest enemy; the down key twice puts it on the enemy in the first column's last
+// row, and Return gives the attack there. Both attacks hurt their enemy.
 constexpr const char* kTwoAttacks[] = {
     "240 key RETURN down", "241 key RETURN up",
     "252 key RETURN down", "253 key RETURN up",

@@ -18,9 +18,10 @@ TEST_F(BattleGround, TheRowsCameraTheHiddenMapModelAndTheMirroredStrip) {
   ResizeBackBuffer(256, 144);
   velmora::battle::renderables_t scene(nullptr, false);
   ASSERT_TRUE(scene.load("field01")) << LogText();
-  EXPECT_FLOAT_EQ(scene.stored_camera.yaw, 30 * 0.017453292f);
-  EXPECT_FLOAT_EQ(scene.stored_camera.pitch, 20 * 0.017453292f);
-  EXPECT_FLOAT_EQ(scene.stored_camera.distance, 18.0f);
+  // The row's angles and distance (0, 45, 40) win over the map file's camera (30, 20, 18).
+  EXPECT_FLOAT_EQ(scene.stored_camera.yaw, 0.0f);
+  EXPECT_FLOAT_EQ(scene.stored_camera.pitch, 45 * 0.017453292f);
+  EXPECT_FLOAT_EQ(scene.stored_camera.distance, 40.0f);
   EXPECT_FLOAT_EQ(scene.reference_fog_start, 60.0f);
   EXPECT_FLOAT_EQ(scene.reference_fog_end, 220.0f);
   // field01 names no background model: the map's own model is scaled to nothing.
@@ -102,11 +103,11 @@ TEST_F(BattleGround, ALaterLoadTakesTheNewFieldsCameraAndFogNotTheCameraInForce)
   scene.setup_view();  // the moved camera and lifted fog go into the settings
   ASSERT_FLOAT_EQ(scene.settings.camera.distance, 90.0f);
   ASSERT_TRUE(scene.load("field01"));
-  EXPECT_FLOAT_EQ(scene.stored_camera.yaw, 30 * 0.017453292f);
-  EXPECT_FLOAT_EQ(scene.stored_camera.distance, 18.0f);
-  EXPECT_FLOAT_EQ(scene.camera.distance, 18.0f);
+  EXPECT_FLOAT_EQ(scene.stored_camera.yaw, 0.0f);
+  EXPECT_FLOAT_EQ(scene.stored_camera.distance, 40.0f);
+  EXPECT_FLOAT_EQ(scene.camera.distance, 40.0f);
   EXPECT_FLOAT_EQ(scene.reference_fog_end, 220.0f);
-  EXPECT_FLOAT_EQ(scene.loaded_settings.camera.distance, 18.0f);
+  EXPECT_FLOAT_EQ(scene.loaded_settings.camera.distance, 40.0f);
 }
 
 TEST_F(BattleGround, AnUnknownOrUnsafeFieldLoadsNothing) {
@@ -135,7 +136,7 @@ TEST_F(BattleOnItsField, TheOverlayShowsTheCameraAndTheRunOffShiftsTheStrip) {
   bool shown = false;
   for (const auto& line : b->debug_.lines()) shown |= std::string(line) == b->scene.camera_line();
   EXPECT_TRUE(shown) << b->scene.camera_line();
-  EXPECT_EQ(b->scene.camera_line().rfind("eye(30,20,18) at(", 0), 0u) << b->scene.camera_line();
+  EXPECT_EQ(b->scene.camera_line().rfind("eye(0,45,40) at(", 0), 0u) << b->scene.camera_line();
   b->shift_scenery(100.0f);
   EXPECT_FLOAT_EQ(b->scene.base, 100.0f);
   EXPECT_EQ(b->scene.centre_index, velmora::battle::renderables_t::kNoCentre);

@@ -121,10 +121,10 @@ TEST_F(BattleSetup, TheDemoGroupBuildsUnitsMapGridAndTheFirstCamera) {
   EXPECT_EQ(Store().records().battle, 1);
   EXPECT_EQ(Store().records().max_enemy_rows, 3);
   EXPECT_TRUE(b->setup_done);
-  // The intro camera frames the enemy side at once: field01 stands 18 away; three rows
-  // (depth 2) keep 0.275 × 0.4 + 0.7 of the squared distance.
+  // The intro camera frames the enemy side at once: field01's battle camera stands 40 away;
+  // three rows (depth 2) keep 0.275 × 0.4 + 0.7 of the squared distance.
   EXPECT_FLOAT_EQ(b->scene.camera.target_x, b->enemy_side_camera().target_x);
-  EXPECT_NEAR(b->scene.camera.distance, std::sqrt(18.0f * 18.0f * 0.81f), 1e-4f);
+  EXPECT_NEAR(b->scene.camera.distance, std::sqrt(40.0f * 40.0f * 0.81f), 1e-4f);
   // Created: at the bottom, hidden, inactive, undecided.
   EXPECT_FALSE(b->visible);
   EXPECT_FALSE(b->active);

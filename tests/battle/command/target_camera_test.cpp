@@ -1,9 +1,7 @@
-// The target screen's enemy-side camera in the demo's first battle (field01: yaw 30°, 18
-// away): the framing starts from the battle's stored camera, whatever the camera in force
-// has been moved to, and puts the focus column's last row on the left edge. A weapon
-// reaching three columns moves the view so far along the turned field that the first row's
-// nearest cell rises above the top of the screen (the pointer then needs a key or the
-// mouse to reach an enemy there).
+// The target screen's enemy-side camera in the demo's first battle (field01's battle
+// camera: looking along the grid, 40 away): the framing starts from the battle's stored
+// camera, whatever the camera in force has been moved to, and puts the focus column's last
+// row on the left edge; a near reach and a far one both keep the whole enemy block in view.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -29,7 +27,7 @@ class TargetCamera : public RunningBattleFixture {
   system_t* battle_ = nullptr;
 };
 
-TEST_F(TargetCamera, TheFramingStartsFromTheStoredCameraAndLiftsTheFirstRowForAFarReach) {
+TEST_F(TargetCamera, TheFramingStartsFromTheStoredCameraAndKeepsTheEnemyBlockInViewForAFarReach) {
   Member(1);
   Member(2);
   ASSERT_TRUE(port_initialize(12, 5));
@@ -41,8 +39,7 @@ TEST_F(TargetCamera, TheFramingStartsFromTheStoredCameraAndLiftsTheFirstRowForAF
   const struct {
     int focus;  // the larger of the reach and the near depth - 1
     float target_x;
-    bool first_row_on_screen;
-  } cases[] = {{1, -12.410f, true}, {3, -27.410f, false}};
+  } cases[] = {{1, 0.472f}, {3, -14.528f}};
   for (const auto& c : cases) {
     // The camera in force as a screen left it: looking down from farther away.
     battle_->scene.camera.pitch = 1.553343f;
@@ -51,26 +48,32 @@ TEST_F(TargetCamera, TheFramingStartsFromTheStoredCameraAndLiftsTheFirstRowForAF
     const camera_setting_t framed = battle_->framing_camera(2);
     EXPECT_NEAR(framed.target_x, c.target_x, 1e-2f) << c.focus;
     EXPECT_NEAR(framed.target_z, 2.0f, 1e-3f) << c.focus;
-    EXPECT_NEAR(framed.yaw, 30.0f * 3.14159265f / 180.0f, 1e-5f) << c.focus;
+    EXPECT_NEAR(framed.yaw, 0.0f, 1e-6f) << c.focus;
     EXPECT_NEAR(framed.pitch, 1.553343f, 1e-6f) << c.focus;
-    EXPECT_NEAR(framed.distance, std::sqrt(18.0f * 18.0f * 1.5f), 1e-3f) << c.focus;
+    EXPECT_NEAR(framed.distance, std::sqrt(40.0f * 40.0f * 1.5f), 1e-3f) << c.focus;
     // The focus column's last row on the left edge.
     const D3DXVECTOR3 aim = Project({enemies.x0 + c.focus + 1, enemies.y1}, framed);
     EXPECT_NEAR(aim.x, 0.0f, 0.5f) << c.focus;
-    // The first row's nearest cell: on screen for a reach of one, above the top for three.
-    const D3DXVECTOR3 first = Project({enemies.x0, enemies.y0}, framed);
-    EXPECT_EQ(first.y >= 0.0f && first.y < 576.0f, c.first_row_on_screen) << c.focus << " y " << first.y;
-    // Then the first row's next cell, also within reach, is still on screen.
-    if (!c.first_row_on_screen) {
-      const D3DXVECTOR3 next = Project({enemies.x0 + 1, enemies.y0}, framed);
-      EXPECT_TRUE(next.y >= 0.0f && next.y < 576.0f && next.x >= 0.0f && next.x < 1024.0f);
-    }
+    // Every enemy cell on screen, the first column right of the later ones and the first
+    // row above the later ones (the view looks along the grid, not across it).
+    for (int y = enemies.y0; y <= enemies.y1; ++y)
+      for (int x = enemies.x0; x <= enemies.x1; ++x) {
+        const D3DXVECTOR3 p = Project({x, y}, framed);
+        EXPECT_TRUE(p.x >= 0.0f && p.x < 1024.0f && p.y >= 0.0f && p.y < 576.0f)
+            << c.focus << " cell " << x << "," << y << " at " << p.x << "," << p.y;
+        if (x > enemies.x0) {
+          EXPECT_LT(p.x, Project({x - 1, y}, framed).x) << c.focus << " cell " << x << "," << y;
+        }
+        if (y > enemies.y0) {
+          EXPECT_GT(p.y, Project({x, y - 1}, framed).y) << c.focus << " cell " << x << "," << y;
+        }
+      }
     token.reset();
   }
   // The default view keeps the stored camera's angle and distance.
   const camera_setting_t plain = battle_->default_camera();
-  EXPECT_NEAR(plain.pitch, 20.0f * 3.14159265f / 180.0f, 1e-5f);
-  EXPECT_FLOAT_EQ(plain.distance, 18.0f);
+  EXPECT_NEAR(plain.pitch, 45.0f * 3.14159265f / 180.0f, 1e-5f);
+  EXPECT_FLOAT_EQ(plain.distance, 40.0f);
   port_release(0);
 }
 
