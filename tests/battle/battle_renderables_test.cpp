@@ -1,7 +1,13 @@
 // The battle scene over the demo's field "field01": the row's camera over the map's
 // settings, the hidden map model without a background model, the ground strip's copies
-// with their mirroring, and the strip following the camera by whole tiles.
+// with their mirroring, and the strip following the camera by whole tiles. Fixture rows in
+// place of the demo's row reach the background's pitch and Z offset, the tile z and the
+// second strip.
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
 
 #include "battle/battle_renderables.h"
 #include "battle/battle_port.h"
@@ -12,7 +18,26 @@
 
 namespace {
 
-class BattleGround : public FieldSceneTest {};
+class BattleGround : public FieldSceneTest {
+ protected:
+  static constexpr float kNone = std::numeric_limits<float>::quiet_NaN();
+  // A btField row for the demo map "field01" that keeps the map's camera and the model's
+  // width; the tests set the columns they look at.
+  static velmora::field_row_t Row() {
+    velmora::field_row_t row{};
+    std::strcpy(row.name, "field01");
+    row.copies = 1;
+    row.angle1 = row.angle2 = row.distance = kNone;
+    row.spacing = row.mirror_offset = kNone;
+    row.rotation_x = row.translation_z = kNone;
+    return row;
+  }
+  // The row stands in for the demo's btField table.
+  static void UseRow(const velmora::field_row_t& row) {
+    velmora::g_btField.rows = {row};
+    velmora::g_btField.reload = false;
+  }
+};
 
 TEST_F(BattleGround, TheRowsCameraTheHiddenMapModelAndTheMirroredStrip) {
   ResizeBackBuffer(256, 144);
@@ -108,6 +133,131 @@ TEST_F(BattleGround, ALaterLoadTakesTheNewFieldsCameraAndFogNotTheCameraInForce)
   EXPECT_FLOAT_EQ(scene.camera.distance, 40.0f);
   EXPECT_FLOAT_EQ(scene.reference_fog_end, 220.0f);
   EXPECT_FLOAT_EQ(scene.loaded_settings.camera.distance, 40.0f);
+}
+
+// The background's matrix: identity with a background model, a zero scale without one,
+// then the row's pitch about X and after it the Z offset (not turned by the pitch).
+TEST_F(BattleGround, TheBackgroundTakesTheRowsPitchThenItsZOffset) {
+  const float c30 = std::cos(30 * 0.017453292f), s30 = std::sin(30 * 0.017453292f);
+  const struct {
+    const char* mesh;
+    float pitch, z_offset;
+    float m[4][4];  // the background matrix expected
+  } cases[] = {
+      {"field01", kNone, kNone, {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}},
+      {"", kNone, kNone, {{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 1}}},
+      {"field01", 30, kNone, {{1, 0, 0, 0}, {0, c30, s30, 0}, {0, -s30, c30, 0}, {0, 0, 0, 1}}},
+      {"field01", kNone, -7, {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, -7, 1}}},
+      {"field01", 30, 12, {{1, 0, 0, 0}, {0, c30, s30, 0}, {0, -s30, c30, 0}, {0, 0, 12, 1}}},
+      {"field01", 90, 12, {{1, 0, 0, 0}, {0, 0, 1, 0}, {0, -1, 0, 0}, {0, 0, 12, 1}}},
+      // Without a background model the pitch turns nothing, the offset still moves it.
+      {"", 30, 12, {{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 12, 1}}},
+  };
+  ResizeBackBuffer(256, 144);
+  for (const auto& k : cases) {
+    SCOPED_TRACE(std::string("mesh \"") + k.mesh + "\" pitch " + std::to_string(k.pitch) + " z offset " +
+                 std::to_string(k.z_offset));
+    velmora::field_row_t row = Row();
+    std::strcpy(row.mesh, k.mesh);
+    row.rotation_x = k.pitch;
+    row.translation_z = k.z_offset;
+    UseRow(row);
+    velmora::battle::renderables_t scene(nullptr, false);
+    ASSERT_TRUE(scene.load("field01")) << LogText();
+    for (int r = 0; r < 4; ++r)
+      for (int c = 0; c < 4; ++c) EXPECT_NEAR(scene.background_matrix.m[r][c], k.m[r][c], 1e-6f) << r << c;
+    ASSERT_TRUE(scene.map && scene.map->model);
+    // Without a background model the map's model is hidden from the load on: the zero
+    // scale alone, before any frame.
+    if (!*k.mesh) {
+      EXPECT_EQ(scene.map->model->modelMatrix._11, 0.0f);
+      EXPECT_EQ(scene.map->model->modelMatrix._33, 0.0f);
+      EXPECT_EQ(scene.map->model->modelMatrix._43, 0.0f);
+    }
+    // A frame carries the background with the camera target, after its own turn and move:
+    // the background's up axis goes where the pitch turns it, its origin to the target
+    // moved by the offset along Z.
+    scene.camera.target_x = 3, scene.camera.target_y = 2, scene.camera.target_z = -4;
+    scene.render_scene();
+    const D3DXMATRIX& m = scene.map->model->modelMatrix;
+    const D3DXVECTOR3 origin(0, 0, 0), up(0, 1, 0);
+    D3DXVECTOR3 o, u;
+    D3DXVec3TransformCoord(&o, &origin, &m);
+    D3DXVec3TransformCoord(&u, &up, &m);
+    const float z_offset = std::isnan(k.z_offset) ? 0.0f : k.z_offset;
+    EXPECT_NEAR(o.x, 3, 1e-5f);
+    EXPECT_NEAR(o.y, 2, 1e-5f);
+    EXPECT_NEAR(o.z, -4 + z_offset, 1e-5f);
+    EXPECT_NEAR(u.y - o.y, k.m[1][1], 1e-5f);
+    EXPECT_NEAR(u.z - o.z, k.m[1][2], 1e-5f);
+  }
+}
+
+// The second strip: the row's second model in as many copies as the ground, at the same
+// places and tile z, never mirrored, and following the camera with the ground.
+TEST_F(BattleGround, TheSecondStripStandsWithTheGroundNeverMirrored) {
+  ResizeBackBuffer(256, 144);
+  velmora::field_row_t row = Row();
+  row.flags = 1;            // mirror the ground's odd copies
+  row.copies = 4;           // five copies: an even count gets its lowest bit on
+  row.z = 5;                // both strips stand at z 5
+  row.spacing = 50;         // not the model's 40
+  row.mirror_offset = 7;    // a mirrored ground copy stands 7 further along
+  std::strcpy(row.extra_mesh, "field01");
+  UseRow(row);
+  velmora::battle::renderables_t scene(nullptr, false);
+  ASSERT_TRUE(scene.load("field01")) << LogText();
+  EXPECT_FLOAT_EQ(scene.tile_z, 5.0f);
+  ASSERT_EQ(scene.ground.size(), 5u);
+  ASSERT_TRUE(scene.second);
+  ASSERT_EQ(scene.second->size(), 5u);
+  // centre: the index of the copy under the camera; index i of a strip stands at
+  // centre - 2 + i.
+  const auto check = [&](int centre) {
+    for (int i = 0; i < 5; ++i) {
+      SCOPED_TRACE("centre " + std::to_string(centre) + " copy " + std::to_string(i));
+      const int index = centre - 2 + i;
+      const bool odd = index % 2 != 0;
+      const CModel* ground = scene.ground[i]->model;
+      const CModel* second = (*scene.second)[i]->model;
+      ASSERT_TRUE(ground && second);
+      EXPECT_EQ(ground->IsMirrored(), odd);
+      EXPECT_FLOAT_EQ(ground->modelMatrix._11, odd ? -1.0f : 1.0f);
+      EXPECT_FLOAT_EQ(ground->modelMatrix._41, index * 50.0f + (odd ? 7.0f : 0.0f));
+      EXPECT_FLOAT_EQ(ground->modelMatrix._43, 5.0f);
+      EXPECT_FALSE(second->IsMirrored());
+      EXPECT_FLOAT_EQ(second->modelMatrix._11, 1.0f);
+      EXPECT_FLOAT_EQ(second->modelMatrix._41, index * 50.0f);
+      EXPECT_FLOAT_EQ(second->modelMatrix._42, 0.0f);
+      EXPECT_FLOAT_EQ(second->modelMatrix._43, 5.0f);
+    }
+  };
+  check(0);
+  scene.camera.target_x = 130.0f;  // 2.6 tiles of 50: copy 3 is under the camera
+  scene.render_scene();
+  EXPECT_EQ(scene.centre_index, 3);
+  check(3);
+  // A second load of a row without a second model drops the strip.
+  UseRow(Row());
+  ASSERT_TRUE(scene.load("field01")) << LogText();
+  EXPECT_FALSE(scene.second);
+  EXPECT_EQ(scene.ground.size(), 1u);
+}
+
+// A second model that does not load leaves the second strip empty; the ground stands.
+TEST_F(BattleGround, ASecondModelThatDoesNotLoadLeavesItsStripEmpty) {
+  ResizeBackBuffer(256, 144);
+  velmora::field_row_t row = Row();
+  row.copies = 3;
+  std::strcpy(row.extra_mesh, "nomodel");
+  UseRow(row);
+  velmora::battle::renderables_t scene(nullptr, false);
+  ASSERT_TRUE(scene.load("field01")) << LogText();
+  EXPECT_EQ(scene.ground.size(), 3u);
+  EXPECT_TRUE(!scene.second || scene.second->empty());
+  scene.camera.target_x = 100.0f;
+  scene.render_scene();  // places the ground alone
+  EXPECT_EQ(scene.centre_index, 2);
 }
 
 TEST_F(BattleGround, AnUnknownOrUnsafeFieldLoadsNothing) {
