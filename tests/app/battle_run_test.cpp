@@ -574,3 +574,31 @@ TEST(BattleRun, ASecondBattleIsWonAndItsResultPagesAreDismissedByKeyMouseOrPad) 
 }
 
 }  // namespace
+
+// Runs side by side, some of them at the lowest priority so that they fall behind the
+// others, capture the same picture at the same frame: frame 160 is in the battle's opening
+// camera move, where a picture of another frame (or a badly drawn one) shows at once.
+TEST(BattleRun, FrameBasedRunsCaptureTheSamePictureHoweverBusy) {
+  ScratchFolder scratch;
+  const auto input = WriteInput(scratch.path() / "start.txt", kGuardsThenEscape);
+  std::vector<std::pair<GameRun, std::string>> runs;
+  for (int i = 0; i < 4; ++i) {
+    GameRun run = MakeRun(scratch.path() / ("run" + std::to_string(i)));
+    if (i % 2) run.env = "nice -n 19 ";  // `env` runs nice, which runs the game
+    const auto capture = run.home / "frame.png";
+    runs.push_back({run, "--frames 160 --input " + input.string() + " --capture " + capture.string()});
+  }
+  RunAll(runs);
+  std::vector<std::uint32_t> first;
+  for (const auto& [run, args] : runs) {
+    ASSERT_EQ(run.Status(), 0) << run.Err();
+    std::vector<std::uint32_t> pixels;
+    int w = 0, h = 0;
+    ASSERT_TRUE(platform::ReadPngFile((run.home / "frame.png").string(), &w, &h, &pixels)) << run.home;
+    if (first.empty()) {
+      first = pixels;
+      continue;
+    }
+    EXPECT_TRUE(pixels == first) << run.home << " captured another picture than " << runs.front().first.home;
+  }
+}
