@@ -20,7 +20,7 @@ std::string RunDemo(const ScratchFolder& scratch, const std::string& args) {
   std::filesystem::permissions(home / "runtime", std::filesystem::perms::owner_all);
   const std::string cmd = "XDG_CONFIG_HOME=" + (home / "config").string() + " XDG_DATA_HOME=" +
                           (home / "data").string() + " XDG_RUNTIME_DIR=" + (home / "runtime").string() +
-                          " SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1 " +
+                          " SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1 LP_NUM_THREADS=0 " +
                           VOSTREL_BINARY_DIR + "/bin/vostrel " + args + " >/dev/null 2>&1";
   EXPECT_EQ(std::system(cmd.c_str()), 0);
   return ScratchFolder::Read((home / "data/PellumorWorks/Vostrel/Vostrel.log").string());
