@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/scratch_folder.h"
+#include "demo_opening.h"
 #include "game_run.h"
 #include "platform/image/png_file.h"
 
@@ -24,12 +25,7 @@ namespace {
 // starts at frame 142 and waits on the command screens from about frame 221. The capture
 // is taken well after that (a loaded machine can hold the battle's start back a few
 // frames), when the unit screen's lit cells have faded in and it waits for a command.
-constexpr const char* kOpening[] = {
-    "5 mouse move -2000 -2000", "6 mouse move 400 200", "20 mouse left down", "21 mouse left up",
-    "40 key RETURN down",       "41 key RETURN up",     "60 mouse left down", "61 mouse left up",
-    "80 mouse left down",       "81 mouse left up",     "100 mouse left down", "101 mouse left up",
-    "120 mouse move 470 -33",   "140 key RETURN down",  "141 key RETURN up",
-};
+constexpr const auto& kOpening = kDemoOpening;
 constexpr int kCommandScreenFrame = 260;
 constexpr std::uint32_t kFieldBackground = 0xFF607080u;  // field01_env.txt's "@bg_color 96 112 128"
 

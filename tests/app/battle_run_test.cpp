@@ -15,6 +15,7 @@
 
 #include "core/scratch_folder.h"
 #include "core/text_convert.h"
+#include "demo_opening.h"
 #include "game_run.h"
 #include "platform/image/png_file.h"
 
@@ -56,27 +57,8 @@ TEST(BattleRun, TheStartScriptBuildsAndEndsARandomBattle) {
   EXPECT_EQ(log.find("btPortImpl"), std::string::npos) << log;
 }
 
-// The scripted input, one line per event. Frames 5-141 play the opening (three pages, the
-// choice, the message box, the star picked at 140); the battle starts at frame 142 and its
-// party waits on the command screens from about frame 221, the pointer gliding onto the
-// first free unit.
-constexpr const char* kOpening[] = {
-    "5 mouse move -2000 -2000",
-    "6 mouse move 400 200",
-    "20 mouse left down",
-    "21 mouse left up",
-    "40 key RETURN down",
-    "41 key RETURN up",
-    "60 mouse left down",
-    "61 mouse left up",
-    "80 mouse left down",
-    "81 mouse left up",
-    "100 mouse left down",
-    "101 mouse left up",
-    "120 mouse move 470 -33",
-    "140 key RETURN down",
-    "141 key RETURN up",
-};
+// The scripted input, one line per event, starts with the demo's opening.
+constexpr const auto& kOpening = kDemoOpening;
 
 // The first party turn by keyboard and mouse, the second by pad. Keyboard: Return on the
 // unit under the glided pointer opens the verb menu, three rows down is guard, Return

@@ -11,19 +11,13 @@
 #include <vector>
 
 #include "core/scratch_folder.h"
+#include "demo_opening.h"
 #include "game_run.h"
 #include "platform/image/png_file.h"
 
 namespace {
 
-// The opening's pages, choice and message box, as the battle runs play them; the battle
-// waits on the command screens from about frame 221.
-constexpr const char* kOpening[] = {
-    "5 mouse move -2000 -2000", "6 mouse move 400 200", "20 mouse left down", "21 mouse left up",
-    "40 key RETURN down",       "41 key RETURN up",     "60 mouse left down", "61 mouse left up",
-    "80 mouse left down",       "81 mouse left up",     "100 mouse left down", "101 mouse left up",
-    "120 mouse move 470 -33",   "140 key RETURN down",  "141 key RETURN up",
-};
+constexpr const auto& kOpening = kDemoOpening;
 constexpr int kFirstKeyFrame = 236;
 constexpr const char* kWords[] = {"LUMENPICK", "TVISIBLE"};
 constexpr int kCaptureFrame = 320;
