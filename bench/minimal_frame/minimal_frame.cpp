@@ -1,10 +1,19 @@
 // The yardstick of the start-up benchmark: the least program that opens the context the
-// engine opens (SDL2 window, OpenGL 3.3 core, double-buffered), presents one cleared frame
-// and ends. Exits non-zero when any step fails.
+// engine opens (an SDL2 window of the engine's default client size, 1024 x 576, OpenGL 3.3
+// core, double-buffered), presents one cleared frame and ends. Exits non-zero when any step
+// fails.
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_opengl.h>
 
 #include <cstdio>
+
+namespace {
+
+// The engine's default client size (its settings' screen width and height).
+constexpr int kWidth = 1024;
+constexpr int kHeight = 576;
+
+}  // namespace
 
 int main() {
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
@@ -15,14 +24,14 @@ int main() {
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-  SDL_Window* window = SDL_CreateWindow("minimal", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640, 480,
+  SDL_Window* window = SDL_CreateWindow("minimal", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth, kHeight,
                                         SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
   SDL_GLContext context = window ? SDL_GL_CreateContext(window) : nullptr;
   if (!context) {
     std::fprintf(stderr, "minimal_frame: %s\n", SDL_GetError());
     return 1;
   }
-  glViewport(0, 0, 640, 480);
+  glViewport(0, 0, kWidth, kHeight);
   glClearColor(0, 0, 0, 1);
   glClear(GL_COLOR_BUFFER_BIT);
   SDL_GL_SwapWindow(window);
