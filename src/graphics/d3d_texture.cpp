@@ -103,12 +103,21 @@ HRESULT D3DTexture::SetName(const char* newName) {
 }
 
 HRESULT D3DTexture::Create(UINT width, UINT height, DWORD newUsage, D3DFORMAT newFormat, D3DPOOL newPool) {
+  const UINT s = PowerOfTwoAtLeast(std::max(width, height));
+  return CreateEmpty(width, height, s, s, newUsage, newFormat, newPool);
+}
+
+HRESULT D3DTexture::CreateExact(UINT width, UINT height, DWORD newUsage, D3DFORMAT newFormat, D3DPOOL newPool) {
+  return CreateEmpty(width, height, width, height, newUsage, newFormat, newPool);
+}
+
+HRESULT D3DTexture::CreateEmpty(UINT width, UINT height, UINT levelWidth, UINT levelHeight, DWORD newUsage,
+                                D3DFORMAT newFormat, D3DPOOL newPool) {
   if (!Device()) return E_FAIL;
   ReleaseTexture();
   createdEmpty = 1;
   if (newFormat == D3DFMT_UNKNOWN) newFormat = BackBufferFormat();
-  UINT s = PowerOfTwoAtLeast(std::max(width, height));
-  HRESULT hr = D3DXCreateTexture(Device(), s, s, 1, newUsage, newFormat, newPool, &texture);
+  HRESULT hr = D3DXCreateTexture(Device(), levelWidth, levelHeight, 1, newUsage, newFormat, newPool, &texture);
   if (FAILED(hr)) {
     LogPrint("%s: %s", "D3DTexture::Create", ResultName(hr));
     return hr;
@@ -398,6 +407,22 @@ HRESULT D3D_CreateTexture(D3DTexture** out, UINT width, UINT height, DWORD usage
   auto* t = new (std::nothrow) D3DTexture();
   if (!t) return E_OUTOFMEMORY;
   HRESULT hr = t->Create(width, height, usage, format, pool);
+  if (FAILED(hr)) {
+    t->Release();
+    return hr;
+  }
+  *out = t;
+  return hr;
+}
+
+HRESULT D3D_CreateExactTexture(D3DTexture** out, UINT width, UINT height, DWORD usage, D3DFORMAT format,
+                               D3DPOOL pool) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  if (!g_d3dApp || !Device()) return E_FAIL;
+  auto* t = new (std::nothrow) D3DTexture();
+  if (!t) return E_OUTOFMEMORY;
+  HRESULT hr = t->CreateExact(width, height, usage, format, pool);
   if (FAILED(hr)) {
     t->Release();
     return hr;

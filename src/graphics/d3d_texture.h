@@ -23,6 +23,9 @@ class D3DTexture {
 
   // Each creation first releases the current texture.
   HRESULT Create(UINT width, UINT height, DWORD usage, D3DFORMAT format, D3DPOOL pool);
+  // An empty texture of exactly width x height, without the power-of-two square Create makes
+  // (for whole-frame copies, where the square would be mostly unused memory).
+  HRESULT CreateExact(UINT width, UINT height, DWORD usage, D3DFORMAT format, D3DPOOL pool);
   HRESULT Create(const void* data, UINT size, DWORD usage, D3DFORMAT format, D3DPOOL pool, DWORD filter,
                  D3DCOLOR colourKey);
   HRESULT Create(const char* path, DWORD usage, D3DFORMAT format, D3DPOOL pool, DWORD filter, D3DCOLOR colourKey);
@@ -57,6 +60,8 @@ class D3DTexture {
 
  private:
   void ReleaseTexture();
+  HRESULT CreateEmpty(UINT width, UINT height, UINT levelWidth, UINT levelHeight, DWORD usage, D3DFORMAT format,
+                      D3DPOOL pool);
   const char* LogName() const { return name ? name : "no name"; }
 };
 
@@ -69,6 +74,9 @@ extern D3DTexture* g_softwareCursorTexture;
 void ReleaseHeldTexture(D3DTexture*& holder);
 char* D3D_DuplicateString(const char* text);
 HRESULT D3D_CreateTexture(D3DTexture** out, UINT width, UINT height, DWORD usage, D3DFORMAT format, D3DPOOL pool);
+// D3D_CreateTexture through CreateExact.
+HRESULT D3D_CreateExactTexture(D3DTexture** out, UINT width, UINT height, DWORD usage, D3DFORMAT format,
+                               D3DPOOL pool);
 // Flags bit 0: a private copy (no sharing by path).
 HRESULT D3D_LoadTexture(const char* path, D3DTexture** out, DWORD flags, DWORD usage, D3DFORMAT format,
                         D3DPOOL pool, DWORD filter, D3DCOLOR colourKey);

@@ -67,25 +67,45 @@ void CheckSceneStable() {
 
 namespace {
 
-// A render-target texture of at least width x height in the format, made once and kept.
+// A render-target texture of exactly width x height in the format (the frame's own size: a
+// power-of-two square would nearly double the memory touched), made once and kept.
 bool EnsureTarget(D3DTexture*& texture, UINT width, UINT height, D3DFORMAT format) {
   if (texture && texture->texture && texture->imageWidth == width && texture->imageHeight == height &&
       texture->format == format)
     return true;
   ReleaseTexture(texture);
-  if (SUCCEEDED(D3D_CreateTexture(&texture, width, height, D3DUSAGE_RENDERTARGET, format, D3DPOOL_DEFAULT)) &&
+  if (SUCCEEDED(D3D_CreateExactTexture(&texture, width, height, D3DUSAGE_RENDERTARGET, format, D3DPOOL_DEFAULT)) &&
       texture && texture->texture)
     return true;
   ReleaseTexture(texture);
   return false;
 }
 
-// Scales the frame taken last into the canvas (filtered, as the thumbnail shows it).
+// The thumbnail canvas, made when the first thumbnail is scaled into it (a 16-bit target
+// where the device has one, else the back buffer's format).
+bool EnsureCanvas(D3DTexture*& canvas) {
+  if (canvas) return true;
+  for (D3DFORMAT format : {D3DFMT_X1R5G5B5, D3DFMT_UNKNOWN}) {
+    if (SUCCEEDED(D3D_CreateTexture(&canvas, kSnapshotWidth, kSnapshotHeight, D3DUSAGE_RENDERTARGET, format,
+                                    D3DPOOL_DEFAULT)) &&
+        canvas && canvas->texture)
+      return true;
+    ReleaseTexture(canvas);
+  }
+  return false;
+}
+
+// Scales the frame taken last into the canvas (filtered, as the thumbnail shows it); the
+// snapshot then refers to the canvas.
 bool ScaleSnapshot() {
   SnapshotState& s = Snapshots();
   if (!s.scalePending) return s.snapshot != nullptr;
   s.scalePending = false;
-  if (!s.snapshot || !s.frame || !s.canvas || !g_d3dApp || !g_d3dApp->device) return false;
+  if (!s.frame || !g_d3dApp || !g_d3dApp->device || !EnsureCanvas(s.canvas)) return false;
+  if (!s.snapshot) {
+    s.snapshot = s.canvas;
+    ++s.snapshot->refCount;
+  }
   IDirect3DSurface9* from = nullptr;
   IDirect3DSurface9* top = nullptr;
   bool ok = SUCCEEDED(s.frame->texture->GetSurfaceLevel(0, &from)) && from &&
@@ -111,21 +131,8 @@ bool CaptureSnapshot() {
   ReleaseTexture(s.snapshot);
   s.scalePending = false;
   if (!g_d3dApp || !g_d3dApp->device) return false;
-  if (!s.canvas) {
-    if (FAILED(D3D_CreateTexture(&s.canvas, kSnapshotWidth, kSnapshotHeight, D3DUSAGE_RENDERTARGET, D3DFMT_X1R5G5B5,
-                                 D3DPOOL_DEFAULT)) ||
-        !s.canvas || !s.canvas->texture) {
-      ReleaseTexture(s.canvas);
-      if (FAILED(D3D_CreateTexture(&s.canvas, kSnapshotWidth, kSnapshotHeight, D3DUSAGE_RENDERTARGET,
-                                   D3DFMT_UNKNOWN, D3DPOOL_DEFAULT)) ||
-          !s.canvas || !s.canvas->texture) {
-        ReleaseTexture(s.canvas);
-        return false;
-      }
-    }
-  }
-  // The frame is copied as it is (same size and format: no filtering); the canvas gets its
-  // scaled picture when a thumbnail is written.
+  // The frame is copied as it is (same size and format: no filtering); the canvas is made and
+  // gets its scaled picture when a thumbnail is written.
   IDirect3DSurface9* back = nullptr;
   IDirect3DSurface9* copy = nullptr;
   bool ok = SUCCEEDED(g_d3dApp->device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back)) && back;
@@ -150,8 +157,6 @@ bool CaptureSnapshot() {
   if (back) back->Release();
   if (copy) copy->Release();
   if (!ok) return false;
-  s.snapshot = s.canvas;
-  ++s.snapshot->refCount;
   s.scalePending = true;
   return true;
 }

@@ -23,10 +23,11 @@ struct SnapshotState {
   std::vector<int> pendingSlots;
   std::string title;
   std::string text;
-  D3DTexture* snapshot = nullptr;  // a reference to the canvas, or null
-  D3DTexture* canvas = nullptr;
-  // The frame is copied whole when it is taken and scaled into the canvas only when a
-  // thumbnail is written: the copy is a plain one, the scaling needs the driver's filtering.
+  D3DTexture* snapshot = nullptr;  // a reference to the canvas once a taken frame is scaled, or null
+  D3DTexture* canvas = nullptr;    // made when the first thumbnail is written
+  // The frame is copied whole (a texture of the back buffer's own size) when it is taken and
+  // scaled into the canvas only when a thumbnail is written: the copy is a plain one, the
+  // scaling needs the driver's filtering.
   D3DTexture* frame = nullptr;
   bool scalePending = false;
   long frameRect[4] = {0, 0, 0, 0};  // the part of the frame the snapshot shows

@@ -136,4 +136,48 @@ TEST_F(SnapshotsTest, AThumbnailWrittenLaterShowsTheFrameAsItWasTaken) {
   }
 }
 
+TEST_F(SnapshotsTest, TheFrameIsKeptAtTheBackBuffersSizeThroughAResetAndTheCanvasWaitsForAThumbnail) {
+  IDirect3DDevice9* device = g_d3dApp->device;
+  const int slot = 106;
+  IDirect3DSurface9* back = nullptr;
+  ASSERT_TRUE(SUCCEEDED(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back)));
+  D3DSURFACE_DESC backDesc;
+  back->GetDesc(&backDesc);
+  back->Release();
+  ASSERT_TRUE(SUCCEEDED(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFF0000u, 1.0f, 0)));
+  ASSERT_TRUE(CaptureSnapshot());
+  // The copy is exactly the frame (no power-of-two square); nothing is scaled or made for the
+  // thumbnail until one is written.
+  ASSERT_NE(Snapshots().frame, nullptr);
+  EXPECT_EQ(Snapshots().frame->textureWidth, backDesc.Width);
+  EXPECT_EQ(Snapshots().frame->textureHeight, backDesc.Height);
+  EXPECT_EQ(Snapshots().canvas, nullptr);
+  EXPECT_EQ(Snapshots().snapshot, nullptr);
+  // A device reset in between keeps the taken frame.
+  ASSERT_EQ(g_d3dApp->Reset(nullptr), D3D_OK);
+  ASSERT_TRUE(SUCCEEDED(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FFu, 1.0f, 0)));
+  ASSERT_TRUE(WriteSnapshotForSlot(slot));
+  ASSERT_NE(Snapshots().canvas, nullptr);
+  EXPECT_EQ(Snapshots().snapshot, Snapshots().canvas);
+  save::ThumbnailContent content;
+  ASSERT_TRUE(save::ReadThumbnailFile(save::SlotThumbnailPath(slot).c_str(), slot, &content));
+  ASSERT_EQ(content.bitmap.size(), 54u + 256u * 144u * 4u);
+  for (const std::size_t pixel : {0u, 72u * 256u + 128u, 143u * 256u + 255u}) {
+    const std::size_t at = 54 + pixel * 4u;
+    EXPECT_LT(content.bitmap[at], 0x40) << pixel;       // blue
+    EXPECT_GT(content.bitmap[at + 2], 0xC0) << pixel;   // red
+  }
+  // A second thumbnail of the same snapshot needs no new capture.
+  ASSERT_TRUE(WriteSnapshotForSlot(slot));
+  EXPECT_TRUE(save::DeleteSaveThumbnail(slot));
+  // After a scenario reset there is no snapshot to write until the next capture.
+  ClearSnapshots();
+  EXPECT_FALSE(WriteSnapshotForSlot(slot));
+  ASSERT_TRUE(CaptureSnapshot());
+  EXPECT_EQ(Snapshots().snapshot, nullptr);
+  ASSERT_TRUE(WriteSnapshotForSlot(slot));
+  EXPECT_EQ(Snapshots().snapshot, Snapshots().canvas);
+  EXPECT_TRUE(save::DeleteSaveThumbnail(slot));
+}
+
 }  // namespace
