@@ -557,16 +557,25 @@ TEST(BattleRun, ASecondBattleIsWonAndItsResultPagesAreDismissedByKeyMouseOrPad) 
 
 }  // namespace
 
-// Runs side by side, some of them at the lowest priority so that they fall behind the
-// others, capture the same picture at the same frame: frame 160 is in the battle's opening
-// camera move, where a picture of another frame (or a badly drawn one) shows at once.
-TEST(BattleRun, FrameBasedRunsCaptureTheSamePictureHoweverBusy) {
+namespace {
+
+// How one of the runs side by side draws and how hard it is pressed.
+struct RunKind {
+  bool tile_threads;  // the software rasteriser's tile threads on, as for a player
+  bool lowest_priority;
+};
+
+// Runs the demo to frame 160 once for each kind, all side by side, and expects every
+// capture to equal the first run's. Frame 160 is in the battle's opening camera move, where a
+// picture of another frame (or a badly drawn one) shows at once.
+void ExpectTheSameCaptures(const std::vector<RunKind>& kinds) {
   ScratchFolder scratch;
   const auto input = WriteInput(scratch.path() / "start.txt", kGuardsThenEscape);
   std::vector<std::pair<GameRun, std::string>> runs;
-  for (int i = 0; i < 4; ++i) {
+  for (std::size_t i = 0; i < kinds.size(); ++i) {
     GameRun run = MakeRun(scratch.path() / ("run" + std::to_string(i)));
-    if (i % 2) run.env = "nice -n 19 ";  // `env` runs nice, which runs the game
+    run.tile_threads = kinds[i].tile_threads;
+    if (kinds[i].lowest_priority) run.env = "nice -n 19 ";  // `env` runs nice, which runs the game
     const auto capture = run.home / "frame.png";
     runs.push_back({run, "--frames 160 --input " + input.string() + " --capture " + capture.string()});
   }
@@ -583,4 +592,22 @@ TEST(BattleRun, FrameBasedRunsCaptureTheSamePictureHoweverBusy) {
     }
     EXPECT_TRUE(pixels == first) << run.home << " captured another picture than " << runs.front().first.home;
   }
+}
+
+}  // namespace
+
+// Runs side by side, some of them at the lowest priority so that they fall behind the
+// others, capture the same picture at the same frame.
+TEST(BattleRun, FrameBasedRunsCaptureTheSamePictureHoweverBusy) {
+  ExpectTheSameCaptures({{false, false}, {false, true}, {false, false}, {false, true}});
+}
+
+// With the rasteriser's tile threads on, the threads fall frames behind the game when the
+// machine is busy, and the driver does not order a read of the back buffer after the draws
+// still queued for it: the capture showed the picture of one of the ten frames before (the
+// battle ground from an earlier camera), a different one in each run, though every run
+// stepped and drew the same. Threaded runs, two at the lowest priority, capture the picture
+// of a run that draws on the game's own thread.
+TEST(BattleRun, FrameBasedRunsWithTileThreadsCaptureTheLastFrame) {
+  ExpectTheSameCaptures({{false, false}, {true, false}, {true, true}, {true, false}, {true, true}});
 }

@@ -16,6 +16,7 @@
 struct GameRun {
   std::filesystem::path home;
   std::string env;  // extra "NAME=value " words before the program
+  bool tile_threads = false;  // the software rasteriser draws on its tile threads, as for a player
 
   std::string Program() const { return std::string(VOSTREL_BINARY_DIR) + "/bin/vostrel"; }
   std::string LogPath() const { return (home / "data/PellumorWorks/Vostrel/Vostrel.log").string(); }
@@ -27,17 +28,16 @@ struct GameRun {
   // stop (the game takes a stop as a request to quit, which a stuck loop never reads). The
   // limit goes before `env` so that it watches the game itself, not a shell around it.
   static constexpr const char* kTimeLimit = "timeout -k 10 240 env ";
-  // The shell command of one run (stdout dropped, stderr kept in stderr.txt). The software
-  // rasteriser draws on the calling thread (LP_NUM_THREADS=0): with its tile threads the
-  // pictures of the same frames differed from run to run on a busy machine, though the game
-  // itself stepped the same, so a capture at a fixed frame could show an earlier-looking
-  // state (see FrameBasedRunsCaptureTheSamePictureHoweverBusy).
+  // The shell command of one run (stdout dropped, stderr kept in stderr.txt). Unless
+  // `tile_threads`, the software rasteriser draws on the calling thread (LP_NUM_THREADS=0),
+  // so the many runs side by side do not each start a thread per core; the captures are the
+  // same either way (see FrameBasedRunsWithTileThreadsCaptureTheLastFrame).
   std::string Command(const std::string& args) const {
     std::filesystem::create_directories(home / "run");
     return "XDG_RUNTIME_DIR=" + (home / "run").string() + " XDG_CONFIG_HOME=" + (home / "config").string() +
            " XDG_DATA_HOME=" + (home / "data").string() +
-           " SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1 LP_NUM_THREADS=0 " + env + Program() + " " +
-           args + " >/dev/null 2>" + ErrPath();
+           " SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1 " +
+           (tile_threads ? "" : "LP_NUM_THREADS=0 ") + env + Program() + " " + args + " >/dev/null 2>" + ErrPath();
   }
   // The exit status, or -1 when the program did not exit by itself.
   int Run(const std::string& args) const {

@@ -673,6 +673,7 @@ bool IDirect3DDevice9::ReadRenderTarget(std::vector<std::uint32_t>& pixels, int*
   if (!tex || level != 0) return false;
   *width = static_cast<int>(d.Width);
   *height = static_cast<int>(d.Height);
+  FinishQueuedDrawing();
   bool ok = platform::gpu::GlDevice::ReadTexture(tex, *width, *height, pixels);
   if (ok && (d.Format == D3DFMT_X8R8G8B8 || d.Format == D3DFMT_X8B8G8R8))
     for (auto& p : pixels) p |= 0xFF000000u;

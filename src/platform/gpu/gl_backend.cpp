@@ -162,6 +162,7 @@ bool GpuAccess::ReadGpu(IDirect3DSurface9* s, const RECT& r, std::uint8_t* out, 
   if (!GlFormatOf(s->desc_.Format, &gf) || IsCompressed(s->desc_.Format)) return false;
   GpuBackend* backend = Backend(s->device_);
   if (!AttachForRead(s, backend->read_fbo)) return false;
+  FinishQueuedDrawing();
   GLsizei w = r.right - r.left, h = r.bottom - r.top;
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glPixelStorei(GL_PACK_ROW_LENGTH, 0);

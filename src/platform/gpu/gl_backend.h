@@ -45,6 +45,14 @@ class ScratchTextureUnit {
   GLint previous_ = GL_TEXTURE0;
 };
 
+// Waits until GL has carried out every command sent so far. The software rasteriser draws on
+// tile threads, frames behind the calling thread when the game outpaces it, and it does not
+// always order a read-back or a same-size copy of a texture after the queued draws into it:
+// unless the texture is the framebuffer being drawn to at that moment, the read may see the
+// picture of an earlier frame. Every read of a render target's pixels on the CPU side
+// (captures, locks, snapshot and thumbnail copies) comes after this.
+inline void FinishQueuedDrawing() { glFinish(); }
+
 struct GpuAccess {
   // Creates the GL texture when needed and uploads changed memory copies.
   static GLuint TextureObject(IDirect3DTexture9* texture);
