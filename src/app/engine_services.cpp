@@ -10,6 +10,7 @@
 #include "app/quit_signals.h"
 #include "core/audio/direct_sound.h"
 #include "core/audio/music.h"
+#include "core/background_setting_write.h"
 #include "core/build_info.h"
 #include "core/command_line.h"
 #include "core/cursor.h"
@@ -260,8 +261,11 @@ class EngineServices final : public StartupServices {
     // teardown (the battle's release among it) may still draw into the back buffer.
     WriteCapture();
     if (ended_normally) {
+      // The marker's durable write runs while the scenario, the device and the window are
+      // taken down; shut-down waits for it at its end. A run that dies before then counts
+      // as not ended normally.
       g_Settings.SafetyQuit = 0;
-      WriteDwordSetting("SafetyQuit");
+      end_marker_.Start("SafetyQuit");
     }
     DestroyAcceleratorTable(accelerators);
   }
@@ -304,6 +308,7 @@ class EngineServices final : public StartupServices {
   void ShutdownPlatform() override {
     if (g_mainWindow) DestroyWindow(g_mainWindow);
     platform::ShutdownVideo();
+    end_marker_.Wait();
   }
 
   int ExitCode() override { return failure_.empty() ? 0 : 1; }
@@ -336,6 +341,7 @@ class EngineServices final : public StartupServices {
 
   int font_size_ = 20;
   bool append_pak_found_ = false;  // "append.pak" among the mounted archives
+  BackgroundSettingWrite end_marker_;  // "SafetyQuit" back to 0 after a normal end
   std::string failure_;
 };
 
