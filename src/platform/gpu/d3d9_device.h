@@ -14,6 +14,7 @@
 
 #include "platform/gpu/d3d9_types.h"
 #include "platform/gpu/device_lock.h"
+#include "platform/gpu/zeroed_bytes.h"
 #include "platform/result_codes.h"
 
 class IDirect3DDevice9;
@@ -63,7 +64,9 @@ class IDirect3DSurface9 : public IDirect3DResource9 {
   IDirect3DTexture9* container_ = nullptr;
   UINT level_ = 0;
   // Memory copy: the content itself unless the surface lives on the GPU.
-  std::vector<std::uint8_t> bits_;
+  platform::gpu::ZeroedBytes bits_;
+  // Not locked for writing since it was made: the memory copy is still all zero.
+  bool untouched_ = true;
   UINT pitch_ = 0;
   bool gpu_ = false;          // render targets, depth surfaces, the back buffer
   unsigned gl_texture_ = 0;   // colour render targets (own texture, not a level)

@@ -49,7 +49,7 @@ HRESULT IDirect3DSurface9::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DW
     if ((desc_.Usage & D3DUSAGE_DEPTHSTENCIL) || !device_ || !device_->OnRenderThread())
       return D3DERR_INVALIDCALL;
     pitch_ = platform::gpu::RowPitch(f, desc_.Width);
-    bits_.assign(platform::gpu::SurfaceBytes(f, desc_.Width, desc_.Height), 0);
+    bits_.Assign(platform::gpu::SurfaceBytes(f, desc_.Width, desc_.Height));
     RECT whole{0, 0, static_cast<LONG>(desc_.Width), static_cast<LONG>(desc_.Height)};
     if (!(flags & D3DLOCK_DISCARD) && !GpuAccess::ReadGpu(this, whole, bits_.data(), pitch_))
       return D3DERR_INVALIDCALL;
@@ -60,6 +60,7 @@ HRESULT IDirect3DSurface9::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DW
   locked->pBits = bits_.data() + offset;
   locked->Pitch = static_cast<INT>(pitch_);
   locked_ = true;
+  if (!(flags & D3DLOCK_READONLY)) untouched_ = false;
   lock_flags_ = flags;
   lock_rect_ = r;
   return D3D_OK;
@@ -74,8 +75,7 @@ HRESULT IDirect3DSurface9::UnlockRect() {
       RECT whole{0, 0, static_cast<LONG>(desc_.Width), static_cast<LONG>(desc_.Height)};
       if (!GpuAccess::WriteGpu(this, whole, bits_.data(), pitch_)) hr = D3DERR_INVALIDCALL;
     }
-    bits_.clear();
-    bits_.shrink_to_fit();
+    bits_.Free();
     return hr;
   }
   if (!(lock_flags_ & D3DLOCK_READONLY)) GpuAccess::MarkChanged(this, &lock_rect_);

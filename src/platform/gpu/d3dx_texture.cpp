@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/gpu/gl_backend.h"
 #include "platform/gpu/pixel_format.h"
 #include "platform/gpu/vertex_format.h"
 #include "platform/image/image.h"
@@ -18,11 +19,18 @@ using namespace platform::gpu;
 
 namespace platform::gpu {
 
-void Resample(const std::uint32_t* src, UINT sw, UINT sh, std::uint32_t* out, UINT w, UINT h, DWORD filter) {
+void Resample(const std::uint32_t* src, UINT sw, UINT sh, std::uint32_t* out, UINT w, UINT h, DWORD filter,
+              bool out_zeroed) {
   DWORD kind = filter & 0xFF;
   if (kind == D3DX_FILTER_NONE || (sw == w && sh == h)) {
     // Rows copied as they are, the rest of the picture cleared.
     const UINT copied = std::min(sw, w);
+    if (out_zeroed) {
+      for (UINT y = 0; y < std::min(sh, h); ++y)
+        std::memcpy(out + static_cast<std::size_t>(y) * w, src + static_cast<std::size_t>(y) * sw,
+                    copied * sizeof(std::uint32_t));
+      return;
+    }
     for (UINT y = 0; y < h; ++y) {
       std::uint32_t* row = out + static_cast<std::size_t>(y) * w;
       UINT x = 0;
@@ -158,10 +166,12 @@ HRESULT LoadArgb(IDirect3DSurface9* dst, const RECT* dst_rect, std::vector<std::
   D3DSURFACE_DESC d;
   dst->GetDesc(&d);
   if (std::endian::native == std::endian::little && (d.Format == D3DFMT_A8R8G8B8 || d.Format == D3DFMT_X8R8G8B8)) {
+    // A surface nobody wrote yet is all zero: only the picture's own rows are written.
+    const bool zeroed = platform::gpu::GpuAccess::Untouched(dst);
     D3DLOCKED_RECT lr;
     if (FAILED(dst->LockRect(&lr, &r, 0))) return D3DERR_INVALIDCALL;
     const bool contiguous = lr.Pitch == static_cast<INT>(w * sizeof(std::uint32_t));
-    if (contiguous) Resample(src.data(), sw, sh, static_cast<std::uint32_t*>(lr.pBits), w, h, filter);
+    if (contiguous) Resample(src.data(), sw, sh, static_cast<std::uint32_t*>(lr.pBits), w, h, filter, zeroed);
     dst->UnlockRect();
     if (contiguous) return D3D_OK;
   }

@@ -79,6 +79,8 @@ namespace platform::gpu {
 // Resamples an ARGB picture (used by the loaders and their tests): NONE copies into
 // the top-left corner (the rest transparent black), POINT takes the nearest pixel,
 // the others average the covered area when shrinking and interpolate when growing.
+// `out_zeroed` says `out` is all zero already: NONE then leaves the rest as it is, so that
+// memory nobody writes is never touched.
 void Resample(const std::uint32_t* source, UINT source_width, UINT source_height, std::uint32_t* out,
-              UINT width, UINT height, DWORD filter);
+              UINT width, UINT height, DWORD filter, bool out_zeroed = false);
 }  // namespace platform::gpu

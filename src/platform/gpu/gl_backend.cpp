@@ -122,6 +122,7 @@ GLuint GpuAccess::ColourObject(IDirect3DSurface9* s, GLint* level) {
 
 std::uint8_t* GpuAccess::Bits(IDirect3DSurface9* s, UINT* pitch) {
   if (s->gpu_) return nullptr;
+  s->untouched_ = false;
   *pitch = s->pitch_;
   return s->bits_.data();
 }
@@ -260,7 +261,7 @@ IDirect3DSurface9* GpuAccess::NewSurface(IDirect3DDevice9* device, const D3DSURF
   s->desc_ = desc;
   s->gpu_ = gpu;
   s->pitch_ = RowPitch(desc.Format, desc.Width);
-  if (!gpu) s->bits_.assign(SurfaceBytes(desc.Format, desc.Width, desc.Height), 0);
+  if (!gpu) s->bits_.Assign(SurfaceBytes(desc.Format, desc.Width, desc.Height));
   return s;
 }
 

@@ -68,8 +68,10 @@ struct GpuAccess {
   static bool OnGpu(const IDirect3DSurface9* surface) { return surface->gpu_; }
   static bool IsDepth(const IDirect3DSurface9* surface) { return (surface->desc_.Usage & D3DUSAGE_DEPTHSTENCIL) != 0; }
   static const D3DSURFACE_DESC& Desc(const IDirect3DSurface9* surface) { return surface->desc_; }
-  // The memory copy of a surface that lives in memory; null for GPU surfaces.
+  // The memory copy of a surface that lives in memory, for writing; null for GPU surfaces.
   static std::uint8_t* Bits(IDirect3DSurface9* surface, UINT* pitch);
+  // True while a memory surface's copy was never written since it was made (all zero).
+  static bool Untouched(const IDirect3DSurface9* surface) { return !surface->gpu_ && surface->untouched_; }
   // A rectangle of a texture level changed (null: all of it).
   static void MarkChanged(IDirect3DSurface9* surface, const RECT* rect = nullptr);
   // Reads/writes a GPU colour surface in its own format, whole rows of `rect`.
