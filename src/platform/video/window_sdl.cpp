@@ -289,6 +289,9 @@ HWND CreateNativeWindow(const char* title, int client_width, int client_height, 
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  // The window holds colour only: the device draws into a back buffer of its own (with its
+  // own depth) and copies it here, and a window depth buffer would be memory filled for nothing.
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
   if (!(style & WS_CAPTION)) flags |= SDL_WINDOW_BORDERLESS;
   std::string utf8 = Cp932ToUtf8(title ? title : "");
