@@ -94,11 +94,21 @@ class D3DFont {
   D3DFontIcons* icons = nullptr;  // own sheet, or null for the default one
 
  private:
-  // The sheet layout of the ASCII characters; with a canvas it also draws them and fills the
-  // glyph rectangles. D3DERR_MOREDATA when they do not fit.
-  HRESULT LayoutSheet(UINT width, UINT height, platform::text::GlyphBitmap* canvas);
-  // Renders the sheet into a new glyph texture; on any failure the font has no sheet.
+  // The sheet layout of the ASCII characters; placing fills the glyph rectangles, a canvas
+  // gets the characters drawn. D3DERR_MOREDATA when they do not fit.
+  HRESULT LayoutSheet(UINT width, UINT height, bool place, platform::text::GlyphBitmap* canvas);
+  // Makes the sheet texture and places the characters on it; on any failure the font has no
+  // sheet. The characters are rendered onto it by RenderSheet, when the font first draws.
   void BuildSheet(UINT size, int givenHeight);
+  // Renders the placed characters onto the sheet once; when that fails the sheet goes and
+  // every character is drawn through the glyph cache. False when the font has no sheet.
+  bool RenderSheet();
+  // Without a sheet: each character's rectangle is its measured box, and the glyph cache
+  // holds them all.
+  HRESULT UseGlyphCacheOnly();
+  // The glyph cache a Shift-JIS font, or a font without a sheet, needs (made once), its cell
+  // sized for the tallest measured character.
+  HRESULT SetUpGlyphCache(int largest = 0);
   HRESULT DrawGlyphQuad(const RECT& source, D3DTexture* texture, float x, float y, const D3DXVECTOR2* offsets,
                         UINT count, D3DCOLOR colour, int slot = -1);
   const RECT& SpaceRect() const { return glyphRects[0]; }
@@ -128,6 +138,10 @@ class D3DFont {
 
   // The text engine's font, kept from creation for the glyph cache.
   std::unique_ptr<platform::text::TextFont> text_;
+  LOGFONTA givenRecord_{};  // the record as Create was given it
+  UINT cacheSize_ = 0;
+  UINT sheetSize_ = 0;
+  bool sheetRendered_ = true;
   float clip_[4] = {};  // the render target of the Draw in progress
   std::vector<PendingQuad> pending_;
   std::vector<D3DTextureQuad> run_;  // consecutive pending quads of one texture

@@ -64,7 +64,7 @@ HRESULT D3DFont::CreateGlyphTexture(D3DTexture** slot, UINT width, UINT height) 
   return hr;
 }
 
-HRESULT D3DFont::LayoutSheet(UINT width, UINT height, platform::text::GlyphBitmap* canvas) {
+HRESULT D3DFont::LayoutSheet(UINT width, UINT height, bool place, platform::text::GlyphBitmap* canvas) {
   const int w_limit = static_cast<int>(width), h_limit = static_cast<int>(height);
   const int gap = w_limit / 40 + 2;
   int penX = 0, penY = 0;
@@ -85,6 +85,8 @@ HRESULT D3DFont::LayoutSheet(UINT width, UINT height, platform::text::GlyphBitma
       if (text_->Draw(static_cast<char32_t>(kFirstSheetCharacter + i), drawX, drawY, *canvas) !=
           platform::text::Status::Ok)
         return E_FAIL;
+    }
+    if (place) {
       RECT& r = glyphRects[i];
       r.left = penX + std::max(box.left - penX - 1, 0);
       r.top = penY + std::max(box.top - penY, 0);
@@ -126,25 +128,33 @@ HRESULT D3DFont::Create(const LOGFONTA* given, UINT cacheSize, DWORD newFlags) {
 
   UINT size = 128;
   HRESULT layout;
-  while ((layout = LayoutSheet(size, size, nullptr)) == D3DERR_MOREDATA && size < kLargestSheet) size *= 2;
+  while ((layout = LayoutSheet(size, size, false, nullptr)) == D3DERR_MOREDATA && size < kLargestSheet) size *= 2;
   glyphRects.assign(kSheetCharacters, RECT{});
 
   const D3DCAPS9& caps = g_d3dApp->caps;
   if (layout == S_OK && size <= caps.MaxTextureWidth && size <= caps.MaxTextureHeight && !(flags & D3DFONT_NOSHEET))
     BuildSheet(size, given->lfHeight);
 
-  int largest = 0;
-  if (!sheet) {
-    for (int i = 0; i < kSheetCharacters; ++i) {
-      MeasuredBox box;
-      if (!MeasureSheetCharacter(*text_, static_cast<char32_t>(kFirstSheetCharacter + i), &box)) continue;
-      glyphRects[i] = RECT{0, 0, box.width + 2, box.height};
-      largest = std::max(largest, box.height);
-    }
-  }
+  givenRecord_ = *given;
+  cacheSize_ = cacheSize;
+  return sheet ? SetUpGlyphCache() : UseGlyphCacheOnly();
+}
 
-  if (IsShiftJis() || !sheet) {
-    HRESULT hr = CreateGlyphTexture(&cache, cacheSize, cacheSize);
+HRESULT D3DFont::UseGlyphCacheOnly() {
+  int largest = 0;
+  for (int i = 0; i < kSheetCharacters; ++i) {
+    MeasuredBox box;
+    if (!MeasureSheetCharacter(*text_, static_cast<char32_t>(kFirstSheetCharacter + i), &box)) continue;
+    glyphRects[i] = RECT{0, 0, box.width + 2, box.height};
+    largest = std::max(largest, box.height);
+  }
+  return SetUpGlyphCache(largest);
+}
+
+HRESULT D3DFont::SetUpGlyphCache(int largest) {
+  const LOGFONTA* given = &givenRecord_;
+  if ((IsShiftJis() || !sheet) && !cache) {
+    HRESULT hr = CreateGlyphTexture(&cache, cacheSize_, cacheSize_);
     if (FAILED(hr)) {
       LogPrint("%s: %s", "D3DFont::Create", ResultName(hr));
       return hr;
@@ -162,7 +172,7 @@ HRESULT D3DFont::Create(const LOGFONTA* given, UINT cacheSize, DWORD newFlags) {
         cellWidth += static_cast<int>(0.25f * box.width);
     }
     if (cellWidth > 0 && cellHeight > 0)
-      slotCount = (cacheSize / static_cast<UINT>(cellWidth)) * (cacheSize / static_cast<UINT>(cellHeight));
+      slotCount = (cacheSize_ / static_cast<UINT>(cellWidth)) * (cacheSize_ / static_cast<UINT>(cellHeight));
     slots.assign(slotCount, D3DFontSlot{});
     slotOfCode_.clear();
     slotOrder_.clear();
@@ -176,15 +186,32 @@ HRESULT D3DFont::Create(const LOGFONTA* given, UINT cacheSize, DWORD newFlags) {
 void D3DFont::BuildSheet(UINT size, int givenHeight) {
   if (FAILED(CreateGlyphTexture(&sheet, size, size))) return;
   NameTexture(sheet, "ANSI:%s(%d)", record.lfFaceName, givenHeight);
-  platform::text::GlyphBitmap canvas(static_cast<int>(size), static_cast<int>(size));
+  // The places are known now (measuring and drawing give the same layout); the glyphs are
+  // rendered onto the sheet when the font first draws.
+  if (FAILED(LayoutSheet(size, size, true, nullptr))) {
+    ReleaseHeldTexture(sheet);
+    return;
+  }
+  sheetSize_ = size;
+  sheetRendered_ = false;
+}
+
+bool D3DFont::RenderSheet() {
+  if (!sheet || sheetRendered_) return sheet != nullptr;
+  sheetRendered_ = true;
+  platform::text::GlyphBitmap canvas(static_cast<int>(sheetSize_), static_cast<int>(sheetSize_));
   D3DLOCKED_RECT locked;
-  bool ok = SUCCEEDED(LayoutSheet(size, size, &canvas)) && sheet->texture &&
+  bool ok = SUCCEEDED(LayoutSheet(sheetSize_, sheetSize_, true, &canvas)) && sheet->texture &&
             SUCCEEDED(sheet->texture->LockRect(0, &locked, nullptr, 0));
   if (ok) {
     WriteGlyphTexels(sheet->format, canvas.pixels.data(), canvas.width, canvas.width, canvas.height, locked.pBits,
                      locked.Pitch);
     sheet->texture->UnlockRect(0);
-  } else {
-    ReleaseHeldTexture(sheet);
+    return true;
   }
+  // The sheet cannot be filled: every character goes through the glyph cache instead.
+  LogPrint("%s: %s \"%s\"", "D3DFont::RenderSheet", ResultName(E_FAIL), record.lfFaceName);
+  ReleaseHeldTexture(sheet);
+  UseGlyphCacheOnly();
+  return false;
 }

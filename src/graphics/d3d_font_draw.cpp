@@ -162,6 +162,7 @@ HRESULT D3DFont::DrawGlyphQuad(const RECT& rect, D3DTexture* texture, float x, f
 
 HRESULT D3DFont::DrawSheetGlyph(int character, float x, float y, const D3DXVECTOR2* offsets, UINT count,
                                 D3DCOLOR drawColour) {
+  if (!RenderSheet()) return DrawCachedGlyph(static_cast<UINT>(character), x, y, offsets, count, drawColour);
   return DrawGlyphQuad(glyphRects[character - kFirstSheetCharacter], sheet, x, y, offsets, count, drawColour);
 }
 
@@ -191,6 +192,8 @@ HRESULT D3DFont::Draw(int x, int y, const D3DXVECTOR2* offsets, UINT offsetCount
   // A font whose creation failed has no glyphs to draw.
   if (x > static_cast<int>(desc.Width) || y > static_cast<int>(desc.Height) || !text || glyphRects.empty())
     return S_OK;
+  // The ASCII sheet is rendered when the font first draws, not when it is made.
+  RenderSheet();
   clip_[0] = clip_[1] = 0;
   clip_[2] = static_cast<float>(desc.Width);
   clip_[3] = static_cast<float>(desc.Height);

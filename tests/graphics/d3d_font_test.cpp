@@ -64,6 +64,44 @@ TEST_F(FontTest, DefaultRecordMakesSheetAndGlyphCacheWithBoldCell) {
   EXPECT_EQ(font->glyphRects[0].bottom - font->glyphRects[0].top, 20);
 }
 
+TEST_F(FontTest, TheSheetIsRenderedWhenTheFontFirstDrawsWithTheRectanglesItWasMadeWith) {
+  // Ink on the sheet texture's system copy (a font that is made but never draws, like the
+  // battle log's before its first line, pays for no glyph rendering).
+  auto ink = [](D3DFont* font) {
+    D3DLOCKED_RECT locked;
+    if (FAILED(font->sheet->texture->LockRect(0, &locked, nullptr, D3DLOCK_READONLY))) return -1;
+    int n = 0;
+    const auto* bytes = static_cast<const std::uint8_t*>(locked.pBits);
+    for (UINT y = 0; y < font->sheet->textureHeight; ++y)
+      for (INT x = 0; x < locked.Pitch; ++x) n += bytes[y * locked.Pitch + x] != 0;
+    font->sheet->texture->UnlockRect(0);
+    return n;
+  };
+  for (const DWORD charset : {static_cast<DWORD>(SHIFTJIS_CHARSET), static_cast<DWORD>(ANSI_CHARSET)}) {
+    D3DFont* font = MakeFont(Record("ＭＳ ゴシック", 24, 0, FW_NORMAL, static_cast<BYTE>(charset)));
+    ASSERT_NE(font, nullptr);
+    ASSERT_NE(font->sheet, nullptr);
+    const std::vector<RECT> placed = font->glyphRects;
+    const UINT lineHeight = font->lineHeight;
+    SIZE size{};
+    font->MeasureText(&size, "Abc");
+    EXPECT_GT(size.cx, 0);
+    EXPECT_EQ(ink(font), 0) << charset;  // measured, never drawn: nothing rendered yet
+    ASSERT_EQ(Draw(font, 10, 10, "A"), S_OK);
+    EXPECT_GT(ink(font), 0) << charset;
+    EXPECT_GT(Lit(10, 10, 30, 30), 0) << charset;
+    ASSERT_EQ(font->glyphRects.size(), placed.size());
+    for (std::size_t i = 0; i < placed.size(); ++i) {
+      EXPECT_EQ(font->glyphRects[i].left, placed[i].left) << i;
+      EXPECT_EQ(font->glyphRects[i].top, placed[i].top) << i;
+      EXPECT_EQ(font->glyphRects[i].right, placed[i].right) << i;
+      EXPECT_EQ(font->glyphRects[i].bottom, placed[i].bottom) << i;
+    }
+    EXPECT_EQ(font->lineHeight, lineHeight);
+    font->Release();
+  }
+}
+
 TEST_F(FontTest, CreationVariantsTable) {
   struct Case {
     const char* name;
