@@ -1,7 +1,7 @@
 // The yardstick of the start-up benchmark: the least program that opens the context the
 // engine opens (an SDL2 window of the engine's default client size, 1024 x 576, OpenGL 3.3
-// core, double-buffered), presents one cleared frame and ends. Exits non-zero when any step
-// fails.
+// core, double-buffered, no depth buffer), presents one cleared frame and ends. Exits
+// non-zero when any step fails.
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_opengl.h>
 
@@ -24,6 +24,7 @@ int main() {
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);  // as the engine's window: colour only
   SDL_Window* window = SDL_CreateWindow("minimal", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth, kHeight,
                                         SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
   SDL_GLContext context = window ? SDL_GL_CreateContext(window) : nullptr;
