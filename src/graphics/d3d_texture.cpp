@@ -400,13 +400,18 @@ HRESULT D3D_DrawSoftwareCursor(int x, int y) {
   return t->DrawQuad(destination, source, 0xFFFFFFFFu);
 }
 
-HRESULT D3D_CreateTexture(D3DTexture** out, UINT width, UINT height, DWORD usage, D3DFORMAT format, D3DPOOL pool) {
+namespace {
+
+// A new empty texture into *out; `exact` keeps width x height instead of the power-of-two square.
+HRESULT CreateEmptyTexture(D3DTexture** out, UINT width, UINT height, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                           bool exact) {
   if (!out) return E_POINTER;
   *out = nullptr;
   if (!g_d3dApp || !Device()) return E_FAIL;
   auto* t = new (std::nothrow) D3DTexture();
   if (!t) return E_OUTOFMEMORY;
-  HRESULT hr = t->Create(width, height, usage, format, pool);
+  HRESULT hr =
+      exact ? t->CreateExact(width, height, usage, format, pool) : t->Create(width, height, usage, format, pool);
   if (FAILED(hr)) {
     t->Release();
     return hr;
@@ -415,20 +420,15 @@ HRESULT D3D_CreateTexture(D3DTexture** out, UINT width, UINT height, DWORD usage
   return hr;
 }
 
+}  // namespace
+
+HRESULT D3D_CreateTexture(D3DTexture** out, UINT width, UINT height, DWORD usage, D3DFORMAT format, D3DPOOL pool) {
+  return CreateEmptyTexture(out, width, height, usage, format, pool, false);
+}
+
 HRESULT D3D_CreateExactTexture(D3DTexture** out, UINT width, UINT height, DWORD usage, D3DFORMAT format,
                                D3DPOOL pool) {
-  if (!out) return E_POINTER;
-  *out = nullptr;
-  if (!g_d3dApp || !Device()) return E_FAIL;
-  auto* t = new (std::nothrow) D3DTexture();
-  if (!t) return E_OUTOFMEMORY;
-  HRESULT hr = t->CreateExact(width, height, usage, format, pool);
-  if (FAILED(hr)) {
-    t->Release();
-    return hr;
-  }
-  *out = t;
-  return hr;
+  return CreateEmptyTexture(out, width, height, usage, format, pool, true);
 }
 
 HRESULT D3D_LoadTexture(const char* path, D3DTexture** out, DWORD flags, DWORD usage, D3DFORMAT format,
