@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/gpu/gl_backend.h"
+#include "platform/gpu/vertex_format.h"
 
 namespace platform::gpu {
 
@@ -16,7 +17,10 @@ std::size_t FfStateKeyHash::operator()(const FfStateKey& key) const {
   return static_cast<std::size_t>(h);
 }
 
-FfStateKey FfStateKeyOf(const GpuDeviceState& s, const VertexLayout& layout) {
+namespace {
+
+// `textured`: bit i set when stage i has a texture.
+FfStateKey KeyOf(const GpuDeviceState& s, const VertexLayout& layout, unsigned textured_stages) {
   const auto& rs = s.render;
   FfStateKey k;
   k.rhw = layout.pretransformed;
@@ -40,7 +44,7 @@ FfStateKey FfStateKeyOf(const GpuDeviceState& s, const VertexLayout& layout) {
                                                      D3DTSS_ALPHAARG2, D3DTSS_ALPHAARG0, D3DTSS_RESULTARG};
   auto& ops = k.ops;
   for (int i = 0; i < 8; ++i) {
-    const bool textured = s.textures[i] != nullptr;
+    const bool textured = (textured_stages >> i) & 1u;
     k.has_texture[i] = textured && i < k.stage_count;
     k.tci[i] = static_cast<int>(s.stage[i][D3DTSS_TEXCOORDINDEX]);
     const DWORD flags = s.stage[i][D3DTSS_TEXTURETRANSFORMFLAGS];
@@ -64,6 +68,20 @@ FfStateKey FfStateKeyOf(const GpuDeviceState& s, const VertexLayout& layout) {
     }
   }
   return k;
+}
+
+}  // namespace
+
+FfStateKey FfStateKeyOf(const GpuDeviceState& s, const VertexLayout& layout) {
+  unsigned textured = 0;
+  for (int i = 0; i < 8; ++i) textured |= (s.textures[i] != nullptr ? 1u : 0u) << i;
+  return KeyOf(s, layout, textured);
+}
+
+FfStateKey DefaultStateSpriteKey() {
+  GpuDeviceState s;
+  s.Reset(false);
+  return KeyOf(s, LayoutOf(ElementsFromFvf(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1)), 1u);
 }
 
 }  // namespace platform::gpu

@@ -11,7 +11,8 @@
 
 namespace platform::gpu {
 
-std::unique_ptr<GlDevice> GlDevice::Create(HWND window, int width, int height, bool vsync) {
+std::unique_ptr<GlDevice> GlDevice::Create(HWND window, int width, int height, bool vsync,
+                                           FixedFunctionProgram* programs) {
   auto native = static_cast<SDL_Window*>(NativeWindowOf(window));
   if (!native) {
     LogPrint("GlDevice::Create: no native window");
@@ -29,6 +30,7 @@ std::unique_ptr<GlDevice> GlDevice::Create(HWND window, int width, int height, b
   device->owner_ = std::this_thread::get_id();
   device->width_ = width;
   device->height_ = height;
+  device->flip_.Attach(programs);
   device->SetVsync(vsync);
   if (!device->CreateTargets()) return nullptr;
   return device;

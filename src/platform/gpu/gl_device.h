@@ -19,8 +19,10 @@ namespace platform::gpu {
 
 class GlDevice {
  public:
-  // Creates the context on the window's native window; null on failure (logged).
-  static std::unique_ptr<GlDevice> Create(HWND window, int width, int height, bool vsync);
+  // Creates the context on the window's native window; null on failure (logged). Present
+  // copies with `programs` (the device's fixed-function programs, which outlive its draws).
+  static std::unique_ptr<GlDevice> Create(HWND window, int width, int height, bool vsync,
+                                          FixedFunctionProgram* programs);
   ~GlDevice();
 
   int Width() const { return width_; }

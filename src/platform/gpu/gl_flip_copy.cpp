@@ -1,32 +1,21 @@
 #include "platform/gpu/gl_flip_copy.h"
 
-#include <string>
+#include <cstddef>
+#include <cstdint>
 
-#include "core/log.h"
+#include "platform/gpu/d3d9_device.h"
+#include "platform/gpu/ff_program.h"
 #include "platform/gpu/gl_api.h"
-#include "platform/gpu/gl_program.h"
 
 namespace platform::gpu {
 namespace {
 
-// The viewport is the destination rectangle: one quad covers it.
-const char kVertex[] = R"(#version 330 core
-void main() {
-  vec2 corner = vec2(gl_VertexID & 1, gl_VertexID >> 1);
-  gl_Position = vec4(corner * 2.0 - 1.0, 0.0, 1.0);
-}
-)";
-
-const char kFragment[] = R"(#version 330 core
-uniform sampler2D u_picture;
-uniform ivec2 u_origin;
-uniform int u_rows;
-out vec4 o_colour;
-void main() {
-  ivec2 at = ivec2(gl_FragCoord.xy) - u_origin;
-  o_colour = texelFetch(u_picture, ivec2(at.x, u_rows - 1 - at.y), 0);
-}
-)";
+// The sprite's vertex, laid out as the 2D path lays out its vertices.
+struct Vertex {
+  float x, y, z, rhw;
+  std::uint32_t colour;
+  float u, v;
+};
 
 constexpr int kClipDistances = 8;
 
@@ -35,9 +24,11 @@ struct SavedState {
   SavedState() {
     glGetIntegerv(GL_CURRENT_PROGRAM, &program);
     glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &vao);
+    glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &buffer);
     glGetIntegerv(GL_ACTIVE_TEXTURE, &unit);
     glActiveTexture(GL_TEXTURE0);
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
+    glGetIntegerv(GL_SAMPLER_BINDING, &sampler);
     glGetIntegerv(GL_VIEWPORT, viewport);
     glGetIntegerv(GL_POLYGON_MODE, polygon);
     blend = glIsEnabled(GL_BLEND);
@@ -59,32 +50,64 @@ struct SavedState {
     for (int i = 0; i < kClipDistances; ++i) set(GL_CLIP_DISTANCE0 + i, clip[i]);
     glPolygonMode(GL_FRONT_AND_BACK, static_cast<GLenum>(polygon[0]));
     glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    glBindSampler(0, static_cast<GLuint>(sampler));
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture));
     glActiveTexture(static_cast<GLenum>(unit));
+    glBindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(buffer));
     glBindVertexArray(static_cast<GLuint>(vao));
+    if (sprite_program) glUniform4fv(sprite_viewport_at, 1, sprite_viewport);
     glUseProgram(static_cast<GLuint>(program));
   }
-  GLint program = 0, vao = 0, unit = 0, texture = 0, viewport[4] = {}, polygon[2] = {GL_FILL, GL_FILL};
+  // The sprite program's own viewport, which the copy replaces for its draw.
+  void KeepViewportOf(GLuint p, GLint at) {
+    sprite_program = p;
+    sprite_viewport_at = at;
+    glGetUniformfv(p, at, sprite_viewport);
+  }
+  GLint program = 0, vao = 0, buffer = 0, unit = 0, texture = 0, sampler = 0, viewport[4] = {};
+  GLint polygon[2] = {GL_FILL, GL_FILL};
   GLboolean blend, depth, stencil, cull, scissor, discard, clip[kClipDistances];
+  GLuint sprite_program = 0;
+  GLint sprite_viewport_at = -1;
+  GLfloat sprite_viewport[4] = {};
 };
 
 }  // namespace
 
 bool FlipCopy::Draw(unsigned texture, int width, int height, int x, int y) {
-  if (failed_ || width <= 0 || height <= 0) return false;
-  if (!program_) {
-    std::string log;
-    program_ = BuildGlProgram(kVertex, kFragment, &log);
-    if (!program_) {
-      failed_ = true;
-      LogPrint("present copy program: %s", log.c_str());
-      return false;
-    }
-    origin_ = glGetUniformLocation(program_, "u_origin");
-    rows_ = glGetUniformLocation(program_, "u_rows");
+  if (!programs_ || width <= 0 || height <= 0) return false;
+  SavedState saved;  // before the program is looked up: building one makes it current
+  GLint viewport_at = -1;
+  const GLuint program = programs_->ProgramOf(key_, &viewport_at);
+  if (!program) return false;
+  if (!vao_) {
     glGenVertexArrays(1, &vao_);
+    glGenBuffers(1, &vbo_);
+    glGenSamplers(1, &sampler_);
+    glSamplerParameteri(sampler_, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glSamplerParameteri(sampler_, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glSamplerParameteri(sampler_, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glSamplerParameteri(sampler_, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindVertexArray(vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    glBufferData(GL_ARRAY_BUFFER, 4 * sizeof(Vertex), nullptr, GL_STREAM_DRAW);
+    glEnableVertexAttribArray(kAttribPosition);
+    glVertexAttribPointer(kAttribPosition, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex), nullptr);
+    glEnableVertexAttribArray(kAttribDiffuse);
+    glVertexAttribPointer(kAttribDiffuse, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
+                          reinterpret_cast<const void*>(offsetof(Vertex, colour)));
+    glEnableVertexAttribArray(kAttribTexCoord0);
+    glVertexAttribPointer(kAttribTexCoord0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<const void*>(offsetof(Vertex, u)));
   }
-  SavedState saved;
+  if (viewport_at >= 0) saved.KeepViewportOf(program, viewport_at);
+  // Pre-transformed corners of the viewport, whose pixel centres lie on whole coordinates;
+  // y grows upwards here, so the texture's last row (the picture's bottom) comes first.
+  const float w = static_cast<float>(width), h = static_cast<float>(height);
+  const Vertex quad[4] = {{-0.5f, -0.5f, 0.0f, 1.0f, 0xFFFFFFFFu, 0.0f, 1.0f},
+                          {w - 0.5f, -0.5f, 0.0f, 1.0f, 0xFFFFFFFFu, 1.0f, 1.0f},
+                          {-0.5f, h - 0.5f, 0.0f, 1.0f, 0xFFFFFFFFu, 0.0f, 0.0f},
+                          {w - 0.5f, h - 0.5f, 0.0f, 1.0f, 0xFFFFFFFFu, 1.0f, 0.0f}};
   glDisable(GL_BLEND);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_STENCIL_TEST);
@@ -94,20 +117,22 @@ bool FlipCopy::Draw(unsigned texture, int width, int height, int x, int y) {
   for (int i = 0; i < kClipDistances; ++i) glDisable(GL_CLIP_DISTANCE0 + i);
   glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
   glViewport(x, y, width, height);
-  glUseProgram(program_);
-  glUniform2i(origin_, x, y);
-  glUniform1i(rows_, height);
+  glUseProgram(program);
+  glUniform4f(viewport_at, 0.0f, 0.0f, w, h);
   glBindVertexArray(vao_);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+  glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof quad, quad);
   glBindTexture(GL_TEXTURE_2D, texture);
+  glBindSampler(0, sampler_);
   glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
   return true;
 }
 
 void FlipCopy::Destroy() {
-  if (program_) glDeleteProgram(program_);
   if (vao_) glDeleteVertexArrays(1, &vao_);
-  program_ = vao_ = 0;
-  failed_ = false;
+  if (vbo_) glDeleteBuffers(1, &vbo_);
+  if (sampler_) glDeleteSamplers(1, &sampler_);
+  vao_ = vbo_ = sampler_ = 0;
 }
 
 }  // namespace platform::gpu

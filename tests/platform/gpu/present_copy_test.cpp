@@ -1,0 +1,98 @@
+// Present's unscaled copy of the back buffer into the window: an exact copy, the right way up,
+// at any size, drawn with the program of the 2D path's sprites rather than one of its own (a
+// software driver builds triangle set-up code per program's fragment inputs in every run).
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "graphics/d3d_texture.h"
+#include "graphics/gpu_test_fixture.h"
+#include "platform/gpu/gl_window_overlay.h"
+
+namespace {
+
+// A device on its own window of the case's size (the fixture's size is fixed).
+class PresentCopy : public GpuTest {
+ protected:
+  void SetUp() override {}
+  bool Start(int width, int height) {
+    window_ = StartOffscreenDevice(width, height, "present copy test");
+    device = g_d3dApp && g_d3dApp->device ? g_d3dApp->device : nullptr;
+    return window_ && device;
+  }
+  void TearDown() override {
+    delete g_d3dApp;
+    g_d3dApp = nullptr;
+    if (window_) DestroyWindow(window_);
+    window_ = nullptr;
+    platform::ShutdownVideo();
+  }
+  HWND window_ = nullptr;
+};
+
+// Every pixel its own colour, so that a copy shifted, turned or resampled by a single pixel shows.
+std::uint32_t Noise(int x, int y) {
+  std::uint32_t h = static_cast<std::uint32_t>(x) * 0x9E3779B1u ^ static_cast<std::uint32_t>(y) * 0x85EBCA77u;
+  h ^= h >> 15;
+  h *= 0x2C1B3C6Du;
+  h ^= h >> 12;
+  return h | 0xFF000000u;
+}
+
+TEST_F(PresentCopy, WindowHoldsTheBackBufferPixelForPixel) {
+  const struct {
+    int width, height;
+  } cases[] = {{64, 64}, {333, 177}, {1024, 576}, {1, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
+    ASSERT_TRUE(Start(c.width, c.height));
+    std::vector<std::uint32_t> noise(static_cast<size_t>(c.width) * c.height);
+    for (int y = 0; y < c.height; ++y)
+      for (int x = 0; x < c.width; ++x) noise[static_cast<size_t>(y) * c.width + x] = Noise(x, y);
+    IDirect3DTexture9* t = MakeTexture(static_cast<UINT>(c.width), static_cast<UINT>(c.height), noise);
+    ASSERT_EQ(device->SetTexture(0, t), D3D_OK);
+    DrawScreenQuad(0, 0, static_cast<float>(c.width), static_cast<float>(c.height), 0xFFFFFFFFu);
+    ASSERT_EQ(device->SetTexture(0, nullptr), D3D_OK);
+    t->Release();
+    std::vector<std::uint32_t> back = Frame();
+    ASSERT_EQ(back.size(), noise.size());
+
+    // Twice: the copy gives back the state it changes, so the second frame copies alike.
+    for (int frame = 0; frame < 2; ++frame) {
+      platform::gpu::CaptureNextPresent();
+      ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+      std::vector<std::uint32_t> shot;
+      int w = 0, h = 0;
+      ASSERT_TRUE(platform::gpu::TakePresentCapture(shot, &w, &h));
+      ASSERT_EQ(w, c.width);
+      ASSERT_EQ(h, c.height);
+      int differing = 0;
+      for (size_t i = 0; i < back.size(); ++i) differing += (shot[i] | 0xFF000000u) != (back[i] | 0xFF000000u);
+      EXPECT_EQ(differing, 0) << "frame " << frame;
+    }
+    TearDown();
+  }
+}
+
+// The copy and the sprites of the 2D path draw with one program, whichever comes first.
+TEST_F(PresentCopy, SharesTheProgramOfThe2DPathsSprites) {
+  for (bool present_first : {false, true}) {
+    SCOPED_TRACE(present_first ? "present first" : "sprite first");
+    ASSERT_TRUE(Start(64, 64));
+    D3DTexture* t = nullptr;
+    ASSERT_EQ(D3D_CreateTexture(&t, 8, 8, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED), S_OK);
+    const float destination[4] = {4, 4, 12, 12};
+    if (present_first) {
+      ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+      EXPECT_EQ(device->FixedFunctionProgramCount(), 1u);  // the copy's program is a sprite program
+    }
+    ASSERT_EQ(D3D_DrawTextureQuad(t, destination, nullptr, 0xFFFFFFFFu), S_OK);
+    ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    EXPECT_EQ(device->FixedFunctionProgramCount(), 1u);  // and the sprites' own
+    t->Release();
+    TearDown();
+  }
+}
+
+}  // namespace
