@@ -102,10 +102,6 @@ bool ScaleSnapshot() {
   if (!s.scalePending) return s.snapshot != nullptr;
   s.scalePending = false;
   if (!s.frame || !g_d3dApp || !g_d3dApp->device || !EnsureCanvas(s.canvas)) return false;
-  if (!s.snapshot) {
-    s.snapshot = s.canvas;
-    ++s.snapshot->refCount;
-  }
   IDirect3DSurface9* from = nullptr;
   IDirect3DSurface9* top = nullptr;
   bool ok = SUCCEEDED(s.frame->texture->GetSurfaceLevel(0, &from)) && from &&
@@ -121,6 +117,11 @@ bool ScaleSnapshot() {
   }
   if (from) from->Release();
   if (top) top->Release();
+  // A frame that could not be scaled gives no snapshot: the canvas still holds an older picture.
+  if (ok && !s.snapshot) {
+    s.snapshot = s.canvas;
+    ++s.snapshot->refCount;
+  }
   return ok;
 }
 

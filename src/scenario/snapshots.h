@@ -27,7 +27,10 @@ struct SnapshotState {
   D3DTexture* canvas = nullptr;    // made when the first thumbnail is written
   // The frame is copied whole (a texture of the back buffer's own size) when it is taken and
   // scaled into the canvas only when a thumbnail is written: the copy is a plain one, the
-  // scaling needs the driver's filtering.
+  // scaling needs the driver's filtering. Scaling at each capture instead was measured slower
+  // with the software rasteriser: its filtered scaling builds shaders the first time it runs in
+  // a process (tens of milliseconds, then on the first stable frame) and costs several times
+  // the plain copy on every stable frame (bench/snapshot_bench.cpp).
   D3DTexture* frame = nullptr;
   bool scalePending = false;
   long frameRect[4] = {0, 0, 0, 0};  // the part of the frame the snapshot shows

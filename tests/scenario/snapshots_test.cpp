@@ -2,9 +2,11 @@
 // 256 x 144 of the drawn frame; auto saves get their thumbnails at the next stable frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
+#include "core/view.h"
 #include "graphics/d3d_texture.h"
 #include "scenario/save/save_thumbnail.h"
 #include "platform/files/disk_path.h"
@@ -134,6 +136,60 @@ TEST_F(SnapshotsTest, AThumbnailWrittenLaterShowsTheFrameAsItWasTaken) {
       EXPECT_EQ(content.bitmap[middle + k] > 0x80, k == c.channel) << std::hex << c.taken << " byte " << k;
     EXPECT_TRUE(save::DeleteSaveThumbnail(slot));
   }
+}
+
+TEST_F(SnapshotsTest, TheThumbnailShowsTheViewsPartOfTheFrameClippedToTheBackBuffer) {
+  // The back buffer is 1024 x 576; the view has a colour of its own in each case (so a picture
+  // left from the case before shows), everything outside it is blue.
+  IDirect3DDevice9* device = g_d3dApp->device;
+  const int slot = 107;
+  struct Case {
+    RECT view;
+    D3DCOLOR colour;
+    int channel;  // byte of a BMP pixel (blue, green, red) that must be bright
+    bool taken;
+  };
+  const Case cases[] = {
+      {ViewRect(1024, 500), 0xFFFF0000u, 2, true},      // bands left and right, as a shorter window has
+      {{-100, -50, 1124, 626}, 0xFF00FF00u, 1, true},   // larger than the back buffer: all of the buffer
+      {{1100, 0, 1200, 100}, 0xFFFF0000u, 2, false},    // nothing of it on the back buffer
+  };
+  for (const Case& c : cases) {
+    CurrentView().rect = c.view;
+    const D3DRECT inside{std::max<LONG>(c.view.left, 0), std::max<LONG>(c.view.top, 0),
+                         std::min<LONG>(c.view.right, 1024), std::min<LONG>(c.view.bottom, 576)};
+    ASSERT_TRUE(SUCCEEDED(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FFu, 1.0f, 0)));
+    if (c.taken) {
+      ASSERT_TRUE(SUCCEEDED(device->Clear(1, &inside, D3DCLEAR_TARGET, c.colour, 1.0f, 0)));
+    }
+    EXPECT_EQ(CaptureSnapshot(), c.taken) << c.view.left;
+    EXPECT_EQ(WriteSnapshotForSlot(slot), c.taken) << c.view.left;
+    save::ThumbnailContent content;
+    const bool written = save::ReadThumbnailFile(save::SlotThumbnailPath(slot).c_str(), slot, &content);
+    EXPECT_EQ(written, c.taken) << c.view.left;
+    if (!written) continue;
+    ASSERT_EQ(content.bitmap.size(), 54u + 256u * 144u * 4u);
+    for (const std::size_t pixel : {0u, 255u, 72u * 256u + 128u, 143u * 256u, 143u * 256u + 255u})
+      for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(content.bitmap[54 + pixel * 4u + k] > 0x80, k == c.channel)
+            << c.view.left << " pixel " << pixel << " byte " << k;
+    EXPECT_TRUE(save::DeleteSaveThumbnail(slot));
+  }
+  UpdateView(1024, 576);
+}
+
+TEST_F(SnapshotsTest, AFrameThatCannotBeScaledGivesNoThumbnailRatherThanTheCanvassOlderPicture) {
+  IDirect3DDevice9* device = g_d3dApp->device;
+  const int slot = 108;
+  ASSERT_TRUE(SUCCEEDED(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFF0000u, 1.0f, 0)));
+  ASSERT_TRUE(CaptureSnapshot());
+  ASSERT_TRUE(WriteSnapshotForSlot(slot));  // the canvas now holds a red picture
+  ASSERT_TRUE(CaptureSnapshot());
+  Snapshots().frameRect[2] = 5000;  // a part no frame has: the scaling fails
+  EXPECT_FALSE(WriteSnapshotForSlot(slot));
+  EXPECT_EQ(Snapshots().snapshot, nullptr);
+  save::ThumbnailContent content;
+  EXPECT_FALSE(save::ReadThumbnailFile(save::SlotThumbnailPath(slot).c_str(), slot, &content));
 }
 
 TEST_F(SnapshotsTest, TheFrameIsKeptAtTheBackBuffersSizeThroughAResetAndTheCanvasWaitsForAThumbnail) {
