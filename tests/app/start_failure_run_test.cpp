@@ -29,6 +29,10 @@ TEST(StartFailureRun, MissingDataAndNoDisplayFailWithAReason) {
   EXPECT_EQ(empty.Run("--frames 5 --data " + (empty.home / "game").string()), 1);
   EXPECT_NE(empty.Err().find("vostrel: the start script"), std::string::npos) << empty.Err();
   EXPECT_NE(empty.Log().find("start-up: the start script"), std::string::npos) << empty.Log();
+  // The window was made before the start script failed: the run did not end normally, and its
+  // crash marker stays set for the next start.
+  DWORD marker = 0;
+  EXPECT_TRUE(StoredDword(empty, "SafetyQuit", &marker) && marker == 1) << marker;
 
   GameRun unseen{scratch.path() / "unseen", ""};
   std::filesystem::create_directories(unseen.home);
@@ -74,8 +78,9 @@ TEST(StartFailureRun, TerminationQuitsNormallyAndNobodyAnswersTheNetworkQuestion
                           << "kill -" << signal << " $pid\nwait $pid\n";
     const int status = std::system(("timeout 120 bash " + script).c_str());
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << signal << " " << status << run.Err();
+    // The marker was set for the run and cleared after it.
     DWORD value = 1;
-    EXPECT_FALSE(StoredDword(run, "SafetyQuit", &value) && value != 0) << signal << " left the crash marker";
+    EXPECT_TRUE(StoredDword(run, "SafetyQuit", &value) && value == 0) << signal << " left the crash marker";
     // Nobody could answer the first-run network question: it is asked again next time.
     EXPECT_FALSE(StoredDword(run, "ConnectNetwork", &value)) << signal;
     EXPECT_FALSE(StoredDword(run, "AutoUpdate", &value)) << signal;
