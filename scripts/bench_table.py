@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Prints the speed goals as one table from a Google Benchmark JSON file: the measured ratio
+"""Prints the speed goals as one table from Google Benchmark JSON files: the measured ratio
 of each goal, its target and whether it is met. Times are wall-clock (real) times, the median
 of the repetitions when the run had several."""
 import json
@@ -16,9 +16,11 @@ ITEMS = {
 }
 
 
-def main(path):
-    with open(path) as f:
-        entries = json.load(f)["benchmarks"]
+def main(paths):
+    entries = []
+    for path in paths:
+        with open(path) as f:
+            entries += json.load(f)["benchmarks"]
     # With repetitions the median of each benchmark stands for it (this machine may be busy).
     runs = {b["name"]: b for b in entries if b.get("run_type", "iteration") == "iteration"}
     runs.update({b["run_name"]: b for b in entries if b.get("aggregate_name") == "median"})
@@ -66,4 +68,4 @@ def main(path):
 
 
 if __name__ == "__main__":
-    main(sys.argv[1] if len(sys.argv) > 1 else "build/bench.json")
+    main(sys.argv[1:] or ["build/bench.json"])
