@@ -80,6 +80,16 @@ class SurfaceMemory : public GpuTest {
     t->UnlockRect(0);
     return texels;
   }
+  // A fresh 64 x 64 managed texture of the picture file, loaded unscaled into its corner;
+  // null when it cannot be made.
+  IDirect3DTexture9* LoadUnscaled(const std::vector<std::uint8_t>& png) {
+    IDirect3DTexture9* t = nullptr;
+    const HRESULT hr = D3DXCreateTextureFromFileInMemoryEx(device, png.data(), static_cast<UINT>(png.size()), 64, 64,
+                                                           1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3DX_FILTER_NONE,
+                                                           D3DX_DEFAULT, 0, nullptr, nullptr, &t);
+    EXPECT_EQ(hr, D3D_OK);
+    return SUCCEEDED(hr) ? t : nullptr;
+  }
   static void Fill(IDirect3DTexture9* t, std::uint32_t colour) {
     D3DSURFACE_DESC d;
     t->GetLevelDesc(0, &d);
@@ -108,11 +118,8 @@ class SurfaceMemory : public GpuTest {
 TEST_F(SurfaceMemory, UnscaledPicturesLandInTheCornerOfFreshAndOfWrittenSurfaces) {
   const auto png = test_images::Png(20, 6, 0xFF3366CCu);
   // A fresh texture from the picture file: the picture's rows only are written.
-  IDirect3DTexture9* fresh = nullptr;
-  ASSERT_EQ(D3DXCreateTextureFromFileInMemoryEx(device, png.data(), static_cast<UINT>(png.size()), 64, 64, 1, 0,
-                                                D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3DX_FILTER_NONE, D3DX_DEFAULT, 0,
-                                                nullptr, nullptr, &fresh),
-            D3D_OK);
+  IDirect3DTexture9* fresh = LoadUnscaled(png);
+  ASSERT_NE(fresh, nullptr);
   ExpectPlaced(Texels(fresh), 64, 64, 20, 6, 0xFF3366CCu, 0, 64, 0);
 
   // Loaded again into a surface written before, the rest is cleared, not left as it was:
@@ -156,11 +163,8 @@ TEST_F(SurfaceMemory, UnscaledPicturesLandInTheCornerOfFreshAndOfWrittenSurfaces
 
 TEST_F(SurfaceMemory, APictureInAFreshLargerTextureDrawsWithTransparentBlackAroundIt) {
   const auto png = test_images::Png(10, 4, 0xFFFF0000u);
-  IDirect3DTexture9* t = nullptr;
-  ASSERT_EQ(D3DXCreateTextureFromFileInMemoryEx(device, png.data(), static_cast<UINT>(png.size()), 64, 64, 1, 0,
-                                                D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3DX_FILTER_NONE, D3DX_DEFAULT, 0,
-                                                nullptr, nullptr, &t),
-            D3D_OK);
+  IDirect3DTexture9* t = LoadUnscaled(png);
+  ASSERT_NE(t, nullptr);
   ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FFu, 1.0f, 0), D3D_OK);
   ASSERT_EQ(device->SetRenderState(D3DRS_ZENABLE, FALSE), D3D_OK);
   ASSERT_EQ(device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE), D3D_OK);
