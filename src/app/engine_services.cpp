@@ -56,6 +56,7 @@
 #include "platform/files/base_folders.h"
 #include "platform/image/png_file.h"
 #include "platform/instance_lock.h"
+#include "platform/process_heap.h"
 #include "platform/text/text_engine.h"
 #include "platform/video/window.h"
 #include "scenario/game_state.h"
@@ -348,6 +349,8 @@ class EngineServices final : public StartupServices {
 }  // namespace
 
 int RunProgram(int argc, char** argv) {
+  // Before any thread starts and before the device makes its targets (see process_heap.h).
+  platform::PlaceHeapOnLargePages();
   CommandLine cl = ParseCommandLine(argc, argv);
   if (!cl.error.empty()) {
     std::fprintf(stderr, "vostrel: %s\n%s", cl.error.c_str(), CommandLineUsage());

@@ -1,6 +1,5 @@
 #include "platform/gpu/gl_backend.h"
 
-#include <malloc.h>
 
 #include <algorithm>
 #include <cstring>
@@ -9,6 +8,7 @@
 #include "platform/gpu/gl_formats.h"
 #include "platform/gpu/pixel_format.h"
 #include "platform/gpu/vertex_format.h"
+#include "platform/process_heap.h"
 
 namespace platform::gpu {
 
@@ -278,25 +278,11 @@ void GpuAccess::SetSize(IDirect3DSurface9* s, UINT width, UINT height) {
 
 }  // namespace platform::gpu
 
-namespace {
-
-// The software GL driver allocates the vertices it shades for every draw and frees them
-// after it: with the C library's default thresholds each of those buffers (a megabyte for a
-// few thousand quads) is mapped fresh and given back to the system, so every draw pays for
-// faulting its pages in again, more than the drawing itself costs. Large blocks come from the
-// heap instead, and freed heap memory is kept for the next draw.
-void KeepDrawMemory() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    mallopt(M_MMAP_THRESHOLD, 32 << 20);
-    mallopt(M_TRIM_THRESHOLD, 64 << 20);
-  });
-}
-
-}  // namespace
-
 bool GpuBackend::Init() {
-  KeepDrawMemory();
+  // The software GL driver allocates the vertices it shades for every draw and frees them
+  // after it (a megabyte for a few thousand quads): kept in the heap, they are not faulted in
+  // afresh for every draw.
+  platform::KeepLargeBlocksInHeap();
   glGenFramebuffers(1, &draw_fbo);
   glGenFramebuffers(1, &read_fbo);
   glGenFramebuffers(1, &scratch_fbo);

@@ -1,0 +1,28 @@
+// How the process heap is kept. Start-up touches tens of megabytes of fresh memory: with
+// software GL the render targets and textures live in system memory and are cleared when
+// made, shaders are compiled, pictures decoded; every draw allocates the vertices it shades.
+// With 4 KiB pages each new page is a fault (a costly one under a hypervisor); on 2 MiB
+// transparent huge pages there are a few hundred times fewer.
+#pragma once
+
+#include <cstddef>
+
+namespace platform {
+
+// Blocks up to 32 MiB come from the heap instead of private mappings, and freed heap memory
+// (up to 128 MiB of it) is kept for the next allocation rather than given back at once: a
+// mapping made and dropped for each large block pays for faulting all its pages in every time.
+// Fixed values also stop the C library from moving the thresholds on its own. Once per
+// process; later calls do nothing.
+void KeepLargeBlocksInHeap();
+
+// Reserves the main heap's next `bytes` (at most 64 MiB; a little more than asked, to whole
+// large pages) and asks the kernel to back them with transparent huge pages where it offers
+// them ("madvise" mode and above); blocks are kept in the heap as KeepLargeBlocksInHeap says,
+// so that large ones share those pages. Nothing is touched: memory still counts only once it
+// is used. Call it first thing in the process, before other threads start. True when the
+// reserve was marked; false where the system or the allocator in use cannot (the heap then
+// works as before).
+bool PlaceHeapOnLargePages(std::size_t bytes = std::size_t{64} << 20);
+
+}  // namespace platform
