@@ -1,7 +1,9 @@
-// Zero-filled memory for the surfaces' memory copies, taken from calloc: pages the system
-// hands out fresh are zero without being written, so a large surface of which only a part is
-// ever written (a short picture at the top of a power-of-two texture) costs only the pages
-// really written, where a filled vector would touch every page of it.
+// Zero-filled memory for the surfaces' memory copies, taken from calloc. Blocks up to 32 MiB
+// come from the heap, which the engine keeps on huge pages (platform/process_heap.h), and
+// calloc clears them there: a large surface touches its whole size even when a picture fills
+// only its top rows. Mapping each large surface on its own would leave the unwritten pages
+// alone, but costs a fault for every written 4 KiB page and a mapping per surface, and made
+// start-up slower, not faster.
 #pragma once
 
 #include <cstddef>
