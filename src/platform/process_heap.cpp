@@ -4,6 +4,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <mutex>
@@ -29,29 +30,34 @@ void KeepLargeBlocksInHeap() {
 #endif
 }
 
-bool PlaceHeapOnLargePages(std::size_t bytes) {
+HeapReserve PlaceHeapOnLargePages(std::size_t bytes) {
 #if defined(__GLIBC__) && defined(MADV_HUGEPAGE)
-  if (bytes < kLargePage || bytes > kLargestReserve) return false;
+  if (bytes < kLargePage || bytes > kLargestReserve) return {};
   KeepLargeBlocksInHeap();
-  // The next growth of the heap takes the whole reserve at once; a block larger than what is
-  // left at its top makes it grow now. Freed, it joins the reserve.
-  mallopt(M_TOP_PAD, static_cast<int>(bytes));
-  void* probe = std::malloc(1 << 20);
-  mallopt(M_TOP_PAD, 0);
-  if (!probe) return false;
-  const auto first = reinterpret_cast<std::uintptr_t>(probe);
-  std::free(probe);
+  const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  // The reserve is the free space at the top of the heap. When it is short, a block too large
+  // for any freed one makes the heap grow (by itself and the padding: the reserve); freed,
+  // the block joins the top again.
+  if (mallinfo2().keepcost < bytes) {
+    const std::size_t block = std::min<std::size_t>(bytes, kHeapBlockLimit - 2 * page);
+    mallopt(M_TOP_PAD, static_cast<int>(bytes - block));
+    void* grow = std::malloc(block);
+    mallopt(M_TOP_PAD, 0);
+    if (!grow) return {};
+    std::free(grow);
+  }
   const auto end = reinterpret_cast<std::uintptr_t>(sbrk(0));
-  // Under an allocator of another kind (a sanitizer's) the probe is not in the heap.
-  if (end <= first || end - first > 2 * bytes) return false;
+  const std::size_t top = mallinfo2().keepcost;
+  // Under an allocator of another kind (a sanitizer's) the heap did not grow.
+  if (top < bytes || top > end) return {};
   // The whole reserve is marked; the kernel backs each 2 MiB-aligned stretch of it with one
-  // page (the unaligned head keeps small ones).
-  const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-  const std::uintptr_t from = first & ~(page - 1);
-  return end - from >= kLargePage && madvise(reinterpret_cast<void*>(from), end - from, MADV_HUGEPAGE) == 0;
+  // page (an unaligned head keeps small ones).
+  const std::uintptr_t from = (end - top) & ~(page - 1);
+  if (madvise(reinterpret_cast<void*>(from), end - from, MADV_HUGEPAGE) != 0) return {};
+  return {reinterpret_cast<void*>(from), end - from};
 #else
   (void)bytes;
-  return false;
+  return {};
 #endif
 }
 

@@ -16,13 +16,19 @@ namespace platform {
 // process; later calls do nothing.
 void KeepLargeBlocksInHeap();
 
+// The part of the heap set aside by PlaceHeapOnLargePages (empty when there is none).
+struct HeapReserve {
+  void* start = nullptr;
+  std::size_t size = 0;
+};
+
 // Reserves the main heap's next `bytes` (at most 64 MiB; a little more than asked, to whole
-// large pages) and asks the kernel to back them with transparent huge pages where it offers
+// pages) and asks the kernel to back them with transparent huge pages where it offers
 // them ("madvise" mode and above); blocks are kept in the heap as KeepLargeBlocksInHeap says,
 // so that large ones share those pages. Nothing is touched: memory still counts only once it
-// is used. Call it first thing in the process, before other threads start. True when the
-// reserve was marked; false where the system or the allocator in use cannot (the heap then
-// works as before).
-bool PlaceHeapOnLargePages(std::size_t bytes = std::size_t{64} << 20);
+// is used. Call it first thing in the process, before other threads start (blocks freed
+// earlier may still be reused below the reserve). The reserve; empty where the system or the
+// allocator in use cannot (the heap then works as before).
+HeapReserve PlaceHeapOnLargePages(std::size_t bytes = std::size_t{64} << 20);
 
 }  // namespace platform
