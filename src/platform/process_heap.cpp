@@ -17,6 +17,7 @@ constexpr std::uintptr_t kLargePage = std::uintptr_t{2} << 20;
 constexpr std::size_t kLargestReserve = std::size_t{64} << 20;
 constexpr int kHeapBlockLimit = 32 << 20;
 constexpr int kKeptFreeMemory = 128 << 20;  // above the largest reserve: it is never trimmed
+constexpr int kDefaultTopPad = 128 << 10;   // the C library's own padding of each heap growth
 
 }  // namespace
 
@@ -42,7 +43,7 @@ HeapReserve PlaceHeapOnLargePages(std::size_t bytes) {
     const std::size_t block = std::min<std::size_t>(bytes, kHeapBlockLimit - 2 * page);
     mallopt(M_TOP_PAD, static_cast<int>(bytes - block));
     void* grow = std::malloc(block);
-    mallopt(M_TOP_PAD, 0);
+    mallopt(M_TOP_PAD, kDefaultTopPad);
     if (!grow) return {};
     std::free(grow);
   }
