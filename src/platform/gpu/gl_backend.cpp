@@ -1,6 +1,5 @@
 #include "platform/gpu/gl_backend.h"
 
-
 #include <algorithm>
 #include <cstring>
 #include <mutex>
