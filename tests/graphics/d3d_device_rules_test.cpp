@@ -249,6 +249,25 @@ TEST_F(DeviceRules, BatchedDrawsKeepTheirOrderTexturesAndStates) {
   t->Release();
 }
 
+TEST_F(DeviceRules, ABatchOfThousandsOfQuadsKeepsEveryQuad) {
+  // One quad per pixel, all in one state: the batch outgrows its first staging memory several
+  // times over (about 0.7 MB of vertices), and the quads batched before each growth still
+  // draw in their own colours.
+  device->SetRenderState(D3DRS_ZENABLE, FALSE);
+  device->SetTexture(0, nullptr);
+  device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+  auto colour = [](int i) { return 0xFF000000u | ((static_cast<std::uint32_t>(i) * 0x0A0B0Du + 0x010203u) & 0xFFFFFFu); };
+  for (int i = 0; i < kWidth * kHeight; ++i) {
+    const float x = static_cast<float>(i % kWidth), y = static_cast<float>(i / kWidth);
+    DrawScreenQuad(x, y, x + 1, y + 1, colour(i));
+  }
+  const auto f = Frame();
+  int wrong = 0;
+  for (int i = 0; i < kWidth * kHeight; ++i)
+    if (f[static_cast<std::size_t>(i)] != colour(i) && ++wrong <= 5) ADD_FAILURE() << "pixel " << i;
+  EXPECT_EQ(wrong, 0);
+}
+
 TEST_F(DeviceRules, StreamedVerticesOutliveTheStreamingBufferWrappingAround) {
   // User-pointer draws, never waited for in between, stream through the device's buffer
   // several times over (and make it grow from its first size, for draws larger than its

@@ -404,11 +404,26 @@ std::uint8_t* CopyTriangles(std::uint8_t* out, D3DPRIMITIVETYPE type, UINT count
   return out;
 }
 
+// Makes room for `more` bytes after the batched ones (the batch never outgrows the ring's
+// capacity: a draw that would flushes it first). The staging memory doubles from 64 KiB.
+void ReserveBatch(GpuBackend& b, std::size_t more) {
+  const std::size_t need = b.batch_bytes + more;
+  if (need <= b.batch_capacity) return;
+  std::size_t capacity = b.batch_capacity ? b.batch_capacity : std::size_t{64} << 10;
+  while (capacity < need) capacity *= 2;
+  capacity = std::max(need, std::min(capacity, b.ring_vbo.Capacity()));
+  auto grown = std::make_unique_for_overwrite<std::uint8_t[]>(capacity);
+  if (b.batch_bytes) std::memcpy(grown.get(), b.batch.get(), b.batch_bytes);
+  b.batch = std::move(grown);
+  b.batch_capacity = capacity;
+}
+
 template <class VertexOf>
 void AppendTriangles(GpuBackend& b, D3DPRIMITIVETYPE type, UINT count, UINT stride, VertexOf vertex) {
-  if (!b.batch) b.batch = std::make_unique_for_overwrite<std::uint8_t[]>(b.ring_vbo.Capacity());
+  const std::size_t bytes = static_cast<std::size_t>(count) * 3 * stride;
+  ReserveBatch(b, bytes);
   std::uint8_t* out = b.batch.get() + b.batch_bytes;
-  b.batch_bytes += static_cast<std::size_t>(count) * 3 * stride;
+  b.batch_bytes += bytes;
   switch (stride) {
     case 28: CopyTriangles<28>(out, type, count, stride, vertex); break;
     case 32: CopyTriangles<32>(out, type, count, stride, vertex); break;

@@ -117,7 +117,11 @@ struct GpuBackend {
   bool depth_range_pretransformed = false;
   // Triangles of user-pointer draws waiting to go out as one draw (list order, one stride,
   // the layout of `batch_layout`); GL state and uniforms are those set for the first.
-  std::unique_ptr<std::uint8_t[]> batch;  // ring_vbo.Capacity() bytes, made with the first batch
+  // The staging memory grows with the largest batch seen, up to ring_vbo.Capacity(): most
+  // frames batch a few kilobytes, and memory set aside but never written still costs the
+  // process its pages.
+  std::unique_ptr<std::uint8_t[]> batch;
+  std::size_t batch_capacity = 0;
   std::size_t batch_bytes = 0;
   UINT batch_stride = 0;
   UINT batch_vertices = 0;
