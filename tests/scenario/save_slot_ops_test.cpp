@@ -43,6 +43,7 @@ class SaveSlotOps : public testing::Test {
     folder_ = std::filesystem::path(folder_).parent_path();
     std::filesystem::remove_all(folder_);
     std::filesystem::create_directories(folder_);
+    save::SaveSlots().ReadSlotHeaders(true);  // forget the slots an earlier test saw
   }
   void TearDown() override {
     save::SetSlotFileFault(nullptr);

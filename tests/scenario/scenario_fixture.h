@@ -9,6 +9,7 @@
 #include "core/view.h"
 #include "graphics/gdiplus.h"
 #include "graphics/gpu_test_fixture.h"
+#include "menu2/select_menu.h"
 #include "scenario/name_plates.h"
 #include "scenario/window_buttons.h"
 #include "core/cursor.h"
@@ -21,9 +22,11 @@
 #include "platform/input/key_codes.h"
 #include "platform/key_state.h"
 #include "platform/messages.h"
+#include "scenario/backlog.h"
 #include "scenario/enter_cursor.h"
 #include "scenario/game_state.h"
 #include "scenario/message_window.h"
+#include "scenario/read_records.h"
 #include "scenario/scenario_modes.h"
 #include "scenario/scenario_state.h"
 #include "scenario/system_flags.h"
@@ -60,6 +63,7 @@ class ScenarioTest : public FilesFixture {
     ClearScenario();
   }
   void TearDown() override {
+    CSelectMenu::DeleteAll();  // a choice or message box left open, while its device lives
     ClearScenario();
     delete g_diApp;
     g_diApp = nullptr;
@@ -83,7 +87,10 @@ class ScenarioTest : public FilesFixture {
     DeleteEnterCursor();
     Scenario() = ScenarioState{};
     SkipModeFlag = AutoModeFlag = 0;
+    g_quitting = false;  // a run of the program in this process ends by quitting
     ResetTextQueue();
+    ResetBacklog();
+    ResetReadRecordsForTest();  // the records of an earlier test's folder
     for (int i = 0; i < kMessageWindowCount; ++i) ClearMessageWindow(i);
     for (int flag : {0, 1, 2, 4, 5, 6, 8, 11, 12, 13, 18, 19, 20, 21, 24}) SetSystemFlagValue(flag, false);
     FrameState() = FrameTickState{};

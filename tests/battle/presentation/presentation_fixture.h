@@ -7,6 +7,7 @@
 
 #include "../battle_preview_fixture.h"
 #include "framework/advancer.h"
+#include "framework/renderer/picking.h"
 #include "gamedata/bt_tables.h"
 
 class PresentationTest : public BattlePreviewTest {
@@ -22,6 +23,9 @@ class PresentationTest : public BattlePreviewTest {
     platform::ClearDiskCaseCache();
     velmora::battle::set_image_rows({});  // the demo's table
     velmora::empty_battle_tables();
+    // Plates and bubbles project through the transforms the last scene drew with; a scene
+    // of an earlier test in this process must not move them.
+    velmora::renderer::picking_cache() = velmora::renderer::picking_cache_t{};
   }
   void TearDown() override {
     velmora::empty_battle_tables();

@@ -19,6 +19,10 @@ class StatusFrame : public PresentationTest {
     ResizeBackBuffer(kW, kH);
     UpdateView(kW, kH);
   }
+  void TearDown() override {
+    UpdateView(kReferenceWidth, kReferenceHeight);  // later tests lay out on the reference view
+    PresentationTest::TearDown();
+  }
   static std::shared_ptr<unit_t> Party(int race, float hp, float max_hp, float mp, float max_mp) {
     auto unit = std::make_shared<unit_t>();
     unit->side = 1;
