@@ -18,6 +18,7 @@
 #include "core/cursor.h"
 #include "core/input/di_application.h"
 #include "core/main_window.h"
+#include "core/view.h"
 #include "core/settings.h"
 #include "core/window_procedure.h"
 #include "framework/renderer/picking.h"
@@ -45,6 +46,7 @@ class RunningBattleFixture : public BattleFixture {
     cache.viewport = D3DVIEWPORT9{0, 0, 1024, 576, 0.0f, 1.0f};
     D3DXMatrixIdentity(&cache.world);
     D3DXMatrixPerspectiveFovLH(&cache.projection, D3DX_PI / 4, 1024.0f / 576.0f, 1.0f, 5000.0f);
+    UpdateView(kReferenceWidth, kReferenceHeight);  // the command screens lay out on the reference view
   }
   void TearDown() override {
     velmora::renderer::picking_cache() = saved_picking_;

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "gamedata/dun_tables.h"
 #include "gamedata/gamedata_script_api.h"
+#include "gamedata/quest_state.h"
 #include "script/script_api_families.h"
 #include "script/script_api_registration.h"
 #include "script_fixture.h"
@@ -94,6 +96,10 @@ TEST_F(ScriptApiTest, RegistrationLeavesTheStackAsItWas) {
 
 // The families whose bodies come later still answer as their empty state does.
 TEST_F(ScriptApiTest, LeastBodiesAnswerTheEmptyState) {
+  // The state of a program that has read no tables and drawn no lots (tests before this one
+  // in the same process may have).
+  gamedata::ForgetDunTablesForTest();
+  gamedata::InitLots();
   ASSERT_TRUE(Run(R"(
     assert(btl_result_() == -3 and get_level_cap() == 99 and btl_run_() == false)
     assert(id_to_name(5) == '' and DUN_GetFullName() == '' and DUN_GetResult() == 0)
@@ -103,7 +109,7 @@ TEST_F(ScriptApiTest, LeastBodiesAnswerTheEmptyState) {
     assert(_GetLoginParam('x') == nil and _GetCancelLabel() == nil and _text('a') == true)
     assert(_ClientWidthBase() == 1024 and _ClientHeightBase() == 576 and IsDebug() == false)
     assert(type(GetTimer()) == 'number')
-  )"));
+  )")) << LogText();
 }
 
 }  // namespace
