@@ -59,14 +59,6 @@ bool LoadDunTables(bool reload) {
   return g_feats.load() && g_units.load() && g_quests.load() && g_alchemy.load() && g_trade.load();
 }
 
-void ForgetDunTablesForTest() {
-  g_feats.rows.clear();
-  g_units.rows.clear();
-  g_quests.rows.clear();
-  g_alchemy.rows.clear();
-  g_trade.rows.clear();
-}
-
 const dun_feat_row_t* FindFeat(std::int32_t id) { return find_id(g_feats.rows, id); }
 
 std::int32_t GetFeatIndex(std::int32_t id) {

@@ -12,8 +12,6 @@ namespace gamedata {
 // Loads the five tables in order, stopping at the first that fails; with reload, dunFeat
 // and dunUnit are read again. True when all five hold records.
 bool LoadDunTables(bool reload);
-// Empties all five tables; the next load reads them again (tests).
-void ForgetDunTablesForTest();
 
 // First record in file order, or null; the lookups do not load the tables.
 const dun_feat_row_t* FindFeat(std::int32_t id);

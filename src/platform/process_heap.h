@@ -25,10 +25,10 @@ struct HeapReserve {
 // Makes the free space at the top of the main heap at least `bytes` (at most 64 MiB; the heap
 // grows when it is short) and asks the kernel to back all of it with transparent huge pages
 // where it offers them ("madvise" mode and above); blocks are kept in the heap as
-// KeepLargeBlocksInHeap says, so that large ones share those pages. Nothing is touched: memory still counts only once it
-// is used. Call it first thing in the process, before other threads start (blocks freed
-// earlier may still be reused below the reserve). The reserve; empty where the system or the
-// allocator in use cannot (the heap then works as before).
+// KeepLargeBlocksInHeap says, so that large ones share those pages. Nothing is touched:
+// memory still counts only once it is used. Call it first thing in the process, before other
+// threads start (blocks freed earlier may still be reused below the reserve). The reserve;
+// empty where the system or the allocator in use cannot (the heap then works as before).
 HeapReserve PlaceHeapOnLargePages(std::size_t bytes = std::size_t{64} << 20);
 
 }  // namespace platform

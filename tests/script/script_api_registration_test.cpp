@@ -98,7 +98,7 @@ TEST_F(ScriptApiTest, RegistrationLeavesTheStackAsItWas) {
 TEST_F(ScriptApiTest, LeastBodiesAnswerTheEmptyState) {
   // The state of a program that has read no tables and drawn no lots (tests before this one
   // in the same process may have).
-  gamedata::ForgetDunTablesForTest();
+  gamedata::empty_dun_tables();
   gamedata::InitLots();
   ASSERT_TRUE(Run(R"(
     assert(btl_result_() == -3 and get_level_cap() == 99 and btl_run_() == false)
