@@ -1,6 +1,11 @@
 // Texture uploads inside draws: each stage samples its own texture whatever unit the
-// upload works on, and writes to rectangles of a texture in use reach the GPU.
+// upload works on, writes to rectangles of a texture in use reach the GPU, and managed
+// textures let go of their memory copies once uploaded and get them back, unchanged, on lock.
+#include <cstring>
+
 #include "gpu_test_fixture.h"
+#include "platform/gpu/gl_backend.h"
+#include "platform/gpu/pixel_format.h"
 
 namespace {
 
@@ -56,6 +61,142 @@ TEST_F(DeviceBindings, RectangleWritesReachTheGpuAndLeaveTheRest) {
     }
   }
   device->SetTexture(0, nullptr);
+  t->Release();
+}
+
+// A managed texture of `format` whose every level holds bytes counting up from `seed`.
+IDirect3DTexture9* PatternTexture(IDirect3DDevice9* device, UINT size, UINT levels, D3DFORMAT format,
+                                  std::uint8_t seed, D3DPOOL pool = D3DPOOL_MANAGED, DWORD usage = 0) {
+  IDirect3DTexture9* t = nullptr;
+  EXPECT_EQ(device->CreateTexture(size, size, levels, usage, format, pool, &t), D3D_OK);
+  if (!t) return nullptr;
+  for (UINT level = 0; level < t->GetLevelCount(); ++level) {
+    D3DSURFACE_DESC d;
+    t->GetLevelDesc(level, &d);
+    D3DLOCKED_RECT lr;
+    EXPECT_EQ(t->LockRect(level, &lr, nullptr, 0), D3D_OK);
+    const UINT row = d.Width * platform::gpu::BitsPerPixel(format) / 8;
+    for (UINT y = 0; y < d.Height; ++y)
+      for (UINT x = 0; x < row; ++x)
+        static_cast<std::uint8_t*>(lr.pBits)[y * lr.Pitch + x] = static_cast<std::uint8_t>(seed + level * 40 + y * row + x);
+    t->UnlockRect(level);
+  }
+  return t;
+}
+
+// True when every level still holds the bytes PatternTexture wrote (read through a lock).
+bool HoldsPattern(IDirect3DTexture9* t, D3DFORMAT format, std::uint8_t seed) {
+  for (UINT level = 0; level < t->GetLevelCount(); ++level) {
+    D3DSURFACE_DESC d;
+    t->GetLevelDesc(level, &d);
+    D3DLOCKED_RECT lr;
+    if (t->LockRect(level, &lr, nullptr, D3DLOCK_READONLY) != D3D_OK) return false;
+    const UINT row = d.Width * platform::gpu::BitsPerPixel(format) / 8;
+    bool same = true;
+    for (UINT y = 0; y < d.Height; ++y)
+      for (UINT x = 0; x < row; ++x)
+        same = same && static_cast<const std::uint8_t*>(lr.pBits)[y * lr.Pitch + x] ==
+                           static_cast<std::uint8_t>(seed + level * 40 + y * row + x);
+    t->UnlockRect(level);
+    if (!same) return false;
+  }
+  return true;
+}
+
+bool LevelHoldsMemory(IDirect3DTexture9* t, UINT level) {
+  IDirect3DSurface9* s = nullptr;
+  if (t->GetSurfaceLevel(level, &s) != D3D_OK || !s) return false;
+  const bool holds = platform::gpu::GpuAccess::HoldsMemoryCopy(s);
+  s->Release();
+  return holds;
+}
+
+TEST_F(DeviceBindings, ManagedTexturesLetGoOfTheirMemoryOnceDrawnAndGiveTheSameBytesBack) {
+  device->SetRenderState(D3DRS_ZENABLE, FALSE);
+  struct Case {
+    D3DFORMAT format;
+    D3DPOOL pool;
+    DWORD usage;
+    bool released;  // the copies go after the upload
+  };
+  const Case cases[] = {
+      {D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, 0, true},  {D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, 0, true},
+      {D3DFMT_A8, D3DPOOL_MANAGED, 0, true},        {D3DFMT_L8, D3DPOOL_MANAGED, 0, true},
+      {D3DFMT_A8L8, D3DPOOL_MANAGED, 0, true},
+      // Converted on upload: GL does not hold these bytes as they are.
+      {D3DFMT_R5G6B5, D3DPOOL_MANAGED, 0, false},   {D3DFMT_A4R4G4B4, D3DPOOL_MANAGED, 0, false},
+      // Written again and again by design.
+      {D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, D3DUSAGE_DYNAMIC, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "format " << c.format << " pool " << c.pool);
+    // Three levels, each with its own bytes; the X byte of X8R8G8B8 comes back too.
+    IDirect3DTexture9* t = PatternTexture(device, 4, 3, c.format, 7, c.pool, c.usage);
+    ASSERT_NE(t, nullptr);
+    device->SetTexture(0, t);
+    DrawScreenQuad(0, 0, 4, 4, 0xFFFFFFFFu);
+    for (UINT level = 0; level < 3; ++level) EXPECT_EQ(LevelHoldsMemory(t, level), !c.released) << level;
+    EXPECT_TRUE(HoldsPattern(t, c.format, 7));
+    // Once read back the copies stay, through later draws.
+    DrawScreenQuad(0, 0, 4, 4, 0xFFFFFFFFu);
+    EXPECT_TRUE(LevelHoldsMemory(t, 0));
+    device->SetTexture(0, nullptr);
+    t->Release();
+  }
+}
+
+TEST_F(DeviceBindings, AWriteAfterTheCopiesWentReachesTheGpuAndKeepsTheRest) {
+  std::vector<std::uint32_t> texels(8 * 8, 0xFF808080u);
+  IDirect3DTexture9* t = MakeTexture(8, 8, texels);
+  device->SetRenderState(D3DRS_ZENABLE, FALSE);
+  device->SetTexture(0, t);
+  DrawScreenQuad(0, 0, 8, 8, 0xFFFFFFFFu);
+  ASSERT_FALSE(LevelHoldsMemory(t, 0));
+  RECT r{2, 3, 5, 4};
+  D3DLOCKED_RECT locked;
+  ASSERT_EQ(t->LockRect(0, &locked, &r, 0), D3D_OK);
+  for (int x = 0; x < 3; ++x) static_cast<std::uint32_t*>(locked.pBits)[x] = 0xFF00FF00u;
+  t->UnlockRect(0);
+  // A dirty rectangle asked for with nothing written changes nothing either.
+  t->AddDirtyRect(nullptr);
+  DrawScreenQuad(16, 0, 24, 8, 0xFFFFFFFFu);
+  auto f = Frame();
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x)
+      EXPECT_EQ(f[y * kWidth + 16 + x], (y == 3 && x >= 2 && x < 5) ? 0xFF00FF00u : 0xFF808080u) << x << "," << y;
+  device->SetTexture(0, nullptr);
+  t->Release();
+}
+
+TEST_F(DeviceBindings, ReleasedCopiesComeBackForSurfaceCopiesAndWhenTheDeviceGoes) {
+  device->SetRenderState(D3DRS_ZENABLE, FALSE);
+  IDirect3DTexture9* t = PatternTexture(device, 8, 1, D3DFMT_A8R8G8B8, 21);
+  ASSERT_NE(t, nullptr);
+  device->SetTexture(0, t);
+  DrawScreenQuad(0, 0, 8, 8, 0xFFFFFFFFu);
+  device->SetTexture(0, nullptr);
+  ASSERT_FALSE(LevelHoldsMemory(t, 0));
+  // A copy into a memory surface reads the texture's bytes.
+  IDirect3DTexture9* copy = PatternTexture(device, 8, 1, D3DFMT_A8R8G8B8, 0, D3DPOOL_SYSTEMMEM);
+  ASSERT_NE(copy, nullptr);
+  IDirect3DSurface9 *from = nullptr, *to = nullptr;
+  t->GetSurfaceLevel(0, &from);
+  copy->GetSurfaceLevel(0, &to);
+  EXPECT_EQ(device->UpdateSurface(from, nullptr, to, nullptr), D3D_OK);
+  from->Release();
+  to->Release();
+  EXPECT_TRUE(HoldsPattern(copy, D3DFMT_A8R8G8B8, 21));
+  copy->Release();
+  // Released again by a fresh texture, the copies come back when the device goes first.
+  IDirect3DTexture9* kept = PatternTexture(device, 8, 1, D3DFMT_A8R8G8B8, 33);
+  device->SetTexture(0, kept);
+  DrawScreenQuad(0, 0, 8, 8, 0xFFFFFFFFu);
+  device->SetTexture(0, nullptr);
+  ASSERT_FALSE(LevelHoldsMemory(kept, 0));
+  delete g_d3dApp;
+  g_d3dApp = nullptr;
+  EXPECT_TRUE(HoldsPattern(kept, D3DFMT_A8R8G8B8, 33));
+  kept->Release();
   t->Release();
 }
 

@@ -105,6 +105,11 @@ class IDirect3DTexture9 : public IDirect3DResource9 {
   bool dirty_partial_ = false;
   RECT dirty_rect_{};
   bool render_target_ = false;
+  // The levels' memory copies were let go once uploaded: the GL texture holds the same
+  // bytes, and a lock reads them back first (GpuAccess::TextureObject, RestoreMemory).
+  bool memory_released_ = false;
+  // Written again after its copies came back: they are kept from then on.
+  bool keeps_memory_ = false;
 };
 
 // Vertex and index buffers: memory copies that draws upload when they changed.

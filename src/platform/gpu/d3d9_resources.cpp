@@ -2,6 +2,7 @@
 // locked directly; GPU surfaces are read back on lock and written back on unlock.
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 
 #include "platform/gpu/gl_backend.h"
 #include "platform/gpu/pixel_format.h"
@@ -53,6 +54,13 @@ HRESULT IDirect3DSurface9::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DW
     RECT whole{0, 0, static_cast<LONG>(desc_.Width), static_cast<LONG>(desc_.Height)};
     if (!(flags & D3DLOCK_DISCARD) && !GpuAccess::ReadGpu(this, whole, bits_.data(), pitch_))
       return D3DERR_INVALIDCALL;
+  }
+  if (GpuAccess::MemoryReleased(this)) {
+    // The texture's copies went after their upload: they are read back from GL, which
+    // only the device's thread can do.
+    if (!device_ || !device_->OnRenderThread()) return D3DERR_INVALIDCALL;
+    std::lock_guard lock(device_->Lock());
+    if (!GpuAccess::RestoreMemory(container_)) return D3DERR_INVALIDCALL;
   }
   UINT block = platform::gpu::IsCompressed(f) ? 4 : 1;
   UINT bpp = platform::gpu::BitsPerPixel(f);

@@ -134,6 +134,7 @@ HRESULT IDirect3DDevice9::UpdateSurface(IDirect3DSurface9* source, const RECT* s
   UINT block = IsCompressed(f) ? 4 : 1;
   UINT spitch = 0;
   const std::uint8_t* sbits = GpuAccess::Bits(source, &spitch);
+  if (!sbits) return D3DERR_INVALIDCALL;
   UINT row = RowPitch(f, static_cast<UINT>(sr.right - sr.left));
   UINT rows = RowCount(f, static_cast<UINT>(sr.bottom - sr.top));
   UINT xbytes = RowPitch(f, static_cast<UINT>(sr.left)) ;
@@ -144,6 +145,7 @@ HRESULT IDirect3DDevice9::UpdateSurface(IDirect3DSurface9* source, const RECT* s
   }
   UINT dpitch = 0;
   std::uint8_t* dbits = GpuAccess::Bits(destination, &dpitch);
+  if (!dbits) return D3DERR_INVALIDCALL;
   std::uint8_t* dst = dbits + static_cast<std::size_t>(dr.top / block) * dpitch + RowPitch(f, static_cast<UINT>(dr.left));
   for (UINT y = 0; y < rows; ++y) std::memcpy(dst + y * dpitch, src + y * spitch, row);
   GpuAccess::MarkChanged(destination);
@@ -245,7 +247,7 @@ HRESULT IDirect3DDevice9::GetRenderTargetData(IDirect3DSurface9* render_target, 
   if (sd.Width != dd.Width || sd.Height != dd.Height || sd.Format != dd.Format) return D3DERR_INVALIDCALL;
   UINT pitch = 0;
   std::uint8_t* bits = GpuAccess::Bits(destination, &pitch);
-  if (!GpuAccess::ReadGpu(render_target, Whole(render_target), bits, pitch)) return D3DERR_INVALIDCALL;
+  if (!bits || !GpuAccess::ReadGpu(render_target, Whole(render_target), bits, pitch)) return D3DERR_INVALIDCALL;
   GpuAccess::MarkChanged(destination);
   return D3D_OK;
 }

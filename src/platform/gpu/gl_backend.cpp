@@ -11,6 +11,21 @@
 
 namespace platform::gpu {
 
+namespace {
+
+// Formats whose GL texture stores the memory copy's bytes as they are, so that a read-back
+// gives them back unchanged (the X byte included: swizzles act on sampling only).
+bool ReadsBackExactly(D3DFORMAT f) {
+  switch (f) {
+    case D3DFMT_A8R8G8B8: case D3DFMT_X8R8G8B8: case D3DFMT_A8B8G8R8: case D3DFMT_X8B8G8R8:
+    case D3DFMT_A8: case D3DFMT_L8: case D3DFMT_A8L8:
+      return true;
+    default: return false;
+  }
+}
+
+}  // namespace
+
 VertexLayout LayoutOf(const std::vector<D3DVERTEXELEMENT9>& elements) {
   VertexLayout l;
   l.elements = elements;
@@ -71,6 +86,12 @@ GLuint GpuAccess::TextureObject(IDirect3DTexture9* t) {
   if (!t->dirty_) return t->gl_texture_;
   t->dirty_ = false;
   glBindTexture(GL_TEXTURE_2D, t->gl_texture_);
+  if (t->memory_released_) {
+    // Marked changed without a write (a dirty rectangle, new sublevels asked for): the GL
+    // texture already holds the content.
+    if (t->usage_ & D3DUSAGE_AUTOGENMIPMAP) glGenerateMipmap(GL_TEXTURE_2D);
+    return t->gl_texture_;
+  }
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   bool partial = t->dirty_partial_ && !created && !gf.via_argb;
   t->dirty_partial_ = false;
@@ -107,7 +128,41 @@ GLuint GpuAccess::TextureObject(IDirect3DTexture9* t) {
     if (t->usage_ & D3DUSAGE_AUTOGENMIPMAP) break;
   }
   if (t->usage_ & D3DUSAGE_AUTOGENMIPMAP) glGenerateMipmap(GL_TEXTURE_2D);
+  // A managed texture just uploaded whole need not keep its memory copies: pictures are
+  // loaded once and then only drawn, and the copies would double what each one holds in
+  // memory. A texture written again (a glyph cache) gets them back at its next lock and keeps
+  // them (RestoreMemory).
+  bool release = t->pool_ == D3DPOOL_MANAGED && !(t->usage_ & D3DUSAGE_DYNAMIC) && !t->keeps_memory_ &&
+                 ReadsBackExactly(t->format_);
+  for (const auto& level : t->levels_) release = release && !level->locked_;
+  if (release) {
+    for (const auto& level : t->levels_) level->bits_.Free();
+    t->memory_released_ = true;
+  }
   return t->gl_texture_;
+}
+
+bool GpuAccess::RestoreMemory(IDirect3DTexture9* t) {
+  if (!t->memory_released_) return true;
+  GlFormat gf;
+  if (!t->gl_texture_ || !GlFormatOf(t->format_, &gf)) return false;
+  if (t->device_) t->device_->FlushBatch();
+  ScratchTextureUnit unit;
+  glBindTexture(GL_TEXTURE_2D, t->gl_texture_);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+  for (std::size_t i = 0; i < t->levels_.size(); ++i) {
+    IDirect3DSurface9& s = *t->levels_[i];
+    s.bits_.Assign(SurfaceBytes(t->format_, s.desc_.Width, s.desc_.Height));
+    glGetTexImage(GL_TEXTURE_2D, static_cast<GLint>(i), gf.format, gf.type, s.bits_.data());
+  }
+  if (glGetError() != GL_NO_ERROR) {
+    for (const auto& level : t->levels_) level->bits_.Free();
+    return false;
+  }
+  t->memory_released_ = false;
+  t->keeps_memory_ = true;
+  return true;
 }
 
 GLuint GpuAccess::ColourObject(IDirect3DSurface9* s, GLint* level) {
@@ -121,6 +176,8 @@ GLuint GpuAccess::ColourObject(IDirect3DSurface9* s, GLint* level) {
 
 std::uint8_t* GpuAccess::Bits(IDirect3DSurface9* s, UINT* pitch) {
   if (s->gpu_) return nullptr;
+  if (MemoryReleased(s) && (!s->device_ || !s->device_->OnRenderThread() || !RestoreMemory(s->container_)))
+    return nullptr;
   s->untouched_ = false;
   *pitch = s->pitch_;
   return s->bits_.data();
@@ -240,6 +297,8 @@ GLuint GpuAccess::BufferObject(IDirect3DIndexBuffer9* b) {
 
 void GpuAccess::ForgetGl(IDirect3DResource9* r) {
   if (auto* t = dynamic_cast<IDirect3DTexture9*>(r)) {
+    // A texture that outlives the device keeps its content in memory.
+    RestoreMemory(t);
     if (t->gl_texture_) glDeleteTextures(1, &t->gl_texture_);
     t->gl_texture_ = 0;
   } else if (auto* s = dynamic_cast<IDirect3DSurface9*>(r)) {

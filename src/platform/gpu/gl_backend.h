@@ -68,8 +68,18 @@ struct GpuAccess {
   static bool OnGpu(const IDirect3DSurface9* surface) { return surface->gpu_; }
   static bool IsDepth(const IDirect3DSurface9* surface) { return (surface->desc_.Usage & D3DUSAGE_DEPTHSTENCIL) != 0; }
   static const D3DSURFACE_DESC& Desc(const IDirect3DSurface9* surface) { return surface->desc_; }
-  // The memory copy of a surface that lives in memory, for writing; null for GPU surfaces.
+  // The memory copy of a surface that lives in memory, for writing; null for GPU surfaces
+  // and for a released copy that cannot be read back here (off the device's thread).
   static std::uint8_t* Bits(IDirect3DSurface9* surface, UINT* pitch);
+  // A managed texture's level copies after their upload: released for the pool's plain 8-bit
+  // formats (kept for the rest, for textures written again, dynamic ones and render targets).
+  static bool HoldsMemoryCopy(const IDirect3DSurface9* surface) { return surface->bits_.data() != nullptr; }
+  // Reads a released texture's levels back into memory copies, which it keeps from then on;
+  // on the device's thread with its context current. False when GL cannot give them back.
+  static bool RestoreMemory(IDirect3DTexture9* texture);
+  static bool MemoryReleased(const IDirect3DSurface9* surface) {
+    return surface->container_ && surface->container_->memory_released_;
+  }
   // True while a memory surface's copy was never written since it was made (all zero).
   static bool Untouched(const IDirect3DSurface9* surface) { return !surface->gpu_ && surface->untouched_; }
   // A rectangle of a texture level changed (null: all of it).
