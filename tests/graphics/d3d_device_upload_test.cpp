@@ -145,6 +145,27 @@ TEST_F(DeviceBindings, ManagedTexturesLetGoOfTheirMemoryOnceDrawnAndGiveTheSameB
   }
 }
 
+TEST_F(DeviceBindings, ATextureFilledPieceByPieceKeepsItsMemoryUntilMostOfItIsWritten) {
+  IDirect3DTexture9* t = nullptr;
+  ASSERT_EQ(device->CreateTexture(64, 64, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t), D3D_OK);
+  device->SetRenderState(D3DRS_ZENABLE, FALSE);
+  device->SetTexture(0, t);
+  // One cell of a cache (a 64th of it): the texture will be written again, so its copy stays.
+  RECT cell{0, 0, 8, 8};
+  D3DLOCKED_RECT locked;
+  ASSERT_EQ(t->LockRect(0, &locked, &cell, 0), D3D_OK);
+  t->UnlockRect(0);
+  DrawScreenQuad(0, 0, 8, 8, 0xFFFFFFFFu);
+  EXPECT_TRUE(LevelHoldsMemory(t, 0));
+  // Written whole, it is a picture: the copy goes with the next upload.
+  ASSERT_EQ(t->LockRect(0, &locked, nullptr, 0), D3D_OK);
+  t->UnlockRect(0);
+  DrawScreenQuad(0, 0, 8, 8, 0xFFFFFFFFu);
+  EXPECT_FALSE(LevelHoldsMemory(t, 0));
+  device->SetTexture(0, nullptr);
+  t->Release();
+}
+
 TEST_F(DeviceBindings, AWriteAfterTheCopiesWentReachesTheGpuAndKeepsTheRest) {
   std::vector<std::uint32_t> texels(8 * 8, 0xFF808080u);
   IDirect3DTexture9* t = MakeTexture(8, 8, texels);

@@ -110,6 +110,10 @@ class IDirect3DTexture9 : public IDirect3DResource9 {
   bool memory_released_ = false;
   // Written again after its copies came back: they are kept from then on.
   bool keeps_memory_ = false;
+  // What writes covered since the texture was made: the union of level 0's rectangles, or
+  // all of it once a whole level or another level was written.
+  RECT written_rect_{};
+  bool written_whole_ = false;
 };
 
 // Vertex and index buffers: memory copies that draws upload when they changed.

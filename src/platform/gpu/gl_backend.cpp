@@ -48,6 +48,27 @@ VertexLayout LayoutOf(const std::vector<D3DVERTEXELEMENT9>& elements) {
   return l;
 }
 
+void GpuAccess::ReleaseMemoryOfPicture(IDirect3DTexture9* t) {
+  // A managed texture just uploaded need not keep its memory copies: pictures are loaded
+  // once and then only drawn, and the copies would double what each one holds in memory.
+  // A texture filled piece by piece (a glyph cache: its writes so far cover less than a
+  // 32nd of it; a picture, even a strip in its square texture, covers more) will be written
+  // again and keeps them; so does one written again after a release, which gets them back
+  // at that lock (RestoreMemory).
+  const D3DSURFACE_DESC& top = t->levels_[0]->desc_;
+  const RECT& w = t->written_rect_;
+  const double area = static_cast<double>(top.Width) * top.Height;
+  const double written =
+      t->written_whole_ ? area : static_cast<double>(w.right - w.left) * static_cast<double>(w.bottom - w.top);
+  bool release = t->pool_ == D3DPOOL_MANAGED && !(t->usage_ & D3DUSAGE_DYNAMIC) && !t->keeps_memory_ &&
+                 ReadsBackExactly(t->format_) && written * 32 >= area;
+  for (const auto& level : t->levels_) release = release && !level->locked_;
+  if (release) {
+    for (const auto& level : t->levels_) level->bits_.Free();
+    t->memory_released_ = true;
+  }
+}
+
 GLuint GpuAccess::TextureObject(IDirect3DTexture9* t) {
   if (!t) return 0;
   GlFormat gf;
@@ -106,6 +127,7 @@ GLuint GpuAccess::TextureObject(IDirect3DTexture9* t) {
     glTexSubImage2D(GL_TEXTURE_2D, 0, r.left, r.top, r.right - r.left, r.bottom - r.top, gf.format, gf.type, first);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     if (t->usage_ & D3DUSAGE_AUTOGENMIPMAP) glGenerateMipmap(GL_TEXTURE_2D);
+    ReleaseMemoryOfPicture(t);
     return t->gl_texture_;
   }
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
@@ -128,17 +150,7 @@ GLuint GpuAccess::TextureObject(IDirect3DTexture9* t) {
     if (t->usage_ & D3DUSAGE_AUTOGENMIPMAP) break;
   }
   if (t->usage_ & D3DUSAGE_AUTOGENMIPMAP) glGenerateMipmap(GL_TEXTURE_2D);
-  // A managed texture just uploaded whole need not keep its memory copies: pictures are
-  // loaded once and then only drawn, and the copies would double what each one holds in
-  // memory. A texture written again (a glyph cache) gets them back at its next lock and keeps
-  // them (RestoreMemory).
-  bool release = t->pool_ == D3DPOOL_MANAGED && !(t->usage_ & D3DUSAGE_DYNAMIC) && !t->keeps_memory_ &&
-                 ReadsBackExactly(t->format_);
-  for (const auto& level : t->levels_) release = release && !level->locked_;
-  if (release) {
-    for (const auto& level : t->levels_) level->bits_.Free();
-    t->memory_released_ = true;
-  }
+  ReleaseMemoryOfPicture(t);
   return t->gl_texture_;
 }
 
@@ -186,6 +198,14 @@ std::uint8_t* GpuAccess::Bits(IDirect3DSurface9* s, UINT* pitch) {
 void GpuAccess::MarkChanged(IDirect3DSurface9* s, const RECT* rect) {
   IDirect3DTexture9* t = s->container_;
   if (!t) return;
+  if (!rect || s->level_ != 0) {
+    t->written_whole_ = true;
+  } else {
+    RECT& w = t->written_rect_;
+    w = w.right > w.left ? RECT{std::min(w.left, rect->left), std::min(w.top, rect->top),
+                                std::max(w.right, rect->right), std::max(w.bottom, rect->bottom)}
+                         : *rect;
+  }
   bool part = rect && s->level_ == 0 && !IsCompressed(t->format_);
   if (!t->dirty_ && part) {
     t->dirty_partial_ = true;
