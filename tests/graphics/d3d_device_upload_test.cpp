@@ -145,23 +145,26 @@ TEST_F(DeviceBindings, ManagedTexturesLetGoOfTheirMemoryOnceDrawnAndGiveTheSameB
   }
 }
 
-TEST_F(DeviceBindings, ATextureFilledPieceByPieceKeepsItsMemoryUntilMostOfItIsWritten) {
+TEST_F(DeviceBindings, ATextureFilledPieceByPieceKeepsItsMemoryForGood) {
   IDirect3DTexture9* t = nullptr;
   ASSERT_EQ(device->CreateTexture(64, 64, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t), D3D_OK);
   device->SetRenderState(D3DRS_ZENABLE, FALSE);
   device->SetTexture(0, t);
-  // One cell of a cache (a 64th of it): the texture will be written again, so its copy stays.
+  // One cell of a cache (a 64th of it) at the first upload: the texture will be written
+  // again, so its copy stays, also once later writes have covered all of it.
   RECT cell{0, 0, 8, 8};
   D3DLOCKED_RECT locked;
   ASSERT_EQ(t->LockRect(0, &locked, &cell, 0), D3D_OK);
   t->UnlockRect(0);
   DrawScreenQuad(0, 0, 8, 8, 0xFFFFFFFFu);
   EXPECT_TRUE(LevelHoldsMemory(t, 0));
-  // Written whole, it is a picture: the copy goes with the next upload.
-  ASSERT_EQ(t->LockRect(0, &locked, nullptr, 0), D3D_OK);
-  t->UnlockRect(0);
-  DrawScreenQuad(0, 0, 8, 8, 0xFFFFFFFFu);
-  EXPECT_FALSE(LevelHoldsMemory(t, 0));
+  for (LONG row = 8; row < 64; row += 8) {
+    RECT line{0, row, 64, row + 8};
+    ASSERT_EQ(t->LockRect(0, &locked, &line, 0), D3D_OK);
+    t->UnlockRect(0);
+    DrawScreenQuad(0, 0, 8, 8, 0xFFFFFFFFu);
+    EXPECT_TRUE(LevelHoldsMemory(t, 0)) << row;
+  }
   device->SetTexture(0, nullptr);
   t->Release();
 }

@@ -49,12 +49,12 @@ VertexLayout LayoutOf(const std::vector<D3DVERTEXELEMENT9>& elements) {
 }
 
 void GpuAccess::ReleaseMemoryOfPicture(IDirect3DTexture9* t) {
-  // A managed texture just uploaded need not keep its memory copies: pictures are loaded
-  // once and then only drawn, and the copies would double what each one holds in memory.
-  // A texture filled piece by piece (a glyph cache: its writes so far cover less than a
-  // 32nd of it; a picture, even a strip in its square texture, covers more) will be written
-  // again and keeps them; so does one written again after a release, which gets them back
-  // at that lock (RestoreMemory).
+  // At its first upload a managed texture need not keep its memory copies: pictures are
+  // loaded once and then only drawn, and the copies would double what each one holds in
+  // memory. A texture being filled piece by piece (a glyph cache: its writes so far cover
+  // less than a 32nd of it; a picture, even a strip in its square texture, covers more)
+  // will be written again and keeps them for good; so does one written again after a
+  // release, which gets them back at that lock (RestoreMemory).
   const D3DSURFACE_DESC& top = t->levels_[0]->desc_;
   const RECT& w = t->written_rect_;
   const double area = static_cast<double>(top.Width) * top.Height;
@@ -127,7 +127,6 @@ GLuint GpuAccess::TextureObject(IDirect3DTexture9* t) {
     glTexSubImage2D(GL_TEXTURE_2D, 0, r.left, r.top, r.right - r.left, r.bottom - r.top, gf.format, gf.type, first);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     if (t->usage_ & D3DUSAGE_AUTOGENMIPMAP) glGenerateMipmap(GL_TEXTURE_2D);
-    ReleaseMemoryOfPicture(t);
     return t->gl_texture_;
   }
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
@@ -150,7 +149,7 @@ GLuint GpuAccess::TextureObject(IDirect3DTexture9* t) {
     if (t->usage_ & D3DUSAGE_AUTOGENMIPMAP) break;
   }
   if (t->usage_ & D3DUSAGE_AUTOGENMIPMAP) glGenerateMipmap(GL_TEXTURE_2D);
-  ReleaseMemoryOfPicture(t);
+  if (created) ReleaseMemoryOfPicture(t);
   return t->gl_texture_;
 }
 

@@ -74,8 +74,8 @@ struct GpuAccess {
   // A managed texture's level copies after their upload: released for the pool's plain 8-bit
   // formats (kept for the rest, for textures written again, dynamic ones and render targets).
   static bool HoldsMemoryCopy(const IDirect3DSurface9* surface) { return surface->bits_.data() != nullptr; }
-  // Lets go of a managed texture's memory copies right after an upload, when it holds a
-  // picture (see the .cpp for which ones).
+  // Lets go of a managed texture's memory copies right after its first upload, when it
+  // holds a picture (see the .cpp for which ones).
   static void ReleaseMemoryOfPicture(IDirect3DTexture9* texture);
   // Reads a released texture's levels back into memory copies, which it keeps from then on;
   // on the device's thread with its context current. False when GL cannot give them back.
