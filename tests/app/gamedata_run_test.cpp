@@ -2,10 +2,10 @@
 // comments of units, equipment, items and skills.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "core/scratch_folder.h"
+#include "game_run.h"
 #include "core/text_convert.h"
 
 namespace {
@@ -14,12 +14,9 @@ std::string Cp932(const char16_t* text) { return WStringToMultiByte(text); }
 
 TEST(GameDataRun, TheDemoReadsItsTablesThroughTheScripts) {
   ScratchFolder scratch;
-  const auto& home = scratch.path();
-  const std::string cmd = "XDG_CONFIG_HOME=" + (home / "config").string() + " XDG_DATA_HOME=" +
-                          (home / "data").string() + " SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " +
-                          VOSTREL_BINARY_DIR + "/bin/vostrel --frames 12 >/dev/null 2>&1";
-  ASSERT_EQ(std::system(cmd.c_str()), 0);
-  const std::string log = ScratchFolder::Read((home / "data/PellumorWorks/Vostrel/Vostrel.log").string());
+  GameRun run{scratch.path()};
+  ASSERT_EQ(run.Run("--frames 12"), 0) << run.Err();
+  const std::string log = run.Log();
   const std::string names = "gamedata: names\t" + Cp932(u"アルト") + "\t" + Cp932(u"ミナ") + "\t" +
                             Cp932(u"ミナの杖") + "\t" + Cp932(u"ファイア") + "\r\n";
   EXPECT_NE(log.find(names), std::string::npos) << log;
