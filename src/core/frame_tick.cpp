@@ -88,6 +88,7 @@ HRESULT FrameTick(bool poll) {
   if (!g_host) return E_FAIL;
   FrameHost& host = *g_host;
   auto& s = FrameState();
+  ++s.ticks;
   std::string previous = TopProcessName();
 
   if (!s.paused && host.DisguiseActive()) s.paused = true;

@@ -20,6 +20,7 @@ struct FrameTickState {
   int frame_count = 0;
   int last_frame_count = 0;
   bool fps_line_on = false;
+  long ticks = 0;  // FrameTick calls so far: the loop's own, second ticks and repaints
 };
 
 FrameTickState& FrameState();

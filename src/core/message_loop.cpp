@@ -3,16 +3,16 @@
 #include "core/frame_tick.h"
 
 namespace {
-long g_ticks = 0;
+long g_first_tick = 0;
 }
 
-long MessageLoopTicks() { return g_ticks; }
+long MessageLoopTicks() { return FrameState().ticks - g_first_tick; }
 
 bool RunMessageLoop(const MessageLoopHooks& hooks) {
-  g_ticks = 0;
+  g_first_tick = FrameState().ticks;
   MSG msg;
   for (;;) {
-    if (hooks.frame_limit >= 0 && g_ticks >= hooks.frame_limit) return true;
+    if (hooks.frame_limit >= 0 && MessageLoopTicks() >= hooks.frame_limit) return true;
     if (hooks.each_turn) hooks.each_turn();
     bool tick = false;
     const bool automated = hooks.frame_limit >= 0;
@@ -30,7 +30,6 @@ bool RunMessageLoop(const MessageLoopHooks& hooks) {
     }
     if (tick) {
       FrameTick(true);
-      ++g_ticks;
       auto& s = FrameState();
       if (s.second_tick) {
         s.second_tick = false;

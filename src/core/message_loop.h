@@ -13,7 +13,8 @@ struct MessageLoopHooks {
   std::function<bool()> take_input_changed;
   // Called at the start of every turn of the loop, before it may block.
   std::function<void()> each_turn;
-  // Stops the loop normally after this many frame ticks (-1: never). An automated run with
+  // Stops the loop normally after this many frame ticks (-1: never): its own, their second
+  // ticks and those a repaint runs (the first frame is often a repaint's). An automated run with
   // a limit never blocks: it ticks while paused too (with no time passing for the game), so
   // scripted input keeps arriving and the run ends.
   long frame_limit = -1;
@@ -21,5 +22,5 @@ struct MessageLoopHooks {
 
 // Returns true when the loop ended normally (WM_QUIT or the frame limit), false on error.
 bool RunMessageLoop(const MessageLoopHooks& hooks);
-// Frame ticks the loop has run.
+// Frame ticks run since the loop started.
 long MessageLoopTicks();
