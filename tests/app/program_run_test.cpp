@@ -7,19 +7,21 @@
 #include <vector>
 
 #include "core/scratch_folder.h"
+#include "game_run.h"
 #include "platform/image/png_file.h"
 
 namespace {
 
-std::string Program() { return std::string(VOSTREL_BINARY_DIR) + "/bin/vostrel"; }
-
-int RunProgramWith(const std::string& args, const std::filesystem::path& folder) {
-  // The run's settings and log stay out of the user's own folders.
-  auto home = folder.string();
-  std::string cmd = "XDG_CONFIG_HOME=" + home + "/config XDG_DATA_HOME=" + home + "/data " +
-                    "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " + Program() + " " + args +
-                    " >/dev/null 2>&1";
-  return std::system(cmd.c_str());
+// The run's settings, log and single-instance lock stay in private folders, out of the
+// user's own and out of the test process's runtime folder (an in-process start-up test may
+// hold the lock there).
+// Its exit status; `err` gets what it wrote to stderr.
+int RunProgramWith(const std::string& args, const std::filesystem::path& folder, std::string* err = nullptr) {
+  GameRun run;
+  run.home = folder;
+  const int status = run.Run(args);
+  if (err) *err = run.Err();
+  return status;
 }
 
 TEST(ProgramRun, FramesAndCaptureWriteTheOpeningFrame) {
@@ -27,7 +29,8 @@ TEST(ProgramRun, FramesAndCaptureWriteTheOpeningFrame) {
   const auto& dir = scratch.path();
   auto png = (dir / "out.png").string();
   std::filesystem::remove(png);
-  ASSERT_EQ(RunProgramWith("--frames 60 --capture " + png, dir), 0);
+  std::string err;
+  ASSERT_EQ(RunProgramWith("--frames 60 --capture " + png, dir, &err), 0) << err;
   int w = 0, h = 0;
   std::vector<std::uint32_t> pixels;
   ASSERT_TRUE(platform::ReadPngFile(png, &w, &h, &pixels));

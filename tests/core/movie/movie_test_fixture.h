@@ -15,6 +15,7 @@
 #include "core/main_window.h"
 #include "core/movie/ds_movie9.h"
 #include "graphics/d3d_application.h"
+#include "platform/instance_lock.h"
 #include "platform/messages.h"
 #include "platform/movie/movie_writer.h"
 #include "platform/video/window.h"
@@ -27,13 +28,15 @@ class MovieTest : public ::testing::Test {
     platform::ResetMessageQueue();
     ASSERT_TRUE(platform::InitVideo());
     g_presentParams = D3DPRESENT_PARAMETERS{};
+    dir = std::filesystem::temp_directory_path() / ("vostrel_movie_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    // The window's single-instance lock lives in the test's own folder and goes with the test.
+    platform::SetInstanceLockFolder(dir.string());
     ASSERT_NE(CreateMainWindow(), nullptr);
     ASSERT_TRUE(D3D_CreateApplication());
     g_presentParams.hDeviceWindow = g_mainWindow;
     ASSERT_EQ(g_d3dApp->SetDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL), S_OK);
     SetMovieClock([this] { return now; });
-    dir = std::filesystem::temp_directory_path() / ("vostrel_movie_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
   }
   void TearDown() override {
     CloseMovie();
@@ -41,6 +44,8 @@ class MovieTest : public ::testing::Test {
     delete g_d3dApp;
     g_d3dApp = nullptr;
     if (g_mainWindow) DestroyWindow(g_mainWindow);
+    platform::ReleaseSingleInstance();
+    platform::SetInstanceLockFolder("");
     platform::ShutdownVideo();
     platform::ResetMessageQueue();
     std::filesystem::remove_all(dir);

@@ -14,6 +14,7 @@
 #include "core/globals.h"
 #include "core/main_window.h"
 #include "platform/input/key_codes.h"
+#include "platform/instance_lock.h"
 #include "platform/messages.h"
 #include "platform/video/window.h"
 
@@ -29,11 +30,15 @@ class ScriptedInputTest : public ::testing::Test {
     ASSERT_TRUE(platform::InitVideo());
     g_presentParams.BackBufferWidth = 320;
     g_presentParams.BackBufferHeight = 200;
+    // The window's single-instance lock lives in the test's own folder and goes with the test.
+    platform::SetInstanceLockFolder(scratch_.path().string());
     ASSERT_NE(CreateMainWindow(), nullptr);
   }
   void TearDown() override {
     ShutdownInput();
     if (g_mainWindow) DestroyWindow(g_mainWindow);
+    platform::ReleaseSingleInstance();
+    platform::SetInstanceLockFolder("");
     platform::ShutdownVideo();
     platform::ResetMessageQueue();
   }
