@@ -62,6 +62,7 @@ class WidgetsTest : public ::testing::Test {
   }
   void TearDown() override {
     list().ResetInput();
+    list().minimumDrawnGroup = 0;  // later tests of other fixtures draw every group
     EXPECT_TRUE(list().Empty());
   }
   static menu2::CWidgets& list() { return menu2::GetWidgets(); }
