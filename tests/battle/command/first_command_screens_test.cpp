@@ -17,6 +17,7 @@
 #include "battle/debug_command.h"
 #include "battle/unit/unit.h"
 #include "core/value/binary_value_writer.h"
+#include "core/view.h"
 #include "framework/debug.h"
 #include "gamedata/bt_tables.h"
 #include "gamedata/bt_text.h"
@@ -279,6 +280,8 @@ class CommandMenuFonts : public FirstCommandScreens {
     window_ = StartOffscreenDevice(64, 64, "command menu fonts");
     ASSERT_TRUE(g_d3dApp && g_d3dApp->device);
     GDIPLUS::Initialize();
+    // The fonts are sized for the view: the reference one gives the battle font its own height.
+    UpdateView(kReferenceWidth, kReferenceHeight);
     FirstCommandScreens::SetUp();
   }
   void TearDown() override {
