@@ -1,45 +1,61 @@
-// Zero-filled memory for the surfaces' memory copies, taken from calloc. Blocks up to 32 MiB
-// come from the heap, which the engine keeps on huge pages (platform/process_heap.h), and
-// calloc clears them there: a large surface touches its whole size even when a picture fills
-// only its top rows. Mapping each large surface on its own would leave the unwritten pages
-// alone, but costs a fault for every written 4 KiB page and a mapping per surface, and made
-// start-up slower, not faster.
+// Zero-filled memory for the surfaces' memory copies. Small blocks come from calloc. A large
+// one (1 MiB and more) gets a private mapping of its own, marked for 2 MiB pages: fresh
+// mappings read as zero without being cleared, so a surface that a picture fills only in its
+// top rows touches those rows' pages alone (one 2 MiB page for a strip picture in a 1024 x
+// 1024 texture), and its memory goes back to the system when the surface lets go of it. In
+// the heap, calloc would clear the whole block: the heap is kept on huge pages
+// (platform/process_heap.h) and calloc cannot tell memory never used there from reused, so a
+// large surface would touch its whole size. A mapping on 4 KiB pages would instead pay a
+// fault for every written page.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <memory>
-#include <new>
 
 namespace platform::gpu {
 
 class ZeroedBytes {
  public:
+  // Blocks of this size and more get a mapping of their own.
+  static constexpr std::size_t kMappedFrom = std::size_t{1} << 20;
+
   ZeroedBytes() = default;
-  // Drops the old bytes and holds `size` zero bytes.
-  void Assign(std::size_t size) {
-    bytes_.reset();
-    size_ = 0;
-    if (size == 0) return;
-    bytes_.reset(static_cast<std::uint8_t*>(std::calloc(size, 1)));
-    if (!bytes_) throw std::bad_alloc();
-    size_ = size;
+  ZeroedBytes(const ZeroedBytes&) = delete;
+  ZeroedBytes& operator=(const ZeroedBytes&) = delete;
+  ZeroedBytes(ZeroedBytes&& other) noexcept { Take(other); }
+  ZeroedBytes& operator=(ZeroedBytes&& other) noexcept {
+    if (this != &other) {
+      Free();
+      Take(other);
+    }
+    return *this;
   }
-  void Free() {
-    bytes_.reset();
-    size_ = 0;
-  }
-  std::uint8_t* data() { return bytes_.get(); }
-  const std::uint8_t* data() const { return bytes_.get(); }
+  ~ZeroedBytes() { Free(); }
+
+  // Drops the old bytes and holds `size` zero bytes; throws std::bad_alloc when there is no
+  // memory for them (the old bytes are gone then too).
+  void Assign(std::size_t size);
+  void Free();
+  std::uint8_t* data() { return data_; }
+  const std::uint8_t* data() const { return data_; }
   std::size_t size() const { return size_; }
 
  private:
-  struct FreeBytes {
-    void operator()(std::uint8_t* p) const { std::free(p); }
-  };
-  std::unique_ptr<std::uint8_t, FreeBytes> bytes_;
+  void Take(ZeroedBytes& other) {
+    data_ = other.data_;
+    size_ = other.size_;
+    mapping_ = other.mapping_;
+    mapping_size_ = other.mapping_size_;
+    other.data_ = nullptr;
+    other.size_ = 0;
+    other.mapping_ = nullptr;
+    other.mapping_size_ = 0;
+  }
+
+  std::uint8_t* data_ = nullptr;
   std::size_t size_ = 0;
+  void* mapping_ = nullptr;  // the whole mapping of a large block (data_ lies inside it)
+  std::size_t mapping_size_ = 0;
 };
 
 }  // namespace platform::gpu

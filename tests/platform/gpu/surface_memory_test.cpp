@@ -4,7 +4,9 @@
 // uploads and draws the same.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "graphics/gpu_test_fixture.h"
@@ -21,20 +23,46 @@ TEST(ZeroedBytes, AssignGivesZeroBytesAndDropsTheOldOnes) {
   ZeroedBytes bytes;
   EXPECT_EQ(bytes.data(), nullptr);
   EXPECT_EQ(bytes.size(), 0u);
-  bytes.Assign(3 << 20);
-  ASSERT_NE(bytes.data(), nullptr);
-  ASSERT_EQ(bytes.size(), 3u << 20);
-  for (std::size_t i = 0; i < bytes.size(); i += 4093) ASSERT_EQ(bytes.data()[i], 0) << i;
-  std::fill(bytes.data(), bytes.data() + bytes.size(), 0xAB);
-  bytes.Assign(5000);  // the old bytes are gone, the new ones are zero again
-  ASSERT_EQ(bytes.size(), 5000u);
-  for (std::size_t i = 0; i < bytes.size(); ++i) ASSERT_EQ(bytes.data()[i], 0) << i;
+  // Blocks from the heap and blocks on mappings of their own, each written whole and then
+  // given again: a block is zero however its memory was used before.
+  const std::size_t sizes[] = {16, 5000, ZeroedBytes::kMappedFrom - 1, ZeroedBytes::kMappedFrom, 3 << 20,
+                               (4 << 20) + 1, 5000, 3 << 20};
+  for (std::size_t size : sizes) {
+    SCOPED_TRACE(size);
+    bytes.Assign(size);
+    ASSERT_NE(bytes.data(), nullptr);
+    ASSERT_EQ(bytes.size(), size);
+    for (std::size_t i = 0; i < size; i += 4093) ASSERT_EQ(bytes.data()[i], 0) << i;
+    ASSERT_EQ(bytes.data()[size - 1], 0);
+    std::fill(bytes.data(), bytes.data() + size, 0xAB);
+    EXPECT_EQ(bytes.data()[size - 1], 0xAB);
+  }
   bytes.Assign(0);
   EXPECT_EQ(bytes.data(), nullptr);
   EXPECT_EQ(bytes.size(), 0u);
   bytes.Assign(16);
   bytes.Free();
+  EXPECT_EQ(bytes.data(), nullptr);
   EXPECT_EQ(bytes.size(), 0u);
+
+  // Moved, a block keeps its bytes and leaves the source empty; the target's old block goes.
+  for (std::size_t size : {std::size_t{64}, std::size_t{3} << 20}) {
+    SCOPED_TRACE(size);
+    ZeroedBytes a, b;
+    a.Assign(size);
+    a.data()[size - 1] = 7;
+    b.Assign(ZeroedBytes::kMappedFrom);
+    std::uint8_t* const held = a.data();
+    b = std::move(a);
+    EXPECT_EQ(b.data(), held);
+    EXPECT_EQ(b.size(), size);
+    EXPECT_EQ(b.data()[size - 1], 7);
+    EXPECT_EQ(a.data(), nullptr);
+    EXPECT_EQ(a.size(), 0u);
+    ZeroedBytes c(std::move(b));
+    EXPECT_EQ(c.data(), held);
+    EXPECT_EQ(b.data(), nullptr);
+  }
 }
 
 // Resampling into zeroed memory leaves the rest alone and gives what resampling into any
