@@ -85,10 +85,10 @@ void CountFrame(FrameHost& host, double now) {
 }  // namespace
 
 HRESULT FrameTick(bool poll) {
+  auto& s = FrameState();
+  ++s.ticks;  // counted even when it cannot run, so a limited run still ends
   if (!g_host) return E_FAIL;
   FrameHost& host = *g_host;
-  auto& s = FrameState();
-  ++s.ticks;
   std::string previous = TopProcessName();
 
   if (!s.paused && host.DisguiseActive()) s.paused = true;

@@ -82,4 +82,13 @@ TEST_F(MessageLoopTest, SecondTicksCountTowardTheLimit) {
   EXPECT_EQ(host.presents, 1);
 }
 
+// A tick that cannot run (no frame host yet) still counts: a limited run ends all the same.
+TEST_F(MessageLoopTest, TicksWithoutAHostStillEndALimitedRun) {
+  SetFrameHost(nullptr);
+  MessageLoopHooks hooks;
+  hooks.frame_limit = 3;
+  EXPECT_TRUE(RunMessageLoop(hooks));
+  EXPECT_EQ(MessageLoopTicks(), 3);
+}
+
 }  // namespace
