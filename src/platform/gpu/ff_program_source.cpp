@@ -43,7 +43,7 @@ out vec4 v_diffuse;
 out vec4 v_specular;
 flat out vec4 v_diffuse_flat;
 flat out vec4 v_specular_flat;
-out vec4 v_tc[8];
+out vec4 v_tc0, v_tc1, v_tc2, v_tc3, v_tc4, v_tc5, v_tc6, v_tc7;
 out float v_fog;
 out float v_depth;
 out float gl_ClipDistance[6];
@@ -70,6 +70,17 @@ vec4 TexSet(int i) {
   if (i == 5) return a_tex5;
   if (i == 6) return a_tex6;
   return a_tex7;
+}
+
+void SetTc(int s, vec4 tc) {
+  if (s == 0) v_tc0 = tc;
+  else if (s == 1) v_tc1 = tc;
+  else if (s == 2) v_tc2 = tc;
+  else if (s == 3) v_tc3 = tc;
+  else if (s == 4) v_tc4 = tc;
+  else if (s == 5) v_tc5 = tc;
+  else if (s == 6) v_tc6 = tc;
+  else v_tc7 = tc;
 }
 
 void main() {
@@ -154,7 +165,7 @@ void main() {
       if (size <= 3) tc.w = size == 3 ? 1.0 : 0.0;
     }
     if ((u_ttff[s] & 0xFF) != 0) tc = u_tex_matrix[s] * tc;
-    v_tc[s] = tc;
+    SetTc(s, tc);
   }
   v_diffuse = diffuse;
   v_specular = specular;
@@ -168,7 +179,7 @@ in vec4 v_diffuse;
 in vec4 v_specular;
 flat in vec4 v_diffuse_flat;
 flat in vec4 v_specular_flat;
-in vec4 v_tc[8];
+in vec4 v_tc0, v_tc1, v_tc2, v_tc3, v_tc4, v_tc5, v_tc6, v_tc7;
 in float v_fog;
 in float v_depth;
 
@@ -240,14 +251,14 @@ void main() {
   vec4 diffuse = u_flat != 0 ? v_diffuse_flat : v_diffuse;
   vec4 spec = u_flat != 0 ? v_specular_flat : v_specular;
   vec4 texs[8];
-  texs[0] = u_has_texture[0] != 0 ? texture(u_sampler0, Coord(v_tc[0], u_projected[0])) : vec4(1.0);
-  texs[1] = u_has_texture[1] != 0 ? texture(u_sampler1, Coord(v_tc[1], u_projected[1])) : vec4(1.0);
-  texs[2] = u_has_texture[2] != 0 ? texture(u_sampler2, Coord(v_tc[2], u_projected[2])) : vec4(1.0);
-  texs[3] = u_has_texture[3] != 0 ? texture(u_sampler3, Coord(v_tc[3], u_projected[3])) : vec4(1.0);
-  texs[4] = u_has_texture[4] != 0 ? texture(u_sampler4, Coord(v_tc[4], u_projected[4])) : vec4(1.0);
-  texs[5] = u_has_texture[5] != 0 ? texture(u_sampler5, Coord(v_tc[5], u_projected[5])) : vec4(1.0);
-  texs[6] = u_has_texture[6] != 0 ? texture(u_sampler6, Coord(v_tc[6], u_projected[6])) : vec4(1.0);
-  texs[7] = u_has_texture[7] != 0 ? texture(u_sampler7, Coord(v_tc[7], u_projected[7])) : vec4(1.0);
+  texs[0] = u_has_texture[0] != 0 ? texture(u_sampler0, Coord(v_tc0, u_projected[0])) : vec4(1.0);
+  texs[1] = u_has_texture[1] != 0 ? texture(u_sampler1, Coord(v_tc1, u_projected[1])) : vec4(1.0);
+  texs[2] = u_has_texture[2] != 0 ? texture(u_sampler2, Coord(v_tc2, u_projected[2])) : vec4(1.0);
+  texs[3] = u_has_texture[3] != 0 ? texture(u_sampler3, Coord(v_tc3, u_projected[3])) : vec4(1.0);
+  texs[4] = u_has_texture[4] != 0 ? texture(u_sampler4, Coord(v_tc4, u_projected[4])) : vec4(1.0);
+  texs[5] = u_has_texture[5] != 0 ? texture(u_sampler5, Coord(v_tc5, u_projected[5])) : vec4(1.0);
+  texs[6] = u_has_texture[6] != 0 ? texture(u_sampler6, Coord(v_tc6, u_projected[6])) : vec4(1.0);
+  texs[7] = u_has_texture[7] != 0 ? texture(u_sampler7, Coord(v_tc7, u_projected[7])) : vec4(1.0);
   vec4 cur = diffuse, temp = vec4(0.0);
   for (int i = 0; i < 8; ++i) {
     if (i >= u_stage_count) break;
