@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/core.h"
 #include "gamedata/dun_tables.h"
 #include "gamedata/gamedata_script_api.h"
 #include "gamedata/quest_state.h"
@@ -96,10 +97,11 @@ TEST_F(ScriptApiTest, RegistrationLeavesTheStackAsItWas) {
 
 // The families whose bodies come later still answer as their empty state does.
 TEST_F(ScriptApiTest, LeastBodiesAnswerTheEmptyState) {
-  // The state of a program that has read no tables and drawn no lots (tests before this one
-  // in the same process may have).
+  // The state of a program that has read no tables, drawn no lots and ended no battle (tests
+  // before this one in the same process may have).
   gamedata::empty_dun_tables();
   gamedata::InitLots();
+  velmora::g_lastBattleResult = -3;
   ASSERT_TRUE(Run(R"(
     assert(btl_result_() == -3 and get_level_cap() == 99 and btl_run_() == false)
     assert(id_to_name(5) == '' and DUN_GetFullName() == '' and DUN_GetResult() == 0)
