@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/view.h"
 #include "menu2/grid_menu.h"
 #include "menu2/widgets.h"
 
@@ -13,8 +14,10 @@ using menu2::CMenu2;
 using menu2::CMenu2Item;
 using menu2::GridT;
 
-// cols x rows cells, disabled where listed.
+// cols x rows cells, disabled where listed, laid out for the reference view (the default row
+// height follows the view's scale, which an earlier test in the same process may have changed).
 std::shared_ptr<CMenu2> Grid(int cols, int rows, std::initializer_list<GridT> disabled, float h) {
+  UpdateView(kReferenceWidth, kReferenceHeight);
   auto menu = CMenu2::CreateMenu({0, 0}, {100.0f * cols, h}, nullptr);
   menu->SetItemCount(static_cast<unsigned>(cols));
   for (int c = 0; c < cols; ++c) {
