@@ -27,6 +27,7 @@
 #include "scenario/game_state.h"
 #include "scenario/message_window.h"
 #include "scenario/read_records.h"
+#include "scenario/save/slot_list.h"
 #include "scenario/save_slots.h"
 #include "scenario/scenario_modes.h"
 #include "scenario/scenario_state.h"
@@ -92,7 +93,8 @@ class ScenarioTest : public FilesFixture {
     ResetTextQueue();
     ResetBacklog();
     ResetReadRecordsForTest();  // the records of an earlier test's folder
-    g_quickSaveExists = 0;      // the quick save of an earlier test's folder
+    save::SaveSlots().ReadSlotHeaders(true);  // the slots of an earlier test's folder
+    ReadSaveSlotHeaders();                    // and its quick save
     for (int i = 0; i < kMessageWindowCount; ++i) ClearMessageWindow(i);
     for (int flag : {0, 1, 2, 4, 5, 6, 8, 11, 12, 13, 18, 19, 20, 21, 24}) SetSystemFlagValue(flag, false);
     FrameState() = FrameTickState{};

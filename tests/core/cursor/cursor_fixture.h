@@ -13,6 +13,7 @@
 
 #include "core/cursor.h"
 #include "core/cursor_definitions.h"
+#include "core/cursor_state.h"
 #include "core/display_fixture.h"
 #include "core/settings.h"
 #include "platform/image/png_file.h"
@@ -72,6 +73,8 @@ class CursorFixture : public DisplayFixture {
 
   void TearDown() override {
     ReleaseCursorImages();
+    // Failed columns are remembered per set and cursor mode; the next test starts without them.
+    Cursor() = CursorState{};
     ShowDeviceCursor(false, false);
     MousePointerTarget = POINT{-1, -1};
     g_cursorKind = 14;
