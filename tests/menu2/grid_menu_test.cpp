@@ -47,6 +47,7 @@ TEST(GridMenuCells, MakeColorAndSetColor) {
 }
 
 TEST(GridMenuLayout, RowHeightItemCountAndAutoSize) {
+  UpdateView(kReferenceWidth, kReferenceHeight);  // the default font's height follows the view
   auto menu = CMenu2::CreateDefaultMenu(nullptr);
   EXPECT_EQ(menu->GetRowCount(), 0);
   EXPECT_TRUE(menu->SetItemCount(0));
