@@ -197,6 +197,49 @@ TEST_F(DeviceRules, TheLastOfEightStagesReadsItsTextureConstantAndTemp) {
   t->Release();
 }
 
+// Each stage samples with the coordinates it is given: stage s alone draws, reading set s,
+// whose coordinates point at the green texel while every other set points at the red one.
+TEST_F(DeviceRules, EachStageSamplesWithItsOwnCoordinateSet) {
+  device->SetRenderState(D3DRS_ZENABLE, FALSE);
+  IDirect3DTexture9* t = MakeTexture(2, 1, {0xFFFF0000u, 0xFF00FF00u});
+  struct Vertex {
+    float x, y, z, rhw;
+    float uv[8][2];
+  };
+  for (DWORD s = 0; s < 8; ++s) {
+    SCOPED_TRACE(s);
+    for (DWORD i = 0; i < 8; ++i) {
+      device->SetTexture(i, i == s ? t : nullptr);
+      device->SetTextureStageState(i, D3DTSS_COLOROP, i <= s ? D3DTOP_SELECTARG1 : D3DTOP_DISABLE);
+      device->SetTextureStageState(i, D3DTSS_COLORARG1, i == s ? D3DTA_TEXTURE : D3DTA_CURRENT);
+      device->SetTextureStageState(i, D3DTSS_ALPHAOP, i <= s ? D3DTOP_SELECTARG1 : D3DTOP_DISABLE);
+      device->SetTextureStageState(i, D3DTSS_ALPHAARG1, i == s ? D3DTA_TEXTURE : D3DTA_CURRENT);
+      device->SetTextureStageState(i, D3DTSS_TEXCOORDINDEX, i);
+    }
+    Vertex v[4] = {};
+    const float corners[4][2] = {{0, 0}, {2, 0}, {0, 2}, {2, 2}};
+    for (int k = 0; k < 4; ++k) {
+      v[k].x = corners[k][0] - 0.5f;
+      v[k].y = corners[k][1] - 0.5f;
+      v[k].rhw = 1;
+      for (DWORD set = 0; set < 8; ++set) {
+        v[k].uv[set][0] = set == s ? 0.75f : 0.25f;
+        v[k].uv[set][1] = 0.5f;
+      }
+    }
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+    ASSERT_EQ(device->SetFVF(D3DFVF_XYZRHW | (8u << D3DFVF_TEXCOUNT_SHIFT)), D3D_OK);
+    ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(Vertex)), D3D_OK);
+    EXPECT_EQ(Pixel(0, 0), 0xFF00FF00u);
+    EXPECT_EQ(Pixel(1, 1), 0xFF00FF00u);
+  }
+  for (DWORD i = 0; i < 8; ++i) {
+    device->SetTexture(i, nullptr);
+    device->SetTextureStageState(i, D3DTSS_TEXCOORDINDEX, i);
+  }
+  t->Release();
+}
+
 TEST_F(DeviceRules, FixedFunctionProgramsAreBuiltOnFirstUseAndKeptByState) {
   EXPECT_EQ(device->FixedFunctionProgramCount(), 0u);  // nothing is compiled at creation
   device->SetRenderState(D3DRS_ZENABLE, FALSE);
