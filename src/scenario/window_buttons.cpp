@@ -239,11 +239,8 @@ RECT GetButtonRect(int index) {
   if (b.rect.left != kUnset || !b.sprite) return b.sprite ? b.rect : RECT{0, 0, 0, 0};
   RECT r = b.sprite->bounds;
   if (r.left >= r.right || r.top >= r.bottom) {
-    // Never drawn yet: a draw at alpha 0 computes the rectangle.
-    const std::uint32_t colour = b.sprite->colour;
-    b.sprite->colour &= 0x00FFFFFFu;
-    b.sprite->Draw(false);
-    b.sprite->colour = colour;
+    // Never drawn yet: measured as a draw would place it (an invisible draw, drawing nothing).
+    b.sprite->Measure();
     r = b.sprite->bounds;
   }
   if (r.left >= r.right) return RECT{0, 0, 0, 0};

@@ -59,8 +59,11 @@ class ISprite {
   // Seconds of the named (null: current) animation; 0 when there is none.
   double GetAnimationLength(const char* name) const;
 
-  // 2D drawing of the current pattern (sprite_draw.cpp).
+  // 2D drawing of the current pattern (sprite_draw.cpp); `bounds` becomes the screen
+  // rectangle it covers and the sprite counts as drawn this frame.
   void Draw(bool applyBlend);
+  // What Draw does but the drawing itself: the rectangle into `bounds`, and drawn.
+  void Measure() { Draw(false, false); }
   // 3D drawing of the parts of one blend pass (sprite_draw3d.cpp).
   HRESULT Draw3D(std::int32_t pass);
   // The current pattern laid flat on the ground as a shadow (sprite_shadow.cpp).
@@ -113,6 +116,8 @@ class ISprite {
   bool FireEvent(std::uint16_t event, SpriteDeathWatch& watch);
   void PlaySound(std::uint16_t slot);
   void ApplyMoves(std::uint32_t count);
+  // Draw, and without `render` only its rectangle.
+  void Draw(bool applyBlend, bool render);
 
   // The innermost step running on this sprite: a callback may delete the sprite, and the
   // step must then stop without touching it.

@@ -35,9 +35,11 @@ void DrawRotated(IDirect3DDevice9* device, D3DTexture* texture, const float quad
 
 }  // namespace
 
-void ISprite::Draw(bool applyBlend) {
+void ISprite::Draw(bool applyBlend) { Draw(applyBlend, true); }
+
+void ISprite::Draw(bool applyBlend, bool render) {
   bounds = RECT{0x7FFFFFFF, 0x7FFFFFFF, static_cast<LONG>(0x80000001), static_cast<LONG>(0x80000001)};
-  IDirect3DDevice9* device = g_d3dApp ? g_d3dApp->device : nullptr;
+  IDirect3DDevice9* device = render && g_d3dApp ? g_d3dApp->device : nullptr;
   if (data) {
     for (const SpritePart& part : data->parts) {
       if (part.pattern != pattern) continue;

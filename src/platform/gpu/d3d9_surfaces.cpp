@@ -208,7 +208,7 @@ HRESULT IDirect3DDevice9::StretchRect(IDirect3DSurface9* source, const RECT* sou
       glGenTextures(1, &temp);
       glBindTexture(GL_TEXTURE_2D, temp);
       glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(sd.Width), static_cast<GLsizei>(sd.Height), 0,
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, static_cast<GLsizei>(sd.Width), static_cast<GLsizei>(sd.Height), 0,
                    GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, argb.data());
       stex = temp;
     }

@@ -265,8 +265,7 @@ HRESULT IDirect3D9::CreateDevice(UINT adapter, D3DDEVTYPE type, HWND window, DWO
   auto* device = new IDirect3DDevice9();
   device->params_ = *p;
   device->caps_ = DeviceCaps(adapter, type);
-  device->gl_ = GlDevice::Create(target, w, h, p->PresentationInterval != D3DPRESENT_INTERVAL_IMMEDIATE,
-                                 &device->backend_->ff);
+  device->gl_ = GlDevice::Create(target, w, h, p->PresentationInterval != D3DPRESENT_INTERVAL_IMMEDIATE);
   if (!device->gl_ || !device->backend_->Init()) {
     delete device;
     return D3DERR_NOTAVAILABLE;

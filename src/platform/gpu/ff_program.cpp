@@ -49,13 +49,6 @@ FixedFunctionProgram::Variant FixedFunctionProgram::Build(const FfStateKey& key)
   return v;
 }
 
-GLuint FixedFunctionProgram::ProgramOf(const FfStateKey& key, GLint* viewport) {
-  auto it = variants_.find(key);
-  if (it == variants_.end()) it = variants_.emplace(key, Build(key)).first;
-  *viewport = it->second.loc.viewport;
-  return it->second.program;
-}
-
 void FixedFunctionProgram::Destroy() {
   for (auto& [key, v] : variants_)
     if (v.program) glDeleteProgram(v.program);

@@ -23,10 +23,6 @@ class FixedFunctionProgram {
   // changed since the last call (`dirty` bits of the state cache); false when it cannot be
   // built (logged once per state).
   bool Use(const GpuDeviceState& state, const VertexLayout& layout, unsigned dirty, bool layout_changed);
-  // The program of `key` (built when first needed, as for a draw) for a draw of the device's
-  // own that goes around the state cache, such as the present copy, and in *viewport its
-  // u_viewport location; 0 when it cannot be built. The draw gives back every uniform it sets.
-  GLuint ProgramOf(const FfStateKey& key, GLint* viewport);
   void Destroy();
   // The number of programs built so far (tests).
   std::size_t ProgramCount() const { return variants_.size(); }

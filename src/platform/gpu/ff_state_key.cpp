@@ -78,10 +78,4 @@ FfStateKey FfStateKeyOf(const GpuDeviceState& s, const VertexLayout& layout) {
   return KeyOf(s, layout, textured);
 }
 
-FfStateKey DefaultStateSpriteKey() {
-  GpuDeviceState s;
-  s.Reset(false);
-  return KeyOf(s, LayoutOf(ElementsFromFvf(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1)), 1u);
-}
-
 }  // namespace platform::gpu

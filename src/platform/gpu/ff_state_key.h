@@ -31,11 +31,6 @@ struct FfStateKeyHash {
 };
 
 FfStateKey FfStateKeyOf(const GpuDeviceState& state, const VertexLayout& layout);
-// The key of a pre-transformed draw with a vertex colour and one pair of texture coordinates,
-// a texture on stage 0 and every other state at its default (texture colour times vertex
-// colour, texture alpha): the state of the 2D path's sprites, whose program the present copy
-// draws with (see gl_flip_copy.h).
-FfStateKey DefaultStateSpriteKey();
 std::string FfVertexSource(const FfStateKey& key);
 std::string FfFragmentSource(const FfStateKey& key);
 

@@ -11,8 +11,7 @@
 
 namespace platform::gpu {
 
-std::unique_ptr<GlDevice> GlDevice::Create(HWND window, int width, int height, bool vsync,
-                                           FixedFunctionProgram* programs) {
+std::unique_ptr<GlDevice> GlDevice::Create(HWND window, int width, int height, bool vsync) {
   auto native = static_cast<SDL_Window*>(NativeWindowOf(window));
   if (!native) {
     LogPrint("GlDevice::Create: no native window");
@@ -30,7 +29,6 @@ std::unique_ptr<GlDevice> GlDevice::Create(HWND window, int width, int height, b
   device->owner_ = std::this_thread::get_id();
   device->width_ = width;
   device->height_ = height;
-  device->flip_.Attach(programs);
   device->SetVsync(vsync);
   if (!device->CreateTargets()) return nullptr;
   return device;
@@ -40,7 +38,6 @@ GlDevice::~GlDevice() {
   if (context_) {
     SDL_GL_MakeCurrent(static_cast<SDL_Window*>(native_), context_);
     DestroyTargets();
-    flip_.Destroy();
     SDL_GL_DeleteContext(context_);
   }
 }
@@ -53,7 +50,8 @@ const char* GlDevice::Version() const { return reinterpret_cast<const char*>(glG
 bool GlDevice::CreateTargets() {
   glGenTextures(1, &colour_);
   glBindTexture(GL_TEXTURE_2D, colour_);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width_, height_, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+  // An unsized format lets the driver keep the texels in the order they are given in.
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width_, height_, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
@@ -106,12 +104,10 @@ bool GlDevice::Present() {
   double scale = std::min(static_cast<double>(area.width) / width_, static_cast<double>(area.height) / height_);
   int dw = static_cast<int>(width_ * scale), dh = static_cast<int>(height_ * scale);
   int dx = area.x + (area.width - dw) / 2, dy = area.y + (area.height - dh) / 2;
-  // Unscaled, the picture is copied by a draw (see gl_flip_copy.h); scaled, by a blit.
   const bool unscaled = dw == width_ && dh == height_;
-  if (!unscaled || !flip_.Draw(colour_, width_, height_, dx, dy))
-    glBlitFramebuffer(0, 0, width_, height_, dx, dy + dh, dx + dw, dy, GL_COLOR_BUFFER_BIT,
-                      unscaled ? GL_NEAREST : GL_LINEAR);
-  DrawWindowOverlay(window_, w, h, &flip_);
+  glBlitFramebuffer(0, 0, width_, height_, dx, dy + dh, dx + dw, dy, GL_COLOR_BUFFER_BIT,
+                    unscaled ? GL_NEAREST : GL_LINEAR);
+  DrawWindowOverlay(window_, w, h);
   KeepPresentCaptureIfAsked(w, h);
   SDL_GL_SwapWindow(native);
   return true;

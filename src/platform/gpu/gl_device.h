@@ -4,7 +4,10 @@
 //
 // GL memory holds pictures top row first: the device renders upside down in GL terms,
 // so texture rows, render targets and the back buffer all share Direct3D's row order,
-// and only Present flips the picture for the window.
+// and only Present flips the picture for the window. The back buffer is stored in the
+// window's byte order (blue, green, red, alpha): a software driver keeps its window
+// pictures top row first too, so the turning blit of an unscaled Present is a plain copy
+// there, with no program to build or run.
 #pragma once
 
 #include <cstdint>
@@ -12,17 +15,14 @@
 #include <thread>
 #include <vector>
 
-#include "platform/gpu/gl_flip_copy.h"
 #include "platform/win_types.h"
 
 namespace platform::gpu {
 
 class GlDevice {
  public:
-  // Creates the context on the window's native window; null on failure (logged). Present
-  // copies with `programs` (the device's fixed-function programs, which outlive its draws).
-  static std::unique_ptr<GlDevice> Create(HWND window, int width, int height, bool vsync,
-                                          FixedFunctionProgram* programs);
+  // Creates the context on the window's native window; null on failure (logged).
+  static std::unique_ptr<GlDevice> Create(HWND window, int width, int height, bool vsync);
   ~GlDevice();
 
   int Width() const { return width_; }
@@ -55,7 +55,6 @@ class GlDevice {
   unsigned present_fbo_ = 0;
   unsigned colour_ = 0;
   unsigned depth_ = 0;
-  FlipCopy flip_;  // the unscaled copy into the window
 };
 
 }  // namespace platform::gpu

@@ -13,9 +13,12 @@ bool GlFormatOf(D3DFORMAT f, GlFormat* out) {
     g.swizzle[0] = r, g.swizzle[1] = gr, g.swizzle[2] = b, g.swizzle[3] = a;
   };
   switch (f) {
-    case D3DFMT_A8R8G8B8: set(GL_RGBA8, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV); break;
+    // Unsized: the driver keeps 32-bit ARGB texels as they are given (blue, green, red,
+    // alpha), the back buffer's and the window's order, so uploads, read-backs and copies
+    // between them and the back buffer need no reordering.
+    case D3DFMT_A8R8G8B8: set(GL_RGBA, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV); break;
     case D3DFMT_X8R8G8B8:
-      set(GL_RGBA8, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV);
+      set(GL_RGBA, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV);
       swizzle(GL_RED, GL_GREEN, GL_BLUE, GL_ONE);
       break;
     case D3DFMT_A8B8G8R8: set(GL_RGBA8, GL_RGBA, GL_UNSIGNED_INT_8_8_8_8_REV); break;

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "platform/gpu/gl_api.h"
-#include "platform/gpu/gl_flip_copy.h"
 
 #include "platform/menu/menu_paint.h"
 #include "platform/video/window_native.h"
@@ -46,7 +45,7 @@ DrawableArea ClientAreaInDrawable(HWND window, int dw, int dh) {
                       std::max(bottom - top, 0)};
 }
 
-void DrawWindowOverlay(HWND window, int dw, int dh, FlipCopy* copy) {
+void DrawWindowOverlay(HWND window, int dw, int dh) {
   WindowFrame* frame = FrameOf(window);
   if (!frame || (!frame->menu && frame->view.popups.empty())) return;
   double sx, sy;
@@ -66,10 +65,10 @@ void DrawWindowOverlay(HWND window, int dw, int dh, FlipCopy* copy) {
   for (const auto& piece : pieces) {
     int w = piece.rect.right - piece.rect.left, h = piece.rect.bottom - piece.rect.top;
     if (w <= 0 || h <= 0) continue;
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, piece.pixels.data());
+    // Stored as given (blue, green, red, alpha), the window's order: the blit below is a copy.
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, piece.pixels.data());
     int x0 = static_cast<int>(piece.rect.left * sx), x1 = static_cast<int>(piece.rect.right * sx);
     int top = dh - static_cast<int>(piece.rect.top * sy), bottom = dh - static_cast<int>(piece.rect.bottom * sy);
-    if (copy && x1 - x0 == w && top - bottom == h && copy->Draw(texture, w, h, x0, bottom)) continue;
     glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
     glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);

@@ -16,11 +16,8 @@ struct DrawableArea {
 };
 DrawableArea ClientAreaInDrawable(HWND window, int drawable_width, int drawable_height);
 
-class FlipCopy;
-
-// Draws the menu pictures into the bound default framebuffer (unscaled ones with `copy`
-// when given, see gl_flip_copy.h).
-void DrawWindowOverlay(HWND window, int drawable_width, int drawable_height, FlipCopy* copy = nullptr);
+// Copies the menu pictures into the bound default framebuffer.
+void DrawWindowOverlay(HWND window, int drawable_width, int drawable_height);
 
 // The next Present keeps a copy of the whole window picture (0xAARRGGBB, top row first).
 void CaptureNextPresent();

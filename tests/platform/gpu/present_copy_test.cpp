@@ -1,6 +1,6 @@
 // Present's unscaled copy of the back buffer into the window: an exact copy, the right way up,
-// at any size, drawn with the program of the 2D path's sprites rather than one of its own (a
-// software driver builds triangle set-up code per program's fragment inputs in every run).
+// at any size, made without a program (a software driver builds code for every program and
+// blitting program it first runs, and the first frame would wait for it).
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -75,24 +75,20 @@ TEST_F(PresentCopy, WindowHoldsTheBackBufferPixelForPixel) {
   }
 }
 
-// The copy and the sprites of the 2D path draw with one program, whichever comes first.
-TEST_F(PresentCopy, SharesTheProgramOfThe2DPathsSprites) {
-  for (bool present_first : {false, true}) {
-    SCOPED_TRACE(present_first ? "present first" : "sprite first");
-    ASSERT_TRUE(Start(64, 64));
-    D3DTexture* t = nullptr;
-    ASSERT_EQ(D3D_CreateTexture(&t, 8, 8, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED), S_OK);
-    const float destination[4] = {4, 4, 12, 12};
-    if (present_first) {
-      ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
-      EXPECT_EQ(device->FixedFunctionProgramCount(), 1u);  // the copy's program is a sprite program
-    }
-    ASSERT_EQ(D3D_DrawTextureQuad(t, destination, nullptr, 0xFFFFFFFFu), S_OK);
-    ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
-    EXPECT_EQ(device->FixedFunctionProgramCount(), 1u);  // and the sprites' own
-    t->Release();
-    TearDown();
-  }
+// A frame with nothing drawn is presented without building a program; the first sprite
+// builds the only one.
+TEST_F(PresentCopy, BuildsNoProgramOfItsOwn) {
+  ASSERT_TRUE(Start(64, 64));
+  ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF204060u, 1.0f, 0), D3D_OK);
+  ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  EXPECT_EQ(device->FixedFunctionProgramCount(), 0u);
+  D3DTexture* t = nullptr;
+  ASSERT_EQ(D3D_CreateTexture(&t, 8, 8, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED), S_OK);
+  const float destination[4] = {4, 4, 12, 12};
+  ASSERT_EQ(D3D_DrawTextureQuad(t, destination, nullptr, 0xFFFFFFFFu), S_OK);
+  ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  EXPECT_EQ(device->FixedFunctionProgramCount(), 1u);
+  t->Release();
 }
 
 }  // namespace
