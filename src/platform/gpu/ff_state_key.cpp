@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "platform/gpu/gl_backend.h"
-#include "platform/gpu/vertex_format.h"
 
 namespace platform::gpu {
 
@@ -17,10 +16,7 @@ std::size_t FfStateKeyHash::operator()(const FfStateKey& key) const {
   return static_cast<std::size_t>(h);
 }
 
-namespace {
-
-// `textured`: bit i set when stage i has a texture.
-FfStateKey KeyOf(const GpuDeviceState& s, const VertexLayout& layout, unsigned textured_stages) {
+FfStateKey FfStateKeyOf(const GpuDeviceState& s, const VertexLayout& layout) {
   const auto& rs = s.render;
   FfStateKey k;
   k.rhw = layout.pretransformed;
@@ -44,7 +40,7 @@ FfStateKey KeyOf(const GpuDeviceState& s, const VertexLayout& layout, unsigned t
                                                      D3DTSS_ALPHAARG2, D3DTSS_ALPHAARG0, D3DTSS_RESULTARG};
   auto& ops = k.ops;
   for (int i = 0; i < 8; ++i) {
-    const bool textured = (textured_stages >> i) & 1u;
+    const bool textured = s.textures[i] != nullptr;
     k.has_texture[i] = textured && i < k.stage_count;
     k.tci[i] = static_cast<int>(s.stage[i][D3DTSS_TEXCOORDINDEX]);
     const DWORD flags = s.stage[i][D3DTSS_TEXTURETRANSFORMFLAGS];
@@ -68,14 +64,6 @@ FfStateKey KeyOf(const GpuDeviceState& s, const VertexLayout& layout, unsigned t
     }
   }
   return k;
-}
-
-}  // namespace
-
-FfStateKey FfStateKeyOf(const GpuDeviceState& s, const VertexLayout& layout) {
-  unsigned textured = 0;
-  for (int i = 0; i < 8; ++i) textured |= (s.textures[i] != nullptr ? 1u : 0u) << i;
-  return KeyOf(s, layout, textured);
 }
 
 }  // namespace platform::gpu
