@@ -93,6 +93,32 @@ TEST_F(SpriteDraw, MirroringRotationAndScale) {
   ExpectGolden("mirror_rotate_scale.png");
 }
 
+// Measuring places the sprite as a draw would, marks it drawn, and leaves the device alone:
+// no pixel, and no program for a state the frame may never draw with.
+TEST_F(SpriteDraw, MeasuringGivesTheDrawnRectangleAndDrawsNothing) {
+  Open(32, 32);
+  PutModes("quad", {0});
+  ISprite* s = At("quad", 0, 8, 4);
+  s->scale[0] = 1.5f;
+  const std::uint32_t before = Pixel(9, 5);
+  const std::size_t programs = device->FixedFunctionProgramCount();
+  s->Measure();
+  EXPECT_EQ(s->bounds.left, 8);
+  EXPECT_EQ(s->bounds.top, 4);
+  EXPECT_EQ(s->bounds.right, 32);
+  EXPECT_EQ(s->bounds.bottom, 20);
+  EXPECT_EQ(s->drawn, 1);
+  EXPECT_EQ(Pixel(9, 5), before);
+  EXPECT_EQ(device->FixedFunctionProgramCount(), programs);
+  // Drawn for real, the same rectangle and the picture.
+  const RECT measured = s->bounds;
+  s->Draw(true);
+  EXPECT_EQ(s->bounds.left, measured.left);
+  EXPECT_EQ(s->bounds.bottom, measured.bottom);
+  EXPECT_EQ(Pixel(9, 5), 0xFFFF0000u);
+  EXPECT_GT(device->FixedFunctionProgramCount(), programs);
+}
+
 TEST_F(SpriteDraw, BillboardsUprightAndLitSpritesInTheScene) {
   Open(96, 64);
   SetCamera();
