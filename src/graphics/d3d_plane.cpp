@@ -6,6 +6,7 @@
 #include "core/result_names.h"
 #include "graphics/d3d_object_name.h"
 #include "graphics/d3d_object_registry.h"
+#include "graphics/d3d_plane_slots.h"
 #include "graphics/mb_text.h"
 #include "platform/gpu/d3dx_texture.h"
 #include "platform/local_memory.h"
@@ -76,6 +77,26 @@ D3DPlane::~D3DPlane() {
   if (g_hardwareCursorPlane == this) g_hardwareCursorPlane = nullptr;
 }
 
+void* D3DPlane::operator new(std::size_t size, std::align_val_t alignment) {
+  void* slot = operator new(size, alignment, std::nothrow);
+  if (!slot) throw std::bad_alloc();
+  return slot;
+}
+
+void* D3DPlane::operator new(std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept {
+  static_assert(alignof(D3DPlane) <= d3d_plane_slots::kAlignment);
+  if (static_cast<std::size_t>(alignment) > d3d_plane_slots::kAlignment) return nullptr;
+  return d3d_plane_slots::Take(size);
+}
+
+void D3DPlane::operator delete(void* plane, std::size_t size, std::align_val_t) noexcept {
+  d3d_plane_slots::Give(plane, size);
+}
+
+void D3DPlane::operator delete(void* plane, std::align_val_t, const std::nothrow_t&) noexcept {
+  d3d_plane_slots::Give(plane);
+}
+
 std::vector<D3DPlane*> D3D_PlaneList() { return Planes::Snapshot(); }
 
 int D3DPlane::Release() { return D3D_ReleaseReference(this); }
@@ -142,7 +163,8 @@ HRESULT D3DPlane::LoadSurface(const char* path, D3DFORMAT format, D3DPOOL pool) 
   }
   if (SUCCEEDED(hr)) {
     IDirect3DSurface9* target = surfaceBackup ? surfaceBackup : surface;
-    hr = D3DXLoadSurfaceFromFileInMemory(target, palette.data(), nullptr, data, size, nullptr, D3DX_FILTER_NONE, 0,
+    if (!palette) palette.reset(new (std::nothrow) std::array<std::uint32_t, 256>{});
+    hr = D3DXLoadSurfaceFromFileInMemory(target, palette ? palette->data() : nullptr, nullptr, data, size, nullptr, D3DX_FILTER_NONE, 0,
                                          nullptr);
     if (SUCCEEDED(hr) && surfaceBackup) hr = Device()->UpdateSurface(surfaceBackup, nullptr, surface, nullptr);
   }

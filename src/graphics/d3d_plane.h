@@ -8,6 +8,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <vector>
 
 #include "graphics/d3d_texture.h"
@@ -61,6 +63,12 @@ class alignas(64) D3DPlane {
   virtual ~D3DPlane();
   D3DPlane(const D3DPlane&) = delete;
   D3DPlane& operator=(const D3DPlane&) = delete;
+
+  // Planes, and the subclasses' objects, are kept together by size (d3d_plane_slots.h).
+  static void* operator new(std::size_t size, std::align_val_t alignment);
+  static void* operator new(std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept;
+  static void operator delete(void* plane, std::size_t size, std::align_val_t alignment) noexcept;
+  static void operator delete(void* plane, std::align_val_t alignment, const std::nothrow_t&) noexcept;
 
   // Drops one reference; destroys the plane at zero and returns the new count.
   int Release();
@@ -116,7 +124,9 @@ class alignas(64) D3DPlane {
   float scale[2] = {1.0f, 1.0f};
   float rotation = 0;
   D3DCOLOR colour = 0xFFFFFFFF;
-  std::array<std::uint32_t, 256> palette{};
+  // The surface's palette for paletted formats, handed to the picture loader; made by the
+  // first LoadSurface (kept off the plane: few planes are surfaces).
+  std::unique_ptr<std::array<std::uint32_t, 256>> palette;
 
  private:
   void ReleaseSurfaces();

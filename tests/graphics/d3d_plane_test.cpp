@@ -1,8 +1,11 @@
 // Planes: the CPU transform, vertex formats, the update pass, overlays and device resets.
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <set>
 
 #include "graphics/d3d_plane.h"
+#include "graphics/d3d_plane_slots.h"
 #include "graphics_fixture.h"
 
 namespace {
@@ -335,6 +338,60 @@ TEST_F(PlaneTest, TeardownDestroysPlanesWhateverTheirCounts) {
   GpuTest::TearDown();  // the device's teardown drains the list
   EXPECT_TRUE(D3D_PlaneList().empty());
   GpuTest::SetUp();
+}
+
+// A subclass of another size, as the scenario's layers are.
+struct WidePlane : D3DPlane {
+  char extra[200] = {};
+};
+
+TEST_F(PlaneTest, PlanesMadeInARowLieInARowAndFreedSlotsAreReused) {
+  if (!d3d_plane_slots::Pooled()) GTEST_SKIP() << "planes come from the heap in this build";
+  const std::size_t blocks = d3d_plane_slots::BlockCount(sizeof(D3DPlane));
+  // Slots left free by earlier planes go first; the planes from a new block follow each
+  // other one slot apart, in the order they were made.
+  std::vector<D3DPlane*> made;
+  while (d3d_plane_slots::BlockCount(sizeof(D3DPlane)) == blocks) {
+    made.push_back(new D3DPlane());
+    ASSERT_LT(made.size(), 100000u) << "planes are not taken from the slots";
+  }
+  const std::size_t first = made.size() - 1;
+  while (made.size() - first < d3d_plane_slots::kBlockSlots) made.push_back(new (std::nothrow) D3DPlane());
+  const auto address = [&](std::size_t i) { return reinterpret_cast<std::uintptr_t>(made[i]); };
+  const std::uintptr_t step = address(first + 1) - address(first);
+  EXPECT_GE(step, sizeof(D3DPlane));
+  EXPECT_LT(step, sizeof(D3DPlane) + d3d_plane_slots::kAlignment);
+  for (std::size_t i = first; i + 1 < made.size(); ++i) ASSERT_EQ(address(i + 1) - address(i), step) << i;
+  for (D3DPlane* plane : made) EXPECT_EQ(reinterpret_cast<std::uintptr_t>(plane) % alignof(D3DPlane), 0u);
+
+  // Released planes' slots are taken again, so making and dropping planes holds no more blocks.
+  const std::size_t held = d3d_plane_slots::BlockCount(sizeof(D3DPlane));
+  const std::set<D3DPlane*> before(made.begin(), made.end());
+  for (D3DPlane* plane : made) plane->Release();
+  for (int round = 0; round < 20; ++round) {
+    for (D3DPlane*& plane : made) plane = new D3DPlane();
+    if (round + 1 < 20)
+      for (D3DPlane* plane : made) plane->Release();
+  }
+  EXPECT_EQ(std::set<D3DPlane*>(made.begin(), made.end()), before);
+  EXPECT_EQ(d3d_plane_slots::BlockCount(sizeof(D3DPlane)), held);
+
+  // A subclass of another size has blocks of its own and goes back to them when destroyed
+  // through the base class.
+  D3DPlane* wide = new WidePlane();
+  EXPECT_EQ(before.count(wide), 0u);
+  EXPECT_GE(d3d_plane_slots::BlockCount(sizeof(WidePlane)), 1u);
+  wide->Release();
+  D3DPlane* plain = new D3DPlane();
+  EXPECT_NE(plain, wide);
+  D3DPlane* again = new WidePlane();
+  EXPECT_EQ(again, wide);
+
+  // A slot given back without its size (a plane whose construction threw) is found by address.
+  void* slot = d3d_plane_slots::Take(sizeof(WidePlane));
+  d3d_plane_slots::Give(slot);
+  EXPECT_EQ(d3d_plane_slots::Take(sizeof(WidePlane)), slot);
+  d3d_plane_slots::Give(slot, sizeof(WidePlane));
 }
 
 }  // namespace
