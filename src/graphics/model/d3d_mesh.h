@@ -56,6 +56,11 @@ struct D3DMesh : d3dx::MeshContainer {
   static HRESULT SetAlpha(D3DMesh* container, int alpha);
   // Skins one container with the given palette (grown as needed).
   static HRESULT Skin(D3DMesh* container, std::vector<d3dx::Matrix>* palette);
+  // The mesh skinning writes, or null when the container cannot be skinned.
+  static d3dx::Mesh* SkinTarget(D3DMesh* container);
+  // Skins `count` vertices from `first` into the locked bytes of the container's SkinTarget.
+  static HRESULT SkinPart(D3DMesh* container, std::vector<d3dx::Matrix>* palette, void* target, DWORD first,
+                          DWORD count);
   // Flushes the workers, then skins the container at once on this thread.
   static HRESULT UpdateSkin(D3DMesh* container);
   // The flush: returns when every queued container has been skinned.

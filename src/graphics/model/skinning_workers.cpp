@@ -18,6 +18,22 @@
 
 namespace {
 
+// Vertices of one part: a model with more is skinned as several parts, taken by whichever
+// threads are free, so that a batch of a few large models is shared evenly (a part costs
+// ~10 µs, well above what taking it does).
+constexpr DWORD kPartVertices = 1024;
+
+// A container being skinned: its vertex buffer stays locked until its last part is done.
+struct Running {
+  std::shared_ptr<D3DObject> owner;
+  void* target = nullptr;  // the locked vertex bytes
+  DWORD vertices = 0;
+  DWORD partSize = 0;
+  DWORD parts = 0;
+  DWORD nextPart = 0;   // the first part no thread has taken
+  DWORD partsLeft = 0;  // parts not finished
+};
+
 // The worker lock guards the job lists and the threads. Workers that run out of jobs watch
 // the waiting count for a moment before they sleep, so a batch that follows soon (the next
 // model batch, or a flush's helpers) starts without waking anyone.
@@ -25,17 +41,18 @@ struct Pool {
   std::mutex lock;
   std::condition_variable wake;      // idle workers sleep here
   std::condition_variable finished;  // a flush sleeps here until every job is done
-  std::map<D3DMesh*, std::shared_ptr<D3DObject>> jobs;
-  std::set<D3DMesh*> inProgress;
+  std::map<D3DMesh*, std::shared_ptr<D3DObject>> jobs;  // queued, not started
+  std::map<D3DMesh*, Running> running;  // started; queued again, a container waits for it
   std::vector<std::thread> threads;
-  std::atomic<int> waiting{0};      // jobs.size(), for workers watching without the lock
-  std::atomic<int> outstanding{0};  // jobs.size() + inProgress.size()
+  std::atomic<int> waiting{0};      // jobs and running containers with parts to take
+  std::atomic<int> outstanding{0};  // jobs.size() + running.size()
   std::atomic<bool> quit{false};
   int sleepers = 0;
   // The main thread's own.
   bool pending = false;
   int batchDepth = 0;
   int requestedCount = 0;
+  DWORD requestedPartSize = 0;
 };
 
 Pool& ThePool() {
@@ -76,44 +93,75 @@ constexpr std::chrono::microseconds kWorkerWatch{200};
 constexpr std::chrono::microseconds kFlushWatch{100};
 
 void Counted(Pool& p) {
-  p.waiting.store(static_cast<int>(p.jobs.size()), std::memory_order_release);
-  p.outstanding.store(static_cast<int>(p.jobs.size() + p.inProgress.size()), std::memory_order_release);
+  int takeable = static_cast<int>(p.jobs.size());
+  for (const auto& [container, r] : p.running) takeable += r.nextPart < r.parts;
+  p.waiting.store(takeable, std::memory_order_release);
+  p.outstanding.store(static_cast<int>(p.jobs.size() + p.running.size()), std::memory_order_release);
 }
 
-// Takes and skins waiting containers (not one another thread is skinning) until none is
-// left; the lock is held on entry and on return. The models whose jobs ran go to `done`
+// Starts the first queued container that is not being skinned already; end() when none.
+std::map<D3DMesh*, Running>::iterator StartJob(Pool& p) {
+  auto job = std::find_if(p.jobs.begin(), p.jobs.end(), [&p](const auto& j) { return !p.running.count(j.first); });
+  if (job == p.jobs.end()) return p.running.end();
+  D3DMesh* container = job->first;
+  Running r;
+  r.owner = std::move(job->second);
+  p.jobs.erase(job);
+  // A container that cannot be skinned has no parts: it keeps its previous vertices.
+  d3dx::Mesh* target = D3DMesh::SkinTarget(container);
+  if (target && SUCCEEDED(target->LockVertexBuffer(
+                    (target->GetOptions() & d3dx::MESH_VB_DYNAMIC) ? D3DLOCK_DISCARD : 0, &r.target))) {
+    r.vertices = target->GetNumVertices();
+    r.partSize = p.requestedPartSize ? p.requestedPartSize : kPartVertices;
+    r.parts = std::max<DWORD>(1, (r.vertices + r.partSize - 1) / r.partSize);
+  }
+  r.partsLeft = r.parts;
+  return p.running.emplace(container, std::move(r)).first;
+}
+
+// Takes, skins and finishes parts (of started containers first) until none is left to take;
+// the lock is held on entry and on return. The models whose last part ran go to `done`
 // (or, with `done` null, are let go here, under the worker lock: a model destroyed then
-// takes the model lock). True when a job ran.
+// takes the model lock). True when a part ran.
 bool RunJobs(Pool& p, std::unique_lock<std::mutex>& lock, std::vector<d3dx::Matrix>* palette,
              std::vector<std::shared_ptr<D3DObject>>* done) {
   bool ran = false;
   for (;;) {
-    auto job = std::find_if(p.jobs.begin(), p.jobs.end(),
-                            [&p](const auto& j) { return p.inProgress.count(j.first) == 0; });
-    if (job == p.jobs.end()) return ran;
+    auto job = std::find_if(p.running.begin(), p.running.end(),
+                            [](const auto& j) { return j.second.nextPart < j.second.parts; });
+    if (job == p.running.end()) job = StartJob(p);
+    if (job == p.running.end()) return ran;
     D3DMesh* container = job->first;
-    std::shared_ptr<D3DObject> owner = std::move(job->second);
-    p.jobs.erase(job);
-    p.inProgress.insert(container);
-    Counted(p);
-    lock.unlock();
-    // Errors are not reported: the container keeps its previous vertices.
-    D3DMesh::Skin(container, palette);
-    lock.lock();
-    p.inProgress.erase(container);
+    Running& r = job->second;
+    if (r.parts > 0) {
+      const DWORD first = r.nextPart++ * r.partSize;
+      const DWORD count = std::min(r.partSize, r.vertices - first);
+      void* target = r.target;
+      Counted(p);
+      lock.unlock();
+      // Errors are not reported: the container keeps its previous vertices.
+      D3DMesh::SkinPart(container, palette, target, first, count);
+      lock.lock();
+      ran = true;
+      if (--r.partsLeft > 0) continue;
+      D3DMesh::SkinTarget(container)->UnlockVertexBuffer();
+    }
+    std::shared_ptr<D3DObject> owner = std::move(r.owner);
+    p.running.erase(job);
     Counted(p);
     if (done)
       done->push_back(std::move(owner));
     else
       owner.reset();
-    if (p.jobs.empty() && p.inProgress.empty()) p.finished.notify_all();
-    ran = true;
+    if (p.jobs.empty() && p.running.empty()) p.finished.notify_all();
   }
 }
 
 bool HasTakeableJob(const Pool& p) {
+  for (const auto& [container, r] : p.running)
+    if (r.nextPart < r.parts) return true;
   for (const auto& j : p.jobs)
-    if (p.inProgress.count(j.first) == 0) return true;
+    if (p.running.count(j.first) == 0) return true;
   return false;
 }
 
@@ -165,34 +213,47 @@ int SkinningWorkersFor(int physicalCores) {
 
 void SetSkinningWorkerCount(int count) { ThePool().requestedCount = count; }
 
+void SetSkinningPartSize(int vertices) { ThePool().requestedPartSize = vertices > 0 ? static_cast<DWORD>(vertices) : 0; }
+
 int SkinningThreadCount() {
   Pool& p = ThePool();
   std::lock_guard<std::mutex> lock(p.lock);
   return static_cast<int>(p.threads.size());
 }
 
-HRESULT D3DMesh::Skin(D3DMesh* c, std::vector<d3dx::Matrix>* palette) {
-  if (!c || !c->pSkinInfo || !c->skinSource || !c->MeshData.pMesh) return D3DERR_INVALIDCALL;
+d3dx::Mesh* D3DMesh::SkinTarget(D3DMesh* c) {
+  if (!c || !c->pSkinInfo || !c->skinSource || !c->MeshData.pMesh) return nullptr;
   const d3dx::SkinInfo& skin = *c->pSkinInfo;
   d3dx::Mesh& source = *c->skinSource;
   d3dx::Mesh& target = *c->MeshData.pMesh;
-  const DWORD bones = skin.GetNumBones();
-  if (c->boneMatrices.size() < bones) return D3DERR_INVALIDCALL;
+  if (c->boneMatrices.size() < skin.GetNumBones()) return nullptr;
   // Both buffers must hold the skin's vertices in its layout, or skinning would overrun them.
   if (source.GetNumVertices() != skin.GetNumVertices() || target.GetNumVertices() != skin.GetNumVertices() ||
       source.GetNumBytesPerVertex() != skin.VertexStride() || target.GetNumBytesPerVertex() != skin.VertexStride())
-    return D3DERR_INVALIDCALL;
+    return nullptr;
+  return &target;
+}
+
+HRESULT D3DMesh::SkinPart(D3DMesh* c, std::vector<d3dx::Matrix>* palette, void* target, DWORD first, DWORD count) {
+  const d3dx::SkinInfo& skin = *c->pSkinInfo;
+  const DWORD bones = skin.GetNumBones();
   if (palette->size() < bones) palette->resize(bones + 64);
   for (DWORD i = 0; i < bones; ++i)
     (*palette)[i] = d3dx::MatrixMultiply(*skin.GetBoneOffsetMatrix(i), *c->boneMatrices[i]);
   // The source is shared by every copy of the model and only read here: its bytes are read
   // without locking it (a lock writes the mesh's lock state, which copies skinned at once on
   // other workers would race on).
+  return skin.UpdateSkinnedMesh(palette->data(), nullptr, c->skinSource->VertexBytes(), target, first, count);
+}
+
+HRESULT D3DMesh::Skin(D3DMesh* c, std::vector<d3dx::Matrix>* palette) {
+  d3dx::Mesh* target = SkinTarget(c);
+  if (!target) return D3DERR_INVALIDCALL;
   void* to = nullptr;
-  HRESULT hr = target.LockVertexBuffer((target.GetOptions() & d3dx::MESH_VB_DYNAMIC) ? D3DLOCK_DISCARD : 0, &to);
+  HRESULT hr = target->LockVertexBuffer((target->GetOptions() & d3dx::MESH_VB_DYNAMIC) ? D3DLOCK_DISCARD : 0, &to);
   if (SUCCEEDED(hr)) {
-    hr = skin.UpdateSkinnedMesh(palette->data(), nullptr, source.VertexBytes(), to);
-    target.UnlockVertexBuffer();
+    hr = SkinPart(c, palette, to, 0, target->GetNumVertices());
+    target->UnlockVertexBuffer();
   }
   return hr;
 }
@@ -238,7 +299,7 @@ void D3DMesh::WaitForSkinning() {
       lock.unlock();
       SpinUntil([&p] { return p.outstanding.load(std::memory_order_acquire) == 0; }, kFlushWatch);
       lock.lock();
-      p.finished.wait(lock, [&p] { return p.jobs.empty() && p.inProgress.empty(); });
+      p.finished.wait(lock, [&p] { return p.jobs.empty() && p.running.empty(); });
     }
   }
   p.pending = false;

@@ -1,5 +1,6 @@
 // Software skinning on a pool of worker threads. While the field scene's model batch is
-// open, models queue their skinned containers and the workers (woken in turn) skin them;
+// open, models queue their skinned containers and the workers (woken in turn) skin them, a
+// large model in several parts at once;
 // outside a batch a container is skinned at once on the calling thread. Anything that reads
 // or replaces a skinned mesh flushes the workers first (D3DMesh::WaitForSkinning).
 #pragma once
@@ -18,6 +19,8 @@ int SkinningWorkersFor(int physicalCores);
 // Tests and benchmarks choose the pool size (0: from the system report); takes effect when
 // the pool is next created.
 void SetSkinningWorkerCount(int count);
+// Tests choose how many vertices one part of a model's skinning has (0: the default).
+void SetSkinningPartSize(int vertices);
 // Threads running now (0 before the first job and after shut-down).
 int SkinningThreadCount();
 

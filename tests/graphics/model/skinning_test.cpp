@@ -22,6 +22,7 @@ class Skinning : public ModelTest {
     while (SkinningBatchDepth() > 0) EndSkinningBatch();
     ModelTest::TearDown();
     SetSkinningWorkerCount(0);
+    SetSkinningPartSize(0);
   }
 
   // Models posed at different moments of the walk, ready to be skinned.
@@ -68,23 +69,37 @@ TEST_F(Skinning, PoolAndInlineSkinningGiveIdenticalVertices) {
     inline_.push_back(Vertices(m));
   }
   EXPECT_NE(inline_[0], inline_[5]);  // the poses differ
-  for (int workers : {1, 2, 4}) {
-    for (D3DObject* m : crowd) {
-      void* v = nullptr;
-      Figure(m)->MeshData.pMesh->LockVertexBuffer(0, &v);
-      std::memset(v, 0, 4);
-      Figure(m)->MeshData.pMesh->UnlockVertexBuffer();
+  const DWORD vertices = Figure(crowd[0])->MeshData.pMesh->GetNumVertices();
+  ASSERT_GT(vertices, 4u);
+  // Whole models, then parts that do not divide the model (the last one short), parts of a
+  // single vertex, and parts one short of the model.
+  for (int partSize : {0, 4, 1, static_cast<int>(vertices) - 1}) {
+    for (int workers : {1, 2, 4}) {
+      std::vector<std::uint64_t> versions;
+      for (D3DObject* m : crowd) {
+        void* v = nullptr;
+        Figure(m)->MeshData.pMesh->LockVertexBuffer(0, &v);
+        std::memset(v, 0, Figure(m)->MeshData.pMesh->GetNumVertices() * Figure(m)->MeshData.pMesh->GetNumBytesPerVertex());
+        Figure(m)->MeshData.pMesh->UnlockVertexBuffer();
+        versions.push_back(Figure(m)->MeshData.pMesh->VertexVersion());
+      }
+      SetSkinningWorkerCount(workers);
+      SetSkinningPartSize(partSize);
+      BeginSkinningBatch();
+      for (D3DObject* m : crowd) ASSERT_EQ(m->QueueSkinning(Figure(m)), S_OK);
+      EXPECT_EQ(SkinningThreadCount(), workers);
+      EndSkinningBatch();
+      EXPECT_FALSE(SkinningPending());
+      for (std::size_t i = 0; i < crowd.size(); ++i) {
+        EXPECT_EQ(Vertices(crowd[i]), inline_[i]) << workers << " workers, parts of " << partSize;
+        // One skinning is one change of the vertices, however many parts it had.
+        EXPECT_EQ(Figure(crowd[i])->MeshData.pMesh->VertexVersion(), versions[i] + 1) << partSize;
+      }
+      D3D_ShutdownSkinning();
+      EXPECT_EQ(SkinningThreadCount(), 0);
     }
-    SetSkinningWorkerCount(workers);
-    BeginSkinningBatch();
-    for (D3DObject* m : crowd) ASSERT_EQ(m->QueueSkinning(Figure(m)), S_OK);
-    EXPECT_EQ(SkinningThreadCount(), workers);
-    EndSkinningBatch();
-    EXPECT_FALSE(SkinningPending());
-    for (std::size_t i = 0; i < crowd.size(); ++i) EXPECT_EQ(Vertices(crowd[i]), inline_[i]) << workers << " workers";
-    D3D_ShutdownSkinning();
-    EXPECT_EQ(SkinningThreadCount(), 0);
   }
+  SetSkinningPartSize(0);
   for (D3DObject* m : crowd) m->Release();
 }
 

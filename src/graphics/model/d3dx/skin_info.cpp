@@ -113,12 +113,18 @@ void SkinInfo::BuildInfluences() const {
 
 HRESULT SkinInfo::UpdateSkinnedMesh(const Matrix* bones, const Matrix* inverseTranspose, const void* source,
                                     void* destination) const {
-  if (!bones || !source || !destination || inverseTranspose) return D3DERR_INVALIDCALL;
+  return UpdateSkinnedMesh(bones, inverseTranspose, source, destination, 0, vertexCount_);
+}
+
+HRESULT SkinInfo::UpdateSkinnedMesh(const Matrix* bones, const Matrix* inverseTranspose, const void* source,
+                                    void* destination, DWORD first, DWORD count) const {
+  if (!bones || !source || !destination || inverseTranspose || first > vertexCount_ || count > vertexCount_ - first)
+    return D3DERR_INVALIDCALL;
   const auto* src = static_cast<const std::uint8_t*>(source);
   auto* dst = static_cast<std::uint8_t*>(destination);
-  std::memcpy(dst, src, std::size_t{vertexCount_} * stride_);
+  std::memcpy(dst + std::size_t{first} * stride_, src + std::size_t{first} * stride_, std::size_t{count} * stride_);
   BuildInfluences();
-  for (DWORD v = 0; v < vertexCount_; ++v) {
+  for (DWORD v = first; v < first + count; ++v) {
     const DWORD begin = first_[v], end = first_[v + 1];
     if (begin == end) continue;
     const std::uint8_t* in = src + std::size_t{v} * stride_;

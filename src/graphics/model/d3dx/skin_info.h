@@ -46,6 +46,9 @@ class SkinInfo {
   // Inverse-transpose matrices for the normals are not supported (pass null).
   HRESULT UpdateSkinnedMesh(const Matrix* bones, const Matrix* inverseTranspose, const void* source,
                             void* destination) const;
+  // The same for `count` vertices from `first` (both buffers are whole; the rest is untouched).
+  HRESULT UpdateSkinnedMesh(const Matrix* bones, const Matrix* inverseTranspose, const void* source,
+                            void* destination, DWORD first, DWORD count) const;
 
  private:
   struct Bone {
