@@ -24,14 +24,18 @@ namespace {
 constexpr DWORD kPartVertices = 1024;
 
 // A container being skinned: its vertex buffer stays locked until its last part is done.
+// The fields are set under the worker lock when it starts; threads then take and finish its
+// parts with the two counters alone, and the one that finishes the last part takes the lock
+// again to end it.
 struct Running {
   std::shared_ptr<D3DObject> owner;
   void* target = nullptr;  // the locked vertex bytes
   DWORD vertices = 0;
   DWORD partSize = 0;
   DWORD parts = 0;
-  DWORD nextPart = 0;   // the first part no thread has taken
-  DWORD partsLeft = 0;  // parts not finished
+  std::atomic<DWORD> nextPart{0};   // the first part no thread has taken
+  std::atomic<DWORD> partsLeft{0};  // parts not finished
+  bool Takeable() const { return nextPart.load(std::memory_order_relaxed) < parts; }
 };
 
 // The worker lock guards the job lists and the threads. Workers that run out of jobs watch
@@ -94,7 +98,7 @@ constexpr std::chrono::microseconds kFlushWatch{100};
 
 void Counted(Pool& p) {
   int takeable = static_cast<int>(p.jobs.size());
-  for (const auto& [container, r] : p.running) takeable += r.nextPart < r.parts;
+  for (const auto& [container, r] : p.running) takeable += r.Takeable();
   p.waiting.store(takeable, std::memory_order_release);
   p.outstanding.store(static_cast<int>(p.jobs.size() + p.running.size()), std::memory_order_release);
 }
@@ -104,7 +108,8 @@ std::map<D3DMesh*, Running>::iterator StartJob(Pool& p) {
   auto job = std::find_if(p.jobs.begin(), p.jobs.end(), [&p](const auto& j) { return !p.running.count(j.first); });
   if (job == p.jobs.end()) return p.running.end();
   D3DMesh* container = job->first;
-  Running r;
+  auto started = p.running.try_emplace(container).first;
+  Running& r = started->second;
   r.owner = std::move(job->second);
   p.jobs.erase(job);
   // A container that cannot be skinned has no parts: it keeps its previous vertices.
@@ -115,8 +120,8 @@ std::map<D3DMesh*, Running>::iterator StartJob(Pool& p) {
     r.partSize = p.requestedPartSize ? p.requestedPartSize : kPartVertices;
     r.parts = std::max<DWORD>(1, (r.vertices + r.partSize - 1) / r.partSize);
   }
-  r.partsLeft = r.parts;
-  return p.running.emplace(container, std::move(r)).first;
+  r.partsLeft.store(r.parts, std::memory_order_relaxed);
+  return started;
 }
 
 // Takes, skins and finishes parts (of started containers first) until none is left to take;
@@ -127,23 +132,30 @@ bool RunJobs(Pool& p, std::unique_lock<std::mutex>& lock, std::vector<d3dx::Matr
              std::vector<std::shared_ptr<D3DObject>>* done) {
   bool ran = false;
   for (;;) {
-    auto job = std::find_if(p.running.begin(), p.running.end(),
-                            [](const auto& j) { return j.second.nextPart < j.second.parts; });
+    auto job = std::find_if(p.running.begin(), p.running.end(), [](const auto& j) { return j.second.Takeable(); });
     if (job == p.running.end()) job = StartJob(p);
     if (job == p.running.end()) return ran;
     D3DMesh* container = job->first;
     Running& r = job->second;
-    if (r.parts > 0) {
-      const DWORD first = r.nextPart++ * r.partSize;
-      const DWORD count = std::min(r.partSize, r.vertices - first);
+    bool last = r.parts == 0;
+    if (!last) {
+      const DWORD parts = r.parts, partSize = r.partSize, vertices = r.vertices;
       void* target = r.target;
+      DWORD part = r.nextPart.fetch_add(1, std::memory_order_relaxed);
       Counted(p);
       lock.unlock();
-      // Errors are not reported: the container keeps its previous vertices.
-      D3DMesh::SkinPart(container, palette, target, first, count);
+      // The next part is taken before this one counts as finished, so that the thread that
+      // finishes the last part (and ends the container) is the last to touch its counters.
+      while (part < parts) {
+        const DWORD first = part * partSize;
+        // Errors are not reported: the container keeps its previous vertices.
+        D3DMesh::SkinPart(container, palette, target, first, std::min(partSize, vertices - first));
+        ran = true;
+        part = r.nextPart.fetch_add(1, std::memory_order_relaxed);
+        if (r.partsLeft.fetch_sub(1, std::memory_order_acq_rel) == 1) last = true;
+      }
       lock.lock();
-      ran = true;
-      if (--r.partsLeft > 0) continue;
+      if (!last) continue;
       D3DMesh::SkinTarget(container)->UnlockVertexBuffer();
     }
     std::shared_ptr<D3DObject> owner = std::move(r.owner);
@@ -159,7 +171,7 @@ bool RunJobs(Pool& p, std::unique_lock<std::mutex>& lock, std::vector<d3dx::Matr
 
 bool HasTakeableJob(const Pool& p) {
   for (const auto& [container, r] : p.running)
-    if (r.nextPart < r.parts) return true;
+    if (r.Takeable()) return true;
   for (const auto& j : p.jobs)
     if (p.running.count(j.first) == 0) return true;
   return false;
