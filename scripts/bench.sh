@@ -4,7 +4,8 @@
 # own output goes to build/bench.json (the start-up pair's to build/bench_startup.json);
 # BENCH_FILTER narrows the run (a Google Benchmark regular expression), BENCH_MIN_TIME sets
 # the seconds per benchmark and BENCH_REPETITIONS how many times each runs (the table takes
-# the median).
+# the median); BENCH_STARTUP_REPETITIONS is the same for the start-up pair, whose repetitions
+# are two process runs each.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 mkdir -p build
@@ -18,7 +19,7 @@ FILTER="${BENCH_FILTER:-DeviceQuads|BareGlBatchedQuads|DrawPlanes|UpdatePlanes|D
 STARTUP='StartupToFirstFrame|MinimalGlFirstFrame'
 run() {  # filter, output file, extra options
   build/bin/vostrel_bench --benchmark_filter="$1" --benchmark_min_time="${BENCH_MIN_TIME:-0.3}" \
-    --benchmark_repetitions="${BENCH_REPETITIONS:-3}" "${@:3}" \
+    --benchmark_repetitions="${BENCH_REPETITIONS:-5}" "${@:3}" \
     --benchmark_out="$2" --benchmark_out_format=json >/dev/null 2>>build/bench.log ||
     { echo "bench: the benchmarks failed (see build/bench.log)" >&2; exit 1; }
 }
@@ -28,7 +29,8 @@ rest=$(python3 -c 'import re,sys; print("|".join(p for p in sys.argv[1].split("|
 outputs=()
 if [[ -n "$rest" ]]; then run "$rest" build/bench.json; outputs+=(build/bench.json); fi
 if [[ "$FILTER" != "$rest" ]]; then
-  run "$STARTUP" build/bench_startup.json --benchmark_enable_random_interleaving=true
+  run "$STARTUP" build/bench_startup.json --benchmark_enable_random_interleaving=true \
+    --benchmark_repetitions="${BENCH_STARTUP_REPETITIONS:-15}"
   outputs+=(build/bench_startup.json)
 fi
 python3 scripts/bench_table.py "${outputs[@]}"

@@ -111,13 +111,15 @@ class alignas(64) D3DPlane {
   D3DPlaneVertexBytes transformed;  // what the vertex buffer holds (drawn from memory)
 
   int refCount = 1;
-  void* updateContext = nullptr;
   char* name = nullptr;
   IDirect3DSurface9* surface = nullptr;
   IDirect3DSurface9* surfaceBackup = nullptr;
   std::vector<std::uint8_t> vertices;  // the untransformed copy
   D3DPOOL surfacePool = D3DPOOL_DEFAULT;
   float bounds[4] = {};  // min x, min y, max x, max y of the transformed vertices
+  // The update pass reads the callback's context and callbacks mostly move the plane: the
+  // context lies on the cache line of the placement below.
+  void* updateContext = nullptr;
   float position[3] = {};
   UINT width = 0, height = 0;
   float pivot[2] = {};

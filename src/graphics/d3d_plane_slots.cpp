@@ -1,5 +1,7 @@
 #include "graphics/d3d_plane_slots.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -31,36 +33,64 @@ constexpr std::align_val_t kAlign{kAlignment};
 
 std::size_t SlotSize(std::size_t size) { return (size + kAlignment - 1) / kAlignment * kAlignment; }
 
-struct FreeSlot {
-  FreeSlot* next;
+struct FreeMemory {
+  void operator()(unsigned char* memory) const { ::operator delete(memory, kAlign); }
 };
 
 struct Block {
-  void operator()(void* memory) const { ::operator delete(memory, kAlign); }
+  std::unique_ptr<unsigned char, FreeMemory> memory;
+  std::uint64_t free = ~std::uint64_t{0};  // bit i: slot i is free
 };
+static_assert(kBlockSlots == 64, "a block's free slots are one 64-bit mask");
 
 // The slots of one size.
 struct Pool {
   std::size_t slotSize = 0;
-  FreeSlot* free = nullptr;
-  std::vector<std::unique_ptr<void, Block>> blocks;
+  std::vector<Block> blocks;  // by address
+  std::size_t firstFree = 0;  // no block before this one has a free slot
+
+  void* Take() noexcept {
+    while (firstFree < blocks.size() && !blocks[firstFree].free) ++firstFree;
+    if (firstFree == blocks.size() && !Grow()) return nullptr;
+    Block& block = blocks[firstFree];
+    const int slot = __builtin_ctzll(block.free);
+    block.free &= block.free - 1;
+    return block.memory.get() + static_cast<std::size_t>(slot) * slotSize;
+  }
+
+  // The block holding `address`, or blocks.size().
+  std::size_t Find(const void* address) const noexcept {
+    auto* p = static_cast<const unsigned char*>(address);
+    auto after = std::upper_bound(blocks.begin(), blocks.end(), p,
+                                  [](const unsigned char* a, const Block& b) { return a < b.memory.get(); });
+    if (after == blocks.begin()) return blocks.size();
+    const std::size_t i = static_cast<std::size_t>(after - blocks.begin()) - 1;
+    return p < blocks[i].memory.get() + slotSize * kBlockSlots ? i : blocks.size();
+  }
+
+  void Give(void* address) noexcept {
+    const std::size_t i = Find(address);
+    if (i == blocks.size()) return;
+    const auto offset = static_cast<std::size_t>(static_cast<unsigned char*>(address) - blocks[i].memory.get());
+    blocks[i].free |= std::uint64_t{1} << (offset / slotSize);
+    firstFree = std::min(firstFree, i);
+  }
 
   bool Grow() noexcept {
-    void* memory = ::operator new(slotSize * kBlockSlots, kAlign, std::nothrow);
+    auto* memory = static_cast<unsigned char*>(::operator new(slotSize * kBlockSlots, kAlign, std::nothrow));
     if (!memory) return false;
+    Block block;
+    block.memory.reset(memory);
     try {
-      blocks.emplace_back(memory);
+      blocks.reserve(blocks.size() + 1);
     } catch (const std::bad_alloc&) {
-      ::operator delete(memory, kAlign);
-      return false;
+      return false;  // the block's memory goes with it
     }
-    // Threaded last to first, so that the block is handed out in address order.
-    auto* bytes = static_cast<unsigned char*>(memory);
-    for (std::size_t i = kBlockSlots; i-- > 0;) {
-      auto* slot = reinterpret_cast<FreeSlot*>(bytes + i * slotSize);
-      slot->next = free;
-      free = slot;
-    }
+    auto at = std::upper_bound(blocks.begin(), blocks.end(), memory,
+                               [](const unsigned char* a, const Block& b) { return a < b.memory.get(); });
+    at = blocks.insert(at, std::move(block));
+    // Every block before the new one is full (Take grows only then), so it is the first free.
+    firstFree = static_cast<std::size_t>(at - blocks.begin());
     return true;
   }
 };
@@ -95,36 +125,22 @@ void* Take(std::size_t size) noexcept {
   Pools& pools = All();
   std::lock_guard guard(pools.lock);
   Pool* pool = pools.Find(SlotSize(size), true);
-  if (!pool || (!pool->free && !pool->Grow())) return nullptr;
-  FreeSlot* slot = pool->free;
-  pool->free = slot->next;
-  return slot;
+  return pool ? pool->Take() : nullptr;
 }
 
 void Give(void* slot, std::size_t size) noexcept {
   if (!slot) return;
   Pools& pools = All();
   std::lock_guard guard(pools.lock);
-  Pool* pool = pools.Find(SlotSize(size), false);
-  auto* freed = static_cast<FreeSlot*>(slot);
-  freed->next = pool->free;
-  pool->free = freed;
+  if (Pool* pool = pools.Find(SlotSize(size), false)) pool->Give(slot);
 }
 
 void Give(void* slot) noexcept {
   if (!slot) return;
   Pools& pools = All();
-  std::size_t size = 0;
-  {
-    std::lock_guard guard(pools.lock);
-    auto* address = static_cast<unsigned char*>(slot);
-    for (auto& pool : pools.bySize)
-      for (auto& block : pool->blocks) {
-        auto* first = static_cast<unsigned char*>(block.get());
-        if (address >= first && address < first + pool->slotSize * kBlockSlots) size = pool->slotSize;
-      }
-  }
-  if (size) Give(slot, size);
+  std::lock_guard guard(pools.lock);
+  for (auto& pool : pools.bySize)
+    if (pool->Find(slot) != pool->blocks.size()) return pool->Give(slot);
 }
 
 std::size_t BlockCount(std::size_t size) noexcept {

@@ -2,7 +2,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <set>
+#include <algorithm>
 
 #include "graphics/d3d_plane.h"
 #include "graphics/d3d_plane_slots.h"
@@ -364,22 +364,23 @@ TEST_F(PlaneTest, PlanesMadeInARowLieInARowAndFreedSlotsAreReused) {
   for (std::size_t i = first; i + 1 < made.size(); ++i) ASSERT_EQ(address(i + 1) - address(i), step) << i;
   for (D3DPlane* plane : made) EXPECT_EQ(reinterpret_cast<std::uintptr_t>(plane) % alignof(D3DPlane), 0u);
 
-  // Released planes' slots are taken again, so making and dropping planes holds no more blocks.
+  // Released planes' slots are taken again, lowest address first: planes made after others
+  // went lie in the order they are made, whatever order the others went in, and making and
+  // dropping planes holds no more blocks.
   const std::size_t held = d3d_plane_slots::BlockCount(sizeof(D3DPlane));
-  const std::set<D3DPlane*> before(made.begin(), made.end());
-  for (D3DPlane* plane : made) plane->Release();
+  std::vector<D3DPlane*> before(made.begin() + static_cast<std::ptrdiff_t>(first), made.end());
   for (int round = 0; round < 20; ++round) {
-    for (D3DPlane*& plane : made) plane = new D3DPlane();
-    if (round + 1 < 20)
-      for (D3DPlane* plane : made) plane->Release();
+    for (std::size_t i = first; i < made.size(); ++i)
+      made[round % 2 ? i : made.size() - 1 - (i - first)]->Release();
+    for (std::size_t i = first; i < made.size(); ++i) made[i] = new D3DPlane();
   }
-  EXPECT_EQ(std::set<D3DPlane*>(made.begin(), made.end()), before);
+  EXPECT_EQ(std::vector<D3DPlane*>(made.begin() + static_cast<std::ptrdiff_t>(first), made.end()), before);
   EXPECT_EQ(d3d_plane_slots::BlockCount(sizeof(D3DPlane)), held);
 
   // A subclass of another size has blocks of its own and goes back to them when destroyed
   // through the base class.
   D3DPlane* wide = new WidePlane();
-  EXPECT_EQ(before.count(wide), 0u);
+  EXPECT_EQ(std::count(before.begin(), before.end(), wide), 0);
   EXPECT_GE(d3d_plane_slots::BlockCount(sizeof(WidePlane)), 1u);
   wide->Release();
   D3DPlane* plain = new D3DPlane();
