@@ -2,6 +2,7 @@
 // and scaled with the sprite, unrotated parts through the texture layer's quad drawing.
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 #include "core/settings.h"
 #include "graphics/d3d_camera.h"
@@ -40,6 +41,10 @@ void ISprite::Draw(bool applyBlend) { Draw(applyBlend, true); }
 void ISprite::Draw(bool applyBlend, bool render) {
   bounds = RECT{0x7FFFFFFF, 0x7FFFFFFF, static_cast<LONG>(0x80000001), static_cast<LONG>(0x80000001)};
   IDirect3DDevice9* device = render && g_d3dApp ? g_d3dApp->device : nullptr;
+  // The parts' calls hold the device's lock once: their own holds are then nested ones,
+  // which cost no atomic operation.
+  std::unique_lock<platform::gpu::DeviceLock> held;
+  if (device) held = std::unique_lock(device->Lock());
   if (data) {
     for (const SpritePart& part : data->parts) {
       if (part.pattern != pattern) continue;
