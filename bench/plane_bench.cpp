@@ -2,8 +2,8 @@
 // - the update pass over 1,000 and 4,000 planes whose callbacks move them (items are
 //   planes: the time per plane stays the same when the pass is linear in their number);
 // - 2,000 small planes sharing one texture drawn in a row, ended with the GL work finished
-//   so that the GPU side is in the time (items are planes, one quad each), to set against
-//   the bare batched GL loop of the device benchmark.
+//   so that the GPU side is in the time (items are planes, one quad each), against a bare
+//   batched GL loop drawing their quads right after them.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -89,5 +89,31 @@ void BM_DrawPlanes(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kPlanes);
 }
 BENCHMARK(BM_DrawPlanes)->Unit(benchmark::kMillisecond);
+
+// The planes' 2,000 quads (where PlaneSet puts them, the size of their one-texel source)
+// drawn by the bare batched GL loop right after the planes, on the same device: the
+// yardstick of the planes' submission.
+void BM_BareGlPlaneQuads(benchmark::State& state) {
+  if (!DeviceReady()) return state.SkipWithError("no GL device");
+  std::vector<platform::gpu::ReferenceQuad> quads;
+  for (int i = 0; i < kPlanes; ++i) {
+    const float x = static_cast<float>(i % 250), y = static_cast<float>((i / 250) * 2);
+    quads.push_back({x, y, x + 1, y + 1, 0xFFFFFFFFu});
+  }
+  // The reference draws into what the planes left bound (the back buffer, blending on).
+  D3DSURFACE_DESC desc{};
+  IDirect3DSurface9* target = nullptr;
+  if (SUCCEEDED(g_d3dApp->device->GetRenderTarget(0, &target))) {
+    target->GetDesc(&desc);
+    target->Release();
+  }
+  auto batch = platform::gpu::ReferenceQuadBatch::Create(static_cast<int>(desc.Width), static_cast<int>(desc.Height));
+  for (auto _ : state) {
+    batch->Draw(quads);
+    platform::gpu::FinishGl();
+  }
+  state.SetItemsProcessed(state.iterations() * kPlanes);
+}
+BENCHMARK(BM_BareGlPlaneQuads)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 mkdir -p build
 bash scripts/build.sh >build/build.log 2>&1 || { cat build/build.log >&2; exit 1; }
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1
-FILTER="${BENCH_FILTER:-DeviceQuads|BareGlBatchedQuads|DrawPlanes|UpdatePlanes|DrawScreenSprites|BareGlScreenSpriteQuads|KanjiPage|BareGlKanjiPageQuads|BareFreeTypeKanji|StartupToFirstFrame|MinimalGlFirstFrame|SkinCrowd/workers:[04]/|Read(Small|Large)Entries|BareInflate(Small|Large)Entries}"
+FILTER="${BENCH_FILTER:-DeviceQuads|BareGlBatchedQuads|DrawPlanes|BareGlPlaneQuads|UpdatePlanes|DrawScreenSprites|BareGlScreenSpriteQuads|KanjiPage|BareGlKanjiPageQuads|BareFreeTypeKanji|StartupToFirstFrame|MinimalGlFirstFrame|SkinCrowd/workers:[04]/|Read(Small|Large)Entries|BareInflate(Small|Large)Entries}"
 # The two start-up benchmarks time whole processes and run apart from the rest, their
 # repetitions interleaved in a random order so that a change in the machine's load falls on
 # both sides of the ratio. (The drawing benchmarks share one device per family and are not

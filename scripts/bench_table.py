@@ -11,6 +11,7 @@ ITEMS = {
     "BM_BareGlBatchedQuads": 2000,
     "BM_DeviceQuads": 2000,
     "BM_DrawPlanes": 2000,
+    "BM_BareGlPlaneQuads": 2000,
     "BM_UpdatePlanes/1000": 1000,
     "BM_UpdatePlanes/4000": 4000,
 }
@@ -45,7 +46,8 @@ def main(paths):
     bare_quad = per_item("BM_BareGlBatchedQuads")
     rows = [
         ("2D submission: device quads / batched GL, per quad", ratio(per_item("BM_DeviceQuads"), bare_quad), "<=", 1.3),
-        ("2D submission: planes / batched GL, per quad", ratio(per_item("BM_DrawPlanes"), bare_quad), "<=", 1.3),
+        ("2D submission: planes / batched GL, per quad", ratio(per_item("BM_DrawPlanes"), per_item("BM_BareGlPlaneQuads")),
+         "<=", 1.3),
         ("2D submission: glyphs (warm page) / batched GL, same quads", ratio(seconds("BM_KanjiPageWarm"), seconds("BM_BareGlKanjiPageQuads")), "<=", 1.3),
         ("2D submission: screen sprites / batched GL, same quads", ratio(seconds("BM_DrawScreenSprites"), seconds("BM_BareGlScreenSpriteQuads")), "<=", 1.3),
         ("400 cold kanji / bare FreeType", ratio(seconds("BM_KanjiPageCold"), seconds("BM_BareFreeTypeKanji")), "<=", 1.2),
