@@ -29,7 +29,8 @@ constexpr DWORD kPartVertices = 1024;
 // again to end it.
 struct Running {
   std::shared_ptr<D3DObject> owner;
-  void* target = nullptr;  // the locked vertex bytes
+  d3dx::Mesh* mesh = nullptr;  // the skinned mesh, locked while parts run
+  void* target = nullptr;      // its locked vertex bytes
   DWORD vertices = 0;
   DWORD partSize = 0;
   DWORD parts = 0;
@@ -116,6 +117,7 @@ std::map<D3DMesh*, Running>::iterator StartJob(Pool& p) {
   d3dx::Mesh* target = D3DMesh::SkinTarget(container);
   if (target && SUCCEEDED(target->LockVertexBuffer(
                     (target->GetOptions() & d3dx::MESH_VB_DYNAMIC) ? D3DLOCK_DISCARD : 0, &r.target))) {
+    r.mesh = target;
     r.vertices = target->GetNumVertices();
     r.partSize = p.requestedPartSize ? p.requestedPartSize : kPartVertices;
     r.parts = std::max<DWORD>(1, (r.vertices + r.partSize - 1) / r.partSize);
@@ -156,7 +158,7 @@ bool RunJobs(Pool& p, std::unique_lock<std::mutex>& lock, std::vector<d3dx::Matr
       }
       lock.lock();
       if (!last) continue;
-      D3DMesh::SkinTarget(container)->UnlockVertexBuffer();
+      r.mesh->UnlockVertexBuffer();
     }
     std::shared_ptr<D3DObject> owner = std::move(r.owner);
     p.running.erase(job);
