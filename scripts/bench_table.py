@@ -2,6 +2,7 @@
 """Prints the speed goals as one table from Google Benchmark JSON files: the measured ratio
 of each goal, its target and whether it is met. Times are wall-clock (real) times, the median
 of the repetitions when the run had several."""
+import glob
 import json
 import sys
 
@@ -70,4 +71,4 @@ def main(paths):
 
 
 if __name__ == "__main__":
-    main(sys.argv[1:] or ["build/bench.json"])
+    main(sys.argv[1:] or sorted(glob.glob("build/bench_*.json")))
