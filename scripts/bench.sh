@@ -17,7 +17,8 @@ export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1
 # benchmark makes; a process per group keeps one family's device from another's.)
 FAMILIES=(
   'BM_DeviceQuads$|BM_BareGlBatchedQuads$'
-  'BM_DrawPlanes$|BM_BareGlPlaneQuads$|BM_UpdatePlanes/'
+  'BM_DrawPlanes$|BM_BareGlPlaneQuads$'
+  'BM_UpdatePlanes/'
   'BM_DrawScreenSprites$|BM_BareGlScreenSpriteQuads$'
   'BM_KanjiPage|BM_BareGlKanjiPageQuads$|BM_BareFreeTypeKanji$'
   'SkinCrowd/workers:[04]/'
@@ -27,7 +28,7 @@ STARTUP='StartupToFirstFrame|MinimalGlFirstFrame'
 if [[ -n "${BENCH_FILTER:-}" ]]; then FAMILIES=("$BENCH_FILTER"); fi
 run() {  # filter, output file, extra options
   build/bin/vostrel_bench --benchmark_filter="$1" --benchmark_min_time="${BENCH_MIN_TIME:-0.3}" \
-    --benchmark_repetitions="${BENCH_REPETITIONS:-5}" --benchmark_enable_random_interleaving=true "${@:3}" \
+    --benchmark_repetitions="${BENCH_REPETITIONS:-9}" --benchmark_enable_random_interleaving=true "${@:3}" \
     --benchmark_out="$2" --benchmark_out_format=json >/dev/null 2>>build/bench.log ||
     { echo "bench: the benchmarks failed (see build/bench.log)" >&2; exit 1; }
 }
