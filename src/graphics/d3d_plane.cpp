@@ -164,8 +164,8 @@ HRESULT D3DPlane::LoadSurface(const char* path, D3DFORMAT format, D3DPOOL pool) 
   if (SUCCEEDED(hr)) {
     IDirect3DSurface9* target = surfaceBackup ? surfaceBackup : surface;
     if (!palette) palette.reset(new (std::nothrow) std::array<std::uint32_t, 256>{});
-    hr = D3DXLoadSurfaceFromFileInMemory(target, palette ? palette->data() : nullptr, nullptr, data, size, nullptr, D3DX_FILTER_NONE, 0,
-                                         nullptr);
+    hr = D3DXLoadSurfaceFromFileInMemory(target, palette ? palette->data() : nullptr, nullptr, data, size, nullptr,
+                                         D3DX_FILTER_NONE, 0, nullptr);
     if (SUCCEEDED(hr) && surfaceBackup) hr = Device()->UpdateSurface(surfaceBackup, nullptr, surface, nullptr);
   }
   if (SUCCEEDED(hr) && !name) SetName(MbFileNamePart(path));

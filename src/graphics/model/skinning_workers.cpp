@@ -227,7 +227,9 @@ int SkinningWorkersFor(int physicalCores) {
 
 void SetSkinningWorkerCount(int count) { ThePool().requestedCount = count; }
 
-void SetSkinningPartSize(int vertices) { ThePool().requestedPartSize = vertices > 0 ? static_cast<DWORD>(vertices) : 0; }
+void SetSkinningPartSize(int vertices) {
+  ThePool().requestedPartSize = vertices > 0 ? static_cast<DWORD>(vertices) : 0;
+}
 
 int SkinningThreadCount() {
   Pool& p = ThePool();

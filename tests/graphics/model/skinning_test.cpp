@@ -77,11 +77,12 @@ TEST_F(Skinning, PoolAndInlineSkinningGiveIdenticalVertices) {
     for (int workers : {1, 2, 4}) {
       std::vector<std::uint64_t> versions;
       for (D3DObject* m : crowd) {
+        d3dx::Mesh& mesh = *Figure(m)->MeshData.pMesh;
         void* v = nullptr;
-        Figure(m)->MeshData.pMesh->LockVertexBuffer(0, &v);
-        std::memset(v, 0, Figure(m)->MeshData.pMesh->GetNumVertices() * Figure(m)->MeshData.pMesh->GetNumBytesPerVertex());
-        Figure(m)->MeshData.pMesh->UnlockVertexBuffer();
-        versions.push_back(Figure(m)->MeshData.pMesh->VertexVersion());
+        mesh.LockVertexBuffer(0, &v);
+        std::memset(v, 0, mesh.GetNumVertices() * mesh.GetNumBytesPerVertex());
+        mesh.UnlockVertexBuffer();
+        versions.push_back(mesh.VertexVersion());
       }
       SetSkinningWorkerCount(workers);
       SetSkinningPartSize(partSize);
