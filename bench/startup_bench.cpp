@@ -2,8 +2,8 @@
 // it ends), against the minimal SDL2 + OpenGL program that opens the same context, presents
 // one frame and ends. Both are whole processes started the same way, so loading, relocation
 // and shut-down are in both times. Wall-clock time; each iteration is one run, and each
-// repetition only two, so that the median of many repetitions (scripts/bench.sh interleaves
-// them) leaves out the runs a busy machine slowed down.
+// repetition only two, so that of many repetitions (scripts/bench.sh interleaves them) the
+// fastest is one that a busy machine did not slow down.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>

@@ -3,9 +3,10 @@
 # table: each speed goal, the ratio measured in this run and its target. The benchmarks'
 # own output goes to build/bench_family*.json (the start-up pair's to build/bench_startup.json);
 # BENCH_FILTER narrows the run (a Google Benchmark regular expression), BENCH_MIN_TIME sets
-# the seconds per benchmark and BENCH_REPETITIONS how many times each runs (the table takes
-# the median); BENCH_STARTUP_REPETITIONS is the same for the start-up pair, whose repetitions
-# are two process runs each.
+# the seconds per benchmark and BENCH_REPETITIONS how many times each runs (the table judges
+# each goal on the fastest repetition of each side and shows the medians' ratio beside it);
+# BENCH_STARTUP_REPETITIONS is the same for the start-up pair, whose repetitions are two
+# process runs each.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 mkdir -p build

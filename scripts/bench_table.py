@@ -1,9 +1,16 @@
 #!/usr/bin/env python3
 """Prints the speed goals as one table from Google Benchmark JSON files: the measured ratio
-of each goal, its target and whether it is met. Times are wall-clock (real) times, the median
-of the repetitions when the run had several."""
+of each goal, its target and whether it is met. Times are wall-clock (real) times.
+
+With repetitions, each benchmark's fastest repetition stands for it when a goal is judged: what
+else runs on the machine, and a change of its clock, only ever add time, and a shared host may
+run at one of two speeds for seconds at a time, so the two sides of a ratio can have their
+medians from different speeds (a reader then seems faster than the bare inflate it calls).
+The fastest repetition of each side is the time least touched by either. The ratio of the
+medians is printed beside it for reference."""
 import glob
 import json
+import statistics
 import sys
 
 # Quads (or planes) one iteration of each per-item benchmark handles, as its comments say.
@@ -23,29 +30,56 @@ def main(paths):
     for path in paths:
         with open(path) as f:
             entries += json.load(f)["benchmarks"]
-    # With repetitions the median of each benchmark stands for it (this machine may be busy).
-    runs = {b["name"]: b for b in entries if b.get("run_type", "iteration") == "iteration"}
-    runs.update({b["run_name"]: b for b in entries if b.get("aggregate_name") == "median"})
+    # Each benchmark's repetitions, in seconds; a benchmark with an error has none.
+    times = {}
+    for b in entries:
+        if b.get("run_type", "iteration") != "iteration":
+            continue
+        name = b.get("run_name", b["name"])
+        if b.get("error_occurred"):
+            times[name] = None
+        elif name not in times or times[name] is not None:
+            scale = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}[b.get("time_unit", "ns")]
+            times.setdefault(name, []).append(b["real_time"] * scale)
+    fastest = goals(Measured(times, min))
+    median = goals(Measured(times, statistics.median))
+    width = max(len(r[0]) for r in fastest)
+    print(f"{'goal':<{width}}  {'ratio':>7}  {'target':>8}  met  {'median':>7}")
+    for (goal, value, sense, target), (_, middle, _, _) in zip(fastest, median):
+        shown = "n/a" if value is None else f"{value:.2f}"
+        middle = "n/a" if middle is None else f"{middle:.2f}"
+        met = "-" if value is None else ("yes" if (value <= target if sense == "<=" else value >= target) else "no")
+        print(f"{goal:<{width}}  {shown:>7}  {sense + ' ' + str(target):>8}  {met:<3}  {middle:>7}")
 
-    def seconds(name):
-        b = runs.get(name)
-        if not b or b.get("error_occurred"):
-            return None
-        scale = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}[b.get("time_unit", "ns")]
-        return b["real_time"] * scale
 
-    def per_item(name):
-        t = seconds(name)
+class Measured:
+    """Each benchmark's time as one statistic of its repetitions makes it."""
+
+    def __init__(self, times, statistic):
+        self.times = times
+        self.statistic = statistic
+
+    def seconds(self, name):
+        t = self.times.get(name)
+        return self.statistic(t) if t else None
+
+    def per_item(self, name):
+        t = self.seconds(name)
         return None if t is None else t / ITEMS[name]
 
-    def add(a, b):
-        return None if a is None or b is None else a + b
 
-    def ratio(a, b):
-        return None if a is None or b is None or b == 0 else a / b
+def add(a, b):
+    return None if a is None or b is None else a + b
 
+
+def ratio(a, b):
+    return None if a is None or b is None or b == 0 else a / b
+
+
+def goals(m):
+    seconds, per_item = m.seconds, m.per_item
     bare_quad = per_item("BM_BareGlBatchedQuads")
-    rows = [
+    return [
         ("2D submission: device quads / batched GL, per quad", ratio(per_item("BM_DeviceQuads"), bare_quad), "<=", 1.3),
         ("2D submission: planes / batched GL, per quad", ratio(per_item("BM_DrawPlanes"), per_item("BM_BareGlPlaneQuads")),
          "<=", 1.3),
@@ -62,12 +96,6 @@ def main(paths):
         ("archive 2 KiB entries from disk / bare inflate", ratio(seconds("BM_BareInflateSmallEntries"), seconds("BM_ReadSmallEntries")), ">=", 0.9),
         ("archive 8 MiB entries from disk / bare inflate", ratio(seconds("BM_BareInflateLargeEntries"), seconds("BM_ReadLargeEntries")), ">=", 0.9),
     ]
-    width = max(len(r[0]) for r in rows)
-    print(f"{'goal':<{width}}  {'ratio':>7}  {'target':>8}  met")
-    for goal, value, sense, target in rows:
-        shown = "n/a" if value is None else f"{value:.2f}"
-        met = "-" if value is None else ("yes" if (value <= target if sense == "<=" else value >= target) else "no")
-        print(f"{goal:<{width}}  {shown:>7}  {sense + ' ' + str(target):>8}  {met}")
 
 
 if __name__ == "__main__":

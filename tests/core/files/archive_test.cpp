@@ -156,6 +156,44 @@ TEST_F(Archive, EqualTimesResolveInMountOrderWhateverTheThreadsDo) {
   }
 }
 
+TEST_F(Archive, LookupsFollowTheTreeThroughMergesAndRemounts) {
+  // A newer file in the place of a folder takes the folder's contents away; many entries in
+  // many folders are all found by any case and separator, and double-byte names too.
+  std::vector<ArchiveSourceEntry> many;
+  for (int d = 0; d < 10; ++d) {
+    std::vector<ArchiveSourceEntry> files;
+    for (int i = 0; i < 100; ++i) files.push_back(File("E" + std::to_string(i) + ".dat", std::to_string(d * 100 + i)));
+    many.push_back(Folder("F" + std::to_string(d), files));
+  }
+  const std::string first = ArchiveBytes({Folder("x", {File("y", "inside")}), File("k", "kept"), File("\x83\x41\x95\x5c", "kanji")});
+  const std::string newer = ArchiveBytes({File("X", "file", 200)});
+  ArchiveSystem system;
+  ASSERT_TRUE(OpenAll(system, {first, newer, ArchiveBytes(many)}));
+  struct Case {
+    std::string path;
+    const char* content;
+  } cases[] = {
+      {"x", "file"}, {"x\\y", "<missing>"}, {"k", "kept"}, {"\x83\x41\x95\x5c", "kanji"}, {"\x83\x61\x95\x5c", "<missing>"}, {"f3\\e42.dat", "342"},
+      {"F9/E99.DAT", "999"}, {"f0\\e0.dat", "0"}, {"f0\\\\e0.dat", "<missing>"}, {"f0\\", "<missing>"},
+      {"f10\\e0.dat", "<missing>"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ReadAll(system, c.path), c.content) << c.path;
+  FileInfo info;
+  ASSERT_TRUE(system.Find(&info, "F3/E42.DAT"));
+  EXPECT_EQ(info.path, "e42.dat");
+  EXPECT_EQ(info.name, "e42.dat");
+  ASSERT_TRUE(system.Find(&info, "f3"));
+  EXPECT_TRUE(info.attributes & FILE_ATTRIBUTE_DIRECTORY);
+  ASSERT_NE(info.directory, nullptr);
+  EXPECT_EQ(info.directory->entries.size(), 13u);  // the root: x, k, the kanji and ten folders
+
+  // After an unmount only what is mounted again is found.
+  system.Unmount();
+  ASSERT_TRUE(OpenAll(system, {ArchiveBytes({File("new", "n")})}));
+  for (const char* gone : {"k", "x", "f3\\e42.dat"}) EXPECT_EQ(ReadAll(system, gone), "<missing>") << gone;
+  EXPECT_EQ(ReadAll(system, "NEW"), "n");
+}
+
 TEST_F(Archive, DamagedArchivesAreRefusedWithALogLine) {
   const std::string good = ArchiveBytes({Folder("data", {File("a.dat", Text(5000)), File("b.dat", "b")})});
   auto patched = [&](auto change) {
