@@ -189,11 +189,14 @@ HRESULT D3DApplication::Reset(const D3DPRESENT_PARAMETERS* parameters) {
 }
 
 D3DApplication::~D3DApplication() {
+  // The models go first, before the locks below are taken: a model is released under the
+  // model lock and its textures then take the graphics lock, the order every thread keeps.
+  if (auto release = D3D_ObjectListHooks(D3DObjectKind::Models).releaseAll) release();
   // The layer's lock order (see d3d_application.h): the font lock before the graphics lock.
   std::lock_guard fonts(D3D_FontLock());
   std::lock_guard lock(D3D_GraphicsLock());
-  for (D3DObjectKind kind : {D3DObjectKind::Fonts, D3DObjectKind::Models, D3DObjectKind::Effects,
-                             D3DObjectKind::Surfaces, D3DObjectKind::Planes})
+  for (D3DObjectKind kind :
+       {D3DObjectKind::Fonts, D3DObjectKind::Effects, D3DObjectKind::Surfaces, D3DObjectKind::Planes})
     if (auto release = D3D_ObjectListHooks(kind).releaseAll) release();
   D3D_ReleaseAllTextures();
   D3D_ClearImageCache();

@@ -78,7 +78,9 @@ const char* D3D_GetFormatName(D3DFORMAT format, int* bitsPerPixel);
 //   2. the graphics lock (`D3D_GraphicsLock`): the texture, surface, effect and plane lists,
 //      the decoded-image cache, the imaging factory, every reset and the teardown;
 //   3. the device's own lock (IDirect3DDevice9::Lock), inside every device call.
-// The GDI+ start lock is a leaf: nothing else is taken under it.
+// The GDI+ start lock is a leaf: nothing else is taken under it. The model layer's lock
+// comes before the graphics lock (a model releases its textures under it) and never under
+// it or the font lock: the teardown releases the models before it takes those.
 // So a font creating its cache texture (font lock, then graphics lock) and the teardown
 // releasing every font (it takes the font lock first) never wait on each other.
 //
