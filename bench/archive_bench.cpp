@@ -17,6 +17,7 @@
 #include "core/files/archive_system.h"
 #include "core/files/archive_writer.h"
 #include "platform/files/disk_file.h"
+#include "side_by_side.h"
 
 namespace {
 
@@ -117,39 +118,81 @@ void BM_Mount20000Entries(benchmark::State& state) {
 }
 BENCHMARK(BM_Mount20000Entries)->Unit(benchmark::kMillisecond);
 
-void ReadThroughArchive(benchmark::State& state, const Fixture& f) {
-  platform::DiskFile file;
-  if (f.file.empty() || !file.Open(f.file, GENERIC_READ, OPEN_EXISTING))
-    return state.SkipWithError("the archive could not be written to disk");
-  ArchiveSystem system;
-  system.OpenSource(std::make_unique<DiskArchiveSource>(std::move(file)), "bench.pak", false);
-  std::vector<char> out(f.largest + 4);
-  for (auto _ : state) {
-    for (const std::string& path : f.paths) {
-      DWORD size = 0;
-      system.Read(path, out.data(), static_cast<DWORD>(out.size()), &size);
-      benchmark::DoNotOptimize(out.data());
-    }
+// Reads every entry of a fixture through the archive system, from the file on disk.
+class ArchiveReader {
+ public:
+  explicit ArchiveReader(const Fixture& f) : f_(f), out_(f.largest + 4) {
+    platform::DiskFile file;
+    if (f.file.empty() || !file.Open(f.file, GENERIC_READ, OPEN_EXISTING)) return;
+    system_.OpenSource(std::make_unique<DiskArchiveSource>(std::move(file)), "bench.pak", false);
+    open_ = true;
   }
+  // False (with the benchmark's error set) when the archive could not be opened.
+  bool Check(benchmark::State& state) const {
+    if (!open_) state.SkipWithError("the archive could not be written to disk");
+    return open_;
+  }
+  bool Pass() {
+    for (const std::string& path : f_.paths) {
+      DWORD size = 0;
+      system_.Read(path, out_.data(), static_cast<DWORD>(out_.size()), &size);
+      benchmark::DoNotOptimize(out_.data());
+    }
+    return true;
+  }
+
+ private:
+  const Fixture& f_;
+  ArchiveSystem system_;
+  std::vector<char> out_;
+  bool open_ = false;
+};
+
+// Inflates the same packed bytes held in memory with bare zlib.
+class BareInflater {
+ public:
+  explicit BareInflater(const Fixture& f) : f_(f), out_(f.largest + 4) { inflateInit2(&z_, -MAX_WBITS); }
+  ~BareInflater() { inflateEnd(&z_); }
+  BareInflater(const BareInflater&) = delete;
+  BareInflater& operator=(const BareInflater&) = delete;
+  bool Pass() {
+    for (const auto& [offset, length] : f_.packed) {
+      inflateReset(&z_);
+      z_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(f_.bytes.data() + offset));
+      z_.avail_in = static_cast<uInt>(length);
+      z_.next_out = out_.data();
+      z_.avail_out = static_cast<uInt>(out_.size());
+      inflate(&z_, Z_FINISH);
+      benchmark::DoNotOptimize(out_.data());
+    }
+    return true;
+  }
+
+ private:
+  const Fixture& f_;
+  std::vector<unsigned char> out_;
+  z_stream z_{};
+};
+
+void ReadThroughArchive(benchmark::State& state, const Fixture& f) {
+  ArchiveReader reader(f);
+  if (!reader.Check(state)) return;
+  for (auto _ : state) reader.Pass();
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * f.unpackedTotal));
 }
 
 void BareInflate(benchmark::State& state, const Fixture& f) {
-  std::vector<unsigned char> out(f.largest + 4);
-  z_stream z{};
-  inflateInit2(&z, -MAX_WBITS);
-  for (auto _ : state) {
-    for (const auto& [offset, length] : f.packed) {
-      inflateReset(&z);
-      z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(f.bytes.data() + offset));
-      z.avail_in = static_cast<uInt>(length);
-      z.next_out = out.data();
-      z.avail_out = static_cast<uInt>(out.size());
-      inflate(&z, Z_FINISH);
-      benchmark::DoNotOptimize(out.data());
-    }
-  }
-  inflateEnd(&z);
+  BareInflater bare(f);
+  for (auto _ : state) bare.Pass();
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * f.unpackedTotal));
+}
+
+// The reader against bare inflate of the same bytes, pass by pass ("ratio": reader / bare).
+void ReadSideBySide(benchmark::State& state, const Fixture& f) {
+  ArchiveReader reader(f);
+  if (!reader.Check(state)) return;
+  BareInflater bare(f);
+  TimeSideBySide(state, [&] { return reader.Pass(); }, [&] { return bare.Pass(); });
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * f.unpackedTotal));
 }
 
@@ -157,9 +200,13 @@ void BM_ReadSmallEntries(benchmark::State& state) { ReadThroughArchive(state, Sm
 void BM_BareInflateSmallEntries(benchmark::State& state) { BareInflate(state, Small()); }
 void BM_ReadLargeEntries(benchmark::State& state) { ReadThroughArchive(state, Large()); }
 void BM_BareInflateLargeEntries(benchmark::State& state) { BareInflate(state, Large()); }
+void BM_ReadSmallEntriesSideBySide(benchmark::State& state) { ReadSideBySide(state, Small()); }
+void BM_ReadLargeEntriesSideBySide(benchmark::State& state) { ReadSideBySide(state, Large()); }
 BENCHMARK(BM_ReadSmallEntries)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareInflateSmallEntries)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadLargeEntries)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareInflateLargeEntries)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadSmallEntriesSideBySide)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_ReadLargeEntriesSideBySide)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Skinned vertices per second: a crowd of animated models skinned at once on the calling
-// thread, and in one batch by pools of 1, 2, 4 and 8 workers.
+// thread, and in one batch by pools of 1, 2, 4 and 8 workers; and four workers against the
+// calling thread side by side.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -9,6 +10,7 @@
 
 #include "graphics/model/d3d_object.h"
 #include "graphics/model/skinning_workers.h"
+#include "side_by_side.h"
 
 namespace {
 
@@ -58,15 +60,16 @@ std::string SheetModel() {
   return x;
 }
 
-void SkinCrowd(benchmark::State& state) {
-  const int workers = static_cast<int>(state.range(0));
+// The crowd of kModels copies of the sheet model, each at its own moment of the animation;
+// empty (with the benchmark's error set) when the model did not load.
+std::vector<D3DObject*> MakeCrowd(benchmark::State& state) {
   static const std::string text = SheetModel();
   std::vector<D3DObject*> crowd;
   auto* first = new D3DObject;
   if (FAILED(first->LoadFromMemory(text.data(), text.size(), "mesh\\sheet.x")) || FAILED(first->AssignEvent())) {
     state.SkipWithError("the sheet model did not load");
     first->Release();
-    return;
+    return crowd;
   }
   crowd.push_back(first);
   for (int i = 1; i < kModels; ++i) crowd.push_back(first->Duplicate());
@@ -74,20 +77,60 @@ void SkinCrowd(benchmark::State& state) {
     crowd[i]->SetAnimation(0, 0);
     crowd[i]->Update(0.05 * i);
   }
-  D3D_ShutdownSkinning();
-  SetSkinningWorkerCount(workers);
-  for (auto _ : state) {
-    if (workers > 0) BeginSkinningBatch();
-    for (D3DObject* m : crowd) m->QueueSkinning(static_cast<D3DMesh*>(m->rootFrame->pMeshContainer));
-    if (workers > 0) EndSkinningBatch();
-  }
-  state.SetItemsProcessed(state.iterations() * kModels * kGrid * kGrid);
+  return crowd;
+}
+
+// Skins the whole crowd once: in one batch for the pool, or one model after another on the
+// calling thread when `pooled` is false.
+void SkinAll(const std::vector<D3DObject*>& crowd, bool pooled) {
+  if (pooled) BeginSkinningBatch();
+  for (D3DObject* m : crowd) m->QueueSkinning(static_cast<D3DMesh*>(m->rootFrame->pMeshContainer));
+  if (pooled) EndSkinningBatch();
+}
+
+void ReleaseCrowd(const std::vector<D3DObject*>& crowd) {
   for (D3DObject* m : crowd) m->Release();
   D3D_ShutdownSkinning();
   SetSkinningWorkerCount(0);
+}
+
+void SkinCrowd(benchmark::State& state) {
+  const int workers = static_cast<int>(state.range(0));
+  const std::vector<D3DObject*> crowd = MakeCrowd(state);
+  if (crowd.empty()) return;
+  D3D_ShutdownSkinning();
+  SetSkinningWorkerCount(workers);
+  for (auto _ : state) SkinAll(crowd, workers > 0);
+  state.SetItemsProcessed(state.iterations() * kModels * kGrid * kGrid);
+  ReleaseCrowd(crowd);
+}
+
+// Four workers against the calling thread alone, pass by pass ("ratio": pool / inline), as a
+// game skins its crowd once a frame: before each pass the thread pauses long enough for the
+// workers to have stopped watching for work and gone to sleep, so each batch pays for waking
+// them (SkinCrowd's batches follow one another while the workers still watch).
+void SkinCrowdOnceAFrame(benchmark::State& state) {
+  const std::vector<D3DObject*> crowd = MakeCrowd(state);
+  if (crowd.empty()) return;
+  D3D_ShutdownSkinning();
+  SetSkinningWorkerCount(4);
+  TimeSideBySide(
+      state,
+      [&] {
+        SkinAll(crowd, true);
+        return true;
+      },
+      [&] {
+        SkinAll(crowd, false);
+        return true;
+      },
+      std::chrono::milliseconds(2));
+  state.SetItemsProcessed(state.iterations() * kModels * kGrid * kGrid);
+  ReleaseCrowd(crowd);
 }
 
 }  // namespace
 
 // 0 = at once on the calling thread, no pool.
 BENCHMARK(SkinCrowd)->ArgName("workers")->Arg(0)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->UseRealTime();
+BENCHMARK(SkinCrowdOnceAFrame)->UseManualTime();

@@ -1,9 +1,9 @@
 // Start-up: the engine run headless until its first frame is presented (`--frames 1`, then
 // it ends), against the minimal SDL2 + OpenGL program that opens the same context, presents
 // one frame and ends. Both are whole processes started the same way, so loading, relocation
-// and shut-down are in both times. Wall-clock time; each iteration is one run, and each
-// repetition only two, so that of many repetitions (scripts/bench.sh interleaves them) the
-// fastest is one that a busy machine did not slow down.
+// and shut-down are in both times. Wall-clock time; each repetition is a single run, so that
+// of many repetitions (scripts/bench.sh interleaves them) the fastest is one that a busy
+// machine did not slow down.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -71,9 +71,9 @@ void TimeRuns(benchmark::State& state, const std::string& program, const std::ve
 const std::string kBin = std::string(VOSTREL_BINARY_DIR) + "/bin/";
 
 void BM_StartupToFirstFrame(benchmark::State& state) { TimeRuns(state, kBin + "vostrel", {"--frames", "1"}); }
-BENCHMARK(BM_StartupToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_StartupToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 void BM_MinimalGlFirstFrame(benchmark::State& state) { TimeRuns(state, kBin + "vostrel_minimal_frame", {}); }
-BENCHMARK(BM_MinimalGlFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_MinimalGlFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace

@@ -3,10 +3,10 @@
 # table: each speed goal, the ratio measured in this run and its target. The benchmarks'
 # own output goes to build/bench_family*.json (the start-up pair's to build/bench_startup.json);
 # BENCH_FILTER narrows the run (a Google Benchmark regular expression), BENCH_MIN_TIME sets
-# the seconds per benchmark and BENCH_REPETITIONS how many times each runs (the table judges
-# each goal on the fastest repetition of each side and shows the medians' ratio beside it);
-# BENCH_STARTUP_REPETITIONS is the same for the start-up pair, whose repetitions are two
-# process runs each.
+# the seconds per benchmark and BENCH_REPETITIONS how many times each runs (see
+# scripts/bench_table.py for how the table makes a goal's ratio of the repetitions);
+# BENCH_STARTUP_REPETITIONS is the same for the start-up pair, whose repetitions are one
+# process run each.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 mkdir -p build
@@ -22,8 +22,8 @@ FAMILIES=(
   'BM_UpdatePlanes/'
   'BM_DrawScreenSprites$|BM_BareGlScreenSpriteQuads$'
   'BM_KanjiPage|BM_BareGlKanjiPageQuads$|BM_BareFreeTypeKanji$'
-  'SkinCrowd/workers:[04]/'
-  'Read(Small|Large)Entries|BareInflate(Small|Large)Entries'
+  'SkinCrowd/workers:[04]/|SkinCrowdOnceAFrame'
+  'Read(Small|Large)EntriesSideBySide'
 )
 STARTUP='StartupToFirstFrame|MinimalGlFirstFrame'
 if [[ -n "${BENCH_FILTER:-}" ]]; then FAMILIES=("$BENCH_FILTER"); fi
@@ -40,9 +40,9 @@ for i in "${!FAMILIES[@]}"; do
   run "${FAMILIES[$i]}" "build/bench_family$i.json"
   outputs+=("build/bench_family$i.json")
 done
-# The start-up pair times whole processes; its repetitions are two runs each.
+# The start-up pair times whole processes; its repetitions are one run each.
 if [[ -z "${BENCH_FILTER:-}" ]]; then
-  run "$STARTUP" build/bench_startup.json --benchmark_repetitions="${BENCH_STARTUP_REPETITIONS:-15}"
+  run "$STARTUP" build/bench_startup.json --benchmark_repetitions="${BENCH_STARTUP_REPETITIONS:-30}"
   outputs+=(build/bench_startup.json)
 fi
 python3 scripts/bench_table.py "${outputs[@]}"

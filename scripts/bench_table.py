@@ -2,12 +2,13 @@
 """Prints the speed goals as one table from Google Benchmark JSON files: the measured ratio
 of each goal, its target and whether it is met. Times are wall-clock (real) times.
 
-With repetitions, each benchmark's fastest repetition stands for it when a goal is judged: what
-else runs on the machine, and a change of its clock, only ever add time, and a shared host may
-run at one of two speeds for seconds at a time, so the two sides of a ratio can have their
-medians from different speeds (a reader then seems faster than the bare inflate it calls).
-The fastest repetition of each side is the time least touched by either. The ratio of the
-medians is printed beside it for reference."""
+A ratio timed side by side (one benchmark running passes of both works by turns, its counter
+"ratio" per repetition) is the median of its repetitions' ratios, each from passes made
+moments apart; the note gives their range. Other ratios set two benchmarks against each other
+(their repetitions interleaved): each benchmark's fastest repetition stands for it, since what
+else runs on the machine, and a change of its clock, only ever add time (a shared host may run
+at one of two speeds for seconds at a time, so two medians can come from different speeds);
+the note gives the ratio of the medians. A row without a target is shown for information."""
 import glob
 import json
 import statistics
@@ -30,33 +31,51 @@ def main(paths):
     for path in paths:
         with open(path) as f:
             entries += json.load(f)["benchmarks"]
-    # Each benchmark's repetitions, in seconds; a benchmark with an error has none.
-    times = {}
+    # Each benchmark's repetitions: seconds, and the side-by-side ratios; one with an error has none.
+    times, ratios, failed = {}, {}, set()
     for b in entries:
         if b.get("run_type", "iteration") != "iteration":
             continue
         name = b.get("run_name", b["name"])
         if b.get("error_occurred"):
-            times[name] = None
-        elif name not in times or times[name] is not None:
-            scale = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}[b.get("time_unit", "ns")]
-            times.setdefault(name, []).append(b["real_time"] * scale)
-    fastest = goals(Measured(times, min))
-    median = goals(Measured(times, statistics.median))
+            failed.add(name)
+            continue
+        scale = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}[b.get("time_unit", "ns")]
+        times.setdefault(name, []).append(b["real_time"] * scale)
+        if "ratio" in b:
+            ratios.setdefault(name, []).append(b["ratio"])
+    for name in failed:
+        times.pop(name, None)
+        ratios.pop(name, None)
+
+    fastest = goals(Measured(times, ratios, min))
+    median = goals(Measured(times, ratios, statistics.median))
     width = max(len(r[0]) for r in fastest)
-    print(f"{'goal':<{width}}  {'ratio':>7}  {'target':>8}  met  {'median':>7}")
-    for (goal, value, sense, target), (_, middle, _, _) in zip(fastest, median):
+    print(f"{'goal':<{width}}  {'ratio':>7}  {'target':>8}  met  note")
+    for (goal, value, sense, target, paired), (_, middle, _, _, _) in zip(fastest, median):
         shown = "n/a" if value is None else f"{value:.2f}"
-        middle = "n/a" if middle is None else f"{middle:.2f}"
-        met = "-" if value is None else ("yes" if (value <= target if sense == "<=" else value >= target) else "no")
-        print(f"{goal:<{width}}  {shown:>7}  {sense + ' ' + str(target):>8}  {met:<3}  {middle:>7}")
+        if paired is not None:
+            # Side by side: the median of the repetitions' ratios, whichever statistic is asked.
+            shown = "n/a" if middle is None else f"{middle:.2f}"
+            value = middle
+            note = "" if not paired else f"side by side, {min(paired):.2f}-{max(paired):.2f}"
+        else:
+            note = "" if middle is None else f"medians: {middle:.2f}"
+        if target is None:
+            met, goal_target = "", "-"
+        else:
+            met = "-" if value is None else ("yes" if (value <= target if sense == "<=" else value >= target) else "no")
+            goal_target = sense + " " + str(target)
+        print(f"{goal:<{width}}  {shown:>7}  {goal_target:>8}  {met:<3}  {note}")
 
 
 class Measured:
-    """Each benchmark's time as one statistic of its repetitions makes it."""
+    """Each benchmark's time as one statistic of its repetitions makes it, and the ratios of
+    benchmarks timed side by side."""
 
-    def __init__(self, times, statistic):
+    def __init__(self, times, ratios, statistic):
         self.times = times
+        self.ratios = ratios
         self.statistic = statistic
 
     def seconds(self, name):
@@ -66,6 +85,12 @@ class Measured:
     def per_item(self, name):
         t = self.seconds(name)
         return None if t is None else t / ITEMS[name]
+
+    def side_by_side(self, name, inverted=False):
+        """The median ratio of a side-by-side benchmark (yardstick over measured when
+        inverted) and the repetitions' ratios, for a row's fifth field."""
+        r = [1 / x if inverted else x for x in self.ratios.get(name, []) if x > 0]
+        return (statistics.median(r) if r else None), r
 
 
 def add(a, b):
@@ -79,22 +104,26 @@ def ratio(a, b):
 def goals(m):
     seconds, per_item = m.seconds, m.per_item
     bare_quad = per_item("BM_BareGlBatchedQuads")
+    small, small_runs = m.side_by_side("BM_ReadSmallEntriesSideBySide/manual_time", inverted=True)
+    large, large_runs = m.side_by_side("BM_ReadLargeEntriesSideBySide/manual_time", inverted=True)
+    frame, frame_runs = m.side_by_side("SkinCrowdOnceAFrame/manual_time", inverted=True)
     return [
-        ("2D submission: device quads / batched GL, per quad", ratio(per_item("BM_DeviceQuads"), bare_quad), "<=", 1.3),
+        ("2D submission: device quads / batched GL, per quad", ratio(per_item("BM_DeviceQuads"), bare_quad), "<=", 1.3, None),
         ("2D submission: planes / batched GL, per quad", ratio(per_item("BM_DrawPlanes"), per_item("BM_BareGlPlaneQuads")),
-         "<=", 1.3),
-        ("2D submission: glyphs (warm page) / batched GL, same quads", ratio(seconds("BM_KanjiPageWarm"), seconds("BM_BareGlKanjiPageQuads")), "<=", 1.3),
-        ("2D submission: screen sprites / batched GL, same quads", ratio(seconds("BM_DrawScreenSprites"), seconds("BM_BareGlScreenSpriteQuads")), "<=", 1.3),
-        ("400 cold kanji / bare FreeType", ratio(seconds("BM_KanjiPageCold"), seconds("BM_BareFreeTypeKanji")), "<=", 1.2),
+         "<=", 1.3, None),
+        ("2D submission: glyphs (warm page) / batched GL, same quads", ratio(seconds("BM_KanjiPageWarm"), seconds("BM_BareGlKanjiPageQuads")), "<=", 1.3, None),
+        ("2D submission: screen sprites / batched GL, same quads", ratio(seconds("BM_DrawScreenSprites"), seconds("BM_BareGlScreenSpriteQuads")), "<=", 1.3, None),
+        ("400 cold kanji / bare FreeType", ratio(seconds("BM_KanjiPageCold"), seconds("BM_BareFreeTypeKanji")), "<=", 1.2, None),
         ("  the same, drawing in both: / (bare FreeType + bare GL page)",
-         ratio(seconds("BM_KanjiPageCold"), add(seconds("BM_BareFreeTypeKanji"), seconds("BM_BareGlKanjiPageQuads"))), "<=", 1.2),
-        ("start-up to first frame / minimal SDL2 + GL", ratio(seconds("BM_StartupToFirstFrame/iterations:2/real_time"),
-                                                          seconds("BM_MinimalGlFirstFrame/iterations:2/real_time")), "<=", 1.3),
+         ratio(seconds("BM_KanjiPageCold"), add(seconds("BM_BareFreeTypeKanji"), seconds("BM_BareGlKanjiPageQuads"))), "<=", 1.2, None),
+        ("start-up to first frame / minimal SDL2 + GL", ratio(seconds("BM_StartupToFirstFrame/iterations:1/real_time"),
+                                                          seconds("BM_MinimalGlFirstFrame/iterations:1/real_time")), "<=", 1.3, None),
         ("skinning 16 models: inline / 4 workers", ratio(seconds("SkinCrowd/workers:0/real_time"),
-                                                      seconds("SkinCrowd/workers:4/real_time")), ">=", 3.2),
-        ("plane update per plane, 4,000 / 1,000 planes (quadratic: 4)", ratio(per_item("BM_UpdatePlanes/4000"), per_item("BM_UpdatePlanes/1000")), "<=", 1.3),
-        ("archive 2 KiB entries from disk / bare inflate", ratio(seconds("BM_BareInflateSmallEntries"), seconds("BM_ReadSmallEntries")), ">=", 0.9),
-        ("archive 8 MiB entries from disk / bare inflate", ratio(seconds("BM_BareInflateLargeEntries"), seconds("BM_ReadLargeEntries")), ">=", 0.9),
+                                                      seconds("SkinCrowd/workers:4/real_time")), ">=", 3.2, None),
+        ("  once a frame, the workers asleep before each batch", frame, "", None, frame_runs),
+        ("plane update per plane, 4,000 / 1,000 planes (quadratic: 4)", ratio(per_item("BM_UpdatePlanes/4000"), per_item("BM_UpdatePlanes/1000")), "<=", 1.3, None),
+        ("archive 2 KiB entries from disk / bare inflate", small, ">=", 0.9, small_runs),
+        ("archive 8 MiB entries from disk / bare inflate", large, ">=", 0.9, large_runs),
     ]
 
 
