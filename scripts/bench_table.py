@@ -127,5 +127,37 @@ def goals(m):
     ]
 
 
+class Names:
+    """Stands in for Measured to note every benchmark name the goals read."""
+
+    def __init__(self):
+        self.names = []
+
+    def seconds(self, name):
+        self.names.append(name)
+
+    def per_item(self, name):
+        self.names.append(name)
+
+    def side_by_side(self, name, inverted=False):
+        self.names.append(name)
+        return None, []
+
+
+def check_names(listing):
+    """Exit status 1, naming them, when a goal reads a benchmark that the listing (the
+    benchmark program's --benchmark_list_tests output) lacks: its row would show n/a."""
+    with open(listing) as f:
+        listed = {line.strip() for line in f if line.strip()}
+    names = Names()
+    goals(names)
+    missing = [n for n in names.names if n not in listed]
+    for n in missing:
+        print(f"bench_table: no benchmark named {n}", file=sys.stderr)
+    return 1 if missing or not names.names else 0
+
+
 if __name__ == "__main__":
+    if len(sys.argv) == 3 and sys.argv[1] == "--check-names":
+        sys.exit(check_names(sys.argv[2]))
     main(sys.argv[1:] or sorted(glob.glob("build/bench_*.json")))
