@@ -4,8 +4,8 @@
 // has its own blocks of slots, and a plane takes the free slot of its size with the lowest
 // address, so that planes made after others went (a new scene's) again lie in the order they
 // are made, which is the order the frame visits them in. Blocks stay for the process's
-// lifetime. Builds with the address sanitizer take every plane
-// from the heap, so that a use after free is still reported.
+// lifetime. Builds with the address sanitizer take every plane from the heap, so that a use
+// after free is still reported.
 #pragma once
 
 #include <cstddef>

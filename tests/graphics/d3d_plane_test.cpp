@@ -1,8 +1,8 @@
 // Planes: the CPU transform, vertex formats, the update pass, overlays and device resets.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <algorithm>
 
 #include "graphics/d3d_plane.h"
 #include "graphics/d3d_plane_slots.h"

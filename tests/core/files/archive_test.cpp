@@ -165,7 +165,8 @@ TEST_F(Archive, LookupsFollowTheTreeThroughMergesAndRemounts) {
     for (int i = 0; i < 100; ++i) files.push_back(File("E" + std::to_string(i) + ".dat", std::to_string(d * 100 + i)));
     many.push_back(Folder("F" + std::to_string(d), files));
   }
-  const std::string first = ArchiveBytes({Folder("x", {File("y", "inside")}), File("k", "kept"), File("\x83\x41\x95\x5c", "kanji")});
+  const std::string first =
+      ArchiveBytes({Folder("x", {File("y", "inside")}), File("k", "kept"), File("\x83\x41\x95\x5c", "kanji")});
   const std::string newer = ArchiveBytes({File("X", "file", 200)});
   ArchiveSystem system;
   ASSERT_TRUE(OpenAll(system, {first, newer, ArchiveBytes(many)}));
@@ -173,9 +174,10 @@ TEST_F(Archive, LookupsFollowTheTreeThroughMergesAndRemounts) {
     std::string path;
     const char* content;
   } cases[] = {
-      {"x", "file"}, {"x\\y", "<missing>"}, {"k", "kept"}, {"\x83\x41\x95\x5c", "kanji"}, {"\x83\x61\x95\x5c", "<missing>"}, {"f3\\e42.dat", "342"},
-      {"F9/E99.DAT", "999"}, {"f0\\e0.dat", "0"}, {"f0\\\\e0.dat", "<missing>"}, {"f0\\", "<missing>"},
-      {"f10\\e0.dat", "<missing>"},
+      {"x", "file"},          {"x\\y", "<missing>"},         {"k", "kept"},
+      {"\x83\x41\x95\x5c", "kanji"}, {"\x83\x61\x95\x5c", "<missing>"}, {"f3\\e42.dat", "342"},
+      {"F9/E99.DAT", "999"},  {"f0\\e0.dat", "0"},           {"f0\\\\e0.dat", "<missing>"},
+      {"f0\\", "<missing>"},  {"f10\\e0.dat", "<missing>"},
   };
   for (const Case& c : cases) EXPECT_EQ(ReadAll(system, c.path), c.content) << c.path;
   FileInfo info;
