@@ -15,6 +15,7 @@
 #include "scenario/enter_cursor.h"
 #include "scenario/global_words.h"
 #include "scenario/message_window.h"
+#include "scenario/scenario_items.h"
 #include "scenario/scenario_modes.h"
 #include "scenario/read_records.h"
 #include "scenario/scenario_state.h"
@@ -86,6 +87,14 @@ bool LayOutLine(const std::string& original) {
     LogPrint("%s", "");
   }
   return ok;
+}
+
+// What `_wait` answers for an item: 2 while the layer of that name (else the sprite) has
+// transitions left, 1 when it has none, 0 when there is no such item.
+int ItemEffectState(const char* name) {
+  if (const CLayer* layer = FindScenarioLayer(name)) return layer->transitions.empty() ? 1 : 2;
+  if (const CSprite* sprite = FindScenarioSprite(name)) return sprite->transitions.empty() ? 1 : 2;
+  return 0;
 }
 
 }  // namespace
@@ -161,7 +170,7 @@ int WaitCommand(const char* item, double seconds, bool newThumbnail) {
   HideMessageWindows(true);
   SetEnterCursorVisible(false);
   const double time = g_Settings.AdvEffectEnable && !IsReplayActive() ? seconds : 0.0;
-  if (item && *item) return 0;
+  if (item && *item) return ItemEffectState(item);
   // A replay waits no time; the items catch up with what the wait would have taken.
   if (IsReplayActive() && g_Settings.AdvEffectEnable) AddReplayTime(seconds);
   s.waitTime = s.skipNow ? 1u : static_cast<std::uint32_t>(time > 0.0 ? std::min(time * 1000.0, 4.0e9) : 0.0);

@@ -178,6 +178,20 @@ ScenarioItem* FindScenarioItemByPrefix(const char* prefix) {
   return nullptr;
 }
 
+CLayer* FindScenarioLayer(const char* name) {
+  if (!name) return nullptr;
+  for (ScenarioItem* item : g_items)
+    if (item->layer && EqualNoCase(item->name, name)) return item->layer;
+  return nullptr;
+}
+
+CSprite* FindScenarioSprite(const char* name) {
+  if (!name) return nullptr;
+  for (ScenarioItem* item : g_items)
+    if (item->sprite && EqualNoCase(item->name, name)) return item->sprite;
+  return nullptr;
+}
+
 CLayer* FindLayer(const char* name) {
   ScenarioItem* item = FindScenarioItem(name);
   return item ? item->layer : nullptr;

@@ -101,6 +101,9 @@ void SortScenarioItems();
 // Case-insensitive; null when none.
 ScenarioItem* FindScenarioItem(const char* name);
 ScenarioItem* FindScenarioItemByPrefix(const char* prefix);
+// The first layer (or sprite) item of exactly that name, case-insensitive; null when none.
+CLayer* FindScenarioLayer(const char* name);
+CSprite* FindScenarioSprite(const char* name);
 // Null or "": every item; "*name": all but the item called name; else the item of that name.
 void DeleteScenarioItems(const char* name = nullptr);
 // Whether a layer item (sprite false) or a sprite item of that name exists.

@@ -116,6 +116,9 @@ void SetPageTiming(double seconds) {
     }
   }
   ShowMessageWindow();
-  const bool show = !InputLocked() && CurrentWindowHasLines();
-  SetEnterCursorVisible(show);
+  // A page waits for the reader only when the reader can answer and has something to read:
+  // with input off, or with no line shown, the script goes on (a timed wait still holds it).
+  const bool waitsForReader = !InputLocked() && CurrentWindowHasLines();
+  SetEnterCursorVisible(waitsForReader);
+  if (!waitsForReader) s.pageWait = 0;
 }

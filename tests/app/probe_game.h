@@ -1,0 +1,20 @@
+// A game folder for a probe run: the demo's archives beside a start script of the test's
+// own. Loose files are found before the archives, so the probe's "start" replaces the demo's
+// while the demo's other scripts, pictures and tables stay reachable.
+#pragma once
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+// Makes `folder` (archives linked, the probe written as script\start.scb) and returns the
+// program's arguments that play it: "--data <folder>".
+inline std::string MakeProbeGame(const std::filesystem::path& folder, const std::string& startScript) {
+  namespace fs = std::filesystem;
+  fs::create_directories(folder / "script");
+  for (const auto& entry : fs::directory_iterator(fs::path(VOSTREL_BINARY_DIR) / "bin"))
+    if (entry.path().extension() == ".pak" && !fs::exists(folder / entry.path().filename()))
+      fs::create_symlink(entry.path(), folder / entry.path().filename());
+  std::ofstream(folder / "script" / "start.scb") << startScript;
+  return "--data " + folder.string();
+}
