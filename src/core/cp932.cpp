@@ -15,6 +15,18 @@ const char* Cp932CharPrev(const char* start, const char* p) {
   return prev;
 }
 
+std::size_t Cp932FitLength(std::string_view text, std::size_t limit) {
+  const char* begin = text.data();
+  const char* end = begin + text.size();
+  const char* cut = begin;
+  while (cut < end && *cut) {
+    const char* next = Cp932CharNext(cut, end);
+    if (static_cast<std::size_t>(next - begin) > limit) break;
+    cut = next;
+  }
+  return static_cast<std::size_t>(cut - begin);
+}
+
 std::string Cp932ToLower(std::string_view text) {
   std::string out(text);
   for (std::size_t i = 0; i < out.size(); ++i) {

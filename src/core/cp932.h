@@ -17,6 +17,10 @@ const char* Cp932CharNext(const char* p, const char* end);
 // The start of the character before p, found by walking from the text's start.
 const char* Cp932CharPrev(const char* start, const char* p);
 
+// The length of the longest start of the text (up to its first NUL) that holds at most
+// `limit` bytes and ends after a whole character: a cut there never leaves half a character.
+std::size_t Cp932FitLength(std::string_view text, std::size_t limit);
+
 // ASCII letters lowered; the trail byte of a double-byte character is left alone even
 // when it looks like a letter (0x41-0x5A lies in the trail range).
 std::string Cp932ToLower(std::string_view text);

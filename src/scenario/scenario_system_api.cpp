@@ -59,8 +59,13 @@ WPARAM SlotCommand(int first, int slot, int mode) {
   const WORD source = mode < 0 ? 0x7F01 : mode > 0 ? 0x7F00 : 0;
   return (static_cast<WPARAM>(source) << 16) | static_cast<WORD>(command);
 }
-void SaveGameFile(int slot, int mode) {
-  if (g_mainWindow) PostMessageA(g_mainWindow, WM_COMMAND, SlotCommand(kSaveSlotCommand, slot, mode), 0);
+// False, and nothing posted, while no save point has given the game anything to save.
+B SaveGameFile(int slot, int mode) {
+  if (!save::HasSavePoint()) {
+    LogPrint("%s: warning. no save point: slot %d is not saved", "_SaveGameFile", slot);
+    return false;
+  }
+  return g_mainWindow && PostMessageA(g_mainWindow, WM_COMMAND, SlotCommand(kSaveSlotCommand, slot, mode), 0);
 }
 void LoadGameFile(int slot, int mode) {
   if (slot == -1) slot = save::CurrentAutoSaveSlot();

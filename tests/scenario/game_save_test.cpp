@@ -215,6 +215,18 @@ TEST_F(GameSaveTest, ADamagedSectionRefusesTheLoadBeforeAnythingIsReset) {
   EXPECT_EQ(Progress(), "after");
 }
 
+// Before any save point there is no game to save: the slot keeps what it held.
+TEST_F(GameSaveTest, NoSavePointMeansNothingIsSaved) {
+  std::filesystem::create_directories(std::filesystem::path(SlotDiskPath(0)).parent_path());
+  ScratchFolder::Write(SlotDiskPath(0), "an older save");
+  EXPECT_FALSE(save::HasSavePoint());
+  EXPECT_EQ(Save(0, false, true), 6);
+  EXPECT_EQ(Save(104, false, false), 6);
+  EXPECT_EQ(SlotFile(0), "an older save");
+  EXPECT_NE(ScratchFolder::Read(logPath_).find("saveload:SaveGameData: error. no save point: slot 0 is not saved"),
+            std::string::npos);
+}
+
 TEST_F(GameSaveTest, AUsedRegularSlotIsOverwrittenOnlyWithForceOrAConfirmation) {
   PlayToThirdPage();
   ASSERT_EQ(Save(2, false, false), 0);  // unused: no question

@@ -8,6 +8,7 @@
 #include "core/random.h"
 #include "core/registry.h"
 #include "platform/settings_store.h"
+#include "scenario/save/game_save.h"
 #include "scenario/script_random.h"
 #include "script/script_vars.h"
 #include "scenario_fixture.h"
@@ -143,6 +144,9 @@ TEST_F(SystemFunctionsTest, ScriptsReachOnlyTheGamesOwnRegistryValues) {
 TEST_F(SystemFunctionsTest, SlotCommandsAndQuittingArePostedNotRunInsideTheScript) {
   MSG msg;
   while (PeekMessageA(&msg, PM_REMOVE)) {}
+  // A save point has filled the image that the save commands write.
+  const save::SaveImageHeader savedHeader = save::CurrentSaveImage().header;
+  save::CurrentSaveImage().header.size = save::kSaveHeaderSize;
   struct Case {
     const char* code;
     UINT message;
@@ -163,6 +167,7 @@ TEST_F(SystemFunctionsTest, SlotCommandsAndQuittingArePostedNotRunInsideTheScrip
     EXPECT_EQ(msg.wParam, c.wParam);
     EXPECT_FALSE(PeekMessageA(&msg, PM_REMOVE));
   }
+  save::CurrentSaveImage().header = savedHeader;
 }
 
 TEST_F(SystemFunctionsTest, TextSettingsKeepTheirLimits) {

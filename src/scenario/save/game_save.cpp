@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/cp932.h"
 #include "core/files/file_access.h"
 #include "core/frame_tick.h"
 #include "core/log.h"
@@ -143,9 +144,16 @@ int CurrentAutoSaveSlot() {
 
 int NextAutoSaveSlot() { return g_rotation.Next(SaveSlots(), GetElapsedTime()); }
 
+bool HasSavePoint() { return CurrentSaveImage().header.size != 0; }
+
 int SaveGameData(int command, bool confirm, bool force) {
   const int slot = SaveSlotFromCommand(command);
   if (slot < 0 || slot >= kSlotCount) return 4;
+  // An image no save point has filled would replace the slot's save with an empty game.
+  if (!HasSavePoint()) {
+    LogPrint("%s:%s: error. no save point: slot %d is not saved", "saveload", "SaveGameData", slot);
+    return 6;
+  }
   SaveSlotList& slots = SaveSlots();
   slots.ReadSlotHeaders();
   SaveImage& image = CurrentSaveImage();
@@ -214,7 +222,7 @@ int LoadGameData(int command, bool warn) {
   LoadGlobalFlags();
   int result = 0;
   if (ExecScript(ScriptResourcePath(image.header.scriptName).c_str(), image.header.label)) {
-    if (ScriptStack* stack = GetScriptStack()) stack->lua.CallFunction("load_init", nullptr, 0, nullptr);
+    if (ScriptStack* stack = GetScriptStack()) stack->lua.CallHook("load_init", nullptr);
     if (image.header.version > 1) {
       LoadScriptState(image.scriptState.data(), image.scriptState.size());
       if (!ReplayToSavedPage()) result = 3;
@@ -254,7 +262,7 @@ void SavePointCommand(const char* title, const char* place, bool autoSave) {
   }
   std::string description = title ? title : "";
   if (!description.empty() && description[0] == '*') description.erase(0, 1);
-  if (description.size() > 63) description.resize(63);
+  description.resize(Cp932FitLength(description, 63));
   const bool hasPlace = place && *place;
   MarkSavePoint(hasPlace);
   if (GetSystemFlag(kSystemFlagSaveAllowed)) PushGameData(description.c_str(), hasPlace ? place : nullptr, autoSave);

@@ -36,8 +36,11 @@ SaveImage& CurrentSaveImage();
 int PushGameData(const char* title, const char* label, bool saveNow);
 // Writes the current image into the slot of a save command (40400 + slot). 0 saved; 2 writing
 // a regular slot failed; 4 no slot; 5 declined, or the slot is used and neither confirm nor
-// force was given.
+// force was given; 6 no save point has filled the image yet (logged; the slot keeps its save).
 int SaveGameData(int command, bool confirm, bool force);
+// Whether a save point has filled the current image's header since the program started (or a
+// load brought one), so that there is a game to save.
+bool HasSavePoint();
 // Loads the slot of a load command (40200 + slot). 0 loaded; 1 the file is missing, damaged or
 // not a save this program may load; 3 the body could not be restored (or the replay failed);
 // 4 no slot.

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/cp932.h"
 #include "core/files/file_access.h"
 #include "core/value/zf_block.h"
 #include "platform/local_memory.h"
@@ -63,7 +64,8 @@ void AppendHeader(std::vector<std::uint8_t>& out, const SaveImageHeader& h) {
 void SetHeaderText(char* field, std::size_t fieldSize, const char* text) {
   if (!field || fieldSize == 0) return;
   std::memset(field, 0, fieldSize);
-  if (text) std::memcpy(field, text, strnlen(text, fieldSize - 1));
+  // A text too long for the field loses whole characters, never half of one.
+  if (text) std::memcpy(field, text, Cp932FitLength(text, fieldSize - 1));
 }
 
 std::vector<std::uint8_t> SerializeSaveImage(const SaveImage& image) {

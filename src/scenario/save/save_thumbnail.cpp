@@ -51,15 +51,7 @@ ThumbnailBlock MakeThumbnailBlock(int slot, const std::string& label) {
   PutLE32(block.data() + 8, kBlockVersion);
   PutLE32(block.data() + 12, static_cast<std::uint32_t>(slot));
   // Cut at a character boundary so the stored label never ends inside a character.
-  const char* begin = label.data();
-  const char* end = begin + label.size();
-  const char* cut = begin;
-  while (cut < end && *cut) {
-    const char* next = Cp932CharNext(cut, end);
-    if (next - begin > static_cast<std::ptrdiff_t>(kThumbnailLabelChars)) break;
-    cut = next;
-  }
-  std::memcpy(block.data() + 16, begin, static_cast<std::size_t>(cut - begin));
+  std::memcpy(block.data() + 16, label.data(), Cp932FitLength(label, kThumbnailLabelChars));
   PutLE32(block.data() + 124, Crc32(block.data(), 124));
   return block;
 }

@@ -42,7 +42,7 @@ constexpr ScriptApiEntry kEntries[] = {
     Stub<"_ExportMenu", B()>(),
     Stub<"_IsAvailableImport", B()>(),
     Stub<"_IsAvailableExport", B()>(),
-    Stub<"_SaveGameFile", void(int, int)>(),
+    Stub<"_SaveGameFile", B(int, int)>(),
     Stub<"_LoadGameFile", void(int, int)>(),
     Stub<"_LoadGameData", void(int, B)>(),
     Stub<"_OpenConfig", void()>(),
