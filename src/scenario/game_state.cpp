@@ -36,7 +36,7 @@ void InitGameState(bool new_game) {
   save::LoadGlobalFlags();
   CollectGarbage();
   const ScriptValues args{ScriptValue::FromBool(new_game)};
-  GetScriptStack()->lua.CallFunction("initialized", nullptr, 0, &args);
+  GetScriptStack()->lua.CallHook("initialized", &args);
   CollectGarbage();
 }
 

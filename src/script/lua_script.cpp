@@ -103,6 +103,19 @@ bool LuaScript::CallFunction(const char* name, ScriptValues* results, int count,
   return status == 0 && ScriptErrorCount == 0;
 }
 
+bool LuaScript::CallHook(const char* name, const ScriptValues* arguments) {
+  if (CallFunction(name, nullptr, 0, arguments)) return true;
+  lua_State* L = state_;
+  if (!L || !name) return false;
+  // A raw read: no metamethod of the globals table runs outside a protected call.
+  lua_pushstring(L, name);
+  lua_rawget(L, LUA_GLOBALSINDEX);
+  const bool missing = !lua_isfunction(L, -1);
+  lua_pop(L, 1);
+  if (missing) ScriptErrorCount = 0;
+  return false;
+}
+
 bool LuaScript::DoBuffer(const char* data, std::size_t size, const char* chunk_name) {
   ScriptErrorCount = 0;
   lua_State* L = state_;

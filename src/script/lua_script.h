@@ -29,6 +29,10 @@ class LuaScript {
   // `count` results into `results` (may be null: the results are dropped).
   bool CallFunction(const char* name, ScriptValues* results, int count,
                     const ScriptValues* arguments);
+  // Calls an engine hook ("init", "reload", "initialized", "load_init"): the scripts may
+  // leave one out, which writes CallFunction's not-found line and counts as no error, so
+  // that the scripts run on. False when the hook is missing or failed.
+  bool CallHook(const char* name, const ScriptValues* arguments);
   // Runs a chunk of source or precompiled code; `chunk_name` names it in messages.
   bool DoBuffer(const char* data, std::size_t size, const char* chunk_name);
 

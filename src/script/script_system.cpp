@@ -34,9 +34,9 @@ bool InitScript() {
     RegisterFindFunctions(L);
     if (g_stateBinder) g_stateBinder(L);
   }
-  stack.lua.CallFunction("reload", nullptr, 0, nullptr);
+  stack.lua.CallHook("reload", nullptr);
   if (!g_initCalled) {
-    stack.lua.CallFunction("init", nullptr, 0, nullptr);
+    stack.lua.CallHook("init", nullptr);
     g_initCalled = true;
   }
   return true;
