@@ -1,6 +1,8 @@
 // The btl_ family of the script API (the battle port): making, showing, running, reading
 // and ending a battle; the level cap is the party record's; names and comments of game
 // objects come from the game-data tables.
+#include <optional>
+
 #include "battle/battle_port.h"
 #include "framework/core.h"
 #include "gamedata/game_names.h"
@@ -18,7 +20,8 @@ using D = double;
 using namespace velmora::battle;
 
 bool Initialize(int group, int level_base) { return port_initialize(group, level_base); }
-bool InitializeForMaptest(S name) { return port_initialize_for_maptest(name); }
+// The map's name may be left out: the battle then looks for the map with the empty name.
+bool InitializeForMaptest(std::optional<S> name) { return port_initialize_for_maptest(name.value_or("")); }
 bool IsVisible() { return port_is_visible(); }
 void SetVisible(B flag) { port_set_visible(flag); }
 bool IsActive() { return port_is_active(); }

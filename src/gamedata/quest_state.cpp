@@ -193,6 +193,7 @@ void InitLots() { g_lotCount = 0; }
 
 bool AddLot(std::int32_t weight, std::int32_t value) {
   if (g_lotCount >= kMaxLots || weight < 0) return false;
+  if (value < 0) value = static_cast<std::int32_t>(g_lotCount);
   g_lots[g_lotCount++] = {weight, value};
   return true;
 }

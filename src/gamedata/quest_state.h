@@ -49,7 +49,8 @@ const std::uint8_t* LoadQuestState(const std::uint8_t* pos, const std::uint8_t* 
 // The same checks without changing the members.
 const std::uint8_t* CheckQuestState(const std::uint8_t* pos, const std::uint8_t* end);
 
-// The lottery: at most 32 entries; appends past that and negative weights are refused.
+// The lottery: at most 32 entries; appends past that and negative weights are refused. An
+// entry appended with a negative value draws as its own position (0 for the first).
 void InitLots();
 bool AddLot(std::int32_t weight, std::int32_t value);
 std::int32_t GetTotalLots();
