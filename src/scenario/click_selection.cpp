@@ -17,6 +17,7 @@
 #include "scenario/interface_sound.h"
 #include "scenario/message_window.h"
 #include "scenario/reader_keys.h"
+#include "scenario/scenario_neighbours.h"
 #include "scenario/scenario_items.h"
 #include "scenario/snapshots.h"
 #include "scenario/scenario_state.h"
@@ -266,7 +267,7 @@ void ChooseTarget(int index) {
   s.active = false;
   s.cancellable = false;
   s.hovered = -1;
-  g_pointerMode = 0;
+  ClearPointerMode();
   PlayInterfaceSound("se001");
   if (!IsReplayActive()) RecordSelection(index, GetScriptVar("Code"));
   LogPrint("click selection: target %d (code %d)", index, chosen);

@@ -17,6 +17,7 @@
 #include "scenario/backlog.h"
 #include "scenario/choice_menu.h"
 #include "scenario/scenario_neighbours.h"
+#include "scenario/speech_balloon.h"
 #include "scenario/voice_player.h"
 #include "scenario/scenario_state.h"
 #include "scenario/system_flags.h"
@@ -172,6 +173,7 @@ void EndPageByReader() {
   s.pageWait = 0;
   CurrentMessageWindow().lineIndex = -1;
   HideMessageWindows(true);
+  ZeroSpeechBalloonTimers();
   if (g_Settings.VoiceSkip) StopVoices();
   if (!MouseHeld(0)) ClearPointerMode();
 }

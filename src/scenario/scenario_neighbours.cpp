@@ -1,5 +1,6 @@
 #include "scenario/scenario_neighbours.h"
 
+#include "core/pointer_hint.h"
 #include "core/process.h"
 
 void OpenSaveLoadMenu(bool) {}
@@ -7,9 +8,7 @@ void OpenSaveLoadMenu(bool) {}
 // The system menus run as the "SystemMenu" process while any is open.
 bool IsToplevelMenuOpen() { return FindProcess("SystemMenu") != nullptr; }
 
-bool IsBalloonOpen() { return false; }
-
-
-void ClearPointerMode() {}
+// The mouse moves the pointer again: a key-driven cursor of a menu or a click selection ends.
+void ClearPointerMode() { g_pointerMode = 0; }
 
 bool MarkGallerySeen(const char*) { return false; }

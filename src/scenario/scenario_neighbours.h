@@ -6,8 +6,6 @@
 // Toplevel menus (the system menus of the front end); the save and load menus.
 void OpenSaveLoadMenu(bool save);
 bool IsToplevelMenuOpen();
-// Speech balloon of the scenario.
-bool IsBalloonOpen();
 // The pointer mode of key-driven cursors (the pointer follows the mouse again).
 void ClearPointerMode();
 // The title gallery: marks a picture or scene as seen (false when no entry lists it).

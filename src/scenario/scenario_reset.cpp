@@ -18,6 +18,7 @@
 #include "scenario/picture_commands.h"
 #include "scenario/scenario_items.h"
 #include "scenario/scenario_neighbours.h"
+#include "scenario/speech_balloon.h"
 #include "scenario/voice_player.h"
 #include "scenario/read_records.h"
 #include "scenario/scenario_state.h"
@@ -46,6 +47,7 @@ void StopScenarioDisplay(bool deleteItems) {
   DeleteWindowButtons();
   DeleteEnterCursor();
   s.cursorFlags = 0;
+  CloseSpeechBalloon();
   D3D_ClearImageCache();
 }
 

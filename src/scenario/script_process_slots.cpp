@@ -34,6 +34,7 @@
 #include "scenario/choice_menu.h"
 #include "scenario/click_selection.h"
 #include "scenario/scenario_neighbours.h"
+#include "scenario/speech_balloon.h"
 #include "scenario/scenario_state.h"
 #include "scenario/snapshots.h"
 #include "scenario/system_flags.h"
@@ -223,6 +224,7 @@ bool CScriptProcess::Update(double step) {
   }
   RunClickSelectionEndHooks();
   AdvanceScenarioItems(step);
+  StepSpeechBalloon(step);
   CheckSceneStable();
   EndOfUpdateChecks();
   return true;
@@ -241,6 +243,7 @@ int CScriptProcess::Draw() {
   SetDrawStates();
   DrawMessageWindows();
   DrawBacklog();
+  DrawSpeechBalloon();
   IDirect3DDevice9* d = g_d3dApp->device;
   d->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
   d->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);

@@ -3,7 +3,9 @@
 // cancel label, hiding the windows, the wheel, and the restart.
 #include <gtest/gtest.h>
 
+#include "core/pointer_hint.h"
 #include "scenario_fixture.h"
+#include "scenario/speech_balloon.h"
 #include "script/script_process.h"
 
 namespace {
@@ -38,6 +40,57 @@ TEST_F(ScenarioTest, APageWaitsForAClickThatFirstCompletesThenEndsIt) {
   Frame();
   EXPECT_EQ(Progress(), "page 1 read");
   EXPECT_EQ(Scenario().pageWait, 1);
+}
+
+// A page ended from the keyboard gives the pointer back to the mouse; one ended by a click
+// keeps the pointer mode while the button is held.
+TEST_F(ScenarioTest, APageEndedByAKeyClearsThePointerModeAndAHeldButtonKeepsIt) {
+  StartScript(kTwoPages);
+  Frame();
+  g_pointerMode = 2;
+  Frame([](DIApplication& in) { in.mouse.buttons[0] = 0x80; });
+  EXPECT_EQ(Progress(), "page 1 read");
+  EXPECT_EQ(g_pointerMode, 2);
+  Frame([](DIApplication& in) { in.mouse.buttons[0] = 0; });
+  Press(DIK_RETURN);
+  EXPECT_EQ(Progress(), "page 2 read");
+  EXPECT_EQ(g_pointerMode, 0);
+  g_pointerMode = 0;
+}
+
+// An open speech balloon holds the script until its time runs out and the draw closes it; the
+// reader's advance cuts its time short; while it shows, Space does not hide the windows.
+TEST_F(ScenarioTest, ASpeechBalloonHoldsTheScriptUntilItsTimeRunsOut) {
+  Put("bmp/baloon.png", ScratchFolder::Read(std::string(VOSTREL_SOURCE_DIR) + "/content/bmp/baloon.png"));
+  StartScript(R"(top = function() progress = "start" wait() progress = "went on" while true do wait() end end,)");
+  Frame();
+  EXPECT_FALSE(OpenSpeechBalloon(300, 200, "", 1.0));
+  ASSERT_TRUE(OpenSpeechBalloon(300, 200, "Hello", 0.1));
+  EXPECT_TRUE(IsBalloonOpen());
+  Frames(10);  // 1/6 s: the time ran out, but only a draw ends the balloon
+  EXPECT_EQ(Progress(), "start");
+  FindProcess("Script")->Draw();
+  EXPECT_FALSE(IsBalloonOpen());
+  Frame();
+  EXPECT_EQ(Progress(), "went on");
+
+  ClearScenario();
+  StartScript(kTwoPages);
+  Frame();
+  ASSERT_TRUE(OpenSpeechBalloon(300, 200, "Hello", 100.0));
+  Press(DIK_SPACE);
+  EXPECT_TRUE(CurrentWindowShown());  // the balloon keeps the page's windows up
+  Click();  // ends the page and the balloon's time; the balloon still holds the script
+  FindProcess("Script")->Draw();
+  EXPECT_FALSE(IsBalloonOpen());
+  Frame();
+  EXPECT_EQ(Progress(), "page 1 read");
+
+  // Clearing the scenario display closes the balloon and lets go of the script.
+  ASSERT_TRUE(OpenSpeechBalloon(300, 200, "Hello", 100.0));
+  StopScenarioDisplay(false);
+  EXPECT_FALSE(IsBalloonOpen());
+  EXPECT_EQ(Scenario().selectionBusy, 0);
 }
 
 TEST_F(ScenarioTest, TextSpeedSetsTheTypingTimeAndTheFastestShowsThePageAtOnce) {
