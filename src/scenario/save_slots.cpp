@@ -1,7 +1,9 @@
 #include "scenario/save_slots.h"
 
 #include "core/log.h"
+#include "core/menu_resources.h"
 #include "core/process.h"
+#include "core/shared_queries.h"
 #include "scenario/save/slot_list.h"
 #include "scenario/save/slot_menu_text.h"
 #include "scenario/script_state.h"
@@ -37,6 +39,13 @@ void UpdateSaveSlotMenu(HMENU popup) {
       EnableMenuItem(popup, loadCommand, MF_BYCOMMAND | (entry.used ? MF_ENABLED : MF_GRAYED));
       if (newest) SetMenuDefaultItem(popup, loadCommand, FALSE);
     }
+  }
+  // Where the system draws its menus with pictures, the quit item shows the close picture.
+  if (g_SystemReportFlags & 1) {
+    MENUITEMINFOA info;
+    info.fMask = MIIM_BITMAP;
+    info.hbmpItem = HBMMENU_POPUP_CLOSE;
+    SetMenuItemInfoA(popup, kCmdQuit, FALSE, &info);
   }
 }
 

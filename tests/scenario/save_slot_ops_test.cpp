@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+
+#include "core/shared_queries.h"
 #include <unistd.h>
 
 #include <chrono>
@@ -16,6 +18,7 @@
 #include "scenario/save/slot_files.h"
 #include "scenario/save/slot_menu_text.h"
 #include "core/menu_resources.h"
+#include "core/shared_queries.h"
 #include "scenario/save/slot_list.h"
 #include "scenario/save_slots.h"
 #include "script/script_var_block.h"
@@ -323,6 +326,24 @@ TEST_F(SaveSlotOps, TheNewestSavesAreTheMenusDefaultItems) {
   EXPECT_TRUE(isDefault(save::kLoadSlotCommandBase + 7));
   EXPECT_FALSE(isDefault(save::kLoadSlotCommandBase + 5));
   DestroyMenu(bar);
+}
+
+// The quit item shows the system's close picture where the system report asks for pictures.
+TEST_F(SaveSlotOps, TheQuitItemGetsTheClosePictureWhenTheSystemReportAsks) {
+  const std::uint32_t saved = g_SystemReportFlags;
+  for (const std::uint32_t flags : {0x1u, 0x0u}) {
+    SCOPED_TRACE(flags);
+    g_SystemReportFlags = flags;
+    HMENU bar = LoadMenuResource(kMainMenuResource);
+    HMENU file = GetSubMenu(bar, 0);
+    UpdateSaveSlotMenu(file);
+    MENUITEMINFOA info;
+    info.fMask = MIIM_BITMAP;
+    ASSERT_TRUE(GetMenuItemInfoA(file, kCmdQuit, FALSE, &info));
+    EXPECT_EQ(info.hbmpItem, flags & 1 ? HBMMENU_POPUP_CLOSE : nullptr);
+    DestroyMenu(bar);
+  }
+  g_SystemReportFlags = saved;
 }
 
 }  // namespace

@@ -116,6 +116,20 @@ BOOL Remove(HMENU menu, UINT item, UINT flags, bool destroy) {
 BOOL DeleteMenu(HMENU menu, UINT item, UINT flags) { return Remove(menu, item, flags, true); }
 BOOL RemoveMenu(HMENU menu, UINT item, UINT flags) { return Remove(menu, item, flags, false); }
 
+BOOL SetMenuItemInfoA(HMENU menu, UINT item, BOOL by_position, const MENUITEMINFOA* info) {
+  platform::MenuItem* entry = platform::FindMenuItem(menu, item, by_position ? MF_BYPOSITION : MF_BYCOMMAND, nullptr);
+  if (!entry || !info) return FALSE;
+  if (info->fMask & MIIM_BITMAP) entry->picture = info->hbmpItem;
+  return TRUE;
+}
+
+BOOL GetMenuItemInfoA(HMENU menu, UINT item, BOOL by_position, MENUITEMINFOA* info) {
+  platform::MenuItem* entry = platform::FindMenuItem(menu, item, by_position ? MF_BYPOSITION : MF_BYCOMMAND, nullptr);
+  if (!entry || !info) return FALSE;
+  if (info->fMask & MIIM_BITMAP) info->hbmpItem = entry->picture;
+  return TRUE;
+}
+
 DWORD EnableMenuItem(HMENU menu, UINT item, UINT enable) {
   platform::MenuItem* entry = platform::FindMenuItem(menu, item, enable, nullptr);
   if (!entry) return 0xFFFFFFFFu;

@@ -53,6 +53,22 @@ UINT GetMenuState(HMENU menu, UINT item, UINT flags);
 // by_position clears the marking of `menu`.
 BOOL SetMenuDefaultItem(HMENU menu, UINT item, UINT by_position);
 
+// The pictures of the system that an item may show beside its text; the close picture is the
+// only one drawn here.
+struct HBITMAP__;
+using HBITMAP = HBITMAP__*;
+inline HBITMAP const HBMMENU_POPUP_CLOSE = reinterpret_cast<HBITMAP>(std::uintptr_t{8});
+constexpr UINT MIIM_BITMAP = 0x0080;
+// The part of an item's record that SetMenuItemInfoA and GetMenuItemInfoA reach: with
+// MIIM_BITMAP in fMask, the picture (null: none).
+struct MENUITEMINFOA {
+  UINT cbSize = sizeof(MENUITEMINFOA);
+  UINT fMask = 0;
+  HBITMAP hbmpItem = nullptr;
+};
+BOOL SetMenuItemInfoA(HMENU menu, UINT item, BOOL by_position, const MENUITEMINFOA* info);
+BOOL GetMenuItemInfoA(HMENU menu, UINT item, BOOL by_position, MENUITEMINFOA* info);
+
 int GetMenuItemCount(HMENU menu);
 // 0xFFFFFFFF for a popup item or a missing position.
 UINT GetMenuItemID(HMENU menu, int position);

@@ -14,6 +14,7 @@ struct MenuItem {
   UINT id = 0;
   HMENU submenu = nullptr;  // owned
   std::string text;         // CP932, '&' marks the mnemonic, '\t' starts the key text
+  HBITMAP picture = nullptr;  // a picture of the system beside the text (HBMMENU_POPUP_CLOSE)
 
   bool Separator() const { return (flags & MF_SEPARATOR) != 0; }
   bool Selectable() const { return !(flags & (MF_GRAYED | MF_DISABLED | MF_SEPARATOR)); }

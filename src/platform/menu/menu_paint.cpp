@@ -30,6 +30,15 @@ void DrawCheck(Image& image, int x, int cy, std::uint32_t rgb) {
     for (int t = 0; t < 2; ++t) image.Blend(x + 3 + i, cy + 1 - i + t, rgb, 255);
 }
 
+// The system's close picture: a small cross in the check-mark column.
+void DrawClose(Image& image, int x, int cy, std::uint32_t rgb) {
+  for (int i = 0; i < 7; ++i)
+    for (int t = 0; t < 2; ++t) {
+      image.Blend(x + i + t, cy - 3 + i, rgb, 255);
+      image.Blend(x + 6 - i + t, cy - 3 + i, rgb, 255);
+    }
+}
+
 void DrawArrow(Image& image, int x, int cy, std::uint32_t rgb) {
   for (int i = 0; i < 4; ++i)
     for (int y = cy - (3 - i); y <= cy + (3 - i); ++y) image.Blend(x + i, y, rgb, 255);
@@ -65,6 +74,7 @@ OverlayPiece PaintPopup(const OpenPopup& popup) {
     MenuText text = ParseMenuText(item.text);
     int top = cy - kFontPixels / 2 - 1;
     if (item.flags & MF_CHECKED) DrawCheck(image, ir.left + 6, cy - 1, rgb);
+    else if (item.picture == HBMMENU_POPUP_CLOSE) DrawClose(image, ir.left + 6, cy, rgb);
     DrawLabel(image, ir.left + kPopupGutter, top, text, rgb);
     // The default item is drawn bold: its label once more, a pixel to the right.
     if (item.flags & MFS_DEFAULT) DrawLabel(image, ir.left + kPopupGutter + 1, top, text, rgb);
