@@ -145,7 +145,7 @@ TEST(ScenarioProbeRun, ALoadResumesTheSavedLabelWithOrWithoutTheLoadHook) {
   const std::string withoutHook = "load_init = nil\n" + labels;
   RunProbes({{"hooks", labels.c_str(), "--frames 20", {"_global: load_init", "probe: resumed after the load"},
               {"probe: not loaded"}},
-             {"no hook", withoutHook.c_str(), "--frames 20",
+             {"without-hook", withoutHook.c_str(), "--frames 20",
               {"script\\LuaScript : calling function<load_init> : the function not found.",
                "probe: at the save point\t1", "probe: resumed after the load"},
               {"probe: not loaded"}}});
