@@ -78,7 +78,7 @@ const DwordSetting kTextureFilters[] = {{"TextureFilterMin", &Settings::TextureF
 class EngineServices final : public StartupServices {
  public:
   void InitPlatform() override {
-    if (!platform::InitVideo()) Fail("no display: no video driver could be opened");
+    if (!platform::InitVideo()) Fail("no display: " + platform::VideoStartError(), false);
     platform::GetDesktopSize(&g_desktopWidth, &g_desktopHeight);
     // The font lookup's configuration loads on a worker while the window and device start.
     platform::text::PrepareEngine();
