@@ -22,6 +22,22 @@ bool StoredDword(const GameRun& run, const char* name, DWORD* value) {
   return found;
 }
 
+// An unattended run skips only the question: a stored "ConnectNetwork" still gives an absent
+// "AutoUpdate" its value, as every start does.
+TEST(StartFailureRun, UnattendedRunsFollowAStoredNetworkSetting) {
+  ScratchFolder scratch;
+  for (DWORD connect : {0u, 1u}) {
+    GameRun run{scratch.path() / std::to_string(connect), ""};
+    auto& store = platform::SettingsStore::Instance();
+    store.SetFolder((run.home / "config/PellumorWorks/Vostrel").string());
+    EXPECT_TRUE(WriteRegistryValue("main", "ConnectNetwork", REG_DWORD, &connect, 4));
+    store.SetFolder("");
+    ASSERT_EQ(run.Run("--frames 2"), 0) << run.Err();
+    DWORD value = 7;
+    EXPECT_TRUE(StoredDword(run, "AutoUpdate", &value) && value == connect) << connect << " " << value;
+  }
+}
+
 TEST(StartFailureRun, MissingDataAndNoDisplayFailWithAReason) {
   ScratchFolder scratch;
   GameRun empty{scratch.path() / "empty", ""};
@@ -41,6 +57,16 @@ TEST(StartFailureRun, MissingDataAndNoDisplayFailWithAReason) {
   const int status = std::system(cmd.c_str());
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
   EXPECT_NE(unseen.Err().find("vostrel: no display"), std::string::npos) << unseen.Err();
+
+  // A display that is named but cannot be opened is no reason to draw unseen.
+  GameRun missing{scratch.path() / "missing", ""};
+  std::filesystem::create_directories(missing.home);
+  const std::string named = "env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY DISPLAY=:7919 " + missing.Program() +
+                            " --frames 5 >/dev/null 2>" + missing.ErrPath();
+  const int named_status = std::system((GameRun::kTimeLimit + named).c_str());
+  EXPECT_TRUE(WIFEXITED(named_status) && WEXITSTATUS(named_status) == 1) << named_status;
+  EXPECT_NE(missing.Err().find("vostrel: no display: the display \":7919\" cannot be opened"), std::string::npos)
+      << missing.Err();
 }
 
 TEST(StartFailureRun, PausedAutomatedRunsEndAfterTheirFrames) {
