@@ -5,8 +5,6 @@
 // otherwise), and pointer events over the bar arrive as non-client messages.
 #pragma once
 
-#include <string>
-
 #include "platform/messages.h"
 #include "platform/win_types.h"
 
@@ -14,8 +12,6 @@ namespace platform {
 
 // Starts the video subsystem once; false when no video driver can be opened.
 bool InitVideo();
-// Why InitVideo failed, for the player.
-const std::string& VideoStartError();
 void ShutdownVideo();
 // True when a person can see and answer windows (a real display, not the offscreen
 // or dummy video driver, and not an unattended run).

@@ -10,6 +10,7 @@
 #include "platform/text_encoding.h"
 #include "platform/video/cursor.h"
 #include "platform/video/pointer_picture.h"
+#include "platform/video/video_start_error.h"
 #include "platform/video/window.h"
 #include "platform/video/window_frame.h"
 #include "platform/video/window_native.h"
