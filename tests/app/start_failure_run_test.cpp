@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "core/registry.h"
 #include "game_run.h"
@@ -20,6 +21,37 @@ bool StoredDword(const GameRun& run, const char* name, DWORD* value) {
   bool found = ReadRegistryValue("main", name, value, 4);
   store.SetFolder("");
   return found;
+}
+
+// A start that cannot run its script names the cause: an empty archive, or the script's own
+// syntax error with its file and line.
+TEST(StartFailureRun, AStartScriptThatCannotRunNamesTheCause) {
+  ScratchFolder scratch;
+  struct Case {
+    const char* what;
+    const char* file;
+    const char* content;
+    const char* said;
+  } cases[] = {
+      {"empty archive", "data.pak", "", "data.pak\" is empty (0 bytes)"},
+      {"syntax error", "script/start.scb", "define_labels(\"start\", {\n  top = function()\n    print(\"x\"\n  end,\n})\n",
+       "cannot be loaded: SCRIPT SYNTAX ERROR : [string \"start.scb\"]:4:"},
+  };
+  std::vector<std::pair<GameRun, std::string>> runs;
+  for (const Case& c : cases) {
+    GameRun run{scratch.path() / std::to_string(&c - cases), ""};
+    const auto data = run.home / "game";
+    std::filesystem::create_directories((data / c.file).parent_path());
+    std::ofstream(data / c.file) << c.content;
+    runs.emplace_back(run, "--frames 5 --data " + data.string());
+  }
+  RunAll(runs);
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    const GameRun& run = runs[i].first;
+    EXPECT_EQ(run.Status(), 1) << cases[i].what;
+    EXPECT_NE(run.Err().find(cases[i].said), std::string::npos) << cases[i].what << ": " << run.Err();
+    EXPECT_NE(run.Log().find(cases[i].said), std::string::npos) << cases[i].what;
+  }
 }
 
 // An unattended run skips only the question: a stored "ConnectNetwork" still gives an absent
@@ -44,6 +76,8 @@ TEST(StartFailureRun, MissingDataAndNoDisplayFailWithAReason) {
   std::filesystem::create_directories(empty.home / "game");
   EXPECT_EQ(empty.Run("--frames 5 --data " + (empty.home / "game").string()), 1);
   EXPECT_NE(empty.Err().find("vostrel: the start script"), std::string::npos) << empty.Err();
+  EXPECT_NE(empty.Err().find("cannot be loaded: no game data: no archives (*.pak) in"), std::string::npos)
+      << empty.Err();
   EXPECT_NE(empty.Log().find("start-up: the start script"), std::string::npos) << empty.Log();
   // The window was made before the start script failed: the run did not end normally, and its
   // crash marker stays set for the next start.
@@ -111,6 +145,25 @@ TEST(StartFailureRun, TerminationQuitsNormallyAndNobodyAnswersTheNetworkQuestion
     EXPECT_FALSE(StoredDword(run, "ConnectNetwork", &value)) << signal;
     EXPECT_FALSE(StoredDword(run, "AutoUpdate", &value)) << signal;
   }
+}
+
+// A quit signal that arrives while a menu of the menu bar is open (Alt tapped alone opens the
+// bar; the game pauses in the menu's own loop) closes the menu and ends the game normally.
+TEST(StartFailureRun, TerminationWhileAMenuIsOpenQuitsNormally) {
+  ScratchFolder scratch;
+  GameRun run{scratch.path() / "menu", ""};
+  std::filesystem::create_directories(run.home);
+  std::ofstream(run.home / "input.txt") << "3 key LMENU down\n4 key LMENU up\n";
+  const std::string script = (run.home / "run.sh").string();
+  std::ofstream(script) << run.Command("--frames 100000000 --input " + (run.home / "input.txt").string())
+                        << " &\npid=$!\nfor i in $(seq 600); do\n"
+                        << "  grep -q 'start: top' " << run.LogPath() << " 2>/dev/null && break\n  sleep 0.1\ndone\n"
+                        << "sleep 2\nkill -TERM $pid\nwait $pid\n";
+  // Only one signal is sent: a game that missed it would run until the time limit.
+  const int status = std::system(("timeout -s KILL 90 bash " + script).c_str());
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << run.Err();
+  DWORD value = 1;
+  EXPECT_TRUE(StoredDword(run, "SafetyQuit", &value) && value == 0) << "the crash marker stayed";
 }
 
 }  // namespace
