@@ -258,6 +258,8 @@ class EngineServices final : public StartupServices {
       if (TakeQuitSignal() && g_mainWindow) PostMessageA(g_mainWindow, WM_APP_CLOSE_NOW, 0, 0);
     };
     hooks.take_input_changed = TakeInputChanged;
+    // A paused automated run still reads its scripted input (a second Pause, a focus gained).
+    hooks.paused_frame = [] { AdvanceInputDevices(0.0, true); };
     // A menu of the menu bar runs a loop of its own: a quit signal closes it first.
     platform::SetMenuLoopInterrupt(QuitSignalPending);
     HACCEL accelerators = LoadAcceleratorResource(kGameAccelerators);

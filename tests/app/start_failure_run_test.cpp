@@ -127,6 +127,32 @@ TEST(StartFailureRun, PausedAutomatedRunsEndAfterTheirFrames) {
   }
 }
 
+// The Pause key stops the game where it stands (the start script waits in its greeting) until
+// it is pressed again; the paused run still ends at its frame limit.
+TEST(StartFailureRun, ThePauseKeyStopsTheGameUntilPressedAgain) {
+  ScratchFolder scratch;
+  struct Case {
+    const char* what;
+    const char* input;
+    bool on;
+  } cases[] = {{"paused", "1 key PAUSE down\n2 key PAUSE up\n", false},
+               {"paused and resumed", "1 key PAUSE down\n2 key PAUSE up\n20 key PAUSE down\n21 key PAUSE up\n", true}};
+  std::vector<std::pair<GameRun, std::string>> runs;
+  for (const Case& c : cases) {
+    GameRun run{scratch.path() / std::to_string(&c - cases), ""};
+    std::filesystem::create_directories(run.home);
+    std::ofstream(run.home / "input.txt") << c.input;
+    runs.emplace_back(run, "--frames 60 --input " + (run.home / "input.txt").string());
+  }
+  RunAll(runs);
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    const std::string log = runs[i].first.Log();
+    EXPECT_EQ(runs[i].first.Status(), 0) << cases[i].what;
+    EXPECT_NE(log.find("start: greeting"), std::string::npos) << cases[i].what << log;
+    EXPECT_EQ(log.find("start: back at top") != std::string::npos, cases[i].on) << cases[i].what << log;
+  }
+}
+
 TEST(StartFailureRun, TerminationQuitsNormallyAndNobodyAnswersTheNetworkQuestion) {
   ScratchFolder scratch;
   for (const char* signal : {"TERM", "INT"}) {
