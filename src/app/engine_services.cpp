@@ -15,6 +15,7 @@
 #include "core/command_line.h"
 #include "core/cursor.h"
 #include "core/cursor_definitions.h"
+#include "core/files/archive_system.h"
 #include "core/files/archives.h"
 #include "core/fps_line.h"
 #include "core/files/file_access.h"
@@ -56,14 +57,18 @@
 #include "platform/files/base_folders.h"
 #include "platform/image/png_file.h"
 #include "platform/instance_lock.h"
+#include "platform/menu/menu_loop_interrupt.h"
 #include "platform/process_heap.h"
+#include "platform/text_encoding.h"
 #include "platform/text/text_engine.h"
+#include "platform/video/video_start_error.h"
 #include "platform/video/window.h"
 #include "scenario/game_state.h"
 #include "scenario/save/game_save.h"
 #include "scenario/save/slot_list.h"
 #include "scenario/snapshots.h"
 #include "scenario/voice_settings.h"
+#include "script/script_error.h"
 #include "script/script_files.h"
 #include "script/script_system.h"
 
@@ -78,7 +83,7 @@ const DwordSetting kTextureFilters[] = {{"TextureFilterMin", &Settings::TextureF
 class EngineServices final : public StartupServices {
  public:
   void InitPlatform() override {
-    if (!platform::InitVideo()) Fail("no display: no video driver could be opened");
+    if (!platform::InitVideo()) Fail("no display: " + platform::VideoStartError(), false);
     platform::GetDesktopSize(&g_desktopWidth, &g_desktopHeight);
     // The font lookup's configuration loads on a worker while the window and device start.
     platform::text::PrepareEngine();
@@ -242,7 +247,7 @@ class EngineServices final : public StartupServices {
     CSelectMenu::SetDefaultFrame(GetResourcePath(22, "frame.png"));
     const std::string start = ScriptResourcePath("start");
     if (ExecScript(start.c_str(), "top")) return true;
-    Fail("the start script \"" + start + "\" cannot be loaded: the game data is missing or damaged");
+    Fail("the start script \"" + start + "\" cannot be loaded: " + StartScriptProblem(start));
     return false;
   }
   void RunMessageLoop() override {
@@ -253,11 +258,16 @@ class EngineServices final : public StartupServices {
       if (TakeQuitSignal() && g_mainWindow) PostMessageA(g_mainWindow, WM_APP_CLOSE_NOW, 0, 0);
     };
     hooks.take_input_changed = TakeInputChanged;
+    // A paused automated run still reads its scripted input (a second Pause, a focus gained).
+    hooks.paused_frame = [] { AdvanceInputDevices(0.0, true); };
+    // A menu of the menu bar runs a loop of its own: a quit signal closes it first.
+    platform::SetMenuLoopInterrupt(QuitSignalPending);
     HACCEL accelerators = LoadAcceleratorResource(kGameAccelerators);
     hooks.translate_accelerator = [accelerators](const MSG& msg) {
       return TranslateAcceleratorA(msg.hwnd, accelerators, &msg) != 0;
     };
     const bool ended_normally = ::RunMessageLoop(hooks);
+    platform::SetMenuLoopInterrupt(nullptr);
     // The capture is the last presented frame: it is read before the scenario's reset, whose
     // teardown (the battle's release among it) may still draw into the back buffer.
     WriteCapture();
@@ -326,6 +336,22 @@ class EngineServices final : public StartupServices {
       DialogModeScope scope;
       MessageBoxA(g_mainWindow, why.c_str(), Sjis("エラー"), MB_OK | MB_ICONERROR);
     }
+  }
+
+  // Why the start script did not start: no game data at all, an empty archive, a script the
+  // data lacks, or the script's own error (its file and line).
+  std::string StartScriptProblem(const std::string& start) const {
+    if (!LocateFile(start.c_str(), nullptr, nullptr)) {
+      const std::string folder = GetResourcePath(0, "");
+      if (GetArchiveSystem().archive_count() == 0)
+        return "no game data: no archives (*.pak) in \"" + folder + "\"";
+      FileInfo data;
+      if (LocateFile(GetResourcePath(0, "data.pak"), &data, nullptr) && data.size == 0)
+        return "\"" + folder + "data.pak\" is empty (0 bytes)";
+      return "the game data has no such script";
+    }
+    if (!LastScriptError().empty()) return LastScriptError();
+    return "the game data is missing or damaged";
   }
 
   // Writes the --capture picture once.
@@ -398,6 +424,6 @@ int RunProgram(int argc, char** argv) {
   const int code = RunStartupSequence(services);
   StopQuitSignalWatcher();
   platform::SetUnattendedRun(false);
-  if (code) std::fprintf(stderr, "vostrel: %s\n", services.Failure().c_str());
+  if (code) std::fprintf(stderr, "vostrel: %s\n", platform::Cp932ToUtf8(services.Failure()).c_str());
   return code;
 }

@@ -56,3 +56,5 @@ void StopQuitSignalWatcher() {
 }
 
 int TakeQuitSignal() { return g_signal.exchange(0); }
+
+bool QuitSignalPending() { return g_signal.load() != 0; }

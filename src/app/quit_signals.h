@@ -10,3 +10,5 @@ void StartQuitSignalWatcher();
 void StopQuitSignalWatcher();
 // The signal received (0 when none); each call after the first returns 0.
 int TakeQuitSignal();
+// True while a signal waits to be taken (an open menu closes for it).
+bool QuitSignalPending();

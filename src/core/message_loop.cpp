@@ -1,5 +1,8 @@
 #include "core/message_loop.h"
 
+#include <chrono>
+#include <thread>
+
 #include "core/frame_tick.h"
 
 namespace {
@@ -16,7 +19,15 @@ bool RunMessageLoop(const MessageLoopHooks& hooks) {
     if (hooks.each_turn) hooks.each_turn();
     bool tick = false;
     const bool automated = hooks.frame_limit >= 0;
-    if ((!FrameState().paused || automated) && !PeekMessageA(&msg, PM_NOREMOVE)) {
+    if (automated && FrameState().paused && !PeekMessageA(&msg, PM_NOREMOVE)) {
+      // A paused game does not advance, but a run that ends by itself still counts its
+      // frames (a 60th of a second each) so that it ends at its limit.
+      ++FrameState().ticks;
+      if (hooks.paused_frame) hooks.paused_frame();
+      std::this_thread::sleep_for(std::chrono::milliseconds(16));
+      continue;
+    }
+    if (!FrameState().paused && !PeekMessageA(&msg, PM_NOREMOVE)) {
       tick = true;
     } else {
       BOOL got = GetMessageA(&msg);

@@ -15,9 +15,11 @@ struct MessageLoopHooks {
   std::function<void()> each_turn;
   // Stops the loop normally after this many frame ticks (-1: never): its own, their second
   // ticks and those a repaint runs (the first frame is often a repaint's). An automated run with
-  // a limit never blocks: it ticks while paused too (with no time passing for the game), so
-  // scripted input keeps arriving and the run ends.
+  // a limit never blocks: while paused it counts a frame each 60th of a second without running
+  // it (the game does not advance) and calls `paused_frame`, so scripted input keeps arriving
+  // and the run ends.
   long frame_limit = -1;
+  std::function<void()> paused_frame;
 };
 
 // Returns true when the loop ended normally (WM_QUIT or the frame limit), false on error.

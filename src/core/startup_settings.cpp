@@ -65,12 +65,14 @@ void ResolveNetworkSettings(const std::function<bool()>& askConnect) { ResolveNe
 
 void ResolveNetworkSettings(bool answerable, const std::function<bool()>& askConnect) {
   Settings& s = g_Settings;
-  if (!answerable) {
-    if (!ReadRegistryValue("main", "ConnectNetwork", &s.ConnectNetwork, 4)) s.ConnectNetwork = 0;
-    if (!ReadRegistryValue("main", "AutoUpdate", &s.AutoUpdate, 4)) s.AutoUpdate = s.ConnectNetwork;
-    return;
-  }
   if (!ReadRegistryValue("main", "ConnectNetwork", &s.ConnectNetwork, 4)) {
+    if (!answerable) {
+      // Only the question needs a player: this run stays off the network and stores
+      // nothing, so the question comes again at the next start that has one.
+      s.ConnectNetwork = 0;
+      if (!ReadRegistryValue("main", "AutoUpdate", &s.AutoUpdate, 4)) s.AutoUpdate = 0;
+      return;
+    }
     s.ConnectNetwork = askConnect() ? 1 : 0;
     StoreDword("ConnectNetwork", s.ConnectNetwork);
   }

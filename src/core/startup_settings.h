@@ -19,7 +19,8 @@ int MusicVolumeLevel();
 // "AutoUpdate": when absent it follows "ConnectNetwork" and is written back.
 void ResolveNetworkSettings(const std::function<bool()>& askConnect);
 // The same when `answerable`; otherwise nobody can be asked: an absent "ConnectNetwork"
-// is 0 for this run and neither value is written, so the question comes again.
+// is 0 for this run and neither value is written, so the question comes again (a stored
+// one is followed by an absent "AutoUpdate" as above).
 void ResolveNetworkSettings(bool answerable, const std::function<bool()>& askConnect);
 
 // Empties the account buffer and appends the stored "UserAccount" bytes (at most 260).

@@ -189,15 +189,25 @@ void ChoiceSelect(int number, bool cancellable, int cursor, const char* const* t
   RequestSaveSnapshot(false);
   if (IsReplayActive()) {
     SelectionRecord record;
-    if (NextReplayAnswer(&record)) {
+    const bool answered = NextReplayAnswer(&record);
+    if (answered) {
       SetScriptVar("Result", record.result);
       SetScriptVar("Code", record.code);
     } else {
       LogPrint("Script Loading Error. select(%d)", number);
     }
     // The question stood with the answers and went with them: its lines must not join the
-    // next page's.
+    // next page's. The backlog gets the question and the answer as the reader saw them.
     FlushPendingLines();
+    FinishBacklogMessage();
+    if (answered && ReplayRecordsBacklog()) {
+      int count = 0;
+      while (count < 16 && texts[count] && *texts[count]) ++count;
+      if (record.result >= 0 && record.result < count)
+        AddBacklogEntry((std::string(" ") + texts[record.result] + " ").c_str(), kSelectionSpeaker, "", "");
+      else if (record.result < 0)
+        AddBacklogEntry(kCancelLine, kSelectionSpeaker, "", "");
+    }
     CurrentMessageWindow().lineIndex = -1;
     CurrentMessageWindow().speaker.clear();
     return;

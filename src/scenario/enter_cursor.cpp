@@ -75,6 +75,14 @@ void PlaceScreenSprite(ISprite* sprite, int x, int y) {
   sprite->offset[2] = 1.0f;
 }
 
+// The mark belongs to a page on screen: its window is shown and has a frame or text. A window
+// hidden (by the reader, a message box, a battle) or never drawn (no window pictures) leaves
+// no mark behind; the mark's own visibility comes back with the window.
+bool MarkHasItsWindow() {
+  const MessageWindow& w = CurrentMessageWindow();
+  return w.state == 2 && (w.frame || w.lineIndex > 0);
+}
+
 bool CursorVisible() {
   const ISprite* sprite = Scenario().enterCursor;
   return sprite && (sprite->flags & kSpriteVisible);
@@ -176,11 +184,16 @@ void PlaceEnterCursor() {
     at.y = end.y + TextLayerTop();
     if (s.enterCursor) at.y += static_cast<int>(static_cast<int>(1.1 * fontSize) * 0.35);
   }
+  const bool shown = (s.cursorFlags & 2) && MarkHasItsWindow();
   if (s.enterCursor) {
     PlaceScreenSprite(s.enterCursor, at.x, at.y);
+    if (shown)
+      s.enterCursor->flags |= kSpriteVisible;
+    else
+      s.enterCursor->flags &= ~kSpriteVisible;
     return;
   }
-  if (!(s.cursorFlags & 2)) return;
+  if (!shown) return;
   D3DFont* font = MessageFont(CurrentMessageWindowIndex());
   if (!font) return;
   const double m = CurrentView().scale;

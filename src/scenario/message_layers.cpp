@@ -94,6 +94,9 @@ bool SetupMessageLayers() {
   if (!g_d3dApp || !g_d3dApp->HasDevice()) return false;
   const int index = CurrentMessageWindowIndex();
   MessageWindow& w = GetMessageWindow(index);
+  // The layer's planes stand at the window's text anchors: a page laid out before the window
+  // was first drawn (a load's silent replay) computes its geometry first.
+  if (!w.layer && !w.frame) SetupMessageFrame();
   if (!w.layer && !CreateLayers(index)) return false;
   if (FAILED(D3D_SetRenderTarget(w.layer))) return false;
   IDirect3DDevice9* d = g_d3dApp->device;

@@ -20,6 +20,7 @@
 #include "scenario/read_records.h"
 #include "scenario/scenario_state.h"
 #include "scenario/snapshots.h"
+#include "scenario/system_flags.h"
 #include "scenario/script_state.h"
 #include "scenario/text_layout.h"
 #include "scenario/text_queue.h"
@@ -58,7 +59,8 @@ bool LayOutLine(const std::string& original) {
   D3DFont* font = LineFont(index, &temp);
   bool ok = true;
   if (!w.speaker.empty() && w.speaker[0] != '*') SetBacklogName(w.speaker.c_str());
-  AddBacklogLine(original.c_str());
+  // The backlog keeps the line as it was read: a word such as "#0" takes the value it has now.
+  AddBacklogLine(text.c_str());
   if (font) SetBacklogStyle(&font->record);
   if (SetupMessageLayers()) {
     MessageLineOptions options;
@@ -104,7 +106,22 @@ void QueueTextLine(const char* line) {
   AddSnapshotText(line);
 }
 
+bool ReplayRecordsBacklog() {
+  return !IsReplayActive() ||
+         static_cast<std::uint32_t>(std::max(0, Scenario().pageCounter)) + 1 >= ReplayTargetPage();
+}
+
+void FinishBacklogMessage() {
+  const bool passedPage = !ReplayRecordsBacklog();
+  const bool recordingOff = GetSystemFlag(kSystemFlagBacklogRecordingOff);
+  if (passedPage) SetSystemFlagValue(kSystemFlagBacklogRecordingOff, true);
+  CommitBacklogEntry();
+  if (passedPage) SetSystemFlagValue(kSystemFlagBacklogRecordingOff, recordingOff);
+}
+
 void SetSpeakerName(const char* name) {
+  // A new speaker starts a new message: what the last one said is its own backlog entry.
+  FinishBacklogMessage();
   MessageWindow& w = CurrentMessageWindow();
   const std::string n = name ? name : "";
   if (n.size() > 1 && n[0] == '#' && n.find_first_not_of("0123456789", 1) == std::string::npos)

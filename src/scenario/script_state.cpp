@@ -18,6 +18,7 @@
 #include "scenario/scenario_neighbours.h"
 #include "scenario/scenario_sounds.h"
 #include "scenario/scenario_state.h"
+#include "scenario/enter_cursor.h"
 #include "scenario/system_flags.h"
 #include "script/lua_script.h"
 #include "script/script_system.h"
@@ -224,6 +225,9 @@ bool ReplayToSavedPage() {
       } else {
         CommitBacklogEntry();
         ShowMessageWindow();
+        // The saved page waits for the reader as it did when it was saved: its text is all
+        // shown at once, so the typing that would show the page-end mark has nothing to do.
+        SetEnterCursorVisible(true);
       }
     }
     if (atTarget) reached = true;

@@ -17,12 +17,19 @@ const char* ScriptErrorKind(int status) {
   }
 }
 
+namespace {
+std::string g_lastError;
+}
+
+const std::string& LastScriptError() { return g_lastError; }
+
 void ReportScriptError(lua_State* state, int status, const char* context) {
   const char* message = state && lua_isstring(state, -1) ? lua_tostring(state, -1) : nullptr;
   char report[4096];
   const std::string said = RedactLoginText(message ? message : "unknown error");
   std::snprintf(report, sizeof report, "%s : %s", ScriptErrorKind(status), said.c_str());
   LogPrint("%s : %s : %s", "script\\LuaScript", context, report);
+  g_lastError = report;
   ++ScriptErrorCount;
 }
 

@@ -10,6 +10,9 @@
 // Logs the error value on top of the stack as "script\LuaScript : <context> : <kind> :
 // <message>" and raises ScriptErrorCount by one.
 void ReportScriptError(lua_State* state, int status, const char* context);
+// The "<kind> : <message>" of the latest ReportScriptError (empty before any), so that a start
+// that cannot load its script names the file and line at fault.
+const std::string& LastScriptError();
 
 // The kind text for a Lua status ("SCRIPT RUNTIME ERROR" …); empty for other statuses.
 const char* ScriptErrorKind(int status);

@@ -13,6 +13,7 @@
 #include "core/scratch_folder.h"
 #include "game_run.h"
 #include "platform/image/png_file.h"
+#include "platform/text_encoding.h"
 #include "scenario/save/save_thumbnail.h"
 
 namespace {
@@ -121,6 +122,90 @@ TEST(GameSaveRun, AQuickSaveOnTheThirdPageLoadsBackToTheThirdPage) {
   EXPECT_GT(LitText(a), 100);
   EXPECT_GT(LitText(b), 100);
   EXPECT_LT(Difference(a, b, 182, 452, 700, 540), 0.02);
+}
+
+// Lit (near white) pixels of a rectangle.
+int Lit(const Picture& p, int x0, int y0, int x1, int y1) {
+  int n = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      const std::uint32_t c = p.pixels[static_cast<std::size_t>(y) * p.w + x];
+      n += ((c >> 16) & 0xFF) > 0xA0 && ((c >> 8) & 0xFF) > 0xA0 && (c & 0xFF) > 0xA0;
+    }
+  return n;
+}
+
+// Dark pixels of a rectangle (text drawn without its window shows as black strokes).
+int Dark(const Picture& p, int x0, int y0, int x1, int y1) {
+  int n = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      const std::uint32_t c = p.pixels[static_cast<std::size_t>(y) * p.w + x];
+      n += ((c >> 16) & 0xFF) < 0x20 && ((c >> 8) & 0xFF) < 0x20 && (c & 0xFF) < 0x20;
+    }
+  return n;
+}
+
+// The backlog rows the state dump (Shift+PrintScreen with the backlog open) wrote, from
+// "ScreenInfo" on, as UTF-8.
+std::string BacklogDump(const std::string& log) {
+  const std::size_t at = log.find("ScreenInfo");
+  return at == std::string::npos ? std::string() : platform::Cp932ToUtf8(log.substr(at));
+}
+
+// The second page stands in the upper window: a quick save there loads back into the upper
+// window, its text inside the window and the page-end mark under it, and the backlog holds
+// what was read, one entry for each speaker as shown, words such as "#0" with the value shown.
+TEST(GameSaveRun, AQuickLoadInTheUpperWindowDrawsItsPageAndTheBacklogHoldsWhatWasRead) {
+  ScratchFolder scratch;
+  GameRun run{scratch.path()};
+  WriteSettings(scratch.path());
+  // Page 1 ends with a click, Return answers the choice, the quick-save button is clicked on
+  // page 2 and F5 opens the backlog, which the state dump then writes to the log.
+  const auto saving = scratch.path() / "save.txt";
+  std::ofstream(saving) << "5 mouse move -2000 -2000\n6 mouse move 400 200\n20 mouse left down\n21 mouse left up\n"
+                        << "30 key RETURN down\n31 key RETURN up\n"
+                        << "40 mouse move 312 228\n55 mouse left down\n56 mouse left up\n"
+                        << "70 key F5 down\n71 key F5 up\n80 key LSHIFT down\n81 key SYSRQ down\n82 key SYSRQ up\n"
+                        << "83 key LSHIFT up\n";
+  ASSERT_EQ(run.Run("--frames 90 --input " + saving.string()), 0) << run.Err();
+  ASSERT_NE(run.Log().find("ExecuteSlotCommand: save 40400: 0\r\n"), std::string::npos) << run.Log();
+  const std::string first = BacklogDump(run.Log());
+  // The first page showed "3" for "#0" (the script's Result then), and so does its entry.
+  EXPECT_NE(first.find("[FF6060]3[]日目の朝です。"), std::string::npos) << first;
+  EXPECT_NE(first.find(" name  : ミラ\r\n msg   : どちらへ向かいますか？\r\n"), std::string::npos) << first;
+  EXPECT_NE(first.find(" name  : 選択\r\n msg   :  塔の上へ \r\n"), std::string::npos) << first;
+
+  // The load shows the saved page again.
+  std::filesystem::remove(run.LogPath());
+  const std::string load = "5 mouse move -2000 -2000\n6 mouse move 816 428\n30 mouse left down\n31 mouse left up\n";
+  const auto loading = scratch.path() / "load.txt";
+  std::ofstream(loading) << load;
+  const std::string after = (scratch.path() / "after.png").string();
+  ASSERT_EQ(run.Run("--frames 80 --input " + loading.string() + " --capture " + after), 0) << run.Err();
+  ASSERT_NE(run.Log().find("ExecuteSlotCommand: load 40200: 0\r\n"), std::string::npos) << run.Log();
+
+  // The load replays the script silently: no frame is drawn between the question, its answer
+  // and the old master's line, which still are three entries.
+  std::filesystem::remove(run.LogPath());
+  std::ofstream(loading) << load << "50 key F5 down\n51 key F5 up\n60 key LSHIFT down\n61 key SYSRQ down\n"
+                         << "62 key SYSRQ up\n63 key LSHIFT up\n";
+  ASSERT_EQ(run.Run("--frames 70 --input " + loading.string()), 0) << run.Err();
+  const std::string second = BacklogDump(run.Log());
+  EXPECT_NE(second.find(" name  : ミラ\r\n msg   : どちらへ向かいますか？\r\n"), std::string::npos) << second;
+  EXPECT_NE(second.find(" name  : 選択\r\n msg   :  塔の上へ \r\n"), std::string::npos) << second;
+  EXPECT_NE(second.find(" name  : 老師\r\n voice : zm_0001\r\n msg   : 「塔の上じゃな。"), std::string::npos)
+      << second;
+
+  Picture b;
+  ASSERT_TRUE(platform::ReadPngFile(after, &b.w, &b.h, &b.pixels));
+  ASSERT_EQ(b.w, 1024);
+  // The upper window spans y 54-182; its text line stands at y 85, from x 182.
+  EXPECT_GT(Lit(b, 182, 90, 700, 125), 100);
+  // Nothing of the page is drawn above the window.
+  EXPECT_LT(Dark(b, 0, 0, 700, 50), 20);
+  // The page waits for the reader with its page-end mark left of and above anchor 0 (842, 177).
+  EXPECT_GT(Lit(b, 810, 150, 842, 177), 10);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "core/registry.h"
 #include "game_run.h"
@@ -22,12 +23,61 @@ bool StoredDword(const GameRun& run, const char* name, DWORD* value) {
   return found;
 }
 
+// A start that cannot run its script names the cause: an empty archive, or the script's own
+// syntax error with its file and line.
+TEST(StartFailureRun, AStartScriptThatCannotRunNamesTheCause) {
+  ScratchFolder scratch;
+  struct Case {
+    const char* what;
+    const char* file;
+    const char* content;
+    const char* said;
+  } cases[] = {
+      {"empty archive", "data.pak", "", "data.pak\" is empty (0 bytes)"},
+      {"syntax error", "script/start.scb", "define_labels(\"start\", {\n  top = function()\n    print(\"x\"\n  end,\n})\n",
+       "cannot be loaded: SCRIPT SYNTAX ERROR : [string \"start.scb\"]:4:"},
+  };
+  std::vector<std::pair<GameRun, std::string>> runs;
+  for (const Case& c : cases) {
+    GameRun run{scratch.path() / std::to_string(&c - cases), ""};
+    const auto data = run.home / "game";
+    std::filesystem::create_directories((data / c.file).parent_path());
+    std::ofstream(data / c.file) << c.content;
+    runs.emplace_back(run, "--frames 5 --data " + data.string());
+  }
+  RunAll(runs);
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    const GameRun& run = runs[i].first;
+    EXPECT_EQ(run.Status(), 1) << cases[i].what;
+    EXPECT_NE(run.Err().find(cases[i].said), std::string::npos) << cases[i].what << ": " << run.Err();
+    EXPECT_NE(run.Log().find(cases[i].said), std::string::npos) << cases[i].what;
+  }
+}
+
+// An unattended run skips only the question: a stored "ConnectNetwork" still gives an absent
+// "AutoUpdate" its value, as every start does.
+TEST(StartFailureRun, UnattendedRunsFollowAStoredNetworkSetting) {
+  ScratchFolder scratch;
+  for (DWORD connect : {0u, 1u}) {
+    GameRun run{scratch.path() / std::to_string(connect), ""};
+    auto& store = platform::SettingsStore::Instance();
+    store.SetFolder((run.home / "config/PellumorWorks/Vostrel").string());
+    EXPECT_TRUE(WriteRegistryValue("main", "ConnectNetwork", REG_DWORD, &connect, 4));
+    store.SetFolder("");
+    ASSERT_EQ(run.Run("--frames 2"), 0) << run.Err();
+    DWORD value = 7;
+    EXPECT_TRUE(StoredDword(run, "AutoUpdate", &value) && value == connect) << connect << " " << value;
+  }
+}
+
 TEST(StartFailureRun, MissingDataAndNoDisplayFailWithAReason) {
   ScratchFolder scratch;
   GameRun empty{scratch.path() / "empty", ""};
   std::filesystem::create_directories(empty.home / "game");
   EXPECT_EQ(empty.Run("--frames 5 --data " + (empty.home / "game").string()), 1);
   EXPECT_NE(empty.Err().find("vostrel: the start script"), std::string::npos) << empty.Err();
+  EXPECT_NE(empty.Err().find("cannot be loaded: no game data: no archives (*.pak) in"), std::string::npos)
+      << empty.Err();
   EXPECT_NE(empty.Log().find("start-up: the start script"), std::string::npos) << empty.Log();
   // The window was made before the start script failed: the run did not end normally, and its
   // crash marker stays set for the next start.
@@ -41,6 +91,16 @@ TEST(StartFailureRun, MissingDataAndNoDisplayFailWithAReason) {
   const int status = std::system(cmd.c_str());
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
   EXPECT_NE(unseen.Err().find("vostrel: no display"), std::string::npos) << unseen.Err();
+
+  // A display that is named but cannot be opened is no reason to draw unseen.
+  GameRun missing{scratch.path() / "missing", ""};
+  std::filesystem::create_directories(missing.home);
+  const std::string named = "env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY DISPLAY=:7919 " + missing.Program() +
+                            " --frames 5 >/dev/null 2>" + missing.ErrPath();
+  const int named_status = std::system((GameRun::kTimeLimit + named).c_str());
+  EXPECT_TRUE(WIFEXITED(named_status) && WEXITSTATUS(named_status) == 1) << named_status;
+  EXPECT_NE(missing.Err().find("vostrel: no display: the display \":7919\" cannot be opened"), std::string::npos)
+      << missing.Err();
 }
 
 TEST(StartFailureRun, PausedAutomatedRunsEndAfterTheirFrames) {
@@ -67,6 +127,32 @@ TEST(StartFailureRun, PausedAutomatedRunsEndAfterTheirFrames) {
   }
 }
 
+// The Pause key stops the game where it stands (the start script waits in its greeting) until
+// it is pressed again; the paused run still ends at its frame limit.
+TEST(StartFailureRun, ThePauseKeyStopsTheGameUntilPressedAgain) {
+  ScratchFolder scratch;
+  struct Case {
+    const char* what;
+    const char* input;
+    bool on;
+  } cases[] = {{"paused", "1 key PAUSE down\n2 key PAUSE up\n", false},
+               {"paused and resumed", "1 key PAUSE down\n2 key PAUSE up\n20 key PAUSE down\n21 key PAUSE up\n", true}};
+  std::vector<std::pair<GameRun, std::string>> runs;
+  for (const Case& c : cases) {
+    GameRun run{scratch.path() / std::to_string(&c - cases), ""};
+    std::filesystem::create_directories(run.home);
+    std::ofstream(run.home / "input.txt") << c.input;
+    runs.emplace_back(run, "--frames 60 --input " + (run.home / "input.txt").string());
+  }
+  RunAll(runs);
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    const std::string log = runs[i].first.Log();
+    EXPECT_EQ(runs[i].first.Status(), 0) << cases[i].what;
+    EXPECT_NE(log.find("start: greeting"), std::string::npos) << cases[i].what << log;
+    EXPECT_EQ(log.find("start: back at top") != std::string::npos, cases[i].on) << cases[i].what << log;
+  }
+}
+
 TEST(StartFailureRun, TerminationQuitsNormallyAndNobodyAnswersTheNetworkQuestion) {
   ScratchFolder scratch;
   for (const char* signal : {"TERM", "INT"}) {
@@ -85,6 +171,25 @@ TEST(StartFailureRun, TerminationQuitsNormallyAndNobodyAnswersTheNetworkQuestion
     EXPECT_FALSE(StoredDword(run, "ConnectNetwork", &value)) << signal;
     EXPECT_FALSE(StoredDword(run, "AutoUpdate", &value)) << signal;
   }
+}
+
+// A quit signal that arrives while a menu of the menu bar is open (Alt tapped alone opens the
+// bar; the game pauses in the menu's own loop) closes the menu and ends the game normally.
+TEST(StartFailureRun, TerminationWhileAMenuIsOpenQuitsNormally) {
+  ScratchFolder scratch;
+  GameRun run{scratch.path() / "menu", ""};
+  std::filesystem::create_directories(run.home);
+  std::ofstream(run.home / "input.txt") << "3 key LMENU down\n4 key LMENU up\n";
+  const std::string script = (run.home / "run.sh").string();
+  std::ofstream(script) << run.Command("--frames 100000000 --input " + (run.home / "input.txt").string())
+                        << " &\npid=$!\nfor i in $(seq 600); do\n"
+                        << "  grep -q 'start: top' " << run.LogPath() << " 2>/dev/null && break\n  sleep 0.1\ndone\n"
+                        << "sleep 2\nkill -TERM $pid\nwait $pid\n";
+  // Only one signal is sent: a game that missed it would run until the time limit.
+  const int status = std::system(("timeout -s KILL 90 bash " + script).c_str());
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << run.Err();
+  DWORD value = 1;
+  EXPECT_TRUE(StoredDword(run, "SafetyQuit", &value) && value == 0) << "the crash marker stayed";
 }
 
 }  // namespace

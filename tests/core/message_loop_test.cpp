@@ -82,6 +82,20 @@ TEST_F(MessageLoopTest, SecondTicksCountTowardTheLimit) {
   EXPECT_EQ(host.presents, 1);
 }
 
+// A paused game does not advance: a limited run counts its frames without running them (no
+// frame is drawn) and reads its scripted input through `paused_frame` each time.
+TEST_F(MessageLoopTest, APausedLimitedRunCountsFramesWithoutRunningThem) {
+  FrameState().paused = true;
+  int input_reads = 0;
+  MessageLoopHooks hooks;
+  hooks.frame_limit = 4;
+  hooks.paused_frame = [&] { ++input_reads; };
+  EXPECT_TRUE(RunMessageLoop(hooks));
+  EXPECT_EQ(MessageLoopTicks(), 4);
+  EXPECT_EQ(host.presents, 0);
+  EXPECT_EQ(input_reads, 4);
+}
+
 // A tick that cannot run (no frame host yet) still counts: a limited run ends all the same.
 TEST_F(MessageLoopTest, TicksWithoutAHostStillEndALimitedRun) {
   SetFrameHost(nullptr);

@@ -178,6 +178,16 @@ TEST_F(Textures, RenderTargetsSurviveResetThroughTheirBackupAndOthersStay) {
   ASSERT_EQ(g_d3dApp->Reset(&bigger), D3D_OK);
   EXPECT_EQ(g_d3dApp->presentParams.BackBufferWidth, 80u);
   EXPECT_EQ(g_d3dApp->viewport.Width, 80u);
+  // A reset to a size the device refuses fails; a reset back to a valid size afterwards
+  // succeeds with D3D_OK and brings the render target back with its picture.
+  D3DPRESENT_PARAMETERS none = bigger;
+  none.BackBufferWidth = 0;
+  EXPECT_EQ(g_d3dApp->Reset(&none), D3DERR_INVALIDCALL);
+  EXPECT_EQ(g_d3dApp->Reset(&bigger), D3D_OK);
+  ASSERT_NE(target->texture, nullptr);
+  D3D_SetRenderTarget(target);
+  EXPECT_EQ(Pixel(5, 5), 0xFF4080C0u);
+  D3D_SetRenderTarget(nullptr);
   managed->Release();
   empty_restore->Release();
   // Teardown releases what is still referenced.

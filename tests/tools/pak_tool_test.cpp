@@ -79,7 +79,11 @@ TEST_F(PakTool, DamagedArchivesFailWithAMessage) {
     EXPECT_EQ(r.status, 1) << name;
     EXPECT_NE(r.err.find("damaged archive"), std::string::npos) << r.err;
   }
-  EXPECT_EQ(Tool("list " + Q("entry.pak")).status, 0);  // the directory is intact
+  // The directory is intact: every entry is listed, and the damaged one is named.
+  const Run list = Tool("list " + Q("entry.pak"));
+  EXPECT_EQ(list.status, 1);
+  EXPECT_EQ(list.out, "a.txt " + std::to_string(text.size()) + "\n");
+  EXPECT_NE(list.err.find("damaged entry a.txt"), std::string::npos) << list.err;
   const Run extract = Tool("extract " + Q("entry.pak") + " " + Q("back"));
   EXPECT_EQ(extract.status, 1);
   EXPECT_NE(extract.err.find("damaged entry a.txt"), std::string::npos) << extract.err;
@@ -89,6 +93,13 @@ TEST_F(PakTool, DamagedArchivesFailWithAMessage) {
   fs::create_directories(folder_.File("empty"));
   EXPECT_EQ(Tool("create " + Q("empty") + " " + Q("empty.pak")).status, 0);
   EXPECT_EQ(Tool("list " + Q("empty.pak")).out, "");
+  // A file of no bytes at all is no archive (the packer always writes its headers).
+  ScratchFolder::Write(folder_.File("zero.pak"), "");
+  for (const char* command : {"list ", "extract "}) {
+    const Run r = Tool(command + Q("zero.pak") + (command[0] == 'e' ? " " + Q("zero") : ""));
+    EXPECT_EQ(r.status, 1) << command;
+    EXPECT_NE(r.err.find("empty file (0 bytes), not an archive"), std::string::npos) << r.err;
+  }
 }
 
 }  // namespace

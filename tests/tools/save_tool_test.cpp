@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
+#include <string>
+
 #include "core/value/zf_block.h"
 #include "platform/local_memory.h"
+#include "platform/text_encoding.h"
+#include "scenario/read_records.h"
 #include "scenario/save/save_image.h"
 #include "scenario/save/save_thumbnail.h"
 #include "script/script_var_block.h"
@@ -13,13 +19,26 @@ class SaveTool : public ToolRunner {
  protected:
   SaveTool() : ToolRunner("vostrel-save") {}
 
-  static std::string SaveFile(const char* scriptName, bool cutShort) {
+  // Runs the tool under a locale of the given character set, putting LC_ALL back after.
+  Run ToolIn(const char* locale, const std::string& args) {
+    const char* old = std::getenv("LC_ALL");
+    const std::optional<std::string> kept = old ? std::optional<std::string>(old) : std::nullopt;
+    setenv("LC_ALL", locale, 1);
+    Run run = Tool(args);
+    if (kept)
+      setenv("LC_ALL", kept->c_str(), 1);
+    else
+      unsetenv("LC_ALL");
+    return run;
+  }
+
+  static std::string SaveFile(const char* scriptName, bool cutShort, const char* title = "Chapter one") {
     save::SaveImage image;
     image.header.version = save::kSaveVersion;
     image.header.productVersion = 1u << 24 | 4u << 16 | 2u;
     save::SetHeaderText(image.header.productName, save::kSaveProductName);
     save::SetHeaderText(image.header.build, save::kSaveBuild);
-    save::SetHeaderText(image.header.title, "Chapter one");
+    save::SetHeaderText(image.header.title, title);
     save::SetHeaderText(image.header.scriptName, scriptName);
     save::SetHeaderText(image.header.label, "top");
     ScriptVarMap vars{{"CompleteFlag", 1}, {"SystemFlag", 2}};
@@ -80,6 +99,39 @@ TEST_F(SaveTool, DamagedOrUnloadableSavesFail) {
   EXPECT_NE(run.err.find("cannot read"), std::string::npos);
 
   EXPECT_EQ(Tool("").status, 2);
+}
+
+// The title is CP932 in the file and shown in the terminal's encoding: UTF-8 for a UTF-8
+// locale and for the plain C locale.
+TEST_F(SaveTool, TextsAreShownInTheTerminalsEncoding) {
+  const std::string title = platform::Utf8ToCp932("星詠の塔の朝");
+  Put("save002.dat", SaveFile("start", false, title.c_str()));
+  for (const char* locale : {"C.UTF-8", "C"}) {
+    const Run run = ToolIn(locale, "dump " + Path("save002.dat"));
+    EXPECT_EQ(run.status, 0) << locale << run.err;
+    EXPECT_NE(run.out.find("title: 星詠の塔の朝\n"), std::string::npos) << locale << run.out;
+  }
+}
+
+// The two records beside the saves: the pages read of each script and the answers given.
+TEST_F(SaveTool, DumpReadsThePagesReadAndTheAnswersGiven) {
+  const std::string script = platform::Utf8ToCp932("序章");
+  const auto read = SerializeReadTextFile({{"start", {0x0B}}, {script, {0x00, 0x01}}});
+  Put("save900.dat", std::string(read.begin(), read.end()));
+  Run run = Tool("dump " + Path("save900.dat"));
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "pages read: 2 scripts\n  start: 0 1 3\n  序章: 8\n");
+
+  const auto answers = SerializeChoiceFile({{"start", {{}, {0, 1}, {-1}}}});
+  Put("save901.dat", std::string(answers.begin(), answers.end()));
+  run = Tool("dump " + Path("save901.dat"));
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "answers given: 1 scripts\n  start:\n    choice 1: 0 1\n    choice 2: -1\n");
+
+  Put("save900.dat", std::string(read.begin(), read.end() - 1));
+  run = Tool("dump " + Path("save900.dat"));
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("damaged record of the pages read"), std::string::npos) << run.err;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "core/files/file_access.h"
 #include "core/log.h"
+#include "common/tool_options.h"
 #include "cursor_json.h"
 #include "platform/files/disk_path.h"
 
@@ -19,7 +20,8 @@ using cursor_tool::tool_error;
 constexpr const char* kUsage =
     "usage:\n"
     "  vostrel-cursor write IN.json OUT.dat   cursor sets from their readable form\n"
-    "  vostrel-cursor dump FILE.dat           the readable form of a cursor-set file\n";
+    "  vostrel-cursor dump FILE.dat           the readable form of a cursor-set file\n"
+    "  vostrel-cursor --help | --version\n";
 
 // The engine's spelling of a command-line path, made absolute so that the engine does not
 // look for it under the program folder.
@@ -52,10 +54,10 @@ int Dump(const std::string& path) {
 }
 
 int Run(const std::vector<std::string>& args) {
+  if (const int answered = tool_options::Answer("vostrel-cursor", kUsage, args); answered >= 0) return answered;
   if (args.size() == 3 && args[0] == "write") return Write(args[1], args[2]);
   if (args.size() == 2 && args[0] == "dump") return Dump(args[1]);
-  std::cerr << kUsage;
-  return 2;
+  return tool_options::UsageError(kUsage);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // list and extract: names come from the archive's own directory (in its order and spelling),
-// data from the engine's reader, which checks every entry's stream and size.
+// data from the engine's reader, which checks every entry's stream and size (both commands
+// read every entry, so a damaged one ends either with a failure status).
 #include <cinttypes>
 #include <cstdio>
 #include <string>
@@ -30,6 +31,12 @@ bool OpenArchiveFile(const std::string& archive, OpenedArchive* opened) {
     return false;
   }
   DiskArchiveSource source(std::move(file));
+  // The game takes an empty file for an archive without entries; as an archive to check it is
+  // most likely a packing that never finished.
+  if (const auto size = source.Size(); size && *size == 0) {
+    std::fprintf(stderr, "vostrel-pak: %s: empty file (0 bytes), not an archive\n", archive.c_str());
+    return false;
+  }
   std::string problem;
   DWORD error = 0;
   if (!ReadArchiveDirectory(source, &opened->layout, &opened->directory, &problem, &error) ||
@@ -55,15 +62,30 @@ void ForEachEntry(const OpenedArchive& opened, F&& f) {
                        });
 }
 
+// Reads an entry through the engine's reader, which checks its stream and size; false (with
+// the entry named on stderr) for a damaged one.
+bool ReadEntry(const std::string& archive, OpenedArchive& opened, const std::string& path,
+               const ArchiveEntryRecord& record, std::vector<unsigned char>* data, DWORD* size) {
+  data->assign(static_cast<std::size_t>(record.size) + 1, 0);
+  if (opened.reader.Read(path, data->data(), static_cast<DWORD>(record.size), size)) return true;
+  std::fprintf(stderr, "vostrel-pak: %s: damaged entry %s\n", archive.c_str(), platform::Cp932ToUtf8(path).c_str());
+  return false;
+}
+
 }  // namespace
 
 int PakList(const std::string& archive) {
   OpenedArchive opened;
   if (!OpenArchiveFile(archive, &opened)) return 1;
-  ForEachEntry(opened, [](const std::string& path, const ArchiveEntryRecord& record) {
-    if (!record.IsFolder()) std::printf("%s %" PRIu64 "\n", platform::Cp932ToUtf8(path).c_str(), record.size);
+  int failures = 0;
+  std::vector<unsigned char> data;
+  ForEachEntry(opened, [&](const std::string& path, const ArchiveEntryRecord& record) {
+    if (record.IsFolder()) return;
+    std::printf("%s %" PRIu64 "\n", platform::Cp932ToUtf8(path).c_str(), record.size);
+    DWORD size = 0;
+    if (!ReadEntry(archive, opened, path, record, &data, &size)) ++failures;
   });
-  return 0;
+  return failures == 0 ? 0 : 1;
 }
 
 int PakExtract(const std::string& archive, const std::string& folder) {
@@ -82,10 +104,9 @@ int PakExtract(const std::string& archive, const std::string& folder) {
       }
       return;
     }
-    std::vector<unsigned char> data(static_cast<std::size_t>(record.size) + 1);
+    std::vector<unsigned char> data;
     DWORD size = 0;
-    if (!opened.reader.Read(path, data.data(), static_cast<DWORD>(record.size), &size)) {
-      std::fprintf(stderr, "vostrel-pak: %s: damaged entry %s\n", archive.c_str(), platform::Cp932ToUtf8(path).c_str());
+    if (!ReadEntry(archive, opened, path, record, &data, &size)) {
       ++failures;
     } else if (!platform::ReplaceFileAtomically(native, data.data(), size, 0644)) {
       std::fprintf(stderr, "vostrel-pak: cannot write %s\n", native.c_str());

@@ -1,14 +1,25 @@
 // vostrel-save: prints a game save's header and sections, checking every length on the way,
-// so that a save can be looked into without starting the game.
+// so that a save can be looked into without starting the game; also the two records beside
+// the saves (save900: the pages read, save901: the answers given). Texts are printed in the
+// terminal's encoding (the files hold CP932).
+#include <iconv.h>
+#include <langinfo.h>
+
+#include <clocale>
 #include <cstdio>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "core/files/file_access.h"
+#include "common/tool_options.h"
 #include "core/log.h"
 #include "platform/files/disk_path.h"
+#include "platform/text_encoding.h"
+#include "scenario/read_records.h"
 #include "scenario/save/save_image.h"
 #include "scenario/save/save_thumbnail.h"
 #include "script/script_var_block.h"
@@ -18,7 +29,39 @@ namespace {
 constexpr const char* kUsage =
     "usage:\n"
     "  vostrel-save dump FILE   header, sections and script-state block of a save file, and\n"
-    "                          the thumbnail beside it checked for the file's slot\n";
+    "                          the thumbnail beside it checked for the file's slot; for\n"
+    "                          save900 the pages read of each script, for save901 the\n"
+    "                          answers given at each choice\n"
+    "  vostrel-save --help | --version\n";
+
+// CP932 text in the terminal's encoding: UTF-8 for a UTF-8 locale and for the plain "C"
+// locale (whose terminals show UTF-8 today), the bytes as they are for a CP932 locale, and
+// iconv's conversion for any other.
+std::string Shown(const std::string& text) {
+  static const std::string codeset = [] {
+    std::setlocale(LC_CTYPE, "");
+    const char* name = nl_langinfo(CODESET);
+    return std::string(name ? name : "");
+  }();
+  if (codeset.empty() || codeset == "UTF-8" || codeset == "utf8" || codeset == "ANSI_X3.4-1968")
+    return platform::Cp932ToUtf8(text);
+  if (codeset == "CP932" || codeset == "SHIFT_JIS" || codeset == "SJIS") return text;
+  const std::string utf8 = platform::Cp932ToUtf8(text);
+  const iconv_t cd = iconv_open((codeset + "//TRANSLIT").c_str(), "UTF-8");
+  if (cd == reinterpret_cast<iconv_t>(-1)) return utf8;
+  std::string out(utf8.size() * 4 + 16, '\0');
+  char* in = const_cast<char*>(utf8.data());
+  std::size_t inLeft = utf8.size(), outLeft = out.size();
+  char* at = out.data();
+  while (inLeft > 0 && iconv(cd, &in, &inLeft, &at, &outLeft) == static_cast<std::size_t>(-1)) {
+    if (errno != EILSEQ || outLeft == 0) break;
+    ++in, --inLeft;  // a character the terminal has no form for
+    *at++ = '?', --outLeft;
+  }
+  iconv_close(cd);
+  out.resize(out.size() - outLeft);
+  return out;
+}
 
 std::string EnginePath(const std::string& path) {
   return platform::NativeToEngine(std::filesystem::absolute(path).string());
@@ -39,7 +82,7 @@ void DumpBody(const std::vector<std::uint8_t>& body) {
   }
   const std::uint32_t varBytes = GetLE32(body.data() + 8);
   std::printf("  script variables: %u bytes, %zu variables\n", varBytes, vars.size());
-  for (const auto& [name, cell] : vars) std::printf("    %s\n", name.c_str());
+  for (const auto& [name, cell] : vars) std::printf("    %s\n", Shown(name).c_str());
   std::printf("  party and dungeon sections: %zu bytes\n", body.size() - varBytes);
 }
 
@@ -62,10 +105,47 @@ void DumpThumbnail(const std::string& path) {
   const FileBuffer bytes = LoadFileBuffer(EnginePath(picture.string()).c_str());
   save::ThumbnailContent content;
   if (bytes && save::ParseThumbnailFile(bytes.data(), bytes.size(), number - 1, &content))
-    std::printf("thumbnail: slot %d, label \"%s\", bitmap %zu bytes\n", number - 1, content.label.c_str(),
+    std::printf("thumbnail: slot %d, label \"%s\", bitmap %zu bytes\n", number - 1, Shown(content.label).c_str(),
                 content.bitmap.size());
   else
     std::printf("thumbnail: not usable for slot %d\n", number - 1);
+}
+
+// save900: for each script the pages read (page k is bit k % 8 of byte k / 8).
+int DumpReadText(const std::string& path, const FileBuffer& file) {
+  std::vector<ReadTextEntry> entries;
+  if (!ParseReadTextFile(file.data(), file.size(), &entries)) {
+    std::cerr << "vostrel-save: " << path << ": damaged record of the pages read\n";
+    return 1;
+  }
+  std::printf("pages read: %zu scripts\n", entries.size());
+  for (const ReadTextEntry& e : entries) {
+    std::string pages;
+    for (std::size_t k = 0; k < e.bits.size() * 8; ++k)
+      if (e.bits[k / 8] & (1u << (k % 8))) pages += (pages.empty() ? "" : " ") + std::to_string(k);
+    std::printf("  %s: %s\n", Shown(e.script).c_str(), pages.empty() ? "none" : pages.c_str());
+  }
+  return 0;
+}
+
+// save901: for each script and choice number the answers given.
+int DumpChoices(const std::string& path, const FileBuffer& file) {
+  std::vector<ChoiceEntry> entries;
+  if (!ParseChoiceFile(file.data(), file.size(), &entries)) {
+    std::cerr << "vostrel-save: " << path << ": damaged record of the answers given\n";
+    return 1;
+  }
+  std::printf("answers given: %zu scripts\n", entries.size());
+  for (const ChoiceEntry& e : entries) {
+    std::printf("  %s:\n", Shown(e.script).c_str());
+    for (std::size_t n = 0; n < e.choices.size(); ++n) {
+      if (e.choices[n].empty()) continue;
+      std::string answers;
+      for (std::int32_t v : e.choices[n]) answers += (answers.empty() ? "" : " ") + std::to_string(v);
+      std::printf("    choice %zu: %s\n", n, answers.c_str());
+    }
+  }
+  return 0;
 }
 
 int Dump(const std::string& path) {
@@ -74,6 +154,9 @@ int Dump(const std::string& path) {
     std::cerr << "vostrel-save: cannot read " << path << '\n';
     return 1;
   }
+  const std::string stem = std::filesystem::path(path).stem().string();
+  if (stem == "save900") return DumpReadText(path, file);
+  if (stem == "save901") return DumpChoices(path, file);
   save::SaveImage image;
   std::string why;
   if (!save::ParseSaveFile(file.data(), file.size(), image, &why)) {
@@ -82,9 +165,10 @@ int Dump(const std::string& path) {
   }
   const save::SaveImageHeader& h = image.header;
   std::printf("size: %u\nversion: %u\nproduct version: %u.%u.%u\nproduct: %s\nbuild: %s\n", h.size, h.version,
-              h.productVersion >> 24, (h.productVersion >> 16) & 0xFF, h.productVersion & 0xFFFF, h.productName,
-              h.build);
-  std::printf("title: %s\nscript: %s\nlabel: %s\n", h.title, h.scriptName, h.label);
+              h.productVersion >> 24, (h.productVersion >> 16) & 0xFF, h.productVersion & 0xFFFF,
+              Shown(h.productName).c_str(), Shown(h.build).c_str());
+  std::printf("title: %s\nscript: %s\nlabel: %s\n", Shown(h.title).c_str(), Shown(h.scriptName).c_str(),
+              Shown(h.label).c_str());
   DumpBody(image.body);
   if (h.version > 1)
     std::printf("script state: %zu bytes\n", image.scriptState.size());
@@ -104,7 +188,7 @@ int Dump(const std::string& path) {
 int main(int argc, char** argv) {
   SetLogPath("/dev/null");
   const std::vector<std::string> args(argv + 1, argv + argc);
+  if (const int answered = tool_options::Answer("vostrel-save", kUsage, args); answered >= 0) return answered;
   if (args.size() == 2 && args[0] == "dump") return Dump(args[1]);
-  std::cerr << kUsage;
-  return 2;
+  return tool_options::UsageError(kUsage);
 }

@@ -12,6 +12,7 @@
 #include "graphics/sprite/sprite_compile.h"
 #include "platform/files/disk_path.h"
 #include "platform/text_encoding.h"
+#include "common/tool_options.h"
 #include "sprite_json.h"
 
 namespace {
@@ -22,7 +23,8 @@ constexpr const char* kUsage =
     "usage:\n"
     "  vostrel-sprite write IN.json OUT.spr   sprite file from its readable form\n"
     "  vostrel-sprite dump FILE.spr           the readable form of a sprite file\n"
-    "  vostrel-sprite info FILE.spr           each animation's length in ms as the engine compiles it\n";
+    "  vostrel-sprite info FILE.spr           each animation's length in ms as the engine compiles it\n"
+    "  vostrel-sprite --help | --version\n";
 
 // The engine's spelling of a command-line path, made absolute so that the engine does not
 // look for it under the program folder.
@@ -77,14 +79,14 @@ int Info(const std::string& path) {
 }
 
 int Run(const std::vector<std::string>& args) {
+  if (const int answered = tool_options::Answer("vostrel-sprite", kUsage, args); answered >= 0) return answered;
   if (args.size() == 3 && args[0] == "write") return Write(args[1], args[2]);
   if (args.size() == 2 && args[0] == "dump") {
     std::cout << sprite_tool::SpriteJson(ReadSprite(args[1]));
     return 0;
   }
   if (args.size() == 2 && args[0] == "info") return Info(args[1]);
-  std::cerr << kUsage;
-  return 2;
+  return tool_options::UsageError(kUsage);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "commands.h"
+#include "common/tool_options.h"
 #include "core/log.h"
 #include "json_table.h"
 #include "json_value.h"
@@ -20,12 +21,10 @@ constexpr const char* kUsage =
     "  vostrel-value table IN.json OUT               FLD table from a JSON layout and records\n"
     "  vostrel-value dump FILE [--utf8]              print a binary value file as the engine's text dump\n"
     "  vostrel-value fld FILE RECORD_SIZE [--headerless]\n"
-    "                                                load a table as the engine does; records in hex\n";
+    "                                                load a table as the engine does; records in hex\n"
+    "  vostrel-value --help | --version\n";
 
-int Usage() {
-  std::cerr << kUsage;
-  return 2;
-}
+int Usage() { return tool_options::UsageError(kUsage); }
 
 bool TakeFlag(std::vector<std::string>& args, const char* flag) {
   for (auto it = args.begin(); it != args.end(); ++it) {
@@ -39,6 +38,7 @@ bool TakeFlag(std::vector<std::string>& args, const char* flag) {
 
 int Run(std::vector<std::string> args) {
   using namespace value_tool;
+  if (const int answered = tool_options::Answer("vostrel-value", kUsage, args); answered >= 0) return answered;
   if (args.empty()) return Usage();
   const std::string command = args.front();
   args.erase(args.begin());

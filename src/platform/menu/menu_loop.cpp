@@ -2,6 +2,7 @@
 
 #include "platform/key_state.h"
 #include "platform/menu/menu_layout.h"
+#include "platform/menu/menu_loop_interrupt.h"
 #include "platform/menu/menu_model.h"
 #include "platform/messages.h"
 #include "platform/video/window.h"
@@ -9,6 +10,8 @@
 
 namespace platform {
 namespace {
+
+bool (*g_interrupted)() = nullptr;
 
 using menu::HitItem;
 using menu::LayoutPopup;
@@ -302,12 +305,15 @@ class MenuLoop {
 
   void Loop() {
     MSG msg;
-    while (!done_ && IsWindow(window_)) {
+    // An interrupting request (read again by the game's loop once the menu has closed) ends
+    // the loop before the next message is taken.
+    while (!done_ && IsWindow(window_) && !(g_interrupted && g_interrupted())) {
       BOOL got = GetMessageA(&msg);
       if (!got) {
         PostQuitMessage(static_cast<int>(msg.wParam));
         break;
       }
+
       if (msg.hwnd == window_ && IsPointerMessage(msg.message)) {
         OnPointer(msg);
       } else if (msg.hwnd == window_ && IsKeyMessage(msg.message)) {
@@ -335,6 +341,8 @@ class MenuLoop {
 };
 
 }  // namespace
+
+void SetMenuLoopInterrupt(bool (*interrupted)()) { g_interrupted = interrupted; }
 
 int MenuBarItemAt(HWND window, POINT screen) {
   WindowFrame* f = FrameOf(window);

@@ -10,6 +10,7 @@
 #include "platform/text_encoding.h"
 #include "platform/video/cursor.h"
 #include "platform/video/pointer_picture.h"
+#include "platform/video/video_start_error.h"
 #include "platform/video/window.h"
 #include "platform/video/window_frame.h"
 #include "platform/video/window_native.h"
@@ -19,6 +20,7 @@ namespace {
 
 bool g_video_started = false;
 bool g_unattended = false;
+std::string g_video_error;  // why InitVideo failed
 Uint32 g_wake_event = 0;
 std::map<Uint32, HWND> g_by_id;  // SDL window id → handle
 std::map<HWND, NativeWindow> g_native;
@@ -233,8 +235,23 @@ bool InitVideo() {
   // Closing the window is the window procedure's decision, not a quit of its own.
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    g_video_error = std::string("no video driver could be opened (") + SDL_GetError() + ")";
     LogPrint("SDL_Init: %s", SDL_GetError());
     return false;
+  }
+  // With a display named but no driver asked for, a window nobody sees is no start: SDL
+  // falls back to drawing offscreen when the named display cannot be opened.
+  if (!SDL_getenv("SDL_VIDEODRIVER")) {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+      const char* x11 = SDL_getenv("DISPLAY");
+      const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+      g_video_error = "the display \"" + std::string(x11 ? x11 : wayland ? wayland : "") +
+                      "\" cannot be opened (for a run without one set SDL_VIDEODRIVER=offscreen)";
+      LogPrint("SDL_Init: %s", g_video_error.c_str());
+      SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+      return false;
+    }
   }
   g_wake_event = SDL_RegisterEvents(1);
   g_video_started = true;
@@ -249,6 +266,8 @@ bool InitVideo() {
   });
   return true;
 }
+
+const std::string& VideoStartError() { return g_video_error; }
 
 void ShutdownVideo() {
   if (!g_video_started) return;
