@@ -7,6 +7,7 @@
 
 #include "core/files/files_fixture.h"
 #include "core/process.h"
+#include "menu2/select_menu.h"
 #include "scenario/enter_cursor.h"
 #include "scenario/message_window.h"
 #include "scenario/scenario_modes.h"
@@ -29,8 +30,11 @@ class ScriptStackTest : public FilesFixture {
     FilesFixture::TearDown();
   }
 
-  // The scenario's waits and modes at their start values (a script may have ended a page).
+  // The scenario's waits and modes at their start values (a script may have ended a page),
+  // and a choice showing closed. (Without a device no line is laid out, so the demo's pages
+  // do not wait for the reader and its first choice is what holds the script.)
   static void LeaveScenarioWaits() {
+    CSelectMenu::DeleteAll();
     DeleteEnterCursor();
     for (int i = 0; i < kMessageWindowCount; ++i) ClearMessageWindow(i);
     Scenario() = ScenarioState{};

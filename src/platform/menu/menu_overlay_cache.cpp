@@ -1,5 +1,5 @@
 // The menu pictures are painted again only when what they show changed: the bar's and the
-// open popups' items (texts, flags, submenus), the highlight, the popups' places and the
+// open popups' items (texts, flags, submenus, pictures), the highlight, the popups' places and the
 // window's width. Otherwise every Present lays the pictures of the last paint over the
 // window.
 #include <cstring>
@@ -26,6 +26,7 @@ void PutItems(std::string& out, HMENU menu) {
   for (const MenuItem& item : menu->items) {
     Put(out, item.flags);
     Put(out, item.submenu != nullptr);
+    Put(out, item.picture);
     Put(out, item.text.size());
     out += item.text;
   }

@@ -81,6 +81,38 @@ TEST_F(MenuPaintTest, PopupsShowGreyedCheckedAndHighlightedItems) {
             platform::menu::kHotColour);
 }
 
+// An item with the system's close picture shows it in the check-mark column.
+TEST_F(MenuPaintTest, TheClosePictureIsDrawnInTheGutter) {
+  HMENU file = GetSubMenu(frame.menu, 0);
+  const int count = GetMenuItemCount(file);
+  int quit = -1;
+  for (int i = 0; i < count; ++i)
+    if (GetMenuItemID(file, i) == static_cast<UINT>(kCmdQuit)) quit = i;
+  ASSERT_GE(quit, 0);
+  auto layout = [&] { return platform::menu::LayoutPopup(file, POINT{0, 20}, 180, RECT{0, 0, 1024, 596}); };
+  auto gutterOf = [](const platform::OpenPopup& popup, int i) {
+    const RECT& r = popup.items[static_cast<std::size_t>(i)];
+    return RECT{r.left, r.top, r.left + platform::menu::kPopupGutter, r.bottom};
+  };
+  frame.view.popups.push_back(layout());
+  EXPECT_EQ(DarkPixels(platform::menu::PaintMenuOverlay(frame, 1024)[1], gutterOf(frame.view.popups[0], quit)), 0);
+  MENUITEMINFOA info;
+  info.fMask = MIIM_BITMAP;
+  info.hbmpItem = HBMMENU_POPUP_CLOSE;
+  ASSERT_TRUE(SetMenuItemInfoA(file, kCmdQuit, FALSE, &info));
+  bool repainted = false;
+  const auto& pieces = platform::menu::MenuOverlayFor(frame, 1024, &repainted);
+  ASSERT_EQ(pieces.size(), 2u);
+  EXPECT_GT(DarkPixels(pieces[1], gutterOf(frame.view.popups[0], quit)), 8);
+  // The picture is part of what the overlay shows: setting it painted the overlay again.
+  platform::menu::MenuOverlayFor(frame, 1024, &repainted);
+  EXPECT_FALSE(repainted);
+  info.hbmpItem = nullptr;
+  SetMenuItemInfoA(file, kCmdQuit, FALSE, &info);
+  platform::menu::MenuOverlayFor(frame, 1024, &repainted);
+  EXPECT_TRUE(repainted);
+}
+
 TEST_F(MenuPaintTest, PopupsStayInsideTheWindow) {
   HMENU file = GetSubMenu(frame.menu, 0);
   auto popup = platform::menu::LayoutPopup(file, POINT{1000, 580}, 1000, RECT{0, 0, 1024, 596});
