@@ -116,6 +116,15 @@ bool CreateEnterCursor() {
   return true;
 }
 
+void EnsureEnterCursor() {
+  ScenarioState& s = Scenario();
+  if (s.enterCursor || (s.cursorFlags & 1)) return;
+  // A sprite made late (after a load, a reset or a settings change) shows the mark as it was
+  // shown before: a page that already waits has no typing left to show it again.
+  const bool shown = (s.cursorFlags & 2) != 0;
+  if (CreateEnterCursor() && shown) SetEnterCursorVisible(true);
+}
+
 void SetEnterCursorVisible(bool visible) {
   ScenarioState& s = Scenario();
   if (s.enterCursor) {
@@ -171,8 +180,8 @@ void PlaceEnterCursor() {
   ScenarioState& s = Scenario();
   if (!s.cursorEnabled || s.cursorWithoutSprite) {
     DeleteEnterCursor();
-  } else if (!s.enterCursor && !(s.cursorFlags & 1)) {
-    CreateEnterCursor();
+  } else {
+    EnsureEnterCursor();
   }
   if (!s.cursorEnabled) return;
   const MessageWindow& w = CurrentMessageWindow();

@@ -10,6 +10,9 @@
 // sprite could not be created.
 bool CreateEnterCursor();
 void DeleteEnterCursor();
+// Creates the sprite when there is none and the cursor flags allow it, keeping the mark shown
+// when it was.
+void EnsureEnterCursor();
 // Each frame from the draw: creates or deletes the sprite as the settings ask, places it,
 // or draws the glyph.
 void PlaceEnterCursor();

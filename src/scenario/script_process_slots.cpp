@@ -211,7 +211,7 @@ bool CScriptProcess::Update(double step) {
     StepVariableViewer();
     if (!s.enterCursor && !(s.cursorFlags & 1)) {
       SetupMessageFrame();
-      CreateEnterCursor();
+      EnsureEnterCursor();
     }
     UpdateProcessBelow(step);
     ForgetReleasedStartKeys();

@@ -12,12 +12,12 @@
 
 namespace {
 
-struct Run {
+struct ToolRun {
   int status;
   std::string out, err;
 };
 
-Run Tool(const ScratchFolder& folder, const std::string& name, const std::string& args) {
+ToolRun Tool(const ScratchFolder& folder, const std::string& name, const std::string& args) {
   const std::string out = folder.File("stdout"), err = folder.File("stderr");
   const std::string command = std::string("'") + VOSTREL_BINARY_DIR + "/bin/" + name + "' " + args + " >'" + out +
                               "' 2>'" + err + "' </dev/null";
@@ -32,19 +32,19 @@ TEST(ToolOptions, HelpVersionAndWrongCommandLines) {
       ADD_FAILURE() << name << " is not built";
       continue;
     }
-    const Run help = Tool(folder, name, "--help");
+    const ToolRun help = Tool(folder, name, "--help");
     EXPECT_EQ(help.status, 0) << name;
     EXPECT_EQ(help.out.rfind("usage", 0), 0u) << name << ": " << help.out;
     EXPECT_NE(help.out.find(name), std::string::npos) << name;
     EXPECT_EQ(help.err, "") << name;
     EXPECT_EQ(Tool(folder, name, "-h").out, help.out) << name;
 
-    const Run version = Tool(folder, name, "--version");
+    const ToolRun version = Tool(folder, name, "--version");
     EXPECT_EQ(version.status, 0) << name;
     EXPECT_EQ(version.out, std::string(name) + " " + VOSTREL_VERSION_STRING + "\n");
 
     for (const char* wrong : {"", "--frobnicate", "dump"}) {
-      const Run r = Tool(folder, name, wrong);
+      const ToolRun r = Tool(folder, name, wrong);
       EXPECT_EQ(r.status, 2) << name << " " << wrong;
       EXPECT_EQ(r.out, "") << name << " " << wrong;
       EXPECT_EQ(r.err, help.out) << name << " " << wrong;
