@@ -2,6 +2,7 @@
 // party record, the hooks' figures, and enemies called into the field.
 #include "battle/battle_system.h"
 #include "battle/unit/unit_kinds.h"
+#include "core/log.h"
 #include "gamedata/bt_tables.h"
 #include "gamedata/user_data_store.h"
 
@@ -84,6 +85,9 @@ void system_t::whelp_enemy(const std::shared_ptr<unit_t>& unit, const std::share
 bool system_t::summon(unit_t& caller, grid_t cell, double delay) {
   spawned_t spawned = call_reinforcement(caller, cell);
   if (!spawned.unit) return false;
+  // Program runs and their tests read the call from the log.
+  LogPrint("battle reinforcement: unit %d calls unit %d to (%d,%d)", caller.unit_id, spawned.unit->unit_id,
+           spawned.unit->box.x0, spawned.unit->box.y0);
   whelp_enemy(spawned.unit, spawned.opacity, delay);
   return true;
 }

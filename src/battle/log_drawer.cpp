@@ -7,6 +7,7 @@
 
 #include "battle/image_info.h"
 #include "battle/phase/phase_support.h"
+#include "battle/presentation/status_drawer.h"
 #include "core/log.h"
 #include "core/settings.h"
 #include "core/view.h"
@@ -192,18 +193,22 @@ void log_drawer_t::advance(const advancer::advance_context_t& context) {
 
 void log_drawer_t::draw() {
   if ((text_colour >> 24) == 0) return;
+  const RECT& view = CurrentView().rect;
+  // The lower-left corner of the view, or the row above the party's panels while they stand
+  // along the bottom edge: the log never covers their faces and gauges.
+  const int floor = static_cast<int>(std::min(static_cast<float>(view.bottom), pc_status_drawer_t::bottom_panels_top()));
   {
     graphic::screen_draw_guard_t guard(D3DTEXF_LINEAR);
     for (background_t* background : {&scroll_background, &short_background}) {
+      background->image.set_position(static_cast<float>(view.left), static_cast<float>(floor));
       background->image.update();
       background->image.draw();
     }
   }
   if (!font) return;
   graphic::render_state_guard_t alpha_test(D3DRS_ALPHATESTENABLE, static_cast<DWORD>(FALSE));
-  const RECT& view = CurrentView().rect;
   const int x = view.left + static_cast<int>(12.0f * view_scale());
-  int y = view.bottom - static_cast<int>(bottom_margin * view_scale());
+  int y = floor - static_cast<int>(bottom_margin * view_scale());
   for (const basic_string_t<char>& line : visible_lines) {
     y -= line_height;
     font->colour = text_colour;

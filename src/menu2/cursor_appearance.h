@@ -36,7 +36,10 @@ class CStandardCursorAppearance : public CCursorAppearance, public CAdvancable {
   float width_, height_;
   bool steady_ = false;
   int state_ = 0;
-  D3DCOLOR stateColours_[4] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
+  // Added over the cell under the white caption, so dark blue keeps the caption readable at
+  // the pulse's peak (the text-list menus' cursor bar is the same blue): full strength on
+  // the focused menu of the top group, fainter and steady on the others.
+  D3DCOLOR stateColours_[4] = {0xFF0000A0u, 0x800000A0u, 0x400000A0u, 0x400000A0u};
   double time_ = 0;
   SPosition positions_[4]{};
   D3DCOLOR colours_[4] = {};

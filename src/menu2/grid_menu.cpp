@@ -236,7 +236,7 @@ void CMenu2::UpdateLayout() {
 void CMenu2::UpdateView() {
   UpdateLayout();
   if (!(dirty & (kDirtyView | kDirtyPosition))) return;
-  if (dirty & kDirtyPosition) dirty |= kDirtyParts;
+  if (dirty & kDirtyPosition) dirty |= kDirtyParts | kDirtyFrame;
   dirty &= ~(kDirtyView | kDirtyPosition);
   ApplyScroll(target_, true);
   const GridT first{std::min(columns_, static_cast<int>(offset_.x / cellWidth_ + 0.5f)),

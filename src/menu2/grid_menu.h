@@ -153,6 +153,8 @@ class CMenu2 : public CWidget, public CAdvancable {
   bool PartVisible(int part) const { return partVisible_[part]; }
   SPointF PartPosition(int part) const { return partPos_[part]; }
   float FrameScale() const { return frameScale_; }
+  // Where the frame is drawn: the menu's position rounded to whole pixels.
+  SPointF FramePosition() const { return framePos_; }
   SRect ClipRect(int which) const { return clips_[which]; }
   GridT BalloonCell() const { return {balloonCell_.a, balloonCell_.b}; }
   unsigned BalloonHandle() const { return balloonHandle_; }
@@ -238,6 +240,7 @@ class CMenu2 : public CWidget, public CAdvancable {
   double wheelEdge_ = 0;
   bool partVisible_[6] = {};
   SPointF partPos_[6];
+  SPointF framePos_{};
   float frameScale_ = 1;
   SRect clips_[3]{};
   FontPtr font_;

@@ -26,7 +26,7 @@ void CMenu2::Draw() {
   AutoSize();
   UpdateParts();
   const float px = x == FLT_MIN ? 0 : x, py = y == FLT_MIN ? 0 : y;
-  if (showFrame && frame) frame->Render(SDrawContext(px, py));
+  if (showFrame && frame) frame->Render(SDrawContext(framePos_.x, framePos_.y));
   if (showScrollBars || showArrows) {
     CFilterScope filter(frameScale_ == 1 ? 1 : 2);
     for (int b = 0; b < 2; ++b)

@@ -38,6 +38,7 @@ void CMenu2::UpdateParts() {
     dirty &= ~kDirtyFrame;
     if (showFrame && frame) {
       frame->SetSize(w_, h_);
+      framePos_ = {RoundHalfAway(px), RoundHalfAway(py)};
       if (frame->Scale() != frameScale_) dirty |= kDirtyParts;
       frameScale_ = frame->Scale();
     } else {

@@ -149,12 +149,15 @@ void CWidgets::SampleInput(const InputSnapshot& in) {
 
 void CWidgets::DeliverQueued() {
   std::lock_guard lock(GroupLock());
+  // The frame's events all go to the group that was on top when its delivery began: a key
+  // that opens a new group does not take the events after it (a pointer press of the same
+  // frame) to menus that no player has seen yet.
+  SortIfNeeded();
+  const int group = entries_.empty() ? 0 : entries_.front().item->group;
   while (!queue_.empty()) {
     const InputEvent e = queue_.front();
     queue_.pop_front();
-    SortIfNeeded();
-    if (entries_.empty()) continue;
-    Dispatch(entries_.front().item->group, 0, e);
+    if (!entries_.empty()) Dispatch(group, 0, e);
   }
   if (!entries_.empty()) g_cursorKind = overItem_ ? 2 : 1;
   if (placementFrames > 0) {

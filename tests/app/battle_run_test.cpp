@@ -298,7 +298,7 @@ TEST(BattleRun, AnAttackAndAnItemGoThroughTheirListsAndTheTargetToTheActions) {
   ASSERT_TRUE(platform::ReadPngFile(capture.string(), &w, &h, &pixels));
   ASSERT_EQ(w, 1024);
   ASSERT_EQ(h, 576);
-  int row_white = 0, panel_blue = 0, panel_red = 0, right_blue = 0;
+  int row_white = 0, row_blue = 0, panel_blue = 0, panel_red = 0, right_blue = 0;
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       const std::uint32_t p = pixels[static_cast<std::size_t>(y) * w + x];
@@ -306,11 +306,13 @@ TEST(BattleRun, AnAttackAndAnItemGoThroughTheirListsAndTheTargetToTheActions) {
       const bool in_list = x >= 380 && x < 650 && y >= 95 && y < 160;
       const bool in_panel = x < 280 && y >= 120 && y < 380;
       row_white += in_list && r > 0xC0 && g > 0xC0 && b > 0xC0;
+      row_blue += in_list && b > r + 0x60;
       panel_blue += in_panel && b > 0x30 && b > r + 0x18;
       panel_red += in_panel && r > 0xC0 && g < 0x40 && b < 0x40;
       right_blue += x >= 650 && b > 0x40 && b > r + 0x30;
     }
-  EXPECT_GT(row_white, 2000);
+  EXPECT_GT(row_blue, 2000);  // the cursor's blue under the row
+  EXPECT_GT(row_white, 300);  // its caption: the weapon attack's name and cost
   EXPECT_GT(panel_blue, 20000);
   EXPECT_GT(panel_red, 300);
   EXPECT_LT(right_blue, 2000);

@@ -5,6 +5,8 @@
 // fallback, and a golden frame of a two-column menu scrolled to its middle.
 #include <gtest/gtest.h>
 
+#include <cfloat>
+#include <cmath>
 #include <cstdio>
 
 #include "core/cursor.h"
@@ -100,6 +102,22 @@ TEST_F(GridMenuParts, BarsAndArrowsShowByScrollStateAndGroup) {
   EXPECT_FALSE(menu->PartVisible(2));
   EXPECT_FALSE(menu->PartVisible(4));
   EXPECT_TRUE(menu->PartVisible(0));
+}
+
+// The frame goes to the menu's position rounded to whole pixels, so that its edges stay
+// sharp at a centred place of half a pixel; moving the menu moves the frame.
+TEST_F(GridMenuParts, FrameSitsAtTheRoundedPosition) {
+  menu = CMenu2::CreateMenu({100.5f, 99.4f}, {200, 120}, nullptr);
+  menu->AddCell(CMenu2Item(0, "A", 0, ""));
+  menu->UpdateParts();
+  EXPECT_EQ(menu->FramePosition().x, 101.0f);
+  EXPECT_EQ(menu->FramePosition().y, 99.0f);
+  menu->x = 40.6f;
+  menu->y = FLT_MIN;  // centred again by the automatic placement
+  menu->AutoSize();
+  menu->UpdateParts();
+  EXPECT_EQ(menu->FramePosition().x, 41.0f);
+  EXPECT_EQ(menu->FramePosition().y, std::floor(menu->y + 0.5f));
 }
 
 TEST_F(GridMenuParts, ThumbDragScrollsAndAbortsPast96Pixels) {

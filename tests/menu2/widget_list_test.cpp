@@ -151,6 +151,68 @@ TEST_F(WidgetListTest, WidgetsMayDestroyThemselvesOrOpenGroupsDuringPasses) {
   EXPECT_EQ(keeper->draws, keeperDraws + 1);
 }
 
+// A frame's events all go to the group that was on top when its delivery began: a key that
+// opens a new group (or lifts a drawn one) does not take the rest of the frame's events.
+TEST_F(WidgetListTest, AFramesEventsGoToTheGroupOnTopWhenDeliveryBegan) {
+  std::vector<std::string> log;
+  TestWidget below("below", &log);
+  TestWidget opener("opener", &log);
+  std::unique_ptr<TestWidget> opened;
+  opener.onInput = [&](TestWidget*, const InputEvent& e, std::uint32_t flags) {
+    if (e.id == menu2::Input_Decide && (e.flags & menu2::kEventPressed)) {
+      if (!opened) {
+        opened = std::make_unique<TestWidget>("opened", &log);
+        list().StartNewGroup(opened.get());
+      }
+    }
+    return flags | menu2::kDispatchStop;
+  };
+  list().StartNewGroup(&opener);
+  DrawFrame();
+  unsigned char keys[256] = {};
+  menu2::InputSnapshot s;
+  s.keys = keys;
+  s.mouse[0] = false;
+  list().SampleInput(s);
+  list().DeliverQueued();
+  log.clear();
+  // Enter and the left button pressed in the same frame: Decide (15) is queued before the
+  // press (17), and both reach the opener although Decide opened a group above it.
+  keys[28] = 0x80;
+  s.mouse[0] = true;
+  list().SampleInput(s);
+  list().DeliverQueued();
+  EXPECT_EQ(log, (std::vector<std::string>{"opener 15", "opener 17"}));
+  ASSERT_NE(opened, nullptr);
+  EXPECT_EQ(list().First(), opened.get());
+
+  // Next frame the new group is on top: the releases go to it alone once it was drawn.
+  DrawFrame();
+  keys[28] = 0;
+  s.mouse[0] = false;
+  log.clear();
+  list().SampleInput(s);
+  list().DeliverQueued();
+  // (Drawn once, the new widget is then offered the pointer placement it asked for.)
+  EXPECT_EQ(log, (std::vector<std::string>{"opened 15", "opened 17", "opened place"}));
+
+  // A key that lifts a group drawn in the last frame: the frame's later events still go to
+  // the group that was on top before it.
+  opened->onInput = [&](TestWidget*, const InputEvent& e, std::uint32_t flags) {
+    if (e.id == menu2::Input_Decide && (e.flags & menu2::kEventPressed)) below.BringGroupToFront();
+    return flags;
+  };
+  DrawFrame();
+  keys[28] = 0x80;
+  s.mouse[0] = true;
+  log.clear();
+  list().SampleInput(s);
+  list().DeliverQueued();
+  EXPECT_EQ(log, (std::vector<std::string>{"opened 15", "opened 17"}));
+  EXPECT_EQ(list().First(), &below);
+  opened.reset();
+}
+
 TEST_F(WidgetListTest, StopBitEndsTheWalkAndOverItemIsKept) {
   std::vector<std::string> log;
   TestWidget last("last", &log), first("first", &log);

@@ -6,6 +6,7 @@
 #include "battle/move/move_job.h"
 #include "battle/phase/turn_phases.h"
 #include "battle/phase/unit_scans.h"
+#include "core/log.h"
 #include "framework/core.h"
 
 namespace velmora::battle {
@@ -117,6 +118,8 @@ void en_advance_phase_t::step(const advancer::advance_context_t& context) {
     u->set_display_cell(u->box);
     const D3DXVECTOR3 place = grid ? grid->box_to_world({u->box.x0, u->box.y0}, u->box_size, true) : u->position;
     u->push_job<job::straight_move_t>(kCloseUpSeconds, place);
+    // Program runs and their tests read the closing up from the log.
+    LogPrint("battle close-up: unit %d to column %d", u->unit_id, u->box.x0);
   }
   units.clear();
   wait_timer = kCloseUpSeconds;

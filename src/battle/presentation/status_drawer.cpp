@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <vector>
 
@@ -337,6 +338,22 @@ void pc_status_drawer_t::advance(const advancer::advance_context_t& context) {
   }
   if (auto box = expectancy.lock(); box && box->seen_changes != anchor.changes) box->place(anchor);
   if (icons) icons->advance(context.elapsed);
+}
+
+float pc_status_drawer_t::bottom_panels_top() {
+  // Where an image's upper edge lies: its position moved by its pivot (NaN: centred).
+  auto top_of = [](const shape::image_t& image, float y, float s) {
+    const float pivot = std::isnan(image.pivot_y()) ? -(image.bottom() - image.top()) / 2 : image.pivot_y();
+    return y + pivot * s;
+  };
+  float top = std::numeric_limits<float>::infinity();
+  for (const auto& weak : drawer_list()) {
+    auto* panel = dynamic_cast<pc_status_drawer_t*>(weak.lock().get());
+    if (!panel || !panel->bottom_layout || !panel->motion_active || std::isnan(panel->current.y)) continue;
+    const float s = panel->scale, y = rounded(panel->current.y);
+    top = std::min({top, top_of(panel->face_picture, y, s), top_of(panel->plate, y - 24 * s, s)});
+  }
+  return top;
 }
 
 void pc_status_drawer_t::place_pictures(float x, float y) {

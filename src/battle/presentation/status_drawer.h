@@ -140,6 +140,9 @@ class pc_status_drawer_t : public status_drawer_t {
   bool face_held() const;
   // The panel's place among the count of panels.
   void set_place(int index, int count);
+  // The highest screen row that a party panel shown along the bottom edge covers (the log
+  // keeps its lines above it); +infinity while no such panel is on screen.
+  static float bottom_panels_top();
 
   // Face, frame, number, gauges and fractions at the position.
   void place_pictures(float x, float y);

@@ -38,6 +38,7 @@ class image_t : public flexible_t {
   bool visible() const { return visible_; }
   const screen_vertex_t* vertices() const { return vertices_; }
   float pivot_x() const { return pivot_x_; }
+  float pivot_y() const { return pivot_y_; }
   float left() const { return left_; }
   float top() const { return top_; }
   float right() const { return right_; }

@@ -1,0 +1,67 @@
+// The real program on the demo's forest path: the second answer of the opening's choice
+// leads into an ambush (group 15). The party is caught off guard, so the enemies' turn comes
+// first; the party then fights automatically, and after its turn the golem that stood
+// behind a gap in the enemies' line closes up by one column.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/scratch_folder.h"
+#include "core/text_convert.h"
+#include "game_run.h"
+
+namespace {
+
+// The opening of demo_opening.h with the down key before the choice's Return (frames 34/35),
+// then auto battle for the party once its first turn has come (the fifth verb, then yes).
+constexpr const char* kForestPath[] = {
+    "5 mouse move -2000 -2000", "6 mouse move 400 200", "20 mouse left down", "21 mouse left up",
+    "34 key DOWN down",         "35 key DOWN up",       "40 key RETURN down", "41 key RETURN up",
+    "60 mouse left down",       "61 mouse left up",     "80 mouse left down", "81 mouse left up",
+    "100 mouse left down",      "101 mouse left up",    "120 mouse move 470 -33",
+    "140 key RETURN down",      "141 key RETURN up",
+    "440 key RETURN down",      "441 key RETURN up",
+    "450 key DOWN down",        "451 key DOWN up",      "456 key DOWN down",  "457 key DOWN up",
+    "462 key DOWN down",        "463 key DOWN up",      "468 key DOWN down",  "469 key DOWN up",
+    "476 key RETURN down",      "477 key RETURN up",    "486 key UP down",    "487 key UP up",
+    "492 key RETURN down",      "493 key RETURN up",
+};
+constexpr int kFramesAfterTheCloseUp = 760;
+
+std::string Cp932(const char16_t* text) { return WStringToMultiByte(text); }
+
+TEST(ForestBattleRun, TheAmbushOpensWithTheEnemiesTurnAndTheGolemClosesTheGap) {
+  ScratchFolder scratch;
+  GameRun run{scratch.path() / "forest", ""};
+  const auto settings = run.home / "config/PellumorWorks/Vostrel";
+  std::filesystem::create_directories(settings);
+  std::ofstream(settings / "settings.cfg") << "; test\nVOSTREL-SETTINGS 1\n\n[main]\n\"TextSpeed\"=dword:0000000c\n";
+  const auto input = scratch.path() / "forest.txt";
+  {
+    std::ofstream out(input);
+    for (const char* line : kForestPath) out << line << "\n";
+  }
+  ASSERT_EQ(run.Run("--frames " + std::to_string(kFramesAfterTheCloseUp) + " --input " + input.string()), 0)
+      << run.Err();
+  const std::string log = run.Log();
+  const std::vector<std::string> wanted = {
+      "start: choice\t1\t1\r\n", "battle: run\ttrue\r\n",
+      // Off guard: the enemies act before the party's first turn.
+      "battle log: " + Cp932(u"敵ターン 1") + "\r\n", "battle damage: unit ",
+      "battle log: " + Cp932(u"味方ターン 1") + "\r\n", "pc_command: 2 commands -1:0x",
+      // The golem (unit 258) stood in the third column with the second empty: it closes up.
+      "battle close-up: unit 258 to column 10002\r\n", "battle log: " + Cp932(u"敵ターン 2") + "\r\n"};
+  std::size_t at = 0;
+  for (const std::string& line : wanted) {
+    const std::size_t found = log.find(line, at);
+    ASSERT_NE(found, std::string::npos) << "missing: " << line << "\n" << log;
+    at = found + line.size();
+  }
+  EXPECT_EQ(log.find("error"), std::string::npos) << log;
+  EXPECT_EQ(log.find("warning"), std::string::npos) << log;
+}
+
+}  // namespace
