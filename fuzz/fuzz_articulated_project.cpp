@@ -24,7 +24,7 @@ std::string g_folder;
 
 void Write(const std::string& name, std::string_view text) {
   if (FILE* f = std::fopen((g_folder + "/articulated/" + name).c_str(), "wb")) {
-    std::fwrite(text.data(), 1, text.size(), f);
+    if (!text.empty()) std::fwrite(text.data(), 1, text.size(), f);  // an empty part has no data pointer
     std::fclose(f);
   }
 }

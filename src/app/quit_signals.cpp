@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "platform/messages.h"
+#include "script/script_watchdog.h"
 
 namespace {
 
@@ -32,6 +33,8 @@ void Watch() {
     if (g_stopping) return;
     // A second signal while the first is still being handled ends the program at once.
     if (g_received.exchange(true)) std::_Exit(128 + sig);
+    // A script that never gives control back is stopped, so that the loop sees the quit.
+    RequestScriptStop(true);
     g_signal = sig;
     // Wakes the loop when it blocks (the game is paused); the message itself goes nowhere.
     PostMessageA(nullptr, WM_NULL, 0, 0);
@@ -55,6 +58,10 @@ void StopQuitSignalWatcher() {
   g_watcher.join();
 }
 
-int TakeQuitSignal() { return g_signal.exchange(0); }
+int TakeQuitSignal() {
+  const int sig = g_signal.exchange(0);
+  if (sig != 0) RequestScriptStop(false);  // the loop has the quit: scripts of the shut-down run
+  return sig;
+}
 
 bool QuitSignalPending() { return g_signal.load() != 0; }

@@ -110,18 +110,22 @@ bool system_t::setup_normal(const initialize_t& init) {
   group = init.group;
   const std::string grp = std::to_string(group);
   const std::string name = group_file_name(group);
+  const std::string path = name.empty() ? std::string() : std::string(GetResourcePath(10, name.c_str()));
   DWORD size = 0;
-  LocalMemoryHolder buffer(name.empty() ? nullptr : LoadWholeFile(GetResourcePath(10, name.c_str()), &size));
+  LocalMemoryHolder buffer(path.empty() ? nullptr : LoadWholeFile(path.c_str(), &size));
   if (!buffer) {
-    log_error(kMainSource, __LINE__, "Group file cannot be loaded! Grp:" + grp);
+    log_error(kMainSource, __LINE__, "Group file cannot be loaded! Grp:" + grp + (path.empty() ? "" : " " + path));
     return false;
   }
   binary_value::document_t document;
-  const std::uint8_t* pos = static_cast<const std::uint8_t*>(buffer.get());
-  binary_value::parse(document, pos, pos + size, false);
+  // A cut or damaged file is refused whole: read as far as it goes it would be a shorter,
+  // different battle.
+  const char* damage =
+      binary_value::parse_whole(document, static_cast<const std::uint8_t*>(buffer.get()), size, false);
   const binary_value::array_t* root = document.as_array();
-  if (!root) {
-    log_error(kMainSource, __LINE__, "Cannot deserialize the Group! Grp:" + grp);
+  if (damage || !root) {
+    log_error(kMainSource, __LINE__,
+              "Cannot deserialize the Group! Grp:" + grp + " " + path + ": " + (damage ? damage : "the root is no array"));
     return false;
   }
   wait = 1;

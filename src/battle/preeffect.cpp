@@ -227,25 +227,27 @@ preeffect_launcher_t::preeffect_launcher_t(const preeffect_t& source) : record(s
 }
 
 preeffect_table_t::preeffect_table_t() {
+  const char* path = GetResourcePath(10, "btEffect");
   DWORD size = 0;
-  LocalMemoryHolder buffer(LoadWholeFile(GetResourcePath(10, "btEffect"), &size));
+  LocalMemoryHolder buffer(LoadWholeFile(path, &size));
   if (buffer) {
-    read(static_cast<const std::uint8_t*>(buffer.get()), size);
+    read(static_cast<const std::uint8_t*>(buffer.get()), size, path);
   } else {
-    log_warning(kEffectSource, __LINE__, "btEffect is missing: no battle effects are launched");
+    log_warning(kEffectSource, __LINE__, std::string("btEffect is missing: no battle effects are launched: ") + path);
   }
 }
 
-preeffect_table_t::preeffect_table_t(const std::uint8_t* data, std::size_t size) { read(data, size); }
+preeffect_table_t::preeffect_table_t(const std::uint8_t* data, std::size_t size) { read(data, size, "btEffect"); }
 
-void preeffect_table_t::read(const std::uint8_t* data, std::size_t size) {
+void preeffect_table_t::read(const std::uint8_t* data, std::size_t size, const char* name) {
   if (!data) return;
-  const std::uint8_t* pos = data;
   binary_value::document_t document;
-  binary_value::parse(document, pos, pos + size, false);
+  const char* damage = binary_value::parse_whole(document, data, size, false);
   const binary_value::object_t* root = document.as_object();
-  if (!root) {
-    log_warning(kEffectSource, __LINE__, "btEffect is damaged: no battle effects are launched");
+  if (!damage && !root) damage = "the root is no object";
+  if (damage) {
+    log_warning(kEffectSource, __LINE__,
+                std::string("btEffect is damaged: no battle effects are launched: ") + name + ": " + damage);
     return;
   }
   loaded = true;

@@ -78,7 +78,7 @@ class preeffect_table_t {
   const grid_manager_t* grid = nullptr;
 
  private:
-  void read(const std::uint8_t* data, std::size_t size);
+  void read(const std::uint8_t* data, std::size_t size, const char* name);
 
   std::map<std::int32_t, std::vector<preeffect_step_t>> raw_;
   std::map<std::int32_t, preeffect_t> compiled_;

@@ -67,7 +67,9 @@ void resolve_base_rows(std::vector<race_row_t>& rows) {
   for (race_row_t& row : rows) {
     if ((row.flags & 6u) == 0) continue;
     const race_row_t& base = (row.flags & 4u) ? base1 : base0;
-    row.base_level += base.base_level;
+    // Levels from a damaged row can be anything: the sum is held to the range of the field.
+    const std::int64_t level = std::int64_t{row.base_level} + base.base_level;
+    row.base_level = static_cast<std::int32_t>(std::clamp<std::int64_t>(level, INT32_MIN, INT32_MAX));
     for (int i = 0; i < 6; ++i) {
       row.base[i] += base.base[i];
       row.add[i] += base.add[i];

@@ -78,21 +78,23 @@ void load_bt_text() {
   std::lock_guard<std::recursive_mutex> guard(*GetDataLoadLock());
   if (!g_mustLoad) return;
   g_mustLoad = false;
+  const char* path = GetResourcePath(10, "btText");
   DWORD size = 0;
-  LocalMemoryHolder buffer(LoadWholeFile(GetResourcePath(10, "btText"), &size));
+  LocalMemoryHolder buffer(LoadWholeFile(path, &size));
   if (!buffer) {
-    warn(203, "btText load error.");
+    warn(203, std::string("btText load error. ") + path);
     return;
   }
-  read_bt_text(static_cast<const std::uint8_t*>(buffer.get()), size);
+  read_bt_text(static_cast<const std::uint8_t*>(buffer.get()), size, path);
 }
 
-void read_bt_text(const std::uint8_t* data, std::size_t size) {
+void read_bt_text(const std::uint8_t* data, std::size_t size, const char* name) {
   std::lock_guard<std::recursive_mutex> guard(*GetDataLoadLock());
   g_mustLoad = false;
-  const std::uint8_t* pos = data;
   binary_value::document_t document;
-  binary_value::parse(document, pos, pos + size, false);
+  // A damaged file still gives the texts read before the damage: names beat empty names.
+  if (const char* damage = binary_value::parse_whole(document, data, size, false))
+    warn(98, std::string("btText damaged: ") + name + ": " + damage);
   const binary_value::object_t* root = document.as_object();
   if (!root) {
     warn(200, "btText unknown root type.");

@@ -15,8 +15,9 @@ using bt_string_t = basic_string_t<char>;
 
 // Loads the file when the table asks for it (at start and after it was cleared).
 void load_bt_text();
-// Adds the texts of a btText document in memory to the maps.
-void read_bt_text(const std::uint8_t* data, std::size_t size);
+// Adds the texts of a btText document in memory to the maps; a damaged document is logged
+// under `name` and gives the texts read before the damage.
+void read_bt_text(const std::uint8_t* data, std::size_t size, const char* name = "btText");
 // Empties both maps and asks for a reload at the next use.
 void clear_bt_text();
 

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
@@ -88,19 +89,28 @@ bool ReplaceFileAtomically(const std::string& path, const void* data, std::size_
   return true;
 }
 
-int RemoveStaleTemporaries(const std::string& path) {
+namespace {
+
+// True for mkstemp's "XXXXXX" as ReplaceFileAtomically fills it, after a name with an extension.
+bool IsTemporaryName(const std::string& name, std::size_t stem) {
+  if (name.size() != stem + 7 || name[stem] != '.') return false;
+  for (std::size_t i = stem + 1; i < name.size(); ++i)
+    if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
+  return true;
+}
+
+// Removes the folder's temporaries whose name `stem_of` gives a stem length for (npos: not one).
+template <class StemOf>
+int RemoveTemporaries(const std::string& folder, StemOf stem_of) {
+  // Files older than this process: a write of this process is never touched.
   static const std::time_t started = std::time(nullptr);
-  const std::string folder = FolderOf(path);
-  const std::size_t slash = path.find_last_of('/');
-  const std::string prefix = slash == std::string::npos ? path : path.substr(slash + 1);
   DIR* dir = ::opendir(folder.c_str());
   if (!dir) return 0;
   int removed = 0;
   while (const dirent* e = ::readdir(dir)) {
     const std::string name = e->d_name;
-    // mkstemp's six characters after "NAME.".
-    if (name.size() != prefix.size() + 7 || name.compare(0, prefix.size(), prefix) != 0 || name[prefix.size()] != '.')
-      continue;
+    const std::size_t stem = stem_of(name);
+    if (stem == std::string::npos || !IsTemporaryName(name, stem)) continue;
     const std::string full = folder + "/" + name;
     struct stat st;
     if (::lstat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_mtime < started &&
@@ -109,6 +119,25 @@ int RemoveStaleTemporaries(const std::string& path) {
   }
   ::closedir(dir);
   return removed;
+}
+
+}  // namespace
+
+int RemoveStaleTemporaries(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  const std::string prefix = slash == std::string::npos ? path : path.substr(slash + 1);
+  return RemoveTemporaries(FolderOf(path), [&](const std::string& name) {
+    return name.compare(0, prefix.size(), prefix) == 0 ? prefix.size() : std::string::npos;
+  });
+}
+
+int RemoveStaleTemporariesIn(const std::string& folder) {
+  return RemoveTemporaries(folder, [](const std::string& name) {
+    if (name.size() < 8) return std::string::npos;
+    const std::size_t stem = name.size() - 7;
+    const std::size_t dot = name.rfind('.', stem - 1);
+    return dot != std::string::npos && dot > 0 && dot + 1 < stem ? stem : std::string::npos;
+  });
 }
 
 std::string MoveAside(const std::string& path, const char* suffix) {

@@ -27,6 +27,10 @@ bool ReplaceFileAtomically(const std::string& path, const void* data, std::size_
 // process, so no write of this process is touched. Returns how many were removed.
 int RemoveStaleTemporaries(const std::string& path);
 
+// As RemoveStaleTemporaries for every file of `folder`: each "NAME.EXT.XXXXXX" left beside
+// a "NAME.EXT" (or its place) by a cut write. Returns how many were removed.
+int RemoveStaleTemporariesIn(const std::string& folder);
+
 // Renames path to a free name "path.badN" (never over an existing file); the new name or "".
 std::string MoveAside(const std::string& path, const char* suffix);
 

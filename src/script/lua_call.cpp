@@ -1,6 +1,7 @@
 #include "script/lua_call.h"
 
 #include "script/script_system.h"
+#include "script/script_watchdog.h"
 
 namespace velmora::lua {
 
@@ -59,7 +60,7 @@ call_result_t call_t::pcall() {
     lua_insert(L, at + 1);
   }
   const int nargs = lua_gettop(L) - at - (handler ? 2 : 1);
-  const int status = lua_pcall(L, nargs, LUA_MULTRET, handler ? at + 1 : 0);
+  const int status = WatchedPcall(L, nargs, LUA_MULTRET, handler ? at + 1 : 0);
   if (handler) lua_remove(L, at + 1);
   return {L, at, lua_gettop(L) - at, status == 0};
 }

@@ -8,6 +8,8 @@
 #include "script/log_printer.h"
 #include "script/script_api_registration.h"
 #include "script/script_error.h"
+#include "script/script_sandbox.h"
+#include "script/script_watchdog.h"
 
 int ScriptErrorCount = 0;
 
@@ -49,6 +51,8 @@ bool LuaScript::Create() {
   if (!L) return false;
   state_ = L;
   luaL_openlibs(L);
+  SandboxScriptState(L);
+  WatchScriptState(L);
   handler_ = LuaTraceback;
   lua_pushcfunction(L, LuaLogPrinter);
   lua_setfield(L, LUA_GLOBALSINDEX, "print");
@@ -61,7 +65,10 @@ bool LuaScript::Create() {
 }
 
 void LuaScript::Close() {
-  if (state_) lua_close(state_);
+  if (state_) {
+    UnwatchScriptState(state_);
+    lua_close(state_);
+  }
   state_ = nullptr;
   handler_ = nullptr;
 }
@@ -92,7 +99,7 @@ bool LuaScript::CallFunction(const char* name, ScriptValues* results, int count,
   if (status == 0) {
     if (arguments)
       for (const ScriptValue& v : *arguments) PushValue(L, v);
-    status = lua_pcall(L, nargs, count, top + 1);
+    status = WatchedPcall(L, nargs, count, top + 1);
   }
   if (status != 0) {
     ReportScriptError(L, status, context);
@@ -132,7 +139,7 @@ bool LuaScript::DoBuffer(const char* data, std::size_t size, const char* chunk_n
     lua_settop(L, top);
     return false;
   }
-  status = lua_pcall(L, 0, 0, top + 1);
+  status = WatchedPcall(L, 0, 0, top + 1);
   if (status != 0) ReportScriptError(L, status, "executing buffer");
   lua_settop(L, top);
   return status == 0 && ScriptErrorCount == 0;

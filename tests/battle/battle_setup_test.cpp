@@ -63,12 +63,42 @@ TEST_F(BattleSetup, GroupFilesWarnAndSkipWhatTheyCannotUse) {
 TEST_F(BattleSetup, UnreadableGroupFilesEndTheSetUp) {
   Put("data/btG00041.dat", std::string("\x09\x80", 2));  // an object root
   EXPECT_FALSE(battle::port_initialize(41, 1));
-  EXPECT_NE(LogText().find("): error: Cannot deserialize the Group! Grp:41\r"), std::string::npos) << LogText();
+  EXPECT_NE(LogText().find("): error: Cannot deserialize the Group! Grp:41 "), std::string::npos) << LogText();
+  EXPECT_NE(LogText().find("btG00041.dat: the root is no array\r"), std::string::npos) << LogText();
   EXPECT_FALSE(battle::port_initialize(42, 1));
-  EXPECT_NE(LogText().find("): error: Group file cannot be loaded! Grp:42\r"), std::string::npos) << LogText();
+  EXPECT_NE(LogText().find("): error: Group file cannot be loaded! Grp:42 "), std::string::npos) << LogText();
+  EXPECT_NE(LogText().find("btG00042.dat\r"), std::string::npos) << LogText();
   EXPECT_FALSE(battle::port_initialize(-4, 1));
   EXPECT_NE(LogText().find("Group file cannot be loaded! Grp:-4\r"), std::string::npos) << LogText();
   EXPECT_EQ(ProcessCount(), 0u);
+}
+
+// A damaged group file is refused whole and named: read as far as it goes it would be another,
+// shorter battle (which then failed on something else, without the file's name).
+TEST_F(BattleSetup, DamagedGroupFilesAreNamedAndRefused) {
+  PutGroup(43, {A(1, "field01"), A(3, 2), A(7, 2, 1, A(1, 0, 0)), A(8, A(1, 257))});
+  const std::string whole = ScratchFolder::Read(Game() + "/data/btG00043.dat");
+  ASSERT_TRUE(battle::port_initialize(43, 1)) << LogText();
+  battle::port_terminate();
+  const struct Case {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"empty", ""},
+      {"cut after the field map", whole.substr(0, 14)},
+      {"cut in the middle", whole.substr(0, whole.size() / 2)},
+      {"without its last byte", whole.substr(0, whole.size() - 1)},
+  };
+  for (const Case& c : cases) {
+    Put("data/btG00043.dat", c.bytes);
+    ClearLogText();
+    EXPECT_FALSE(battle::port_initialize(43, 1)) << c.what;
+    const std::string log = LogText();
+    EXPECT_NE(log.find("Cannot deserialize the Group! Grp:43 "), std::string::npos) << c.what << "\n" << log;
+    EXPECT_NE(log.find("btG00043.dat: "), std::string::npos) << c.what << "\n" << log;
+    EXPECT_EQ(log.find("Field map could not be loaded"), std::string::npos) << c.what << "\n" << log;
+    EXPECT_EQ(Battle(), nullptr) << c.what;
+  }
 }
 
 TEST_F(BattleSetup, EnemyLevelsAndWaitsFollowTheLevelBase) {

@@ -122,6 +122,14 @@ TEST_F(BtTables, WithoutBaseRowsTheDefaultStandsIn) {
   EXPECT_FLOAT_EQ(row->mul[2], 1.25f);      // multipliers + 1.0
 }
 
+TEST_F(BtTables, ABaseLevelSumBeyondTheFieldIsHeldToItsRange) {
+  race_row_t base0 = Race(kRaceBase0, 0, INT32_MAX, 1.0f);
+  race_row_t base1 = Race(kRaceBase1, 0, INT32_MIN, 1.0f);
+  PutTable<race_row_t>("btRace", {base0, base1, Race(0x101, 2, 7, 1.0f), Race(0x102, 4, -7, 1.0f)});
+  EXPECT_EQ(find_race_row(0x101)->base_level, INT32_MAX);
+  EXPECT_EQ(find_race_row(0x102)->base_level, INT32_MIN);
+}
+
 TEST_F(BtTables, TheLevelIndexSkipsNegativeTotals) {
   PutTable<exp_row_t>("btExp", {Exp(3, 30), Exp(1, 0), Exp(2, 10), Exp(4, -1), Exp(5, 100)});
   const auto& index = exp_level_index();

@@ -88,8 +88,9 @@ TEST_F(BtText, ABadRootOrAMissingFileLeavesTheTableEmpty) {
   EXPECT_EQ(Text(0, 1), "");
   EXPECT_EQ(Text(0, 2), "");  // no second attempt
   const std::string log = LogText();
-  const auto first = log.find("battle\\btInfo(203): warning: btText load error.\r");
+  const auto first = log.find("battle\\btInfo(203): warning: btText load error. ");
   EXPECT_NE(first, std::string::npos) << log;
+  EXPECT_NE(log.find("data\\btText.dat\r", first), std::string::npos) << log;  // the file is named
   EXPECT_EQ(log.find("load error", log.find("load error") + 1), std::string::npos) << log;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/text_literal.h"
 #include "platform/dialogs/message_box.h"
 #include "scenario/backlog.h"
 #include "scenario/save/game_save.h"
@@ -250,6 +251,76 @@ TEST_F(GameSaveTest, AUsedRegularSlotIsOverwrittenOnlyWithForceOrAConfirmation) 
   EXPECT_EQ(Save(2, false, true), 0);
   EXPECT_EQ(save::SaveGameData(40399, false, true), 4);
   EXPECT_EQ(save::SaveGameData(40400 + 110, false, true), 4);
+}
+
+// A slot whose file cannot be read is listed as damaged (with a log line naming the file), not
+// as empty; a save into it asks first and keeps the damaged file aside under a new name.
+TEST_F(GameSaveTest, DamagedSaveFilesAreListedAsDamagedAndKeptAsideByASave) {
+  PlayToThirdPage();
+  ASSERT_EQ(Save(0, false, true), 0);
+  const std::string good = SlotFile(0);
+  ASSERT_GT(good.size(), 40u);
+  std::string flipped = good;
+  for (std::size_t i = 12; i < flipped.size(); i += 7) flipped[i] = static_cast<char>(flipped[i] ^ 0x24);
+  std::string lengths = good;
+  lengths[4] = static_cast<char>(lengths[4] ^ 0x7F);  // the block's stored length
+  const struct Case {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"empty", ""},
+      {"shorter than a block header", good.substr(0, 5)},
+      {"cut in half", good.substr(0, good.size() / 2)},
+      {"last byte cut", good.substr(0, good.size() - 1)},
+      {"bits flipped", flipped},
+      {"a wrong length", lengths},
+      {"no save at all", "not a save at all, only text"},
+  };
+  constexpr int kFirst = 10;
+  for (const Case& c : cases) ScratchFolder::Write(SlotDiskPath(kFirst + static_cast<int>(&c - cases)), c.bytes);
+  save::SaveSlots().ReadSlotHeaders(true);
+  const std::string log = LogText();
+  for (const Case& c : cases) {
+    const int slot = kFirst + static_cast<int>(&c - cases);
+    const save::SaveSlotEntry& entry = save::SaveSlots().Entry(slot);
+    EXPECT_TRUE(entry.damaged) << c.what;
+    EXPECT_FALSE(entry.used) << c.what;
+    const std::string name = "save0" + std::to_string(slot + 1) + ".dat: damaged save: ";
+    EXPECT_NE(log.find(name), std::string::npos) << c.what << "\n" << log;
+    EXPECT_NE(save::SlotMenuText(entry).find(Sjis("破損データ")), std::string::npos) << c.what;
+  }
+  EXPECT_FALSE(save::SaveSlots().Entry(0).damaged);
+  EXPECT_FALSE(save::SaveSlots().Entry(kFirst + 20).damaged);  // no file: empty
+
+  // Saving into a damaged slot asks; cancelled, the file stays as it was.
+  const int slot = kFirst + 2;
+  const std::string damaged = SlotFile(slot);
+  EXPECT_EQ(Save(slot, false, false), 5);
+  std::vector<std::string> questions;
+  int answer = IDCANCEL;
+  platform::SetMessageBoxAnswerer([&](const MessageBoxRequest& r) {
+    questions.push_back(r.text);
+    return answer;
+  });
+  EXPECT_EQ(Save(slot, true, false), 5);
+  ASSERT_EQ(questions.size(), 1u);
+  EXPECT_NE(questions[0].find(Sjis("壊れて")), std::string::npos);
+  EXPECT_EQ(SlotFile(slot), damaged);
+  answer = IDOK;
+  EXPECT_EQ(Save(slot, true, false), 0);
+  EXPECT_EQ(ScratchFolder::Read(SlotDiskPath(slot) + ".damaged"), damaged);
+  EXPECT_NE(SlotFile(slot), damaged);
+  EXPECT_TRUE(save::SaveSlots().Entry(slot).used);
+  EXPECT_FALSE(save::SaveSlots().Entry(slot).damaged);
+  EXPECT_NE(LogText().find("is kept as "), std::string::npos);
+  // A forced save keeps the next damaged file aside too, under a free name.
+  ScratchFolder::Write(SlotDiskPath(slot) + ".damaged1", "taken");
+  ScratchFolder::Write(SlotDiskPath(slot), "damaged again");
+  save::SaveSlots().ReadSlotHeaders(true);
+  EXPECT_EQ(Save(slot, false, true), 0);
+  EXPECT_EQ(ScratchFolder::Read(SlotDiskPath(slot) + ".damaged2"), "damaged again");
+  EXPECT_EQ(ScratchFolder::Read(SlotDiskPath(slot) + ".damaged1"), "taken");
+  EXPECT_EQ(ScratchFolder::Read(SlotDiskPath(slot) + ".damaged"), damaged);
 }
 
 TEST_F(GameSaveTest, TheHeaderKeepsItsTitleForStarTitlesAndOnlyTheSectionsAreRebuiltWithoutOne) {

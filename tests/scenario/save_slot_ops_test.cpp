@@ -346,4 +346,24 @@ TEST_F(SaveSlotOps, TheQuitItemGetsTheClosePictureWhenTheSystemReportAsks) {
   g_SystemReportFlags = saved;
 }
 
+// Temporaries of save writes killed midway are removed at the next start; what this run is
+// writing, the saves themselves and other names are kept.
+TEST_F(SaveSlotOps, StaleTemporariesOfSaveWritesAreRemovedAtStartUp) {
+  MakeSave(0, "zero", true);
+  const std::filesystem::path folder(folder_);
+  const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+  for (const char* name : {"save001.dat.a1B2c3", "save001.bmp.Zz9Yy8", "save981.dat.000000", "notes.txt",
+                           "save001.dat.bak", "save001.dat.ab-123", "dat.abcdef"}) {
+    std::ofstream(folder / name) << "x";
+    std::filesystem::last_write_time(folder / name, old);
+  }
+  std::ofstream(folder / "save002.dat.q1w2e3") << "being written now";
+  save::SaveSlots().RecoverSlotBackups();
+  for (const char* gone : {"save001.dat.a1B2c3", "save001.bmp.Zz9Yy8", "save981.dat.000000"})
+    EXPECT_FALSE(std::filesystem::exists(folder / gone)) << gone;
+  for (const char* kept : {"notes.txt", "save001.dat.bak", "save001.dat.ab-123", "dat.abcdef", "save002.dat.q1w2e3",
+                           "save001.dat", "save001.bmp"})
+    EXPECT_TRUE(std::filesystem::exists(folder / kept)) << kept;
+}
+
 }  // namespace

@@ -131,6 +131,15 @@ TEST_F(ScriptBindingTest, ExceptionsStopAtTheBindingWithALogLine) {
 }
 
 TEST_F(ScriptBindingTest, UserTypesAreOwnedAndCollectedByLua) {
+  // Scripts have no debug library: the count of owned objects comes from the host.
+  lua_register(L, "OwnedCount", [](lua_State* s) -> int {
+    lua_getfield(s, LUA_REGISTRYINDEX, "tolua_gc");
+    int n = 0;
+    for (lua_pushnil(s); lua_next(s, -2) != 0; lua_pop(s, 1)) ++n;
+    lua_pop(s, 1);
+    lua_pushinteger(s, n);
+    return 1;
+  });
   ASSERT_TRUE(Run(R"(
     local info = _GetUserIconInfo()
     assert(tolua.type(info) == 'USERICONINF' and info.div_x == 0)
@@ -138,7 +147,7 @@ TEST_F(ScriptBindingTest, UserTypesAreOwnedAndCollectedByLua) {
     assert(info.div_x == 5 and info.div_y == -2 and info.size == 16)
     local box = _LoadUserIcon('', 0, 0, 0)
     assert(tolua.type(box) == 'BOOL' and box)     -- a user data is true in a condition
-    local function count() local n = 0 for _ in pairs(debug.getregistry().tolua_gc) do n = n + 1 end return n end
+    local function count() return OwnedCount() end
     assert(count() == 2)
     info, box = nil, nil
     collectgarbage(); collectgarbage()

@@ -6,6 +6,7 @@
 
 #include "core/files/file_access.h"
 #include "core/files/resource_path.h"
+#include "core/log.h"
 #include "core/value/binary_value_convert.h"
 #include "core/value/binary_value_parse.h"
 #include "gamedata/bt_tables.h"
@@ -56,13 +57,16 @@ void read_list(std::vector<skill_list_t>& lists, const binary_value::object_t& o
 }  // namespace
 
 void read_enemy_skill_table(race_skill_table_t& table, const std::uint8_t* data, std::size_t size,
-                            std::int32_t level) {
+                            std::int32_t level, const char* name) {
   if (!data) return;
-  const std::uint8_t* pos = data;
   binary_value::document_t document;
-  binary_value::parse(document, pos, pos + size, false);
+  const char* damage = binary_value::parse_whole(document, data, size, false);
   const binary_value::object_t* root = document.as_object();
-  if (!root) return;
+  if (!damage && !root) damage = "the root is no object";
+  if (damage) {
+    LogPrint("battle\\btEnemy: warning: %s is damaged (%s): enemies have no skill lists", name, damage);
+    return;
+  }
   for (const auto& [key, value] : *root) {
     const std::int32_t race = static_cast<std::int32_t>(std::strtol(key.c_str(), nullptr, 10));
     if (race == 0) continue;
@@ -86,9 +90,13 @@ std::shared_ptr<race_skill_table_t> shared_enemy_skill_table(std::int32_t level)
   if (std::shared_ptr<race_skill_table_t> live = shared.lock()) return live;
   auto table = std::make_shared<race_skill_table_t>();
   shared = table;
+  const char* path = GetResourcePath(10, "btEnemy");
   DWORD size = 0;
-  LocalMemoryHolder buffer(LoadWholeFile(GetResourcePath(10, "btEnemy"), &size));
-  if (buffer) read_enemy_skill_table(*table, static_cast<const std::uint8_t*>(buffer.get()), size, level);
+  LocalMemoryHolder buffer(LoadWholeFile(path, &size));
+  if (buffer)
+    read_enemy_skill_table(*table, static_cast<const std::uint8_t*>(buffer.get()), size, level, path);
+  else
+    LogPrint("battle\\btEnemy: warning: %s cannot be read: enemies have no skill lists", path);
   return table;
 }
 

@@ -24,9 +24,10 @@ using race_skill_table_t = std::map<std::int32_t, std::vector<skill_list_t>>;
 // Reads a btEnemy document into `table`; skill rows are those for `level`, entries of a list
 // in skill-id order. Members that
 // are not race ids, lists and ratios that are no numbers, unknown skills, ratios of 0 and
-// empty lists are left out.
+// empty lists are left out. A damaged document (cut short, no object at its root) adds
+// nothing and is logged under `name`.
 void read_enemy_skill_table(race_skill_table_t& table, const std::uint8_t* data, std::size_t size,
-                            std::int32_t level);
+                            std::int32_t level, const char* name = "btEnemy");
 
 // The shared table: the live one, else a new one read from "btEnemy" (empty when the file
 // is missing or unreadable) with rows for `level`.

@@ -19,6 +19,11 @@ constexpr std::size_t max_depth = 512;
 void deserialize(document_t& result, const std::uint8_t*& pos, const std::uint8_t* end, bool lower_keys);
 
 document_t& parse(document_t& result, const std::uint8_t*& pos, const std::uint8_t* end, bool lower_keys);
+// As parse over [data, data + size), and checks that the document is whole: a string section
+// with its end, a root container closed by its own end mark and every key and value inside
+// the data. Null when it is; else what is wrong (the tree then holds what could be read).
+const char* parse_whole(document_t& result, const std::uint8_t* data, std::size_t size, bool lower_keys);
+
 // The whole vector, keys as they are; the vector must outlive the tree.
 document_t& parse(document_t& result, const std::vector<std::uint8_t>& bytes);
 

@@ -45,6 +45,7 @@ bool WriteSlotSave(SaveSlotList& slots, int slot, const SaveImage& image) {
   if (slot < 0 || slot >= kSlotCount) return false;
   const bool isAuto = slot >= kFirstAutoSlot;
   const std::string path = SlotSavePath(slot);
+  if (!slots.KeepDamagedAside(slot)) return false;
   const bool written = WriteSaveImage(path.c_str(), image);
   if (written && isAuto) {
     const std::string global = SaveFilePath(kGlobalSaveNumber);

@@ -158,11 +158,19 @@ int SaveGameData(int command, bool confirm, bool force) {
   slots.ReadSlotHeaders();
   SaveImage& image = CurrentSaveImage();
   const bool isAuto = slot >= kFirstAutoSlot;
-  if (!isAuto && slots.Entry(slot).used && !force) {
+  const SaveSlotEntry& entry = slots.Entry(slot);
+  if (!isAuto && (entry.used || entry.damaged) && !force) {
     if (!confirm) return 5;
-    const std::string format = Sjis("   『%s』を\r\n%03d『%s』に\r\n上書き保存します。よろしいですか？");
     char text[512];
-    std::snprintf(text, sizeof text, format.c_str(), image.header.title, slot + 1, slots.Entry(slot).header.title);
+    if (entry.damaged) {
+      const std::string format =
+          Sjis("%03dのセーブデータは壊れていて読み込めません。\r\n   『%s』を\r\n上書き保存します。よろしいですか？\r\n"
+               "（壊れたファイルは別の名前で残します）");
+      std::snprintf(text, sizeof text, format.c_str(), slot + 1, image.header.title);
+    } else {
+      const std::string format = Sjis("   『%s』を\r\n%03d『%s』に\r\n上書き保存します。よろしいですか？");
+      std::snprintf(text, sizeof text, format.c_str(), image.header.title, slot + 1, entry.header.title);
+    }
     if (AskBox(text, Sjis("確認"), MB_OKCANCEL | MB_DEFBUTTON2 | MB_ICONQUESTION) != IDOK) return 5;
   }
   image.scriptState.clear();

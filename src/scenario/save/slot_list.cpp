@@ -9,6 +9,7 @@
 #include "core/files/file_access.h"
 #include "core/files/resource_path.h"
 #include "core/log.h"
+#include "platform/file_ops.h"
 #include "platform/files/disk_path.h"
 #include "scenario/save/save_thumbnail.h"
 #include "scenario/save/slot_files.h"
@@ -98,7 +99,13 @@ void SaveSlotList::ReadSlotHeaders(bool again) {
     const std::int64_t time = FileTimeOf(path);
     if (time < 0) continue;
     SaveImage image;
-    if (ReadSaveImage(path.c_str(), image) != SaveReadResult::ok) continue;
+    std::string why;
+    if (ReadSaveImage(path.c_str(), image, &why) != SaveReadResult::ok) {
+      LogPrint("%s:%s: error. %s: damaged save: %s", "saveload", "ReadSlotHeaders", path.c_str(), why.c_str());
+      entry.fileTime = time;
+      entry.damaged = true;
+      continue;
+    }
     if (image.header.size == 0 || std::strcmp(image.header.build, kSaveBuild) != 0) continue;
     entry.header = image.header;
     entry.fileTime = time;
@@ -124,6 +131,7 @@ void SaveSlotList::MarkSaved(int slot, const SaveImageHeader& header, std::int64
   entry.header.version = header.version;
   entry.fileTime = time;
   entry.used = true;
+  entry.damaged = false;
 }
 
 int SaveSlotList::NewestSlot(int first, int last) const {
@@ -191,8 +199,25 @@ bool SaveSlotList::SwapSaveSlots(int a, int b) {
   return result;
 }
 
+bool SaveSlotList::KeepDamagedAside(int slot) {
+  if (!ValidSlot(slot) || !entries_[slot].damaged) return true;
+  const std::string path = SlotSavePath(slot);
+  const auto native = platform::DiskPathFor(path);
+  const std::string aside = native ? platform::MoveAside(*native, ".damaged") : std::string();
+  if (aside.empty()) {
+    LogPrint("%s:%s: error. %s: the damaged save cannot be kept aside", "saveload", "KeepDamagedAside", path.c_str());
+    return false;
+  }
+  LogPrint("%s:%s: the damaged save %s is kept as %s", "saveload", "KeepDamagedAside", path.c_str(),
+           platform::NativeToEngine(aside).c_str());
+  entries_[slot] = SaveSlotEntry{};
+  return true;
+}
+
 bool SaveSlotList::DeleteSaveSlot(int slot) {
   if (!RegularSlot(slot)) return false;
+  // A damaged file is never deleted: it may still be mended by hand.
+  if (!KeepDamagedAside(slot)) return false;
   if (DeleteFileRetry(SlotSavePath(slot).c_str()) != 0) return false;
   DeleteFileRetry(SlotThumbnailPath(slot).c_str());
   entries_[slot].used = false;
@@ -200,6 +225,15 @@ bool SaveSlotList::DeleteSaveSlot(int slot) {
 }
 
 void SaveSlotList::RecoverSlotBackups() {
+  // Saves and thumbnails are replaced through temporaries beside them; a write killed midway
+  // leaves its temporary, which nothing else would ever remove.
+  if (const auto save = platform::DiskPathFor(SaveFilePath(1))) {
+    const std::size_t slash = save->find_last_of('/');
+    if (slash != std::string::npos) {
+      const int removed = platform::RemoveStaleTemporariesIn(save->substr(0, slash));
+      if (removed > 0) LogPrint("%s:%s: %d unfinished save writes removed", "saveload", "RecoverSlotBackups", removed);
+    }
+  }
   // Looked for first: a missing note is the normal case and no reason for a log line.
   const FileBuffer note = FileTimeOf(S(kNote)) >= 0 ? LoadFileBuffer(S(kNote).c_str()) : FileBuffer();
   if (note) {

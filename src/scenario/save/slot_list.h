@@ -22,6 +22,9 @@ struct SaveSlotEntry {
   SaveImageHeader header;
   std::int64_t fileTime = 0;  // nanoseconds since the epoch: last write, or when saved
   bool used = false;
+  // A file is there that cannot be read as a save (cut, damaged, unreadable): the slot is not
+  // empty, a save into it asks first and keeps the file aside.
+  bool damaged = false;
 };
 
 // Engine paths: the save file of a number (slot + 1), its thumbnail, and a scratch file.
@@ -43,6 +46,9 @@ class SaveSlotList {
   bool CopySaveSlot(int to, int from);
   bool SwapSaveSlots(int a, int b);
   bool DeleteSaveSlot(int slot);
+  // Renames a damaged slot's file to a free "<file>.damagedN" name so that a save can take
+  // the slot without losing it; true when the slot holds no damaged file any more.
+  bool KeepDamagedAside(int slot);
 
   // Finishes a copy or swap cut short by a crash: the slots get their backups back, then the
   // scratch files go. Run at start-up.

@@ -1,5 +1,6 @@
 // What the window's menu shows of the save slots: the command of each slot's save and load
-// item, and the item text (local date and time of the save with its title, or "no data").
+// item, and the item text (local date and time of the save with its title, "damaged data" for
+// a file that cannot be read, or "no data").
 #pragma once
 
 #include <string>

@@ -64,6 +64,8 @@ class FilesFixture : public ::testing::Test {
   }
 
   std::string LogText() const { return ScratchFolder::Read(logPath_); }
+  // Empties the log, so that a test sees only what follows.
+  void ClearLogText() const { ScratchFolder::Write(logPath_, ""); }
 
   ScratchFolder folder_;
   std::string logPath_;

@@ -1,0 +1,23 @@
+// Keeps a script from holding the game: a count hook on every script thread stops a call that
+// has run too long without giving control back to the engine, and stops any running script
+// once the program has been asked to quit. The stop is a script error at the script's line.
+#pragma once
+
+#include <lua.hpp>
+
+// Installs the hook on `state`; coroutines made from it afterwards inherit it.
+void WatchScriptState(lua_State* state);
+// Forgets `state` before it is closed.
+void UnwatchScriptState(lua_State* state);
+
+// lua_pcall, with the call's running time counted from its start when no other call is open.
+int WatchedPcall(lua_State* state, int nargs, int nresults, int handler);
+
+// Seconds a call may run without returning to the engine (10 unless changed). Time spent
+// outside the script (in the engine, waiting for a dialog) counts only in small part.
+double ScriptTimeLimit();
+void SetScriptTimeLimit(double seconds);
+
+// Asks every running script to stop at its next check; safe from any thread. The program's
+// quit signal sets it, and the main loop clears it once it has taken the quit.
+void RequestScriptStop(bool stop);

@@ -1,0 +1,103 @@
+// Scripts keep Lua's standard library without the ways out of the game: nothing runs other
+// programs or loads native code, and the file functions reach only the program folder and the
+// user folder.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "core/files/files_fixture.h"
+#include "script/lua_script.h"
+#include "script/script_sandbox.h"
+
+namespace {
+
+class ScriptSandbox : public FilesFixture {
+ protected:
+  void SetUp() override {
+    FilesFixture::SetUp();
+    g_LogEnabled = 1;
+    ASSERT_TRUE(lua_.Create());
+    std::filesystem::create_directories(User());
+    ScratchFolder::Write(folder_.File("outside.txt"), "secret");
+  }
+  void TearDown() override {
+    lua_.Close();
+    ScriptErrorCount = 0;
+    FilesFixture::TearDown();
+  }
+  std::string User() const { return folder_.File("home") + "/PellumorWorks/Vostrel"; }
+  // The script's answer to `expression`, as text.
+  std::string Eval(const std::string& expression) {
+    const std::string code = "function probe() return tostring(" + expression + ") end";
+    if (!lua_.DoBuffer(code.data(), code.size(), "probe")) return "<load failed>";
+    ScriptValues r;
+    if (!lua_.CallFunction("probe", &r, 1, nullptr)) return "<error>";
+    return r[0].text;
+  }
+
+  LuaScript lua_;
+};
+
+TEST_F(ScriptSandbox, TheWaysOutAreGone) {
+  for (const char* gone : {"os.execute", "io.popen", "package.loadlib", "debug", "package.loaded.debug",
+                           "os.tmpname", "package.loaders[3]", "package.loaders[4]"})
+    EXPECT_EQ(Eval(gone), "nil") << gone;
+  EXPECT_EQ(Eval("package.cpath"), "");
+  // What the demo and the scripts' own additions use stays.
+  for (const char* kept : {"string.format", "table.concat", "math.floor", "coroutine.create", "os.time",
+                           "os.clock", "os.date", "io.open", "pcall", "loadstring", "bit32.band"})
+    EXPECT_NE(Eval(kept), "nil") << kept;
+}
+
+TEST_F(ScriptSandbox, NativeModulesAreNeverSearched) {
+  ScratchFolder::Write(Game() + "/mod.so", "not a library");
+  const std::string message = Eval("select(2, pcall(require, 'mod'))");
+  EXPECT_NE(message, "<error>");
+  EXPECT_EQ(message.find(".so"), std::string::npos) << message;
+  // Lua modules come from the script folder, archives included.
+  Put("script/helper.lua", "return { answer = 42 }");
+  EXPECT_EQ(Eval("require('helper').answer"), "42");
+  EXPECT_NE(Eval("select(2, pcall(require, '..outside'))").find("inside the script folder"), std::string::npos);
+}
+
+TEST_F(ScriptSandbox, FileFunctionsReachOnlyTheGameAndUserFolders) {
+  Put("data/inside.txt", "game data");
+  ScratchFolder::Write(User() + "/note.txt", "user note");
+  std::filesystem::create_symlink(folder_.File("outside.txt"), Game() + "/link.txt");
+  const std::string outside = folder_.File("outside.txt");
+  const std::string user = User() + "/note.txt";
+  struct Case {
+    std::string expression;
+    std::string expected;
+  } cases[] = {
+      // Inside: relative names mean the program folder, "\" separates as "/" does.
+      {"io.open('data/inside.txt'):read('*a')", "game data"},
+      {"io.open('data\\\\inside.txt'):read('*a')", "game data"},
+      {"io.open('" + user + "'):read('*a')", "user note"},
+      {"io.lines('data/inside.txt')()", "game data"},
+      {"os.rename('" + user + "', '" + User() + "/moved.txt')", "true"},
+      {"os.remove('" + User() + "/moved.txt')", "true"},
+      // Outside: an absolute name, a climb out with "..", a link leading out.
+      {"io.open('" + outside + "')", "nil"},
+      {"select(2, io.open('" + outside + "'))", outside + ": outside the game's folders"},
+      {"io.open('../outside.txt')", "nil"},
+      {"io.open('data/../../outside.txt')", "nil"},
+      {"io.open('link.txt')", "nil"},
+      {"io.open('/etc/passwd')", "nil"},
+      {"loadfile('" + outside + "')", "nil"},
+      {"pcall(dofile, '" + outside + "')", "false"},
+      {"pcall(dofile)", "false"},
+      {"pcall(io.lines, '" + outside + "')", "false"},
+      {"pcall(io.output, '" + folder_.File("new.txt") + "')", "false"},
+      {"os.remove('" + outside + "')", "nil"},
+      {"os.rename('data/inside.txt', '" + folder_.File("taken.txt") + "')", "nil"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Eval(c.expression), c.expected) << c.expression;
+  EXPECT_EQ(ScratchFolder::Read(outside), "secret");
+  EXPECT_FALSE(std::filesystem::exists(folder_.File("new.txt")));
+  EXPECT_FALSE(std::filesystem::exists(folder_.File("taken.txt")));
+  EXPECT_TRUE(std::filesystem::exists(Game() + "/data/inside.txt"));
+}
+
+}  // namespace
