@@ -44,7 +44,7 @@ void system_t::launch_unit_effect(int key, unit_t& unit, std::uint32_t, int gran
   effect_table.compile(launch);
   if (launch.request.number == 0) return;
   D3DXVECTOR3 at = unit.position;
-  at.y += unit.unit_row.height * unit.unit_row.scale * 0.5f;
+  at.y += unit.info.height * unit.info.scale * 0.5f;
   launch.request.position = at;
   launch.request.target = at;
   std::shared_ptr<CEffect> effect = effect::launch_shared_effect(launch.request);

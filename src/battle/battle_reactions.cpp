@@ -16,14 +16,14 @@ constexpr float kPopScale = 0.05f;
 
 void system_t::pop_number(int digit_base, int value, unit_t& unit) {
   D3DXVECTOR3 at = unit.position;
-  at.y += unit.unit_row.height * unit.unit_row.scale;
+  at.y += unit.info.height * unit.info.scale;
   battle::pop_number(digit_base, value, kPopScale, *this, scene.drawables(), at);
   LogPrint("battle pop: %d %d", digit_base, value);
 }
 
 void system_t::play_damage(unit_t& unit, double duration, std::uint32_t colour) {
   const bool flashed = unit.play_damage(duration, colour);
-  LogPrint("battle damage: unit %d held %.2f s%s", unit.unit_id, unit.damage_hold, flashed ? "" : ", no flash");
+  LogPrint("battle damage: unit %d held %.2f s%s", unit.info.kind, unit.damage_hold, flashed ? "" : ", no flash");
 }
 
 bool system_t::voice_playing() const { return GetElapsedTime() < ending_voice_until(); }

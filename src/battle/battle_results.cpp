@@ -9,21 +9,13 @@
 namespace velmora::battle {
 
 void system_t::record_defeat(unit_t& unit) {
-  auto* enemy = dynamic_cast<en_unit_t*>(&unit);
-  if (enemy) enemy->flush_result();
-}
-
-void en_unit_t::flush_result() {
-  if (!pending_result) return;
-  pending_result = false;
-  const race_row_t* race = find_race_row(race_id);
-  if (!race) return;
+  const auto* enemy = dynamic_cast<const en_unit_t*>(&unit);
   reward_tallies_t tallies;
-  tallies.defeats_by_level = std::move(system.defeats_by_level);
-  tallies.defeats_by_race = std::move(system.defeats_by_row);
-  battle::record_defeat(tallies, system.raw_party, *race, level, half_reward);
-  system.defeats_by_level = std::move(tallies.defeats_by_level);
-  system.defeats_by_row = std::move(tallies.defeats_by_race);
+  tallies.defeats_by_level = std::move(defeats_by_level);
+  tallies.defeats_by_race = std::move(defeats_by_row);
+  battle::record_defeat(tallies, raw_party, unit.race, unit.level, enemy && enemy->shared_defeat);
+  defeats_by_level = std::move(tallies.defeats_by_level);
+  defeats_by_row = std::move(tallies.defeats_by_race);
 }
 
 hook_figures_t system_t::hook_figures() const {

@@ -161,7 +161,7 @@ bool system_t::setup_normal(const initialize_t& init) {
   const int first_column = raw_grid->extent[side_enemy].x0;
   int last_column = first_column + raw_grid->near_depth - 1;
   raw_units->walk([&](const std::shared_ptr<unit_t>& unit) {
-    last_column = std::max(last_column, unit->box.x1);
+    last_column = std::max(last_column, unit->cell_box.x1);
     return true;
   });
   raw_grid->extend_columns(last_column);
@@ -193,7 +193,7 @@ bool system_t::setup_normal(const initialize_t& init) {
   for (int column = enemy_extent.x0; column <= enemy_extent.x1; ++column) {
     std::vector<std::shared_ptr<unit_t>> front;
     raw_units->walk([&](const std::shared_ptr<unit_t>& unit) {
-      if (unit->side != 1 && unit->box.x0 <= column) front.push_back(unit);
+      if (unit->group != 1 && unit->cell_box.x0 <= column) front.push_back(unit);
       return true;
     });
     if (front.empty()) continue;
@@ -217,8 +217,8 @@ bool system_t::setup_normal(const initialize_t& init) {
     for (const auto& record : members) {
       auto unit = make_pc_unit(record);
       if (!unit) continue;
-      first_row = std::min(first_row, unit->box.y0);
-      last_row = std::max(last_row, unit->box.y1);
+      first_row = std::min(first_row, unit->cell_box.y0);
+      last_row = std::max(last_row, unit->cell_box.y1);
       positions.push_back(unit->position);
     }
   }
@@ -296,11 +296,10 @@ std::shared_ptr<unit_t> system_t::make_enemy(grid_t cell, const unit_record_t& r
   const std::int32_t enemy_wait = record.wait == INT32_MIN ? wait : record.wait;
   const std::int32_t level = absolute_levels ? (record.level == INT32_MIN ? 1 : record.level)
                                              : (record.level == INT32_MIN ? 0 : record.level) + level_base;
-  auto unit = std::make_shared<en_unit_t>(*this, cell, *race, row, level, enemy_wait, (record.flags & 1) != 0);
-  raw_units->add(unit);
+  auto unit = make_en_unit(this, this, cell, *race, row, level, enemy_wait, (record.flags & 1) ? 1 : 0);
   apply_fade(unit);
   attach_status_drawer(unit, 0);
-  if (unit->marked) marked_only = true;
+  if (unit->extra_flag) marked_only = true;
   enemy_level_sum += level;
   ++enemy_level_count;
   return unit;
@@ -322,11 +321,9 @@ std::shared_ptr<unit_t> system_t::make_pc_unit(const std::shared_ptr<unit_data_t
     log_warning(kMainSource, __LINE__, "There is no race info.! Race:" + std::to_string(id));
     return nullptr;
   }
-  auto unit = std::make_shared<pc_unit_t>(*this, record, *race, *row);
   // The party stands in its column, six rows to a column, in the order of the record.
   const int index = party_level_count;
-  unit->set_cell({-1 - index / 6, index % 6}, raw_grid);
-  raw_units->add(unit);
+  auto unit = battle::make_pc_unit(this, this, {-1 - index / 6, index % 6}, record, *row);
   apply_fade(unit);
   attach_status_drawer(unit, index + 1);
   party_reach = std::max(party_reach, unit->action_range() + 1);

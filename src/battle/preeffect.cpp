@@ -71,13 +71,13 @@ bool read_step(const binary_value::document_t& node, preeffect_step_t& step) {
 void set_value(float& field, std::int32_t v) { std::memcpy(&field, &v, sizeof field); }
 
 // Unit measures of the unit's btUnit row.
-float body_height(const unit_t& u) { return u.unit_row.height * u.unit_row.scale; }
+float body_height(const unit_t& u) { return u.info.height * u.info.scale; }
 float half_width(const unit_t& u) {
-  const float cell = u.side == 1 ? geometry::party_cell_x : geometry::enemy_cell_x;
-  return u.unit_row.extent * u.unit_row.scale * cell;
+  const float cell = u.group == 1 ? geometry::party_cell_x : geometry::enemy_cell_x;
+  return u.info.extent * u.info.scale * cell;
 }
 float width(const unit_t& u) { return 2 * half_width(u); }
-float extent(const unit_t& u) { return static_cast<float>(u.unit_row.size); }
+float extent(const unit_t& u) { return static_cast<float>(u.info.size); }
 
 // The random value rule: a uniform value scaled by a3, or for a3 above 1 a random step of
 // size a3 near its middle.
@@ -117,7 +117,7 @@ void place_between(EffectRequest& r, const unit_t* actor, const unit_t& target) 
                            target.position.z + std::sin(a) * reach);
 }
 
-float facing_sign(const unit_t& u) { return u.box.x0 < 0 ? -1.0f : 1.0f; }
+float facing_sign(const unit_t& u) { return u.cell_box.x0 < 0 ? -1.0f : 1.0f; }
 
 // Opcodes 21 and 22: where the unit will stand in 0.5 s, raised by its body height times a4
 // (0.05 above the ground when a4 is NaN), moved a2 along its facing and a3 in depth; without
@@ -137,7 +137,7 @@ void place_ahead(D3DXVECTOR3& selected, const preeffect_step_t& s, const unit_t*
 // a grid only the depth offset applies.
 void place_on_box(D3DXVECTOR3& selected, const preeffect_step_t& s, const unit_t* unit, const grid_manager_t* grid) {
   if (unit && grid) {
-    const box_t& box = unit->get_cell_box();
+    const box_t& box = unit->cell_box;
     const D3DXVECTOR3 first = grid->cell_to_world({box.x0, box.y0}, false);
     const D3DXVECTOR3 last = grid->cell_to_world({box.x1, box.y1}, false);
     const D3DXVECTOR3 middle = (first + last) * 0.5f;

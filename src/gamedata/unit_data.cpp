@@ -188,6 +188,11 @@ void unit_data_t::administer_poison() {
   poison_turns_ = 10;
 }
 
+void unit_data_t::set_poison(float rate, std::int32_t turns) {
+  poison_rate_ = rate;
+  poison_turns_ = turns;
+}
+
 void unit_data_t::reset_bad() {
   poison_rate_ = 0.0f;
   poison_turns_ = 0;

@@ -91,6 +91,8 @@ class unit_data_t : public lua::full_userdata_t, public has_user_data_t {
   bool set_hp_mp(float hp, float mp);
   void reset_status(bool also_bad);
   void administer_poison();
+  // The poison a battle hands back: its rate and remaining turns as they stand.
+  void set_poison(float rate, std::int32_t turns);
   void reset_bad();
   double set_poison_damage(double rate);
 

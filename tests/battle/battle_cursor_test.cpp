@@ -43,7 +43,7 @@ TEST_F(BattleCursor, TheBattlesCursorCollectsTheUnitsOfItsArea) {
   b->advancables.advance(context);
   ASSERT_EQ(seen, (std::vector<std::size_t>{1}));
   ASSERT_EQ(cursor->units.size(), 1u);
-  EXPECT_EQ(cursor->units[0]->box, (box_t{10002, 0, 10003, 1}));
+  EXPECT_EQ(cursor->units[0]->cell_box, (box_t{10002, 0, 10003, 1}));
   EXPECT_EQ(cursor->cell, (grid_t{10003, 1}));
   EXPECT_TRUE(cursor->highlight || !g_Settings.BtlAreaVisible);
 }

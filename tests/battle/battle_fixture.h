@@ -61,7 +61,7 @@ class BattleFixture : public PartyFixture {
   static std::vector<std::shared_ptr<velmora::battle::unit_t>> Enemies() {
     std::vector<std::shared_ptr<velmora::battle::unit_t>> list;
     for (const auto& u : Battle()->units()->units())
-      if (u->side != 1) list.push_back(u);
+      if (u->group != 1) list.push_back(u);
     return list;
   }
 };

@@ -147,9 +147,9 @@ TEST_F(BattlePortFlow, TheOutcomeCountsLivingUnitsBySide) {
   ASSERT_EQ(enemies.size(), 2u);
   EXPECT_TRUE(b->marked_only);  // unit 2 is marked
   EXPECT_EQ(b->judge_outcome(), -2);
-  enemies[1]->hp = 0.5f;  // the marked enemy falls: the other one does not count
+  enemies[1]->points[0] = 0.5f;  // the marked enemy falls: the other one does not count
   EXPECT_EQ(b->judge_outcome(), 1);
-  party[0]->hp = 0;
+  party[0]->points[0] = 0;
   EXPECT_EQ(b->judge_outcome(), -1);  // both sides down: lost
   b->result = 0;
   EXPECT_EQ(b->judge_outcome(), 0);  // decided already

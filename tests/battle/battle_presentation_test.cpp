@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 
+#include "battle/bare_unit.h"
 #include "battle/battle_port.h"
 #include "battle/battle_presentation.h"
 #include "battle/phase/root_phase.h"
@@ -131,19 +132,19 @@ TEST_F(BattlePresentation, LookingToTheParty) {
 TEST_F(BattlePresentation, ThePhasesFrameUnitsAndTheNearColumn) {
   std::vector<std::shared_ptr<unit_t>> enemies;
   for (const auto& u : b->units()->units())
-    if (u->side == 2) enemies.push_back(u);
+    if (u->group == 2) enemies.push_back(u);
   b->frame_units(enemies, 2);
   auto mover = std::static_pointer_cast<system_t::camera_mover_a>(b->camera_mover.lock());
   ASSERT_NE(mover, nullptr);
   EXPECT_FLOAT_EQ(mover->rate, 0.2f);
   std::vector<framed_unit_t> framed;
   for (const auto& u : enemies)
-    framed.push_back({2, u->position + D3DXVECTOR3(0, u->unit_row.height * u->unit_row.scale * 0.5f, 0), true,
-                      &u->unit_row});
+    framed.push_back({2, u->position + D3DXVECTOR3(0, u->info.height * u->info.scale * 0.5f, 0), true,
+                      &u->info});
   const camera_setting_t want = b->framing().camera_for_units(framed, 2, false);
   // The battle's own forms frame the same points; references to gone units are left out.
   std::vector<std::weak_ptr<unit_t>> refs(enemies.begin(), enemies.end());
-  refs.push_back(std::make_shared<unit_t>());
+  refs.push_back(std::make_shared<::velmora::battle::testing::bare_unit_t>());
   EXPECT_FLOAT_EQ(b->camera_for_unit_refs(refs, 2, false).target_x, want.target_x);
   EXPECT_FLOAT_EQ(b->camera_for_units(enemies, 2, false).distance, want.distance);
   EXPECT_FLOAT_EQ(mover->target.target_x, want.target_x);
@@ -157,15 +158,15 @@ TEST_F(BattlePresentation, UnitListHelpers) {
   const auto& list = b->units()->units();
   ASSERT_EQ(list.size(), 4u);
   // The wide unit (size 2, extent 1.0 × scale 1.5 on the enemy side).
-  EXPECT_EQ(widest_unit(list)->unit_id, 0x103);
+  EXPECT_EQ(widest_unit(list)->info.kind, 0x103);
   EXPECT_EQ(widest_unit({}), nullptr);
-  EXPECT_EQ(unit_at_cell(list, {10003, 1})->unit_id, 0x103);
-  EXPECT_EQ(unit_at_cell(list, {10001, 1})->unit_id, 0x102);
+  EXPECT_EQ(unit_at_cell(list, {10003, 1})->info.kind, 0x103);
+  EXPECT_EQ(unit_at_cell(list, {10001, 1})->info.kind, 0x102);
   EXPECT_EQ(unit_at_cell(list, {10003, 2}), nullptr);
-  EXPECT_EQ(b->units()->find_unit_at({-1, 0})->side, 1);
+  EXPECT_EQ(b->units()->find_unit_at({-1, 0})->group, 1);
   EXPECT_EQ(list[3]->name, b->units()->find_unit_at({-1, 0})->name);
   EXPECT_FALSE(list[3]->name.empty());  // the party member's name from the battle texts
-  EXPECT_EQ(list[2]->get_cell_box(), (box_t{10002, 0, 10003, 1}));
+  EXPECT_EQ(list[2]->cell_box, (box_t{10002, 0, 10003, 1}));
 
   auto effect = std::shared_ptr<CEffect>();
   EXPECT_EQ(grant_unit_effect(*list[0], effect), nullptr);
@@ -211,7 +212,7 @@ TEST_F(BattlePresentation, TheScreenFadeDarkensWhileItsTokenLivesAndSparesTheExc
   EXPECT_FLOAT_EQ(Darkness(*list[2]), 0.6f);
 
   // A unit made meanwhile is tinted at once with the running darkness.
-  auto late = std::make_shared<unit_t>(b);
+  auto late = std::make_shared<::velmora::battle::testing::bare_unit_t>(b);
   b->apply_fade(late);
   EXPECT_FLOAT_EQ(Darkness(*late), 0.6f);
   late.reset();

@@ -115,9 +115,10 @@ TEST_F(BattleSetup, EnemyLevelsAndWaitsFollowTheLevelBase) {
     ASSERT_EQ(enemies.size(), 2u);
     EXPECT_EQ(enemies[0]->level, c.levels[0]);
     EXPECT_EQ(enemies[1]->level, c.levels[1]);
-    EXPECT_EQ(std::static_pointer_cast<en_unit_t>(enemies[0])->wait, 7);
-    EXPECT_EQ(std::static_pointer_cast<en_unit_t>(enemies[1])->wait, 1);  // the group's wait
-    EXPECT_EQ(enemies[1]->box, (box_t{10002, 0, 10002, 0}));
+    // The waits become the activity counts; the front enemy gives its wait of 7 up to 1.
+    EXPECT_EQ(std::static_pointer_cast<en_unit_t>(enemies[0])->activity, 1);
+    EXPECT_EQ(std::static_pointer_cast<en_unit_t>(enemies[1])->activity, 1);  // the group's wait
+    EXPECT_EQ(enemies[1]->cell_box, (box_t{10002, 0, 10002, 0}));
     battle::port_terminate();
   }
 }
@@ -141,7 +142,7 @@ TEST_F(BattleSetup, TheDemoGroupBuildsUnitsMapGridAndTheFirstCamera) {
   EXPECT_EQ(b->extra_drops.at(0x05000001).at(0.5f), 1);
   ASSERT_EQ(Enemies().size(), 3u);
   EXPECT_EQ(Enemies()[0]->level, 6);
-  EXPECT_EQ(Enemies()[2]->box, (box_t{10002, 0, 10003, 1}));  // a size-2 unit
+  EXPECT_EQ(Enemies()[2]->cell_box, (box_t{10002, 0, 10003, 1}));  // a size-2 unit
   auto party = b->units()->living_party();
   ASSERT_EQ(party.size(), 2u);
   EXPECT_EQ(party[1]->level, 4);
@@ -167,11 +168,11 @@ TEST_F(BattleSetup, RandomPlacementKeepsEveryUnitOnItsOwnCells) {
   ASSERT_TRUE(battle::port_initialize(13, 1));
   std::set<grid_t> cells;
   for (const auto& unit : Enemies()) {
-    EXPECT_TRUE(cells.insert({unit->box.x0, unit->box.y0}).second);
-    EXPECT_GE(unit->box.x0, 10001);
-    EXPECT_LE(unit->box.x1, Battle()->grid()->extent[side_enemy].x1);
-    EXPECT_GE(unit->box.y0, 0);
-    EXPECT_LE(unit->box.y0, 2);
+    EXPECT_TRUE(cells.insert({unit->cell_box.x0, unit->cell_box.y0}).second);
+    EXPECT_GE(unit->cell_box.x0, 10001);
+    EXPECT_LE(unit->cell_box.x1, Battle()->grid()->extent[side_enemy].x1);
+    EXPECT_GE(unit->cell_box.y0, 0);
+    EXPECT_LE(unit->cell_box.y0, 2);
   }
   EXPECT_EQ(cells.size(), 4u);
 }
@@ -187,11 +188,11 @@ TEST_F(BattleSetup, FiveEnemiesOnTwoByTwoAtRandomPlaceFour) {
     std::vector<std::pair<int, grid_t>> placed;
     std::set<grid_t> cells;
     for (const auto& unit : Enemies()) {
-      placed.push_back({unit->unit_id, {unit->box.x0, unit->box.y0}});
-      cells.insert({unit->box.x0, unit->box.y0});
+      placed.push_back({unit->info.kind, {unit->cell_box.x0, unit->cell_box.y0}});
+      cells.insert({unit->cell_box.x0, unit->cell_box.y0});
       // Rows stay on the area; a row that got more units than columns widens the area.
-      EXPECT_TRUE(unit->box.x0 >= 10001 && unit->box.y0 >= 0 && unit->box.y0 <= 1);
-      EXPECT_LE(unit->box.x1, Battle()->grid()->extent[side_enemy].x1);
+      EXPECT_TRUE(unit->cell_box.x0 >= 10001 && unit->cell_box.y0 >= 0 && unit->cell_box.y0 <= 1);
+      EXPECT_LE(unit->cell_box.x1, Battle()->grid()->extent[side_enemy].x1);
     }
     EXPECT_EQ(placed.size(), 4u);  // the fifth is left out
     EXPECT_EQ(cells.size(), 4u);

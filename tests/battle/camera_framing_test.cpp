@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "battle/bare_unit.h"
 #include "battle/camera/camera_framing.h"
 #include "battle/camera/unit_framing.h"
 #include "framework/renderer/picking.h"
@@ -133,11 +134,11 @@ TEST_F(CameraFraming, UnitPointsFaceTheirSideAndDeadTargetsAreLeftOut) {
 // world position); a fallen or gone unit adds nothing; an acting unit stands at its point.
 TEST_F(CameraFraming, GoldenViewsOfBattleUnits) {
   auto make = [](int side, D3DXVECTOR3 at, float hp = 10) {
-    auto u = std::make_shared<unit_t>();
-    u->side = side;
+    auto u = std::make_shared<::velmora::battle::testing::bare_unit_t>();
+    u->group = side;
     u->position = at;
-    u->hp = hp;
-    u->unit_row.height = 2.0f, u->unit_row.scale = 1.5f, u->unit_row.extent = 0.5f;
+    u->points[0] = hp;
+    u->info.height = 2.0f, u->info.scale = 1.5f, u->info.extent = 0.5f;
     return u;
   };
   auto party = make(side_party, {10, 0, 5}), enemy = make(side_enemy, {-20, 0, 5});

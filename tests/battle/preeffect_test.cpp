@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "battle/bare_unit.h"
 #include "battle/grid/grid_manager.h"
 #include "battle/preeffect.h"
 #include "battle/unit/unit.h"
@@ -164,13 +165,13 @@ class PreeffectLaunch : public ::testing::Test {
   void SetUp() override { ResetEffects(); }
   void TearDown() override { ResetEffects(); }
   static std::shared_ptr<unit_t> Unit(int side, D3DXVECTOR3 at, float height) {
-    auto u = std::make_shared<unit_t>();
-    u->side = side;
-    u->hp = u->max_hp = 10;
+    auto u = std::make_shared<::velmora::battle::testing::bare_unit_t>();
+    u->group = side;
+    u->points[0] = u->max_points[0] = 10;
     u->position = at;
-    u->unit_row.scale = 1;
-    u->unit_row.height = height;
-    u->unit_row.extent = 0.5f;
+    u->info.scale = 1;
+    u->info.height = height;
+    u->info.extent = 0.5f;
     return u;
   }
   // The markers standing in the effect table.
@@ -253,16 +254,16 @@ TEST_F(PreeffectLaunch, AheadOfTheActorOrTheTargetWhereTheyWillStandInHalfASecon
   preeffect_table_t table(bytes.data(), bytes.size());
 
   auto actor = Unit(1, D3DXVECTOR3(-20, 0, 0), 4);
-  actor->box = {-1, 0, -1, 0};  // the party's side faces towards negative x
+  actor->cell_box = {-1, 0, -1, 0};  // the party's side faces towards negative x
   move::straight_t::param_t walk;
   walk.duration = 1.0;
   walk.end = D3DXVECTOR3(-10, 0, 0);
   auto path = std::make_shared<move::straight_t>(actor, walk);  // the test holds the path
   actor->start_move(path);
   auto target = Unit(2, D3DXVECTOR3(5, 1, 0), 6);
-  target->box = {2, 0, 2, 0};
+  target->cell_box = {2, 0, 2, 0};
   auto fallen = Unit(2, D3DXVECTOR3(5, 1, 0), 6);
-  fallen->hp = 0;
+  fallen->points[0] = 0;
 
   const struct {
     const char* name;
@@ -317,9 +318,9 @@ TEST_F(PreeffectLaunch, OnTheMiddleOfTheActorsCellBox) {
   table.grid = &grid;
 
   auto big = Unit(2, D3DXVECTOR3(90, 0, 90), 4);  // a 2 x 2 enemy, standing elsewhere
-  big->box = {10001, 1, 10002, 2};
+  big->cell_box = {10001, 1, 10002, 2};
   auto party = Unit(1, D3DXVECTOR3(0, 0, 0), 6);
-  party->box = {-1, 2, -1, 2};
+  party->cell_box = {-1, 2, -1, 2};
   const D3DXVECTOR3 big_middle =
       (grid.cell_to_world({10001, 1}, false) + grid.cell_to_world({10002, 2}, false)) * 0.5f;
   const D3DXVECTOR3 party_cell = grid.cell_to_world({-1, 2}, false);

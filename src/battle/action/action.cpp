@@ -45,12 +45,12 @@ grid_t automatic_target(const action_t& action, unit_manager_t& units, const gri
     const box_t enemies = grid ? grid->extent[side_enemy] : box_t{1, 0, 1, 0};
     const box_t reach{enemies.x0, enemies.y0, enemies.x0 + std::max(action.row.reach, 0), enemies.y1};
     units.walk([&](const std::shared_ptr<unit_t>& u) {
-      if (u->side == side_enemy && u->alive() && touches(u->get_cell_box(), reach)) candidates.push_back(u);
+      if (u->group == side_enemy && u->alive() && touches(u->cell_box, reach)) candidates.push_back(u);
       return true;
     });
     if (!action.confused)
       std::stable_sort(candidates.begin(), candidates.end(), [](const auto& a, const auto& b) {
-        const box_t &p = a->get_cell_box(), &q = b->get_cell_box();
+        const box_t &p = a->cell_box, &q = b->cell_box;
         return p.x0 != q.x0 ? p.x0 < q.x0 : p.y0 < q.y0;
       });
     const int row = pick(reach.y0, reach.y1);
@@ -63,7 +63,7 @@ grid_t automatic_target(const action_t& action, unit_manager_t& units, const gri
   if (candidates.empty()) return fallback;
   const bool random = action.confused || !on_enemies;
   const std::size_t k = random ? static_cast<std::size_t>(pick(0, static_cast<int>(candidates.size()) - 1)) : 0;
-  const box_t box = candidates[k]->get_cell_box();
+  const box_t box = candidates[k]->cell_box;
   return {box.x0, pick(box.y0, box.y1)};
 }
 }  // namespace
@@ -92,15 +92,12 @@ void apply_actions(action_list_t& actions, phase_host_t& system, int, bool, int)
     const cell_list_t cells =
         grid ? grid->area_cells(action.target.cell, action.target.area, true) : cell_list_t{action.target.cell};
     for (const std::shared_ptr<unit_t>& target : units->units_in_area(cells)) {
-      if (!target->alive() || target->side == subject->side) continue;
+      if (!target->alive() || target->group == subject->group) continue;
       const int damage = std::max(action.row.power, 1);
-      target->hp = std::max(target->hp - static_cast<float>(damage), 0.0f);
+      target->points[0] = std::max(target->points[0] - static_cast<float>(damage), 0.0f);
       system.pop_number(kDamagePopUp, damage, *target);
       system.play_damage(*target, kDamageHold, 0);
-      if (!target->alive() && !target->is_party()) {
-        target->pending_result = true;
-        system.record_defeat(*target);
-      }
+      if (!target->alive() && !target->is_party()) target->flush_result();
     }
   }
 }

@@ -11,7 +11,7 @@
 namespace velmora::battle {
 
 inline framed_unit_t framed_unit(const unit_t& unit) {
-  return {unit.side, unit.half_height_point(), unit.alive(), &unit.unit_row};
+  return {unit.group, unit.half_height_point(), unit.alive(), &unit.info};
 }
 
 // Units that are gone are left out.

@@ -28,7 +28,7 @@ std::vector<std::shared_ptr<unit_t>> free_party_units(pc_command_phase_t& phase)
   std::vector<std::shared_ptr<unit_t>> out;
   if (unit_manager_t* units = phase.system.units()) {
     units->walk([&](const std::shared_ptr<unit_t>& u) {
-      if (u->side == side_party && u->can_act() && !phase.has_command(*u)) out.push_back(u);
+      if (u->group == side_party && u->can_act() && !phase.has_command(*u)) out.push_back(u);
       return true;
     });
   }
@@ -62,7 +62,7 @@ bool give_escape_commands(pc_command_phase_t& phase) {
   if (!phase.begin_command(runner, false)) return false;
   phase.under_edit->verb = 7;
   phase.under_edit->action = action_from_row(*escape);
-  phase.under_edit->target = grid_t{runner->box.x0, runner->box.y0};
+  phase.under_edit->target = grid_t{runner->cell_box.x0, runner->cell_box.y0};
   phase.under_edit->area = escape->area;
   phase.commit_command(false);
   if (const skill_row_t* follow = get_skill_row(0x6200003)) {
@@ -72,7 +72,7 @@ bool give_escape_commands(pc_command_phase_t& phase) {
       if (!phase.begin_command(unit, false)) continue;
       phase.under_edit->action = action_from_row(*follow);
       if (follow->id == 0) continue;
-      phase.under_edit->target = {unit->box.x0, unit->box.y0};
+      phase.under_edit->target = {unit->cell_box.x0, unit->cell_box.y0};
       phase.under_edit->area = follow->area;
       phase.commit_command(false);
     }

@@ -178,7 +178,7 @@ bool pc_choice_skill_t::fill_list(CMenu2& menu, const std::shared_ptr<unit_t>& u
   // attack) always is, in front.
   std::vector<const skill_row_t*> rows;
   if (verb == 1) {
-    attack_row = unit->default_action_row();
+    attack_row = unit->attack_row();
     rows.push_back(&attack_row);
   }
   for (const skill_row_t* r : unit->known_skills()) {
@@ -187,7 +187,7 @@ bool pc_choice_skill_t::fill_list(CMenu2& menu, const std::shared_ptr<unit_t>& u
   }
 
   const std::vector<menu_cell_t> cells =
-      skill_cells(rows, unit->hp, unit->mp, skill_label_width(), describe_unit_of(*unit));
+      skill_cells(rows, unit->points[0], unit->points[1], skill_label_width(), describe_unit_of(*unit));
   if (cells.empty()) {
     replace_with_notice(get_bt_text(verb == 1 ? 13 : 14));
     return false;

@@ -21,7 +21,7 @@ std::weak_ptr<int>& alternate_panels() {
   return token;
 }
 
-grid_t cell_of(const unit_t& unit) { return {unit.box.x0, unit.box.y0}; }
+grid_t cell_of(const unit_t& unit) { return {unit.cell_box.x0, unit.cell_box.y0}; }
 
 }  // namespace
 
@@ -60,7 +60,7 @@ camera_setting_t pc_choice_indirect_t::camera_view() {
   std::vector<std::shared_ptr<unit_t>> party;
   if (unit_manager_t* units = root.system.units()) {
     units->walk([&](const std::shared_ptr<unit_t>& u) {
-      if (u->side == side_party) party.push_back(u);
+      if (u->group == side_party) party.push_back(u);
       return true;
     });
   }

@@ -38,7 +38,7 @@ describe_unit_t describe_unit_of(const unit_t& unit) {
   describe_unit_t d;
   d.level = unit.level;
   std::copy(std::begin(unit.stats), std::end(unit.stats), d.stats);
-  std::copy(std::begin(unit.offsets), std::end(unit.offsets), d.offsets);
+  std::copy(unit.equip_bonuses(), unit.equip_bonuses() + 8, d.offsets);
   return d;
 }
 

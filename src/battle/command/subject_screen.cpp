@@ -67,7 +67,7 @@ unsigned pc_choice_subject_t::cursor_unit_code() {
 bool pc_choice_subject_t::accepts_cell(grid_t, const unit_list_t& units) {
   if (units.size() != 1) return false;
   const std::shared_ptr<unit_t>& u = units.front();
-  if (!u || u->side != side_party || !u->can_act() || command_phase->has_command(*u)) return false;
+  if (!u || u->group != side_party || !u->can_act() || command_phase->has_command(*u)) return false;
   auto button = std::static_pointer_cast<button_ex>(slots[kButton]);
   if (button && button->pressed_code != 0) return unit_of_code(button->pressed_code) == u;
   return true;
@@ -78,7 +78,7 @@ void pc_choice_subject_t::enter() {
   // The unit of a half-made command steps back onto its cell.
   if (phase.under_edit && phase.under_edit->subject) {
     unit_t& unit = *phase.under_edit->subject;
-    if (unit.set_cell_offset(grid())) phase.move_to_place(unit, 0.1, false);
+    if (unit.set_cell_offset()) phase.move_to_place(unit, 0.1, false);
   }
   phase.under_edit.reset();
   phase.subject_cell.reset();
@@ -91,8 +91,8 @@ void pc_choice_subject_t::enter() {
   std::shared_ptr<unit_t> first;
   if (unit_manager_t* units = root.system.units()) {
     units->walk([&](const std::shared_ptr<unit_t>& u) {
-      if (u->side == side_party && u->can_act() && !phase.has_command(*u)) {
-        cells.push_back({u->box.x0, u->box.y0});
+      if (u->group == side_party && u->can_act() && !phase.has_command(*u)) {
+        cells.push_back({u->cell_box.x0, u->cell_box.y0});
         if (!first || u->race_id < first->race_id) first = u;
       }
       return true;
@@ -113,11 +113,11 @@ void pc_choice_subject_t::enter() {
 
   const camera_setting_t view = camera_view();
   if (g_Settings.CursorAutoMove) {
-    grid_t target{first->box.x0, first->box.y0};
+    grid_t target{first->cell_box.x0, first->cell_box.y0};
     for (const auto& w : phase.subject_order) {
       auto u = w.lock();
       if (!u) continue;
-      const grid_t c{u->box.x0, u->box.y0};
+      const grid_t c{u->cell_box.x0, u->cell_box.y0};
       if (std::find(cells.begin(), cells.end(), c) != cells.end()) {
         target = c;
         break;
@@ -165,7 +165,7 @@ void pc_choice_subject_t::on_press(int button, int code) {
       host().play("se002");
       return;
     }
-    if (unit->max_hp != 0.0f && unit->hp / unit->max_hp < 0.1f && !unit->voice_prefix.empty() && unit->alive() &&
+    if (unit->max_points[0] != 0.0f && unit->points[0] / unit->max_points[0] < 0.1f && !unit->voice_prefix.empty() && unit->alive() &&
         !(unit->conditions.mask & (0x800u | 0x8000u))) {
       unit->play_voice(30);
     }
@@ -191,7 +191,7 @@ void pc_choice_subject_t::on_hover_cell(grid_t cell) {
   if (cell.x < 0 && g && units) {
     std::shared_ptr<unit_t> unit;
     for (const auto& u : units->units())
-      if (u && u->side == side_party && u->box.x0 == cell.x && u->box.y0 == cell.y) unit = u;
+      if (u && u->group == side_party && u->cell_box.x0 == cell.x && u->cell_box.y0 == cell.y) unit = u;
     if (unit)
       for (const auto& c : phase.commands)
         if (c->subject == unit) {
@@ -213,7 +213,7 @@ void pc_choice_subject_t::on_hover_cell(grid_t cell) {
   if (target.x < 0) {
     cell_list_t party;
     for (const auto& u : units->units())
-      if (u && u->side == side_party) party.push_back({u->box.x0, u->box.y0});
+      if (u && u->group == side_party) party.push_back({u->cell_box.x0, u->cell_box.y0});
     preview_side = g->add_area(party);
   } else {
     preview_side.reset();

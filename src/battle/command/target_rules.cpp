@@ -21,18 +21,18 @@ unit_ref_list_t collect_affected_units(unit_manager_t& units, const cell_list_t&
                                        const unit_t* subject) {
   unit_ref_list_t out;
   units.walk([&](const std::shared_ptr<unit_t>& unit) {
-    if (!box_meets(unit->get_cell_box(), cells)) return true;
+    if (!box_meets(unit->cell_box, cells)) return true;
     bool keep = false;
     if (!(flags & kTargetPartySide)) {
-      keep = unit->alive() && unit->side != side_party;
+      keep = unit->alive() && unit->group != side_party;
     } else if (flags & kTargetFallen) {
-      keep = unit->side == side_party && !unit->alive();
+      keep = unit->group == side_party && !unit->alive();
     } else if (flags & kTargetSelf) {
       keep = unit.get() == subject && unit->alive();
     } else if (flags & kTargetOthers) {
-      keep = unit->side == side_party && unit->alive() && unit.get() != subject;
+      keep = unit->group == side_party && unit->alive() && unit.get() != subject;
     } else {
-      keep = unit->side == side_party && unit->alive();
+      keep = unit->group == side_party && unit->alive();
     }
     if (keep) out.push_back(unit);
     return true;
@@ -50,8 +50,8 @@ bool is_valid_target(const target_rule_t& rule, grid_t cell, const unit_ref_list
     if (rule.flags & kTargetSelf) {
       if (unit.get() == rule.subject) return true;
     } else if (rule.flags & kTargetOthers) {
-      if (unit->side == side_party && unit.get() != rule.subject) return true;
-    } else if (unit->side == side_party) {
+      if (unit->group == side_party && unit.get() != rule.subject) return true;
+    } else if (unit->group == side_party) {
       return true;
     }
   }
@@ -62,7 +62,7 @@ bool accepts(const target_rule_t& rule, grid_t cell, const unit_ref_list_t& unit
   if (!is_valid_target(rule, cell, units)) return false;
   if (rule.party_side()) return true;
   return std::none_of(units.begin(), units.end(),
-                      [](const std::shared_ptr<unit_t>& u) { return u && u->alive() && u->side == side_party; });
+                      [](const std::shared_ptr<unit_t>& u) { return u && u->alive() && u->group == side_party; });
 }
 
 bool is_valid_target_at(const target_rule_t& rule, grid_t cell, unit_manager_t& units) {

@@ -19,9 +19,9 @@ constexpr std::int32_t kGuardRow = 0x6200001;
 
 bool knows_skill(const unit_t& unit) {
   const auto* member = dynamic_cast<const pc_unit_t*>(&unit);
-  if (!member || !member->record) return false;
+  if (!member || !member->data) return false;
   std::vector<const skill_row_t*> rows;
-  member->record->collect_skills(rows, 0x3, false, false);
+  member->data->collect_skills(rows, 0x3, false, false);
   for (const skill_row_t* row : rows)
     if (row && !(row->flags_b & 0x1000u)) return true;
   return false;
@@ -101,7 +101,7 @@ bool pc_choice_verb_t::give_guard() {
   phase.under_edit->action = action_from_row(*row);
   if (phase.under_edit->action.skill.id == 0) return false;
   const std::shared_ptr<unit_t>& subject = phase.under_edit->subject;
-  phase.under_edit->target = grid_t{subject->box.x0, subject->box.y0};
+  phase.under_edit->target = grid_t{subject->cell_box.x0, subject->cell_box.y0};
   phase.under_edit->area = row->area;
   phase.commit_command(true);
   close();

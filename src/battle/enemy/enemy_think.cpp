@@ -26,7 +26,7 @@ bool any_unit_in(unit_manager_t* units, const box_t& box) {
   if (!units) return false;
   bool found = false;
   units->walk([&](const std::shared_ptr<unit_t>& unit) {
-    found = boxes_meet(unit->box, box);
+    found = boxes_meet(unit->cell_box, box);
     return !found;
   });
   return found;
@@ -34,7 +34,7 @@ bool any_unit_in(unit_manager_t* units, const box_t& box) {
 
 bool stands_in(const unit_t& unit, const cell_list_t& cells) {
   for (const grid_t& cell : cells)
-    if (unit.box.contains(cell)) return true;
+    if (unit.cell_box.contains(cell)) return true;
   return false;
 }
 
@@ -42,7 +42,7 @@ unit_list_t living_party(unit_manager_t* units) {
   unit_list_t list;
   if (!units) return list;
   units->walk([&](const std::shared_ptr<unit_t>& unit) {
-    if (unit->side == 1 && unit->alive()) list.push_back(unit);
+    if (unit->group == 1 && unit->alive()) list.push_back(unit);
     return true;
   });
   return list;
@@ -99,19 +99,13 @@ void clear_target_history() {
   target_history().previous.clear();
 }
 
-grid_t center_cell(const unit_t& unit) {
-  const box_t& b = unit.box;
-  if (b.x0 < 1) return {b.x0, b.y0};
-  return {b.x0 + (b.x1 - b.x0) / 2, b.y0 + (b.y1 - b.y0) / 2};
-}
-
 int target_weight(const unit_t& unit) {
   const race_row_t* race = find_race_row(unit.race_id);
   if (!race || !race->is_party()) return 1;
   return std::max(race->target_weight, 1);
 }
 
-skill_row_t enemy_think_t::default_action() { return think_unit().default_action_row(); }
+skill_row_t enemy_think_t::default_action() { return think_unit().attack_row(); }
 
 const skill_list_t& enemy_think_t::current_skill_list() {
   static const skill_list_t empty;
@@ -140,10 +134,11 @@ const skill_list_t& enemy_think_t::current_skill_list() {
 
 int enemy_think_t::charge_sign() {
   if (charge_state == 0) return 0;
-  const auto* entries = think_unit().conditions.find(kConditionCharge);
-  if (!entries) return 0;
+  const conditions_t::entry_t* entry = think_unit().conditions.find(kConditionCharge);
+  if (!entry) return 0;
   double sum = 0;
-  for (const condition_instance_t& entry : *entries) sum += entry.flat;
+  for (const auto& instance : entry->instances)
+    if (const auto* values = dynamic_cast<const addscl_condition_t*>(instance.get())) sum += values->value_a;
   return sum > 0 ? 1 : -1;
 }
 
@@ -245,7 +240,7 @@ void enemy_think_t::classify_targets(candidate_tiers_t& tiers, const ratioed_ski
       const skill_row_t* linked = u->chain ? find_skill_row_for_level(u->chain, level) : nullptr;
       if (linked && linked->effect == 420) {
         for (const auto& unit : targets) {
-          const box_t behind{unit->box.x1 + 1, unit->box.y0, unit->box.x1 + 1, unit->box.y1};
+          const box_t behind{unit->cell_box.x1 + 1, unit->cell_box.y0, unit->cell_box.x1 + 1, unit->cell_box.y1};
           if (!any_unit_in(context.units, behind)) first.push_back(unit);
         }
         add(0, std::move(first));
@@ -272,7 +267,7 @@ void enemy_think_t::classify_targets(candidate_tiers_t& tiers, const ratioed_ski
       return;
     }
     case 411:
-      for (const auto& unit : targets) (unit->side != 1 && unit->activity > 1 ? first : second).push_back(unit);
+      for (const auto& unit : targets) (unit->group != 1 && unit->activity > 1 ? first : second).push_back(unit);
       add(0, std::move(first));
       add(1, std::move(second));
       return;
@@ -280,7 +275,7 @@ void enemy_think_t::classify_targets(candidate_tiers_t& tiers, const ratioed_ski
       break;
   }
   if (e.effect >= 300 && e.effect <= 399) {
-    for (const auto& unit : targets) (unit->hp / unit->max_hp <= 0.75f ? first : second).push_back(unit);
+    for (const auto& unit : targets) (unit->points[0] / unit->max_points[0] <= 0.75f ? first : second).push_back(unit);
     add(0, std::move(first));
     add(1, std::move(second));
     return;
@@ -304,7 +299,7 @@ skill_row_t enemy_think_t::command(action_list_t& actions, const think_context_t
   const double roll = static_cast<double>(confusion_generator().Next() >> 8) * (1.0 / 16777216.0);
   if (roll < 0.75) {
     const skill_row_t fallback = default_action();
-    append_action(actions, fallback, center_cell(self), context, true);
+    append_action(actions, fallback, self.center_cell(), context, true);
     return fallback;
   }
   return skill_row_t{};
@@ -324,7 +319,7 @@ skill_row_t enemy_think_t::call_reinforcements(action_list_t& actions, const thi
 
   int count = 0;
   for (const auto& unit : context.others)
-    if (unit && unit->side != 1 && unit->alive()) ++count;
+    if (unit && unit->group != 1 && unit->alive()) ++count;
   const std::int32_t level = std::max(picked->level, self.level);
   std::int32_t limit = 0;
   const skill_row_t* row = picked;
@@ -356,7 +351,7 @@ bool enemy_think_t::choose_targets(action_list_t& actions, const skill_row_t& ro
   std::mt19937& engine = think_engine_b();
 
   if (has_flag(row, kSkillSelf)) {
-    append_action(actions, row, center_cell(self), context, false);
+    append_action(actions, row, self.center_cell(), context, false);
     return true;
   }
 
@@ -364,14 +359,14 @@ bool enemy_think_t::choose_targets(action_list_t& actions, const skill_row_t& ro
     if (row.area == 0 || row.area == area_origin_only) {
       unit_list_t shuffled = targets;
       engine_shuffle(shuffled, engine);
-      append_action(actions, row, center_cell(*shuffled[engine_index(engine, shuffled.size())]), context, false);
+      append_action(actions, row, shuffled[engine_index(engine, shuffled.size())]->center_cell(), context, false);
       return true;
     }
     if (!context.grid) return false;
     cell_list_t wanted;
     for (const auto& unit : targets)
-      for (int x = unit->box.x0; x <= unit->box.x1; ++x)
-        for (int y = unit->box.y0; y <= unit->box.y1; ++y) wanted.push_back({x, y});
+      for (int x = unit->cell_box.x0; x <= unit->cell_box.x1; ++x)
+        for (int y = unit->cell_box.y0; y <= unit->cell_box.y1; ++y) wanted.push_back({x, y});
     std::sort(wanted.begin(), wanted.end());
     const box_t& extent = context.grid->extent[2];
     cell_list_t kept;
@@ -475,7 +470,7 @@ bool enemy_think_t::choose_targets(action_list_t& actions, const skill_row_t& ro
   if (candidates.size() >= 2 && engine_uniform(engine) < 1.0 / 3.0) {
     engine_shuffle(candidates, engine);
     auto weak = std::find_if(candidates.begin(), candidates.end(),
-                             [](const std::shared_ptr<unit_t>& unit) { return unit->hp / unit->max_hp < 0.2f; });
+                             [](const std::shared_ptr<unit_t>& unit) { return unit->points[0] / unit->max_points[0] < 0.2f; });
     if (weak != candidates.end()) candidates.erase(weak);
   }
   std::vector<std::shared_ptr<unit_t>> copies;
@@ -483,7 +478,7 @@ bool enemy_think_t::choose_targets(action_list_t& actions, const skill_row_t& ro
   const std::shared_ptr<unit_t> chosen = weighted_pick(std::move(copies));
   if (!chosen) return false;
   remember(chosen);
-  append_action(actions, row, {chosen->box.x0, chosen->box.y0}, context, false);
+  append_action(actions, row, {chosen->cell_box.x0, chosen->cell_box.y0}, context, false);
   return true;
 }
 

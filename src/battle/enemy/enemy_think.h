@@ -65,8 +65,6 @@ enum : std::uint32_t {
 enum : int { kConditionSleep = 11, kConditionConfused = 12, kConditionStopped = 13, kConditionSealed = 15,
              kConditionDecoy = 25, kConditionCharge = 26 };
 
-// The middle cell of the unit's box (integer halves); the box origin on the party side.
-grid_t center_cell(const unit_t& unit);
 // How often the enemy counts a party unit as a target: its btRace row's target weight when
 // the row is a party row (below 1 counts as 1), else 1.
 int target_weight(const unit_t& unit);

@@ -26,7 +26,7 @@ Xorshift128& reinforcement_generator() {
 bool living_unit_in_box(unit_manager_t& units, const box_t& box) {
   bool found = false;
   units.walk([&](const std::shared_ptr<unit_t>& unit) {
-    const box_t& b = unit->box;
+    const box_t& b = unit->cell_box;
     found = unit->alive() && b.x0 <= box.x1 && box.x0 <= b.x1 && b.y0 <= box.y1 && box.y0 <= b.y1;
     return !found;
   });

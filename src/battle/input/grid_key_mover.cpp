@@ -28,7 +28,7 @@ grid_key_mover_t::grid_key_mover_t(pc_command_phase_t& p, bool party, bool enemy
 grid_t grid_key_mover_t::slot_of(grid_t cell) const {
   for (std::size_t i = 0; i < phase->commands.size(); ++i) {
     const auto& s = phase->commands[i]->subject;
-    if (s && s->box.x0 == cell.x && s->box.y0 == cell.y) return {0, static_cast<int>(i)};
+    if (s && s->cell_box.x0 == cell.x && s->cell_box.y0 == cell.y) return {0, static_cast<int>(i)};
   }
   grid_manager_t* grid = phase->system.grid();
   return {1, cell.y - (grid ? grid->extent[1].y0 : 0)};
@@ -37,7 +37,7 @@ grid_t grid_key_mover_t::slot_of(grid_t cell) const {
 grid_t grid_key_mover_t::cell_of(grid_t slot) const {
   if (slot.x == 0) {
     auto s = phase->command_subject(static_cast<std::size_t>(slot.y));
-    return s ? grid_t{s->box.x0, s->box.y0} : grid_t{0, 0};
+    return s ? grid_t{s->cell_box.x0, s->cell_box.y0} : grid_t{0, 0};
   }
   grid_manager_t* grid = phase->system.grid();
   return {-1, (grid ? grid->extent[1].y0 : 0) + slot.y};
@@ -54,7 +54,7 @@ grid_t grid_key_mover_t::nearest_party(grid_t from, bool with_command) const {
   D3DXVECTOR3 ref;
   if (from.x < 0) {
     const auto on_cell = units->find_unit_at(from);
-    ref = on_cell ? on_cell->display_position(grid) : grid->cell_to_world(from, true);
+    ref = on_cell ? on_cell->display_position() : grid->cell_to_world(from, true);
   } else {
     command_host_t& host = phase->host();
     const mouse_snapshot_t pointer = host.pointer();
@@ -63,10 +63,10 @@ grid_t grid_key_mover_t::nearest_party(grid_t from, bool with_command) const {
   grid_t best{0, 0};
   float best_d = FLT_MAX;
   for (const auto& u : units->units()) {
-    if (!u || u->side != 1) continue;
-    const grid_t cell{u->box.x0, u->box.y0};
+    if (!u || u->group != 1) continue;
+    const grid_t cell{u->cell_box.x0, u->cell_box.y0};
     if (!grid->is_selectable(cell) || phase->has_command(*u) != with_command) continue;
-    const float d = ground_distance(u->display_position(grid), ref);
+    const float d = ground_distance(u->display_position(), ref);
     if (d < best_d) {
       best_d = d;
       best = cell;
@@ -151,7 +151,7 @@ double grid_key_mover_t::operator()(int input) {
     };
     auto commanded = [&](std::size_t i) {
       auto s = phase->command_subject(i);
-      return s && grid->is_selectable({s->box.x0, s->box.y0});
+      return s && grid->is_selectable({s->cell_box.x0, s->cell_box.y0});
     };
     if (slot.x == 1) {
       const int row = b.y0 + slot.y;

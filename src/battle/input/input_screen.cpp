@@ -9,8 +9,8 @@
 
 namespace velmora::battle {
 
-bool is_alive_t::operator()(const unit_t& unit) const { return unit.hp >= 1.0f; }
-bool is_dead_t::operator()(const unit_t& unit) const { return unit.hp < 1.0f; }
+bool is_alive_t::operator()(const unit_t& unit) const { return unit.points[0] >= 1.0f; }
+bool is_dead_t::operator()(const unit_t& unit) const { return unit.points[0] < 1.0f; }
 
 input_sub_phase_t::input_sub_phase_t(const screen_context_t& context, const char* name)
     : root(context.phase), name(name), parent(context.parent), opener_(context.opener) {

@@ -92,7 +92,7 @@ Xorshift128& confusion_random() {
 }
 
 bool is_confused(const unit_t& unit) {
-  return unit.hp >= 1.0f && unit.conditions.has(12) && !unit.conditions.has(11) && !unit.conditions.has(13);
+  return unit.points[0] >= 1.0f && unit.conditions.has(12) && !unit.conditions.has(11) && !unit.conditions.has(13);
 }
 
 namespace {
@@ -104,7 +104,7 @@ std::vector<std::shared_ptr<unit_t>> party_units(phase_host_t& system) {
   std::vector<std::shared_ptr<unit_t>> list;
   if (unit_manager_t* units = system.units())
     for (const auto& u : units->units())
-      if (u && u->side == 1) list.push_back(u);
+      if (u && u->group == 1) list.push_back(u);
   return list;
 }
 
@@ -134,13 +134,13 @@ action_record_t pc_command_phase_t::action_from_row(const skill_row_t& row, std:
 action_record_t pc_command_phase_t::default_action(const unit_t& unit) {
   // The row as the unit gives it, the one the attack list offers: the action's later rows
   // answer for the unit's level when the action is carried out.
-  return action_from_row(unit.default_action_row(), 0, 0);
+  return action_from_row(unit.attack_row(), 0, 0);
 }
 
 void pc_command_phase_t::move_to_place(unit_t& unit, double seconds, bool hop) {
   grid_manager_t* grid = system.grid();
   const D3DXVECTOR3 place =
-      grid ? grid->box_to_world({unit.box.x0, unit.box.y0}, unit.box_size, true) : unit.position + unit.cell_offset;
+      grid ? grid->box_to_world({unit.cell_box.x0, unit.cell_box.y0}, unit.center_offset, true) : unit.position + unit.cell_offset;
   if (hop) {
     unit.push_job<job::horizontal_move_t>(0.2, place);
     unit.push_job<job::parabola_move_t>(0.2, 2.0f);
@@ -205,7 +205,7 @@ bool pc_command_phase_t::can_begin(const advancer::advance_context_t& context) {
   if (!(context.flags & advancer::advance_context_t::kClockRuns)) return false;
   if (unit_manager_t* units = system.units())
     for (const auto& u : units->units())
-      if (u && u->hp >= 1.0f && !u->is_ready_for_turn()) return false;
+      if (u && u->points[0] >= 1.0f && !u->is_settled_for_input()) return false;
   return true;
 }
 
@@ -214,8 +214,8 @@ void pc_command_phase_t::begin(const advancer::advance_context_t&) {
   cell_list_t cells;
   for (const auto& u : party_units(system)) {
     // Back on its cell: an offset is removed and the unit walks there in 0.1 s.
-    if (u->set_cell_offset(grid)) move_to_place(*u, 0.1, false);
-    cells.push_back({u->box.x0, u->box.y0});
+    if (u->set_cell_offset()) move_to_place(*u, 0.1, false);
+    cells.push_back({u->cell_box.x0, u->cell_box.y0});
     u->conditions.recompute_mask();
   }
   if (grid && !grid->cell_offsets.empty()) {
@@ -251,7 +251,7 @@ void pc_command_phase_t::begin(const advancer::advance_context_t&) {
   std::vector<std::shared_ptr<unit_t>> automatic;
   std::int32_t able_without = 0;
   for (const auto& u : party_units(system)) {
-    if (u->hp < 1.0f) continue;
+    if (u->points[0] < 1.0f) continue;
     if (is_confused(*u) || (auto_battle && u->can_act() && !has_command(*u))) automatic.push_back(u);
     if (u->can_act() && !has_command(*u)) ++able_without;
   }
@@ -283,15 +283,15 @@ void pc_command_phase_t::to_back(const std::shared_ptr<unit_t>& unit) {
 }
 
 bool pc_command_phase_t::begin_command(const std::shared_ptr<unit_t>& unit, bool step_out) {
-  if (!unit || unit->side != 1 || unit->hp < 1.0f) return false;
+  if (!unit || unit->group != 1 || unit->points[0] < 1.0f) return false;
   under_edit = std::make_unique<command_t>();
   under_edit->seed = g_Random.Next();
   under_edit->subject = unit;
   grid_manager_t* grid = system.grid();
-  if (grid) subject_cell = grid->add_cell(grid->lists[1], {unit->box.x0, unit->box.y0});
+  if (grid) subject_cell = grid->add_cell(grid->lists[1], {unit->cell_box.x0, unit->cell_box.y0});
   subject_status = unit->status_panel ? unit->status_panel->subject_token() : nullptr;
   to_back(unit);
-  if (step_out && unit->set_cell_offset(grid, D3DXVECTOR3(-0.25f * kPartyCellWidth, 0, 0)))
+  if (step_out && unit->set_cell_offset(D3DXVECTOR3(-0.25f * kPartyCellWidth, 0, 0)))
     move_to_place(*unit, 0.1, false);
   return true;
 }
@@ -300,9 +300,9 @@ void pc_command_phase_t::commit_command(bool step_out) {
   if (!under_edit || !under_edit->subject) return;
   const std::shared_ptr<unit_t> subject = under_edit->subject;
   grid_manager_t* grid = system.grid();
-  const grid_t cell{subject->box.x0, subject->box.y0};
+  const grid_t cell{subject->cell_box.x0, subject->cell_box.y0};
   if (!step_out) {
-    subject->set_cell_offset(grid);
+    subject->set_cell_offset();
   } else if (grid) {
     std::int32_t able_without = 0;
     for (const auto& u : party_units(system))
@@ -318,9 +318,9 @@ void pc_command_phase_t::commit_command(bool step_out) {
       p.z += -h + static_cast<float>(i) / static_cast<float>(n - 1) * 2.0f * h;
     }
     // In the queue in front: along the ground in 0.2 s with a hop.
-    if (subject->set_cell_offset(grid, p - grid->cell_to_world(cell, false))) move_to_place(*subject, 0.2, true);
+    if (subject->set_cell_offset(p - grid->cell_to_world(cell, false))) move_to_place(*subject, 0.2, true);
   }
-  if (grid) under_edit->position = grid->box_to_world(cell, subject->box_size, true);
+  if (grid) under_edit->position = grid->box_to_world(cell, subject->center_offset, true);
   to_back(subject);
   const bool given = !under_edit->automatic;
   const int situation = under_edit->verb == 3 ? 8 : 7;
@@ -334,8 +334,8 @@ void pc_command_phase_t::commit_command(bool step_out) {
 bool pc_command_phase_t::undo_last_command(bool step_back) {
   if (commands.empty() || commands.back()->automatic) return false;
   const std::shared_ptr<unit_t> subject = commands.back()->subject;
-  if (subject && subject->hp >= 1.0f) {
-    if (subject->set_cell_offset(system.grid()) && step_back) move_to_place(*subject, 0.2, true);
+  if (subject && subject->points[0] >= 1.0f) {
+    if (subject->set_cell_offset() && step_back) move_to_place(*subject, 0.2, true);
     to_back(subject);
   }
   commands.pop_back();
@@ -346,8 +346,8 @@ bool pc_command_phase_t::undo_last_command(bool step_back) {
 bool pc_command_phase_t::undo_given_commands() {
   if (commands.empty()) return false;
   while (!commands.empty() && !commands.back()->automatic) {
-    if (const auto& subject = commands.back()->subject; subject && subject->hp >= 1.0f) {
-      subject->set_cell_offset(system.grid());
+    if (const auto& subject = commands.back()->subject; subject && subject->points[0] >= 1.0f) {
+      subject->set_cell_offset();
       to_back(subject);
     }
     commands.pop_back();
@@ -430,7 +430,7 @@ void pc_command_phase_t::leave() {
             row.id = kSelfSkill;
             if (const skill_row_t* ranked = find_skill_row_for_level(kSelfSkill, c.subject->level)) row = *ranked;
             c.action = action_from_row(row, 0, 0);
-            c.target = {c.subject->box.x0, c.subject->box.y0};
+            c.target = {c.subject->cell_box.x0, c.subject->cell_box.y0};
             c.area = row.area;
           }
           taken = true;

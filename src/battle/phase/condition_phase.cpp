@@ -67,11 +67,10 @@ bool condition_phase_t::handle_unit(unit_t& unit) {
   bool added = false;
   if (unit.alive()) {
     if (condition_flag == 0) {
-      if (const auto* poison = unit.conditions.find(kPoison)) {
-        std::pair<double, double> sums{0.0, 0.0};
-        for (const auto& instance : *poison) instance.add_to(sums);
-        if (sums.first != 0.0 || sums.second != 0.0) {
-          const double d = unit.max_hp * sums.second + sums.first;
+      if (unit.conditions.has(kPoison)) {
+        const std::pair<float, float> sums = unit.conditions.fold(kPoison, {0.0f, 0.0f});
+        if (sums.first != 0.0f || sums.second != 0.0f) {
+          const double d = unit.max_points[0] * static_cast<double>(sums.second) + sums.first;
           const int number = std::max(1, round_half_even(d));
           float change = static_cast<float>(-d);
           if (change > -1.0f && change < 0.0f) change = -1.0f;
@@ -89,9 +88,9 @@ bool condition_phase_t::handle_unit(unit_t& unit) {
         }
       }
     }
-    std::vector<int> ended_ids;
-    if (unit.conditions.tick(condition_flag, ended_ids)) system.refresh_status(unit);
-    if (!ended_ids.empty()) ended.push_back({unit.weak_from_this(), std::move(ended_ids)});
+    removed_ids_t ended_ids;
+    if (unit.conditions.tick(condition_flag != 0, ended_ids)) system.refresh_status(unit);
+    if (ended_ids) ended.push_back({unit.weak_from_this(), std::move(*ended_ids)});
   } else if (unit.conditions.clear()) {
     system.refresh_status(unit);
   }
@@ -104,17 +103,18 @@ void condition_phase_t::play_batch(batch_t& batch) {
   for (change_t& entry : batch) {
     std::shared_ptr<unit_t> unit = entry.unit.lock();
     if (!unit) continue;
-    const float old_hp = unit->hp;
-    unit->hp = limited(unit->hp, entry.hp_change, unit->max_hp);
-    unit->mp = limited(unit->mp, entry.mp_change, unit->max_mp);
-    const bool fell = unit->hp < 1.0f;
-    if (((old_hp < 1.0f && !fell) || fell) && unit->conditions.clear()) system.refresh_status(*unit);
+    const float old_hp = unit->points[0];
+    const bool had_conditions = !unit->conditions.empty();
+    unit->set_points({limited(unit->points[0], entry.hp_change, unit->max_points[0]),
+                      limited(unit->points[1], entry.mp_change, unit->max_points[1])});
+    const bool fell = unit->points[0] < 1.0f;
+    if (had_conditions && unit->conditions.empty()) system.refresh_status(*unit);
     play_timer = std::max(play_timer, 0.5);
     if (!entry.is_damage && !fell) {
       if (entry.show_hp_recovery) system.pop_number(kHpPop, entry.number, *unit);
       else if (entry.show_mp_recovery) system.pop_number(kMpPop, entry.number, *unit);
     } else {
-      system.pop_hp_gauge(*unit, old_hp, unit->hp);
+      system.pop_hp_gauge(*unit, old_hp, unit->points[0]);
       system.pop_number(kDamagePop, entry.number, *unit);
       unit->speak(fell ? kFallSituation : kHurtSituation);
       system.play_damage(*unit, 0.5, entry.flash_colour);
@@ -127,12 +127,8 @@ void condition_phase_t::play_batch(batch_t& batch) {
     }
     if (fell) {
       unit->push_job<job::burial_outfit_t>(std::uint8_t{1});
-      if (unit->side == 2) {
-        if (unit->pending_result) {
-          system.record_defeat(*unit);
-          unit->pending_result = false;
-          ++unit->results_flushed;
-        }
+      if (unit->group == 2) {
+        unit->flush_result();
         system.count_kill();
         if (!system.dear_active) {
           const dear_row_t* row = find_dear_row(std::max(system.dear_value, 0));
@@ -140,8 +136,8 @@ void condition_phase_t::play_batch(batch_t& batch) {
         }
         D3DXVECTOR3 target = unit->position;
         target.x += geometry::enemy_cell_x / 2;
-        if (unit->depth_offset != 0) target.z -= unit->depth_offset * geometry::party_cell_z;
-        unit->push_job<job::retreat_t>((unit->row_flags & 0x20u) ? 1 : 2, target);
+        if (unit->info.centre != 0) target.z -= unit->info.centre * geometry::party_cell_z;
+        unit->push_job<job::retreat_t>((unit->info.flags & 0x20u) ? 1 : 2, target);
       }
     }
     if (log_drawer_t* log = system.log())

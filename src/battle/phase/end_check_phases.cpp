@@ -55,9 +55,9 @@ void pc_advance_phase_t::begin(const advancer::advance_context_t&) {
   grid->set_min_column(target);
   const double duration = (target - first) * 0.1 + 0.2;
   for_each_on_side(*units, 1, [&](unit_t& u) {
-    const grid_t origin{u.box.x0, u.box.y0};
+    const grid_t origin{u.cell_box.x0, u.cell_box.y0};
     grid->remove_cell_offset(origin);
-    const D3DXVECTOR3 place = grid->box_to_world(origin, u.box_size, false);
+    const D3DXVECTOR3 place = grid->box_to_world(origin, u.center_offset, false);
     const bool living = u.alive();
     if (target > first) {
       if (living) u.push_job<job::anime_t>("run", 0, 0);
@@ -84,13 +84,13 @@ void en_advance_phase_t::begin(const advancer::advance_context_t&) {
   if (side != 1 || !list) return;
   unit_list_t enemies = living_enemies(*list);
   if (enemies.size() >= 2)
-    std::stable_sort(enemies.begin(), enemies.end(), [](const auto& a, const auto& b) { return a->box.x0 < b->box.x0; });
+    std::stable_sort(enemies.begin(), enemies.end(), [](const auto& a, const auto& b) { return a->cell_box.x0 < b->cell_box.x0; });
   unit_list_t behind;
   if (!enemies.empty()) {
-    int reach = enemies.front()->box.x1 + 1;
+    int reach = enemies.front()->cell_box.x1 + 1;
     for (const auto& u : enemies) {
-      if (u->box.x0 <= reach) {
-        reach = std::max(reach, u->box.x1 + 1);
+      if (u->cell_box.x0 <= reach) {
+        reach = std::max(reach, u->cell_box.x1 + 1);
       } else {
         behind.push_back(u);
       }
@@ -114,9 +114,9 @@ void en_advance_phase_t::step(const advancer::advance_context_t& context) {
   for (const auto& weak : units) {
     std::shared_ptr<unit_t> u = weak.lock();
     if (!u || !u->alive()) continue;
-    u->set_cell({u->box.x0 - 1, u->box.y0});
-    u->set_display_cell(u->box);
-    const D3DXVECTOR3 place = grid ? grid->box_to_world({u->box.x0, u->box.y0}, u->box_size, true) : u->position;
+    u->set_cell({u->cell_box.x0 - 1, u->cell_box.y0});
+    u->set_display_cell({u->cell_box.x0, u->cell_box.y0});
+    const D3DXVECTOR3 place = u->display_position();
     u->push_job<job::straight_move_t>(kCloseUpSeconds, place);
     // Program runs and their tests read the closing up from the log.
     LogPrint("battle close-up: unit %d to column %d", u->unit_id, u->box.x0);

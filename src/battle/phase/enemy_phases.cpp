@@ -37,7 +37,7 @@ void scan_actors(phase_host_t& system, int limit, unit_list_t& engaged, unit_lis
   const int reach = grid ? grid->extent[side_enemy].x0 + grid->near_depth : INT_MAX;
   units->walk([&](const std::shared_ptr<unit_t>& u) {
     if (!u->alive() || u->is_party() || !as_enemy(u) || u->activity > limit) return true;
-    (u->box.x0 < reach || u->conditions.has(kConditionCharge) ? engaged : waiting).push_back(u);
+    (u->cell_box.x0 < reach || u->conditions.has(kConditionCharge) ? engaged : waiting).push_back(u);
     return true;
   });
 }
@@ -104,9 +104,7 @@ void middle_think_phase_t::begin(const advancer::advance_context_t&) {
       if (!target || !target->alive()) return;
       host->launch_unit_effect(kChargeEffect, *target, g_Random.Next(), kConditionCharge, alternate ? 2 : 1);
       if (enemy_think_t* charged = as_enemy(target)) charged->charge_state = 1;
-      condition_instance_t charge;
-      charge.flat = positive ? 1.0 : -1.0;
-      target->conditions.add(kConditionCharge, charge);
+      target->conditions.add(kConditionCharge, kEndlessTurns, {positive ? 1.0f : -1.0f, 0.0f});
       target->speak(positive ? 44 : 43);
       if (log_drawer_t* log = host->log())
         log->printf(get_bt_text(kChargeText).c_str(), target->colored_name().c_str());  // NOLINT: data format
@@ -137,9 +135,9 @@ void en_command_phase_t::begin(const advancer::advance_context_t&) {
       if (std::find(order.begin(), order.end(), unit) == order.end()) order.push_back(unit);
     random_shuffle(order);
     std::stable_sort(order.begin(), order.end(),
-                     [](const std::shared_ptr<unit_t>& a, const std::shared_ptr<unit_t>& b) { return a->box.x0 > b->box.x0; });
+                     [](const std::shared_ptr<unit_t>& a, const std::shared_ptr<unit_t>& b) { return a->cell_box.x0 > b->cell_box.x0; });
     if (system.marked_only)
-      std::stable_partition(order.begin(), order.end(), [](const std::shared_ptr<unit_t>& u) { return u->marked; });
+      std::stable_partition(order.begin(), order.end(), [](const std::shared_ptr<unit_t>& u) { return u->extra_flag; });
     for (const auto& unit : order) {
       enemy_think_t* enemy = as_enemy(unit);
       const skill_row_t row = enemy->command(actions, context);
@@ -171,7 +169,7 @@ void en_post_command_phase_t::begin(const advancer::advance_context_t&) {
   if (callers.size() > 1) {
     if (g_Random.Next() & 1u) std::reverse(callers.begin(), callers.end());
     std::stable_sort(callers.begin(), callers.end(),
-                     [](const std::shared_ptr<unit_t>& a, const std::shared_ptr<unit_t>& b) { return a->box.x0 > b->box.x0; });
+                     [](const std::shared_ptr<unit_t>& a, const std::shared_ptr<unit_t>& b) { return a->cell_box.x0 > b->cell_box.x0; });
   }
   for (auto it = callers.rbegin(); it != callers.rend(); ++it) {
     enemy_think_t* enemy = as_enemy(*it);

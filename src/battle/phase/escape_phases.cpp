@@ -47,7 +47,7 @@ bool party_busy(phase_host_t& system) {
 }
 
 bool unit_busy(const unit_t& unit) {
-  return unit.jobs.busy() || !unit.horizontal_move.expired() || !unit.vertical_move.expired();
+  return unit.jobs.busy() || !unit.move_a.expired() || !unit.move_b.expired();
 }
 
 // At the position: a straight move of 0 s for a busy unit, else placed at once.

@@ -13,7 +13,7 @@ std::int32_t phase_host_t::judge_outcome() {
     list->walk([&](const std::shared_ptr<unit_t>& u) {
       if (!u->alive()) return true;
       if (u->is_party()) party = true;
-      else if (!marked_only || u->marked) enemy = true;
+      else if (!marked_only || u->extra_flag) enemy = true;
       return !(party && enemy);
     });
   }

@@ -20,7 +20,7 @@ bool every(unit_manager_t& units, Test&& test) {
 }  // namespace
 
 bool all_ready_for_turn(unit_manager_t& units) {
-  return every(units, [](unit_t& u) { return !u.alive() || u.is_ready_for_turn(); });
+  return every(units, [](unit_t& u) { return !u.alive() || u.is_settled_for_input(); });
 }
 
 bool all_settled(unit_manager_t& units) {
@@ -37,7 +37,7 @@ bool all_enemies_settled(unit_manager_t& units) {
 
 int enemy_max_x1(unit_manager_t& units, int from) {
   units.walk([&](const std::shared_ptr<unit_t>& u) {
-    if (u->alive() && !u->is_party() && u->box.x1 > from) from = u->box.x1;
+    if (u->alive() && !u->is_party() && u->cell_box.x1 > from) from = u->cell_box.x1;
     return true;
   });
   return from;
@@ -45,7 +45,7 @@ int enemy_max_x1(unit_manager_t& units, int from) {
 
 int enemy_min_x0(unit_manager_t& units, int below) {
   units.walk([&](const std::shared_ptr<unit_t>& u) {
-    if (u->alive() && !u->is_party() && u->box.x0 > 0 && u->box.x0 < below) below = u->box.x0;
+    if (u->alive() && !u->is_party() && u->cell_box.x0 > 0 && u->cell_box.x0 < below) below = u->cell_box.x0;
     return true;
   });
   return below;

@@ -8,7 +8,7 @@ namespace velmora::battle {
 void system_t::attach_status_drawer(const std::shared_ptr<unit_t>& unit, std::int32_t number) {
   if (!unit) return;
   std::shared_ptr<status_drawer_t> drawer;
-  if (unit->side == 1)
+  if (unit->group == 1)
     drawer = std::make_shared<pc_status_drawer_t>(*unit, number);
   else
     drawer = std::make_shared<en_status_drawer_t>(*unit);
@@ -28,7 +28,7 @@ void system_t::pop_hp_gauge(unit_t& unit, float old_hp, float new_hp) {
 }
 
 void system_t::refresh_status(unit_t& unit) {
-  if (unit.status_drawer) unit.status_drawer->notify(unit.side == 1 ? 1 : 2);
+  if (unit.status_drawer) unit.status_drawer->notify(unit.group == 1 ? 1 : 2);
 }
 
 }  // namespace velmora::battle

@@ -174,7 +174,7 @@ conditions_drawer_t::entry_t::entry_t(const std::shared_ptr<unit_t>& u, std::vec
     : unit(u),
       kinds(k.begin(), k.end()),
       world(u->position),
-      height(u->unit_row.height * u->unit_row.scale),
+      height(u->info.height * u->info.scale),
       backing(D3DXVECTOR2(0, 0), image_info_t(810), D3DXVECTOR2(0, 0)),
       icon(D3DXVECTOR2(0, 0), image_info_t(kinds.empty() ? 0 : kinds.front()), D3DXVECTOR2(0, 0)) {}
 
@@ -272,7 +272,7 @@ void conditions_drawer_t::advance(const advancer::advance_context_t& context) {
 void conditions_drawer_t::prepare() {
   if (clock == 0) return;
   for (auto& entry : entries) {
-    if (auto unit = entry->unit.lock(); unit && unit->hp >= 1.0f) entry->world = unit->position;
+    if (auto unit = entry->unit.lock(); unit && unit->points[0] >= 1.0f) entry->world = unit->position;
     const D3DXVECTOR3 p = project_world(entry->world);
     const D3DXVECTOR3 q = project_world(entry->world + D3DXVECTOR3(1, 0, 0));
     if (p != entry->screen) {
@@ -290,7 +290,7 @@ void conditions_drawer_t::prepare() {
       ++it;
       continue;
     }
-    if (auto unit = (*it)->unit.lock(); unit && unit->hp >= 1.0f) waiting.push_back(unit);
+    if (auto unit = (*it)->unit.lock(); unit && unit->points[0] >= 1.0f) waiting.push_back(unit);
     it = entries.erase(it);
   }
   clock = 0;

@@ -31,10 +31,10 @@ float opacity_of(const unit_t& unit) {
 
 en_status_drawer_t::en_status_drawer_t(unit_t& u)
     : status_drawer_t(u),
-      large(u.unit_row.size > 1),
+      large(u.info.size > 1),
       frame(v2(1, 1), image_info_t(450), v2(0, 0)),
       frame2(v2(1, 1), image_info_t(large ? 461 : 460), v2(0, 0)),
-      name_plate(v2(1, 1), image_info_t(1000 + u.unit_row.character), v2(0, 0)),
+      name_plate(v2(1, 1), image_info_t(1000 + u.info.character), v2(0, 0)),
       damage_gauge(v2(1, 1), large ? 481 : 480, 0.0f, -1, v2(0, 0)),
       hp_gauge(v2(1, 1), large ? 471 : 470, 0.0f, -1, v2(0, 0)),
       number(v2(1, 1), 160, 0, 1, v2(0, 0)) {
@@ -44,19 +44,19 @@ en_status_drawer_t::en_status_drawer_t(unit_t& u)
 
 void en_status_drawer_t::notify(int kind) {
   if (kind != 2) return;
-  world = unit->display_position(grid);
-  max_hp = unit->max_hp;
-  ratio = gauge_ratio(unit->hp, unit->max_hp);
+  world = unit->display_position();
+  max_hp = unit->max_points[0];
+  ratio = gauge_ratio(unit->points[0], unit->max_points[0]);
   if (!preview_active) hp_gauge.set_ratio(ratio);
-  dead = unit->hp < 1.0f;
+  dead = unit->points[0] < 1.0f;
   refresh_conditions();
   number.set_number(static_cast<std::uint32_t>(std::max(unit->activity, 0)));
   if (grid) {
     const int first = grid->extent[side_enemy].x0;
     // The first boundary is the near limit; the engagement column the one `is_engaged` uses.
-    if (unit->box.x0 < first + grid->near_depth)
+    if (unit->cell_box.x0 < first + grid->near_depth)
       placement = 0;
-    else if (unit->box.x0 < first + grid->far_depth || unit->conditions.has(26))
+    else if (unit->cell_box.x0 < first + grid->far_depth || unit->conditions.has(26))
       placement = 1;
     else
       placement = 2;
@@ -147,8 +147,8 @@ std::shared_ptr<status_drawer_t::has_hide_t> en_status_drawer_t::preview(unit_t&
   anchor.x = INT_MAX;  // the next anchor update counts as a change
   auto handle = std::make_shared<pop_dummy_drawer_t>();
   preview_handle = handle;
-  hp_gauge.set_ratio(gauge_ratio(unit->hp - damage, max_hp));
-  damage_gauge.set_ratio(gauge_ratio(unit->hp, max_hp));
+  hp_gauge.set_ratio(gauge_ratio(unit->points[0] - damage, max_hp));
+  damage_gauge.set_ratio(gauge_ratio(unit->points[0], max_hp));
   damage_gauge.set_alpha(1.0f);
   expected_damage = static_cast<std::int32_t>(damage);
   preview_active = true;

@@ -49,7 +49,7 @@ std::shared_ptr<void> status_drawer_t::show_label() {
   auto pair = std::make_shared<label_pair_t>();
   const bt_string_t& name = get_bt_name(unit->race_id);
   if (!name.empty() && drawables) {
-    const float offset = static_cast<float>(label_offset()) + (unit->side == 1 ? 0.0f : 2.0f);
+    const float offset = static_cast<float>(label_offset()) + (unit->group == 1 ? 0.0f : 2.0f);
     pair->label = std::make_shared<pop_text_drawer_t>(anchor, offset, name.c_str());
     drawables->add(std::static_pointer_cast<drawer::drawable_t>(pair->label));
   }

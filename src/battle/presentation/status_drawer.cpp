@@ -132,10 +132,10 @@ void status_drawer_t::attach(const std::shared_ptr<status_drawer_t>& self, advan
   grid = g;
   drawables = &registry;
   drawer_list().push_back(self);
-  world = unit->display_position(grid);
+  world = unit->display_position();
   advancables.add(std::static_pointer_cast<advancer::advancable_t>(self));
   registry.add(std::static_pointer_cast<drawer::drawable_t>(self));
-  if (unit->side == 1) {
+  if (unit->group == 1) {
     if (marker_alive(1)) notify(1);
   } else if (marker_alive(2)) {
     notify(2);
@@ -197,7 +197,7 @@ pc_status_drawer_t::pc_status_drawer_t(unit_t& u, std::int32_t n)
     : status_drawer_t(u),
       scale(view_scale()),
       face_picture(v2(scale, scale), image_info_t(500 + u.race_id), v2(0, 0)),
-      plate(v2(scale, scale), image_info_t(1000 + u.unit_row.character), v2(0, 0)),
+      plate(v2(scale, scale), image_info_t(1000 + u.info.character), v2(0, 0)),
       number(v2(scale, scale), 170, static_cast<std::uint32_t>(std::max(n, 0)), 1, v2(0, 0)),
       hp_text(scale),
       mp_text(scale),
@@ -246,13 +246,13 @@ void pc_status_drawer_t::update_face() {
 
 void pc_status_drawer_t::notify(int kind) {
   if (kind != 1) return;
-  world = unit->display_position(grid);
-  hp_text.show(unit->hp, unit->max_hp);
-  hp_text.set_colour(unit->max_hp > 0 && unit->hp / unit->max_hp < 0.2f ? 0xFFFFC8A0u : 0xFFE0FFE0u);
-  hp_gauge.set_ratio(gauge_ratio(unit->hp, unit->max_hp));
-  mp_text.show(unit->mp, unit->max_mp);
-  mp_gauge.set_ratio(gauge_ratio(unit->mp, unit->max_mp));
-  alive = unit->hp >= 1.0f;
+  world = unit->display_position();
+  hp_text.show(unit->points[0], unit->max_points[0]);
+  hp_text.set_colour(unit->max_points[0] > 0 && unit->points[0] / unit->max_points[0] < 0.2f ? 0xFFFFC8A0u : 0xFFE0FFE0u);
+  hp_gauge.set_ratio(gauge_ratio(unit->points[0], unit->max_points[0]));
+  mp_text.show(unit->points[1], unit->max_points[1]);
+  mp_gauge.set_ratio(gauge_ratio(unit->points[1], unit->max_points[1]));
+  alive = unit->points[0] >= 1.0f;
   update_face();
   refresh_conditions();
   if (!motion_active) {
@@ -420,14 +420,14 @@ std::shared_ptr<status_drawer_t::has_hide_t> pc_status_drawer_t::preview(unit_t&
     if (row->effect < 300 || row->effect > 399) continue;
     heal_inputs_t in;
     in.magic = actor.stats[2];
-    in.magic_addend = actor.offsets[2];
-    in.magic_rate = actor.offsets[6];
+    in.magic_addend = actor.equip_bonuses()[2];
+    in.magic_rate = actor.equip_bonuses()[6];
     in.bonus = dear_bonus;
     in.hp_cost = chain->hp_cost;
     in.mp_cost = chain->mp_cost;
-    in.base_value = previous != 0 ? previous : unit->max_hp;
-    in.max_hp = unit->max_hp;
-    in.max_mp = unit->max_mp;
+    in.base_value = previous != 0 ? previous : unit->max_points[0];
+    in.max_hp = unit->max_points[0];
+    in.max_mp = unit->max_points[1];
     const heal_amount_t heal = compute_heal_amount(*row, in);
     if (heal.gauge != 0 && heal.gauge != 1) continue;
     sums[heal.gauge] += heal.amount;
@@ -440,8 +440,8 @@ std::shared_ptr<status_drawer_t::has_hide_t> pc_status_drawer_t::preview(unit_t&
     return std::make_shared<pop_dummy_drawer_t>();
   }
   const int gauge = touched[0] ? 0 : 1;
-  const float current_value = gauge == 0 ? unit->hp : unit->mp;
-  const float maximum = gauge == 0 ? unit->max_hp : unit->max_mp;
+  const float current_value = gauge == 0 ? unit->points[0] : unit->points[1];
+  const float maximum = gauge == 0 ? unit->max_points[0] : unit->max_points[1];
   const float expected = std::max(current_value, 1.0f) + static_cast<float>(sums[gauge]);
   update_anchor();
   auto box = std::make_shared<expectancy_t>(anchor, gauge, current_value, expected, maximum);
@@ -486,7 +486,7 @@ void pc_status_drawer_t::expectancy_t::draw() {
 hp_gauge_drawer_t::hp_gauge_drawer_t(const std::shared_ptr<unit_t>& u, double from, double to)
     : unit(u),
       screen_scale(CurrentView().scale),
-      large(u->unit_row.size > 1 || u->side == 1),
+      large(u->info.size > 1 || u->group == 1),
       frame(v2(1, 1), image_info_t(460 + (large ? 1 : 0)), v2(0, 0)),
       gauge(v2(1, 1), 470 + (large ? 1 : 0), static_cast<float>(from), -1, v2(0, 0)),
       shown(from),
@@ -510,7 +510,7 @@ void hp_gauge_drawer_t::advance(const advancer::advance_context_t& context) {
 
 void hp_gauge_drawer_t::prepare() {
   auto u = unit.lock();
-  if (!u || u->hp < 1.0f) return;
+  if (!u || u->points[0] < 1.0f) return;
   world = u->position;
   gauge_scale = u->skin_size_ratio * static_cast<float>(screen_scale) * 0.12f;
   const D3DXVECTOR3 p = project_world(world);
@@ -548,8 +548,8 @@ std::shared_ptr<hp_gauge_drawer_t> pop_hp_gauge(const std::shared_ptr<unit_t>& u
                                                 advancer::advancables_t& advancables, drawer::drawables_t& drawables,
                                                 suicidables_t& owners) {
   if (!unit) return nullptr;
-  auto drawer = std::make_shared<hp_gauge_drawer_t>(unit, gauge_ratio(old_hp, unit->max_hp),
-                                                    gauge_ratio(new_hp, unit->max_hp));
+  auto drawer = std::make_shared<hp_gauge_drawer_t>(unit, gauge_ratio(old_hp, unit->max_points[0]),
+                                                    gauge_ratio(new_hp, unit->max_points[0]));
   advancables.add(std::static_pointer_cast<advancer::advancable_t>(drawer));
   drawables.add(std::static_pointer_cast<drawer::drawable_t>(drawer));
   owners.add(drawer);

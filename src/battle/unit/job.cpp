@@ -6,7 +6,7 @@
 namespace velmora::battle::job {
 
 void job_t::finish() {
-  if (std::shared_ptr<unit_t> unit = owner()) unit->job_done(this);
+  if (std::shared_ptr<unit_t> unit = owner()) unit->job_finished(this);
   suicide();  // may destroy the job: nothing after this
 }
 
@@ -25,7 +25,7 @@ void queue_t::start_next(unit_t& unit) {
 
 void move_wait_t::step(const advancer::advance_context_t&) {
   std::shared_ptr<unit_t> unit = owner();
-  if (!unit || (unit->horizontal_move.expired() && unit->vertical_move.expired())) finish();
+  if (!unit || (unit->move_a.expired() && unit->move_b.expired())) finish();
 }
 
 void callback_t::begin(const advancer::advance_context_t&) {

@@ -4,39 +4,266 @@
 
 #include "battle/grid/grid_geometry.h"
 #include "battle/grid/grid_manager.h"
-#include "battle/unit/shuffle.h"
+#include "battle/phase/phase_host.h"
+#include "battle/presentation/status_drawer.h"
+#include "battle/unit/unit_manager.h"
 #include "framework/core.h"
-#include "gamedata/bt_tables.h"
+#include "framework/effect/effect.h"
 
 namespace velmora::battle {
 
-bool unit_t::is_settled() const {
-  return !jobs.busy() && horizontal_move.expired() && vertical_move.expired() && motion_left <= 0.5;
+namespace {
+
+constexpr std::uint32_t kDamagePairFlag = 2;
+
+box_t box_at(grid_t cell, std::int32_t extent) {
+  const int last = std::max(extent, 1) - 1;
+  return {cell.x, cell.y, cell.x + last, cell.y + last};
 }
 
-bool unit_t::is_ready_for_turn() const {
-  if (action_lock || jobs.busy()) return false;
-  return (side == 1 && delay > 0) || motion_left <= 0.5;
+// The world position of a cell box with the unit's centre offset removed.
+D3DXVECTOR3 box_world(const grid_manager_t* grid, const box_t& box, D3DXVECTOR3 center, bool with_offset,
+                      D3DXVECTOR3 fallback) {
+  if (!grid) return fallback;
+  return grid->box_to_world({box.x0, box.y0}, center, with_offset);
 }
 
-void unit_t::return_to_stand(bool force) {
-  if (!force && (action_lock || jobs.has_current())) return;
-  waiting_for_stand = false;
-  motion = "*";
+}  // namespace
+
+unit_t::unit_t(core_t* battle, phase_host_t* system, grid_t cell, const race_row_t& race, const unit_row_t& info,
+               std::int32_t level, int group, std::uint8_t extra_flag)
+    : system(system),
+      battle(battle),
+      group(group),
+      extra_flag(extra_flag),
+      race_id(race.id),
+      race(race),
+      info(info),
+      level(level),
+      cell_box(box_at(cell, info.size)),
+      display_box(cell_box) {
+  conditions.owner = this;
+  const float last = static_cast<float>(std::max(info.size, 1) - 1);
+  center_offset = D3DXVECTOR3(last * 0.5f, 0.0f, last * 0.5f + info.centre * info.scale);
+  if (info.size > 1 && system)
+    if (grid_manager_t* grid = system->grid()) occupancy = grid->add_unit_box(cell_box);
+}
+
+unit_t::~unit_t() {
+  // Released in this order: shakes, granted effects, movements, jobs, speed factors, the
+  // occupancy box, then the conditions with the members.
+  position_modifiers.reset();
+  granted_effects.clear();
+  move_a.reset();
+  move_b.reset();
+  jobs.pending.clear();
+  jobs.current.reset();
+  idle_speed.reset();
+  frozen_speed.reset();
+  occupancy.reset();
+}
+
+bool unit_t::load_skin(const std::shared_ptr<unit_t>& self) {
+  if (self.get() != this) return false;
+  grid_manager_t* grid = system ? system->grid() : nullptr;
+  position = box_world(grid, display_box, center_offset, true, position);
+  return_to_stand(false);
+  update_model_position();
+  if (battle) {
+    battle->owned.add(self);
+    battle->advancables.add(std::static_pointer_cast<advancer::advancable_t>(self));
+  }
+  if (system)
+    if (unit_manager_t* units = system->units()) units->add(self);
+  if (is_dead()) set_dead(true);
+  return true;
+}
+
+void unit_t::advance(const advancer::advance_context_t& context) {
+  if (context.flags & advancer::advance_context_t::kClockRuns) {
+    age += context.elapsed;
+    if (damage_hold != 0.0) {
+      damage_hold -= context.elapsed;
+      if (damage_hold < 0.0) {
+        damage_hold = 0.0;
+        end_damage_pose();
+      }
+    }
+    for (auto& [id, granted] : granted_effects)
+      if (granted.effect) granted.effect->SetPosition(position + granted.offset);
+    if (position_modifiers) {
+      auto& queue = *position_modifiers;
+      for (auto it = queue.begin(); it != queue.end();) {
+        it->elapsed += context.elapsed;
+        if (it->elapsed >= it->phase_length) {
+          ++it->phase;
+          it->elapsed = 0;
+        }
+        if (it->phase >= 4)
+          it = queue.erase(it);
+        else
+          ++it;
+      }
+      if (!queue.empty())
+        update_model_position();
+      else
+        position_modifiers.reset();
+    }
+  }
+  if (!jobs.has_current() && !jobs.pending.empty()) jobs.start_next(*this);
+  if (wait_for_idle && !jobs.busy()) {
+    // A body stand-in: the current motion is still playing while time is left on it.
+    wait_for_idle = 0;
+    if (motion != "*" && motion_left > 0.0)
+      wait_for_idle = 1;
+    else if ((info.flags & kDamagePairFlag) && damage_hold > 0.0)
+      wait_for_idle = 1;
+    else
+      return_to_stand(true);
+  }
+}
+
+void unit_t::set_points(std::pair<float, float> values) {
+  const bool revived = points[0] < 1.0f && values.first >= 1.0f;
+  points[0] = values.first;
+  points[1] = values.second;
+  if ((revived || values.first < 1.0f) && conditions.clear()) {
+    conditions.recompute_mask();
+    if (status_drawer) status_drawer->refresh_conditions();
+  }
+}
+
+bool unit_t::can_act() const { return alive() && !conditions.has(13) && !conditions.has(11) && !conditions.has(12); }
+
+bool unit_t::is_engaged(int first_enemy_column, int depth) const {
+  return activity >= 1 && (cell_box.x0 < first_enemy_column + depth || conditions.has(26));
+}
+
+bool unit_t::consume_activity(int first_enemy_column, int depth) {
+  if (!is_engaged(first_enemy_column, depth)) return false;
+  --activity;
+  return true;
+}
+
+bool unit_t::consume_activity() {
+  if (!is_engaged() || activity < 1) return false;
+  --activity;
+  return true;
+}
+
+grid_t unit_t::center_cell() const {
+  if (cell_box.x0 < 1) return {cell_box.x0, cell_box.y0};
+  const int x = cell_box.x0 + (cell_box.x1 - cell_box.x0) / 2;
+  const int y = cell_box.y0 + (cell_box.y1 - cell_box.y0) / 2;
+  return {x < 1 ? cell_box.x0 : x, y};
+}
+
+void unit_t::set_cell(grid_t cell) {
+  if (cell.x == cell_box.x0 && cell.y == cell_box.y0) return;
+  cell_box = box_at(cell, info.size);
+  if (occupancy) *occupancy = cell_box;
+}
+
+void unit_t::set_display_cell(grid_t cell) {
+  if (cell.x == display_box.x0 && cell.y == display_box.y0) return;
+  display_box = box_at(cell, info.size);
+  if (status_drawer) status_drawer->world = display_position();
+}
+
+bool unit_t::set_cell_offset(D3DXVECTOR3 offset) {
+  grid_manager_t* grid = system ? system->grid() : nullptr;
+  const bool changed = grid ? grid->set_cell_offset({cell_box.x0, cell_box.y0}, offset) : cell_offset != offset;
+  cell_offset = offset;
+  if (!changed) return false;
+  if (status_drawer) status_drawer->world = display_position();
+  return true;
+}
+
+D3DXVECTOR3 unit_t::display_position() const {
+  const grid_manager_t* grid = system ? system->grid() : nullptr;
+  return box_world(grid, display_box, center_offset, true, position + cell_offset);
+}
+
+D3DXVECTOR3 unit_t::base_display_position() const {
+  const grid_manager_t* grid = system ? system->grid() : nullptr;
+  return box_world(grid, display_box, center_offset, false, position);
+}
+
+D3DXVECTOR3 unit_t::remove_center_offset(D3DXVECTOR3 point, float z_scale) const {
+  if (center_offset.x != 0.0f && group == 2) point.x -= center_offset.x * geometry::enemy_cell_x;
+  const float z = z_scale == 1.0f ? center_offset.z : center_offset.z * z_scale;
+  if (z != 0.0f && group != 0) point.z -= z * (group == 1 ? geometry::party_cell_z : geometry::enemy_cell_z);
+  return point;
+}
+
+D3DXVECTOR3 unit_t::predict_position(double seconds) const {
+  D3DXVECTOR3 p = position;
+  if (!(seconds > 0)) return p;
+  advancer::advance_context_t context;
+  context.flags = advancer::advance_context_t::kClockRuns;
+  context.elapsed = seconds;
+  for (const std::weak_ptr<move::move_t>* slot : {&move_a, &move_b}) {
+    const std::shared_ptr<move::move_t> path = slot->lock();
+    if (!path) continue;
+    // A path whose unit is gone leaves the point as it is.
+    if (const std::shared_ptr<unit_t> owner = path->unit.lock()) path->peek_position(p, context, owner.get());
+  }
+  return p;
+}
+
+void unit_t::update_model_position() {
+  D3DXVECTOR3 p = position;
+  if (position_modifiers) {
+    static constexpr float kFactor[4] = {1.0f, -1.0f, 0.3f, -0.3f};
+    for (const position_modifier_t& m : *position_modifiers)
+      if (m.phase >= 0 && m.phase < 4) p += m.vector * kFactor[m.phase];
+  }
+  if (p == model_position) return;
+  model_position = p;
+  ++model_updates;
+}
+
+void unit_t::push_position_modifier(double length, D3DXVECTOR3 vector) {
+  if (!position_modifiers) position_modifiers = std::make_unique<std::deque<position_modifier_t>>();
+  position_modifiers->push_back({0, length * 0.25, 0.0, vector});
+}
+
+D3DXVECTOR3 unit_t::half_height_point() const {
+  return position + D3DXVECTOR3(0, info.height * info.scale * 0.5f, 0);
+}
+
+float unit_t::width() const {
+  const float cell = group == 1 ? geometry::party_cell_x : geometry::enemy_cell_x;
+  return info.extent * info.scale * cell;
+}
+
+void unit_t::job_finished(job::job_t* job) {
+  if (jobs.current.lock().get() == job) {
+    jobs.current.reset();
+    if (!jobs.pending.empty()) jobs.start_next(*this);
+  } else {
+    const auto it = std::find_if(jobs.pending.begin(), jobs.pending.end(),
+                                 [job](const std::shared_ptr<job::job_t>& j) { return j.get() == job; });
+    if (it != jobs.pending.end()) {
+      jobs.pending.erase(it);
+      if (!jobs.has_current() && !jobs.pending.empty()) jobs.start_next(*this);
+    }
+  }
+  if (wait_for_idle) return_to_stand(false);
 }
 
 void unit_t::start_move(const std::shared_ptr<move::move_t>& path) {
   if (!path) return;
   switch (path->kind()) {
     case move::move_t::kStraight:
-      horizontal_move = path;
-      vertical_move = path;
+      move_a = path;
+      move_b = path;
       break;
     case move::move_t::kVertical:
-      vertical_move = path;
+      move_b = path;
       break;
     case move::move_t::kHorizontal:
-      horizontal_move = path;
+      move_a = path;
       break;
     default:
       break;
@@ -59,64 +286,20 @@ void unit_t::start_parabola_move(const move::parabola_t::param_t& param) {
   start_move(std::make_shared<move::parabola_t>(shared_from_this(), param));
 }
 
-D3DXVECTOR3 unit_t::predict_position(double seconds) const {
-  D3DXVECTOR3 p = position;
-  if (!(seconds > 0)) return p;
-  advancer::advance_context_t context;
-  context.flags = advancer::advance_context_t::kClockRuns;
-  context.elapsed = seconds;
-  for (const std::weak_ptr<move::move_t>* slot : {&horizontal_move, &vertical_move}) {
-    const std::shared_ptr<move::move_t> path = slot->lock();
-    if (!path) continue;
-    // A path whose unit is gone leaves the point as it is.
-    if (const std::shared_ptr<unit_t> owner = path->unit.lock()) path->peek_position(p, context, owner.get());
-  }
-  return p;
+bool unit_t::is_settled() const {
+  return !jobs.busy() && move_a.expired() && move_b.expired() && motion_left <= 0.5;
 }
 
-void unit_t::set_cell(grid_t cell) {
-  const int width = box.x1 - box.x0, height = box.y1 - box.y0;
-  box = {cell.x, cell.y, cell.x + width, cell.y + height};
+bool unit_t::is_settled_for_input() const {
+  if (jobs.busy() || !move_a.expired() || !move_b.expired()) return false;
+  if (group == 1 && damage_hold > 0.0) return true;
+  return motion_left <= 0.5;
 }
 
-bool unit_t::is_engaged(int first_enemy_column, int far_depth) const {
-  return activity >= 1 && (box.x0 < first_enemy_column + far_depth || conditions.has(26));
-}
-
-bool unit_t::consume_activity(int first_enemy_column, int far_depth) {
-  if (!is_engaged(first_enemy_column, far_depth)) return false;
-  --activity;
-  return true;
-}
-
-void unit_t::job_done(job::job_t* job) {
-  if (jobs.current.lock().get() == job) jobs.current.reset();
-  if (!jobs.has_current() && !jobs.pending.empty()) jobs.start_next(*this);
-  if (waiting_for_stand) return_to_stand(false);
-}
-
-bool unit_t::can_act() const { return alive() && !conditions.has(11) && !conditions.has(12) && !conditions.has(13); }
-
-grid_t unit_t::center_cell() const {
-  if (box.x0 < 1) return {box.x0, box.y0};
-  return {(box.x0 + box.x1) / 2, (box.y0 + box.y1) / 2};
-}
-
-void unit_t::set_cell(grid_t cell, const grid_manager_t* grid) {
-  const int last = std::max(unit_row.size, 1) - 1;
-  box = {cell.x, cell.y, cell.x + last, cell.y + last};
-  if (grid) position = grid->cell_to_world(cell, true);
-}
-
-float unit_t::width() const {
-  const float cell = side == 1 ? geometry::party_cell_x : geometry::enemy_cell_x;
-  return unit_row.extent * unit_row.scale * cell;
-}
-
-bool unit_t::consume_activity() {
-  if (!is_engaged() || activity < 1) return false;
-  --activity;
-  return true;
+void unit_t::return_to_stand(bool force) {
+  if (!force && (action_lock || jobs.has_current())) return;
+  wait_for_idle = 0;
+  motion = "*";
 }
 
 std::shared_ptr<D3DXCOLOR> unit_t::push_color() {
@@ -125,35 +308,9 @@ std::shared_ptr<D3DXCOLOR> unit_t::push_color() {
   return color;
 }
 
-skill_row_t unit_t::default_action_row() const {
-  // Bit 2 of the btUnit row's flags chooses the second generic attack.
-  const std::int32_t generic = (row_flags & 0x4u) ? 0x6100001 : 0x6100000;
-  if (const skill_row_t* row = find_skill_row(generic)) return *row;
-  skill_row_t row{};
-  row.id = generic;
-  return row;
-}
-
-D3DXVECTOR3 unit_t::half_height_point() const {
-  return position + D3DXVECTOR3(0, unit_row.height * unit_row.scale * 0.5f, 0);
-}
-
-D3DXVECTOR3 unit_t::display_position(const grid_manager_t* grid) const {
-  if (!grid) return position;
-  const box_t& drawn = display_box.x0 != 0 ? display_box : box;
-  return grid->box_to_world({drawn.x0, drawn.y0}, box_size, true);
-}
-
-bool unit_t::set_cell_offset(grid_manager_t* grid, D3DXVECTOR3 offset) {
-  const bool changed = cell_offset != offset;
-  cell_offset = offset;
-  if (!grid) return changed;
-  return grid->set_cell_offset({box.x0, box.y0}, offset) || changed;
-}
-
 std::shared_ptr<int> unit_t::info_display() {
   if (auto live = info_token_.lock()) return live;
-  auto token = std::make_shared<int>(unit_id);
+  auto token = std::make_shared<int>(info.kind);
   info_token_ = token;
   return token;
 }
@@ -173,5 +330,21 @@ std::shared_ptr<int> unit_t::status_panel_t::subject_token() {
   subject = token;
   return token;
 }
+
+namespace {
+std::weak_ptr<int>& depth_token() {
+  static std::weak_ptr<int> token;
+  return token;
+}
+}  // namespace
+
+std::shared_ptr<int> acquire_depth_token() {
+  if (auto live = depth_token().lock()) return live;
+  auto token = std::make_shared<int>(0);
+  depth_token() = token;
+  return token;
+}
+
+bool depth_token_held() { return !depth_token().expired(); }
 
 }  // namespace velmora::battle

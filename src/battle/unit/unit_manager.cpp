@@ -21,7 +21,7 @@ std::shared_ptr<unit_t> unit_manager_t::find_unit_at(grid_t cell) const {
 std::vector<std::shared_ptr<unit_t>> unit_manager_t::living_party() const {
   std::vector<std::shared_ptr<unit_t>> result;
   for (const auto& unit : units_)
-    if (unit && unit->side == 1 && unit->alive()) result.push_back(unit);
+    if (unit && unit->group == 1 && unit->alive()) result.push_back(unit);
   return result;
 }
 
@@ -32,9 +32,12 @@ void unit_manager_t::write_back_units() {
   });
 }
 
-void unit_manager_t::reposition_pc_units(const grid_manager_t* grid) {
-  walk([grid](const std::shared_ptr<unit_t>& unit) {
-    if (unit->side == 1) unit->set_cell({unit->box.x0, unit->box.y0}, grid);
+void unit_manager_t::reposition_pc_units(const grid_manager_t*) {
+  walk([](const std::shared_ptr<unit_t>& unit) {
+    if (unit->group == 1) {
+      unit->position = unit->display_position();
+      unit->update_model_position();
+    }
     return true;
   });
 }

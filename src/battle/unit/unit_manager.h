@@ -16,13 +16,8 @@ class unit_manager_t : public drawer::drawable_t, public advancer::advancable_t,
  public:
   unit_manager_t() { drawer::drawable_t::set_priority(static_cast<std::int32_t>(0x80000002u)); }
   void draw() override {}
-  // Advances every unit's reactions (the damage hold, granted effects following the unit).
-  void advance(const advancer::advance_context_t& context) override {
-    walk([&](const std::shared_ptr<unit_t>& unit) {
-      unit->advance_reactions(context);
-      return true;
-    });
-  }
+  // The units advance themselves (they join the battle's advancables when they enter).
+  void advance(const advancer::advance_context_t&) override {}
   void add(const std::shared_ptr<unit_t>& unit);
 
   // The first unit whose box contains the cell; empty when none.

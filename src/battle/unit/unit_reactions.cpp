@@ -114,7 +114,7 @@ bool unit_t::play_motion(const std::string& name) {
 }
 
 void unit_t::set_idle_variant(bool normal) {
-  if (side == 1 || idle_variant == normal) return;
+  if (group == 1 || idle_variant == normal) return;
   idle_variant = normal;
   // The stand-in's "*" stands for the idle motion: an idle unit shows the new one at once,
   // a busy one when it comes back to idle.
@@ -127,10 +127,10 @@ double unit_t::motion_length(const std::string& name) const {
 }
 
 bool unit_t::play_damage(double duration, std::uint32_t colour) {
-  if ((row_flags & kDamageMotionFlag) && play_motion("damage")) {
+  if ((info.flags & kDamageMotionFlag) && play_motion("damage")) {
     damage_hold = motion_left;
     if (colour == 0) return true;
-  } else if ((row_flags & kDamagePairFlag) &&
+  } else if ((info.flags & kDamagePairFlag) &&
              ((damage_hold > 0.0 && motion == "damage_01") || play_motion("damage_01"))) {
     if (damage_end_length == 0.0) damage_end_length = std::max(motion_length("damage_03"), DBL_MIN);
     damage_hold = std::max({duration - damage_end_length, damage_hold, DBL_MIN});
@@ -147,17 +147,8 @@ bool unit_t::play_damage(double duration, std::uint32_t colour) {
   return true;
 }
 
-void unit_t::advance_reactions(const advancer::advance_context_t& context) {
-  if (!(context.flags & advancer::advance_context_t::kClockRuns)) return;
-  if (damage_hold != 0.0) {
-    damage_hold -= context.elapsed;
-    if (damage_hold < 0.0) {
-      damage_hold = 0.0;
-      if ((row_flags & kDamagePairFlag) && motion == "damage_01" && play_motion("damage_03")) damage_hold = motion_left;
-    }
-  }
-  for (auto& [id, granted] : granted_effects)
-    if (granted.effect) granted.effect->SetPosition(position + granted.offset);
+void unit_t::end_damage_pose() {
+  if ((info.flags & kDamagePairFlag) && motion == "damage_01" && play_motion("damage_03")) damage_hold = motion_left;
 }
 
 bool unit_t::play_voice(int n) {
@@ -182,7 +173,7 @@ bool unit_t::play_random_voice(int base, unsigned count) {
 
 bool unit_t::speak(int situation, std::vector<std::int32_t> ids) {
   if (voice_prefix.empty() || situation == 0) return false;
-  if (hp < 1.0f && situation != 31) return false;
+  if (points[0] < 1.0f && situation != 31) return false;
   if (conditions.has(11) && situation != 25) return false;
   if (conditions.has(15) && situation != 29) return false;
   last_situation = situation;
@@ -247,7 +238,7 @@ std::string unit_t::colored_name() const {
   const bt_string_t& text = get_bt_name(race_id);
   // Units without a btText name (the stand-in's) show their own name.
   const std::string shown = text.empty() ? name : std::string(text.c_str());
-  return (side == 1 ? "[8eabff]" : "[ff8e8e]") + shown + "[]";
+  return (group == 1 ? "[8eabff]" : "[ff8e8e]") + shown + "[]";
 }
 
 std::shared_ptr<CEffect> unit_t::grant_effect(int id, std::shared_ptr<CEffect> effect, D3DXVECTOR3 offset, int mode) {

@@ -62,7 +62,7 @@ TEST(BattleActionStandIn, AnAutomaticAttackAimsAtTheFirstLivingEnemyWithinItsRea
     for (std::size_t i = 0; i < c.enemies.size(); ++i) enemies.push_back(t.h.add_unit(side_enemy, c.enemies[i], c.hp[i]));
     t.run({t.attack({0, 0}, c.reach, area_origin_only, true)});
     for (std::size_t i = 0; i < enemies.size(); ++i)
-      EXPECT_FLOAT_EQ(enemies[i]->hp, c.hp[i] - (static_cast<int>(i) == c.hit ? 7.0f : 0.0f)) << i;
+      EXPECT_FLOAT_EQ(enemies[i]->points[0], c.hp[i] - (static_cast<int>(i) == c.hit ? 7.0f : 0.0f)) << i;
     EXPECT_EQ(t.h.battle->calls.empty() ? "" : t.h.battle->calls.front(), c.hit >= 0 ? "pop 110 7" : "");
   }
 }
@@ -73,8 +73,8 @@ TEST(BattleActionStandIn, AGivenTargetIsNotAimedAgain) {
   auto near = t.h.add_unit(side_enemy, {10001, 0, 10001, 0});
   auto far = t.h.add_unit(side_enemy, {10003, 2, 10003, 2});
   t.run({t.attack({10003, 2}, 3)});
-  EXPECT_FLOAT_EQ(near->hp, 10);
-  EXPECT_FLOAT_EQ(far->hp, 3);
+  EXPECT_FLOAT_EQ(near->points[0], 10);
+  EXPECT_FLOAT_EQ(far->points[0], 3);
 }
 
 // The area at the target cell decides who is hurt: every living enemy standing in it, none
@@ -88,14 +88,14 @@ TEST(BattleActionStandIn, AnAttackHurtsTheLivingEnemiesInItsArea) {
   auto fallen = t.h.add_unit(side_enemy, {10002, 1, 10002, 1}, 0);
   auto beside = t.h.add_unit(side_enemy, {10002, 0, 10002, 0});
   t.run({t.attack({10001, 1}, 1, kColumn)});
-  EXPECT_FLOAT_EQ(top->hp, 3);
-  EXPECT_FLOAT_EQ(bottom->hp, 3);
-  EXPECT_FLOAT_EQ(fallen->hp, 0);
-  EXPECT_FLOAT_EQ(beside->hp, 10);
+  EXPECT_FLOAT_EQ(top->points[0], 3);
+  EXPECT_FLOAT_EQ(bottom->points[0], 3);
+  EXPECT_FLOAT_EQ(fallen->points[0], 0);
+  EXPECT_FLOAT_EQ(beside->points[0], 10);
 
   t.run({t.attack({10001, 1}, 1)});  // the middle cell alone: empty
-  EXPECT_FLOAT_EQ(top->hp, 3);
-  EXPECT_FLOAT_EQ(bottom->hp, 3);
+  EXPECT_FLOAT_EQ(top->points[0], 3);
+  EXPECT_FLOAT_EQ(bottom->points[0], 3);
 }
 
 }  // namespace

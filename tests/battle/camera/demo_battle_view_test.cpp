@@ -52,7 +52,7 @@ class DemoBattleView : public RunningBattleFixture {
     const auto party = b->units()->living_party();
     ASSERT_FALSE(party.empty());
     for (const auto& unit : party) {
-      const grid_t cell{unit->box.x0, unit->box.y0};
+      const grid_t cell{unit->cell_box.x0, unit->cell_box.y0};
       const D3DXVECTOR3 p = Project(b, cell, c);
       EXPECT_TRUE(inside(p) && p.x > 512.0f)
           << screen << ": party cell " << cell.x << "," << cell.y << " at " << p.x << "," << p.y << " depth " << p.z;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "battle/bare_unit.h"
 #include "../input/input_fixture.h"
 #include "battle/command/auto_escape.h"
 #include "battle/unit/unit.h"
@@ -21,11 +22,11 @@ class AutoEscape : public InputFixture {
     InputFixture::TearDown();
   }
   std::shared_ptr<unit_t> add_unit(int side, int row, float hp = 10) {
-    auto unit = std::make_shared<unit_t>(battle_);
-    unit->side = side;
-    unit->box = {side == 1 ? -1 : 1, row, side == 1 ? -1 : 1, row};
-    unit->hp = hp;
-    unit->max_hp = 10;
+    auto unit = std::make_shared<::velmora::battle::testing::bare_unit_t>(battle_);
+    unit->group = side;
+    unit->cell_box = {side == 1 ? -1 : 1, row, side == 1 ? -1 : 1, row};
+    unit->points[0] = hp;
+    unit->max_points[0] = 10;
     unit->race_id = 100 + row;
     battle_->unit_list.add(unit);
     return unit;
@@ -101,7 +102,7 @@ TEST_F(AutoEscape, EscapeTakesBackGivenCommandsAndGivesOneUnitTheEscape) {
   const command_t& run = *phase_->commands[0];
   EXPECT_EQ(run.verb, 7);
   EXPECT_EQ(run.action.skill.id, 0x6200002);
-  EXPECT_EQ(run.target, (grid_t{run.subject->box.x0, run.subject->box.y0}));
+  EXPECT_EQ(run.target, (grid_t{run.subject->cell_box.x0, run.subject->cell_box.y0}));
   EXPECT_EQ(run.area, 0x11000001);
   for (std::size_t i = 1; i < 3; ++i) {
     EXPECT_EQ(phase_->commands[i]->action.skill.id, 0x6200003) << i;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/bare_unit.h"
 #include "battle/command/command_labels.h"
 #include "battle/command/target_rules.h"
 #include "battle/unit/unit_manager.h"
@@ -21,11 +22,11 @@ namespace {
 std::string J(const char16_t* text) { return WStringToMultiByte(text); }
 
 std::shared_ptr<unit_t> Put(unit_manager_t& units, int side, box_t box, float hp) {
-  auto unit = std::make_shared<unit_t>();
-  unit->side = side;
-  unit->box = box;
-  unit->hp = hp;
-  unit->max_hp = 100;
+  auto unit = std::make_shared<::velmora::battle::testing::bare_unit_t>();
+  unit->group = side;
+  unit->cell_box = box;
+  unit->points[0] = hp;
+  unit->max_points[0] = 100;
   units.add(unit);
   return unit;
 }

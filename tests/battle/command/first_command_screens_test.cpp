@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/bare_unit.h"
 #include "../input/input_fixture.h"
 #include "graphics/gdiplus.h"
 #include "graphics/gpu_test_fixture.h"
@@ -83,11 +84,11 @@ class FirstCommandScreens : public InputFixture {
     g_btSkill.reload = false;
   }
   std::shared_ptr<unit_t> AddUnit(int side, int row, float hp = 10) {
-    auto unit = std::make_shared<unit_t>(battle_);
-    unit->side = side;
-    unit->box = {side == 1 ? -1 : 1, row, side == 1 ? -1 : 1, row};
-    unit->hp = hp;
-    unit->max_hp = 10;
+    auto unit = std::make_shared<::velmora::battle::testing::bare_unit_t>(battle_);
+    unit->group = side;
+    unit->cell_box = {side == 1 ? -1 : 1, row, side == 1 ? -1 : 1, row};
+    unit->points[0] = hp;
+    unit->max_points[0] = 10;
     unit->race_id = 100 + row;
     battle_->unit_list.add(unit);
     return unit;
@@ -109,7 +110,7 @@ class FirstCommandScreens : public InputFixture {
   }
   // The pointer rests on the unit's cell, then the decide key goes down and up.
   void Pick(const std::shared_ptr<unit_t>& unit) {
-    battle_->cell = {unit->box.x0, unit->box.y0};
+    battle_->cell = {unit->cell_box.x0, unit->cell_box.y0};
     frame();
     key(DIK_RETURN, true);
     frame();
@@ -312,7 +313,7 @@ TEST_F(CommandMenuFonts, TheMenusWriteWithTheBattleFont) {
   ExpectBattleFont("notice");
   MenuInput(menu2::Input_Decide);
 
-  fallen->hp = 10;
+  fallen->points[0] = 10;
   phase_->open_screen(make_choice_subject(*phase_));
   Pick(fallen);
   ASSERT_EQ(Path(), "pc_command>choice_subject>choice_verb");
@@ -371,7 +372,7 @@ TEST_F(FirstCommandScreens, AUnitLowOnHpSpeaksWhenChosenUnlessItsConditionsSilen
   std::vector<std::shared_ptr<unit_t>> units;
   for (const auto& c : cases) {
     auto u = AddUnit(1, static_cast<int>(units.size()), c.hp);
-    u->max_hp = 20;
+    u->max_points[0] = 20;
     u->voice_prefix = "pc";
     units.push_back(u);
   }

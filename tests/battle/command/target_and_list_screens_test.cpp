@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/bare_unit.h"
 #include "../input/input_fixture.h"
 #include "battle/command/choice_direct.h"
 #include "battle/command/choice_indirect.h"
@@ -89,12 +90,12 @@ class ChoiceScreens : public InputFixture {
     InputFixture::TearDown();
   }
   std::shared_ptr<unit_t> Add(int side, grid_t cell, float hp) {
-    auto unit = std::make_shared<unit_t>(battle_);
-    unit->side = side;
-    unit->box = {cell.x, cell.y, cell.x, cell.y};
-    unit->hp = hp;
-    unit->max_hp = 100;
-    unit->mp = 10;
+    auto unit = std::make_shared<::velmora::battle::testing::bare_unit_t>(battle_);
+    unit->group = side;
+    unit->cell_box = {cell.x, cell.y, cell.x, cell.y};
+    unit->points[0] = hp;
+    unit->max_points[0] = 100;
+    unit->points[1] = 10;
     battle_->unit_list.add(unit);
     return unit;
   }

@@ -64,10 +64,10 @@ class EnemyPhasesTest : public EnemyThinkFixture {
   test_battle_t& battle() { return *holder_.battle; }
   std::shared_ptr<test_enemy_t> AddEnemy(std::int32_t race, box_t box, std::int32_t activity) {
     auto unit = std::make_shared<test_enemy_t>(holder_.battle);
-    unit->side = 2;
+    unit->group = 2;
     unit->race_id = race;
-    unit->box = box;
-    unit->hp = unit->max_hp = 40;
+    unit->cell_box = box;
+    unit->points[0] = unit->max_points[0] = 40;
     unit->activity = activity;
     battle().unit_list.add(unit);
     return unit;
@@ -147,7 +147,7 @@ TEST_F(EnemyPhasesTest, MarkedEnemiesActFirstWhenOnlyTheyCount) {
   };
   EXPECT_EQ(order(), kCaller);
   battle().marked_only = true;
-  rear->marked = true;
+  rear->extra_flag = true;
   EXPECT_EQ(order(), kRace);
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/bare_unit.h"
 #include "battle/enemy/enemy_think.h"
 #include "battle/enemy/think_random.h"
 #include "battle/unit/unit_manager.h"
@@ -16,9 +17,9 @@
 
 namespace velmora::battle::testing {
 
-class test_enemy_t : public unit_t, public enemy_think_t {
+class test_enemy_t : public bare_unit_t, public enemy_think_t {
  public:
-  explicit test_enemy_t(core_t* battle = nullptr) : unit_t(battle) {}
+  explicit test_enemy_t(core_t* battle = nullptr) : bare_unit_t(battle) {}
   unit_t& think_unit() override { return *this; }
 };
 
@@ -65,21 +66,21 @@ class EnemyThinkFixture : public GameTablesFixture {
 
   std::shared_ptr<test_enemy_t> Enemy(std::int32_t race, box_t box, int level = 5) {
     auto unit = std::make_shared<test_enemy_t>();
-    unit->side = 2;
+    unit->group = 2;
     unit->race_id = race;
     unit->level = level;
-    unit->box = box;
-    unit->hp = unit->max_hp = 100;
+    unit->cell_box = box;
+    unit->points[0] = unit->max_points[0] = 100;
     units_.add(unit);
     return unit;
   }
   std::shared_ptr<unit_t> Member(std::int32_t race, box_t box, float hp = 100) {
-    auto unit = std::make_shared<unit_t>();
-    unit->side = 1;
+    auto unit = std::make_shared<::velmora::battle::testing::bare_unit_t>();
+    unit->group = 1;
     unit->race_id = race;
-    unit->box = box;
-    unit->max_hp = 100;
-    unit->hp = hp;
+    unit->cell_box = box;
+    unit->max_points[0] = 100;
+    unit->points[0] = hp;
     units_.add(unit);
     return unit;
   }
@@ -87,7 +88,7 @@ class EnemyThinkFixture : public GameTablesFixture {
   // The party and the other units of the unit list, with the grid.
   think_context_t Context() {
     think_context_t context;
-    for (const auto& unit : units_.units()) (unit->side == 1 ? context.party : context.others).push_back(unit);
+    for (const auto& unit : units_.units()) (unit->group == 1 ? context.party : context.others).push_back(unit);
     context.grid = &grid_;
     context.units = &units_;
     return context;

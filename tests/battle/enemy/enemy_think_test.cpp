@@ -154,8 +154,8 @@ TEST_F(EnemySkillTableTest, FiltersByConditionAndCharge) {
     std::set<std::int32_t> seen;
     for (int round = 0; round < 40; ++round) {
       enemy->conditions = conditions_t{};
-      for (int id : c.conditions) enemy->conditions.add(id, {});
-      if (c.charge_value != 0) enemy->conditions.add(kConditionCharge, {c.charge_value, 0});
+      for (int id : c.conditions) enemy->conditions.add(id);
+      if (c.charge_value != 0) enemy->conditions.add(kConditionCharge, kEndlessTurns, {static_cast<float>(c.charge_value), 0.0f});
       enemy->charge_state = c.charge_state;
       const think_choice_t choice = enemy->think(Context(), c.charge_mode);
       if (choice.chosen) seen.insert(choice.row.id);
@@ -180,7 +180,7 @@ TEST_F(EnemySkillTableTest, TiersAndRetries) {
     ASSERT_TRUE(choice.chosen);
     EXPECT_EQ(choice.row.id, kHeal);
   }
-  enemy->hp = 70;  // now a preferred target: drawn on a plain turn with chance 0.4
+  enemy->points[0] = 70;  // now a preferred target: drawn on a plain turn with chance 0.4
   int chosen = 0;
   for (int round = 0; round < 400; ++round) chosen += enemy->think(Context(), false).chosen ? 1 : 0;
   EXPECT_GT(chosen, 120);
@@ -243,7 +243,7 @@ TEST_F(EnemySkillTableTest, ChargedSkillsAreAnnounced) {
       ASSERT_EQ(choice.targets.size(), 1u);
       EXPECT_EQ(choice.targets[0], enemy);
       // The next turn draws the charged skill itself (mode 2 keeps only charged skills).
-      enemy->conditions.add(kConditionCharge, {(c.flags & kSkillPositive) ? 1.0 : -1.0, 0});
+      enemy->conditions.add(kConditionCharge, kEndlessTurns, {(c.flags & kSkillPositive) ? 1.0f : -1.0f, 0.0f});
       const think_choice_t next = enemy->think(Context(), false);
       ASSERT_TRUE(next.chosen);
       EXPECT_EQ(next.row.id, kBlast);
@@ -265,7 +265,7 @@ TEST_F(EnemySkillTableTest, ClassifiesTargetsByEffectKind) {
   load_btSkill();
   auto self = Enemy(kRace, {1, 0, 1, 0});
   auto poisoned = Enemy(kRace, {2, 0, 2, 0});
-  poisoned->conditions.add(7, {});
+  poisoned->conditions.add(7);
   poisoned->activity = 3;
   auto front = Member(0x01000001, {-2, 0, -2, 0});
   auto blocked = Member(0x01000001, {-2, 1, -2, 1});

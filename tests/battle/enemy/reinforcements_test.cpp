@@ -4,6 +4,7 @@
 
 #include <set>
 
+#include "battle/bare_unit.h"
 #include "../phase/phase_test_battle.h"
 #include "battle/enemy/reinforcements.h"
 #include "battle/unit/unit_manager.h"
@@ -75,15 +76,15 @@ TEST(FreeBoxSearch, FirstFreeBoxFromTheCellUpwards) {
     SCOPED_TRACE(c.name);
     unit_manager_t units;
     for (const box_t& box : c.living) {
-      auto unit = std::make_shared<unit_t>();
-      unit->box = box;
-      unit->hp = 5;
+      auto unit = std::make_shared<::velmora::battle::testing::bare_unit_t>();
+      unit->cell_box = box;
+      unit->points[0] = 5;
       units.add(unit);
     }
     for (const box_t& box : c.fallen) {
-      auto unit = std::make_shared<unit_t>();
-      unit->box = box;
-      unit->hp = 0;
+      auto unit = std::make_shared<::velmora::battle::testing::bare_unit_t>();
+      unit->cell_box = box;
+      unit->points[0] = 0;
       units.add(unit);
     }
     const std::optional<grid_t> found = find_free_box(units, extent, c.cell, c.size);
@@ -99,8 +100,8 @@ TEST(Reinforcements, SpawnedUnitIsHiddenAndLeapsInAfterItsDelay) {
   auto make = [&](grid_t cell, std::int32_t level) {
     made.push_back({cell, level});
     auto unit = holder.make_unit(2);
-    unit->box = {cell.x, cell.y, cell.x, cell.y};
-    unit->hp = 10;
+    unit->cell_box = {cell.x, cell.y, cell.x, cell.y};
+    unit->points[0] = 10;
     unit->display_flags = 0x1F;
     return unit;
   };
@@ -130,7 +131,7 @@ TEST(Reinforcements, SpawnedUnitIsHiddenAndLeapsInAfterItsDelay) {
   holder.battle->owned.add(waiting);
   const std::weak_ptr<whelp_delay_t> watch = waiting;
   waiting.reset();
-  late->hp = 0;
+  late->points[0] = 0;
   holder.frame(0.3);
   holder.frame(0.0);
   EXPECT_FALSE(late->jobs.busy());

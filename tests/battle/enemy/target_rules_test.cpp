@@ -95,9 +95,9 @@ TEST_F(TargetRulesTest, LineAimsAtACellWhoseLineHoldsTheChosenUnit) {
     const grid_t aim = Aim(*enemy, line, {b});
     EXPECT_EQ(grid_.cell_side(aim), 1);
     const cell_list_t cells = grid_.area_cells_on_side(aim, area_line, 1, -1);
-    EXPECT_TRUE(std::any_of(cells.begin(), cells.end(), [&](grid_t c) { return b->box.contains(c); }));
+    EXPECT_TRUE(std::any_of(cells.begin(), cells.end(), [&](grid_t c) { return b->cell_box.contains(c); }));
     for (unit_t* unit : Recent())
-      EXPECT_TRUE(std::any_of(cells.begin(), cells.end(), [&](grid_t c) { return unit->box.contains(c); }));
+      EXPECT_TRUE(std::any_of(cells.begin(), cells.end(), [&](grid_t c) { return unit->cell_box.contains(c); }));
   }
   (void)a;
 }
@@ -157,7 +157,7 @@ TEST_F(TargetRulesTest, TargetWeightsAndWeakUnits) {
 TEST_F(TargetRulesTest, CommandFallsBackAndConfusionActsOnItself) {
   Member(kPartyRace, {-1, 0, -1, 0});
   auto lost = Enemy(0x02000009, {2, 1, 3, 2});  // no btEnemy entry
-  lost->conditions.add(kConditionCharge, {1.0, 0});
+  lost->conditions.add(kConditionCharge, kEndlessTurns, {1.0f, 0.0f});
   action_list_t actions;
   const skill_row_t used = lost->command(actions, Context());
   EXPECT_EQ(used.id, 0x6100000);
@@ -165,7 +165,7 @@ TEST_F(TargetRulesTest, CommandFallsBackAndConfusionActsOnItself) {
   EXPECT_EQ(actions[0].target.cell, (grid_t{-1, 0}));
   EXPECT_TRUE(lost->conditions.has(kConditionCharge));  // only a chosen skill ends a charge
 
-  lost->conditions.add(kConditionConfused, {});
+  lost->conditions.add(kConditionConfused);
   confusion_generator() = Xorshift128::FromSeedWord(20261213);
   int acted = 0;
   for (int round = 0; round < 1000; ++round) {
@@ -212,11 +212,11 @@ TEST_F(TargetRulesTest, ReinforcementCallsStayUnderTheLimit) {
   auto third = Enemy(0x02000009, {3, 0, 3, 0});
   actions.clear();
   EXPECT_EQ(caller->call_reinforcements(actions, Context()).id, 0);  // 3 is the limit
-  third->hp = 0;
+  third->points[0] = 0;
   EXPECT_EQ(caller->call_reinforcements(actions, Context()).id, 0x06000001);  // the fallen do not count
 
   for (int id : {kConditionConfused, kConditionStopped, kConditionSleep}) {
-    caller->conditions.add(id, {});
+    caller->conditions.add(id);
     action_list_t blocked;
     EXPECT_EQ(caller->call_reinforcements(blocked, Context()).id, 0) << id;
     caller->conditions.remove(id);

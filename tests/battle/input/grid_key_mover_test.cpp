@@ -3,6 +3,7 @@
 // the grid.
 #include <gtest/gtest.h>
 
+#include "battle/bare_unit.h"
 #include "battle/input/grid_key_mover.h"
 #include "battle/unit/unit.h"
 #include "input_fixture.h"
@@ -22,10 +23,10 @@ class GridKeyMover : public InputFixture {
     g.extent[2] = {1, 0, 3, 2};
     g.set_selectable({{-1, 0}, {-1, 1}, {-1, 2}, {-1, 3}});
     for (int row : {0, 1, 2}) {
-      auto u = std::make_shared<unit_t>(battle_);
-      u->side = 1;
-      u->box = {-1, row, -1, row};
-      u->hp = 10;
+      auto u = std::make_shared<::velmora::battle::testing::bare_unit_t>(battle_);
+      u->group = 1;
+      u->cell_box = {-1, row, -1, row};
+      u->points[0] = 10;
       battle_->unit_list.add(u);
       party_.push_back(u);
     }
@@ -135,7 +136,7 @@ TEST_F(GridKeyMover, NearestUnitsAreMeasuredWhereTheyAreDrawn) {
     phase_->commit_command(false);
   }
   EXPECT_EQ(press({-1, 1}, kInputLeft), grid_t({-1, 0}));  // a tie: the first one
-  party_[0]->set_display_cell({-1, 3, -1, 3});
+  party_[0]->set_display_cell({-1, 3});
   EXPECT_EQ(press({-1, 1}, kInputLeft), grid_t({-1, 2}));
 }
 

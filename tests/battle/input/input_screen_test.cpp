@@ -2,6 +2,7 @@
 // input states, and the log-scroll widget.
 #include <gtest/gtest.h>
 
+#include "battle/bare_unit.h"
 #include "battle/input/input_tests.h"
 #include "battle/input/press_focus.h"
 #include "battle/log_drawer.h"
@@ -276,9 +277,9 @@ TEST_F(ButtonWidget, HoverCellsAndTheClickableGetsLeftClicksFirst) {
   auto part = std::make_shared<part_t>();
   screen_->clickable = part;
   // A unit on the hovered cell shows its information while the pointer rests on it.
-  auto unit = std::make_shared<unit_t>(battle_);
-  unit->box = {-1, 2, -1, 2};
-  unit->hp = 10;
+  auto unit = std::make_shared<::velmora::battle::testing::bare_unit_t>(battle_);
+  unit->cell_box = {-1, 2, -1, 2};
+  unit->points[0] = 10;
   battle_->unit_list.add(unit);
   attach(0);  // no code from the callback: the clickable names the part
   battle_->cell = {-1, 2};

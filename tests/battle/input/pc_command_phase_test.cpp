@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "battle/bare_unit.h"
 #include "battle/enemy/enemy_think.h"
 #include "battle/input/pc_command_phase.h"
 #include "battle/unit/unit.h"
@@ -19,13 +20,13 @@ using namespace velmora::battle::testing;
 class CommandPhase : public InputFixture {
  protected:
   std::shared_ptr<unit_t> add_unit(int side, int row, bool confused = false) {
-    auto unit = std::make_shared<unit_t>(battle_);
-    unit->side = side;
-    unit->box = {side == 1 ? -1 : 1, row, side == 1 ? -1 : 1, row};
-    unit->hp = 10;
-    unit->max_hp = 10;
+    auto unit = std::make_shared<::velmora::battle::testing::bare_unit_t>(battle_);
+    unit->group = side;
+    unit->cell_box = {side == 1 ? -1 : 1, row, side == 1 ? -1 : 1, row};
+    unit->points[0] = 10;
+    unit->max_points[0] = 10;
     unit->race_id = 100 + row;
-    if (confused) unit->conditions.add(12, condition_instance_t{});
+    if (confused) unit->conditions.add(12);
     battle_->unit_list.add(unit);
     return unit;
   }
@@ -86,7 +87,7 @@ TEST_F(CommandPhase, TheAutomaticBattleCommandsEveryAbleUnit) {
   battle_->automatic = true;
   auto a = add_unit(1, 0), b = add_unit(1, 1), confused = add_unit(1, 2, true);
   auto down = add_unit(1, 3);
-  down->hp = 0;
+  down->points[0] = 0;
   begin();
   EXPECT_EQ(phase_->commands.size(), 3u);
   EXPECT_EQ(phase_->automatic_count, 3);
@@ -189,7 +190,7 @@ TEST_F(CommandPhase, UnitsWalkAndHopToTheirPlacesInTime) {
   const grid_t cell{-1, 1};
   const D3DXVECTOR3 home = grid.cell_to_world(cell, false);
   // Left stepped out by the last turn.
-  a->set_cell_offset(&grid, D3DXVECTOR3(-1.5f, 0, 0));
+  a->set_cell_offset(D3DXVECTOR3(-1.5f, 0, 0));
   a->position = home + D3DXVECTOR3(-1.5f, 0, 0);
   begin();
   EXPECT_EQ(a->cell_offset, D3DXVECTOR3(0, 0, 0));
@@ -198,11 +199,11 @@ TEST_F(CommandPhase, UnitsWalkAndHopToTheirPlacesInTime) {
   EXPECT_NEAR(a->position.x, home.x - 0.75f, 1e-4f);
   frame(0.05);
   EXPECT_NEAR(a->position.x, home.x, 1e-4f);
-  EXPECT_TRUE(a->horizontal_move.expired());
+  EXPECT_TRUE(a->move_a.expired());
 
   ASSERT_TRUE(phase_->begin_command(a, false));
   phase_->commit_command(true);
-  const D3DXVECTOR3 queued = grid.box_to_world(cell, a->box_size, true);
+  const D3DXVECTOR3 queued = grid.box_to_world(cell, a->center_offset, true);
   EXPECT_NE(queued.x, home.x);
   frame(0.0);
   frame(0.0);  // the horizontal path and the hop run together
@@ -364,9 +365,9 @@ TEST_F(DefaultAction, IsTheRowTheAttackListOffersAtEveryLevel) {
   PutTable<skill_row_t>("btSkill", {rank(0x6100000, 1, 10), rank(0x6100000, 20, 20), rank(0x6100000, 40, 40)});
   for (const int level : {1, 19, 20, 39, 99}) {
     SCOPED_TRACE(level);
-    unit_t unit;
+    ::velmora::battle::testing::bare_unit_t unit;
     unit.level = level;
-    const skill_row_t offered = unit.default_action_row();  // the attack list's first entry
+    const skill_row_t offered = unit.attack_row();  // the attack list's first entry
     EXPECT_EQ(offered.power, 10);
     const action_record_t action = pc_command_phase_t::default_action(unit);
     EXPECT_EQ(action.skill.id, 0x6100000);
@@ -396,9 +397,9 @@ TEST_F(DefaultAction, BitTwoOfTheUnitRowChoosesTheSecondGenericAttack) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.flags);
     for (const int side : {1, 2}) {
-      unit_t unit;
-      unit.side = side;
-      unit.row_flags = c.flags;
+      ::velmora::battle::testing::bare_unit_t unit;
+      unit.group = side;
+      unit.info.flags = c.flags;
       const action_record_t action = pc_command_phase_t::default_action(unit);
       EXPECT_EQ(action.skill.id, c.id);
       EXPECT_EQ(action.skill.power, c.power);

@@ -73,7 +73,7 @@ TEST_F(BattleDemoTurn, AFullTurnOfTheFirstBattle) {
   ASSERT_EQ(actions.size(), 2u);
   for (const action_t& a : actions) {
     EXPECT_EQ(a.row.id, 0x6200001);
-    EXPECT_EQ(a.target.cell, (grid_t{a.subject->box.x0, a.subject->box.y0}));
+    EXPECT_EQ(a.target.cell, (grid_t{a.subject->cell_box.x0, a.subject->cell_box.y0}));
   }
   EXPECT_NE(actions[0].subject, actions[1].subject);
 

@@ -54,9 +54,9 @@ TEST(BattleMovePath, TimingCases) {
     auto unit = h.make_unit();
     unit->position = {4, static_cast<float>(c.start_height), 5};
     unit->start_parabola_move({c.duration, 0.0, 2.0});
-    std::weak_ptr<move::move_t> path = unit->vertical_move;
+    std::weak_ptr<move::move_t> path = unit->move_b;
     ASSERT_FALSE(path.expired());
-    EXPECT_TRUE(unit->horizontal_move.expired());
+    EXPECT_TRUE(unit->move_a.expired());
     for (std::size_t i = 0; i < c.steps.size(); ++i) {
       h.frame(c.steps[i].first);
       EXPECT_NEAR(unit->position.y, c.steps[i].second, 1e-5) << "step " << i;
@@ -72,8 +72,8 @@ TEST(BattleMovePath, StraightAndHorizontalPaths) {
   auto unit = h.make_unit();
   unit->position = {0, 1, 0};
   unit->start_straight_move({0.4, {4, 3, -8}, {}});
-  EXPECT_FALSE(unit->horizontal_move.expired());
-  EXPECT_FALSE(unit->vertical_move.expired());
+  EXPECT_FALSE(unit->move_a.expired());
+  EXPECT_FALSE(unit->move_b.expired());
   h.frame(0.1);
   EXPECT_FLOAT_EQ(unit->position.x, 1.0f);
   EXPECT_FLOAT_EQ(unit->position.y, 1.5f);
@@ -83,12 +83,12 @@ TEST(BattleMovePath, StraightAndHorizontalPaths) {
   h.frame(0.4);
   EXPECT_EQ(unit->position.x, 4.0f);
   EXPECT_EQ(unit->position.z, -8.0f);
-  EXPECT_TRUE(unit->vertical_move.expired());
+  EXPECT_TRUE(unit->move_b.expired());
 
   // A horizontal path leaves the height to whoever changes it.
   unit->start_horizontal_move({0.2, {0, 100, 0}, {}});
-  EXPECT_FALSE(unit->horizontal_move.expired());
-  EXPECT_TRUE(unit->vertical_move.expired());
+  EXPECT_FALSE(unit->move_a.expired());
+  EXPECT_TRUE(unit->move_b.expired());
   unit->position.y = 7;
   h.frame(0.1);
   EXPECT_FLOAT_EQ(unit->position.x, 2.0f);
@@ -96,17 +96,17 @@ TEST(BattleMovePath, StraightAndHorizontalPaths) {
   h.frame(0.1);
   EXPECT_EQ(unit->position.x, 0.0f);
   EXPECT_EQ(unit->position.y, 7.0f);
-  EXPECT_TRUE(unit->horizontal_move.expired());
+  EXPECT_TRUE(unit->move_a.expired());
 }
 
 TEST(BattleMovePath, StraightPathTakesTheVerticalReferenceOfARunningParabola) {
   battle_holder_t h;
   auto unit = h.make_unit();
   unit->start_parabola_move({1.0, 0.0, 2.0});
-  auto parabola = unit->vertical_move.lock();
+  auto parabola = unit->move_b.lock();
   unit->start_straight_move({1.0, {1, 0, 0}, {}});
-  EXPECT_NE(unit->vertical_move.lock(), parabola);
-  EXPECT_EQ(unit->vertical_move.lock(), unit->horizontal_move.lock());
+  EXPECT_NE(unit->move_b.lock(), parabola);
+  EXPECT_EQ(unit->move_b.lock(), unit->move_a.lock());
   EXPECT_EQ(h.battle->owned.size(), 2u);  // the old path is not stopped
 }
 
@@ -114,7 +114,7 @@ TEST(BattleMovePath, PathOfAGoneUnitRunsOutItsTime) {
   battle_holder_t h;
   auto unit = h.make_unit();
   unit->start_straight_move({0.2, {1, 1, 1}, {}});
-  std::weak_ptr<move::move_t> path = unit->horizontal_move;
+  std::weak_ptr<move::move_t> path = unit->move_a;
   unit.reset();
   h.frame(0.1);
   EXPECT_FALSE(path.expired());
@@ -132,13 +132,13 @@ TEST(BattleMoveJob, JobsStartPathsWhenTheirTurnComes) {
   auto wait = unit->push_job<job::move_wait_t>();
   auto jump = unit->push_job<job::parabola_move_t>(0.2, 2.0f);
   EXPECT_EQ(unit->jobs.pending.size(), 2u);  // a busy queue keeps them
-  EXPECT_TRUE(unit->horizontal_move.expired());
+  EXPECT_TRUE(unit->move_a.expired());
 
   unit->position = {1, 0, 0};  // the path starts from where the unit stands at its begin
   h.frame(0.1, false);
-  EXPECT_TRUE(unit->horizontal_move.expired());
+  EXPECT_TRUE(unit->move_a.expired());
   h.frame(0.0);
-  ASSERT_FALSE(unit->horizontal_move.expired());
+  ASSERT_FALSE(unit->move_a.expired());
   EXPECT_EQ(unit->jobs.current.lock(), wait);
   h.frame(0.1);
   EXPECT_FLOAT_EQ(unit->position.x, 1.5f);
@@ -147,7 +147,7 @@ TEST(BattleMoveJob, JobsStartPathsWhenTheirTurnComes) {
   EXPECT_EQ(unit->position.x, 2.0f);
   EXPECT_EQ(unit->jobs.current.lock(), jump);
   h.frame(0.0);
-  EXPECT_FALSE(unit->vertical_move.expired());
+  EXPECT_FALSE(unit->move_b.expired());
   EXPECT_FALSE(unit->is_settled());
   h.frame(0.2);
   EXPECT_EQ(unit->position.y, 0.0f);

@@ -110,8 +110,8 @@ TEST(BattleUnitScans, LivingSidesAndColumns) {
   auto add = [&](int side, int race, int x0, int x1, float hp, int level) {
     auto u = h.make_unit(side);
     u->race_id = race;
-    u->box = {x0, 0, x1, 0};
-    u->hp = hp;
+    u->cell_box = {x0, 0, x1, 0};
+    u->points[0] = hp;
     u->level = level;
     units.add(u);
     return u;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/bare_unit.h"
 #include "battle/grid/grid_manager.h"
 #include "battle/log_drawer.h"
 #include "battle/phase/phase_host.h"
@@ -136,18 +137,20 @@ class battle_holder_t {
     battle->context.elapsed = elapsed;
     battle->advancables.advance(battle->context);
   }
-  std::shared_ptr<unit_t> make_unit(int side = 1) {
-    auto unit = std::make_shared<unit_t>(battle);
-    unit->side = side;
+  std::shared_ptr<bare_unit_t> make_unit(int side = 1) {
+    auto unit = std::make_shared<::velmora::battle::testing::bare_unit_t>(battle);
+    unit->group = side;
     return unit;
   }
   // A unit registered with the battle, standing on an inclusive box.
-  std::shared_ptr<unit_t> add_unit(int side, box_t box, float hp = 10) {
+  std::shared_ptr<bare_unit_t> add_unit(int side, box_t box, float hp = 10) {
     auto unit = make_unit(side);
-    unit->box = box;
-    unit->hp = hp;
-    unit->max_hp = 100;
+    unit->cell_box = box;
+    unit->points[0] = hp;
+    unit->max_points[0] = 100;
     battle->unit_list.add(unit);
+    // Units advance themselves, as an entered unit does.
+    battle->advancables.add(std::static_pointer_cast<advancer::advancable_t>(unit));
     return unit;
   }
 

@@ -43,7 +43,7 @@ class BattleTurnFlow : public ::testing::Test {
       auto names = w.begin_member_object("4");
       names.write_string("10");
       names.write_string("poison");
-      names.write_string("12");
+      names.write_string("11");
       names.write_string("sleep");
     }
     auto doc = w.finish();
@@ -207,7 +207,7 @@ TEST_F(BattleTurnFlow, EndCheckStoresTheOutcomeOnce) {
 
     // A later check judges again but leaves the stored outcome.
     h.battle->result = c.outcome;
-    for (auto& u : h.battle->unit_list.units()) u->hp = u->is_party() ? 10 : 0;
+    for (auto& u : h.battle->unit_list.units()) u->points[0] = u->is_party() ? 10 : 0;
     auto second = install<end_check_phase_t>(h, 1, 2);
     h.frame(0.0);
     EXPECT_EQ(second->judged, c.outcome);
@@ -275,7 +275,7 @@ TEST_F(BattleTurnFlow, EnemiesBehindAGapCloseUpAfterThePartysTurn) {
     h.frame(0.0);
     h.frame(0.25);
     std::vector<int> columns;
-    for (auto& u : enemies) columns.push_back(u->box.x0);
+    for (auto& u : enemies) columns.push_back(u->cell_box.x0);
     if (side == 2) {
       EXPECT_EQ(columns, (std::vector<int>{6, 2, 4, 1}));
       EXPECT_NE(current(h), "en_advance");
@@ -305,12 +305,12 @@ TEST_F(BattleTurnFlow, PoisonShowsRoundedNumbersAndRemovesTheExactAmount) {
     auto pc = h.add_unit(1, {-1, 0, -1, 0}, 20);
     pc->name = "Ann";
     pc->voice_prefix = "ann";
-    pc->conditions.add(10, {c.flat, 0.0, 3, 0, 0});
+    pc->conditions.add(10, 3, {static_cast<float>(c.flat), 0.0f});
     install<post_condition_phase_t>(h, 1);
     h.frame(0.0);
     EXPECT_EQ(h.battle->calls.front(), "frame 1 kind 1");
     h.frame(0.5);
-    EXPECT_NEAR(pc->hp, c.hp_after, 1e-5);
+    EXPECT_NEAR(pc->points[0], c.hp_after, 1e-5);
     const std::vector<std::string> expected{"frame 1 kind 1", "pop 110 " + std::to_string(c.shown),
                                             "damage FF00FF00", "preeffect 2300"};
     EXPECT_EQ(h.battle->calls, expected);
@@ -332,15 +332,15 @@ TEST_F(BattleTurnFlow, AFallToPoisonClearsConditionsAndSendsAnEnemyBack) {
   auto enemy = h.add_unit(2, {2, 0, 2, 0}, 5);
   enemy->position = {10, 0, 4};
   enemy->voice_prefix = "en";
-  enemy->depth_offset = 0.5f;
-  enemy->row_flags = 0x20;
-  enemy->pending_result = true;
-  enemy->conditions.add(10, {0.0, 0.1, -1, 0, 0});  // 10 % of 100 HP
-  enemy->conditions.add(12, {0.0, 0.0, -1, 0, 0});
+  enemy->info.centre = 0.5f;
+  enemy->info.flags = 0x20;
+  enemy->record_pending = true;
+  enemy->conditions.add(10, kEndlessTurns, {0.0f, 0.1f});  // 10 % of 100 HP
+  enemy->conditions.add(12, kEndlessTurns);
   install<post_condition_phase_t>(h, 2);
   h.frame(0.0);
   h.frame(0.5);
-  EXPECT_EQ(enemy->hp, 0.0f);
+  EXPECT_EQ(enemy->points[0], 0.0f);
   EXPECT_TRUE(enemy->conditions.empty());
   EXPECT_EQ(enemy->last_situation, 31);
   EXPECT_EQ(h.battle->kill_count, 1);
@@ -359,16 +359,20 @@ TEST_F(BattleTurnFlow, EndedConditionsAreReportedOnceInOrderOnOneLine) {
   battle_holder_t h;
   auto pc = h.add_unit(1, {-1, 0, -1, 0}, 20);
   pc->name = "Ann";
-  pc->conditions.add(12, {0, 0, 1, 1, 0});
-  pc->conditions.add(10, {0, 0, 1, 1, 0});
-  pc->conditions.add(10, {0, 0, 1, 1, 0});
-  pc->conditions.add(13, {0, 0, 4, 1, 0});  // still running
+  pc->conditions.add(11, 1, {}, true);
+  pc->conditions.add(10, 1, {}, true);
+  pc->conditions.add(10, 1, {}, true);
+  pc->conditions.add(14, 1);                // ends unreported: not carried
+  pc->conditions.add(12, 1, {}, true);      // counts down after the command
+  pc->conditions.add(13, 4, {}, true);      // still running
   install<pre_condition_phase_t>(h, 1);
   h.frame(0.0);
   EXPECT_EQ(current(h), "pre_command");  // no pop-ups: the empty batches pass at once
   ASSERT_EQ(h.battle->log_lines.line_list.size(), 1u);
   EXPECT_EQ(std::string(h.battle->log_lines.line_list[0].c_str()), pc->colored_name() + " recovers from poison, sleep.");
   EXPECT_TRUE(pc->conditions.has(13));
+  EXPECT_TRUE(pc->conditions.has(12));
+  EXPECT_FALSE(pc->conditions.has(14));
 }
 
 }  // namespace
@@ -396,14 +400,14 @@ TEST_F(BattleDearRoll, AKillMayRaiseTheDearGauge) {
     h.battle->dear_value = 5;
     h.battle->dear_active = c.active;
     auto enemy = h.add_unit(2, {2, 0, 2, 0}, 1);
-    enemy->conditions.add(10, {5.0, 0.0, -1, 0, 0});
+    enemy->conditions.add(10, kEndlessTurns, {5.0f, 0.0f});
     auto phase = std::make_shared<post_condition_phase_t>(*h.battle, 2);
     phase->enter();
     h.battle->running_phase = phase;
     phase.reset();
     h.frame(0.0);
     h.frame(0.5);
-    EXPECT_EQ(enemy->hp, 0.0f);
+    EXPECT_EQ(enemy->points[0], 0.0f);
     EXPECT_EQ(h.battle->dear_value, c.expected) << c.chance << " " << c.active;
   }
 }

@@ -43,10 +43,10 @@ TEST_F(BattleUnitEffects, ThePoisonedMemberShowsThePoisonEffectWhenItsDamageIsTa
   EXPECT_EQ(b->effect_table.grid, b->grid());  // its effects can be placed on the grid's cells
   std::shared_ptr<unit_t> poisoned;
   for (const auto& u : b->units()->units())
-    if (u->side == 1 && u->conditions.has(10)) poisoned = u;
+    if (u->group == 1 && u->conditions.has(10)) poisoned = u;
   ASSERT_NE(poisoned, nullptr);
-  EXPECT_EQ(poisoned->conditions.find(10)->front().rate, 0.05f);
-  const float hp = poisoned->hp;
+  EXPECT_EQ(poisoned->conditions.fold(10, {0.0f, 0.0f}).second, 0.05f);
+  const float hp = poisoned->points[0];
   ASSERT_TRUE(ChooseAutoBattle(b));  // the party's turns then need no input
 
   const efEffect::CSmokeTest* shown = nullptr;
@@ -56,7 +56,7 @@ TEST_F(BattleUnitEffects, ThePoisonedMemberShowsThePoisonEffectWhenItsDamageIsTa
       shown = dynamic_cast<const efEffect::CSmokeTest*>(g_effectList.At(i));
   }
   ASSERT_NE(shown, nullptr) << "no effect was launched";
-  EXPECT_LT(poisoned->hp, hp);
+  EXPECT_LT(poisoned->points[0], hp);
   // Between the unit and itself: at the unit, half its body height up.
   EXPECT_FLOAT_EQ(shown->position.x, poisoned->position.x);
   EXPECT_FLOAT_EQ(shown->position.z, poisoned->position.z);
@@ -79,7 +79,7 @@ TEST_F(BattleUnitEffects, AChargingSlimeHoldsItsChargeEffect) {
         if (id == 26 && granted.effect) charged = u;
   }
   ASSERT_NE(charged, nullptr) << "no unit holds a charge effect";
-  EXPECT_NE(charged->side, 1);
+  EXPECT_NE(charged->group, 1);
   EXPECT_TRUE(charged->conditions.has(26));
   for (const auto& [id, granted] : charged->granted_effects) {
     if (id != 26) continue;

@@ -5,6 +5,7 @@
 
 #include <set>
 
+#include "battle/bare_unit.h"
 #include "core/timer.h"
 #include "framework/effect/effect.h"
 #include "phase_test_battle.h"
@@ -27,7 +28,7 @@ void step(unit_t& unit, double seconds, bool clock = true) {
   velmora::advancer::advance_context_t context;
   context.flags = clock ? velmora::advancer::advance_context_t::kClockRuns : 0;
   context.elapsed = seconds;
-  unit.advance_reactions(context);
+  unit.advance(context);
 }
 
 TEST(BattleUnitDamage, TheFlashFadesFromItsColourToWhiteInHalfASecondOfBattleClock) {
@@ -47,7 +48,7 @@ TEST(BattleUnitDamage, TheFlashFadesFromItsColourToWhiteInHalfASecondOfBattleClo
     SCOPED_TRACE(c.name);
     battle_holder_t h;
     auto unit = h.make_unit();
-    unit->row_flags = c.flags;
+    unit->info.flags = c.flags;
     unit->motion_lengths = {{"damage", 0.8}};
     EXPECT_TRUE(unit->play_damage(1.0, c.colour));
     EXPECT_DOUBLE_EQ(unit->damage_hold, c.hold);
@@ -70,7 +71,7 @@ TEST(BattleUnitDamage, TheFlashFadesFromItsColourToWhiteInHalfASecondOfBattleClo
 // A unit outside any battle still takes the pose, but its flash has nobody to fade it:
 // the tint is dropped at once instead of staying on the unit.
 TEST(BattleUnitDamage, WithoutABattleNoTintIsLeftBehind) {
-  auto unit = std::make_shared<unit_t>();
+  auto unit = std::make_shared<::velmora::battle::testing::bare_unit_t>();
   ASSERT_EQ(unit->battle, nullptr);
   EXPECT_TRUE(unit->play_damage(1.0, 0x80FF4000u));
   EXPECT_DOUBLE_EQ(unit->damage_hold, 1.0);
@@ -80,7 +81,7 @@ TEST(BattleUnitDamage, WithoutABattleNoTintIsLeftBehind) {
 TEST(BattleUnitDamage, ThePairedPoseHoldsTheFirstMotionThenPlaysTheSecond) {
   battle_holder_t h;
   auto unit = h.make_unit();
-  unit->row_flags = 2;
+  unit->info.flags = 2;
   unit->motion_lengths = {{"damage_01", 1.0}, {"damage_03", 0.4}};
   EXPECT_TRUE(unit->play_damage(1.0, 0));
   EXPECT_EQ(unit->motion, "damage_01");
@@ -104,7 +105,7 @@ TEST(BattleUnitDamage, ThePairedPoseHoldsTheFirstMotionThenPlaysTheSecond) {
   EXPECT_EQ(unit->motion, "damage_03");  // played once
 
   auto plain = h.make_unit();
-  plain->row_flags = 2;  // the pair is missing: a red flash and the plain hold
+  plain->info.flags = 2;  // the pair is missing: a red flash and the plain hold
   EXPECT_TRUE(plain->play_damage(1.0, 0));
   EXPECT_DOUBLE_EQ(plain->damage_hold, 1.0);
   EXPECT_NE(live_tint(*plain), nullptr);
@@ -150,8 +151,8 @@ TEST(BattleUnitVoices, SituationsChooseVoicesAndTheUnitsStateSilencesThem) {
     auto unit = h.make_unit();
     unit->race_id = 20;
     unit->voice_prefix = c.prefix;
-    unit->hp = c.hp;
-    if (c.condition) unit->conditions.add(c.condition, {});
+    unit->points[0] = c.hp;
+    if (c.condition) unit->conditions.add(c.condition);
     EXPECT_EQ(unit->speak(c.situation, c.ids), c.spoke);
     EXPECT_EQ(voices.tried, c.tried);
   }

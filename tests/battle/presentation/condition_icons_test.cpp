@@ -2,6 +2,7 @@
 // the units cycling, fading in and out with the show marker.
 #include <gtest/gtest.h>
 
+#include "battle/bare_unit.h"
 #include "battle/presentation/condition_icons.h"
 #include "battle/unit/unit.h"
 #include "presentation_fixture.h"
@@ -12,11 +13,11 @@ using namespace velmora::battle;
 using ConditionIcons = PresentationTest;
 
 std::shared_ptr<unit_t> UnitWith(std::initializer_list<int> ids) {
-  auto unit = std::make_shared<unit_t>();
-  unit->hp = unit->max_hp = 10;
-  unit->unit_row.height = 1.5f;
-  unit->unit_row.scale = 1.0f;
-  for (int id : ids) unit->conditions.add(id, condition_instance_t{});
+  auto unit = std::make_shared<::velmora::battle::testing::bare_unit_t>();
+  unit->points[0] = unit->max_points[0] = 10;
+  unit->info.height = 1.5f;
+  unit->info.scale = 1.0f;
+  for (int id : ids) unit->conditions.add(id);
   return unit;
 }
 

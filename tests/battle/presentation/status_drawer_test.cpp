@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "battle/bare_unit.h"
 #include "battle/battle_helpers.h"
 #include "battle/grid/grid_manager.h"
 #include "battle/presentation/status_drawer.h"
@@ -26,12 +27,12 @@ class StatusDrawers : public PresentationTest {
     PresentationTest::SetUp();
     ResizeBackBuffer(1024, 576);
     UpdateView(1024, 576);
-    unit = std::make_shared<unit_t>();
-    unit->side = 1;
+    unit = std::make_shared<::velmora::battle::testing::bare_unit_t>();
+    unit->group = 1;
     unit->race_id = 1;
-    unit->unit_row.character = 1;
-    unit->hp = unit->max_hp = 30;
-    unit->mp = unit->max_mp = 10;
+    unit->info.character = 1;
+    unit->points[0] = unit->max_points[0] = 30;
+    unit->points[1] = unit->max_points[1] = 10;
   }
   std::shared_ptr<unit_t> unit;
 };
@@ -51,17 +52,17 @@ TEST_F(StatusDrawers, HpNumbersGaugeAndColourFollowTheUnitsHp) {
       {100.0f, 100, 1.0f, 0xFFE0FFE0u},
       {150.0f, 100, 1.0f, 0xFFE0FFE0u},
   };
-  unit->max_hp = 100;
+  unit->max_points[0] = 100;
   pc_status_drawer_t panel(*unit, 1);
   for (const auto& c : cases) {
-    unit->hp = c.hp;
+    unit->points[0] = c.hp;
     panel.notify(1);
     EXPECT_EQ(panel.hp_text.value.number(), c.shown) << c.hp;
     EXPECT_EQ(panel.hp_text.maximum.number(), 100u) << c.hp;
     EXPECT_NEAR(panel.hp_gauge.ratio(), c.ratio, 1e-6) << c.hp;
     EXPECT_EQ(panel.hp_text.value.colour(), c.colour) << c.hp;
   }
-  unit->hp = 99.9f;
+  unit->points[0] = 99.9f;
   panel.notify(1);
   EXPECT_LT(panel.hp_gauge.ratio(), 1.0f);
   EXPECT_EQ(gauge_ratio(1e-9f + 1.0f, 1e9f), 1.0f / 8388608.0f);  // a living unit never shows empty
@@ -128,7 +129,7 @@ TEST_F(StatusDrawers, TheFaceShowsTheUnitsState) {
   auto marker = status_drawer_t::notify_all(1);
   panel.notify(1);
   EXPECT_EQ(panel.face_base, 500);
-  unit->hp = 0;
+  unit->points[0] = 0;
   panel.notify(1);
   EXPECT_EQ(panel.face_base, 700);
   EXPECT_EQ(panel.face_picture.top(), 160.0f);
@@ -189,7 +190,7 @@ TEST_F(StatusDrawers, TheGaugesMipFilterFollowsTheSettingAndTheMinificationFilte
   popped.prepare();
   ASSERT_NE(popped.last_x, INT_MIN);
   popped.draw();
-  unit->side = 2;
+  unit->group = 2;
   en_status_drawer_t plate(*unit);
   plate.notify(2);
   auto marker = status_drawer_t::notify_all(2);
@@ -221,24 +222,24 @@ TEST_F(StatusDrawers, AnEnemyPlateChoosesTheIdleMotionByTheUnitsColumn) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    auto enemy = std::make_shared<unit_t>();
-    enemy->side = 2;
-    enemy->max_hp = enemy->hp = 10;
-    enemy->box = {c.column, 0, c.column, 0};
-    if (c.charged) enemy->conditions.add(26, {});
+    auto enemy = std::make_shared<::velmora::battle::testing::bare_unit_t>();
+    enemy->group = 2;
+    enemy->max_points[0] = enemy->points[0] = 10;
+    enemy->cell_box = {c.column, 0, c.column, 0};
+    if (c.charged) enemy->conditions.add(26);
     en_status_drawer_t plate(*enemy);
     plate.grid = &grid;
     plate.notify(2);
     EXPECT_EQ(enemy->idle_motion, c.idle);
-    enemy->box = {1, 0, 1, 0};  // stepping back before the boundary
+    enemy->cell_box = {1, 0, 1, 0};  // stepping back before the boundary
     plate.notify(2);
     EXPECT_EQ(enemy->idle_motion, "stand");
   }
 
-  auto enemy = std::make_shared<unit_t>();
-  enemy->side = 2;
-  enemy->max_hp = enemy->hp = 10;
-  enemy->box = {3, 0, 3, 0};
+  auto enemy = std::make_shared<::velmora::battle::testing::bare_unit_t>();
+  enemy->group = 2;
+  enemy->max_points[0] = enemy->points[0] = 10;
+  enemy->cell_box = {3, 0, 3, 0};
   enemy->motion_lengths = {{"attack", 1.0}};
   en_status_drawer_t plate(*enemy);
   plate.grid = &grid;
@@ -246,17 +247,17 @@ TEST_F(StatusDrawers, AnEnemyPlateChoosesTheIdleMotionByTheUnitsColumn) {
   ASSERT_EQ(enemy->idle_motion, "stand_2");
   EXPECT_TRUE(enemy->play_motion("attack"));
   EXPECT_EQ(enemy->idle_motion, "stand");
-  unit->box = {3, 0, 3, 0};  // the party's units keep theirs
+  unit->cell_box = {3, 0, 3, 0};  // the party's units keep theirs
   unit->set_idle_variant(false);
   EXPECT_EQ(unit->idle_motion, "stand");
 }
 
 TEST_F(StatusDrawers, AnEnemyPlateShowsOnlyWhileItsMarkerLivesAndFollowsTheUnit) {
-  unit->side = 2;
+  unit->group = 2;
   unit->race_id = 0x101;
-  unit->unit_row.character = 101;
-  unit->hp = 15;
-  unit->max_hp = 20;
+  unit->info.character = 101;
+  unit->points[0] = 15;
+  unit->max_points[0] = 20;
   unit->activity = 2;
   en_status_drawer_t plate(*unit);
   EXPECT_EQ(plate.label_offset(), 16.0);
@@ -272,7 +273,7 @@ TEST_F(StatusDrawers, AnEnemyPlateShowsOnlyWhileItsMarkerLivesAndFollowsTheUnit)
   EXPECT_EQ(plate.hp_gauge.position(), D3DXVECTOR2(x - 66 * s, y));
   EXPECT_EQ(plate.name_plate.position(), D3DXVECTOR2(x + s, y - 6 * s));
   EXPECT_EQ(plate.number.position(), D3DXVECTOR2(x + 17 * s, y + 4 * s));
-  unit->hp = 0;
+  unit->points[0] = 0;
   plate.notify(2);
   EXPECT_FALSE(plate.showing());  // a fallen enemy's plate goes
 }
@@ -293,11 +294,11 @@ skill_row_t HealRow(int effect, double value, std::uint32_t flags_b = 0) {
 }
 
 TEST_F(StatusDrawers, APanelPreviewsTheHpOrMpAHealWouldGiveWhileTheHandleLives) {
-  unit->hp = 40;
-  unit->max_hp = 100;
-  unit->mp = 5;
-  unit->max_mp = 20;
-  unit_t actor;
+  unit->points[0] = 40;
+  unit->max_points[0] = 100;
+  unit->points[1] = 5;
+  unit->max_points[1] = 20;
+  ::velmora::battle::testing::bare_unit_t actor;
   pc_status_drawer_t panel(*unit, 1);
   const skill_row_t heal = HealRow(300, 30);
   int role = 0;
@@ -336,12 +337,12 @@ TEST_F(StatusDrawers, APanelPreviewsTheHpOrMpAHealWouldGiveWhileTheHandleLives) 
 }
 
 TEST_F(StatusDrawers, AnEnemyPreviewShowsTheHpLeftAndEndsWhenTheHandleGoes) {
-  unit->side = 2;
-  unit->hp = 80;
-  unit->max_hp = 100;
+  unit->group = 2;
+  unit->points[0] = 80;
+  unit->max_points[0] = 100;
   en_status_drawer_t plate(*unit);
   plate.notify(2);
-  unit_t actor;
+  ::velmora::battle::testing::bare_unit_t actor;
   preview_damage = [](const skill_row_t& row, unit_t&, unit_t&, std::int32_t) { return static_cast<float>(row.value); };
   const skill_row_t hit = HealRow(203, 30);
   int role = 0;
@@ -353,7 +354,7 @@ TEST_F(StatusDrawers, AnEnemyPreviewShowsTheHpLeftAndEndsWhenTheHandleGoes) {
   EXPECT_FLOAT_EQ(plate.hp_gauge.ratio(), 0.5f);
   EXPECT_FLOAT_EQ(plate.damage_gauge.ratio(), 0.8f);
   EXPECT_EQ(plate.damage_gauge.opacity(), 1.0f);
-  unit->hp = 70;
+  unit->points[0] = 70;
   plate.notify(2);  // a refresh leaves the previewed gauge alone
   EXPECT_FLOAT_EQ(plate.hp_gauge.ratio(), 0.5f);
   handle.reset();

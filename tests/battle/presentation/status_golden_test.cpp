@@ -3,6 +3,7 @@
 // lower right. Compared with a golden picture and with the places the drawers take.
 #include <gtest/gtest.h>
 
+#include "battle/bare_unit.h"
 #include "battle/presentation/status_drawer.h"
 #include "battle/unit/unit.h"
 #include "core/view.h"
@@ -24,11 +25,11 @@ class StatusFrame : public PresentationTest {
     PresentationTest::TearDown();
   }
   static std::shared_ptr<unit_t> Party(int race, float hp, float max_hp, float mp, float max_mp) {
-    auto unit = std::make_shared<unit_t>();
-    unit->side = 1;
+    auto unit = std::make_shared<::velmora::battle::testing::bare_unit_t>();
+    unit->group = 1;
     unit->race_id = race;
-    unit->unit_row.character = race;
-    unit->hp = hp, unit->max_hp = max_hp, unit->mp = mp, unit->max_mp = max_mp;
+    unit->info.character = race;
+    unit->points[0] = hp, unit->max_points[0] = max_hp, unit->points[1] = mp, unit->max_points[1] = max_mp;
     return unit;
   }
   static constexpr int kW = 640, kH = 360;
@@ -38,13 +39,13 @@ class StatusFrame : public PresentationTest {
 TEST_F(StatusFrame, PartyPanelsAndAnEnemyPlate) {
   auto first = Party(1, 30, 30, 10, 10);
   auto second = Party(2, 4, 22, 7, 24);
-  second->conditions.add(1, {});
-  auto enemy = std::make_shared<unit_t>();
-  enemy->side = 2;
-  enemy->unit_row.character = 101;
-  enemy->hp = 12, enemy->max_hp = 20, enemy->activity = 1;
-  enemy->conditions.add(3, {});
-  enemy->conditions.add(2, {});
+  second->conditions.add(1);
+  auto enemy = std::make_shared<::velmora::battle::testing::bare_unit_t>();
+  enemy->group = 2;
+  enemy->info.character = 101;
+  enemy->points[0] = 12, enemy->max_points[0] = 20, enemy->activity = 1;
+  enemy->conditions.add(3);
+  enemy->conditions.add(2);
   {
     pc_status_drawer_t a(*first, 1), b(*second, 2);
     a.set_place(0, 2);

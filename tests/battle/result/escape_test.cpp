@@ -79,7 +79,7 @@ TEST_F(EscapeTest, WithoutEnemiesTheHookIsNotAskedAndWithoutStandersTheEscapeFai
   EXPECT_FALSE(lua_toboolean(L, -1));
   lua_pop(L, 1);
   Enemy(1, 10);
-  runner->hp = 0;
+  runner->points[0] = 0;
   EXPECT_EQ(escape_verdict(*h.battle, runner->race_id, L), -runner->race_id);
 }
 
