@@ -78,8 +78,8 @@ bool system_t::summon(unit_t& caller, grid_t cell, double delay) {
   spawned_t spawned = call_reinforcement(caller, cell);
   if (!spawned.unit) return false;
   // Program runs and their tests read the call from the log.
-  LogPrint("battle reinforcement: unit %d calls unit %d to (%d,%d)", caller.unit_id, spawned.unit->unit_id,
-           spawned.unit->box.x0, spawned.unit->box.y0);
+  LogPrint("battle reinforcement: unit %d calls unit %d to (%d,%d)", caller.info.kind, spawned.unit->info.kind,
+           spawned.unit->cell_box.x0, spawned.unit->cell_box.y0);
   whelp_enemy(spawned.unit, spawned.opacity, delay);
   return true;
 }

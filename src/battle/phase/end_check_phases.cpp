@@ -119,7 +119,7 @@ void en_advance_phase_t::step(const advancer::advance_context_t& context) {
     const D3DXVECTOR3 place = u->display_position();
     u->push_job<job::straight_move_t>(kCloseUpSeconds, place);
     // Program runs and their tests read the closing up from the log.
-    LogPrint("battle close-up: unit %d to column %d", u->unit_id, u->box.x0);
+    LogPrint("battle close-up: unit %d to column %d", u->info.kind, u->cell_box.x0);
   }
   units.clear();
   wait_timer = kCloseUpSeconds;
