@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-#include "core/log.h"
+#include "platform/log_sink.h"
 #include "platform/menu/menu_loop.h"
 #include "platform/text_encoding.h"
 #include "platform/video/cursor.h"
@@ -233,7 +233,7 @@ bool InitVideo() {
   // Closing the window is the window procedure's decision, not a quit of its own.
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    LogPrint("SDL_Init: %s", SDL_GetError());
+    LogLine("SDL_Init: %s", SDL_GetError());
     return false;
   }
   g_wake_event = SDL_RegisterEvents(1);
@@ -298,7 +298,7 @@ HWND CreateNativeWindow(const char* title, int client_width, int client_height, 
   SDL_Window* sdl = SDL_CreateWindow(utf8.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, client_width,
                                      client_height, flags);
   if (!sdl) {
-    LogPrint("CreateWindow: %s", SDL_GetError());
+    LogLine("CreateWindow: %s", SDL_GetError());
     return nullptr;
   }
   HWND hwnd = CreateMessageWindow(title, proc);
