@@ -11,7 +11,7 @@
 #include "core/audio/direct_sound.h"
 #include "core/audio/music.h"
 #include "core/background_setting_write.h"
-#include "core/build_info.h"
+#include "platform/build_info.h"
 #include "core/command_line.h"
 #include "core/cursor.h"
 #include "core/cursor_definitions.h"

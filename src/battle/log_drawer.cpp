@@ -5,13 +5,13 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "battle/image_info.h"
 #include "battle/phase/phase_support.h"
 #include "battle/presentation/status_drawer.h"
 #include "core/log.h"
 #include "core/settings.h"
 #include "core/view.h"
 #include "framework/graphic/state_guards.h"
+#include "framework/shape/image_info.h"
 
 namespace velmora::battle {
 

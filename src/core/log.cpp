@@ -7,10 +7,11 @@
 #include <mutex>
 #include <string>
 
-#include "core/build_info.h"
+#include "platform/build_info.h"
 #include "platform/debug_output.h"
 #include "platform/file_ops.h"
 #include "platform/files/disk_path.h"
+#include "platform/log_sink.h"
 #include "platform/xdg_folders.h"
 
 int g_LogEnabled = 1;
@@ -133,17 +134,32 @@ void LogWrite(const char* text) {
   LogAppendRaw(text);
 }
 
-void LogPrint(const char* format, ...) {
+namespace {
+
+void LogPrintV(const char* format, va_list args) {
   if (g_LogEnabled == 0) return;
   char line[4096];
-  va_list args;
-  va_start(args, format);
   int n = std::vsnprintf(line, kMaxLineChars + 1, format, args);
-  va_end(args);
   if (n < 0) n = 0;
   if (n > kMaxLineChars) n = kMaxLineChars;
   line[n] = '\r';
   line[n + 1] = '\n';
   line[n + 2] = '\0';
   LogWrite(line);
+}
+
+// The platform layer's lines come here from the moment the log is part of the program.
+const bool g_platformSinkInstalled = [] {
+  platform::SetLogSink(&LogPrintV);
+  return true;
+}();
+
+}  // namespace
+
+void LogPrint(const char* format, ...) {
+  if (g_LogEnabled == 0) return;
+  va_list args;
+  va_start(args, format);
+  LogPrintV(format, args);
+  va_end(args);
 }

@@ -1,7 +1,7 @@
 #include "core/login_params.h"
 
-#include "core/cp932.h"
 #include "core/settings.h"
+#include "platform/cp932.h"
 
 int LoggedIn = 0;
 

@@ -3,8 +3,8 @@
 #include <array>
 #include <cstring>
 
-#include "core/cp932.h"
 #include "core/registry.h"
+#include "platform/cp932.h"
 #include "platform/os_queries.h"
 
 Settings g_Settings;

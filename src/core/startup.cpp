@@ -1,6 +1,6 @@
 #include "core/startup.h"
 
-#include "core/build_info.h"
+#include "platform/build_info.h"
 
 namespace {
 

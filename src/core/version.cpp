@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "core/build_info.h"
+#include "platform/build_info.h"
 #include "platform/files/base_folders.h"
 
 namespace {

@@ -1,6 +1,8 @@
 // What the main window's procedure, its screen modes and its menu commands need of the
 // rest of the engine: the device, input, movies, the cursor, sounds, screenshots, files
-// and the shell, the scenario player and the front end. The engine's host (app/) reaches the
+// and the shell, the scenario player and the front end. The subsystems below the front end
+// reach it here too (the scenario's window buttons and its config call, the battle
+// framework's look for an open message box). The engine's host (app/) reaches the
 // real services and is installed at start-up; until then a host that has nothing answers
 // (no device, no input, nothing open). Tests install a host that records what the window
 // asked for.

@@ -8,10 +8,10 @@
 #include <mutex>
 #include <new>
 
-#include "core/cp932.h"
 #include "field/field_model_setup.h"
 #include "field/geometry_mesh.h"
 #include "graphics/model/skinning_workers.h"
+#include "platform/cp932.h"
 #include "platform/result_codes.h"
 
 double g_modelClock = 0;

@@ -10,14 +10,13 @@
 #include "core/settings.h"
 #include "core/shared_queries.h"
 #include "core/view.h"
+#include "core/window_host.h"
 #include "framework/core_clock.h"
 #include "framework/renderer/renderables.h"
-#include "frontend/system_menu.h"
 #include "graphics/d3d_application.h"
 #include "menu2/grid_menu.h"
 #include "menu2/widgets.h"
 #include "platform/input/key_codes.h"
-#include "scenario/game_state.h"
 #include "script/script_system.h"
 
 namespace velmora {
@@ -36,7 +35,9 @@ bool fast_forward_held() {
   return !(grid_menu_open && grid_menu_open());
 }
 
-bool system_menu_or_message_box_open() { return FindProcess("SystemMenu") != nullptr || IsMessageBoxOpen(); }
+bool system_menu_or_message_box_open() {
+  return FindProcess("SystemMenu") != nullptr || GetWindowHost().IsMessageBoxOpen();
+}
 
 // Keeps the process alive for the call; the last release deletes it.
 class keep_alive_t {
@@ -81,7 +82,7 @@ core_environment_t& core_environment() {
         // The walk holds the toolkit's group lock.
         return menu2::GetWidgets().Walk(true, [](menu2::CWidget* w) { return dynamic_cast<menu2::CMenu2*>(w) != nullptr; });
       },
-      [](const char* script, const char* label) { return CallScript(script, label); }, nullptr};
+      nullptr, nullptr};
   return environment;
 }
 

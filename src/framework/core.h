@@ -61,13 +61,14 @@ class script_call_queue_t {
 // The last battle's result, read when no battle process exists (-3 before the first).
 extern std::int32_t g_lastBattleResult;
 
-// What the framework asks of the program around it; the composition root may replace
-// the queries of subsystems that are not part of the framework's neighbours yet.
+// What the framework asks of the subsystems above it (the scenario player's scripts and
+// layers): the composition root fills these in; tests replace them.
 struct core_environment_t {
   // A grid menu lies in the menu toolkit's widget list (blocks pad fast-forward); by
   // default the widget list is walked under its group lock.
   std::function<bool()> grid_menu_open;
-  // The script starter (`CallScript`): true when the script was found and started.
+  // The script starter (the scenario player's `CallScript`, installed by the composition
+  // root): true when the script was found and started; without one a call is dropped.
   std::function<bool(const char* script, const char* label)> call_script;
   // The scenario player's layer capture (name, source or null, scale, priority) → result;
   // without one a capture reports failure.

@@ -13,7 +13,6 @@
 #include <utility>
 #include <vector>
 
-#include "dungeon/dungeon_state.h"
 #include "gamedata/dun_tables.h"
 #include "gamedata/gamedata_access.h"
 #include "gamedata/help_texts.h"
@@ -60,7 +59,7 @@ OptionalInt QuestLevel(N id) { auto q = Quest(id); return q ? OptionalInt(q->lev
 OptionalInt QuestReward(N id) { auto q = Quest(id); return q ? OptionalInt(q->money) : std::nullopt; }
 void TransferData(std::optional<B> all) {
   gamedata::ResetQuestState(all.value_or(false));
-  ClearDungeonState(all.value_or(false));
+  gamedata::ClearDungeonStateKept(all.value_or(false));
 }
 int QuestDataCount() {
   gamedata::LoadDunTables(false);

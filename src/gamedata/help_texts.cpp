@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/cp932.h"
 #include "core/text_convert.h"
 #include "gamedata/gamedata_access.h"
+#include "platform/cp932.h"
 
 namespace gamedata {
 

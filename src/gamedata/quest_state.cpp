@@ -1,13 +1,13 @@
 #include "gamedata/quest_state.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <climits>
 #include <cstring>
 
 #include "core/log.h"
 #include "core/random.h"
-#include "dungeon/dungeon_state.h"
 #include "gamedata/dun_tables.h"
 #include "script/script_system.h"
 
@@ -23,6 +23,8 @@ struct lot_t {
 constexpr std::size_t kMaxLots = 32;
 lot_t g_lots[kMaxLots];
 std::size_t g_lotCount = 0;
+
+std::atomic<DungeonStateClearer> g_dungeonStateClearer{nullptr};
 
 bool is_identifier(const char* name) {
   const std::size_t n = strnlen(name, sizeof g_state.script);
@@ -138,7 +140,13 @@ void ResetQuestState(bool also_feats) {
 void InitData() {
   LoadDunTables(false);
   ResetQuestState(true);
-  ClearDungeonState(true);
+  ClearDungeonStateKept(true);
+}
+
+void SetDungeonStateClearer(DungeonStateClearer clearer) { g_dungeonStateClearer = clearer; }
+
+void ClearDungeonStateKept(bool clear_boxes) {
+  if (DungeonStateClearer clearer = g_dungeonStateClearer) clearer(clear_boxes);
 }
 
 bool SaveQuestState(std::vector<std::uint8_t>& out) {

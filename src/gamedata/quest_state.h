@@ -39,6 +39,13 @@ void ResetQuestState(bool also_feats);
 // between scenes, opened boxes included.
 void InitData();
 
+// The dungeon's state kept between scenes is the dungeon's (it lies above game data): the
+// composition root installs what clears it. `clear_boxes` forgets the opened boxes too.
+using DungeonStateClearer = void (*)(bool clear_boxes);
+void SetDungeonStateClearer(DungeonStateClearer clearer);
+// Runs the installed clearer; without one there is no dungeon state to clear.
+void ClearDungeonStateKept(bool clear_boxes);
+
 // Appends the section: version 1, cleared quests, parameters, the 32-byte script buffer,
 // awarded feats (little-endian 32-bit words).
 bool SaveQuestState(std::vector<std::uint8_t>& out);

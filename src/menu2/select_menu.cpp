@@ -7,7 +7,6 @@
 #include <cstring>
 #include <string>
 
-#include "core/cp932.h"
 #include "core/files/resource_path.h"
 #include "core/input/di_application.h"
 #include "core/log.h"
@@ -15,6 +14,7 @@
 #include "graphics/balloon/text_balloon.h"
 #include "graphics/d3d_application.h"
 #include "menu2/select_menu_state.h"
+#include "platform/cp932.h"
 #include "platform/text/text_extent.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <map>
 
-#include "core/log.h"
+#include "platform/log_sink.h"
 
 namespace platform {
 namespace {
@@ -31,7 +31,7 @@ bool ClaimSingleInstance(const std::string& name) {
   int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (fd < 0) {
     // Without a place for the lock the game still runs.
-    LogPrint("instance lock: cannot open \"%s\"", path.c_str());
+    LogLine("instance lock: cannot open \"%s\"", path.c_str());
     return true;
   }
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {

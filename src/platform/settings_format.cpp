@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "core/build_info.h"
-#include "core/cp932.h"
+#include "platform/build_info.h"
+#include "platform/cp932.h"
 
 namespace platform {
 

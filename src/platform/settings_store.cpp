@@ -7,8 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "core/log.h"
 #include "platform/file_ops.h"
+#include "platform/log_sink.h"
 #include "platform/xdg_folders.h"
 
 namespace platform {
@@ -160,7 +160,7 @@ void SettingsStore::FlushNotices() {
     std::lock_guard<std::mutex> guard(mutex_);
     pending.swap(notices_);
   }
-  for (const std::string& n : pending) LogPrint("%s", n.c_str());
+  for (const std::string& n : pending) LogLine("%s", n.c_str());
 }
 
 bool SettingsStore::KeyExists(std::string_view key) {

@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "core/cp932.h"
+#include "platform/cp932.h"
 
 namespace platform {
 

@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "core/build_info.h"
+#include "platform/build_info.h"
 
 namespace platform {
 

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "core/cp932.h"
 #include "core/globals.h"
 #include "core/input/di_application.h"
 #include "core/view.h"
 #include "menu2/select_menu.h"
+#include "platform/cp932.h"
 #include "scenario/backlog.h"
 #include "scenario/global_words.h"
 #include "scenario/message_window.h"

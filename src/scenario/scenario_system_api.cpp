@@ -9,8 +9,7 @@
 #include "core/settings.h"
 #include "core/version.h"
 #include "core/view.h"
-#include "frontend/front_end_dialogs.h"
-#include "frontend/system_menu.h"
+#include "core/window_host.h"
 #include "platform/messages.h"
 #include "scenario/game_state.h"
 #include "scenario/message_window.h"
@@ -78,7 +77,7 @@ void LoadGameData(int slot, B warn) {
   if (slot > 109) return;
   if (g_mainWindow) PostMessageA(g_mainWindow, WM_COMMAND, SlotCommand(kLoadSlotCommand, slot, warn ? 1 : 0), 0);
 }
-void OpenConfig() { ShowConfigDialog(kConfigCommand); }
+void OpenConfig() { GetWindowHost().ShowConfigDialog(kConfigCommand); }
 void ChangeScreen() { ToggleScreenMode(); }
 void DispDebugMsg(S text) { LogPrint("%s", text); }
 

@@ -2,11 +2,11 @@
 
 #include <cstdio>
 
-#include "core/cp932.h"
 #include "core/files/file_access.h"
 #include "core/files/resource_path.h"
 #include "core/log.h"
 #include "core/settings.h"
+#include "platform/cp932.h"
 #include "scenario/scenario_state.h"
 #include "scenario/variable_viewer_window.h"
 #include "script/script_files.h"

@@ -12,7 +12,7 @@
 #include "core/process.h"
 #include "core/settings.h"
 #include "core/view.h"
-#include "frontend/system_menu.h"
+#include "core/window_host.h"
 #include "graphics/sprite/sprite.h"
 #include "platform/messages.h"
 #include "scenario/message_window.h"
@@ -59,7 +59,8 @@ void ApplyAnimation(int index) {
 }
 
 bool ScenarioReady() {
-  return IsTopProcess("Script") && !IsMoviePlaying() && !IsToplevelMenuOpen() && !IsSaveLoadMenuOpen();
+  return IsTopProcess("Script") && !IsMoviePlaying() && !IsToplevelMenuOpen() &&
+         !GetWindowHost().IsSaveLoadMenuOpen();
 }
 
 bool InputLocked() { return GetSystemFlag(kSystemFlagPlayerInputOff); }
@@ -166,10 +167,10 @@ bool IsButtonUsable(int kind) {
                               AllSelectMenusHidden());
     case kButtonAuto: return AutoModeFlag || (ready && !locked && !IsBacklogOpen() && AllSelectMenusHidden());
     case kButtonLog: return ready && !locked && !GetSystemFlag(kSystemFlagBacklogBlocked) && BacklogHasEntries();
-    case kButtonMenu: return ready && CanOpenSystemMenu();
-    case kButtonSave: return ready && CanOpenSystemMenu() && GetSystemFlag(kSystemFlagSaveAllowed);
+    case kButtonMenu: return ready && GetWindowHost().CanOpenSystemMenu();
+    case kButtonSave: return ready && GetWindowHost().CanOpenSystemMenu() && GetSystemFlag(kSystemFlagSaveAllowed);
     case kButtonQSave: return ready && GetSystemFlag(kSystemFlagSaveAllowed);
-    case kButtonLoad: return ready && CanOpenSystemMenu() && GetSystemFlag(kSystemFlagLoadAllowed);
+    case kButtonLoad: return ready && GetWindowHost().CanOpenSystemMenu() && GetSystemFlag(kSystemFlagLoadAllowed);
     case kButtonQLoad:
       if (!ready || !GetSystemFlag(kSystemFlagLoadAllowed)) return false;
       ReadSaveSlotHeaders();
@@ -208,13 +209,13 @@ void ActivateButton(int kind, bool open) {
       return;
     case kButtonMenu:
       if (open) {
-        const bool opened = !FindProcess("SystemMenu") && ToggleSystemMenu();
+        const bool opened = !FindProcess("SystemMenu") && GetWindowHost().ToggleSystemMenu();
         Play(opened ? "se001" : "se003");
         if (opened) Scenario().softwareCursor = {-1, -1};
       } else {
         Play("se002");
         if (FindProcess("SystemMenu"))
-          ToggleSystemMenu();
+          GetWindowHost().ToggleSystemMenu();
         else
           Play("se003");
       }

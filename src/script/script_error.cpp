@@ -5,7 +5,7 @@
 #include "core/log.h"
 #include "script/lua_call_stack.h"
 #include "script/lua_script.h"
-#include "core/cp932.h"
+#include "platform/cp932.h"
 
 const char* ScriptErrorKind(int status) {
   switch (status) {

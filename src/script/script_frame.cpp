@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "core/cp932.h"
+#include "platform/cp932.h"
 
 ScriptFrame ScriptFrame::Make(std::string name, std::string label) {
   ScriptFrame frame;

@@ -1,7 +1,7 @@
 #include "script/script_stack.h"
 
-#include "core/cp932.h"
 #include "core/log.h"
+#include "platform/cp932.h"
 #include "platform/files/mbcs.h"
 #include "script/script_files.h"
 

@@ -64,7 +64,7 @@ TEST(BattleGroundRun, TheDemoBattleStandsOnItsDrawnGroundUnderTheFieldsSky) {
   ASSERT_EQ(run.Run("--frames " + std::to_string(kCommandScreenFrame) + " --input " + input.string() + " --capture " +
                     capture.string()),
             0)
-      << run.Err();
+      << run.Report();
   const std::string log = run.Log();
   EXPECT_NE(log.find("battle: run\ttrue\r\n"), std::string::npos) << log;
   EXPECT_EQ(log.find("error"), std::string::npos) << log;

@@ -47,7 +47,7 @@ std::string FirstMissing(const std::string& log, const std::vector<std::string>&
 TEST(BattleRun, TheStartScriptBuildsAndEndsARandomBattle) {
   ScratchFolder scratch;
   GameRun run{scratch.path(), ""};
-  ASSERT_EQ(run.Run("--frames 8"), 0) << run.Err();
+  ASSERT_EQ(run.Run("--frames 8"), 0) << run.Report();
   const std::string log = run.Log();
   EXPECT_EQ(FirstMissing(log, {"battle: before\t-3\r\n", "battle: random\ttrue\r\n", "battle: terminated\t-3\r\n",
                                "start: music"}),
@@ -130,9 +130,9 @@ TEST(BattleRun, CommandsByKeyboardMouseAndPadReachTheActionsAndEscapingEndsTheBa
           {menu, "--frames " + std::to_string(kVerbMenuFrame) + " --input " + escape_input.string() + " --capture " +
                      capture.string()},
           {automatic, "--frames " + std::to_string(kFramesToTheDefeat) + " --input " + auto_input.string()}});
-  ASSERT_EQ(escape.Status(), 0) << escape.Err();
-  ASSERT_EQ(menu.Status(), 0) << menu.Err();
-  ASSERT_EQ(automatic.Status(), 0) << automatic.Err();
+  ASSERT_EQ(escape.Status(), 0) << escape.Report();
+  ASSERT_EQ(menu.Status(), 0) << menu.Report();
+  ASSERT_EQ(automatic.Status(), 0) << automatic.Report();
 
   // Two guards, given by keyboard and by mouse, reach the first turn's actions; the pad's
   // escape (one unit runs, the other follows) is judged by the script as the party's phase
@@ -276,8 +276,8 @@ TEST(BattleRun, AnAttackAndAnItemGoThroughTheirListsAndTheTargetToTheActions) {
   RunAll({{turn, "--frames " + std::to_string(kFramesToTheEnemyTurn) + " --input " + input.string()},
           {list, "--frames " + std::to_string(kAttackListFrame) + " --input " + input.string() + " --capture " +
                      capture.string()}});
-  ASSERT_EQ(turn.Status(), 0) << turn.Err();
-  ASSERT_EQ(list.Status(), 0) << list.Err();
+  ASSERT_EQ(turn.Status(), 0) << turn.Report();
+  ASSERT_EQ(list.Status(), 0) << list.Report();
 
   // The attack (verb 1, the weapon's attack skill) and the potion (verb 4, the item's own
   // effect row) reach the turn's actions.
@@ -342,7 +342,7 @@ TEST(BattleRun, TwoAttacksInOneTurnTheSecondAimedWithTheKeys) {
   const auto input = WriteInput(scratch.path() / "attacks.txt", kTwoAttacks);
   const GameRun turn = MakeRun(scratch.path() / "turn");
   RunAll({{turn, "--frames " + std::to_string(kFramesToTheEnemyTurn) + " --input " + input.string()}});
-  ASSERT_EQ(turn.Status(), 0) << turn.Err();
+  ASSERT_EQ(turn.Status(), 0) << turn.Report();
   const std::string log = turn.Log();
   EXPECT_EQ(FirstMissing(log, {"battle: run\ttrue\r\n", "battle log: " + Cp932(u"味方ターン 1") + "\r\n",
                                "pc_command: 2 commands 1:0x12101001 1:0x12113001\r\n",
@@ -380,8 +380,8 @@ TEST(BattleRun, TheTypedWinEndsTheBattleWonOnlyWithTheDeveloperSetting) {
   const GameRun player = MakeRun(scratch.path() / "player");
   const std::string args = "--frames " + std::to_string(kFramesAfterTheWin) + " --input " + input.string();
   RunAll({{developer, args}, {player, args}});
-  ASSERT_EQ(developer.Status(), 0) << developer.Err();
-  ASSERT_EQ(player.Status(), 0) << player.Err();
+  ASSERT_EQ(developer.Status(), 0) << developer.Report();
+  ASSERT_EQ(player.Status(), 0) << player.Report();
 
   // Released with 1 during the party's first turn: the port's result and the scenario's
   // "btl_result_" answer 1, and the scenario goes on to its last page.
@@ -479,7 +479,7 @@ TEST(BattleRun, ASecondBattleIsWonAndItsResultPagesAreDismissedByKeyMouseOrPad) 
   // a band around the box. Its lines are no choices: no cursor bar lies on the first row,
   // whose pulse would stand near its white peak at this frame, so both rows are white text
   // on the page's dark ground.
-  ASSERT_EQ(shown.Status(), 0) << shown.Err();
+  ASSERT_EQ(shown.Status(), 0) << shown.Report();
   ASSERT_NE(shown.Log().find("battle result: " + Cp932(u"ミナは経験値4を得た")), std::string::npos) << shown.Log();
   int w = 0, h = 0;
   std::vector<std::uint32_t> pixels;
@@ -517,7 +517,7 @@ TEST(BattleRun, ASecondBattleIsWonAndItsResultPagesAreDismissedByKeyMouseOrPad) 
     const Case& c = cases[i];
     SCOPED_TRACE(c.name);
     const GameRun& run = runs[i].first;
-    ASSERT_EQ(run.Status(), 0) << run.Err();
+    ASSERT_EQ(run.Status(), 0) << run.Report();
     const std::string log = run.Log();
     // Healed, Ari one point short of his next level; the two hits; the victory line; the
     // settle asks the special-item hook with the battle's figures (group 14, party level
@@ -584,7 +584,7 @@ void ExpectTheSameCaptures(const std::vector<RunKind>& kinds) {
   RunAll(runs);
   std::vector<std::uint32_t> first;
   for (const auto& [run, args] : runs) {
-    ASSERT_EQ(run.Status(), 0) << run.Err();
+    ASSERT_EQ(run.Status(), 0) << run.Report();
     std::vector<std::uint32_t> pixels;
     int w = 0, h = 0;
     ASSERT_TRUE(platform::ReadPngFile((run.home / "frame.png").string(), &w, &h, &pixels)) << run.home;

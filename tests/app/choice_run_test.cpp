@@ -11,24 +11,13 @@
 #include <vector>
 
 #include "core/scratch_folder.h"
+#include "game_run.h"
 #include "platform/image/png_file.h"
 
 namespace {
 
-std::string RunDemo(const ScratchFolder& scratch, const std::string& args) {
-  const auto& home = scratch.path();
-  std::filesystem::create_directories(home / "runtime");
-  std::filesystem::permissions(home / "runtime", std::filesystem::perms::owner_all);
-  const auto settings = home / "config/PellumorWorks/Vostrel";
-  std::filesystem::create_directories(settings);
-  std::ofstream(settings / "settings.cfg") << "; test\nVOSTREL-SETTINGS 1\n\n[main]\n\"TextSpeed\"=dword:0000000c\n";
-  const std::string cmd = "XDG_CONFIG_HOME=" + (home / "config").string() + " XDG_DATA_HOME=" +
-                          (home / "data").string() + " XDG_RUNTIME_DIR=" + (home / "runtime").string() +
-                          " SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1 LP_NUM_THREADS=0 " +
-                          VOSTREL_BINARY_DIR + "/bin/vostrel " + args + " >/dev/null 2>&1";
-  EXPECT_EQ(std::system(cmd.c_str()), 0);
-  return ScratchFolder::Read((home / "data/PellumorWorks/Vostrel/Vostrel.log").string());
-}
+// Text speed 12 shows each page at once.
+constexpr const char* kPagesAtOnce = "\"TextSpeed\"=dword:0000000c\n";
 
 TEST(ChoiceRun, TheSecondAnswerChangesTheNextLineAndF5ShowsTheBacklog) {
   ScratchFolder scratch;
@@ -37,7 +26,9 @@ TEST(ChoiceRun, TheSecondAnswerChangesTheNextLineAndF5ShowsTheBacklog) {
                           "34 key DOWN down\n35 key DOWN up\n44 key RETURN down\n45 key RETURN up\n"
                           "70 key F5 down\n71 key F5 up\n";
   const auto capture = scratch.path() / "frame.png";
-  const std::string log = RunDemo(scratch, "--frames 100 --input " + input.string() + " --capture " + capture.string());
+  const GameRun run{scratch.path()};
+  run.WriteSettings(kPagesAtOnce);
+  const std::string log = run.RunForLog("--frames 100 --input " + input.string() + " --capture " + capture.string());
   EXPECT_NE(log.find("start: page 1 read\r\n"), std::string::npos) << log;
   EXPECT_NE(log.find("choice 1: answer 1 (code 1)\r\n"), std::string::npos) << log;
   EXPECT_NE(log.find("start: choice\t1\t1\r\n"), std::string::npos) << log;
@@ -82,7 +73,9 @@ TEST(ChoiceRun, TheMessageBoxClosesOnAClickAndTheStarIsPicked) {
                           "40 key RETURN down\n41 key RETURN up\n60 mouse left down\n61 mouse left up\n"
                           "80 mouse left down\n81 mouse left up\n100 mouse left down\n101 mouse left up\n"
                           "120 mouse move 470 -33\n140 key RETURN down\n141 key RETURN up\n";
-  const std::string log = RunDemo(scratch, "--frames 160 --input " + input.string());
+  const GameRun run{scratch.path()};
+  run.WriteSettings(kPagesAtOnce);
+  const std::string log = run.RunForLog("--frames 160 --input " + input.string());
   EXPECT_NE(log.find("start: page 3 read\r\n"), std::string::npos) << log;
   EXPECT_NE(log.find("start: message box closed\r\n"), std::string::npos) << log;
   EXPECT_NE(log.find("click selection: 1 targets\r\n"), std::string::npos) << log;

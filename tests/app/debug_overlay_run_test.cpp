@@ -81,8 +81,8 @@ TEST(DebugOverlayRun, TheWatchLinesShowOnlyWithTheDeveloperSetting) {
   const auto plain = scratch.path() / "plain.png";
   const std::string args = "--frames " + std::to_string(kCaptureFrame) + " --input " + input.string() + " --capture ";
   RunAll({{developer, args + shown.string()}, {player, args + plain.string()}});
-  ASSERT_EQ(developer.Status(), 0) << developer.Err();
-  ASSERT_EQ(player.Status(), 0) << player.Err();
+  ASSERT_EQ(developer.Status(), 0) << developer.Report();
+  ASSERT_EQ(player.Status(), 0) << player.Report();
   for (const GameRun* run : {&developer, &player}) {
     const std::string log = run->Log();
     EXPECT_NE(log.find("battle: run\ttrue\r\n"), std::string::npos) << log;

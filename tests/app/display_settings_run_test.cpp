@@ -42,7 +42,7 @@ TEST(DisplaySettingsRun, StoredScreenSizeBecomesTheBackBuffer) {
   for (std::size_t i = 0; i < runs.size(); ++i) {
     const Case& c = cases[i];
     const GameRun& run = runs[i].first;
-    ASSERT_EQ(run.Status(), 0) << run.Err();
+    ASSERT_EQ(run.Status(), 0) << run.Report();
     int w = 0, h = 0;
     std::vector<std::uint32_t> pixels;
     ASSERT_TRUE(platform::ReadPngFile((run.home / "out.png").string(), &w, &h, &pixels));

@@ -41,7 +41,7 @@ TEST(EffectRun, TheEnemiesChargeReachesTheEffectDispatcher) {
     for (const char* line : kTimeline) out << line << "\n";
   }
   ASSERT_EQ(run.Run("--frames " + std::to_string(kFramesPastTheCharge) + " --input " + input.string()), 0)
-      << run.Err();
+      << run.Report();
   const std::string log = run.Log();
   const std::string turn = "battle log: " + WStringToMultiByte(u"敵ターン 1") + "\r\n";
   const std::string charge = WStringToMultiByte(u"スライム[]は力を溜めている");

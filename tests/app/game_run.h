@@ -2,6 +2,7 @@
 // home folder, and reads back what the run left there.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -23,6 +24,27 @@ struct GameRun {
   std::string Log() const { return ScratchFolder::Read(LogPath()); }
   std::string ErrPath() const { return (home / "stderr.txt").string(); }
   std::string Err() const { return ScratchFolder::Read(ErrPath()); }
+  std::string SettingsPath() const { return (home / "config/PellumorWorks/Vostrel/settings.cfg").string(); }
+
+  // Writes the settings file with these lines (`"Name"=dword:...`) in its [main] section.
+  void WriteSettings(const std::string& main_lines) const {
+    std::filesystem::create_directories(home / "config/PellumorWorks/Vostrel");
+    std::ofstream(SettingsPath()) << "; test\nVOSTREL-SETTINGS 1\n\n[main]\n" << main_lines;
+  }
+
+  // What a failed run left to read: the program's stderr and the last lines of its log.
+  std::string Report(int log_lines = 40) const {
+    const std::string log = Log();
+    std::size_t from = log.size();
+    // The line ends before the tail's lines (the log's last line ends with one too).
+    for (int n = 0; n <= log_lines && from > 0; ++n) {
+      const std::size_t end = log.rfind('\n', from - 1);
+      from = end == std::string::npos ? 0 : end;
+    }
+    if (from > 0) ++from;
+    return "\n--- stderr of the run:\n" + Err() + "\n--- the last lines of its log (" + std::to_string(log.size()) +
+           " bytes in all):\n" + log.substr(from);
+  }
 
   // A run that hangs is stopped after four minutes, and killed should it not quit on the
   // stop (the game takes a stop as a request to quit, which a stuck loop never reads). The
@@ -43,6 +65,12 @@ struct GameRun {
   int Run(const std::string& args) const {
     int status = std::system((kTimeLimit + Command(args)).c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  // A run that must end by itself with status 0 (else the test fails with Report()); the log.
+  std::string RunForLog(const std::string& args) const {
+    const int status = Run(args);
+    EXPECT_EQ(status, 0) << "vostrel " << args << Report();
+    return Log();
   }
   // The status RunAll recorded.
   int Status() const {

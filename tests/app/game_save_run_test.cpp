@@ -76,7 +76,7 @@ TEST(GameSaveRun, AQuickSaveOnTheThirdPageLoadsBackToTheThirdPage) {
                         << "40 mouse left down\n41 mouse left up\n"
                         << "60 mouse move 312 228\n75 mouse left down\n76 mouse left up\n";
   const std::string before = (scratch.path() / "before.png").string();
-  ASSERT_EQ(run.Run("--frames 110 --input " + saving.string() + " --capture " + before), 0) << run.Err();
+  ASSERT_EQ(run.Run("--frames 110 --input " + saving.string() + " --capture " + before), 0) << run.Report();
   const std::string first = run.Log();
   ASSERT_NE(first.find("start: page 2 read\r\n"), std::string::npos) << first;
   ASSERT_EQ(first.find("start: page 3 read"), std::string::npos) << first;
@@ -100,7 +100,7 @@ TEST(GameSaveRun, AQuickSaveOnTheThirdPageLoadsBackToTheThirdPage) {
   const auto loading = scratch.path() / "load.txt";
   std::ofstream(loading) << "5 mouse move -2000 -2000\n6 mouse move 816 428\n30 mouse left down\n31 mouse left up\n";
   const std::string after = (scratch.path() / "after.png").string();
-  ASSERT_EQ(run.Run("--frames 90 --input " + loading.string() + " --capture " + after), 0) << run.Err();
+  ASSERT_EQ(run.Run("--frames 90 --input " + loading.string() + " --capture " + after), 0) << run.Report();
   const std::string second = run.Log();
   ASSERT_NE(second.find("ExecuteSlotCommand: load 40200: 0\r\n"), std::string::npos) << second;
   // Only the replay went through page 2; the saved party came back (money 1000, not the 0 a

@@ -15,7 +15,7 @@ std::string Cp932(const char16_t* text) { return WStringToMultiByte(text); }
 TEST(GameDataRun, TheDemoReadsItsTablesThroughTheScripts) {
   ScratchFolder scratch;
   GameRun run{scratch.path()};
-  ASSERT_EQ(run.Run("--frames 12"), 0) << run.Err();
+  ASSERT_EQ(run.Run("--frames 12"), 0) << run.Report();
   const std::string log = run.Log();
   const std::string names = "gamedata: names\t" + Cp932(u"アルト") + "\t" + Cp932(u"ミナ") + "\t" +
                             Cp932(u"ミナの杖") + "\t" + Cp932(u"ファイア") + "\r\n";

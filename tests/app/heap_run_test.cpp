@@ -43,7 +43,7 @@ TEST(HeapRun, TheRunningGameHasItsHeapReserveOnHugePages) {
                         << "  grep -q 'start: top' " << run.LogPath() << " 2>/dev/null && break\n  sleep 0.1\ndone\n"
                         << "cat /proc/$pid/smaps > " << copy << "\nkill -TERM $pid\nwait $pid\n";
   const int status = std::system(("timeout 120 bash " + script).c_str());
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << run.Err();
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << run.Report();
   EXPECT_GE(LargestHugePageHeapKib(ScratchFolder::Read(copy)), 64 * 1024);
 }
 

@@ -40,7 +40,7 @@ TEST(PointerRun, HiddenUntilTheMouseMovesThenDrawnWhereItIs) {
   std::vector<std::uint32_t> pictures[2];
   for (int i = 0; i < 2; ++i) {
     const GameRun& run = runs[i].first;
-    ASSERT_EQ(run.Status(), 0) << run.Err();
+    ASSERT_EQ(run.Status(), 0) << run.Report();
     int w = 0, h = 0;
     ASSERT_TRUE(platform::ReadPngFile((run.home / "out.png").string(), &w, &h, &pictures[i]));
     ASSERT_EQ(w, 1024);

@@ -19,7 +19,7 @@ TEST(ProgramInput, ScriptPlaysThroughARunAndBadScriptsStopIt) {
   auto good = dir / "good.txt", bad = dir / "bad.txt";
   std::ofstream(good) << "0 key RETURN down\n2 key RETURN up\n3 pad button 1 down\n4 mouse left down\n";
   std::ofstream(bad) << "0 key RETURN down\n1 key RETURN sideways\n";
-  EXPECT_EQ(run.Run("--frames 8 --input " + good.string()), 0) << run.Err();
+  EXPECT_EQ(run.Run("--frames 8 --input " + good.string()), 0) << run.Report();
   EXPECT_EQ(run.Run("--frames 8 --input " + bad.string()), 2);
   EXPECT_EQ(run.Run("--frames 8 --input " + (dir / "missing.txt").string()), 2);
 }

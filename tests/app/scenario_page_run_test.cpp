@@ -10,36 +10,22 @@
 #include <vector>
 
 #include "core/scratch_folder.h"
+#include "game_run.h"
 #include "platform/image/png_file.h"
 
 namespace {
 
-std::string RunDemo(const ScratchFolder& scratch, const std::string& args) {
-  const auto& home = scratch.path();
-  std::filesystem::create_directories(home / "runtime");
-  std::filesystem::permissions(home / "runtime", std::filesystem::perms::owner_all);
-  const std::string cmd = "XDG_CONFIG_HOME=" + (home / "config").string() + " XDG_DATA_HOME=" +
-                          (home / "data").string() + " XDG_RUNTIME_DIR=" + (home / "runtime").string() +
-                          " SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1 LP_NUM_THREADS=0 " +
-                          VOSTREL_BINARY_DIR + "/bin/vostrel " + args + " >/dev/null 2>&1";
-  EXPECT_EQ(std::system(cmd.c_str()), 0);
-  return ScratchFolder::Read((home / "data/PellumorWorks/Vostrel/Vostrel.log").string());
-}
-
 // The settings file of a run with the given "TextSpeed" (and further lines of key "main").
 void SetTextSpeed(const ScratchFolder& scratch, int speed, const std::string& more = "") {
-  const auto folder = scratch.path() / "config/PellumorWorks/Vostrel";
-  std::filesystem::create_directories(folder);
   char value[16];
   std::snprintf(value, sizeof value, "%08x", speed);
-  std::ofstream(folder / "settings.cfg") << "; test\nVOSTREL-SETTINGS 1\n\n[main]\n\"TextSpeed\"=dword:" << value
-                                         << "\n" << more;
+  GameRun{scratch.path()}.WriteSettings(std::string("\"TextSpeed\"=dword:") + value + "\n" + more);
 }
 
 TEST(ScenarioPageRun, TheFirstPageWaitsForTheReaderAndAClickMovesOn) {
   {
     ScratchFolder scratch;
-    const std::string log = RunDemo(scratch, "--frames 40");
+    const std::string log = GameRun{scratch.path()}.RunForLog("--frames 40");
     EXPECT_NE(log.find("start: back at top\r\n"), std::string::npos) << log;
     EXPECT_EQ(log.find("start: page 1 read"), std::string::npos) << log;
     // The opening's voice was loaded and played; its speaker's first setting and last voice
@@ -57,7 +43,7 @@ TEST(ScenarioPageRun, TheFirstPageWaitsForTheReaderAndAClickMovesOn) {
     SetTextSpeed(scratch, 0);
     const auto input = scratch.path() / "click.txt";
     std::ofstream(input) << "2 mouse move 400 200\n8 mouse left down\n9 mouse left up\n";
-    const std::string log = RunDemo(scratch, "--frames 20 --input " + input.string());
+    const std::string log = GameRun{scratch.path()}.RunForLog("--frames 20 --input " + input.string());
     EXPECT_EQ(log.find("start: page 1 read"), std::string::npos) << log;
   }
   // Shown at once, the click ends the page and the script goes on to the next one.
@@ -65,7 +51,7 @@ TEST(ScenarioPageRun, TheFirstPageWaitsForTheReaderAndAClickMovesOn) {
   SetTextSpeed(scratch, 12);
   const auto input = scratch.path() / "click.txt";
   std::ofstream(input) << "5 mouse move 400 200\n20 mouse left down\n21 mouse left up\n";
-  const std::string log = RunDemo(scratch, "--frames 30 --input " + input.string());
+  const std::string log = GameRun{scratch.path()}.RunForLog("--frames 30 --input " + input.string());
   EXPECT_NE(log.find("start: page 1 read\r\n"), std::string::npos) << log;
   EXPECT_EQ(log.find("start: page 2 read"), std::string::npos) << log;
   EXPECT_EQ(log.find("error"), std::string::npos) << log;
@@ -80,7 +66,7 @@ TEST(ScenarioPageRun, F4SwitchesAutoModeOnAndThePageEndsByItself) {
                "\"VoiceMira\"=dword:00010064\n");
   const auto input = scratch.path() / "f4.txt";
   std::ofstream(input) << "10 key F4 down\n11 key F4 up\n";
-  const std::string log = RunDemo(scratch, "--frames 60 --input " + input.string());
+  const std::string log = GameRun{scratch.path()}.RunForLog("--frames 60 --input " + input.string());
   EXPECT_NE(log.find("start: page 1 read\r\n"), std::string::npos) << log;
 }
 
@@ -93,7 +79,7 @@ namespace {
 TEST(ScenarioPageRun, TheCaptureShowsTheOpeningLineInTheMessageWindow) {
   ScratchFolder scratch;
   const auto capture = scratch.path() / "frame.png";
-  const std::string log = RunDemo(scratch, "--frames 90 --capture " + capture.string());
+  const std::string log = GameRun{scratch.path()}.RunForLog("--frames 90 --capture " + capture.string());
   EXPECT_EQ(log.find("warning"), std::string::npos) << log;
   int w = 0, h = 0;
   std::vector<std::uint32_t> pixels;
@@ -136,7 +122,7 @@ TEST(ScenarioPageRun, TheOpeningShowsItsPicturesAndWipesToNight) {
     // face sits in the lower left corner, the dusk sky above.
     ScratchFolder scratch;
     const auto capture = scratch.path() / "frame.png";
-    const std::string log = RunDemo(scratch, "--frames 60 --capture " + capture.string());
+    const std::string log = GameRun{scratch.path()}.RunForLog("--frames 60 --capture " + capture.string());
     EXPECT_NE(log.find("start: pictures\ttrue\ttrue\ttrue\r\n"), std::string::npos) << log;
     int w = 0, h = 0;
     std::vector<std::uint32_t> pixels;
@@ -158,7 +144,7 @@ TEST(ScenarioPageRun, TheOpeningShowsItsPicturesAndWipesToNight) {
     SetTextSpeed(scratch, 12);
     std::ofstream(input) << "5 mouse move 400 200\n20 mouse left down\n21 mouse left up\n30 key RETURN down\n"
                             "31 key RETURN up\n40 mouse left down\n41 mouse left up\n";
-    const std::string log = RunDemo(scratch, "--frames 150 --input " + input.string() + " --capture " +
+    const std::string log = GameRun{scratch.path()}.RunForLog("--frames 150 --input " + input.string() + " --capture " +
                                                  capture.string());
     ASSERT_NE(log.find("start: page 1 read"), std::string::npos) << log;
     EXPECT_NE(log.find("start: ending\ttrue\ttrue\tfalse\r\n"), std::string::npos) << log;

@@ -15,7 +15,7 @@ TEST(SceneRun, TheOpeningShowsTheParticleSceneBehindTheMessages) {
   ScratchFolder scratch;
   GameRun run{scratch.path()};
   const std::string capture = (scratch.path() / "frame.png").string();
-  ASSERT_EQ(run.Run("--frames 30 --capture " + capture), 0) << run.Err();
+  ASSERT_EQ(run.Run("--frames 30 --capture " + capture), 0) << run.Report();
   int w = 0, h = 0;
   std::vector<std::uint32_t> pixels;
   ASSERT_TRUE(platform::ReadPngFile(capture, &w, &h, &pixels));

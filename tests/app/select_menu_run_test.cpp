@@ -13,7 +13,7 @@ namespace {
 TEST(SelectMenuRun, TheDefaultFramePicturesLoadAndTheMenuPassesRun) {
   ScratchFolder scratch;
   GameRun run{scratch.path()};
-  ASSERT_EQ(run.Run("--frames 8"), 0) << run.Err();
+  ASSERT_EQ(run.Run("--frames 8"), 0) << run.Report();
   const std::string log = run.Log();
   EXPECT_NE(log.find("start: top\r\n"), std::string::npos) << log;
   EXPECT_EQ(log.find("frame"), std::string::npos) << log;  // no picture of the frame is missing

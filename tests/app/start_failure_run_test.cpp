@@ -75,9 +75,9 @@ TEST(StartFailureRun, MissingDataAndNoDisplayFailWithAReason) {
   GameRun empty{scratch.path() / "empty", ""};
   std::filesystem::create_directories(empty.home / "game");
   EXPECT_EQ(empty.Run("--frames 5 --data " + (empty.home / "game").string()), 1);
-  EXPECT_NE(empty.Err().find("vostrel: the start script"), std::string::npos) << empty.Err();
+  EXPECT_NE(empty.Err().find("vostrel: the start script"), std::string::npos) << empty.Report();
   EXPECT_NE(empty.Err().find("cannot be loaded: no game data: no archives (*.pak) in"), std::string::npos)
-      << empty.Err();
+      << empty.Report();
   EXPECT_NE(empty.Log().find("start-up: the start script"), std::string::npos) << empty.Log();
   // The window was made before the start script failed: the run did not end normally, and its
   // crash marker stays set for the next start.
@@ -90,7 +90,7 @@ TEST(StartFailureRun, MissingDataAndNoDisplayFailWithAReason) {
                           " --frames 5 >/dev/null 2>" + unseen.ErrPath();
   const int status = std::system(cmd.c_str());
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
-  EXPECT_NE(unseen.Err().find("vostrel: no display"), std::string::npos) << unseen.Err();
+  EXPECT_NE(unseen.Err().find("vostrel: no display"), std::string::npos) << unseen.Report();
 
   // A display that is named but cannot be opened is no reason to draw unseen.
   GameRun missing{scratch.path() / "missing", ""};
@@ -100,7 +100,7 @@ TEST(StartFailureRun, MissingDataAndNoDisplayFailWithAReason) {
   const int named_status = std::system((GameRun::kTimeLimit + named).c_str());
   EXPECT_TRUE(WIFEXITED(named_status) && WEXITSTATUS(named_status) == 1) << named_status;
   EXPECT_NE(missing.Err().find("vostrel: no display: the display \":7919\" cannot be opened"), std::string::npos)
-      << missing.Err();
+      << missing.Report();
 }
 
 TEST(StartFailureRun, PausedAutomatedRunsEndAfterTheirFrames) {
@@ -163,7 +163,7 @@ TEST(StartFailureRun, TerminationQuitsNormallyAndNobodyAnswersTheNetworkQuestion
                           << "  grep -q 'start: top' " << run.LogPath() << " 2>/dev/null && break\n  sleep 0.1\ndone\n"
                           << "kill -" << signal << " $pid\nwait $pid\n";
     const int status = std::system(("timeout 120 bash " + script).c_str());
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << signal << " " << status << run.Err();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << signal << " " << status << run.Report();
     // The marker was set for the run and cleared after it.
     DWORD value = 1;
     EXPECT_TRUE(StoredDword(run, "SafetyQuit", &value) && value == 0) << signal << " left the crash marker";

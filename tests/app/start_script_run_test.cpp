@@ -12,7 +12,7 @@ namespace {
 TEST(StartScriptRun, TheStartScriptRunsAtItsTopLabel) {
   ScratchFolder scratch;
   GameRun run{scratch.path()};
-  ASSERT_EQ(run.Run("--frames 6"), 0) << run.Err();
+  ASSERT_EQ(run.Run("--frames 6"), 0) << run.Report();
   const std::string log = run.Log();
   EXPECT_NE(log.find("_global: reload\r\n_global: init\r\n_global: initialized\ttrue\r\n"), std::string::npos) << log;
   EXPECT_NE(log.find("start: top\r\n"), std::string::npos) << log;

@@ -117,7 +117,7 @@ TEST(WindowManagerRun, TheWindowComesBackWhereItWasLeft) {
   const GameRun run = PlayerRun(scratch.path() / "game", desktop);
 
   // The first start centres the window (1024 × 576 and the 20-pixel menu bar) on the screen.
-  ASSERT_EQ(PlayAndQuit(run, desktop.Display()), 0) << run.Log() << run.Err();
+  ASSERT_EQ(PlayAndQuit(run, desktop.Display()), 0) << run.Log() << run.Report();
   const RECT first = StoredWindowRect(run);
   EXPECT_EQ(first.left, (1600 - 1024) / 2);
   EXPECT_EQ(first.top, (1000 - 596) / 2);
@@ -126,7 +126,7 @@ TEST(WindowManagerRun, TheWindowComesBackWhereItWasLeft) {
 
   // The next starts put it back where it was.
   for (int start = 2; start <= 3; ++start) {
-    ASSERT_EQ(PlayAndQuit(run, desktop.Display()), 0) << run.Log() << run.Err();
+    ASSERT_EQ(PlayAndQuit(run, desktop.Display()), 0) << run.Log() << run.Report();
     const RECT again = StoredWindowRect(run);
     EXPECT_EQ(again.left, first.left) << "start " << start;
     EXPECT_EQ(again.top, first.top) << "start " << start;
@@ -141,13 +141,13 @@ TEST(WindowManagerRun, AFullScreenRoundTripKeepsThePlace) {
   Desktop desktop(scratch.path() / "desktop", true);
   ASSERT_TRUE(desktop.Ready()) << "the X server or the window manager did not start";
   const GameRun run = PlayerRun(scratch.path() / "game", desktop);
-  ASSERT_EQ(PlayAndQuit(run, desktop.Display()), 0) << run.Log() << run.Err();
+  ASSERT_EQ(PlayAndQuit(run, desktop.Display()), 0) << run.Log() << run.Report();
   const RECT first = StoredWindowRect(run);
   ASSERT_EQ(PlayAndQuit(run, desktop.Display(),
                         "xdotool search --name '^Vostrel$' windowactivate --sync %1 key alt+Return sleep 1.5 "
                         "key alt+Return sleep 1.5"),
             0)
-      << run.Log() << run.Err();
+      << run.Log() << run.Report();
   const std::string log = run.Log();
   const auto full = log.find("Changed fullscreen mode");
   ASSERT_NE(full, std::string::npos) << log;

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <filesystem>
 
-#include "battle/image_info.h"
 #include "core/value/binary_value_writer.h"
+#include "framework/shape/image_info.h"
 #include "gamedata/bt_text.h"
 #include "menu2/menu_fixture.h"
 

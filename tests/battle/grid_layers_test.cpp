@@ -9,8 +9,8 @@
 #include <stdexcept>
 
 #include "battle/grid/grid_manager.h"
-#include "battle/image_info.h"
 #include "core/settings.h"
+#include "framework/shape/image_info.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "core/cp932.h"
 #include "core/text_convert.h"
+#include "platform/cp932.h"
 #include "platform/text_encoding.h"
 
 namespace {

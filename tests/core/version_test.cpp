@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "core/build_info.h"
 #include "core/version.h"
+#include "platform/build_info.h"
 
 namespace {
 

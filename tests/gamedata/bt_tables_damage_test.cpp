@@ -5,7 +5,7 @@
 #include <climits>
 #include <cmath>
 
-#include "battle/image_info.h"
+#include "framework/shape/image_info.h"
 #include "gamedata/game_tables_fixture.h"
 #include "gamedata/static_info.h"
 

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "core/build_info.h"
+#include "platform/build_info.h"
 #include "core/scratch_folder.h"
 
 namespace {

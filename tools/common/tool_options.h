@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/build_info.h"
+#include "platform/build_info.h"
 
 namespace tool_options {
 

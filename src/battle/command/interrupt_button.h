@@ -10,10 +10,10 @@
 #include <memory>
 #include <string>
 
-#include "battle/image_info.h"
 #include "battle/input/input_screen.h"
 #include "framework/advancer.h"
 #include "framework/shape/image.h"
+#include "framework/shape/image_info.h"
 #include "framework/suicidable.h"
 
 namespace velmora::graphic {

@@ -7,9 +7,9 @@
 #include "battle/battle_helpers.h"
 #include "battle/grid/grid_geometry.h"
 #include "battle/grid/grid_manager.h"
-#include "battle/image_info.h"
 #include "core/settings.h"
 #include "framework/graphic/state_guards.h"
+#include "framework/shape/image_info.h"
 
 namespace velmora::battle {
 

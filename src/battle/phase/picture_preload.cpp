@@ -1,7 +1,7 @@
-#include "battle/image_info.h"
 #include "battle/phase/phase_host.h"
 #include "core/files/resource_path.h"
 #include "framework/graphic/file_texture.h"
+#include "framework/shape/image_info.h"
 
 namespace velmora::battle {
 

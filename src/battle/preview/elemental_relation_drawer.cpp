@@ -4,11 +4,11 @@
 #include <cmath>
 
 #include "battle/battle_helpers.h"
-#include "battle/image_info.h"
 #include "core/view.h"
 #include "framework/core.h"
 #include "framework/graphic/state_guards.h"
 #include "framework/renderer/renderables.h"
+#include "framework/shape/image_info.h"
 
 namespace velmora::battle {
 

@@ -15,8 +15,8 @@
 #include "core/audio/sound_decode.h"
 #include "core/audio/volume_scale.h"
 #include "core/audio/wav_file.h"
-#include "core/cp932.h"
 #include "platform/clock.h"
+#include "platform/cp932.h"
 #include "platform/files/disk_path.h"
 
 namespace {

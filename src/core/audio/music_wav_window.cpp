@@ -8,8 +8,8 @@
 #include "core/audio/music.h"
 #include "core/audio/music_state.h"
 #include "core/audio/volume_scale.h"
-#include "core/cp932.h"
 #include "platform/clock.h"
+#include "platform/cp932.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "core/log.h"
 #include "platform/files/disk_file.h"
 #include "platform/files/disk_path.h"
-#include "core/cp932.h"
+#include "platform/cp932.h"
 #include "platform/files/mbcs.h"
 
 namespace {

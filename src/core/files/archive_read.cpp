@@ -6,7 +6,7 @@
 #include "core/log.h"
 #include "core/value/zstream.h"
 #include "platform/files/base_folders.h"
-#include "core/cp932.h"
+#include "platform/cp932.h"
 #include "platform/files/mbcs.h"
 #include "platform/files/wildcard.h"
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/cp932.h"
+#include "platform/cp932.h"
 
 namespace velmora {
 namespace {

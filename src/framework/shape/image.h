@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "battle/image_info.h"
 #include "framework/graphic/file_texture.h"
+#include "framework/shape/image_info.h"
 #include "framework/shape/shape.h"
 
 namespace velmora::shape {

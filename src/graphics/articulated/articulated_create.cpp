@@ -3,11 +3,11 @@
 #include <new>
 #include <string>
 
-#include "core/cp932.h"
 #include "core/log.h"
 #include "graphics/articulated/articulated.h"
 #include "graphics/articulated/project_cache.h"
 #include "graphics/articulated/project_paths.h"
+#include "platform/cp932.h"
 
 namespace articulated {
 

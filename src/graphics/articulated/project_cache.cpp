@@ -5,13 +5,13 @@
 #include <string>
 #include <unordered_map>
 
-#include "core/cp932.h"
 #include "core/log.h"
 #include "core/settings.h"
 #include "graphics/articulated/cell_texture.h"
 #include "graphics/articulated/project_files.h"
 #include "graphics/articulated/project_links.h"
 #include "graphics/articulated/project_paths.h"
+#include "platform/cp932.h"
 #include "platform/files/mbcs.h"
 
 namespace articulated::shared {

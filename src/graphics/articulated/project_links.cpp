@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "core/cp932.h"
 #include "core/log.h"
+#include "platform/cp932.h"
 #include "platform/files/mbcs.h"
 
 namespace articulated {

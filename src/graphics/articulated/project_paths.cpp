@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "core/cp932.h"
 #include "core/files/resource_path.h"
 #include "core/log.h"
+#include "platform/cp932.h"
 #include "platform/files/mbcs.h"
 
 namespace articulated {

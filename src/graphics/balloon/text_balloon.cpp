@@ -6,9 +6,9 @@
 #include <cmath>
 #include <new>
 
-#include "core/cp932.h"
 #include "core/files/resource_path.h"
 #include "core/view.h"
+#include "platform/cp932.h"
 #include "platform/text/text_extent.h"
 
 namespace {

@@ -2,11 +2,11 @@
 
 #include <cstring>
 
-#include "core/cp932.h"
 #include "core/log.h"
 #include "core/result_names.h"
 #include "graphics/model/d3d_object.h"
 #include "graphics/model/d3dx/x_guids.h"
+#include "platform/cp932.h"
 #include "platform/result_codes.h"
 
 namespace {

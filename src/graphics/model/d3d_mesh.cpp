@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "core/cp932.h"
 #include "graphics/model/model_registry.h"
 #include "graphics/model/model_services.h"
+#include "platform/cp932.h"
 #include "platform/result_codes.h"
 
 namespace {

@@ -5,13 +5,13 @@
 #include <algorithm>
 #include <vector>
 
-#include "core/cp932.h"
 #include "core/log.h"
 #include "core/result_names.h"
 #include "graphics/model/allocate_hierarchy.h"
 #include "graphics/model/model_registry.h"
 #include "graphics/model/model_services.h"
 #include "graphics/model/skinning_workers.h"
+#include "platform/cp932.h"
 #include "platform/result_codes.h"
 
 D3DObject::D3DObject() {

@@ -2,10 +2,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/cp932.h"
 #include "core/log.h"
 #include "core/result_names.h"
 #include "graphics/model/d3d_object.h"
+#include "platform/cp932.h"
 #include "platform/result_codes.h"
 
 namespace {

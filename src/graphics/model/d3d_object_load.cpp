@@ -1,7 +1,6 @@
 // Loading a model from a file, and turning its animation sets into sets with event keys.
 #include <cstring>
 
-#include "core/cp932.h"
 #include "core/files/file_access.h"
 #include "core/log.h"
 #include "core/result_names.h"
@@ -9,6 +8,7 @@
 #include "graphics/model/d3d_object.h"
 #include "graphics/model/model_services.h"
 #include "graphics/model/skinning_workers.h"
+#include "platform/cp932.h"
 #include "platform/local_memory.h"
 #include "platform/result_codes.h"
 

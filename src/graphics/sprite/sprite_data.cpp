@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <list>
 
-#include "core/cp932.h"
 #include "graphics/sprite/sprite_compile.h"
 #include "graphics/sprite/sprite_resources.h"
+#include "platform/cp932.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include <utility>
 
-#include "core/log.h"
 #include "platform/dialogs/gtk_session.h"
+#include "platform/log_sink.h"
 #include "platform/text_encoding.h"
 #include "platform/video/window.h"
 
@@ -70,7 +70,7 @@ ChoiceDialogAnswerer SetChoiceDialogAnswerer(ChoiceDialogAnswerer answerer) {
 int ShowChoiceDialog(const ChoiceDialog& dialog) {
   if (auto& answerer = Answerer()) return Press(dialog, answerer(dialog));
   if (HasInteractiveDisplay() && EnsureGtk()) return ShowGtk(dialog);
-  LogPrint("Dialog: no display; \"%s\" answered with button %d", dialog.caption.c_str(), dialog.default_button);
+  LogLine("Dialog: no display; \"%s\" answered with button %d", dialog.caption.c_str(), dialog.default_button);
   return Press(dialog, {dialog.default_button});
 }
 

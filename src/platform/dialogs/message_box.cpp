@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/log.h"
 #include "platform/dialogs/gtk_session.h"
+#include "platform/log_sink.h"
 #include "platform/text_encoding.h"
 #include "platform/video/window.h"
 
@@ -118,6 +118,6 @@ int MessageBoxA(HWND owner, const char* text, const char* caption, UINT flags) {
     if (answer > 0) return answer;
   }
   int answer = platform::DefaultMessageBoxAnswer(flags);
-  LogPrint("MessageBox: no display; \"%s\" answered %s", request.caption.c_str(), platform::AnswerName(answer));
+  platform::LogLine("MessageBox: no display; \"%s\" answered %s", request.caption.c_str(), platform::AnswerName(answer));
   return answer;
 }

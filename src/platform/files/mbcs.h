@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "core/cp932.h"
+#include "platform/cp932.h"
 
 namespace platform {
 

@@ -2,13 +2,13 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/log.h"
 #include "platform/gpu/d3dx_math.h"
 #include "platform/gpu/gl_backend.h"
 #include "platform/gpu/gl_device.h"
 #include "platform/gpu/gl_formats.h"
 #include "platform/gpu/pixel_format.h"
 #include "platform/gpu/vertex_format.h"
+#include "platform/log_sink.h"
 #include "platform/result_codes.h"
 
 using platform::gpu::GpuAccess;

@@ -4,10 +4,10 @@
 #include <bit>
 #include <cstring>
 
-#include "core/log.h"
 #include "platform/gpu/gl_backend.h"
 #include "platform/gpu/gl_device.h"
 #include "platform/gpu/vertex_format.h"
+#include "platform/log_sink.h"
 #include "platform/result_codes.h"
 
 using platform::gpu::GpuAccess;

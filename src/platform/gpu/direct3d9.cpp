@@ -7,11 +7,11 @@
 #include <cstring>
 #include <mutex>
 
-#include "core/log.h"
 #include "platform/gpu/gl_backend.h"
 #include "platform/gpu/gl_device.h"
 #include "platform/gpu/gl_formats.h"
 #include "platform/gpu/pixel_format.h"
+#include "platform/log_sink.h"
 #include "platform/result_codes.h"
 
 using platform::gpu::GpuAccess;
@@ -286,7 +286,7 @@ HRESULT IDirect3DDevice9::Reset(D3DPRESENT_PARAMETERS* p) {
   FlushBatch();
   for (IDirect3DResource9* r : backend_->live) {
     if (r == back_buffer_ || r == auto_depth_ || !GpuAccess::HeldInDefaultPool(r, *state_)) continue;
-    LogPrint("IDirect3DDevice9::Reset: a default-pool resource is still alive");
+    platform::LogLine("IDirect3DDevice9::Reset: a default-pool resource is still alive");
     return D3DERR_INVALIDCALL;
   }
   params_ = *p;

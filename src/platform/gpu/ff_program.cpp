@@ -5,10 +5,10 @@
 #include <cmath>
 #include <string>
 
-#include "core/log.h"
 #include "platform/gpu/d3dx_math.h"
 #include "platform/gpu/gl_backend.h"
 #include "platform/gpu/gl_program.h"
+#include "platform/log_sink.h"
 
 namespace platform::gpu {
 namespace {
@@ -30,7 +30,7 @@ FixedFunctionProgram::Variant FixedFunctionProgram::Build(const FfStateKey& key)
   std::string log;
   v.program = BuildGlProgram(FfVertexSource(key).c_str(), FfFragmentSource(key).c_str(), &log);
   if (!v.program) {
-    LogPrint("fixed-function program: %s", log.c_str());
+    LogLine("fixed-function program: %s", log.c_str());
     return v;
   }
   auto loc = [&](const char* name) { return glGetUniformLocation(v.program, name); };

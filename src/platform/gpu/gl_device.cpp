@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
-#include "core/log.h"
 #include "platform/gpu/gl_api.h"
 #include "platform/gpu/gl_window_overlay.h"
+#include "platform/log_sink.h"
 #include "platform/video/window.h"
 
 namespace platform::gpu {
@@ -14,12 +14,12 @@ namespace platform::gpu {
 std::unique_ptr<GlDevice> GlDevice::Create(HWND window, int width, int height, bool vsync) {
   auto native = static_cast<SDL_Window*>(NativeWindowOf(window));
   if (!native) {
-    LogPrint("GlDevice::Create: no native window");
+    LogLine("GlDevice::Create: no native window");
     return nullptr;
   }
   SDL_GLContext context = SDL_GL_CreateContext(native);
   if (!context) {
-    LogPrint("GlDevice::Create: %s", SDL_GetError());
+    LogLine("GlDevice::Create: %s", SDL_GetError());
     return nullptr;
   }
   std::unique_ptr<GlDevice> device(new GlDevice);
@@ -64,7 +64,7 @@ bool GlDevice::CreateTargets() {
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth_);
   GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
   if (status != GL_FRAMEBUFFER_COMPLETE) {
-    LogPrint("GlDevice: back buffer incomplete (0x%04X)", status);
+    LogLine("GlDevice: back buffer incomplete (0x%04X)", status);
     return false;
   }
   glViewport(0, 0, width_, height_);

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/log.h"
 #include "platform/input/input_injection.h"
 #include "platform/input/key_codes.h"
 #include "platform/input/sdl_devices.h"
 #include "platform/input/sdl_key_table.h"
+#include "platform/log_sink.h"
 #include "platform/video/window.h"
 
 namespace platform::input {
@@ -43,7 +43,7 @@ Uint16 ModOfKey(int code) {
 
 void Push(SDL_Event& e) {
   e.common.timestamp = SDL_GetTicks();
-  if (SDL_PushEvent(&e) < 0) LogPrint("input script: event dropped (%s)", SDL_GetError());
+  if (SDL_PushEvent(&e) < 0) LogLine("input script: event dropped (%s)", SDL_GetError());
 }
 
 // -1000 … 1000 → the joystick's -32767 … 32767.
@@ -69,14 +69,14 @@ bool AttachScriptedPad() {
   if (in.pad) return true;
   SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
   if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
-    LogPrint("input script: no game controller support (%s)", SDL_GetError());
+    LogLine("input script: no game controller support (%s)", SDL_GetError());
     return false;
   }
   int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
                                         SDL_CONTROLLER_BUTTON_MAX, 0);
   in.pad = index >= 0 ? SDL_JoystickOpen(index) : nullptr;
   if (!in.pad) {
-    LogPrint("input script: cannot attach the scripted pad (%s)", SDL_GetError());
+    LogLine("input script: cannot attach the scripted pad (%s)", SDL_GetError());
     if (index >= 0) SDL_JoystickDetachVirtual(index);
     SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     return false;

@@ -1,10 +1,10 @@
 // SDL backend of the input devices.
 #include <SDL2/SDL.h>
 
-#include "core/log.h"
 #include "platform/input/input_system.h"
 #include "platform/input/sdl_devices.h"
 #include "platform/input/sdl_input_events.h"
+#include "platform/log_sink.h"
 #include "platform/result_codes.h"
 
 namespace platform::input {
@@ -20,7 +20,7 @@ class SdlInputSystem final : public System {
     // Pads are optional: a machine without the joystick subsystem still has a keyboard
     // and a mouse.
     pads_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
-    if (!pads_) LogPrint("input: game pads unavailable (%s)", SDL_GetError());
+    if (!pads_) LogLine("input: game pads unavailable (%s)", SDL_GetError());
     StartEventTracking();
   }
   ~SdlInputSystem() override {
@@ -94,7 +94,7 @@ HRESULT CreateInputSystem(std::unique_ptr<System>* system) {
   if (Factory()) return Factory()(system);
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_InitSubSystem(SDL_INIT_EVENTS) != 0) {
-    LogPrint("input: %s", SDL_GetError());
+    LogLine("input: %s", SDL_GetError());
     return DIERR_NOTINITIALIZED;
   }
   *system = std::make_unique<SdlInputSystem>();

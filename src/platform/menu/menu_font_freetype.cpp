@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <mutex>
 
-#include "core/log.h"
+#include "platform/log_sink.h"
 #include "platform/menu/menu_font.h"
 
 namespace platform::menu {
@@ -43,7 +43,7 @@ struct Face {
   Face() {
     std::string file = FindGothicFile();
     if (file.empty() || FT_Init_FreeType(&library) != 0 || FT_New_Face(library, file.c_str(), 0, &face) != 0) {
-      LogPrint("menu font: no Japanese Gothic font found");
+      LogLine("menu font: no Japanese Gothic font found");
       face = nullptr;
       return;
     }

@@ -5,8 +5,8 @@
 
 #include <thread>
 
-#include "core/log.h"
 #include "platform/files/disk_path.h"
+#include "platform/log_sink.h"
 #include "platform/text_encoding.h"
 
 extern char** environ;
@@ -53,13 +53,13 @@ std::intptr_t ShellExecuteA(HWND, const char*, const char* file, const char*, co
   else if (auto native = platform::EngineToNative(text))
     target = *native;
   if (!platform::IsOpenableTarget(target)) {
-    LogPrint("ShellExecute: refused \"%s\"", target.c_str());
+    platform::LogLine("ShellExecute: refused \"%s\"", target.c_str());
     return 2;
   }
   auto& opener = platform::Opener();
   bool ok = opener ? opener(target) : platform::RunXdgOpen(target);
   if (!ok) {
-    LogPrint("ShellExecute: cannot open \"%s\"", target.c_str());
+    platform::LogLine("ShellExecute: cannot open \"%s\"", target.c_str());
     return 31;
   }
   return 42;

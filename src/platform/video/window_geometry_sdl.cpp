@@ -1,7 +1,7 @@
 // SDL backend of the window styles, placement, visibility, painting and menu bar.
 #include <SDL2/SDL.h>
 
-#include "core/log.h"
+#include "platform/log_sink.h"
 #include "platform/menu/menu_model.h"
 #include "platform/text_encoding.h"
 #include "platform/video/window.h"
@@ -89,7 +89,7 @@ bool SetWindowFullscreen(HWND window, bool fullscreen, int width, int height) {
     ok = SDL_SetWindowFullscreen(n->sdl, SDL_WINDOW_FULLSCREEN) == 0;
   // The back buffer is scaled into whatever the display gives.
   if (!ok && SDL_SetWindowFullscreen(n->sdl, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
-    LogPrint("SetWindowFullscreen: %s", SDL_GetError());
+    LogLine("SetWindowFullscreen: %s", SDL_GetError());
     return false;
   }
   n->frame.fullscreen = true;

@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-#include "core/log.h"
+#include "platform/log_sink.h"
 #include "platform/menu/menu_loop.h"
 #include "platform/text_encoding.h"
 #include "platform/video/cursor.h"
@@ -236,7 +236,7 @@ bool InitVideo() {
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     g_video_error = std::string("no video driver could be opened (") + SDL_GetError() + ")";
-    LogPrint("SDL_Init: %s", SDL_GetError());
+    LogLine("SDL_Init: %s", SDL_GetError());
     return false;
   }
   // With a display named but no driver asked for, a window nobody sees is no start: SDL
@@ -248,7 +248,7 @@ bool InitVideo() {
       const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
       g_video_error = "the display \"" + std::string(x11 ? x11 : wayland ? wayland : "") +
                       "\" cannot be opened (for a run without one set SDL_VIDEODRIVER=offscreen)";
-      LogPrint("SDL_Init: %s", g_video_error.c_str());
+      LogLine("SDL_Init: %s", g_video_error.c_str());
       SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
       return false;
     }
@@ -317,7 +317,7 @@ HWND CreateNativeWindow(const char* title, int client_width, int client_height, 
   SDL_Window* sdl = SDL_CreateWindow(utf8.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, client_width,
                                      client_height, flags);
   if (!sdl) {
-    LogPrint("CreateWindow: %s", SDL_GetError());
+    LogLine("CreateWindow: %s", SDL_GetError());
     return nullptr;
   }
   HWND hwnd = CreateMessageWindow(title, proc);

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/cp932.h"
+#include "platform/cp932.h"
 #include "core/files/file_access.h"
 #include "core/frame_tick.h"
 #include "core/log.h"

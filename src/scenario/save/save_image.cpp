@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "core/cp932.h"
+#include "platform/cp932.h"
 #include "core/files/file_access.h"
 #include "core/value/zf_block.h"
 #include "platform/local_memory.h"

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "core/cp932.h"
 #include "core/crc32.h"
 #include "core/files/file_access.h"
+#include "platform/cp932.h"
 #include "platform/files/disk_path.h"
 
 #include <unistd.h>

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "articulated_fixture.h"
-#include "core/cp932.h"
 #include "graphics/articulated/attribute_kind.h"
 #include "graphics/articulated/project_paths.h"
+#include "platform/cp932.h"
 
 namespace {
 

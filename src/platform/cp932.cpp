@@ -1,4 +1,4 @@
-#include "core/cp932.h"
+#include "platform/cp932.h"
 
 const char* Cp932CharNext(const char* p, const char* end) {
   if (p >= end) return end;

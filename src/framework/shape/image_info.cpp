@@ -1,9 +1,7 @@
-#include "battle/image_info.h"
+#include "framework/shape/image_info.h"
 
 #include <algorithm>
-#include <cstring>
-
-#include "gamedata/bt_tables.h"
+#include <atomic>
 
 namespace velmora::battle {
 
@@ -12,20 +10,17 @@ std::vector<image_info_t>& table() {
   static std::vector<image_info_t> rows;
   return rows;
 }
+std::atomic<image_row_source_t> g_source{nullptr};
 }  // namespace
+
+void set_image_row_source(image_row_source_t source) { g_source = source; }
 
 image_info_t::image_info_t(std::int32_t wanted) {
   const auto& rows = table();
   if (rows.empty()) {
-    // Nothing registered: the row of the btImage table.
-    if (const image_row_t* row = find_image_row(wanted)) {
-      id = row->id;
-      pivot_x = row->x, pivot_y = row->y;
-      left = row->left, top = row->top, right = row->right, bottom = row->bottom;
-      advance = row->advance;
-      std::memcpy(file_name, row->file, sizeof file_name);
-      file_name[sizeof file_name - 1] = '\0';
-    }
+    // Nothing registered: the row of the game's btImage table.
+    image_info_t row;
+    if (image_row_source_t source = g_source; source && source(wanted, &row)) *this = row;
     return;
   }
   auto it = std::lower_bound(rows.begin(), rows.end(), wanted,

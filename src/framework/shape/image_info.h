@@ -1,8 +1,9 @@
 // Rows of the battle's picture table: one picture cut out of a picture file, with the
 // offset of its top-left corner from the drawing position and the horizontal step it takes
 // as one character of a number. The table is sorted by id; a missing id gives the default
-// row. The rows come from the btImage table, unless rows were registered here (tools and
-// tests that draw without the game's data).
+// row. The rows come from the game data's btImage table (a source the composition root
+// installs: game data lies above the framework, whose shapes draw these pictures), unless
+// rows were registered here (tools and tests that draw without the game's data).
 #pragma once
 
 #include <cstdint>
@@ -25,5 +26,10 @@ struct image_info_t {
 // Replaces the table (rows in any order; a later row of an id replaces an earlier one).
 void set_image_rows(std::vector<image_info_t> rows);
 const std::vector<image_info_t>& image_rows();
+
+// Fills *row with the row of that id from the game's data; false when there is none.
+using image_row_source_t = bool (*)(std::int32_t id, image_info_t* row);
+// The source of rows while none are registered; null: every id gives the default row.
+void set_image_row_source(image_row_source_t source);
 
 }  // namespace velmora::battle
