@@ -19,45 +19,6 @@
 
 namespace {
 
-// The first party turn guards (keyboard and mouse), the second escapes by pad; Return reads
-// the page after the battle.
-constexpr const char* kGuardsThenEscape[] = {
-    "240 key RETURN down", "241 key RETURN up",
-    "250 key DOWN down", "251 key DOWN up", "256 key DOWN down", "257 key DOWN up",
-    "262 key DOWN down", "263 key DOWN up",
-    "270 key RETURN down", "271 key RETURN up",
-    "300 mouse move -2000 -2000", "301 mouse move 789 288",
-    "305 mouse left down", "306 mouse left up",
-    "320 mouse move -2000 -2000", "321 mouse move 510 198",
-    "325 mouse left down", "326 mouse left up",
-    "530 pad button 0 down", "531 pad button 0 up",
-    "540 pad axis y 1000", "541 pad axis y 0", "546 pad axis y 1000", "547 pad axis y 0",
-    "552 pad axis y 1000", "553 pad axis y 0", "558 pad axis y 1000", "559 pad axis y 0",
-    "564 pad axis y 1000", "565 pad axis y 0",
-    "570 pad button 0 down", "571 pad button 0 up",
-    "580 pad axis y -1000", "581 pad axis y 0",
-    "590 pad button 0 down", "591 pad button 0 up",
-    "760 key RETURN down", "761 key RETURN up",
-};
-// Auto battle: the enemies win in their fifth turn; Return reads the page after the battle.
-constexpr const char* kAutoBattle[] = {
-    "240 key RETURN down", "241 key RETURN up",
-    "250 key DOWN down", "251 key DOWN up", "256 key DOWN down", "257 key DOWN up",
-    "262 key DOWN down", "263 key DOWN up", "268 key DOWN down", "269 key DOWN up",
-    "276 key RETURN down", "277 key RETURN up",
-    "286 key UP down", "287 key UP up",
-    "292 key RETURN down", "293 key RETURN up",
-    "1040 key RETURN down", "1041 key RETURN up",
-};
-
-template <std::size_t N>
-std::filesystem::path WriteInput(const std::filesystem::path& path, const char* const (&battle)[N]) {
-  std::ofstream out(path);
-  for (const char* line : kDemoOpening) out << line << "\n";
-  for (const char* line : battle) out << line << "\n";
-  return path;
-}
-
 GameRun MakeRun(const std::filesystem::path& home, bool pad) {
   GameRun run{home, ""};
   const auto settings = home / "config/PellumorWorks/Vostrel";

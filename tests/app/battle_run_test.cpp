@@ -60,56 +60,10 @@ TEST(BattleRun, TheStartScriptBuildsAndEndsARandomBattle) {
 // The scripted input, one line per event, starts with the demo's opening.
 constexpr const auto& kOpening = kDemoOpening;
 
-// The first party turn by keyboard and mouse, the second by pad. Keyboard: Return on the
-// unit under the glided pointer opens the verb menu, three rows down is guard, Return
-// gives it. Mouse (moves are relative: first into the corner): a click on the second
-// unit's cell, then a click on guard in the menu. The enemies' turn follows; from about
-// frame 502 the pad: button 0 on the unit, the stick down five rows to escape, button 0,
-// the stick up from no to yes, button 0. The party runs (the script's "btl_escape"
-// answers true), the battle ends and Return reads the scenario's last page.
-constexpr const char* kGuardsThenEscape[] = {
-    "240 key RETURN down", "241 key RETURN up",
-    "250 key DOWN down", "251 key DOWN up", "256 key DOWN down", "257 key DOWN up",
-    "262 key DOWN down", "263 key DOWN up",
-    "270 key RETURN down", "271 key RETURN up",
-    "300 mouse move -2000 -2000", "301 mouse move 789 288",
-    "305 mouse left down", "306 mouse left up",
-    "320 mouse move -2000 -2000", "321 mouse move 510 198",
-    "325 mouse left down", "326 mouse left up",
-    "530 pad button 0 down", "531 pad button 0 up",
-    "540 pad axis y 1000", "541 pad axis y 0", "546 pad axis y 1000", "547 pad axis y 0",
-    "552 pad axis y 1000", "553 pad axis y 0", "558 pad axis y 1000", "559 pad axis y 0",
-    "564 pad axis y 1000", "565 pad axis y 0",
-    "570 pad button 0 down", "571 pad button 0 up",
-    "580 pad axis y -1000", "581 pad axis y 0",
-    "590 pad button 0 down", "591 pad button 0 up",
-    "760 key RETURN down", "761 key RETURN up",
-};
 constexpr int kFramesToTheEscape = 800;
 constexpr int kVerbMenuFrame = 250;  // the verb menu stands over the battle
 
-// Auto battle by keyboard: the fifth verb, then yes above the question's no. The party
-// then fights on its own, its attacks aimed at the nearest enemy as each turn is resolved,
-// but the enemies are stronger: Ari falls in their second turn and Mina in their fifth
-// (about frame 950), "show_result" runs and Return reads the last page.
-constexpr const char* kAutoBattle[] = {
-    "240 key RETURN down", "241 key RETURN up",
-    "250 key DOWN down", "251 key DOWN up", "256 key DOWN down", "257 key DOWN up",
-    "262 key DOWN down", "263 key DOWN up", "268 key DOWN down", "269 key DOWN up",
-    "276 key RETURN down", "277 key RETURN up",
-    "286 key UP down", "287 key UP up",
-    "292 key RETURN down", "293 key RETURN up",
-    "1040 key RETURN down", "1041 key RETURN up",
-};
 constexpr int kFramesToTheDefeat = 1080;
-
-template <std::size_t N>
-std::filesystem::path WriteInput(const std::filesystem::path& path, const char* const (&battle)[N]) {
-  std::ofstream out(path);
-  for (const char* line : kOpening) out << line << "\n";
-  for (const char* line : battle) out << line << "\n";
-  return path;
-}
 
 // With the pad switched on (the battle's widgets read it only then).
 GameRun MakePadRun(const std::filesystem::path& home) {
