@@ -17,9 +17,15 @@ class PassRunner {
   explicit PassRunner(CFieldMap* map)
       : map_(map), state_(GetFieldRenderState()), d_(g_d3dApp->device) {}
 
-  int Run();
+  // The pass; when the hook stops it, the sampler filters it capped are put back too.
+  int Run() {
+    const int result = Steps();
+    if (!result && filtersSaved_) SavedFilters();
+    return result;
+  }
 
  private:
+  int Steps();
   // Calls the hook after group g; false when it asks to stop.
   bool Hook(int g) { return !state_.hook || state_.hook(g, state_.passId, map_) != 0; }
   bool Skipped(int entry) const { return state_.skipGroup[entry] != 0; }
@@ -52,9 +58,10 @@ class PassRunner {
   DWORD cull_ = D3DCULL_CCW;
   DWORD savedMin_ = 0, savedMag_ = 0, savedAnisotropy_ = 0, cappedMin_ = 0, cappedMag_ = 0;
   bool shadowed_ = false;
+  bool filtersSaved_ = false;
 };
 
-int PassRunner::Run() {
+int PassRunner::Steps() {
   const bool mirror = (state_.passId & field_pass::kReflection) != 0;
   cull_ = mirror ? D3DCULL_CW : D3DCULL_CCW;
   Rs(D3DRS_CULLMODE, cull_);
@@ -64,6 +71,7 @@ int PassRunner::Run() {
   d_->GetSamplerState(0, D3DSAMP_MAXANISOTROPY, &savedAnisotropy_);
   cappedMin_ = std::min<DWORD>(savedMin_, D3DTEXF_LINEAR);
   cappedMag_ = std::min<DWORD>(savedMag_, D3DTEXF_LINEAR);
+  filtersSaved_ = true;
   Rs(D3DRS_ZWRITEENABLE, TRUE);
   Rs(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
   Rs(D3DRS_ALPHABLENDENABLE, FALSE);

@@ -121,14 +121,34 @@ void SFieldMapInfo::Apply() const {
   ApplyFog();
 }
 
+double TurnYawTowardLimits(double yaw, double lo, double hi) {
+  const double turn = kFieldTwoPi;
+  if (!std::isfinite(yaw)) return yaw;
+  if (yaw < lo && yaw + turn < hi) {
+    // The smallest yaw + k turns that is not below lo.
+    const double r = std::fmod(lo - yaw, turn);
+    const double up = r > 0.0 ? lo - r + turn : lo;
+    return up < hi ? up : up - turn;
+  }
+  if (yaw > hi && yaw - turn > lo) {
+    // The largest yaw - k turns that is not above hi.
+    const double r = std::fmod(yaw - hi, turn);
+    const double down = r > 0.0 ? hi + r - turn : hi;
+    return down > lo ? down : down + turn;
+  }
+  return yaw;
+}
+
+double RaiseYawLimit(double lo, double hi) {
+  if (!(hi < lo) || !std::isfinite(lo) || !std::isfinite(hi)) return hi;
+  const double r = std::fmod(lo - hi, static_cast<double>(kFieldTwoPi));
+  return r > 0.0 ? lo - r + kFieldTwoPi : lo;
+}
+
 void ClampCameraYaw(SFieldCamera* camera) {
   const float lo = g_FieldMapInfo.cameraMin.yaw, hi = g_FieldMapInfo.cameraMax.yaw;
   if (hi - lo >= kFieldTwoPi) return;
-  float yaw = camera->yaw;
-  // Bounded so that a NaN or a huge yaw cannot spin the loops for ever.
-  for (int i = 0; i < 65536 && yaw < lo && yaw + kFieldTwoPi < hi; ++i) yaw += kFieldTwoPi;
-  for (int i = 0; i < 65536 && yaw > hi && yaw - kFieldTwoPi > lo; ++i) yaw -= kFieldTwoPi;
-  camera->yaw = Clamp(yaw, lo, hi);
+  camera->yaw = Clamp(static_cast<float>(TurnYawTowardLimits(camera->yaw, lo, hi)), lo, hi);
 }
 
 void ClampFieldCamera(SFieldCamera* camera) {

@@ -123,8 +123,8 @@ bool CFieldExtend::ReadKeyword(const char* keyword) {
     if (!Reals(args, v, 2)) return false;
     f.cameraMin.yaw = v[0] * kFieldDegree;
     f.cameraMax.yaw = v[1] * kFieldDegree;
-    // Whole turns up to the lower limit; bounded, since a huge or NaN limit would never get there.
-    for (int i = 0; i < 65536 && f.cameraMax.yaw < f.cameraMin.yaw; ++i) f.cameraMax.yaw += kFieldTwoPi;
+    // Whole turns up to the lower limit, counted at once (a huge limit takes no longer).
+    f.cameraMax.yaw = static_cast<float>(RaiseYawLimit(f.cameraMin.yaw, f.cameraMax.yaw));
     return true;
   }
   if (is("@camera_angle") || is("@camera_zoom")) {

@@ -107,6 +107,13 @@ void ClampFieldCamera(SFieldCamera* camera);
 // Nothing when the yaw range is a full turn or more; else the yaw is moved by whole turns
 // towards the range and then clamped to it.
 void ClampCameraYaw(SFieldCamera* camera);
+// The yaw moved by whole turns (computed at once, so any finite yaw takes the same time): a
+// yaw below `lo` goes up to the smallest turn at or above `lo` when that lies below `hi`; a
+// yaw above `hi` goes down to the largest turn at or below `hi` when that lies above `lo`;
+// otherwise it stays (the caller clamps). Doubles keep a large yaw's remainder exact.
+double TurnYawTowardLimits(double yaw, double lo, double hi);
+// The upper yaw limit raised by whole turns until it is not below the lower one.
+double RaiseYawLimit(double lo, double hi);
 // Eases g_FieldMapInfo.camera towards the target over easing time `easeTime`; true while
 // any component is still more than 0.01 from its target.
 bool StepFieldCamera(double dt, double easeTime, const SFieldCamera& target);

@@ -13,6 +13,7 @@
 #include "field/field_map_material.h"
 #include "field/geometry_mesh.h"
 #include "graphics/d3d_texture.h"
+#include "graphics/mb_text.h"
 #include "graphics/model/d3dx/mesh_geometry.h"
 #include "graphics/model/model_services.h"
 #include "graphics/model/skinning_workers.h"
@@ -201,10 +202,7 @@ void AddWater(D3DMesh* c, const SModelSubsetInfo& s, SModelLoadContext* ctx) {
   ++ctx->waterCount;
 }
 
-std::string FileNamePart(const std::string& path) {
-  const std::size_t slash = path.find_last_of("\\/:");
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
+std::string FileNamePart(const std::string& path) { return MbFileNamePart(path.c_str()); }
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 // by the setting keywords that follow it.
 #include "field/material_extend.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "core/files/file_access.h"
@@ -9,6 +10,7 @@
 #include "field/keyword_args.h"
 #include "graphics/d3d_application.h"
 #include "graphics/d3d_texture.h"
+#include "graphics/mb_text.h"
 
 namespace {
 
@@ -145,6 +147,8 @@ bool ReadSetting(CXFileExtend& reader, const char* keyword) {
     if (n < 0 || n > kMaxAnimeFrames) return args.Fail(reader.CurrentToken());
     float interval = 0;
     if (!args.Real(&interval)) return false;
+    // The frame is the clock divided by the interval: none at or below zero.
+    if (!(interval > 0.0f) || !std::isfinite(interval)) return args.Fail(reader.CurrentToken());
     e.animeFrames.clear();
     e.animeFrames.resize(static_cast<std::size_t>(n));
     e.animeInterval = interval;
@@ -197,11 +201,17 @@ std::int32_t EntryKind(const char* token) {
   return 0;
 }
 
-// The part of a path behind its last folder separator.
+// The part of a path behind its last folder separator or drive colon; the second byte of a
+// double-byte character (0x5C in many kanji) separates nothing.
 const char* BaseName(const char* path) {
   const char* base = path;
-  for (const char* p = path; *p; ++p)
+  for (const char* p = path; *p; ++p) {
+    if (MbIsLeadByte(static_cast<unsigned char>(*p)) && p[1]) {
+      ++p;
+      continue;
+    }
     if (*p == '\\' || *p == '/' || *p == ':') base = p + 1;
+  }
   return base;
 }
 
@@ -251,7 +261,7 @@ bool CXFileExtend::Parse(const char* token) {
 
 SXFileMaterialExtend* CXFileExtend::Find(std::int32_t kind, const char* name) {
   for (SXFileMaterialExtend& e : entries)
-    if (e.kind == kind && Equal(e.name.c_str(), name)) return &e;
+    if (e.kind == kind && name && MbEqualIgnoringCase(e.name.c_str(), name)) return &e;
   return nullptr;
 }
 
@@ -281,8 +291,11 @@ CXFileExtend* LoadXFileExtend(const char* modelPath) {
 
 std::string MakeSiblingPath(const char* fileA, const char* fileB) {
   const std::string a = fileA ? fileA : "";
-  std::string out = a.substr(0, static_cast<std::size_t>(BaseName(a.c_str()) - a.c_str()));
-  return out + BaseName(fileB ? fileB : "");
+  const std::string b = BaseName(fileB ? fileB : "");
+  // Only B's file name is used, so a name from a file never leaves A's folder; "." and ".."
+  // name no file there.
+  if (b.empty() || b == "." || b == "..") return {};
+  return a.substr(0, static_cast<std::size_t>(BaseName(a.c_str()) - a.c_str())) + b;
 }
 
 void MakeSiblingPath(char* out, std::size_t outSize, const char* fileA, const char* fileB) {

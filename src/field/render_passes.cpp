@@ -459,6 +459,13 @@ int RenderFieldMap(D3DTexture* target, SFieldMapInfo* info, const RECT* rect, CF
     scene = {0, 0, static_cast<LONG>(pp.BackBufferWidth), static_cast<LONG>(pp.BackBufferHeight)};
   }
 
+  // The reflection is looked up by screen position: its waves are evened out by the scene's
+  // width over height.
+  if (s.normalMapEffect) {
+    s.normalMapEffect->aspectWidth = static_cast<UINT>(std::max<LONG>(0, scene.right - scene.left));
+    s.normalMapEffect->aspectHeight = static_cast<UINT>(std::max<LONG>(0, scene.bottom - scene.top));
+  }
+
   const D3DCOLOR clearColour = FieldClearColor(info ? info->bgColor : 0, saved.fogEnable != 0, saved.fogColour);
   if (s.reflectTarget && map) ReflectionPass(s, info, map, saved, clearColour, lightColour);
   if (s.underTarget && map) UnderWaterPass(s, map);

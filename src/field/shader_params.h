@@ -53,7 +53,7 @@ class CNormalMapEffect {
   D3DEffect* effect = nullptr;
   int technique = normal_map_technique::kNormal;
   // "Aspect" of the reflection lookup = aspectWidth / aspectHeight (1 while either is 0);
-  // the owner of the passes sets them to the scene's size.
+  // RenderFieldMap sets them to the scene rectangle's size each frame.
   UINT aspectWidth = 0;
   UINT aspectHeight = 0;
 

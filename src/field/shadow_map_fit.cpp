@@ -176,9 +176,15 @@ bool FitLightSpacePerspective(const D3DXVECTOR3& eye, const D3DXVECTOR3& viewDir
   D3DXMatrixMultiply(&viewPerspective, &view, &perspective);
   Bounds(points, viewPerspective, true, &lo, &hi);
   if (!(hi.x > lo.x && hi.y > lo.y && hi.z > lo.z)) return false;
-  D3DXMATRIX ortho;
+  D3DXMATRIX ortho, projection;
   D3DXMatrixOrthoOffCenterLH(&ortho, lo.x, hi.x, lo.y, hi.y, lo.z, hi.z);
+  D3DXMatrixMultiply(&projection, &perspective, &ortho);
+  // A light all but along the view, or a point on the light's eye plane, leaves no usable
+  // fit: the frame goes without its shadow rather than with a broken one.
+  for (const D3DXMATRIX* m : {&view, &projection})
+    for (int i = 0; i < 16; ++i)
+      if (!std::isfinite(m->m[i / 4][i % 4])) return false;
   out->lightView = view;
-  D3DXMatrixMultiply(&out->lightProjection, &perspective, &ortho);
+  out->lightProjection = projection;
   return true;
 }

@@ -1,6 +1,7 @@
 // The order of a field pass: groups, their states, the hook after each group, skipped groups.
 #include "field/draw_groups.h"
 #include "field/field_map_fixture.h"
+#include "field/render_passes.h"
 
 namespace {
 
@@ -51,6 +52,17 @@ TEST_F(FieldMapTest, GroupsAreDrawnInPassOrderWithTheHookAfterEach) {
   EXPECT_EQ(draw("M5", 1).cull, static_cast<DWORD>(D3DCULL_CCW));
 }
 
+TEST_F(FieldMapTest, AFrameCallsTheHooksInTheirOrderAndEndsWith15) {
+  CFieldMap* map = LoadMap(Quads(7), kKinds);
+  InstallHook();
+  RenderFieldMap(nullptr, nullptr, nullptr, map);
+  std::vector<std::string> hooks;
+  for (const std::string& e : Sequence())
+    if (e[0] == 'H') hooks.push_back(e);
+  EXPECT_EQ(hooks, (Events{"H32", "H1", "H5", "H8", "H12", "H6", "H14", "H9", "H10", "H13", "H11", "H15"}));
+  EXPECT_EQ(events_.back().passId, field_pass::kMain);
+}
+
 TEST_F(FieldMapTest, TheReflectionPassMirrorsCullingAndLeavesReflectorsOut) {
   CFieldMap* map = LoadMap(Quads(3), "@material m0 @blend copy\n@material m1 @blend copy @reflect\n"
                                      "@material m2 @blend copy @reflect_caster 0\n");
@@ -77,6 +89,16 @@ TEST_F(FieldMapTest, AHookReturningZeroStopsThePass) {
   InstallHook(32);
   EXPECT_EQ(RenderFieldPass(map), 0);
   EXPECT_EQ(Sequence(), (Events{"H32"}));
+  // Stopped after the blended groups capped the filters: the caller's filters come back.
+  device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_ANISOTROPIC);
+  device->SetSamplerState(0, D3DSAMP_MAXANISOTROPY, 8);
+  InstallHook(8);
+  EXPECT_EQ(RenderFieldPass(map), 0);
+  DWORD filter = 0, anisotropy = 0;
+  device->GetSamplerState(0, D3DSAMP_MINFILTER, &filter);
+  device->GetSamplerState(0, D3DSAMP_MAXANISOTROPY, &anisotropy);
+  EXPECT_EQ(filter, static_cast<DWORD>(D3DTEXF_ANISOTROPIC));
+  EXPECT_EQ(anisotropy, 8u);
 }
 
 TEST_F(FieldMapTest, SkippedGroupsAreNotDrawnButTheirHooksStillRun) {

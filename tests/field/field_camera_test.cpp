@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cmath>
+#include <limits>
 
 #include "core/random.h"
 #include "field/field_map_info.h"
@@ -58,8 +59,12 @@ TEST(FieldCamera, YawLimits) {
       {-0.5f, 0.5f, 19.0f, 19.0f - 3 * kFieldTwoPi},    // several turns
       {-0.5f, 0.5f, 20.0f, 0.5f},                       // 20 - 3 turns is still above: clamped
       {1.0f, 2.0f, 3.5f, 2.0f},
-      // Whole turns no longer change a float this large: the walk gives up and clamps.
-      {-0.5f, 0.5f, 1e30f, 0.5f},
+      // A large yaw is reduced by its remainder in one step: 1e6 lies 159155 turns out.
+      {-0.5f, 0.5f, 1e6f, -0.3853917f},
+      {-0.5f, 0.5f, -1e6f, 0.3853917f},
+      {-3.0f, 3.0f, 1e30f, -2.9687233f},
+      {-0.5f, 0.5f, 1e30f, 0.5f},  // its remainder lies outside: clamped
+      {-0.5f, 0.5f, std::numeric_limits<float>::infinity(), 0.5f},
   };
   for (const Case& c : cases) {
     g_FieldMapInfo.cameraMin.yaw = c.lo;

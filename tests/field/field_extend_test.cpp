@@ -79,8 +79,9 @@ TEST(FieldExtend, Camera) {
       {"@camera_axis 350 10", 350 * kDeg, 10 * kDeg + 6.2831855f},
       {"@camera_axis 10 350", 10 * kDeg, 350 * kDeg},
       {"@camera_axis 0 -800", 0.0f, -800 * kDeg + 3 * 6.2831855f},
-      // Too far below for whole turns to matter in float: the walk gives up.
-      {"@camera_axis 0 -1e30", 0.0f, -1e30f * kDeg},
+      // Far below: the turns are counted at once from the remainder.
+      {"@camera_axis 0 -1e30", 0.0f, 0.6121387f},
+      {"@camera_axis 90 90", 90 * kDeg, 90 * kDeg},
   };
   for (const Axis& a : axes) {
     f = Read(a.text);

@@ -3,6 +3,7 @@
 #include "field/draw_groups.h"
 #include "field/field_map_fixture.h"
 #include "field/field_map_setup.h"
+#include "field/render_passes.h"
 #include "field/shader_params.h"
 #include "field/shadow_map.h"
 #include "platform/image/png_file.h"
@@ -96,6 +97,85 @@ TEST_F(FieldMapPixelTest, TheDefaultTechniqueDrawsWhatTheDeviceStagesDraw) {
   EXPECT_EQ(Pixel(32, 32), stages);
   EXPECT_EQ(Pixel(27, 27), stages);
   EXPECT_EQ(Pixel(20, 32), 0xFF000000u);
+}
+
+}  // namespace
+
+namespace {
+
+// The shadow map of the caster test, installed in the shared state.
+CShadowMap* InstallShadow(CFieldMap* map) {
+  auto* shadow = new CShadowMap;
+  EXPECT_EQ(D3D_LoadEffect(&shadow->effect, (std::string(VOSTREL_SOURCE_DIR) + "/content/shader/ShadowMap.fx").c_str()),
+            S_OK);
+  EXPECT_EQ(shadow->Create(256), S_OK);
+  shadow->GrowReceiverBounds(map->model);
+  GetFieldRenderState().shadowMap = shadow;
+  D3DLIGHT9 light{};
+  light.Type = D3DLIGHT_DIRECTIONAL;
+  light.Direction = {1, 1, 1};
+  light.Diffuse = {1, 1, 1, 1};
+  g_d3dApp->device->SetLight(0, &light);
+  g_d3dApp->device->LightEnable(0, TRUE);
+  return shadow;
+}
+
+DWORD g_stopPass = 0;
+int StopInsideTheShadow(int group, DWORD passId, CFieldMap*) { return group == 1 && (passId & g_stopPass) ? 0 : 1; }
+
+TEST_F(FieldMapPixelTest, AHookStoppingAShadowSubPassClosesIt) {
+  std::vector<QuadSpec> quads = {{0, 0, 2}, {0, 0, 0}};
+  CFieldMap* map = LoadMap(quads, "@material m0 @blend copy @caster 0\n@material m1 @blend copy @receiver 0\n",
+                           "map.x", {3.0f, 0.5f});
+  CShadowMap* shadow = InstallShadow(map);
+  IDirect3DSurface9* backBuffer = nullptr;
+  device->GetRenderTarget(0, &backBuffer);
+  D3DVIEWPORT9 viewport{};
+  device->GetViewport(&viewport);
+  FieldRenderState& state = GetFieldRenderState();
+  for (DWORD pass : {field_pass::kShadowDepth, field_pass::kShadowReceive}) {
+    SCOPED_TRACE(pass);
+    device->SetRenderState(D3DRS_LIGHTING, TRUE);
+    device->SetRenderState(D3DRS_FOGENABLE, TRUE);
+    g_stopPass = pass;
+    state.hook = StopInsideTheShadow;
+    state.passId = field_pass::kMain;
+    EXPECT_EQ(RenderFieldPass(map), 0);
+    // The pass word, the target, the viewport and the saved states are back, and the shadow
+    // map is free for the next frame's fit.
+    EXPECT_EQ(state.passId, field_pass::kMain);
+    IDirect3DSurface9* target = nullptr;
+    device->GetRenderTarget(0, &target);
+    EXPECT_EQ(target, backBuffer);
+    if (target) target->Release();
+    D3DVIEWPORT9 after{};
+    device->GetViewport(&after);
+    EXPECT_EQ(after.Width, viewport.Width);
+    EXPECT_EQ(after.Height, viewport.Height);
+    DWORD lighting = 0, fog = 0;
+    device->GetRenderState(D3DRS_LIGHTING, &lighting);
+    device->GetRenderState(D3DRS_FOGENABLE, &fog);
+    EXPECT_EQ(lighting, static_cast<DWORD>(TRUE));
+    EXPECT_EQ(fog, static_cast<DWORD>(TRUE));
+    ASSERT_TRUE(shadow->Fit());
+    shadow->Finish();
+  }
+  state.hook = nullptr;
+  if (backBuffer) backBuffer->Release();
+}
+
+TEST_F(FieldMapPixelTest, TheReflectionWavesFollowTheSceneRectangle) {
+  CFieldMap* map = LoadMap({{0, 0, 1}}, "@material m0 @blend copy\n", "map.x", {1.0f});
+  auto* holder = new CNormalMapEffect;
+  ASSERT_EQ(holder->Load((std::string(VOSTREL_SOURCE_DIR) + "/content/shader/NormalMap.fx").c_str()), S_OK);
+  GetFieldRenderState().normalMapEffect = holder;
+  const RECT wide{0, 0, 48, 27};
+  RenderFieldMap(nullptr, nullptr, &wide, map);
+  EXPECT_EQ(holder->aspectWidth, 48u);
+  EXPECT_EQ(holder->aspectHeight, 27u);
+  RenderFieldMap(nullptr, nullptr, nullptr, map);  // the whole back buffer
+  EXPECT_EQ(holder->aspectWidth, g_d3dApp->Parameters().BackBufferWidth);
+  EXPECT_EQ(holder->aspectHeight, g_d3dApp->Parameters().BackBufferHeight);
 }
 
 }  // namespace

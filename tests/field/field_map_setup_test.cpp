@@ -124,6 +124,38 @@ TEST_F(FieldMapSetupTest, NormalMappedSubsetsGetAFrameAndMultiSubsetsScaledSecon
   mesh->UnlockVertexBuffer();
 }
 
+TEST_F(FieldMapSetupTest, WithoutPixelShadersAMultiSubsetStillGetsItsSecondCoordinates) {
+  const FieldDeviceAbilities plain{false, false, false};
+  SetFieldDeviceAbilitiesForTest(&plain);
+  CFieldMap* map = LoadMap({{0, 0, 0}}, "@material m0 @multi s.png 2 3\n");
+  D3DMesh* c = nullptr;
+  D3D_EnumMeshContainers(nullptr, map->model->object->rootFrame,
+                         [](void*, D3DFrame*, D3DMesh* m, void* user) {
+                           *static_cast<D3DMesh**>(user) = m;
+                           return 0;
+                         },
+                         &c);
+  ASSERT_NE(c, nullptr);
+  d3dx::Mesh* mesh = c->MeshData.pMesh.get();
+  // The two-stage draw reads a second set: the clone carries one, filled from the first.
+  const int t0 = D3D_FindMeshVertexElementOffset(mesh, D3DDECLUSAGE_TEXCOORD, 0);
+  const int t1 = D3D_FindMeshVertexElementOffset(mesh, D3DDECLUSAGE_TEXCOORD, 1);
+  ASSERT_GE(t0, 0);
+  ASSERT_GE(t1, 0);
+  EXPECT_GE(D3D_FindMeshVertexElementOffset(mesh, D3DDECLUSAGE_COLOR, 0), 0);
+  void* data = nullptr;
+  ASSERT_EQ(mesh->LockVertexBuffer(d3dx::D3DLOCK_READONLY, &data), S_OK);
+  const auto* bytes = static_cast<const std::uint8_t*>(data);
+  for (DWORD v = 0; v < 4; ++v) {
+    float uv0[2], uv1[2];
+    std::memcpy(uv0, bytes + v * mesh->GetNumBytesPerVertex() + t0, 8);
+    std::memcpy(uv1, bytes + v * mesh->GetNumBytesPerVertex() + t1, 8);
+    EXPECT_FLOAT_EQ(uv1[0], uv0[0] * 2);
+    EXPECT_FLOAT_EQ(uv1[1], uv0[1] * 3);
+  }
+  mesh->UnlockVertexBuffer();
+}
+
 TEST_F(FieldMapSetupTest, TheFirstMapOfAFileGivesTheWaterPlane) {
   const FieldDeviceAbilities full{true, true, true};
   SetFieldDeviceAbilitiesForTest(&full);
@@ -145,6 +177,25 @@ TEST_F(FieldMapSetupTest, TheFirstMapOfAFileGivesTheWaterPlane) {
   EXPECT_EQ(FindFieldMapByModelFile("WATER.X"), first);
 }
 
+TEST_F(FieldMapSetupTest, WaterOfAnotherFileIsAveragedIntoTheWaterState) {
+  const FieldDeviceAbilities full{true, true, true};
+  SetFieldDeviceAbilitiesForTest(&full);
+  LoadMap({{1, 0.5f, 2}}, "@material m0 @water\n", "water.x");
+  FieldRenderState& state = GetFieldRenderState();
+  const D3DXVECTOR3 normal = state.waterNormal;
+  // Upper (3, 2, 2) and lower (3, 1, 2) of its own: each point halfway to the first map's.
+  LoadMap({{3, 1.5f, 2}}, "@material m0 @water\n", "lake.x");
+  EXPECT_FLOAT_EQ(state.waterUpperPoint.x, 2.0f);
+  EXPECT_FLOAT_EQ(state.waterUpperPoint.y, 1.5f);
+  EXPECT_FLOAT_EQ(state.waterLowerPoint.y, 0.5f);
+  EXPECT_FLOAT_EQ(state.waterLowerPoint.z, 2.0f);
+  EXPECT_FLOAT_EQ(state.waterNormal.z, normal.z);
+  EXPECT_NEAR(std::fabs(state.waterPlane.d), 2.0f, 1e-5f);
+  // A map without water changes nothing.
+  LoadMap({{0, 0, 0}}, "@material m0\n", "dry.x");
+  EXPECT_FLOAT_EQ(state.waterUpperPoint.x, 2.0f);
+}
+
 TEST(AnimationFrameNamesTest, TrailingDigitsGiveTheFirstNumberAndTheWidth) {
   struct Case {
     const char* texture;
@@ -153,6 +204,9 @@ TEST(AnimationFrameNamesTest, TrailingDigitsGiveTheFirstNumberAndTheWidth) {
       {"map\\water07.png", {"map\\water07.png", "map\\water08.png", "map\\water09.png"}},
       {"map\\lava.png", {"map\\lava0.png", "map\\lava1.png", "map\\lava2.png"}},
       {"map\\w9.png", {"map\\w9.png", "map\\w10.png", "map\\w11.png"}},
+      // A "%" in the title is text, not a format; a kanji ending in 0x5C stays in the name.
+      {"map\\100%s01.png", {"map\\100%s01.png", "map\\100%s02.png", "map\\100%s03.png"}},
+      {"map\\\x95\x5C1.png", {"map\\\x95\x5C1.png", "map\\\x95\x5C2.png", "map\\\x95\x5C3.png"}},
   };
   for (const auto& c : cases) EXPECT_EQ(AnimationFrameNames(c.texture, 3), c.names) << c.texture;
 }

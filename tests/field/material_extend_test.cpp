@@ -180,11 +180,26 @@ TEST(MaterialExtend, LookupsFindTheFirstEntryIgnoringCaseMaterialBeforeTexture) 
   EXPECT_EQ(r.FindSubset("grass", "tex/rock.png")->layer, 3);
   EXPECT_EQ(r.FindSubset("grass", nullptr), nullptr);
   EXPECT_EQ(r.FindSubset(nullptr, ""), nullptr);
+
+  // Double-byte names: a second byte 0x5C is no folder separator, and a second byte in the
+  // letter range is not folded ("\x83\x41" and "\x83\x61" are two different characters).
+  Reader k;
+  ASSERT_TRUE(k.Run("@texture \x95\x5C.png @layer 5\n@material \x83\x41 @layer 6\n"));
+  ASSERT_NE(k.FindSubset("none", "tex\\\x95\x5C.png"), nullptr);
+  EXPECT_EQ(k.FindSubset("none", "tex\\\x95\x5C.png")->layer, 5);
+  EXPECT_EQ(k.Find(kExtendMaterial, "\x83\x61"), nullptr);
+  EXPECT_EQ(k.Find(kExtendMaterial, "\x83\x41")->layer, 6);
+  EXPECT_EQ(MakeSiblingPath("tex\\a.png", "\x95\x5C.png"), "tex\\\x95\x5C.png");
 }
 
 TEST(MaterialExtend, PathsAndFiles) {
   EXPECT_EQ(MakeSiblingPath("map\\tex\\a.png", "other\\b.dds"), "map\\tex\\b.dds");
   EXPECT_EQ(MakeSiblingPath("a.png", "b.png"), "b.png");
+  // Names from a material file stay in the texture's folder.
+  EXPECT_EQ(MakeSiblingPath("map\\tex\\a.png", "..\\..\\save\\b.png"), "map\\tex\\b.png");
+  EXPECT_EQ(MakeSiblingPath("map\\tex\\a.png", "\\abs/c:d.png"), "map\\tex\\d.png");
+  EXPECT_EQ(MakeSiblingPath("map\\tex\\a.png", ".."), "");
+  EXPECT_EQ(MakeSiblingPath("map\\tex\\a.png", "x\\"), "");
   char small[8];
   MakeSiblingPath(small, sizeof small, "dir\\a.png", "long_name.png");
   EXPECT_STREQ(small, "dir\\lon");

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "field/shadow_map_fit.h"
 
@@ -88,6 +89,31 @@ TEST(ShadowFitTest, NothingToFitOrALightAlongTheViewFails) {
   const D3DXVECTOR3 eye(0, 0, -10), view(0, 0, 1);
   EXPECT_FALSE(FitLightSpacePerspective(eye, view, {0, -1, 0}, {}, &fit));
   EXPECT_FALSE(FitLightSpacePerspective(eye, view, view, {{0, 0, 0}, {1, 1, 1}}, &fit));
+  const D3DXVECTOR3 towardsTheEye(0, 0, -1);
+  EXPECT_FALSE(FitLightSpacePerspective(eye, view, towardsTheEye, {{0, 0, 0}, {1, 1, 1}}, &fit));
+}
+
+TEST(ShadowFitTest, ALightNearlyAlongTheViewGivesFiniteMatricesOrNoFit) {
+  const D3DXVECTOR3 eye(0, 5, -10);
+  const D3DXVECTOR3 view = [] {
+    D3DXVECTOR3 v(0, -0.5f, 1);
+    D3DXVec3Normalize(&v, &v);
+    return v;
+  }();
+  const std::vector<D3DXVECTOR3> points = {{-5, 0, -5}, {5, 0, -5}, {-5, 0, 5}, {5, 0, 5}, {0, 2, 0}, {0, 5, -10}};
+  for (float tilt : {0.0f, 1e-6f, 1e-4f, 1e-3f, 2e-3f, 1e-2f, 0.1f, 1.0f}) {
+    SCOPED_TRACE(tilt);
+    for (float sign : {1.0f, -1.0f}) {
+      D3DXVECTOR3 light = sign * view + D3DXVECTOR3(tilt, 0, 0);
+      D3DXVec3Normalize(&light, &light);
+      ShadowFit fit;
+      if (!FitLightSpacePerspective(eye, view, light, points, &fit)) continue;
+      for (int i = 0; i < 16; ++i) {
+        EXPECT_TRUE(std::isfinite(fit.lightView.m[i / 4][i % 4]));
+        EXPECT_TRUE(std::isfinite(fit.lightProjection.m[i / 4][i % 4]));
+      }
+    }
+  }
 }
 
 }  // namespace
