@@ -206,7 +206,7 @@ TEST(AnimationFrameNamesTest, TrailingDigitsGiveTheFirstNumberAndTheWidth) {
       {"map\\w9.png", {"map\\w9.png", "map\\w10.png", "map\\w11.png"}},
       // A "%" in the title is text, not a format; a kanji ending in 0x5C stays in the name.
       {"map\\100%s01.png", {"map\\100%s01.png", "map\\100%s02.png", "map\\100%s03.png"}},
-      {"map\\\x95\x5C1.png", {"map\\\x95\x5C1.png", "map\\\x95\x5C2.png", "map\\\x95\x5C3.png"}},
+      {"map\\\x95\x5C" "1.png", {"map\\\x95\x5C" "1.png", "map\\\x95\x5C" "2.png", "map\\\x95\x5C" "3.png"}},
   };
   for (const auto& c : cases) EXPECT_EQ(AnimationFrameNames(c.texture, 3), c.names) << c.texture;
 }
