@@ -43,6 +43,7 @@ class effect_environment_t;
 namespace velmora::battle {
 
 class root_phase_t;
+struct blur_point_t;
 class debug_command_t;
 class initialize_t;
 class maptest_initialize_t;
@@ -167,6 +168,10 @@ class system_t : private static_info_preloader_t<common_static_info_t>,
   void apply_fade(const std::shared_ptr<unit_t>& unit);
   // The fog stays lifted while the returned token lives.
   std::shared_ptr<void> lift_fog();
+  // A source of the hyper blur at a world point (or, world false, a screen point), of strength
+  // min(sqrt(value), 1); it lasts while the handle is held. `immediate`: a blur that had no
+  // source reaches the strength at its next advance.
+  std::shared_ptr<blur_point_t> add_blur_source(const D3DXVECTOR3& point, bool world, float value, bool immediate);
 
   bool close_up_active() const { return close_up; }
   std::int32_t dear() const { return dear_value < 0 ? 0 : dear_value; }
@@ -233,6 +238,7 @@ class system_t : private static_info_preloader_t<common_static_info_t>,
   class comment2_drawer_t;
   class fog_lifter_t;
   class fade_t;
+  class blur_manager_t;
 
   std::int32_t mode;
   battle::renderables_t scene;

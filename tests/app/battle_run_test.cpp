@@ -102,6 +102,22 @@ TEST(BattleRun, CommandsByKeyboardMouseAndPadReachTheActionsAndEscapingEndsTheBa
                                "start: page 4 read\r\n"}),
             "")
       << log;
+  // The units' moves begin from their job queues: party unit 1 steps a quarter cell (1.5
+  // units) out of its line as its command is chosen and hops to the queue in front once the
+  // command is given, then unit 2; when the second turn's commands open both walk back onto
+  // their cells, and the escape runs them off with a slide and a jump.
+  EXPECT_EQ(FirstMissing(log, {"battle log: " + Cp932(u"味方ターン 1") + "\r\n",
+                               "battle move: unit 1 walk to (9.50,0.00,6.00) in 0.10 s\r\n",
+                               "battle move: unit 1 slide to (1.20,0.00,-3.00) in 0.20 s\r\n",
+                               "battle move: unit 1 jump 2.00 to height 0.00 in 0.20 s\r\n",
+                               "battle move: unit 2 walk to (12.50,0.00,0.00) in 0.10 s\r\n",
+                               "battle move: unit 2 slide to (1.20,0.00,3.00) in 0.20 s\r\n",
+                               "battle log: " + Cp932(u"味方ターン 2") + "\r\n",
+                               "battle move: unit 1 walk to (11.00,0.00,6.00) in 0.10 s\r\n",
+                               "battle move: unit 2 walk to (14.00,0.00,0.00) in 0.10 s\r\n", "battle: escape\t12\t",
+                               "battle move: unit 2 slide to (", "battle move: unit 2 jump ", "battle: result\t0\r\n"}),
+            "")
+      << log;
   EXPECT_EQ(log.find("battle log: " + Cp932(u"敵ターン 2")), std::string::npos) << log;
   EXPECT_EQ(log.find("error"), std::string::npos) << log;
   EXPECT_EQ(log.find("btPortImpl"), std::string::npos) << log;

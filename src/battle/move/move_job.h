@@ -1,6 +1,6 @@
 // Move jobs: entries of a unit's job queue that, when their turn comes, start a path on
 // their unit from where it stands then and finish at once, so the queue goes on without
-// waiting for the movement (a move-wait job does the waiting).
+// waiting for the movement (a move-wait job does the waiting). Each start is logged.
 #pragma once
 
 #include <memory>
@@ -9,6 +9,7 @@
 #include "battle/move/paths.h"
 #include "battle/unit/job.h"
 #include "battle/unit/unit.h"
+#include "core/log.h"
 
 namespace velmora::battle::job {
 
@@ -26,12 +27,19 @@ class move_t : public job_t {
 
   void begin(const advancer::advance_context_t&) override {
     if (std::shared_ptr<unit_t> unit = owner()) {
+      // Program runs and their tests follow the units' moves in the log.
       if constexpr (std::is_same_v<P, move::parabola_t>) {
+        LogPrint("battle move: unit %d jump %.2f to height %.2f in %.2f s", unit->info.kind, param.height,
+                 param.end_height, param.duration);
         unit->start_parabola_move(param);
-      } else if constexpr (std::is_same_v<P, move::horizontal_t>) {
-        unit->start_horizontal_move(param);
       } else {
-        unit->start_straight_move(param);
+        LogPrint("battle move: unit %d %s to (%.2f,%.2f,%.2f) in %.2f s", unit->info.kind,
+                 std::is_same_v<P, move::horizontal_t> ? "slide" : "walk", param.end.x, param.end.y, param.end.z,
+                 param.duration);
+        if constexpr (std::is_same_v<P, move::horizontal_t>)
+          unit->start_horizontal_move(param);
+        else
+          unit->start_straight_move(param);
       }
     }
     finish();

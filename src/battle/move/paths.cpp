@@ -10,52 +10,57 @@ bool clock_runs(const advancer::advance_context_t& context) {
   return (context.flags & advancer::advance_context_t::kClockRuns) != 0;
 }
 
-bool same(const D3DXVECTOR3& a, const D3DXVECTOR3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
-
 }  // namespace
 
-move_t::move_t(const std::shared_ptr<unit_t>& owner) : unit(owner) {
-  if (owner) start = owner->position;
+move_t::move_t(const std::shared_ptr<unit_t>& unit, double duration) : owner(unit), duration(duration) {
+  if (unit) start = unit->position;
 }
 
 void move_t::advance(const advancer::advance_context_t& context) {
   if (!clock_runs(context)) return;
-  if (std::shared_ptr<unit_t> owner = unit.lock()) {
-    D3DXVECTOR3 position = owner->position;
-    position_at(position, context, owner.get(), true);
-    owner->position = position;
-    owner->update_model_position();
+  if (std::shared_ptr<unit_t> unit = owner.lock()) {
+    D3DXVECTOR3 position = unit->position;
+    position_at(position, context, unit.get(), true);
+    unit->position = position;
+    unit->update_model_position();
   } else {
     D3DXVECTOR3 origin{0, 0, 0};
     position_at(origin, context, nullptr, true);
   }
 }
 
+void move_t::peek_position(D3DXVECTOR3& position, const advancer::advance_context_t& context, unit_t* unit) {
+  const double saved = progress;
+  position_at(position, context, unit, false);
+  progress = saved;
+}
+
+void move_t::predict(double seconds, D3DXVECTOR3& position) {
+  const std::shared_ptr<unit_t> unit = owner.lock();
+  if (!unit) return;
+  advancer::advance_context_t context;
+  context.flags = advancer::advance_context_t::kClockRuns;
+  context.elapsed = seconds;
+  peek_position(position, context, unit.get());
+}
+
 straight_t::straight_t(const std::shared_ptr<unit_t>& unit, const param_t& param)
-    : move_t(unit), duration(param.duration), end(param.end), curve(param.curve) {}
+    : move_t(unit, param.duration), end(param.end), curve(param.curve) {}
 
 void straight_t::position_at(D3DXVECTOR3& position, const advancer::advance_context_t& context, unit_t*,
                              bool advancing) {
-  if (duration != 0) time += context.elapsed / duration;
-  if (duration != 0 && time < 1.0) {
-    if (same(start, end)) {
-      position = start;
+  if (duration != 0) {
+    progress += context.elapsed / duration;
+    if (progress < 1.0) {
+      const float e = static_cast<float>(curve.evaluate(progress));
+      position.x = start.x + (end.x - start.x) * e;
+      position.y = start.y + (end.y - start.y) * e;
+      position.z = start.z + (end.z - start.z) * e;
       return;
     }
-    const float s = static_cast<float>(curve.evaluate(time));
-    position.x = start.x + s * (end.x - start.x);
-    position.y = start.y + s * (end.y - start.y);
-    position.z = start.z + s * (end.z - start.z);
-    return;
   }
-  position = end;
+  position = end;  // the last partial step lands exactly, uneased
   if (advancing) suicide();  // the owner list may hold the last reference: nothing after this
-}
-
-void straight_t::peek_position(D3DXVECTOR3& position, const advancer::advance_context_t& context, unit_t* unit) {
-  const double saved = time;
-  position_at(position, context, unit, false);
-  time = saved;
 }
 
 void horizontal_t::position_at(D3DXVECTOR3& position, const advancer::advance_context_t& context, unit_t* unit,
@@ -67,18 +72,17 @@ void horizontal_t::position_at(D3DXVECTOR3& position, const advancer::advance_co
 }
 
 parabola_t::parabola_t(const std::shared_ptr<unit_t>& unit, const param_t& param)
-    : move_t(unit), duration(param.duration), end_height(param.end_height), height(param.height) {
-  fit_coefficients(unit.get(), param);
+    : move_t(unit, param.duration), end_height(param.end_height), height(param.height) {
+  fit_coefficients(start.y);
 }
 
-void parabola_t::fit_coefficients(const unit_t* unit, const param_t& param) {
-  const double y0 = unit ? static_cast<double>(unit->position.y) : 0.0;
-  const double y1 = param.end_height;
-  const double ym = (y1 - y0) * 0.5 + y0 + param.height;
+void parabola_t::fit_coefficients(double start_height) {
+  const double middle = (start_height + end_height) * 0.5 + height;
+  // The abscissae 0 and 0.5 are shifted until neither is 0.
   double s = 0;
-  while (s + 0 == 0 || s + 0.5 == 0) s += 1.0;
+  while (0.0 + s == 0 || 0.5 + s == 0) s += 1.0;
   const double x[3] = {s, s + 0.5, s + 1.0};
-  const double y[3] = {y0, ym, y1};
+  const double y[3] = {start_height, middle, end_height};
   double m[3][4];
   for (int i = 0; i < 3; ++i) {
     m[i][0] = x[i] * x[i];
@@ -95,20 +99,16 @@ void parabola_t::fit_coefficients(const unit_t* unit, const param_t& param) {
 
 void parabola_t::position_at(D3DXVECTOR3& position, const advancer::advance_context_t& context, unit_t*,
                              bool advancing) {
-  if (duration != 0) time += context.elapsed / duration;
-  if (duration != 0 && time < 1.0) {
-    const double x = shift + time;
-    position.y = static_cast<float>(a * x * x + b * x + c);
-    return;
+  if (duration != 0) {
+    progress += context.elapsed / duration;
+    if (progress < 1.0) {
+      const double x = progress + shift;
+      position.y = static_cast<float>(a * x * x + b * x + c);
+      return;
+    }
   }
   position.y = static_cast<float>(end_height);
   if (advancing) suicide();
-}
-
-void parabola_t::peek_position(D3DXVECTOR3& position, const advancer::advance_context_t& context, unit_t* unit) {
-  const double saved = time;
-  position_at(position, context, unit, false);
-  time = saved;
 }
 
 void solve_3x4(double m[3][4]) {

@@ -1,7 +1,8 @@
 // Movement paths of battle units: small self-removing objects that move their unit's world
-// position once a frame while the battle clock runs and retire when their time is up. A
+// position once a pass while the battle clock runs and retire when their time is up. A
 // straight path moves all three axes, a horizontal one x and z only, a parabola the
-// height only; a horizontal path and a parabola together make a jump along an arc.
+// height only; a horizontal path and a parabola together make a jump along an arc, each
+// writing its own coordinates of the same unit position.
 #pragma once
 
 #include <memory>
@@ -22,20 +23,28 @@ class move_t : public suicidable_t, public advancer::advancable_t {
   enum : int { kStraight = 0, kVertical = 1, kHorizontal = 2 };
 
   // `start` is the unit's world position now (the origin without a unit).
-  explicit move_t(const std::shared_ptr<unit_t>& unit);
+  move_t(const std::shared_ptr<unit_t>& unit, double duration);
 
+  // The axis kind: which of the unit's two move slots the path takes.
   virtual int kind() const = 0;
-  // Advances `time` by the context's elapsed seconds and writes the position for the new
-  // time; at the end writes the end value and, when advancing, retires the path.
+  // Advances the progress by the context's elapsed time over the duration and writes the
+  // path's coordinates for the new progress into `position`; at the end (or with duration 0)
+  // writes the end exactly and, when `advancing`, retires the path.
   virtual void position_at(D3DXVECTOR3& position, const advancer::advance_context_t& context, unit_t* unit,
                            bool advancing) = 0;
-  // What the next step would write, with `time` left as it was and the path kept.
-  virtual void peek_position(D3DXVECTOR3& position, const advancer::advance_context_t& context, unit_t* unit) = 0;
+  // What the next step would write; the progress is kept and the path never retires.
+  void peek_position(D3DXVECTOR3& position, const advancer::advance_context_t& context, unit_t* unit);
+  // Where the path puts `position` after `seconds` more of clocked time; unchanged when the
+  // unit is gone.
+  void predict(double seconds, D3DXVECTOR3& position);
 
+  // While the clock runs: moves the living unit (and its model), or only runs the time out.
   void advance(const advancer::advance_context_t& context) override;
 
   D3DXVECTOR3 start{0, 0, 0};
-  std::weak_ptr<unit_t> unit;
+  std::weak_ptr<unit_t> owner;
+  double duration;  // seconds; 0 arrives at once
+  double progress = 0;  // normalised time, 0 to 1
 };
 
 class straight_t : public move_t {
@@ -51,12 +60,9 @@ class straight_t : public move_t {
   int kind() const override { return kStraight; }
   void position_at(D3DXVECTOR3& position, const advancer::advance_context_t& context, unit_t* unit,
                    bool advancing) override;
-  void peek_position(D3DXVECTOR3& position, const advancer::advance_context_t& context, unit_t* unit) override;
 
-  double duration;
   D3DXVECTOR3 end;
   curve_t curve;
-  double time = 0;
 };
 
 class horizontal_t : public straight_t {
@@ -80,17 +86,14 @@ class parabola_t : public move_t {
   int kind() const override { return kVertical; }
   void position_at(D3DXVECTOR3& position, const advancer::advance_context_t& context, unit_t* unit,
                    bool advancing) override;
-  void peek_position(D3DXVECTOR3& position, const advancer::advance_context_t& context, unit_t* unit) override;
   // The quadratic through the start height at time 0, the raised middle at 0.5 and the end
-  // height at 1, over the shifted abscissae 1, 1.5 and 2.
-  void fit_coefficients(const unit_t* unit, const param_t& param);
+  // height at 1, over the abscissae shifted off 0.
+  void fit_coefficients(double start_height);
 
-  double duration;
   double end_height;
   double height;
   double a = 0, b = 0, c = 0;
   double shift = 0;
-  double time = 0;
 };
 
 // Gauss-Jordan elimination of an augmented 3 x 4 system without row exchanges; the solution

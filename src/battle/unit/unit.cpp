@@ -110,7 +110,7 @@ void unit_t::advance(const advancer::advance_context_t& context) {
         position_modifiers.reset();
     }
   }
-  if (!jobs.has_current() && !jobs.pending.empty()) jobs.start_next(*this);
+  if (jobs.can_start_next()) jobs.start_next(battle, this);
   if (wait_for_idle && !jobs.busy()) {
     // A body stand-in: the current motion is still playing while time is left on it.
     wait_for_idle = 0;
@@ -199,15 +199,9 @@ D3DXVECTOR3 unit_t::remove_center_offset(D3DXVECTOR3 point, float z_scale) const
 D3DXVECTOR3 unit_t::predict_position(double seconds) const {
   D3DXVECTOR3 p = position;
   if (!(seconds > 0)) return p;
-  advancer::advance_context_t context;
-  context.flags = advancer::advance_context_t::kClockRuns;
-  context.elapsed = seconds;
-  for (const std::weak_ptr<move::move_t>* slot : {&move_a, &move_b}) {
-    const std::shared_ptr<move::move_t> path = slot->lock();
-    if (!path) continue;
-    // A path whose unit is gone leaves the point as it is.
-    if (const std::shared_ptr<unit_t> owner = path->unit.lock()) path->peek_position(p, context, owner.get());
-  }
+  // The ground part first, then the height part (a straight path is in both slots).
+  for (const std::weak_ptr<move::move_t>* slot : {&move_a, &move_b})
+    if (const std::shared_ptr<move::move_t> path = slot->lock()) path->predict(seconds, p);
   return p;
 }
 
@@ -238,17 +232,9 @@ float unit_t::width() const {
 }
 
 void unit_t::job_finished(job::job_t* job) {
-  if (jobs.current.lock().get() == job) {
-    jobs.current.reset();
-    if (!jobs.pending.empty()) jobs.start_next(*this);
-  } else {
-    const auto it = std::find_if(jobs.pending.begin(), jobs.pending.end(),
-                                 [job](const std::shared_ptr<job::job_t>& j) { return j.get() == job; });
-    if (it != jobs.pending.end()) {
-      jobs.pending.erase(it);
-      if (!jobs.has_current() && !jobs.pending.empty()) jobs.start_next(*this);
-    }
-  }
+  // A job of a free queue, or one that was only pending: nothing starts here.
+  if (!jobs.remove(job)) return;
+  if (jobs.can_start_next()) jobs.start_next(battle, this);
   if (wait_for_idle) return_to_stand(false);
 }
 

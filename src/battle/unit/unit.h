@@ -160,17 +160,19 @@ class unit_t : public suicidable_t,
   bool contains(grid_t cell) const { return cell_box.contains(cell); }
 
   // ---- jobs and movements ----
-  // Appends a job; an idle queue starts it; a unit waiting for its idle motion goes back to it.
+  // Appends a job (a kind whose first construction value is its unit gets this unit); an
+  // idle queue starts it; a unit waiting for its idle motion goes back to it.
   template <class K, class... Args>
   std::shared_ptr<K> push_job(Args&&... args) {
-    std::shared_ptr<unit_t> self = weak_from_this().lock();
-    auto job = std::make_shared<K>(std::forward<Args>(args)...);
-    jobs.pending.push_back(job);
-    if (self && !jobs.has_current() && !jobs.pending.empty()) jobs.start_next(*this);
+    const std::shared_ptr<unit_t> self = weak_from_this().lock();
+    std::shared_ptr<K> job = job::make_job<K>(self, std::forward<Args>(args)...);
+    if (job) jobs.pending.push_back(job);
+    if (jobs.can_start_next()) jobs.start_next(battle, this);
     if (wait_for_idle) return_to_stand(false);
     return job;
   }
-  // The queue's end of `job_t::finish`: the next job starts.
+  // The queue's end of `job_t::finish`: when the job was the queue's current one, the next
+  // job starts at once and a unit waiting for its idle motion goes back to it.
   void job_finished(job::job_t* job);
   // Files the movement in the slots of its parts (straight: both, parabola: height, horizontal:
   // ground), registers it and hands it to the battle's owner list.
@@ -264,7 +266,7 @@ class unit_t : public suicidable_t,
   std::uint8_t wait_for_idle = 1;
   double damage_hold = 0;        // seconds the damage pose is still held
   double damage_end_length = 0;  // the length of "damage_03", read on first use
-  job::queue_t jobs;
+  job::static_queue_t jobs;
   std::weak_ptr<move::move_t> move_a;  // the ground part of the running movement
   std::weak_ptr<move::move_t> move_b;  // the height part
   double age = 0;                      // seconds advanced while the battle clock ran

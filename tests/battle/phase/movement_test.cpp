@@ -1,6 +1,6 @@
 // Movement paths and move jobs: timing and end values of straight, horizontal and parabola
 // paths, the parabola's fit, the move references, missing units and a stopped clock; the
-// job queue starting idle units at once; the easing curves.
+// job queue starting idle units at once; a jump with a slide, peeks and prediction.
 #include <cmath>
 
 #include <gtest/gtest.h>
@@ -30,7 +30,7 @@ TEST(BattleMovePath, ParabolaFitThroughStartMiddleAndEnd) {
   D3DXVECTOR3 p{0, 0, 0};
   path.peek_position(p, quarter, nullptr);
   EXPECT_FLOAT_EQ(p.y, 1.5f);
-  EXPECT_EQ(path.time, 0.0);  // a peek keeps the time
+  EXPECT_EQ(path.progress, 0.0);  // a peek keeps the progress
 }
 
 TEST(BattleMovePath, TimingCases) {
@@ -166,21 +166,89 @@ TEST(BattleMoveJob, JobOfAGoneUnitMakesNoPath) {
   EXPECT_TRUE(h.battle->owned.empty());  // no path joined the owner list
 }
 
-TEST(BattleCurve, Kinds) {
-  struct case_t {
-    curve_t curve;
-    double t, expected;
+TEST(BattleMovePath, JumpWithASlideComposesAndLandsExactly) {
+  battle_holder_t h;
+  auto unit = h.make_unit();
+  unit->position = {0, 0, 0};
+  unit->start_horizontal_move({0.4, {4, 9, 2}, {}});
+  unit->start_parabola_move({0.4, 0.0, 2.0});
+  std::weak_ptr<move::move_t> slide = unit->move_a, jump = unit->move_b;
+  ASSERT_NE(slide.lock(), jump.lock());
+  // Each pass: the position predicted before it is where the pass puts the unit; x and z
+  // from the slide, the height from the jump (8 t (1 - t) for a jump of 2).
+  struct step_t {
+    double seconds;
+    D3DXVECTOR3 at;
   };
-  const case_t cases[] = {
-      {{0, 2.0, 2.0, false}, 0.25, 0.25},   {{0, 1.0, 1.0, true}, 0.25, 0.75},
-      {{1, 1.0, 1.0, false}, 0.25, 0.25},   {{1, 2.0, 1.0, false}, 0.25, 1.0},
-      {{2, 2.0, 1.0, false}, 0.5, 0.25},    {{3, 2.0, 1.0, false}, 0.25, 0.5},
-      {{4, 2.0, 2.0, false}, 0.25, 0.125},  {{4, 2.0, 2.0, false}, 0.75, 0.875},
-      {{5, 2.0, 2.0, false}, 0.125, 0.25},  {{9, 1.0, 1.0, false}, 0.49, 0.0},
-      {{9, 1.0, 1.0, false}, 0.5, 1.0},
-  };
-  for (const auto& c : cases)
-    EXPECT_NEAR(c.curve.evaluate(c.t), c.expected, 1e-12) << "kind " << c.curve.kind << " t " << c.t;
+  const step_t steps[] = {{0.1, {1, 1.5f, 0.5f}}, {0.1, {2, 2, 1}}, {0.1, {3, 1.5f, 1.5f}}, {0.15, {4, 0, 2}}};
+  for (const step_t& s : steps) {
+    SCOPED_TRACE(s.seconds);
+    const D3DXVECTOR3 predicted = unit->predict_position(s.seconds);
+    h.frame(s.seconds);
+    EXPECT_NEAR(unit->position.x, s.at.x, 1e-5);
+    EXPECT_NEAR(unit->position.y, s.at.y, 1e-5);
+    EXPECT_NEAR(unit->position.z, s.at.z, 1e-5);
+    EXPECT_NEAR(predicted.x, unit->position.x, 1e-5);
+    EXPECT_NEAR(predicted.y, unit->position.y, 1e-5);
+    EXPECT_NEAR(predicted.z, unit->position.z, 1e-5);
+    EXPECT_EQ(unit->model_position, unit->position);  // the model follows each pass
+  }
+  EXPECT_EQ(unit->position, D3DXVECTOR3(4, 0, 2));  // the passed end lands exactly, uneased
+  EXPECT_TRUE(slide.expired());
+  EXPECT_TRUE(jump.expired());
+  EXPECT_TRUE(unit->is_settled());
+}
+
+TEST(BattleMovePath, PeeksAndPredictionsChangeNothing) {
+  battle_holder_t h;
+  auto unit = h.make_unit();
+  unit->position = {0, 0, 0};
+  // An eased straight move: kind 2, exponent 2, so half the time covers a quarter of the way.
+  unit->start_straight_move({1.0, {8, 0, 0}, {2, 2.0, 1.0, false}});
+  auto path = unit->move_a.lock();
+  EXPECT_EQ(unit->predict_position(0.0), unit->position);  // time 0: the position as it is
+  EXPECT_EQ(unit->predict_position(-1.0), unit->position);
+  EXPECT_FLOAT_EQ(unit->predict_position(0.5).x, 2.0f);
+  EXPECT_EQ(unit->predict_position(5.0), D3DXVECTOR3(8, 0, 0));  // past the end: not retired
+  EXPECT_EQ(path->progress, 0.0);
+  D3DXVECTOR3 p{0, 0, 0};
+  path->predict(0.25, p);
+  EXPECT_FLOAT_EQ(p.x, 0.5f);
+  EXPECT_EQ(unit->position.x, 0.0f);
+  h.frame(0.5);
+  EXPECT_FLOAT_EQ(unit->position.x, 2.0f);  // the peeks left the path where it was
+  EXPECT_EQ(path->progress, 0.5);
+  h.frame(0.0, false);
+  EXPECT_EQ(path->progress, 0.5);  // a stopped clock moves nothing
+
+  // The unit has gone: a prediction leaves the point alone.
+  unit.reset();
+  D3DXVECTOR3 q{1, 2, 3};
+  path->predict(0.25, q);
+  EXPECT_EQ(q, D3DXVECTOR3(1, 2, 3));
+}
+
+TEST(BattleMovePath, HopThroughTheUnitsQueue) {
+  battle_holder_t h;
+  auto unit = h.make_unit();
+  unit->position = {0, 3, 0};
+  // The command screens' hop: a slide and a jump of 2 in 0.2 s, then a wait for both.
+  unit->push_job<job::horizontal_move_t>(0.2, D3DXVECTOR3{-2, 0, 4});
+  unit->push_job<job::parabola_move_t>(0.2, 2.0f);
+  auto wait = unit->push_job<job::move_wait_t>();
+  h.frame(0.0);  // the slide starts; the jump's job starts inside the slide job's finish
+  EXPECT_FALSE(unit->move_a.expired());
+  EXPECT_TRUE(unit->move_b.expired());
+  h.frame(0.0);  // the jump starts from the height the unit has then
+  EXPECT_FALSE(unit->move_b.expired());
+  EXPECT_EQ(unit->jobs.current.lock(), wait);
+  h.frame(0.1);
+  EXPECT_FLOAT_EQ(unit->position.x, -1.0f);
+  EXPECT_NEAR(unit->position.y, 3.5f, 1e-5);  // mid-way between 3 and 0, plus 2
+  h.frame(0.1);
+  EXPECT_EQ(unit->position, D3DXVECTOR3(-2, 0, 4));
+  EXPECT_FALSE(unit->jobs.busy());
+  EXPECT_TRUE(unit->is_settled());
 }
 
 }  // namespace

@@ -1,13 +1,11 @@
 // Pops: the rise on its cube-root curve, the fade over the last half second, the 1.5 s life,
-// a stopped clock, the projection of the two points, and the registration with the battle;
-// the easing curve's two-sided kinds with a sliding exponent.
+// a stopped clock, the projection of the two points, and the registration with the battle.
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "battle/grid/grid_manager.h"
 #include "battle/presentation/pops.h"
-#include "battle/unit/curve.h"
 #include "framework/core.h"
 #include "presentation_fixture.h"
 
@@ -85,29 +83,6 @@ TEST_F(Pops, JoinTheBattlesRegistriesAndOwnerList) {
   battle.owned.clear();
   EXPECT_TRUE(icon.expired());
   EXPECT_TRUE(number.expired());
-}
-
-TEST(BattleCurve, TwoSidedKindsSlideFromTheFirstExponentToTheSecond) {
-  struct case_t {
-    curve_t curve;
-    double t, expected;
-  };
-  // Kind 4 with exponents 2 and 3: a = the value with 2, b = with 3, weighted by a kind-4
-  // curve of exponent 1.5 (0.1768 at t = 0.25, 0.8232 at 0.75).
-  const double w_low = 0.5 * std::pow(0.5, 1.5);
-  const case_t cases[] = {
-      {{4, 2.0, 3.0, false}, 0.25, 0.125 + (0.0625 - 0.125) * w_low},
-      {{4, 2.0, 3.0, false}, 0.75, 0.875 + (0.9375 - 0.875) * (1.0 - w_low)},
-      {{4, 2.0, 3.0, false}, 0.0, 0.0},
-      {{4, 2.0, 3.0, false}, 1.0, 1.0},
-      {{4, 2.0, 2.0, false}, 0.5, 0.5},
-      {{5, 2.0, 2.0, false}, 0.75, 1.0 - 0.5 * std::sqrt(0.5)},
-      {{4, 2.0, 2.0, false}, -0.5, 0.0},  // clamped below 0
-      {{4, 2.0, 3.0, true}, 0.75, 0.125 + (0.0625 - 0.125) * w_low},
-  };
-  for (const auto& c : cases)
-    EXPECT_NEAR(c.curve.evaluate(c.t), c.expected, 1e-12)
-        << "kind " << c.curve.kind << " exponents " << c.curve.exponent << " " << c.curve.exponent2 << " t " << c.t;
 }
 
 }  // namespace
