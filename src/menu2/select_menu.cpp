@@ -8,7 +8,7 @@
 #include <string>
 
 #include "core/files/resource_path.h"
-#include "core/globals.h"
+#include "core/view.h"
 #include "core/input/di_application.h"
 #include "core/log.h"
 #include "core/text_literal.h"
@@ -20,12 +20,11 @@
 
 namespace {
 
-// The drawing surface the menus are placed on and kept inside: the back buffer, which is
-// the reference screen scaled into the client area.
-int ScreenWidth() { return g_presentParams.BackBufferWidth ? static_cast<int>(g_presentParams.BackBufferWidth) : 1024; }
-int ScreenHeight() {
-  return g_presentParams.BackBufferHeight ? static_cast<int>(g_presentParams.BackBufferHeight) : 576;
-}
+// The drawing surface the menus are placed on and kept inside: the back buffer that the
+// view (the reference screen scaled into the client area) is centred in, the view and its
+// two margins.
+int ScreenWidth() { return static_cast<int>(CurrentView().rect.left + CurrentView().rect.right); }
+int ScreenHeight() { return static_cast<int>(CurrentView().rect.top + CurrentView().rect.bottom); }
 
 LOGFONTA DefaultMenuFont() {
   LOGFONTA font{};
