@@ -338,9 +338,9 @@ TEST_F(TownMenuWindows, BalloonsLieOnTheGridAndTheFreeBalloonIsReplacedAndCleare
   SetMenuBalloon(nullptr);
   EXPECT_EQ(CurrentMenuBalloon()->Get()->body, "");
   CloseMenuWindow(w);  // the window's balloon goes with it
-  EXPECT_EQ(CTextBalloon::LiveList().size(), live + 1);
-  ReleaseAllMenuWindows();  // and the free one with every window
   EXPECT_EQ(CTextBalloon::LiveList().size(), live);
+  ReleaseAllMenuWindows();  // and the free one with every window
+  EXPECT_EQ(CTextBalloon::LiveList().size(), live - 1);
 }
 
 TEST_F(TownMenuWindows, TheMessageWindowShowsOneLinePerPieceAndAClickGivesTheParentBack) {

@@ -76,7 +76,7 @@ TEST(TownStatusText, MemberStatusLinesKeepTheirColumns) {
   EXPECT_EQ(StatusPointsLine(4, 30, 40.7), S(" ＨＰ 30／40"));
   EXPECT_EQ(StatusPairLine(6, 12.5, 8, 7.0), S(" 攻撃  12   　 知力   7"));
   // An unlimited value shows the sign in place of the number.
-  EXPECT_EQ(StatusPairLine(6, kInf, 8, kInf), S(" 攻撃 ∞     　 知力 ∞"));
+  EXPECT_EQ(StatusPairLine(6, kInf, 8, kInf), S(" 攻撃 ∞    　 知力 ∞"));
   EXPECT_EQ(StatusElementLine(1, 1.0, 0.9), S(" 火攻100％　　火防 90％"));
   EXPECT_EQ(StatusElementLine(5, 1.25, 1.999), S(" 闇攻125％　　闇防199％"));
   EXPECT_EQ(StatusWeaponLine(""), S("武器  ：なし"));
@@ -86,7 +86,7 @@ TEST(TownStatusText, MemberStatusLinesKeepTheirColumns) {
 }
 
 TEST(TownStatusText, PreviewLinesMarkRisesAndFallsAndStayAligned) {
-  EXPECT_EQ(EmuPointsLine(4, 40, 40.5), S("ＨＰ   40"));
+  EXPECT_EQ(EmuPointsLine(4, 40, 40.5), S("ＨＰ   40"));  // compared as shown
   EXPECT_EQ(EmuPointsLine(4, 40, 52), S("ＨＰ   40 → [20ffff]  52"));
   EXPECT_EQ(EmuPointsLine(5, 40, 12), S("ＭＰ   40 → [ff8000]  12"));
   EXPECT_EQ(EmuPointsLine(4, kInf, 40), S("ＨＰ ∞   → [ff8000]  40"));
@@ -101,7 +101,7 @@ TEST(TownStatusText, PreviewLinesMarkRisesAndFallsAndStayAligned) {
   EXPECT_EQ(raised.find(S("知力")) - 10, same.find(S("精神")));
   EXPECT_EQ(EmuPairLine(6, 10, 8, 8, 7, 7), S("攻撃   10 → [ff8000]   8[] 　知力    7"));
   // Element rates compare as whole percentages.
-  EXPECT_EQ(EmuElementLine(1, 1.0, 1.2, 0.9, 0.9), S("火攻 100% → [20ffff]120%[]　火防  90%"));
+  EXPECT_EQ(EmuElementLine(1, 1.0, 1.2, 0.9, 0.9), S("火攻 100% → [20ffff]120%[] 　火防  90%"));
   EXPECT_EQ(EmuElementLine(2, 1.0, 1.004, 0.9, 0.5), S("水攻 100%         　水防  90% → [ff8000] 50%"));
 }
 

@@ -14,14 +14,16 @@ const char* S(const char* utf8) { return Sjis(utf8); }
 
 enum class Change { Same, Up, Down };
 
-// Non-finite values compare as unlimited: equal to each other, above every finite value.
+// Values compare as they are shown: truncated, and non-finite ones as unlimited (equal to
+// each other, above every finite value).
 Change Compare(double now, double preview) {
   const bool a = std::isfinite(now), b = std::isfinite(preview);
   if (!a && !b) return Change::Same;
   if (!a) return Change::Down;
   if (!b) return Change::Up;
-  if (preview > now) return Change::Up;
-  if (preview < now) return Change::Down;
+  const std::int32_t n = TruncatedValue(now), p = TruncatedValue(preview);
+  if (p > n) return Change::Up;
+  if (p < n) return Change::Down;
   return Change::Same;
 }
 
