@@ -2,11 +2,10 @@
 
 #include <string>
 
+#include "core/window_host.h"
 #include "dungeon/town/menu_labels.h"
 #include "dungeon/town/status_windows.h"
 #include "dungeon/town/town_input.h"
-#include "frontend/disguise.h"
-#include "frontend/system_menu.h"
 #include "gamedata/gamedata_access.h"
 #include "script/script_vars.h"
 
@@ -48,7 +47,7 @@ std::int32_t Confirm(CSelectMenu* menu, std::intptr_t param, CMenuWindow* window
       SuspendMenusForScript();
       break;
     case 51:
-      if (!g_activeDisguise) ToggleSystemMenu();
+      if (!GetWindowHost().ActiveDisguise()) GetWindowHost().ToggleSystemMenu();
       break;
     default:
       if (id >= 52 && id <= 57 && window->param == kSubListStatus) {
