@@ -252,6 +252,44 @@ TEST_F(TownMenuWindows, LeftAndRightCrossColumnsAndRingWindows) {
   EXPECT_EQ(lone->currentColumn, 0);
 }
 
+TEST_F(TownMenuWindows, ThePointerPicksAColumnAndTheShoulderButtonsTheRing) {
+  CMenuWindow* a = OpenWindow("A", nullptr, "", 3, 2);
+  CMenuWindow* b = OpenWindow("B", nullptr, "", 35);
+  a->prev = a->next = b;
+  b->prev = b->next = a;
+  a->SelectColumn(0);
+  a->columnMenus[0]->MoveCursor(1);
+  // Over column 1 (from x 48 + 224): that column, at the row of the menu that saw the pointer.
+  const RECT c1 = a->columnMenus[1]->contentRect;
+  const std::intptr_t at = (c1.left + 5) | ((c1.top + 5) << 16);
+  EXPECT_EQ(a->columnMenus[0]->Notify(kEventHover, at), 1);
+  EXPECT_EQ(a->currentColumn, 1);
+  EXPECT_EQ(CSelectMenu::Active(), a->columnMenus[1]);
+  EXPECT_EQ(a->columnMenus[1]->current, 1);
+  // Pad button 7: the ring's previous window; 6 without 7: the next; 4 and 5 page nothing.
+  input_.padState.js.rgbButtons[7] = 0x80;
+  EXPECT_EQ(a->columnMenus[1]->Notify(kEventPageDown, 1), 1);
+  EXPECT_EQ(CSelectMenu::Active(), b->columnMenus[0]);
+  input_.padState.js.rgbButtons[7] = 0;
+  input_.padState.js.rgbButtons[6] = 0x80;
+  EXPECT_EQ(b->columnMenus[0]->Notify(kEventPageUp, 0), 1);
+  EXPECT_EQ(CSelectMenu::Active(), a->columnMenus[1]);
+  input_.padState.js.rgbButtons[6] = 0;
+  input_.padState.js.rgbButtons[4] = 0x80;
+  g_seen.clear();
+  EXPECT_EQ(a->columnMenus[1]->Notify(kEventPageUp, 0), 1);
+  EXPECT_FALSE(SawEvent(kEventPageUp));
+  input_.padState.js.rgbButtons[4] = 0;
+  // A page key from the keyboard goes on to the window's handler.
+  EXPECT_EQ(a->columnMenus[1]->Notify(kEventPageUp, 0), 0);
+  EXPECT_TRUE(SawEvent(kEventPageUp, "A"));
+  // Display-only windows' menus have no window: nothing is handled.
+  auto* plate = new CMenuWindow(nullptr);
+  MenuWindowLayout l;
+  l.x = 51, l.y = 2, l.width = 10, l.height = 1, l.menuFlags = kMenuDisabled;
+  EXPECT_EQ(plate->Open(l)->Notify(kEventCancel, 0), 0);
+}
+
 TEST_F(TownMenuWindows, ClosingTakesChildrenAndRingAndASecondCloseIsLogged) {
   CMenuWindow* top = OpenWindow("Top", nullptr, nullptr, 3);
   CMenuWindow* child = OpenWindow("Child", top, nullptr, 7);
