@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/files/resource_path.h"
+#include "core/view.h"
 #include "core/input/di_application.h"
 #include "core/log.h"
 #include "core/text_literal.h"
@@ -19,8 +20,11 @@
 
 namespace {
 
-constexpr int kScreenWidth = 1024;
-constexpr int kScreenHeight = 576;
+// The drawing surface the menus are placed on and kept inside: the back buffer that the
+// view (the reference screen scaled into the client area) is centred in, the view and its
+// two margins.
+int ScreenWidth() { return static_cast<int>(CurrentView().rect.left + CurrentView().rect.right); }
+int ScreenHeight() { return static_cast<int>(CurrentView().rect.top + CurrentView().rect.bottom); }
 
 LOGFONTA DefaultMenuFont() {
   LOGFONTA font{};
@@ -262,11 +266,12 @@ void CSelectMenu::Layout() {
   }
   const std::int32_t w = width == kMenuAuto ? contentWidth : width;
   const std::int32_t h = height == kMenuAuto ? contentHeight : height;
-  std::int32_t left = x == kMenuAuto ? (kScreenWidth - w) / 2 : x;
-  std::int32_t top = y == kMenuAuto ? (kScreenHeight - h) / 2 : y;
-  if (left + w + edgeWidth > kScreenWidth) left = kScreenWidth - w - edgeWidth;
+  const std::int32_t screenWidth = ScreenWidth(), screenHeight = ScreenHeight();
+  std::int32_t left = x == kMenuAuto ? (screenWidth - w) / 2 : x;
+  std::int32_t top = y == kMenuAuto ? (screenHeight - h) / 2 : y;
+  if (left + w + edgeWidth > screenWidth) left = screenWidth - w - edgeWidth;
   if (left - edgeWidth < 0) left = edgeWidth;
-  if (top + h + edgeHeight > kScreenHeight) top = kScreenHeight - h - edgeHeight;
+  if (top + h + edgeHeight > screenHeight) top = screenHeight - h - edgeHeight;
   if (top - edgeHeight < 0) top = edgeHeight;
   contentRect = RECT{left, top, left + w, top + h};
   frameRect = RECT{left - edgeWidth, top - edgeHeight, left + w + edgeWidth, top + h + edgeHeight};

@@ -43,7 +43,7 @@ TEST_F(DemoTables, EveryTableLoadsWholeAndTheDataSetIsComplete) {
         EXPECT_NE(find_btUnit(race.id), nullptr) << race.id;
       }
     }
-    EXPECT_EQ(party, 2);
+    EXPECT_EQ(party, 4);  // the battle party and the town party
     // Enemy races keep their drops where party races keep their default equipment.
     const race_row_t* slime = find_race_row(0x101);
     ASSERT_NE(slime, nullptr);
