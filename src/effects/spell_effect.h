@@ -89,6 +89,9 @@ class CSpellEffect : public CEffect {
   CSpellEffect(int layer, double startTime, bool enter = true) : CEffect(layer, startTime, enter ? 1 : 0) {}
   // Loads each texture at the effect size reduction; a picture that fails is skipped.
   void LoadTextures(std::initializer_list<const char*> names);
+  // Appends the effect's outline rectangles on screen (x0, y0, x1, y1 each); the effect
+  // test mode collects them. None by default.
+  virtual void GetOutlineRects(std::vector<float>*) const {}
 
   CEffectResources resources;
 };

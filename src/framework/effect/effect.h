@@ -38,9 +38,6 @@ class CEffect {
   virtual bool Draw() { return true; }
   virtual int IsActive() { return 1; }
   virtual void GetPosition(D3DXVECTOR3*) {}
-  // Appends the effect's outline rectangles on screen (x0, y0, x1, y1 each); the effect
-  // test mode collects them.
-  virtual void GetOutlineRects(std::vector<float>*) {}
 
   // Takes a slot unless entered already: 1 the most recently freed slot or a new one; 3 a
   // new one at the end; 5 like 3 for layers 1 and 2, like 1 for the others. Modes 2 and 4
