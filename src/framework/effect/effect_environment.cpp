@@ -250,13 +250,6 @@ void effect_environment_t::render(int pass) {
         LayerDrawScope scope;
         DrawLayerSlots(6);
       }
-      // Popups (layer 8) last, over everything and unlit.
-      if (LayerLive(8)) {
-        LayerDrawScope scope;
-        graphic::render_state_guard_t fog(D3DRS_FOGENABLE, DWORD{FALSE});
-        graphic::render_state_guard_t lighting(D3DRS_LIGHTING, DWORD{FALSE});
-        DrawLayerSlots(8);
-      }
       break;
     default: break;
   }
