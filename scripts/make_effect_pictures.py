@@ -5,7 +5,7 @@
 "thunder_00", "thunder_04" and "thunder_10" are bolt ribbons: every quarter of the picture's
 width is one strip, bright in its middle and fading to its edges, with a little flicker down
 its length. The spell pieces: "smoke" and "smoke_00" puffs, "circle_11" a bright disc,
-"spark_ball" four glowing cells side by side, "explo_00" a flame, "ball_03" and "ball_05"
+"spark_ball" four glowing cells side by side, "circle_17" a thin ring, "explo_00" a flame, "ball_03" and "ball_05"
 streaks, "effect06" the ring band, "s_ring0" the magic circle, "hit3" and "hit4" the popup
 labels and "Panel" the popup digits (three rows of ten 32 x 48 cells from y = 192).
 Run it again after changing a design.
@@ -188,6 +188,7 @@ def main():
     save("smoke", 64, 64, puff(235))
     save("smoke_00", 64, 64, puff(215, seed=2))
     save("circle_11", 64, 64, glow((255, 255, 255), size=64, core=0.5))
+    save("circle_17", 64, 64, ring(0.8, 1.0))
     w, h, pixel = sparks()
     save("spark_ball", w, h, pixel)
     save("explo_00", 64, 64, flame())

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <new>
 
+#include "effects/aria.h"
 #include "effects/emitters.h"
 #include "effects/magic_square.h"
 #include "effects/popup.h"
@@ -54,7 +55,8 @@ void RegisterSpellEffects() {
       {11004, &CreatePopup11004, false},       {11005, &CreatePopup11005, false},
       {11006, &CreatePopup11006, false},       {11007, &CreatePopup11007, false},
       {12000, &CreateMagicSquare12000, true},  {13762, &CreateSmokePuffs13762, false},
-      {13763, &CreateSmoke13763, false},
+      {13763, &CreateSmoke13763, false},      {1001, &CreateAria, true},
+      {13746, &CreateAria, true},
   };
   RegisterEffectCreators(kEntries);
 }

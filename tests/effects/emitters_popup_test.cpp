@@ -252,12 +252,12 @@ TEST(MagicSquare, ColourVariants) {
 
 TEST(EffectRegistry, RegisteredNumbersReachTheLibraryAndReplaceEarlierEntries) {
   EffectHarness h;
-  for (int number : {11004, 11005, 11006, 11007, 12000, 13762, 13763}) {
+  for (int number : {11004, 11005, 11006, 11007, 12000, 13762, 13763, 1001, 13746}) {
     const EffectRegistration* entry = FindEffectCreator(number);
     ASSERT_NE(entry, nullptr) << number;
-    EXPECT_EQ(entry->returned, number == 12000) << number;
+    EXPECT_EQ(entry->returned, number == 12000 || number == 1001 || number == 13746) << number;
   }
-  EXPECT_EQ(FindEffectCreator(1001), nullptr);
+  EXPECT_EQ(FindEffectCreator(2300), nullptr);
   // A popup creator hands its effect back, but the table keeps it in the effect list.
   EXPECT_EQ(CreateEffect(EffectHarness::Request(11004, {0, 0, 0}, 1, Bits(3))), nullptr);
   EXPECT_EQ(h.LiveEffects(), 1);
