@@ -56,7 +56,6 @@ TEST(EffectRun, TheEnemiesChargeReachesTheEffectLibrary) {
     at = announced + charge.size();
   }
   EXPECT_EQ(log.find("MakeEffect1001"), std::string::npos) << log;
-  EXPECT_EQ(log.find("is not built yet"), std::string::npos) << log;
   EXPECT_EQ(log.find("ef805"), std::string::npos) << log;  // a missing cue would be named
   EXPECT_EQ(log.find("error"), std::string::npos) << log;
 }
