@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <typeinfo>
 
+#include "core/files/resource_path.h"
 #include "effects/spell_registry.h"
 #include "framework/effect/effect_tween.h"
 #include "framework/effect/effect_view.h"
@@ -31,7 +32,8 @@ std::string KindOf(const std::type_info& type) {
 CBillboard RecordedPiece::At(double elapsed) const {
   CBillboard copy(*snapshot);
   copy.texture = nullptr;
-  copy.time = elapsed;
+  // At the end of its life a piece stops running its tracks: sample just before it.
+  copy.time = elapsed >= copy.life && copy.life > 0 ? std::nextafter(copy.life, 0.0) : elapsed;
   copy.Update(0);
   return copy;
 }
@@ -39,6 +41,7 @@ CBillboard RecordedPiece::At(double elapsed) const {
 EffectHarness::EffectHarness(std::uint32_t seed) : savedRandom_(g_Random) {
   ResetEffects();
   ClearSoundCueHolds();
+  SetResourceFolders("PellumorWorks\\Vostrel");  // picture names resolve as in the program
   g_Random = Xorshift128::FromSeedWord(seed);
   efEffect::RegisterSpellEffects();
   g_effectView = CEffectView{};

@@ -112,7 +112,7 @@ TEST(Emitters, SmokePuffsMakeTwoDriftingPuffs) {
   const float length = std::hypot(offset.x, offset.y);
   EXPECT_GE(length, 1.0f - 1e-4f);
   EXPECT_LE(length, 1.4f + 1e-4f);
-  EXPECT_NEAR(first.At(1).position.x - first.start.position.x, 1.0f, 1e-5f);
+  EXPECT_NEAR(first.At(0.5).position.x - first.start.position.x, 0.5f, 1e-5f);
 }
 
 TEST(Emitters, AnExplosionWithoutDurationMakesNothing) {
