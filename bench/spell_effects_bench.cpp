@@ -131,8 +131,8 @@ void BM_SpellSmokeColumn(benchmark::State& state) {
 BENCHMARK(BM_SpellSmokeColumn)->Unit(benchmark::kMillisecond);
 
 void BM_SpellExplosionRing(benchmark::State& state) {
-  RunEffect(state, [] { new efEffect::CExplode({0, 0, 0}, 4, true, 0xFFFF8040u, 1, true, 1.0, 1, 0.5f); return nullptr; },
-            5);
+  RunEffect(
+      state, [] { new efEffect::CExplode({0, 0, 0}, 4, true, 0xFFFF8040u, 1, true, 1.0, 1, 0.5f); return nullptr; }, 5);
 }
 BENCHMARK(BM_SpellExplosionRing)->Unit(benchmark::kMillisecond);
 

@@ -54,9 +54,8 @@ bool CSmoke::Update(double step) {
       const double life = 0.7 + 0.2 * Uniform();
       const float c = std::cos(theta), sn = std::sin(theta);
       const D3DCOLOR start = (static_cast<D3DCOLOR>(pieceAlpha) << 24) | (colour & 0x00FFFFFFu);
-      auto* q2 = new (std::nothrow)
-          CBillboard(life, SBillboardParam(0, origin + D3DXVECTOR3(r * c, 0, r * sn), {size, size}, start, {0, 0, 1, 1}),
-                     2);
+      const D3DXVECTOR3 at = origin + D3DXVECTOR3(r * c, 0, r * sn);
+      auto* q2 = new (std::nothrow) CBillboard(life, SBillboardParam(0, at, {size, size}, start, {0, 0, 1, 1}), 2);
       if (!q2) continue;
       D3DXVECTOR3 v(s * c, 0, s * sn);
       if (hasVelocity) v += velocity;

@@ -8,7 +8,8 @@
 
 namespace efEffect {
 
-CMagicSquare::CMagicSquare(float s, const D3DXVECTOR3& p, D3DCOLOR c) : CSpellEffect(16, 0.0, false), size(s), colour(c) {
+CMagicSquare::CMagicSquare(float s, const D3DXVECTOR3& p, D3DCOLOR c)
+    : CSpellEffect(16, 0.0, false), size(s), colour(c) {
   position = p;
   LoadTextures({"s_ring0"});
 }
