@@ -32,7 +32,7 @@ def main(paths):
         with open(path) as f:
             entries += json.load(f)["benchmarks"]
     # Each benchmark's repetitions: seconds, and the side-by-side ratios; one with an error has none.
-    times, ratios, failed = {}, {}, set()
+    times, ratios, counters, failed = {}, {}, {}, set()
     for b in entries:
         if b.get("run_type", "iteration") != "iteration":
             continue
@@ -44,12 +44,17 @@ def main(paths):
         times.setdefault(name, []).append(b["real_time"] * scale)
         if "ratio" in b:
             ratios.setdefault(name, []).append(b["ratio"])
+        for key in COUNTERS:
+            if key in b:
+                counters.setdefault((name, key), []).append(b[key])
     for name in failed:
         times.pop(name, None)
         ratios.pop(name, None)
+        for key in COUNTERS:
+            counters.pop((name, key), None)
 
-    fastest = goals(Measured(times, ratios, min))
-    median = goals(Measured(times, ratios, statistics.median))
+    fastest = goals(Measured(times, ratios, min, counters))
+    median = goals(Measured(times, ratios, statistics.median, counters))
     width = max(len(r[0]) for r in fastest)
     print(f"{'goal':<{width}}  {'ratio':>7}  {'target':>8}  met  note")
     for (goal, value, sense, target, paired), (_, middle, _, _, _) in zip(fastest, median):
@@ -73,10 +78,15 @@ class Measured:
     """Each benchmark's time as one statistic of its repetitions makes it, and the ratios of
     benchmarks timed side by side."""
 
-    def __init__(self, times, ratios, statistic):
+    def __init__(self, times, ratios, statistic, counters=None):
         self.times = times
         self.ratios = ratios
         self.statistic = statistic
+        self.counters = counters or {}
+
+    def counter(self, name, key):
+        c = self.counters.get((name, key))
+        return self.statistic(c) if c else None
 
     def seconds(self, name):
         t = self.times.get(name)
@@ -91,6 +101,28 @@ class Measured:
         inverted) and the repetitions' ratios, for a row's fifth field."""
         r = [1 / x if inverted else x for x in self.ratios.get(name, []) if x > 0]
         return (statistics.median(r) if r else None), r
+
+
+# Counters a benchmark reports beside its time that rows may show.
+COUNTERS = ("peak_pieces", "update_ms", "draws_per_frame")
+
+# The spell emitters, each run from its start to its last piece (bench/spell_effects_bench.cpp).
+SPELL_EFFECTS = [
+    ("smoke 13763", "BM_SpellSmoke13763"),
+    ("dense smoke column", "BM_SpellSmokeColumn"),
+    ("explosion ring", "BM_SpellExplosionRing"),
+    ("concentration", "BM_SpellConcentrate"),
+    ("magic square 12000, 3 s", "BM_SpellMagicSquare12000"),
+]
+
+
+def spell_rows(m):
+    rows = []
+    for label, name in SPELL_EFFECTS:
+        rows.append((f"spell {label}: update pass, ms per frame", m.counter(name, "update_ms"), "", None, None))
+        rows.append(("  peak live pieces", m.counter(name, "peak_pieces"), "", None, None))
+        rows.append(("  vertex batches per frame", m.counter(name, "draws_per_frame"), "", None, None))
+    return rows
 
 
 def add(a, b):
@@ -124,7 +156,7 @@ def goals(m):
         ("plane update per plane, 4,000 / 1,000 planes (quadratic: 4)", ratio(per_item("BM_UpdatePlanes/4000"), per_item("BM_UpdatePlanes/1000")), "<=", 1.3, None),
         ("archive 2 KiB entries from disk / bare inflate", small, ">=", 0.9, small_runs),
         ("archive 8 MiB entries from disk / bare inflate", large, ">=", 0.9, large_runs),
-    ]
+    ] + spell_rows(m)
 
 
 class Names:
@@ -142,6 +174,9 @@ class Names:
     def side_by_side(self, name, inverted=False):
         self.names.append(name)
         return None, []
+
+    def counter(self, name, key):
+        self.names.append(name)
 
 
 def check_names(listing):

@@ -4,7 +4,11 @@
 "firefly" and "ball_02" are soft round glows (the scene particles and thunder-ball sparks);
 "thunder_00", "thunder_04" and "thunder_10" are bolt ribbons: every quarter of the picture's
 width is one strip, bright in its middle and fading to its edges, with a little flicker down
-its length. Run it again after changing a design.
+its length. The spell pieces: "smoke" and "smoke_00" puffs, "circle_11" a bright disc,
+"spark_ball" four glowing cells side by side, "circle_17" a thin ring, "explo_00" a flame, "ball_03" and "ball_05"
+streaks, "effect06" the ring band, "s_ring0" the magic circle, "hit3" and "hit4" the popup
+labels and "Panel" the popup digits (three rows of ten 32 x 48 cells from y = 192).
+Run it again after changing a design.
 """
 import math
 import os
@@ -51,6 +55,129 @@ def bolt(colour):
     return pixel
 
 
+def puff(grey, size=64, seed=1):
+    def pixel(x, y):
+        dx, dy = x + 0.5 - size / 2, y + 0.5 - size / 2
+        d = math.hypot(dx, dy) / (size / 2)
+        lumps = 0.85 + 0.15 * math.sin(dx * 0.35 + seed) * math.cos(dy * 0.3 - seed)
+        a = 0.0 if d >= 1 else ((1 - d) ** 1.5) * lumps
+        return [grey, grey, grey, 255 * a]
+    return pixel
+
+
+def ring(inner, outer, size=64, colour=(255, 255, 255)):
+    def pixel(x, y):
+        d = math.hypot(x + 0.5 - size / 2, y + 0.5 - size / 2) / (size / 2)
+        mid, half = (inner + outer) / 2, (outer - inner) / 2
+        a = max(0.0, 1 - abs(d - mid) / half) if half > 0 else 0.0
+        return list(colour) + [255 * a]
+    return pixel
+
+
+def magic_circle(size=128):
+    def pixel(x, y):
+        dx, dy = x + 0.5 - size / 2, y + 0.5 - size / 2
+        d = math.hypot(dx, dy) / (size / 2)
+        angle = math.atan2(dy, dx)
+        a = 0.0
+        for r in (0.95, 0.8):
+            a = max(a, 1 - abs(d - r) * 40)
+        star = abs(math.cos(2.5 * angle)) * 0.8
+        if d < 0.8 and abs(d - star) < 0.03:
+            a = max(a, 0.9)
+        if 0.8 < d < 0.95 and math.sin(angle * 24) > 0.6:
+            a = max(a, 0.6)
+        return [255, 255, 255, 255 * max(0.0, min(1.0, a))]
+    return pixel
+
+
+def sparks(size=32):
+    cells = 4
+    def pixel(x, y):
+        cx = (x % size) + 0.5 - size / 2
+        d = math.hypot(cx, y + 0.5 - size / 2) / (size / 2)
+        a = 0.0 if d >= 1 else (1 - d) ** 2
+        return [255, 255, 255, 255 * a]
+    return cells * size, size, pixel
+
+
+def flame(size=64):
+    def pixel(x, y):
+        dx, dy = x + 0.5 - size / 2, y + 0.5 - size / 2
+        d = math.hypot(dx, dy * 0.8) / (size / 2)
+        a = 0.0 if d >= 1 else (1 - d) ** 1.2
+        heat = max(0.0, 1 - d * 1.5)
+        return [255, 180 + 75 * heat, 120 + 135 * heat, 255 * a]
+    return pixel
+
+
+def streak(w=16, h=64, sharp=2.0):
+    def pixel(x, y):
+        across = 1 - abs((x + 0.5) / w - 0.5) * 2
+        along = math.sin(math.pi * (y + 0.5) / h)
+        return [255, 255, 255, 255 * (across ** sharp) * along]
+    return pixel
+
+
+def band(w=64, h=32):
+    def pixel(x, y):
+        across = math.sin(math.pi * (y + 0.5) / h)
+        wave = 0.7 + 0.3 * math.sin(2 * math.pi * (x + 0.5) / w * 2)
+        return [255, 255, 255, 255 * across * wave]
+    return pixel
+
+
+# Seven segments in a 28 x 44 box: a top, b top right, c bottom right, d bottom, e bottom
+# left, f top left, g middle.
+SEGMENTS = {0: "abcdef", 1: "bc", 2: "abged", 3: "abgcd", 4: "fgbc", 5: "afgcd", 6: "afgedc", 7: "abc",
+            8: "abcdefg", 9: "abcdfg"}
+
+
+def lit(segments, x, y, w=28, h=44, t=5):
+    if "a" in segments and t <= x < w - t and 0 <= y < t: return True
+    if "g" in segments and t <= x < w - t and h // 2 - t // 2 <= y < h // 2 + t - t // 2: return True
+    if "d" in segments and t <= x < w - t and h - t <= y < h: return True
+    if "f" in segments and 0 <= x < t and 0 <= y < h // 2: return True
+    if "b" in segments and w - t <= x < w and 0 <= y < h // 2: return True
+    if "e" in segments and 0 <= x < t and h // 2 <= y < h: return True
+    if "c" in segments and w - t <= x < w and h // 2 <= y < h: return True
+    return False
+
+
+ROW_COLOURS = [(255, 255, 255), (255, 210, 90), (120, 255, 140)]
+
+
+def panel():
+    def pixel(x, y):
+        row, inside_y = divmod(y - 192, 48)
+        if y < 192 or row > 2 or x >= 320:
+            return [0, 0, 0, 0]
+        d, inside_x = divmod(x, 32)
+        cx, cy = inside_x - 2, inside_y - 2
+        if 0 <= cx < 28 and 0 <= cy < 44 and lit(SEGMENTS[d], cx, cy):
+            return list(ROW_COLOURS[row]) + [255]
+        return [0, 0, 0, 0]
+    return pixel
+
+
+# Block letters for the labels, 5 x 7 cells each.
+LETTERS = {"H": ["X...X", "X...X", "X...X", "XXXXX", "X...X", "X...X", "X...X"],
+           "I": ["XXXXX", "..X..", "..X..", "..X..", "..X..", "..X..", "XXXXX"],
+           "T": ["XXXXX", "..X..", "..X..", "..X..", "..X..", "..X..", "..X.."],
+           "!": ["..X..", "..X..", "..X..", "..X..", "..X..", ".....", "..X.."]}
+
+
+def label(text, colour, cell=4):
+    w, h = 64, 32
+    def pixel(x, y):
+        gx, gy = x // cell - 1, y // cell - 0
+        letter, col = divmod(gx, 6)
+        if 0 <= letter < len(text) and 0 <= col < 5 and 0 <= gy < 7 and LETTERS[text[letter]][gy][col] == "X":
+            return list(colour) + [255]
+        return [0, 0, 0, 0]
+    return w, h, pixel
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     save("firefly", 32, 32, glow((200, 255, 120)))
@@ -58,6 +185,22 @@ def main():
     save("thunder_00", 64, 64, bolt((200, 160, 255)))
     save("thunder_04", 64, 64, bolt((120, 170, 255)))
     save("thunder_10", 64, 64, bolt((255, 230, 160)))
+    save("smoke", 64, 64, puff(235))
+    save("smoke_00", 64, 64, puff(215, seed=2))
+    save("circle_11", 64, 64, glow((255, 255, 255), size=64, core=0.5))
+    save("circle_17", 64, 64, ring(0.8, 1.0))
+    w, h, pixel = sparks()
+    save("spark_ball", w, h, pixel)
+    save("explo_00", 64, 64, flame())
+    save("ball_03", 16, 64, streak())
+    save("ball_05", 16, 64, streak(sharp=4.0))
+    save("effect06", 64, 32, band())
+    save("s_ring0", 128, 128, magic_circle())
+    w, h, pixel = label("HIT!", (255, 230, 120))
+    save("hit3", w, h, pixel)
+    w, h, pixel = label("HIT", (255, 255, 255))
+    save("hit4", w, h, pixel)
+    save("Panel", 512, 512, panel())
 
 
 if __name__ == "__main__":

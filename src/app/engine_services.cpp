@@ -27,6 +27,7 @@
 #include "battle/battle_system.h"
 #include "dungeon/dungeon_state.h"
 #include "dungeon/town/menu_window.h"
+#include "effects/spell_registry.h"
 #include "gamedata/quest_state.h"
 #include "gamedata/user_data_blob.h"
 #include "menu2/select_menu.h"
@@ -212,6 +213,7 @@ class EngineServices final : public StartupServices {
   }
   bool StartGame() override {
     InstallEffectView();
+    efEffect::RegisterSpellEffects();
     // A new game and every scenario reset end a running battle, close the town menus, reset
     // the party record and clear the dungeon's state kept between scenes (opened boxes only
     // for a new game); a new game also empties the quest progress with the awarded feats.

@@ -1,6 +1,7 @@
-// The real program reaches the effect dispatcher in the demo's first battle: the slimes'
-// charge launches effect 1001 of the battle's effect table on each of them, and the effect
-// library's stand-in for it says so in the log.
+// The real program reaches the effect library in the demo's first battle: the slimes'
+// charge launches effect 1001 of the battle's effect table on each of them, which the
+// dispatcher's table hands to the library's aria (no stand-in marker any more), whose cue
+// "ef805" is found among the demo's sounds.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -29,7 +30,7 @@ constexpr const char* kTimeline[] = {
 };
 constexpr int kFramesPastTheCharge = 440;
 
-TEST(EffectRun, TheEnemiesChargeReachesTheEffectDispatcher) {
+TEST(EffectRun, TheEnemiesChargeReachesTheEffectLibrary) {
   ScratchFolder scratch;
   GameRun run{scratch.path() / "home", ""};
   const auto settings = run.home / "config/PellumorWorks/Vostrel";
@@ -47,15 +48,15 @@ TEST(EffectRun, TheEnemiesChargeReachesTheEffectDispatcher) {
   const std::string charge = WStringToMultiByte(u"スライム[]は力を溜めている");
   const std::size_t enemies = log.find(turn);
   ASSERT_NE(enemies, std::string::npos) << log;
-  // Each slime's charge: its effect at its mid-height, then the announcement.
+  // Each slime's charge is announced; its aria is the library's, not the stand-in's.
   std::size_t at = enemies;
   for (int slime = 0; slime < 2; ++slime) {
-    const std::size_t effect = log.find("effect: MakeEffect1001 is not built yet, the marker stands in at (", at);
-    ASSERT_NE(effect, std::string::npos) << log;
-    const std::size_t announced = log.find(charge, effect);
+    const std::size_t announced = log.find(charge, at);
     ASSERT_NE(announced, std::string::npos) << log;
-    at = announced;
+    at = announced + charge.size();
   }
+  EXPECT_EQ(log.find("MakeEffect1001"), std::string::npos) << log;
+  EXPECT_EQ(log.find("ef805"), std::string::npos) << log;  // a missing cue would be named
   EXPECT_EQ(log.find("error"), std::string::npos) << log;
 }
 

@@ -1,5 +1,6 @@
 #include "framework/effect/easing.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -84,12 +85,17 @@ const easing_t kTitleCurves[kNumberedCount] = {t_one, VOSTREL_NUMBERED_CURVES};
 }  // namespace velmora::easing
 
 namespace {
-// Truncated toward zero; values beyond the 64-bit range saturate instead of overflowing.
+// Truncated toward zero; values beyond the 64-bit range saturate instead of overflowing. A
+// quotient within rounding noise of a whole number counts as that number: a local time
+// summed from frame steps lands a hair either side of a multiple of the period, and t and
+// t - dt must fall on the same side of it, or a tick is lost or counted twice.
 std::int64_t Quotient(double q) {
   if (!std::isfinite(q)) return 0;
   constexpr double kLimit = 9.0e18;
   if (q >= kLimit) return static_cast<std::int64_t>(kLimit);
   if (q <= -kLimit) return -static_cast<std::int64_t>(kLimit);
+  const double whole = std::round(q);
+  if (std::fabs(q - whole) <= 1e-9 * std::max(1.0, std::fabs(q))) return static_cast<std::int64_t>(whole);
   return static_cast<std::int64_t>(std::trunc(q));
 }
 }  // namespace

@@ -5,6 +5,7 @@
 #include "framework/effect/billboard.h"
 #include "framework/effect/effect_creators.h"
 #include "framework/effect/effect_random.h"
+#include "framework/effect/effect_registry.h"
 #include "framework/effect/sound_cue.h"
 
 const EffectCreators& EffectLibrary() {
@@ -14,7 +15,15 @@ const EffectCreators& EffectLibrary() {
   return creators;
 }
 
-CEffect* CreateEffect(const EffectRequest& request) { return CreateEffectWith(EffectLibrary(), request); }
+// A number the effect library has registered goes to its creator; the others to the
+// stand-ins below.
+CEffect* CreateEffect(const EffectRequest& request) {
+  if (const EffectRegistration* entry = FindEffectCreator(request.number)) {
+    CEffect* effect = entry->create(request);
+    return entry->returned ? effect : nullptr;
+  }
+  return CreateEffectWith(EffectLibrary(), request);
+}
 
 // One case per number or group of numbers that make the same thing from the same values. A
 // creator's result is handed back only where the caller takes the effect over.

@@ -59,8 +59,11 @@ void UpdateSoundCueHolds(double step) {
 
 void ClearSoundCueHolds() { Holds().clear(); }
 
+void (*g_soundCueObserver)(const char* name, int volume, double delay) = nullptr;
+
 int PlaySoundCue(const char* name, int volume, double delay) {
   if (!name) return 1;
+  if (g_soundCueObserver) g_soundCueObserver(name, volume, delay);
   if (delay > 0) {
     auto* effect = new (std::nothrow) CSoundEffect(name, volume, delay);
     return effect ? 1 : 0;

@@ -16,6 +16,9 @@ constexpr double kSoundCueHold = 0.05;
 // 1 when handled (played, waiting, held or silent), 0 when the waiting effect could not be
 // made, else the sound creation's failure.
 int PlaySoundCue(const char* name, int volume, double delay);
+// Told of every cue asked for, before it is played or held (the effect harness of the
+// tests records them); null by default.
+extern void (*g_soundCueObserver)(const char* name, int volume, double delay);
 // False while the name is held; else holds it for 0.05 s.
 bool TryHoldSoundCue(const char* name);
 void UpdateSoundCueHolds(double step);

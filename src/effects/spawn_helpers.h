@@ -1,0 +1,55 @@
+// The spawn helpers: free functions that make one short-lived piece (or a few) with its
+// size, colour, fade and life already animated, entered in the batcher of its layer or in
+// the effect table, where it ends by itself. A returned piece may be adjusted by the caller
+// in the same frame only. Sizes are half-extents; times are seconds.
+#pragma once
+
+#include "framework/effect/billboard.h"
+#include "framework/effect/easing.h"
+#include "framework/effect/effect_model.h"
+#include "platform/gpu/d3dx_math.h"
+
+namespace efEffect {
+
+// The curves the spell pieces run along (the shared easing table's own functions).
+inline constexpr easing_t EaseLinear = &velmora::easing::t_lerp;
+inline constexpr easing_t EaseSqrt = &velmora::easing::t_sqrt;
+inline constexpr easing_t EaseFourthRoot = &velmora::easing::t_sqrt2;
+inline constexpr easing_t EaseRoot16 = &velmora::easing::t_sqrt4;
+inline constexpr easing_t EaseSquare = &velmora::easing::t_pow2;
+inline constexpr easing_t EaseSinArch = &velmora::easing::t_rsin;
+inline constexpr easing_t EaseFlicker = &EaseRandomBlink;
+
+// The alpha track of the pieces: rises over the first fadeIn of the life, holds, and falls
+// to 0 from fadeOut of the life to its end.
+void SetAlphaEnvelope(CBillboard* piece, float fadeIn, float fadeOut);
+// Size track from the start record's half size to `to` along the curve.
+void SetSizeTrack(CBillboard* piece, const D3DXVECTOR2& to, easing_t ease);
+
+// The position track of pieces that circle an axis: with start values (a0, h0, r0) in p1,
+// end values (a1, h1, r1) in p2 and the start position as the centre, angle, middle value
+// and radius run along the curve and the piece stands at centre + (r cos a + h, 0, r sin a).
+bool CylinderTrack(D3DXVECTOR3* out, const D3DXVECTOR3* centre, double time, double life, easing_t ease,
+                   const void* p1, const void* p2);
+
+CBillboard* SpawnCircleBillboard(const D3DXVECTOR3& position, float size, D3DCOLOR colour, double life);
+CBillboard* SpawnRingWave(const char* texture, const D3DXVECTOR3& position, float size, D3DCOLOR colour,
+                          double life);
+CBillboard* SpawnFlashBillboard(const char* texture, const D3DXVECTOR3& position, float size, D3DCOLOR colour,
+                                int layer, double life);
+CBillboard* SpawnOrientedRing(const char* texture, const D3DXVECTOR3& position, float size, D3DCOLOR colour,
+                              const D3DXVECTOR3* direction, double life);
+CEffectModel* SpawnFacingRingModel(const D3DXVECTOR3& position, D3DCOLOR inner, D3DCOLOR outer, float size,
+                                   float repeat, double life);
+CEffectModel* SpawnRingModel(const D3DXVECTOR3& position, D3DCOLOR inner, D3DCOLOR outer, float size, float repeat,
+                             double life);
+CBillboard* SpawnSparkBall(const D3DXVECTOR3& position, D3DCOLOR colour, float width, float height, float rotation,
+                           float anchorY, double life);
+CBillboard* SpawnShrinkingSparkBall(const D3DXVECTOR3& position, D3DCOLOR colour, float width, float height,
+                                    float rotation, float anchorY, double life);
+// Three puffs thrown apart from the origin; returns the last one entered.
+CBillboard* SpawnSmokeBurst(const D3DXVECTOR3* velocity, const D3DXVECTOR3& origin, float radius, D3DCOLOR colour,
+                            double startTime, float speed);
+CBillboard* SpawnSmokePuff(const D3DXVECTOR3& position, D3DCOLOR colour, float size, const D3DXVECTOR3* velocity);
+
+}  // namespace efEffect

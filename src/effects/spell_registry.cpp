@@ -1,0 +1,64 @@
+#include "effects/spell_registry.h"
+
+#include <bit>
+#include <cstdint>
+#include <new>
+
+#include "effects/aria.h"
+#include "effects/emitters.h"
+#include "effects/magic_square.h"
+#include "effects/popup.h"
+#include "framework/effect/effect_registry.h"
+#include "framework/effect/sound_cue.h"
+
+namespace efEffect {
+
+namespace {
+
+constexpr D3DCOLOR kSmokeColour = 0xA0F0F0F0u;
+
+// The popups find a 32-bit integer stored bit for bit in the place of the first value.
+std::int32_t PopupNumber(const EffectRequest& r) { return std::bit_cast<std::int32_t>(r.param1); }
+
+}  // namespace
+
+CEffect* CreatePopup11004(const EffectRequest& r) { return MakePopupDigits(r.position, PopupNumber(r)); }
+CEffect* CreatePopup11005(const EffectRequest& r) { return MakePopupHit(r.position, PopupNumber(r), r.param2 != 0); }
+CEffect* CreatePopup11006(const EffectRequest& r) { return MakePopupDigitsAlt(r.position, PopupNumber(r)); }
+CEffect* CreatePopup11007(const EffectRequest& r) {
+  return MakePopupHitAlt(r.position, PopupNumber(r), r.param2 != 0);
+}
+
+CEffect* CreateMagicSquare12000(const EffectRequest& r) {
+  auto* square = new (std::nothrow)
+      CMagicSquare(r.scale, r.position, MagicSquareColour(static_cast<int>(r.param1)));
+  PlaySoundCue("ef805", 100, 0.0);
+  return NoteEffect(square, "s_ring0");
+}
+
+CEffect* CreateSmokePuffs13762(const EffectRequest& r) {
+  return SpawnSmokePuffs(r.position, kSmokeColour, r.scale, r.param1);
+}
+
+CEffect* CreateSmoke13763(const EffectRequest& r) {
+  const D3DXVECTOR3 velocity(r.param1, 0, 0);
+  auto* smoke = new (std::nothrow)
+      CSmoke(r.position + D3DXVECTOR3(0, r.scale / 4, 0), r.scale, kSmokeColour, &velocity, 0.012, 1.0f, 0.0f);
+  // Its local time starts near the end of its 0.6 s, so it emits for 0.2 s only.
+  if (smoke) smoke->time = 0.4;
+  NoteEffect(smoke, "smoke");
+  return nullptr;
+}
+
+void RegisterSpellEffects() {
+  static const EffectRegistration kEntries[] = {
+      {11004, &CreatePopup11004, false},       {11005, &CreatePopup11005, false},
+      {11006, &CreatePopup11006, false},       {11007, &CreatePopup11007, false},
+      {12000, &CreateMagicSquare12000, true},  {13762, &CreateSmokePuffs13762, false},
+      {13763, &CreateSmoke13763, false},      {1001, &CreateAria, true},
+      {13746, &CreateAria, true},
+  };
+  RegisterEffectCreators(kEntries);
+}
+
+}  // namespace efEffect
