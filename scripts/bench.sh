@@ -24,6 +24,7 @@ FAMILIES=(
   'BM_KanjiPage|BM_BareGlKanjiPageQuads$|BM_BareFreeTypeKanji$'
   'SkinCrowd/workers:[04]/|SkinCrowdOnceAFrame'
   'Read(Small|Large)EntriesSideBySide'
+  'BM_DungeonFloorFrame/'
 )
 STARTUP='StartupToFirstFrame|MinimalGlFirstFrame'
 if [[ -n "${BENCH_FILTER:-}" ]]; then FAMILIES=("$BENCH_FILTER"); fi

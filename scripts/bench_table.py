@@ -32,7 +32,7 @@ def main(paths):
         with open(path) as f:
             entries += json.load(f)["benchmarks"]
     # Each benchmark's repetitions: seconds, and the side-by-side ratios; one with an error has none.
-    times, ratios, failed = {}, {}, set()
+    times, ratios, counts, failed = {}, {}, {}, set()
     for b in entries:
         if b.get("run_type", "iteration") != "iteration":
             continue
@@ -44,12 +44,15 @@ def main(paths):
         times.setdefault(name, []).append(b["real_time"] * scale)
         if "ratio" in b:
             ratios.setdefault(name, []).append(b["ratio"])
+        if "draw_calls" in b:
+            counts.setdefault(name, []).append(b["draw_calls"])
     for name in failed:
         times.pop(name, None)
         ratios.pop(name, None)
+        counts.pop(name, None)
 
-    fastest = goals(Measured(times, ratios, min))
-    median = goals(Measured(times, ratios, statistics.median))
+    fastest = goals(Measured(times, ratios, min, counts))
+    median = goals(Measured(times, ratios, statistics.median, counts))
     width = max(len(r[0]) for r in fastest)
     print(f"{'goal':<{width}}  {'ratio':>7}  {'target':>8}  met  note")
     for (goal, value, sense, target, paired), (_, middle, _, _, _) in zip(fastest, median):
@@ -73,10 +76,11 @@ class Measured:
     """Each benchmark's time as one statistic of its repetitions makes it, and the ratios of
     benchmarks timed side by side."""
 
-    def __init__(self, times, ratios, statistic):
+    def __init__(self, times, ratios, statistic, counts=None):
         self.times = times
         self.ratios = ratios
         self.statistic = statistic
+        self.counts = counts or {}
 
     def seconds(self, name):
         t = self.times.get(name)
@@ -85,6 +89,11 @@ class Measured:
     def per_item(self, name):
         t = self.seconds(name)
         return None if t is None else t / ITEMS[name]
+
+    def draw_calls(self, name):
+        """The GL draw calls of one frame (the same in every repetition of a fixed scene)."""
+        c = self.counts.get(name)
+        return statistics.median(c) if c else None
 
     def side_by_side(self, name, inverted=False):
         """The median ratio of a side-by-side benchmark (yardstick over measured when
@@ -124,6 +133,10 @@ def goals(m):
         ("plane update per plane, 4,000 / 1,000 planes (quadratic: 4)", ratio(per_item("BM_UpdatePlanes/4000"), per_item("BM_UpdatePlanes/1000")), "<=", 1.3, None),
         ("archive 2 KiB entries from disk / bare inflate", small, ">=", 0.9, small_runs),
         ("archive 8 MiB entries from disk / bare inflate", large, ">=", 0.9, large_runs),
+        ("dungeon floor frame, 64x64 / 16x16 cells", ratio(seconds("BM_DungeonFloorFrame/64"), seconds("BM_DungeonFloorFrame/16")),
+         "<=", 1.5, None),
+        ("  draw calls of a frame, 64x64 / 16x16 cells (16x the cells)",
+         ratio(m.draw_calls("BM_DungeonFloorFrame/64"), m.draw_calls("BM_DungeonFloorFrame/16")), "<=", 1.1, None),
     ]
 
 
@@ -137,6 +150,9 @@ class Names:
         self.names.append(name)
 
     def per_item(self, name):
+        self.names.append(name)
+
+    def draw_calls(self, name):
         self.names.append(name)
 
     def side_by_side(self, name, inverted=False):

@@ -9,6 +9,7 @@
 #include "field/field_render_state.h"
 #include "field/render_passes.h"
 #include "framework/effect/effect_view.h"
+#include "framework/graphic/state_guards.h"
 #include "graphics/d3d_application.h"
 #include "graphics/d3d_camera.h"
 #include "graphics/d3d_texture.h"
@@ -113,5 +114,12 @@ void CBaseField::DrawBlur() {
   float destination[4];
   BlurDestination(w, h, blur_.scale, blur_.centerX, blur_.centerY, destination);
   const float source[4] = {0, 0, w, h};
+  // The picture times the overlay colour, so that its alpha sets the opacity.
+  CTextureStageStateGuard colour(D3DTSS_COLOROP, D3DTOP_MODULATE);
+  CTextureStageStateGuard colour1(D3DTSS_COLORARG1, D3DTA_TEXTURE);
+  CTextureStageStateGuard colour2(D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+  CTextureStageStateGuard alpha(D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+  CTextureStageStateGuard alpha1(D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+  CTextureStageStateGuard alpha2(D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
   captureTexture_->DrawQuad(destination, source, BlurColor(blur_.alpha));
 }

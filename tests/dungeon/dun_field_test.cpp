@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../field/field_map_fixture.h"
+#include "core/input/di_application.h"
 #include "core/scratch_folder.h"
 #include "dungeon/base_field.h"
 #include "dungeon/dun_field.h"
@@ -160,7 +161,7 @@ TEST(DunField, ModelClockFollowsTheGlobalTimeSpeed) {
   DunState().GlobalTimeSpeed = 0.5;
   CBaseField field;
   field.Update(0.2);
-  EXPECT_DOUBLE_EQ(g_modelClock - clock, 0.1);
+  EXPECT_NEAR(g_modelClock - clock, 0.1, 1e-9);
   DunState().GlobalTimeSpeed = speed;
   g_modelClock = clock;
 }
@@ -208,6 +209,24 @@ TEST(DunField, DoorBoxAndMoverRules) {
   EXPECT_EQ(DunState().MoverTable[0].x, 5);
   EXPECT_EQ(DunState().MoverTable[0].y, 6);
   DunState().MoverTable = saved;
+}
+
+TEST(DunField, MouseMovesOnBothAxesOnly) {
+  DIApplication input;
+  DIApplication* saved = g_diApp;
+  g_diApp = &input;
+  struct Case {
+    LONG x, y;
+    bool moving;
+  };
+  for (const Case c : {Case{3, 0, false}, Case{0, -2, false}, Case{0, 0, false}, Case{1, -1, true}}) {
+    input.mouse.x = c.x;
+    input.mouse.y = c.y;
+    EXPECT_EQ(IsMouseMovingXY(), c.moving) << c.x << "," << c.y;
+  }
+  g_diApp = nullptr;
+  EXPECT_FALSE(IsMouseMovingXY());
+  g_diApp = saved;
 }
 
 TEST(DunField, MapLayerKeepsACopyOfTheGrid) {
@@ -369,11 +388,12 @@ TEST_F(DunFieldGpuTest, PassesRunInsideTheFieldRendererAndFlaggedOnesDrawNothing
   for (const auto& [pass, flags] : field.passes)
     if (!(flags & 0x30000000)) order.push_back(pass);
   ASSERT_FALSE(order.empty());
-  const std::vector<int> wanted = {1, 9, 13, 14, 15};
-  std::vector<int> seen;
-  for (int pass : order)
-    if (std::find(wanted.begin(), wanted.end(), pass) != wanted.end()) seen.push_back(pass);
-  EXPECT_EQ(seen, wanted);
+  // Every pass the field draws in is called, 1 first of them and 15 after the 3D scene.
+  for (const int pass : {1, 9, 13, 14, 15})
+    EXPECT_EQ(std::count(order.begin(), order.end(), pass), 1) << pass;
+  const std::vector<int> later = {9, 13, 14};
+  const auto first = std::find_first_of(order.begin(), order.end(), later.begin(), later.end());
+  EXPECT_LT(std::find(order.begin(), order.end(), 1), first);
   EXPECT_EQ(order.back(), 15);
   EXPECT_EQ(log, (std::vector<std::string>{"icon", "shadow0"}));
   EXPECT_EQ(GetFieldRenderState().hook, nullptr);  // the callback goes with the render

@@ -97,7 +97,7 @@ std::vector<TweenScenario> Scenarios() {
        {{1, [](CBaseField&, SFieldMapInfo& i) { EXPECT_FLOAT_EQ(i.camera.yaw, 0.5f); }},
         {1, [](CBaseField&, SFieldMapInfo& i) { EXPECT_FLOAT_EQ(i.camera.yaw, 0.75f); }},
         {57, [](CBaseField& f, SFieldMapInfo& i) {
-           EXPECT_LT(i.camera.yaw, 1.0f);
+           EXPECT_NEAR(i.camera.yaw, 1.0f, 1e-6);  // 2^-59 of the way is left
            EXPECT_TRUE(f.IsBusy());
          }},
         {1, [](CBaseField& f, SFieldMapInfo& i) {
@@ -319,6 +319,18 @@ TEST_F(FieldTweenTest, KeepAndRestoreCamera) {
   EXPECT_FLOAT_EQ(c.targetZ, -10);
   EXPECT_FLOAT_EQ(c.distance, 120);
   EXPECT_FLOAT_EQ(Info().cameraOffset[1], 3);
+}
+
+TEST_F(FieldTweenTest, EaseNumbersOutsideTheTableMeanNoCurve) {
+  for (const int number : {-1, 23, 1000}) {
+    field_->SetBlurAlpha(0.5f, 0, number);  // no curve: at once, even with a busy queue
+    EXPECT_EQ(field_->Blur().alpha, 0.5f);
+    field_->SetFogNear(1.0f, 1.0, number);
+    ASSERT_FALSE(field_->Tweens().empty());
+    EXPECT_EQ(field_->Tweens().back().curve, velmora::easing::t_lerp);
+  }
+  EXPECT_EQ(FieldTweenCurve(0), nullptr);
+  EXPECT_EQ(FieldTweenCurve(1), velmora::easing::t_lerp);
 }
 
 // Speeds that would make the step loop for ever (or a very long time) give bounded counts.
