@@ -68,12 +68,23 @@ std::string BoxX(float hx, float h, float hz, const char* colour) {
   return x;
 }
 
+// A folder removed with everything in it when the program ends.
+struct TemporaryFolder {
+  std::filesystem::path path;
+  ~TemporaryFolder() {
+    std::error_code ec;
+    if (!path.empty()) std::filesystem::remove_all(path, ec);
+  }
+};
+
 // The three piece models in a folder of their own; empty when they cannot be written.
 std::filesystem::path PieceFolder() {
+  static TemporaryFolder written;
   static const std::filesystem::path folder = [] {
     std::filesystem::path dir = std::filesystem::temp_directory_path() / ("vostrel_floor_bench_" + std::to_string(::getpid()));
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
+    written.path = dir;
     const struct {
       const char* name;
       std::string text;
@@ -141,9 +152,10 @@ void BM_DungeonFloorFrame(benchmark::State& state) {
     info.lights[0].Diffuse = {1, 1, 1, 1};
     info.lights[0].Direction = {0.3f, -1.0f, 0.4f};
     info.ambient = 0xFF404040;
-    // The dungeon's camera over the middle of the floor, at its widest distance.
-    const float middle = (side - 1) * 2.5f;
-    field.SetCameraAll({middle, 0.0f, -middle, 0.4f, 0.6f, 240.0f}, 0);
+    // The same view on both floors: the dungeon's camera at its nearest distance and steepest
+    // angle (the default limits) over the middle of the first 16 x 16 cells.
+    const float middle = 15 * 2.5f;
+    field.SetCameraAll({middle, 0.0f, -middle, 0.4f, 0.698f, 80.0f}, 0);
     std::uint64_t draws = 0;
     for (auto _ : state) {
       const std::uint64_t before = platform::gpu::g_glDrawCount;

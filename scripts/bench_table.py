@@ -133,9 +133,9 @@ def goals(m):
         ("plane update per plane, 4,000 / 1,000 planes (quadratic: 4)", ratio(per_item("BM_UpdatePlanes/4000"), per_item("BM_UpdatePlanes/1000")), "<=", 1.3, None),
         ("archive 2 KiB entries from disk / bare inflate", small, ">=", 0.9, small_runs),
         ("archive 8 MiB entries from disk / bare inflate", large, ">=", 0.9, large_runs),
-        ("dungeon floor frame, 64x64 / 16x16 cells", ratio(seconds("BM_DungeonFloorFrame/64"), seconds("BM_DungeonFloorFrame/16")),
-         "<=", 1.5, None),
-        ("  draw calls of a frame, 64x64 / 16x16 cells (16x the cells)",
+        ("dungeon floor frame, same view, 64x64 / 16x16 cells", ratio(seconds("BM_DungeonFloorFrame/64"), seconds("BM_DungeonFloorFrame/16")),
+         "<=", 1.2, None),
+        ("  GL draw calls of that frame, 64x64 / 16x16 (16x the pieces)",
          ratio(m.draw_calls("BM_DungeonFloorFrame/64"), m.draw_calls("BM_DungeonFloorFrame/16")), "<=", 1.1, None),
     ]
 
