@@ -27,11 +27,13 @@ CBaseField::~CBaseField() {
 void CBaseField::Unload() {
   ReleaseHeldTexture(captureTexture_);
   captureState_ = 0;
-  // A map placed on several entries is released once and leaves the list with all of them.
+  // Every entry holds a reference: a map on several entries leaves the list with all of
+  // them and drops as many references, so that none is left behind.
   while (!FieldPieceList.empty()) {
     CFieldMap* map = FieldPieceList.front();
+    const auto entries = std::count(FieldPieceList.begin(), FieldPieceList.end(), map);
     FieldPieceList.erase(std::remove(FieldPieceList.begin(), FieldPieceList.end(), map), FieldPieceList.end());
-    ReleaseFieldMap(map);
+    for (auto i = entries; i > 0; --i) ReleaseFieldMap(map);
   }
 }
 

@@ -117,7 +117,8 @@ class CBaseField {
 extern CBaseField* CurrentField;
 // The settings record the field renderer reads every frame (the shared field record).
 inline SFieldMapInfo& CurrentFieldInfo() { return g_FieldMapInfo; }
-// The field maps placed for the live field, one reference each (an entry may repeat a map).
+// The field maps placed for the live field; every entry holds one reference (a map placed
+// twice holds two).
 extern std::vector<CFieldMap*> FieldPieceList;
 
 // The blur clock shared by every field (seconds of game time, never reset by a field).

@@ -211,6 +211,19 @@ TEST(DunField, DoorBoxAndMoverRules) {
   DunState().MoverTable = saved;
 }
 
+TEST(DunField, UnloadDropsEveryPlacedMapWithItsReferences) {
+  SharedFieldState restore;
+  const std::size_t before = GetFieldRenderState().maps.size();
+  CBaseField field;
+  auto* twice = new CFieldMap;
+  twice->AddRef();
+  FieldPieceList = {twice, new CFieldMap, twice};
+  EXPECT_EQ(GetFieldRenderState().maps.size(), before + 2);
+  field.Unload();
+  EXPECT_TRUE(FieldPieceList.empty());
+  EXPECT_EQ(GetFieldRenderState().maps.size(), before);
+}
+
 TEST(DunField, MouseMovesOnBothAxesOnly) {
   DIApplication input;
   DIApplication* saved = g_diApp;
