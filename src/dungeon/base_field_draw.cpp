@@ -82,9 +82,15 @@ bool CBaseField::Draw(const RECT* rect) {
   if (!GetFieldRenderState().maps.empty()) {
     g_effectView.Update();
     ApplyEffectLights();
+    // The callback is this field's for the length of the render; whatever was installed
+    // before comes back after it.
+    FieldRenderState& state = GetFieldRenderState();
+    const FieldDrawHook previousHook = state.hook;
+    void* const previousContext = state.hookContext;
     InstallPassHook();
     RenderFieldMap(nullptr, &info, &view, nullptr);
-    RemovePassHook();
+    state.hook = previousHook;
+    state.hookContext = previousContext;
     g_effectView.frameFlag = 0;
   } else {
     D3D_SetRenderTarget(nullptr);
