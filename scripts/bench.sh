@@ -25,6 +25,7 @@ FAMILIES=(
   'SkinCrowd/workers:[04]/|SkinCrowdOnceAFrame'
   'Read(Small|Large)EntriesSideBySide'
   'BM_Spell'
+  'BM_DungeonFloorFrame/'
 )
 STARTUP='StartupToFirstFrame|MinimalGlFirstFrame'
 if [[ -n "${BENCH_FILTER:-}" ]]; then FAMILIES=("$BENCH_FILTER"); fi

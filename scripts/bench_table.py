@@ -96,6 +96,11 @@ class Measured:
         t = self.seconds(name)
         return None if t is None else t / ITEMS[name]
 
+    def draw_calls(self, name):
+        """The GL draw calls of one frame (the same in every repetition of a fixed scene)."""
+        c = self.counters.get((name, "draw_calls"))
+        return statistics.median(c) if c else None
+
     def side_by_side(self, name, inverted=False):
         """The median ratio of a side-by-side benchmark (yardstick over measured when
         inverted) and the repetitions' ratios, for a row's fifth field."""
@@ -104,7 +109,7 @@ class Measured:
 
 
 # Counters a benchmark reports beside its time that rows may show.
-COUNTERS = ("peak_pieces", "update_ms", "draws_per_frame")
+COUNTERS = ("peak_pieces", "update_ms", "draws_per_frame", "draw_calls")
 
 # The spell emitters, each run from its start to its last piece (bench/spell_effects_bench.cpp).
 SPELL_EFFECTS = [
@@ -156,6 +161,10 @@ def goals(m):
         ("plane update per plane, 4,000 / 1,000 planes (quadratic: 4)", ratio(per_item("BM_UpdatePlanes/4000"), per_item("BM_UpdatePlanes/1000")), "<=", 1.3, None),
         ("archive 2 KiB entries from disk / bare inflate", small, ">=", 0.9, small_runs),
         ("archive 8 MiB entries from disk / bare inflate", large, ">=", 0.9, large_runs),
+        ("dungeon floor frame, same view, 64x64 / 16x16 cells", ratio(seconds("BM_DungeonFloorFrame/64"), seconds("BM_DungeonFloorFrame/16")),
+         "<=", 1.2, None),
+        ("  GL draw calls of that frame, 64x64 / 16x16 (16x the pieces)",
+         ratio(m.draw_calls("BM_DungeonFloorFrame/64"), m.draw_calls("BM_DungeonFloorFrame/16")), "<=", 1.1, None),
     ] + spell_rows(m)
 
 
@@ -169,6 +178,9 @@ class Names:
         self.names.append(name)
 
     def per_item(self, name):
+        self.names.append(name)
+
+    def draw_calls(self, name):
         self.names.append(name)
 
     def side_by_side(self, name, inverted=False):

@@ -6,6 +6,7 @@
 
 #include "platform/gpu/gl_backend.h"
 #include "platform/gpu/gl_device.h"
+#include "platform/gpu/gl_draw_count.h"
 #include "platform/gpu/vertex_format.h"
 #include "platform/log_sink.h"
 #include "platform/result_codes.h"
@@ -446,6 +447,7 @@ void IDirect3DDevice9::FlushBatch() {
   std::size_t offsets[4] = {};
   UINT strides[4] = {stride};
   BindAttributes(b, vbo, offsets, strides);
+  ++platform::gpu::g_glDrawCount;
   glDrawArrays(GL_TRIANGLES, static_cast<GLint>(offset / stride), static_cast<GLsizei>(b.batch_vertices));
   b.batch_bytes = 0;
   b.batch_vertices = 0;
@@ -504,6 +506,7 @@ HRESULT IDirect3DDevice9::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT count, con
   std::size_t offsets[4] = {};
   UINT strides[4] = {stride};
   BindAttributes(b, vbo, offsets, strides);
+  ++platform::gpu::g_glDrawCount;
   glDrawArrays(PrimitiveMode(type), static_cast<GLint>(offset / stride), static_cast<GLsizei>(n));
   UnbindUserPointerStreams(*state_, false);
   return D3D_OK;
@@ -556,6 +559,7 @@ HRESULT IDirect3DDevice9::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT min
   UINT strides[4] = {stride};
   BindAttributes(b, vbo, offsets, strides);
   std::size_t ioffset = b.ring_ibo.Put(indices, n * isize, isize);
+  ++platform::gpu::g_glDrawCount;
   glDrawElementsBaseVertex(PrimitiveMode(type), static_cast<GLsizei>(n),
                            isize == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT, reinterpret_cast<const void*>(ioffset),
                            static_cast<GLint>(voffset / stride));
@@ -588,6 +592,7 @@ HRESULT IDirect3DDevice9::DrawPrimitive(D3DPRIMITIVETYPE type, UINT start_vertex
   if (!n || !OnRenderThread()) return D3DERR_INVALIDCALL;
   GpuBackend& b = *backend_;
   if (!Prepare(this, *state_, b) || !BindStreams(*state_, b)) return D3DERR_INVALIDCALL;
+  ++platform::gpu::g_glDrawCount;
   glDrawArrays(PrimitiveMode(type), static_cast<GLint>(start_vertex), static_cast<GLsizei>(n));
   return D3D_OK;
 }
@@ -601,6 +606,7 @@ HRESULT IDirect3DDevice9::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT base_v
   if (!Prepare(this, *state_, b) || !BindStreams(*state_, b)) return D3DERR_INVALIDCALL;
   GpuAccess::BufferObject(state_->indices);
   std::size_t isize = GpuAccess::IndexFormat(state_->indices) == D3DFMT_INDEX16 ? 2 : 4;
+  ++platform::gpu::g_glDrawCount;
   glDrawElementsBaseVertex(PrimitiveMode(type), static_cast<GLsizei>(n),
                            isize == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
                            reinterpret_cast<const void*>(start_index * isize), base_vertex);
