@@ -3,6 +3,7 @@
 #include "field/field_model.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -23,6 +24,9 @@ std::vector<CModel*>& List() {
   static std::vector<CModel*> models;
   return models;
 }
+
+// Counts models taken off the list, so a walk over a copy of it knows when to check.
+std::atomic<std::uint64_t> g_removals{0};
 
 // The list changes on the main thread only; an object may be destroyed on a skinning worker
 // (which then reads the list), so changes and those reads hold this lock.
@@ -125,6 +129,7 @@ CModel::~CModel() {
     std::lock_guard<std::mutex> lock(ListLock());
     auto& list = List();
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    ++g_removals;
   }
   CollectSlotUsage();
 }
@@ -136,6 +141,8 @@ int CModel::Release() {
 }
 
 const std::vector<CModel*>& CModel::Models() { return List(); }
+
+std::uint64_t CModel::Removals() { return g_removals.load(); }
 
 void CModel::ReleaseObject() {
   if (!object) return;

@@ -148,6 +148,8 @@ class CModel {
   static HRESULT DrawGroup(int group, int layer, std::uint32_t mask, void* context);
   static HRESULT DrawGroupSorted(bool copy, int group, int layer, std::uint32_t mask, void* context);
   static const std::vector<CModel*>& Models();
+  // How many models have left the list so far (a walk over a copy checks only after a change).
+  static std::uint64_t Removals();
   static const SModelDrawState& DrawState();
 
   int refCount = 1;

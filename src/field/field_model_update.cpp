@@ -87,11 +87,15 @@ void CModel::Advance(double timeStep, void* context) {
 
 void CModel::UpdateAnimatedModels(double timeStep, void* context) {
   BeginSkinningBatch();
-  // A subset handler may release a model; walk a copy and skip the ones gone meanwhile.
+  // A subset handler may release a model; walk a copy and skip the ones gone meanwhile. The
+  // list is searched only once something has left it, so the walk stays linear in the models.
   const std::vector<CModel*> models = Models();
+  const std::uint64_t removals = Removals();
   for (CModel* model : models) {
-    const auto& live = Models();
-    if (std::find(live.begin(), live.end(), model) == live.end()) continue;
+    if (Removals() != removals) {
+      const auto& live = Models();
+      if (std::find(live.begin(), live.end(), model) == live.end()) continue;
+    }
     if (model->flags & kAnimated) model->Advance(timeStep, context);
   }
   EndSkinningBatch();
