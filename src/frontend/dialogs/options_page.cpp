@@ -1,5 +1,6 @@
 #include "frontend/dialogs/options_page.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 

@@ -28,7 +28,7 @@
   X(gtk_combo_box_text_remove_all) X(gtk_combo_box_set_active) X(gtk_combo_box_get_active) X(gtk_frame_new)      \
   X(gtk_widget_set_sensitive) X(gtk_widget_set_tooltip_text) X(gtk_widget_set_hexpand)                          \
   X(gtk_widget_set_size_request) X(gtk_widget_get_window) X(gtk_widget_get_allocated_width)                     \
-  X(gtk_widget_get_allocated_height) X(g_signal_connect_data) X(g_timeout_add) X(g_source_remove)               \
+  X(gtk_widget_get_allocated_height) X(g_signal_connect_data) X(g_timeout_add) X(g_idle_add) X(g_source_remove)               \
   X(gtk_widget_grab_focus) X(gdk_pixbuf_get_from_window) X(gdk_pixbuf_savev) X(g_object_unref)
 
 namespace platform {
@@ -71,6 +71,7 @@ struct Bound {
   GtkWidget* widget = nullptr;
   int items = -1;  // items the drop-down list shows
   bool dragging = false;
+  guint edit_pending = 0;  // the idle source that reports an edit
 };
 
 struct View {
@@ -103,7 +104,7 @@ void ShowTooltips(View& v) {
 
 void Sync(View& v, Bound& b) {
   OpenPage* page = v.session.Page();
-  if (!page) return;
+  if (!page || b.id < 0) return;  // static texts share id -1 and never change
   const DialogPage& c = page->Controls();
   const Api& g = v.g;
   v.syncing = true;
@@ -191,12 +192,37 @@ gboolean OnRelease(GtkWidget*, GdkEvent*, gpointer data) {
   return FALSE;
 }
 
-void OnEntryChanged(GtkEditable* editable, gpointer data) {
+// An edit is reported once its text settled: replacing a selection is one change to the
+// page, not a deletion followed by an insertion.
+gboolean OnEntryIdle(gpointer data) {
   auto* b = static_cast<Bound*>(data);
+  b->edit_pending = 0;
   OpenPage* page = Acting(b);
-  if (!page) return;
-  page->Controls().SetText(b->id, Utf8ToCp932(b->view->g.gtk_entry_get_text(GTK_ENTRY(editable))));
+  if (!page) return FALSE;
+  page->Controls().SetText(b->id, Utf8ToCp932(b->view->g.gtk_entry_get_text(GTK_ENTRY(b->widget))));
   page->Commanded(b->id, EN_UPDATE);
+  return FALSE;
+}
+
+void OnEntryChanged(GtkEditable*, gpointer data) {
+  auto* b = static_cast<Bound*>(data);
+  if (!Acting(b) || b->edit_pending) return;
+  b->edit_pending = b->view->g.g_idle_add(OnEntryIdle, b);
+}
+
+// Reports the edits still waiting, before the page closes.
+void FlushEdits(View& v) {
+  for (auto& b : v.bound)
+    if (b->edit_pending) {
+      v.g.g_source_remove(b->edit_pending);
+      OnEntryIdle(b.get());
+    }
+}
+
+void ForgetControls(View& v) {
+  for (auto& b : v.bound)
+    if (b->edit_pending) v.g.g_source_remove(b->edit_pending);
+  v.bound.clear();
 }
 
 void OnComboChanged(GtkComboBox* combo, gpointer data) {
@@ -254,7 +280,7 @@ void BuildPage(View& v) {
   v.syncing = true;
   if (v.grid) g.gtk_widget_destroy(v.grid);
   v.grid = nullptr;
-  v.bound.clear();
+  ForgetControls(v);
   v.syncing = false;
   OpenPage* page = v.session.Page();
   const int tab = v.session.Tab();
@@ -299,6 +325,7 @@ void BuildPage(View& v) {
 void OnSwitchPage(GtkNotebook*, GtkWidget*, guint number, gpointer data) {
   auto* v = static_cast<View*>(data);
   if (v->syncing || static_cast<int>(number) == v->session.Tab()) return;
+  FlushEdits(*v);
   if (OpenPage* page = v->session.Page()) page->Controls().SetObserver(nullptr);
   v->session.SelectTab(static_cast<int>(number));
   BuildPage(*v);
@@ -350,11 +377,12 @@ bool ShowTabbedDialogGtk(TabbedDialogSession& session) {
   if (!CapturePath().empty()) v.capture_source = g.g_timeout_add(1000, OnCapture, &v);
   g.gtk_dialog_run(GTK_DIALOG(v.dialog));  // the close button, Escape or the window's close box
   if (v.capture_source) g.g_source_remove(v.capture_source);
+  FlushEdits(v);
   if (OpenPage* page = session.Page()) page->Controls().SetObserver(nullptr);
   session.Close();  // the page saves while its widgets still exist
   v.syncing = true;
   g.gtk_widget_destroy(v.dialog);
-  v.bound.clear();
+  ForgetControls(v);
   while (g.gtk_events_pending()) g.gtk_main_iteration();
   return true;
 }

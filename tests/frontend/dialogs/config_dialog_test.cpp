@@ -2,6 +2,7 @@
 // place on the real pages, and the settings file shows what the pages stored.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <string>
 #include <vector>

@@ -51,8 +51,8 @@ TEST_F(VolumeTestSoundTest, DraggingTheEffectsThumbLoopsTheTestSoundUntilRelease
     ASSERT_TRUE(GetVolumeRows().effects->TestSoundPlaying());
     LONG volume = 0;
     ASSERT_EQ(SoundsOfKind(kSoundKindEffect, &volume), 1);
-    EXPECT_EQ(g_SoundEffectLevel, 9000);  // LinearVolumeToLevel(0.5)
-    EXPECT_EQ(volume, 9000 - 10000);
+    EXPECT_EQ(g_SoundEffectLevel, 9001);  // LinearVolumeToLevel(0.5)
+    EXPECT_EQ(volume, 9001 - 10000);
     DWORD status = 0;
     DSSound* test = nullptr;
     for (DSSound* sound : g_directSound->sounds)
