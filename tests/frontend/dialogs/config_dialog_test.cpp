@@ -160,7 +160,9 @@ TEST_F(ConfigDialogTest, TheSoundPageStoresChangesAndLeavesUntouchedDefaultsOut)
     }));
     DWORD value = 0;
     EXPECT_EQ(Stored("MusicVolume", &value), c.stored_after >= 0) << c.what;
-    if (c.stored_after >= 0) EXPECT_EQ(value, static_cast<DWORD>(c.stored_after)) << c.what;
+    if (c.stored_after >= 0) {
+      EXPECT_EQ(value, static_cast<DWORD>(c.stored_after)) << c.what;
+    }
     for (const char* other : {"MasterVolume", "SoundVolume", "VoiceVolume", "MasterMute", "SoundMute", "MusicMute",
                               "VoiceMute", "VoicePower"})
       EXPECT_FALSE(Stored(other)) << c.what << ": " << other;
