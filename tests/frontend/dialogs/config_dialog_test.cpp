@@ -202,7 +202,7 @@ TEST_F(ConfigDialogTest, MutingTheMasterSilencesAndGreysTheOtherRows) {
     EXPECT_EQ(g_SoundEffectLevel, 0);
     EXPECT_EQ(g_VoiceLevel, 0);
     for (int id : {1037, 1038, 1039, 1041, 1042, 1043, 1045, 1046, 1047}) EXPECT_FALSE(page.Enabled(id)) << id;
-    EXPECT_TRUE(page.Enabled(1033));  // the master's own slider stays usable
+    EXPECT_FALSE(page.Enabled(1033));  // the master's own slider greys too
     EXPECT_TRUE(page.Checked(1040));  // the rows keep their own boxes
     EXPECT_FALSE(page.Checked(1036));
     s.Page()->Click(1032);  // unmuted: the music and voice come back, the effects stay muted
@@ -213,8 +213,7 @@ TEST_F(ConfigDialogTest, MutingTheMasterSilencesAndGreysTheOtherRows) {
     EXPECT_FALSE(page.Enabled(1041));
   }));
   DWORD value = 0;
-  EXPECT_TRUE(Stored("MasterMute", &value));  // stored once, now at its default
-  EXPECT_EQ(value, 0u);
+  EXPECT_FALSE(Stored("MasterMute"));  // back at its default before the page closed
   EXPECT_TRUE(Stored("SoundMute", &value));
   EXPECT_EQ(value, 1u);
 }
