@@ -46,15 +46,22 @@ TEST(SettingsDialogRun, F7OpensTheDialogOnTheScreenAndAVolumeChangedIsKept) {
   const std::string xdotool = "DISPLAY=" + desktop.Display() + " timeout 60 xdotool ";
   bool shown = false, closed = false;
   if (started) {
-    std::system((xdotool + "search --name '^Vostrel$' windowactivate --sync key F7 >/dev/null 2>&1").c_str());
+    // Keys go to the focused window (the dialog takes the focus when it opens).
+    auto keys = [&](const std::string& names) {
+      std::system((xdotool + "search --name '^Vostrel$' windowactivate --sync >/dev/null 2>&1").c_str());
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      std::system((xdotool + "key " + names + " >/dev/null 2>&1").c_str());
+    };
+    keys("F7");
     shown = WaitForText(run.LogPath(), "Dialog: captured", 30);
-    std::system((xdotool + "search --name '環境設定' windowactivate --sync key Escape >/dev/null 2>&1").c_str());
+    std::system((xdotool + "key Escape >/dev/null 2>&1").c_str());
     std::this_thread::sleep_for(std::chrono::seconds(1));
-    std::system((xdotool + "search --name '^Vostrel$' windowactivate --sync key F8 >/dev/null 2>&1").c_str());
-    std::this_thread::sleep_for(std::chrono::seconds(2));
+    keys("F8");
+    std::this_thread::sleep_for(std::chrono::seconds(3));
     // The keyboard starts on the master slider: Home turns it down to 0; Escape closes.
-    std::system((xdotool + "search --name '環境設定' windowactivate --sync key Home sleep 0.5 key Escape >/dev/null 2>&1")
-                    .c_str());
+    std::system((xdotool + "key Home >/dev/null 2>&1").c_str());
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    std::system((xdotool + "key Escape >/dev/null 2>&1").c_str());
     closed = WaitForText(run.LogPath(), "Sound levels:", 30);
   }
   const std::string game = std::to_string(std::atoi(ScratchFolder::Read(pid).c_str()));
@@ -87,10 +94,9 @@ TEST(SettingsDialogRun, F7OpensTheDialogOnTheScreenAndAVolumeChangedIsKept) {
   GameRun next{run.home, ""};
   const std::string input = (run.home / "f8.txt").string();
   std::ofstream(input) << "10 key F8 down\n11 key F8 up\n";
+  std::filesystem::remove(run.LogPath());
   const std::string again = next.RunForLog("--frames 30 --input " + input);
-  const auto from = again.rfind("_global: initialized");
-  ASSERT_NE(from, std::string::npos) << again;
-  EXPECT_NE(again.find("Sound levels: music 0, effects 0, voice 0", from), std::string::npos) << again;
+  EXPECT_NE(again.find("Sound levels: music 0, effects 0, voice 0"), std::string::npos) << again;
 }
 
 // Without a display the dialog takes nobody's answers: F8 opens the page and closes it,

@@ -15,7 +15,7 @@
 
 #define VOSTREL_TABBED_ENTRY_POINTS(X)                                                                           \
   X(gtk_dialog_new) X(gtk_dialog_add_button) X(gtk_dialog_run) X(gtk_dialog_get_content_area)                   \
-  X(gtk_window_set_title) X(gtk_window_set_modal) X(gtk_window_set_keep_above) X(gtk_widget_show_all)            \
+  X(gtk_window_set_title) X(gtk_window_set_default_size) X(gtk_window_set_modal) X(gtk_window_set_keep_above) X(gtk_widget_show_all)            \
   X(gtk_widget_destroy) X(gtk_box_pack_start) X(gtk_box_new) X(gtk_container_add)                               \
   X(gtk_container_set_border_width) X(gtk_events_pending) X(gtk_main_iteration) X(gtk_notebook_new)             \
   X(gtk_notebook_append_page) X(gtk_notebook_set_current_page) X(gtk_grid_new) X(gtk_grid_attach)               \
@@ -359,6 +359,8 @@ bool ShowTabbedDialogGtk(TabbedDialogSession& session) {
   g.gtk_window_set_title(GTK_WINDOW(v.dialog), Cp932ToUtf8(d.caption).c_str());
   g.gtk_window_set_modal(GTK_WINDOW(v.dialog), TRUE);
   g.gtk_window_set_keep_above(GTK_WINDOW(v.dialog), TRUE);
+  // Room for the usual page, so that the dialog does not jump as the tabs change.
+  g.gtk_window_set_default_size(GTK_WINDOW(v.dialog), 500, 400);
   GtkWidget* notebook = g.gtk_notebook_new();
   for (const std::string& tab : d.tabs) {
     GtkWidget* box = g.gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
