@@ -56,6 +56,7 @@
 #include "graphics/gdiplus.h"
 #include "graphics/model/model_services.h"
 #include "platform/dialogs/message_box.h"
+#include "platform/dialogs/tabbed_dialog.h"
 #include "platform/files/base_folders.h"
 #include "platform/image/png_file.h"
 #include "platform/instance_lock.h"
@@ -411,6 +412,7 @@ int RunProgram(int argc, char** argv) {
     return 1;
   }
   CurrentCommandLine() = cl;
+  platform::SetDialogCapturePath(cl.dialog_capture);
   if (cl.frames >= 0) {
     // Nobody answers questions in a run that ends by itself: a box or dialog would hold it for
     // ever. They take their default answers (logged), and the first-run network question is

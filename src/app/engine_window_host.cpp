@@ -12,6 +12,7 @@
 #include "core/settings.h"
 #include "graphics/d3d_application.h"
 #include "frontend/crash_notice.h"
+#include "frontend/dialogs/config_dialog.h"
 #include "frontend/disguise.h"
 #include "frontend/front_end_dialogs.h"
 #include "frontend/system_menu.h"

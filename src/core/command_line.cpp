@@ -23,6 +23,8 @@ CommandLine ParseCommandLine(int argc, char** argv) {
       if (const char* v = value("--data")) cl.data_dir = v;
     } else if (std::strcmp(arg, "--capture") == 0) {
       if (const char* v = value("--capture")) cl.capture = v;
+    } else if (std::strcmp(arg, "--dialog-capture") == 0) {
+      if (const char* v = value("--dialog-capture")) cl.dialog_capture = v;
     } else if (std::strcmp(arg, "--input") == 0) {
       if (const char* v = value("--input")) cl.input = v;
     } else if (std::strcmp(arg, "--frames") == 0) {
@@ -44,10 +46,12 @@ CommandLine ParseCommandLine(int argc, char** argv) {
 }
 
 const char* CommandLineUsage() {
-  return "usage: vostrel [--data DIR] [--frames N] [--capture FILE.png] [--input FILE] [--help] [--version]\n"
+  return "usage: vostrel [--data DIR] [--frames N] [--capture FILE.png] [--dialog-capture FILE.png] [--input FILE] [--help] [--version]\n"
          "  --data DIR          folder of the *.pak archives and loose files (default: the program's folder)\n"
          "  --frames N          shut down normally after N frame ticks\n"
          "  --capture FILE.png  write the last presented frame as PNG at shut-down\n"
+         "  --dialog-capture FILE.png\n"
+         "                      write the first settings dialog shown on the screen as PNG\n"
          "  --input FILE        play the timed key, mouse and pad events of FILE\n"
          "  --help              show this text\n"
          "  --version           show the version\n";

@@ -7,6 +7,7 @@ struct CommandLine {
   std::string data_dir;  // folder of the *.pak archives and loose files; empty = the executable's
   long frames = -1;      // shut down normally after this many frame ticks (-1: run until closed)
   std::string capture;   // PNG written from the last presented frame at shut-down
+  std::string dialog_capture;  // PNG of the first settings dialog shown on a display
   std::string input;     // input script fed to the devices (automated runs)
   bool help = false;
   bool version = false;

@@ -50,13 +50,16 @@ int MusicVolumeLevel() {
   return std::clamp(s.MusicVolume * s.MasterVolume, 0, 10000);
 }
 
+int SoundEffectVolumeLevel() { return VolumeLevel(g_Settings.SoundVolume, g_Settings.SoundMute); }
+int VoiceVolumeLevel() { return VolumeLevel(g_Settings.VoiceVolume, g_Settings.VoiceMute); }
+
 void ApplyStartupVolumes() {
   Settings& s = g_Settings;
   if (s.SoundVolume > 100) s.SoundVolume = 35;
   if (s.MusicVolume > 100) s.MusicVolume = 95;
   if (s.VoiceVolume > 100) s.VoiceVolume = 100;
-  g_SoundEffectLevel = VolumeLevel(s.SoundVolume, s.SoundMute);
-  g_VoiceLevel = VolumeLevel(s.VoiceVolume, s.VoiceMute);
+  g_SoundEffectLevel = SoundEffectVolumeLevel();
+  g_VoiceLevel = VoiceVolumeLevel();
   g_MusicLevel = MusicVolumeLevel();
   g_UseEvrRenderer = UseEvrRenderer();
 }

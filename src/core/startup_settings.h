@@ -14,6 +14,10 @@ void ApplyStartupVolumes();
 
 // 0 when the master or music mute is on, else MusicVolume x MasterVolume within 0-10000.
 int MusicVolumeLevel();
+// 0 when the master or the own mute is on, else LinearVolumeToLevel of the volume x
+// MasterVolume / 10000.
+int SoundEffectVolumeLevel();
+int VoiceVolumeLevel();
 
 // "ConnectNetwork": asked when absent (askConnect answers yes or no) and written back;
 // "AutoUpdate": when absent it follows "ConnectNetwork" and is written back.

@@ -8,8 +8,6 @@
 #include "frontend/display_settings.h"
 #include "platform/dialogs/message_box.h"
 
-void ShowConfigDialog(int command) { LogPrint("ShowConfigDialog: settings page %d is not available yet", command); }
-
 void ApplyDisplayFormatSettings() { ApplyPresentSettings(); }
 
 void ShowVersionDialog(HWND owner) {

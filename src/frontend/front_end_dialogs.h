@@ -1,12 +1,10 @@
-// The front end's dialogs that the main window opens: the settings dialog with a start
-// page, the version dialog, the screen-mode failure dialog and the screenshot posting dialog
-// (the support mail is in crash_notice.h). The settings and posting dialogs come later.
+// The front end's dialogs that the main window opens: the version dialog, the screen-mode
+// failure dialog and the screenshot posting dialog (the settings dialog is in
+// dialogs/config_dialog.h, the support mail in crash_notice.h). The posting dialog comes later.
 #pragma once
 
 #include "platform/win_types.h"
 
-// Settings dialog (resource 163) opened on the page of command 41011-41015.
-void ShowConfigDialog(int command);
 // Back-buffer and depth formats of the presentation parameters from the settings.
 void ApplyDisplayFormatSettings();
 // The version dialog (resource 105) with the program's version text.

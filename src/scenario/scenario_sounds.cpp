@@ -36,6 +36,7 @@ void PlayScenarioSound(const char* file, const char* name, int volume, int loop)
   DSSound* sound = nullptr;
   if (FAILED(g_directSound->CreateWaveBuffer(path, &sound, DSBCAPS_CTRLVOLUME, 0, 1.0f)) || !sound) return;
   sound->owner_volume = volume;
+  sound->sound_kind = kSoundKindEffect;
   if (named) sound->SetName(name);
   sound->SetVolume(SoundAttenuation(volume));
   if (loop < 0) loop = named ? 1 : 0;

@@ -59,6 +59,7 @@ bool PlayVoice(const char* name) {
   g_pageShown = false;
   g_voiceRequested = true;
   sound->owner_mark = kVoiceMark;
+  sound->sound_kind = kSoundKindVoice;
   sound->owner_volume = volume;
   const LONG full = g_VoiceLevel - 10000;
   LONG attenuation = full;

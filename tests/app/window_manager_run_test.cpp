@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "core/registry.h"
+#include "desktop.h"
 #include "game_run.h"
 #include "platform/settings_store.h"
 #include "platform/win_types.h"
@@ -16,57 +17,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-bool Installed(const char* program) {
-  return std::system(("command -v " + std::string(program) + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-// Polls until the file exists and holds `text`, for at most `seconds`.
-bool WaitForText(const fs::path& file, const std::string& text, int seconds) {
-  for (int i = 0; i < seconds * 20; ++i) {
-    if (fs::exists(file) && ScratchFolder::Read(file.string()).find(text) != std::string::npos) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return false;
-}
-
-// An X server of its own, with openbox managing it when asked; both end with the object.
-class Desktop {
- public:
-  Desktop(const fs::path& home, bool window_manager) : home_(home) {
-    fs::create_directories(home / "wm");
-    const std::string display_file = (home / "display.txt").string();
-    std::system(("Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>" + display_file +
-                 " >/dev/null 2>&1 </dev/null & echo $! >" + (home / "xvfb.pid").string())
-                    .c_str());
-    if (!WaitForText(display_file, "\n", 20)) return;
-    display_ = ":" + std::to_string(std::atoi(ScratchFolder::Read(display_file).c_str()));
-    if (!window_manager) {
-      ready_ = true;
-      return;
-    }
-    const std::string ready = (home / "wm-ready").string();
-    std::system(("HOME=" + (home / "wm").string() + " XDG_CONFIG_HOME=" + (home / "wm").string() +
-                 " XDG_CACHE_HOME=" + (home / "wm").string() + " DISPLAY=" + display_ +
-                 " openbox --startup 'touch " + ready + "' >/dev/null 2>&1 </dev/null & echo $! >" +
-                 (home / "wm.pid").string())
-                    .c_str());
-    ready_ = WaitForText(ready, "", 20);
-  }
-  ~Desktop() {
-    for (const char* pid : {"wm.pid", "xvfb.pid"}) {
-      std::string text = ScratchFolder::Read((home_ / pid).string());
-      if (std::atoi(text.c_str()) > 0) std::system(("kill " + std::to_string(std::atoi(text.c_str()))).c_str());
-    }
-  }
-  bool Ready() const { return ready_; }
-  const std::string& Display() const { return display_; }
-
- private:
-  fs::path home_;
-  std::string display_;
-  bool ready_ = false;
-};
 
 // Starts the game on the display, lets it settle, runs `meanwhile` (a shell command on the same
 // display), then quits the game the way Ctrl+C does (a normal quit that stores the window's

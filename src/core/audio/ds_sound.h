@@ -13,6 +13,10 @@
 
 class DirectSound;
 
+// Values of DSSound::sound_kind.
+constexpr LONG kSoundKindEffect = 1;
+constexpr LONG kSoundKindVoice = 2;
+
 class DSSound {
  public:
   DSSound() = default;
@@ -57,6 +61,9 @@ class DSSound {
   LONG applied_master = 0;
   LONG owner_mark = 0;    // free for the owner (the scenario marks its sounds here)
   LONG owner_volume = 0;  // free for the owner (the scenario's percent volume)
+  // What the sound is, for the settings that change levels while it plays: 1 a sound
+  // effect, 2 a voice (played at its level × owner_volume percent), 0 neither.
+  LONG sound_kind = 0;
   LONG index = 0;
   DWORD creation_flags = 0;
   DirectSound* owner = nullptr;

@@ -1,0 +1,57 @@
+#include "platform/dialogs/tabbed_dialog.h"
+
+#include <utility>
+
+#include "platform/dialogs/tabbed_dialog_gtk.h"
+#include "platform/log_sink.h"
+#include "platform/video/window.h"
+
+namespace platform {
+
+namespace {
+
+TabbedDialogDriver& Driver() {
+  static TabbedDialogDriver driver;
+  return driver;
+}
+
+}  // namespace
+
+TabbedDialogSession::TabbedDialogSession(const TabbedDialog& dialog) : dialog_(dialog) {
+  int start = dialog.start_tab;
+  if (start < 0 || start >= static_cast<int>(dialog.tabs.size())) start = 0;
+  SelectTab(start);
+}
+
+TabbedDialogSession::~TabbedDialogSession() { Close(); }
+
+void TabbedDialogSession::SelectTab(int tab) {
+  if (closed_ || tab < 0 || tab >= static_cast<int>(dialog_.tabs.size())) return;
+  page_.reset();  // saves what the page edits
+  tab_ = tab;
+  if (dialog_.on_tab) dialog_.on_tab(tab);
+  if (dialog_.make_page)
+    if (auto proc = dialog_.make_page(tab)) page_ = std::make_unique<OpenPage>(std::move(proc));
+}
+
+void TabbedDialogSession::Close() {
+  if (closed_) return;
+  closed_ = true;
+  page_.reset();
+}
+
+void ShowTabbedDialog(const TabbedDialog& dialog) {
+  TabbedDialogSession session(dialog);
+  if (auto& driver = Driver()) {
+    driver(session);
+  } else if (!HasInteractiveDisplay() || !ShowTabbedDialogGtk(session)) {
+    LogLine("Dialog: no display; \"%s\" closed", dialog.caption.c_str());
+  }
+  session.Close();
+}
+
+TabbedDialogDriver SetTabbedDialogDriver(TabbedDialogDriver driver) {
+  return std::exchange(Driver(), std::move(driver));
+}
+
+}  // namespace platform

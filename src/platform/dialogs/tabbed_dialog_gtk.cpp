@@ -1,0 +1,394 @@
+#include "platform/dialogs/tabbed_dialog_gtk.h"
+
+#include "platform/dialogs/gtk_headers.h"
+
+#include <cmath>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/dialogs/gtk_session.h"
+#include "platform/loader/shared_libraries.h"
+#include "platform/log_sink.h"
+#include "platform/text_encoding.h"
+
+#define VOSTREL_TABBED_ENTRY_POINTS(X)                                                                           \
+  X(gtk_dialog_new) X(gtk_dialog_add_button) X(gtk_dialog_run) X(gtk_dialog_get_content_area)                   \
+  X(gtk_window_set_title) X(gtk_window_set_default_size) X(gtk_window_set_modal) X(gtk_window_set_keep_above) X(gtk_widget_show_all)            \
+  X(gtk_widget_destroy) X(gtk_box_pack_start) X(gtk_box_new) X(gtk_container_add)                               \
+  X(gtk_container_set_border_width) X(gtk_events_pending) X(gtk_main_iteration) X(gtk_notebook_new)             \
+  X(gtk_notebook_append_page) X(gtk_notebook_set_current_page) X(gtk_grid_new) X(gtk_grid_attach)               \
+  X(gtk_grid_set_row_spacing) X(gtk_grid_set_column_spacing) X(gtk_label_new) X(gtk_label_set_text)             \
+  X(gtk_label_set_xalign) X(gtk_check_button_new_with_label) X(gtk_toggle_button_set_active)                     \
+  X(gtk_toggle_button_get_active) X(gtk_button_new_with_label) X(gtk_button_set_label) X(gtk_scale_new_with_range) \
+  X(gtk_scale_set_draw_value) X(gtk_range_set_value) X(gtk_range_get_value) X(gtk_range_set_range)              \
+  X(gtk_entry_new) X(gtk_entry_set_text) X(gtk_entry_get_text) X(gtk_entry_set_max_length)                      \
+  X(gtk_entry_set_width_chars) X(gtk_combo_box_text_new) X(gtk_combo_box_text_append_text)                      \
+  X(gtk_combo_box_text_remove_all) X(gtk_combo_box_set_active) X(gtk_combo_box_get_active) X(gtk_frame_new)      \
+  X(gtk_widget_set_sensitive) X(gtk_widget_set_tooltip_text) X(gtk_widget_set_hexpand)                          \
+  X(gtk_widget_set_size_request) X(gtk_widget_get_window) X(gtk_widget_get_allocated_width)                     \
+  X(gtk_widget_get_allocated_height) X(g_signal_connect_data) X(g_timeout_add) X(g_idle_add) X(g_source_remove)               \
+  X(gtk_widget_grab_focus) X(gdk_pixbuf_get_from_window) X(gdk_pixbuf_savev) X(g_object_unref)
+
+namespace platform {
+
+namespace {
+
+struct Api {
+#define VOSTREL_TABBED_SLOT(name) decltype(&::name) name = nullptr;
+  VOSTREL_TABBED_ENTRY_POINTS(VOSTREL_TABBED_SLOT)
+#undef VOSTREL_TABBED_SLOT
+};
+
+const Api* Gtk3() {
+  static Api api;
+  static bool ok = false;
+  static std::once_flag once;
+  std::call_once(once, [] {
+    if (!EnsureGtk()) return;
+    static SharedLibraries libraries(SharedLibraries::Lifetime::kProcess);
+    ok = libraries.Open({"libgtk-3.so.0"});
+#define VOSTREL_TABBED_BIND(name) ok = ok && libraries.Bind(api.name, #name);
+    VOSTREL_TABBED_ENTRY_POINTS(VOSTREL_TABBED_BIND)
+#undef VOSTREL_TABBED_BIND
+    if (!ok) LogLine("Dialog: GTK lacks an entry point: %s", libraries.problem().c_str());
+  });
+  return ok ? &api : nullptr;
+}
+
+std::string& CapturePath() {
+  static std::string path;
+  return path;
+}
+
+struct View;
+
+struct Bound {
+  View* view = nullptr;
+  int id = 0;
+  ControlKind kind = ControlKind::kLabel;
+  GtkWidget* widget = nullptr;
+  int items = -1;  // items the drop-down list shows
+  bool dragging = false;
+  guint edit_pending = 0;  // the idle source that reports an edit
+};
+
+struct View {
+  TabbedDialogSession& session;
+  const Api& g;
+  GtkWidget* dialog = nullptr;
+  std::vector<GtkWidget*> tabs;
+  GtkWidget* grid = nullptr;
+  std::vector<std::unique_ptr<Bound>> bound;
+  bool syncing = false;  // the view writes to its widgets: their signals are not the player's
+  guint capture_source = 0;
+
+  View(TabbedDialogSession& s, const Api& api) : session(s), g(api) {}
+};
+
+template <typename F>
+void Connect(const Api& g, GtkWidget* widget, const char* signal, F handler, Bound* bound) {
+  g.g_signal_connect_data(widget, signal, reinterpret_cast<GCallback>(handler), bound, nullptr, GConnectFlags(0));
+}
+
+void ShowTooltips(View& v) {
+  OpenPage* page = v.session.Page();
+  if (!page) return;
+  const bool shown = !v.session.Dialog().tooltips_shown || v.session.Dialog().tooltips_shown();
+  for (auto& b : v.bound) {
+    const std::string& text = page->Controls().ToolTip(b->id);
+    v.g.gtk_widget_set_tooltip_text(b->widget, shown && !text.empty() ? Cp932ToUtf8(text).c_str() : nullptr);
+  }
+}
+
+void Sync(View& v, Bound& b) {
+  OpenPage* page = v.session.Page();
+  if (!page || b.id < 0) return;  // static texts share id -1 and never change
+  const DialogPage& c = page->Controls();
+  const Api& g = v.g;
+  v.syncing = true;
+  switch (b.kind) {
+    case ControlKind::kLabel: g.gtk_label_set_text(GTK_LABEL(b.widget), Cp932ToUtf8(c.Text(b.id)).c_str()); break;
+    case ControlKind::kGroup: break;
+    case ControlKind::kButton: g.gtk_button_set_label(GTK_BUTTON(b.widget), Cp932ToUtf8(c.Text(b.id)).c_str()); break;
+    case ControlKind::kCheck:
+      if (g.gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(b.widget)) != (c.Checked(b.id) ? TRUE : FALSE))
+        g.gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(b.widget), c.Checked(b.id));
+      break;
+    case ControlKind::kSlider:
+      g.gtk_range_set_range(GTK_RANGE(b.widget), c.RangeLow(b.id),
+                            std::max(c.RangeHigh(b.id), c.RangeLow(b.id) + 1));
+      if (std::lround(g.gtk_range_get_value(GTK_RANGE(b.widget))) != c.Position(b.id))
+        g.gtk_range_set_value(GTK_RANGE(b.widget), c.Position(b.id));
+      break;
+    case ControlKind::kEdit: {
+      std::string text = Cp932ToUtf8(c.Text(b.id));
+      if (text != g.gtk_entry_get_text(GTK_ENTRY(b.widget))) g.gtk_entry_set_text(GTK_ENTRY(b.widget), text.c_str());
+      break;
+    }
+    case ControlKind::kCombo:
+      if (b.items != c.ItemCount(b.id)) {
+        g.gtk_combo_box_text_remove_all(GTK_COMBO_BOX_TEXT(b.widget));
+        b.items = c.ItemCount(b.id);
+        for (int i = 0; i < b.items; ++i)
+          g.gtk_combo_box_text_append_text(GTK_COMBO_BOX_TEXT(b.widget), Cp932ToUtf8(c.ItemText(b.id, i)).c_str());
+      }
+      if (g.gtk_combo_box_get_active(GTK_COMBO_BOX(b.widget)) != c.Selection(b.id))
+        g.gtk_combo_box_set_active(GTK_COMBO_BOX(b.widget), c.Selection(b.id));
+      break;
+  }
+  g.gtk_widget_set_sensitive(b.widget, c.Enabled(b.id));
+  v.syncing = false;
+}
+
+OpenPage* Acting(Bound* b) {
+  if (b->view->syncing) return nullptr;
+  return b->view->session.Page();
+}
+
+void OnToggled(GtkToggleButton* button, gpointer data) {
+  auto* b = static_cast<Bound*>(data);
+  OpenPage* page = Acting(b);
+  if (!page) return;
+  page->Controls().SetChecked(b->id, b->view->g.gtk_toggle_button_get_active(button));
+  page->Commanded(b->id, BN_CLICKED);
+}
+
+void OnClicked(GtkButton*, gpointer data) {
+  auto* b = static_cast<Bound*>(data);
+  if (OpenPage* page = Acting(b)) page->Commanded(b->id, BN_CLICKED);
+}
+
+void OnValueChanged(GtkRange* range, gpointer data) {
+  auto* b = static_cast<Bound*>(data);
+  OpenPage* page = Acting(b);
+  if (!page) return;
+  const int before = page->Controls().Position(b->id);
+  const int now = static_cast<int>(std::lround(b->view->g.gtk_range_get_value(range)));
+  if (now == before) return;
+  page->Controls().SetPosition(b->id, now);
+  if (b->dragging) {
+    page->Scrolled(b->id, TB_THUMBTRACK);
+  } else {
+    page->Scrolled(b->id, now < before ? TB_LINEUP : TB_LINEDOWN);
+    page->Scrolled(b->id, TB_ENDTRACK);
+  }
+}
+
+gboolean OnPress(GtkWidget*, GdkEvent*, gpointer data) {
+  static_cast<Bound*>(data)->dragging = true;
+  return FALSE;
+}
+
+gboolean OnRelease(GtkWidget*, GdkEvent*, gpointer data) {
+  auto* b = static_cast<Bound*>(data);
+  if (!b->dragging) return FALSE;
+  b->dragging = false;
+  if (OpenPage* page = Acting(b)) {
+    page->Scrolled(b->id, TB_THUMBPOSITION);
+    page->Scrolled(b->id, TB_ENDTRACK);
+  }
+  return FALSE;
+}
+
+// An edit is reported once its text settled: replacing a selection is one change to the
+// page, not a deletion followed by an insertion.
+gboolean OnEntryIdle(gpointer data) {
+  auto* b = static_cast<Bound*>(data);
+  b->edit_pending = 0;
+  OpenPage* page = Acting(b);
+  if (!page) return FALSE;
+  page->Controls().SetText(b->id, Utf8ToCp932(b->view->g.gtk_entry_get_text(GTK_ENTRY(b->widget))));
+  page->Commanded(b->id, EN_UPDATE);
+  return FALSE;
+}
+
+void OnEntryChanged(GtkEditable*, gpointer data) {
+  auto* b = static_cast<Bound*>(data);
+  if (!Acting(b) || b->edit_pending) return;
+  b->edit_pending = b->view->g.g_idle_add(OnEntryIdle, b);
+}
+
+// Reports the edits still waiting, before the page closes.
+void FlushEdits(View& v) {
+  for (auto& b : v.bound)
+    if (b->edit_pending) {
+      v.g.g_source_remove(b->edit_pending);
+      OnEntryIdle(b.get());
+    }
+}
+
+void ForgetControls(View& v) {
+  for (auto& b : v.bound)
+    if (b->edit_pending) v.g.g_source_remove(b->edit_pending);
+  v.bound.clear();
+}
+
+void OnComboChanged(GtkComboBox* combo, gpointer data) {
+  auto* b = static_cast<Bound*>(data);
+  OpenPage* page = Acting(b);
+  if (!page) return;
+  page->Controls().Select(b->id, b->view->g.gtk_combo_box_get_active(combo));
+  page->Commanded(b->id, CBN_SELCHANGE);
+}
+
+GtkWidget* MakeWidget(View& v, Bound& b, const ControlSpec& spec) {
+  const Api& g = v.g;
+  const std::string text = Cp932ToUtf8(spec.text);
+  GtkWidget* w = nullptr;
+  switch (spec.kind) {
+    case ControlKind::kLabel:
+      w = g.gtk_label_new(text.c_str());
+      g.gtk_label_set_xalign(GTK_LABEL(w), 0.0f);
+      break;
+    case ControlKind::kGroup:
+      w = g.gtk_frame_new(text.c_str());
+      break;
+    case ControlKind::kCheck:
+      w = g.gtk_check_button_new_with_label(text.c_str());
+      Connect(g, w, "toggled", OnToggled, &b);
+      break;
+    case ControlKind::kButton:
+      w = g.gtk_button_new_with_label(text.c_str());
+      Connect(g, w, "clicked", OnClicked, &b);
+      break;
+    case ControlKind::kSlider:
+      w = g.gtk_scale_new_with_range(GTK_ORIENTATION_HORIZONTAL, 0, 100, 1);
+      g.gtk_scale_set_draw_value(GTK_SCALE(w), FALSE);
+      g.gtk_widget_set_size_request(w, 200, -1);
+      g.gtk_widget_set_hexpand(w, TRUE);
+      Connect(g, w, "value-changed", OnValueChanged, &b);
+      Connect(g, w, "button-press-event", OnPress, &b);
+      Connect(g, w, "button-release-event", OnRelease, &b);
+      break;
+    case ControlKind::kEdit:
+      w = g.gtk_entry_new();
+      g.gtk_entry_set_width_chars(GTK_ENTRY(w), 6);
+      Connect(g, w, "changed", OnEntryChanged, &b);
+      break;
+    case ControlKind::kCombo:
+      w = g.gtk_combo_box_text_new();
+      Connect(g, w, "changed", OnComboChanged, &b);
+      break;
+  }
+  return w;
+}
+
+void BuildPage(View& v) {
+  const Api& g = v.g;
+  v.syncing = true;
+  if (v.grid) g.gtk_widget_destroy(v.grid);
+  v.grid = nullptr;
+  ForgetControls(v);
+  v.syncing = false;
+  OpenPage* page = v.session.Page();
+  const int tab = v.session.Tab();
+  if (!page || tab < 0 || tab >= static_cast<int>(v.tabs.size())) return;
+  v.grid = g.gtk_grid_new();
+  g.gtk_grid_set_row_spacing(GTK_GRID(v.grid), 6);
+  g.gtk_grid_set_column_spacing(GTK_GRID(v.grid), 10);
+  g.gtk_container_set_border_width(GTK_CONTAINER(v.grid), 12);
+  for (const ControlSpec& spec : page->Controls().Layout()) {
+    auto b = std::make_unique<Bound>();
+    b->view = &v;
+    b->id = spec.id;
+    b->kind = spec.kind;
+    v.syncing = true;
+    b->widget = MakeWidget(v, *b, spec);
+    v.syncing = false;
+    g.gtk_grid_attach(GTK_GRID(v.grid), b->widget, spec.column, spec.row, std::max(spec.columns, 1), 1);
+    if (spec.kind == ControlKind::kEdit) {
+      v.syncing = true;
+      g.gtk_entry_set_max_length(GTK_ENTRY(b->widget), page->Controls().TextLimit(spec.id));
+      v.syncing = false;
+    }
+    Sync(v, *b);
+    v.bound.push_back(std::move(b));
+  }
+  ShowTooltips(v);
+  g.gtk_box_pack_start(GTK_BOX(v.tabs[tab]), v.grid, TRUE, TRUE, 0);
+  g.gtk_widget_show_all(v.grid);
+  // The keyboard starts on the page's first control, as a dialog page's does.
+  for (auto& b : v.bound)
+    if (b->kind != ControlKind::kLabel && b->kind != ControlKind::kGroup && page->Controls().Enabled(b->id)) {
+      g.gtk_widget_grab_focus(b->widget);
+      break;
+    }
+  page->Controls().SetObserver([&v](int id) {
+    for (auto& b : v.bound)
+      if (b->id == id) Sync(v, *b);
+    ShowTooltips(v);
+  });
+}
+
+void OnSwitchPage(GtkNotebook*, GtkWidget*, guint number, gpointer data) {
+  auto* v = static_cast<View*>(data);
+  if (v->syncing || static_cast<int>(number) == v->session.Tab()) return;
+  FlushEdits(*v);
+  if (OpenPage* page = v->session.Page()) page->Controls().SetObserver(nullptr);
+  v->session.SelectTab(static_cast<int>(number));
+  BuildPage(*v);
+}
+
+gboolean OnCapture(gpointer data) {
+  auto* v = static_cast<View*>(data);
+  v->capture_source = 0;
+  const Api& g = v->g;
+  GdkWindow* window = g.gtk_widget_get_window(v->dialog);
+  GdkPixbuf* picture = window ? g.gdk_pixbuf_get_from_window(window, 0, 0, g.gtk_widget_get_allocated_width(v->dialog),
+                                                             g.gtk_widget_get_allocated_height(v->dialog))
+                              : nullptr;
+  char png[] = "png";
+  const bool saved = picture && g.gdk_pixbuf_savev(picture, CapturePath().c_str(), png, nullptr, nullptr, nullptr);
+  if (picture) g.g_object_unref(picture);
+  LogLine(saved ? "Dialog: captured \"%s\"" : "Dialog: cannot capture \"%s\"", CapturePath().c_str());
+  CapturePath().clear();
+  return FALSE;
+}
+
+}  // namespace
+
+bool ShowTabbedDialogGtk(TabbedDialogSession& session) {
+  const Api* api = Gtk3();
+  if (!api) return false;
+  const Api& g = *api;
+  const TabbedDialog& d = session.Dialog();
+  View v(session, g);
+  v.dialog = g.gtk_dialog_new();
+  g.gtk_window_set_title(GTK_WINDOW(v.dialog), Cp932ToUtf8(d.caption).c_str());
+  g.gtk_window_set_modal(GTK_WINDOW(v.dialog), TRUE);
+  g.gtk_window_set_keep_above(GTK_WINDOW(v.dialog), TRUE);
+  // Room for the usual page, so that the dialog does not jump as the tabs change.
+  g.gtk_window_set_default_size(GTK_WINDOW(v.dialog), 500, 400);
+  GtkWidget* notebook = g.gtk_notebook_new();
+  for (const std::string& tab : d.tabs) {
+    GtkWidget* box = g.gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    g.gtk_notebook_append_page(GTK_NOTEBOOK(notebook), box, g.gtk_label_new(Cp932ToUtf8(tab).c_str()));
+    v.tabs.push_back(box);
+  }
+  g.gtk_box_pack_start(GTK_BOX(g.gtk_dialog_get_content_area(GTK_DIALOG(v.dialog))), notebook, TRUE, TRUE, 4);
+  g.gtk_dialog_add_button(GTK_DIALOG(v.dialog), Cp932ToUtf8(d.close_label).c_str(), 0);
+  g.gtk_widget_show_all(v.dialog);
+  v.syncing = true;
+  g.gtk_notebook_set_current_page(GTK_NOTEBOOK(notebook), session.Tab());
+  v.syncing = false;
+  BuildPage(v);
+  g.g_signal_connect_data(notebook, "switch-page", reinterpret_cast<GCallback>(OnSwitchPage), &v, nullptr,
+                          GConnectFlags(0));
+  if (!CapturePath().empty()) v.capture_source = g.g_timeout_add(1000, OnCapture, &v);
+  g.gtk_dialog_run(GTK_DIALOG(v.dialog));  // the close button, Escape or the window's close box
+  if (v.capture_source) g.g_source_remove(v.capture_source);
+  FlushEdits(v);
+  if (OpenPage* page = session.Page()) page->Controls().SetObserver(nullptr);
+  session.Close();  // the page saves while its widgets still exist
+  v.syncing = true;
+  g.gtk_widget_destroy(v.dialog);
+  ForgetControls(v);
+  while (g.gtk_events_pending()) g.gtk_main_iteration();
+  return true;
+}
+
+void SetDialogCapturePath(const std::string& path) { CapturePath() = path; }
+
+}  // namespace platform

@@ -1,0 +1,92 @@
+// What a player (or a script) does to a page reaches the page's procedure as the controls
+// would report it; greyed or missing controls take nothing.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/dialogs/dialog_page.h"
+#include "platform/dialogs/tabbed_dialog.h"
+
+namespace {
+
+using namespace platform;
+
+struct Recorder : DialogPageProc {
+  std::vector<std::string>* events;
+  explicit Recorder(std::vector<std::string>* e) : events(e) {}
+  std::vector<ControlSpec> Layout() const override {
+    return {{1, ControlKind::kCheck, "c"}, {2, ControlKind::kSlider}, {3, ControlKind::kEdit},
+            {4, ControlKind::kCombo},     {5, ControlKind::kButton, "b"}};
+  }
+  void OnInit(DialogPage& page) override {
+    page.SetRange(2, 0, 10);
+    page.SetTextLimit(3, 3);
+    page.AddItem(4, "a", 10);
+    page.AddItem(4, "b", 20);
+    events->push_back("init");
+  }
+  bool OnCommand(DialogPage& page, int id, int code) override {
+    events->push_back("command " + std::to_string(id) + " " + std::to_string(code));
+    return true;
+  }
+  void OnScroll(DialogPage& page, int id, int code) override {
+    events->push_back("scroll " + std::to_string(page.Position(id)) + " " + std::to_string(code));
+  }
+  void OnDestroy(DialogPage&) override { events->push_back("destroy"); }
+};
+
+TEST(DialogPage, ActionsReachTheProcedureAsTheControlsReportThem) {
+  std::vector<std::string> events;
+  {
+    OpenPage page(std::make_unique<Recorder>(&events));
+    page.Click(1);
+    EXPECT_TRUE(page.Controls().Checked(1));
+    page.Drag(2, {3, 40});  // kept inside the range
+    page.Step(2, 9);
+    page.Type(3, "12345");
+    EXPECT_EQ(page.Controls().Text(3), "123");
+    page.Choose(4, 1);
+    EXPECT_EQ(page.Controls().ItemData(4, page.Controls().Selection(4)), 20);
+    page.Choose(4, 7);  // no such item
+    page.Controls().SetEnabled(1, false);
+    page.Click(1);  // greyed
+    EXPECT_TRUE(page.Controls().Checked(1));
+    page.Click(99);  // not on the page
+    EXPECT_EQ(page.Controls().Position(99), 0);
+    EXPECT_EQ(page.Controls().Selection(99), -1);
+    page.Click(5);
+  }
+  EXPECT_EQ(events, (std::vector<std::string>{"init", "command 1 0", "scroll 3 5", "scroll 10 5", "scroll 10 4",
+                                              "scroll 10 8", "scroll 9 0", "scroll 9 8", "command 3 1024",
+                                              "command 4 1", "command 5 0", "destroy"}));
+}
+
+TEST(TabbedDialog, OnlyTheShownTabsPageIsOpen) {
+  std::vector<std::string> events;
+  std::vector<int> shown;
+  TabbedDialog dialog;
+  dialog.caption = "x";
+  dialog.tabs = {"a", "b", "c"};
+  dialog.start_tab = 7;  // outside: the first tab
+  dialog.make_page = [&](int tab) -> std::unique_ptr<DialogPageProc> {
+    if (tab == 1) return nullptr;
+    return std::make_unique<Recorder>(&events);
+  };
+  dialog.on_tab = [&](int tab) { shown.push_back(tab); };
+  auto previous = SetTabbedDialogDriver([&](TabbedDialogSession& s) {
+    EXPECT_NE(s.Page(), nullptr);
+    s.SelectTab(1);
+    EXPECT_EQ(s.Page(), nullptr);
+    s.SelectTab(5);
+    EXPECT_EQ(s.Tab(), 1);
+    s.SelectTab(2);
+  });
+  ShowTabbedDialog(dialog);
+  SetTabbedDialogDriver(previous);
+  EXPECT_EQ(shown, (std::vector<int>{0, 1, 2}));
+  EXPECT_EQ(events, (std::vector<std::string>{"init", "destroy", "init", "destroy"}));
+}
+
+}  // namespace
