@@ -103,11 +103,6 @@ std::string pc_unit_t::attack_description() const {
   return skill_description(row).c_str();
 }
 
-void pc_unit_t::set_dead(bool fallen) {
-  dead = fallen ? 1 : 0;
-  idle_motion = fallen ? "death" : "stand";
-}
-
 bool pc_unit_t::enter(const std::shared_ptr<unit_t>& self) {
   if (!load_skin(self)) return false;
   if (data->poison_turns() != 0 && data->poison_rate() > 0.0f) {
