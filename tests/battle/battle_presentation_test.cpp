@@ -182,8 +182,9 @@ void Frame(system_t* b, double seconds, bool clock = true) {
 
 float Darkness(const unit_t& unit) {
   float darkest = 0;
-  for (const auto& weak : unit.colors)
-    if (auto tint = weak.lock()) darkest = std::max(darkest, 1.0f - tint->r);
+  if (unit.skin)
+    for (const auto& weak : unit.skin->color_factors)
+      if (auto tint = weak.lock()) darkest = std::max(darkest, 1.0f - tint->r);
   return darkest;
 }
 
