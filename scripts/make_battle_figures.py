@@ -193,7 +193,8 @@ def humanoid(name, scale, face, tunic, skin, hair, legs, big=False, damage="dama
     fig.anime("attack", 18, {
         "root": [track("POSX", [(0, 0), (6, 10 * f), (17, 0)])],
         "arm_f": [track("ROTZ", [(0, 0), (6, -110 * f), (10, -40 * f), (17, 0)])]})
-    lean = [track("ROTZ", [(0, 0), (4, -20 * f), (14, 0)]), track("POSX", [(0, 0), (4, -4 * f), (14, 0)])]
+    lean = [track("ROTZ", [(0, 0), (3, -35 * f), (10, -35 * f), (14, 0)]),
+            track("POSX", [(0, 0), (3, -6 * f), (10, -6 * f), (14, 0)])]
     if damage == "damage":
         fig.anime("damage", 15, {"body": lean})
     else:

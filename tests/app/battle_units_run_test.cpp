@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -26,54 +28,41 @@ GameRun MakeRun(const std::filesystem::path& home) {
   return run;
 }
 
-constexpr int kStanding = 230;  // the party waits on the command screens
-constexpr int kFlinching = 388;  // the enemies' first blows landed eight frames ago
-constexpr int kFallen = 760;     // Ari fell in the enemies' second turn
+constexpr int kStanding = 230;   // the party waits on the command screens
+constexpr int kFlinching = 398;  // the enemies' first blows are being shown
+constexpr int kFallen = 740;     // Ari fell in the enemies' second turn
 
-// Where a figure's colour lies in a capture: its pixels' count and box, and the mean column
-// of its top and bottom thirds (a body leaning back has its top further from the enemies).
-struct figure_t {
-  int count = 0;
-  int x0 = 1 << 20, y0 = 1 << 20, x1 = -1, y1 = -1;
-  double top_x = 0, bottom_x = 0;
-  int width() const { return x1 - x0 + 1; }
-  int height() const { return y1 - y0 + 1; }
+// Ari in a capture, on the party's (right) half above the battle log: the mean places of her
+// red tunic and of her brown trousers (the inner colour of her legs only).
+struct ari_t {
+  int tunic = 0, legs = 0;
+  double tunic_x = 0, tunic_y = 0, legs_x = 0, legs_y = 0;
 };
 
-template <class Match>
-figure_t Find(const std::vector<std::uint32_t>& pixels, int w, int h, int left, int bottom, Match match) {
-  figure_t f;
-  for (int y = 0; y < bottom; ++y)
-    for (int x = left; x < w; ++x) {
+ari_t FindAri(const std::vector<std::uint32_t>& pixels, int w, int h) {
+  ari_t a;
+  for (int y = 0; y < h - 100; ++y)
+    for (int x = w / 2; x < w; ++x) {
       const std::uint32_t p = pixels[static_cast<std::size_t>(y) * w + x];
-      if (!match((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF)) continue;
-      ++f.count;
-      f.x0 = std::min(f.x0, x), f.x1 = std::max(f.x1, x), f.y0 = std::min(f.y0, y), f.y1 = std::max(f.y1, y);
+      const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+      if (r > 150 && g < 90 && b < 90) ++a.tunic, a.tunic_x += x, a.tunic_y += y;
+      if (std::abs(r - 80) <= 8 && std::abs(g - 60) <= 8 && std::abs(b - 50) <= 8) ++a.legs, a.legs_x += x, a.legs_y += y;
     }
-  int top = 0, low = 0;
-  for (int y = f.y0; y <= f.y1 && f.count; ++y)
-    for (int x = left; x < w; ++x) {
-      const std::uint32_t p = pixels[static_cast<std::size_t>(y) * w + x];
-      if (!match((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF)) continue;
-      if (y < f.y0 + f.height() / 3) f.top_x += x, ++top;
-      if (y > f.y1 - f.height() / 3) f.bottom_x += x, ++low;
-    }
-  if (top) f.top_x /= top;
-  if (low) f.bottom_x /= low;
-  (void)h;
-  return f;
-}
-
-// Ari's red tunic, on the party's (right) half above the battle log.
-figure_t Ari(const std::vector<std::uint32_t>& pixels, int w, int h) {
-  return Find(pixels, w, h, w / 2, h - 100, [](int r, int g, int b) { return r > 150 && g < 90 && b < 90; });
+  if (a.tunic) a.tunic_x /= a.tunic, a.tunic_y /= a.tunic;
+  if (a.legs) a.legs_x /= a.legs, a.legs_y /= a.legs;
+  return a;
 }
 
 // The slimes' light green, on the enemies' side.
 int SlimePixels(const std::vector<std::uint32_t>& pixels, int w, int h) {
-  return Find(pixels, w / 2 + 200, h, 0, h - 100, [](int r, int g, int b) {
-           return g > 195 && r > 130 && r < 180 && b < 120;
-         }).count;
+  int n = 0;
+  for (int y = 0; y < h - 100; ++y)
+    for (int x = 0; x < w / 2 + 200; ++x) {
+      const std::uint32_t p = pixels[static_cast<std::size_t>(y) * w + x];
+      const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+      n += g > 195 && r > 130 && r < 180 && b < 120;
+    }
+  return n;
 }
 
 TEST(BattleUnitsRun, TheFiguresStandFlinchAndFall) {
@@ -93,28 +82,35 @@ TEST(BattleUnitsRun, TheFiguresStandFlinchAndFall) {
 
   std::vector<std::uint32_t> pixels;
   int w = 0, h = 0;
-  // Standing: Ari upright on her cell, the two slimes on theirs.
+  // Standing: Ari upright on her cell (her legs under her tunic), the two slimes on theirs.
   ASSERT_TRUE(platform::ReadPngFile((scratch.path() / "standing.png").string(), &w, &h, &pixels));
-  const figure_t upright = Ari(pixels, w, h);
-  EXPECT_GT(upright.count, 300);
-  EXPECT_GT(upright.height(), upright.width());
-  EXPECT_LT(std::abs(upright.top_x - upright.bottom_x), 3.0);
+  const ari_t upright = FindAri(pixels, w, h);
+  ASSERT_GT(upright.tunic, 300);
+  ASSERT_GT(upright.legs, 100);
+  const double height = upright.legs_y - upright.tunic_y;
+  EXPECT_GT(height, 20.0);
+  const double stance = (upright.tunic_x - upright.legs_x) / height;
+  EXPECT_LT(std::abs(stance), 0.5);
   EXPECT_GT(SlimePixels(pixels, w, h), 1000);
   EXPECT_EQ(standing.Log().find("articulated::"), std::string::npos) << standing.Log();  // every figure loaded
 
-  // Flinching: the blow's damage motion leans her back, away from the enemies (to the right).
+  // Flinching: the blow's damage motion throws her body back, away from the enemies (to the
+  // right of her legs).
   const std::string hit_log = flinching.Log();
   EXPECT_NE(hit_log.find("battle damage: unit 1 held 0.50 s, motion damage\r\n"), std::string::npos) << hit_log;
   ASSERT_TRUE(platform::ReadPngFile((scratch.path() / "flinching.png").string(), &w, &h, &pixels));
-  const figure_t leaning = Ari(pixels, w, h);
-  EXPECT_GT(leaning.count, 300);
-  EXPECT_GT(leaning.top_x - leaning.bottom_x, 4.0);
+  const ari_t hit = FindAri(pixels, w, h);
+  ASSERT_GT(hit.tunic, 300);
+  ASSERT_GT(hit.legs, 50);
+  EXPECT_GT((hit.tunic_x - hit.legs_x) / (hit.legs_y - hit.tunic_y), stance + 0.15);
 
-  // Fallen: she lies on her back, wider than tall.
+  // Fallen: she lies on her back, her legs beside her body rather than under it.
   ASSERT_TRUE(platform::ReadPngFile((scratch.path() / "fallen.png").string(), &w, &h, &pixels));
-  const figure_t lying = Ari(pixels, w, h);
-  EXPECT_GT(lying.count, 300);
-  EXPECT_GT(lying.width(), lying.height());
+  const ari_t lying = FindAri(pixels, w, h);
+  ASSERT_GT(lying.tunic, 300);
+  ASSERT_GT(lying.legs, 100);
+  EXPECT_LT(std::abs(lying.legs_y - lying.tunic_y), 10.0);
+  EXPECT_GT(lying.legs_x - lying.tunic_x, 15.0);
 }
 
 }  // namespace

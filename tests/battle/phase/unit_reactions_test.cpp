@@ -8,6 +8,7 @@
 #include "battle/bare_unit.h"
 #include "battle/unit/test_figure.h"
 #include "core/files/files_fixture.h"
+#include "core/random.h"
 #include "core/timer.h"
 #include "graphics/articulated/project_cache.h"
 #include "framework/effect/effect.h"
@@ -220,6 +221,32 @@ TEST(BattleUnitVoices, RandomSituationsFallBackToTheirBaseVoiceAndTheEndingVoice
   EXPECT_EQ(speak_by_random_unit(list, 5), unit);
   EXPECT_EQ(speech_ids(103, list).size(), 2u);
   EXPECT_TRUE(speech_ids(5, list).empty());
+}
+
+// The random voices draw one step of the global generator: with it seeded, the pick is known.
+TEST(BattleUnitVoices, RandomPicksFollowTheGlobalGenerator) {
+  const Xorshift128 saved = g_Random;
+  const struct {
+    int situation;
+    std::vector<int> voices;  // by the step modulo their count
+  } cases[] = {{91, {1, 2}}, {93, {37, 38, 39}}, {96, {47, 48}}, {97, {49, 56, 57}}};
+  for (const auto& c : cases) {
+    for (std::uint32_t seed = 1; seed <= 6; ++seed) {
+      SCOPED_TRACE(::testing::Message() << c.situation << " seed " << seed);
+      g_Random = Xorshift128::FromSeedWord(seed);
+      Xorshift128 copy = g_Random;
+      const int voice = c.voices[copy.Next() % c.voices.size()];
+      voice_recorder_t voices;
+      battle_holder_t h;
+      auto unit = h.make_unit();
+      unit->voice_prefix = "mi";
+      EXPECT_TRUE(unit->speak(c.situation));
+      char name[16];
+      std::snprintf(name, sizeof name, "miB%02d", voice - 1);
+      EXPECT_EQ(voices.tried, std::vector<std::string>{name});
+    }
+  }
+  g_Random = saved;
 }
 
 TEST(BattleUnitNames, TheNameIsTaggedInItsSidesColour) {

@@ -62,7 +62,8 @@ TEST_F(UnitMotion, AMissingMotionFallsBackToTheIdleMotionOnlyFromTheStart) {
   ASSERT_TRUE(unit->play_motion("attack", 0.0, false));
   advance_body(*unit, 0.2);
   EXPECT_FALSE(unit->play_motion("missing", 0.5, false));
-  EXPECT_EQ(Motion(*unit), "attack");
+  EXPECT_STREQ(unit->skin->model->CurrentAnimation()->name.c_str(), "attack");
+  EXPECT_TRUE(unit->skin->playing());
   EXPECT_NEAR(unit->skin->time(), 0.2, 1e-12);
 
   // Looping and missing: the idle motion, looping.
