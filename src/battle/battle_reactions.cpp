@@ -22,8 +22,10 @@ void system_t::pop_number(int digit_base, int value, unit_t& unit) {
 }
 
 void system_t::play_damage(unit_t& unit, double duration, std::uint32_t colour) {
-  const bool flashed = unit.play_damage(duration, colour);
-  LogPrint("battle damage: unit %d held %.2f s%s", unit.info.kind, unit.damage_hold, flashed ? "" : ", no flash");
+  const bool played = unit.play_damage(duration, colour);
+  const char* motion = unit.skin ? unit.skin->current_motion.anime.c_str() : "";
+  LogPrint("battle damage: unit %d held %.2f s%s%s%s", unit.info.kind, unit.damage_hold, *motion ? ", motion " : "",
+           motion, played ? "" : ", no body");
 }
 
 bool system_t::voice_playing() const { return GetElapsedTime() < ending_voice_until(); }

@@ -148,9 +148,9 @@ struct unit_row_t {
   float scale;
   float extent;
   float height;
-  std::int32_t word24;
+  float shadow;  // half size of the ground shadow, times the scale
   float centre;
-  std::int32_t word32, word36;
+  float skin_x, skin_z;  // the body's offset from its ground point, times the scale
   std::int32_t size;
   float stand_off;
   float duration1, duration2;

@@ -182,8 +182,9 @@ void Frame(system_t* b, double seconds, bool clock = true) {
 
 float Darkness(const unit_t& unit) {
   float darkest = 0;
-  for (const auto& weak : unit.colors)
-    if (auto tint = weak.lock()) darkest = std::max(darkest, 1.0f - tint->r);
+  if (unit.skin)
+    for (const auto& weak : unit.skin->color_factors)
+      if (auto tint = weak.lock()) darkest = std::max(darkest, 1.0f - tint->r);
   return darkest;
 }
 
@@ -213,6 +214,8 @@ TEST_F(BattlePresentation, TheScreenFadeDarkensWhileItsTokenLivesAndSparesTheExc
 
   // A unit made meanwhile is tinted at once with the running darkness.
   auto late = std::make_shared<::velmora::battle::testing::bare_unit_t>(b);
+  late->skin = velmora::battle::skin::make_skin(b, "ch001", 3, 1.0f);  // a demo figure for its body
+  ASSERT_NE(late->skin, nullptr);
   b->apply_fade(late);
   EXPECT_FLOAT_EQ(Darkness(*late), 0.6f);
   late.reset();

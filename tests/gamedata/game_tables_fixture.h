@@ -29,12 +29,12 @@ class GameTablesFixture : public FilesFixture {
     velmora::clear_bt_text();
   }
 
-  // Copies the demo's staged tables and field maps (the battle loads its field's map) into
-  // the program folder; false when they are not built.
+  // Copies the demo's staged tables, field maps (the battle loads its field's map) and battle
+  // figures into the program folder; false when they are not built.
   bool PutDemoTables() const {
     const std::filesystem::path staged = std::filesystem::path(VOSTREL_BINARY_DIR) / "content-stage";
     if (!std::filesystem::exists(staged / "data" / "btRace.dat")) return false;
-    for (const char* part : {"data", "mesh/map"}) {
+    for (const char* part : {"data", "mesh/map", "articulated"}) {
       if (!std::filesystem::exists(staged / part)) continue;
       std::filesystem::create_directories(std::filesystem::path(Game()) / part);
       for (const auto& entry : std::filesystem::directory_iterator(staged / part))

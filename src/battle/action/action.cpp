@@ -97,6 +97,8 @@ void apply_actions(action_list_t& actions, phase_host_t& system, int, bool, int)
       target->points[0] = std::max(target->points[0] - static_cast<float>(damage), 0.0f);
       system.pop_number(kDamagePopUp, damage, *target);
       system.play_damage(*target, kDamageHold, 0);
+      // A fallen party unit lies down once its hit is shown (enemies keep their look).
+      if (!target->alive()) target->push_job<job::burial_outfit_t>(std::uint8_t{1});
       if (!target->alive() && !target->is_party()) target->flush_result();
     }
   }

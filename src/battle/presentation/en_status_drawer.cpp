@@ -20,12 +20,8 @@ std::weak_ptr<void>& plate_slot() {
   return slot;
 }
 
-float opacity_of(const unit_t& unit) {
-  float product = 1.0f;
-  for (const auto& weak : unit.opacity)
-    if (auto factor = weak.lock()) product *= *factor;
-  return product;
-}
+// The body's effective opacity; a unit without a body counts as shown.
+float opacity_of(const unit_t& unit) { return unit.skin ? unit.skin->alpha : 1.0f; }
 
 }  // namespace
 

@@ -96,11 +96,14 @@ void callback_t::begin(const advancer::advance_context_t&) {
 }
 
 void anime_t::begin(const advancer::advance_context_t&) {
-  if (std::shared_ptr<unit_t> unit = owner()) unit->motion = motion;
+  if (std::shared_ptr<unit_t> unit = owner()) unit->play_motion(motion, 0.0, mode != 0);
   finish();
 }
 
-void burial_outfit_t::begin(const advancer::advance_context_t&) { finish(); }
+void burial_outfit_t::begin(const advancer::advance_context_t&) {
+  if (std::shared_ptr<unit_t> unit = owner()) unit->set_dead(flag != 0);
+  finish();
+}
 
 void retreat_t::begin(const advancer::advance_context_t&) {
   if (std::shared_ptr<unit_t> unit = owner()) {

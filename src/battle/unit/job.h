@@ -143,7 +143,7 @@ class anime_t : public job_t {
   std::int64_t value;
 };
 
-// The fallen unit's change of outfit; until the unit presentation exists it only finishes.
+// The fallen unit's change of outfit: a party unit takes its death look (or stands again).
 class burial_outfit_t : public job_t {
  public:
   explicit burial_outfit_t(std::uint8_t flag) : flag(flag) {}

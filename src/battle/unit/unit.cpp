@@ -1,6 +1,7 @@
 #include "battle/unit/unit.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "battle/grid/grid_geometry.h"
 #include "battle/grid/grid_manager.h"
@@ -14,7 +15,8 @@ namespace velmora::battle {
 
 namespace {
 
-constexpr std::uint32_t kDamagePairFlag = 2;
+// btUnit flags 0x40 and 0x80 choose how the body's project is loaded.
+constexpr std::uint32_t kSkinKindA = 0x40, kSkinKindB = 0x80;
 
 box_t box_at(grid_t cell, std::int32_t extent) {
   const int last = std::max(extent, 1) - 1;
@@ -50,25 +52,41 @@ unit_t::unit_t(core_t* battle, phase_host_t* system, grid_t cell, const race_row
 }
 
 unit_t::~unit_t() {
-  // Released in this order: shakes, granted effects, movements, jobs, speed factors, the
-  // occupancy box, then the conditions with the members.
+  // Released in this order: shakes, granted effects, the motion set, movements, jobs, the idle
+  // motion and speed factors, the skin, the occupancy box, then the conditions with the members.
   position_modifiers.reset();
   granted_effects.clear();
+  motions.reset();
   move_a.reset();
   move_b.reset();
   jobs.pending.clear();
   jobs.current.reset();
+  idle_motion = {};
   idle_speed.reset();
   frozen_speed.reset();
+  skin.reset();
   occupancy.reset();
 }
 
 bool unit_t::load_skin(const std::shared_ptr<unit_t>& self) {
   if (self.get() != this) return false;
+  motions = skin::motion_set_for(info);
   grid_manager_t* grid = system ? system->grid() : nullptr;
   position = box_world(grid, display_box, center_offset, true, position);
-  return_to_stand(false);
+  char name[16];
+  std::snprintf(name, sizeof name, "ch%03d", info.character);
+  const unsigned kind = (info.flags & kSkinKindB) ? 4 : (info.flags & kSkinKindA) ? 2 : 3;
+  skin = skin::make_skin(battle, name, kind, info.scale);
   update_model_position();
+  if (skin) {
+    idle_motion = resolve_motion("stand");
+    return_to_stand(false);
+    if (system)
+      if (unit_manager_t* units = system->units()) units->add_skin(skin);
+    if (battle) battle->advancables.add(std::static_pointer_cast<advancer::advancable_t>(skin));
+    skin->shadow_size = info.shadow * info.scale;
+    skin->body_offset = D3DXVECTOR3(info.skin_x * info.scale, 0.0f, info.skin_z * info.scale);
+  }
   if (battle) {
     battle->owned.add(self);
     battle->advancables.add(std::static_pointer_cast<advancer::advancable_t>(self));
@@ -111,16 +129,7 @@ void unit_t::advance(const advancer::advance_context_t& context) {
     }
   }
   if (jobs.can_start_next()) jobs.start_next(battle, this);
-  if (wait_for_idle && !jobs.busy()) {
-    // A body stand-in: the current motion is still playing while time is left on it.
-    wait_for_idle = 0;
-    if (motion != "*" && motion_left > 0.0)
-      wait_for_idle = 1;
-    else if ((info.flags & kDamagePairFlag) && damage_hold > 0.0)
-      wait_for_idle = 1;
-    else
-      return_to_stand(true);
-  }
+  if (wait_for_idle && !jobs.busy()) return_to_stand(true);
 }
 
 void unit_t::set_points(std::pair<float, float> values) {
@@ -212,9 +221,8 @@ void unit_t::update_model_position() {
     for (const position_modifier_t& m : *position_modifiers)
       if (m.phase >= 0 && m.phase < 4) p += m.vector * kFactor[m.phase];
   }
-  if (p == model_position) return;
   model_position = p;
-  ++model_updates;
+  if (skin) skin->set_position(p);
 }
 
 void unit_t::push_position_modifier(double length, D3DXVECTOR3 vector) {
@@ -273,25 +281,23 @@ void unit_t::start_parabola_move(const move::parabola_t::param_t& param) {
 }
 
 bool unit_t::is_settled() const {
-  return !jobs.busy() && move_a.expired() && move_b.expired() && motion_left <= 0.5;
+  return !jobs.busy() && move_a.expired() && move_b.expired() && motion_ends_within(0.5);
 }
 
 bool unit_t::is_settled_for_input() const {
   if (jobs.busy() || !move_a.expired() || !move_b.expired()) return false;
   if (group == 1 && damage_hold > 0.0) return true;
-  return motion_left <= 0.5;
+  return motion_ends_within(0.5);
 }
 
-void unit_t::return_to_stand(bool force) {
-  if (!force && (action_lock || jobs.has_current())) return;
-  wait_for_idle = 0;
-  motion = "*";
+std::shared_ptr<D3DXCOLOR> unit_t::push_color(const D3DXCOLOR& colour) {
+  if (skin) return skin->push_color(colour);
+  return std::make_shared<D3DXCOLOR>(colour);
 }
 
-std::shared_ptr<D3DXCOLOR> unit_t::push_color() {
-  auto color = std::make_shared<D3DXCOLOR>(1.0f, 1.0f, 1.0f, 1.0f);
-  colors.push_back(color);
-  return color;
+std::shared_ptr<float> unit_t::push_alpha(float alpha) {
+  if (skin) return skin->push_alpha(alpha);
+  return std::make_shared<float>(alpha);
 }
 
 std::shared_ptr<int> unit_t::info_display() {

@@ -1,9 +1,8 @@
 // The battle unit: one combatant on the battle grid, a party member (`pc_unit_t`) or an
 // enemy (`en_unit_t`). It holds the combat values of the battle (HP and MP, stats,
 // conditions), its place on the grid (logical and drawn cell boxes, world position), its
-// job queue and two movement slots, and advances itself once a frame. The drawn body is a
-// stand-in until the skins exist: a motion name with its remaining time, colour and opacity
-// factors the drawers read.
+// job queue and two movement slots, and advances itself once a frame. The drawn body is its
+// skin (an articulated model with motions and colour, opacity and speed factors).
 #pragma once
 
 #include <cstdint>
@@ -18,6 +17,8 @@
 #include "battle/move/paths.h"
 #include "battle/unit/conditions.h"
 #include "battle/unit/job.h"
+#include "battle/unit/motion_set.h"
+#include "battle/unit/skin.h"
 #include "framework/advancer.h"
 #include "framework/suicidable.h"
 #include "gamedata/bt_rows.h"
@@ -186,7 +187,34 @@ class unit_t : public suicidable_t,
   // any other unit when its motion ends within 0.5 s.
   bool is_settled_for_input() const;
 
-  // ---- the body (a stand-in until the skins exist) ----
+  // ---- the body ----
+  // Motion control (unit_motion.cpp). The skin's pack and animation of a motion name; the
+  // name itself without a skin.
+  skin::motion_ref_t resolve_motion(const std::string& name) const;
+  // A motion by name; false without a skin. A missing motion falls back to the idle motion
+  // when started from 0 (looping or once, as asked).
+  bool play_motion(const std::string& name, double start = 0.0, bool loop = false);
+  bool play_motion_ex(const skin::motion_ref_t& ref, double start, bool loop);
+  // Starts the motion ("*" is the idle motion) after the enemy's idle reset; releases the idle
+  // speeds; the unit then waits to go back to its idle motion.
+  bool play_motion_ref(const skin::motion_ref_t& ref, double start, bool loop);
+  // Back to the idle motion once no job waits or runs (unless forced) and the current motion
+  // is over; otherwise the unit keeps waiting for it.
+  void return_to_stand(bool force = false);
+  // The idle motion looping (kept when it already loops) with its speed: frozen when dead,
+  // else a random 0.95 to 1.05 so that idle units never move in step. Needs a skin.
+  void start_idle();
+  // Enemies: the idle motion "stand" when normal, else "stand_2"; nothing for party units or
+  // when unchanged.
+  void set_idle_variant(bool normal);
+  // Seconds left of the current motion (just below its length at its start); 0 without a skin.
+  double motion_remaining() const;
+  // Whether the current motion ends within t seconds (a looping one without a pending
+  // callback has ended; so has every motion of a unit without a skin).
+  bool motion_ends_within(double t) const;
+  // Moves the body out of the unit (which is left without one) for a departure to show it.
+  std::shared_ptr<skin::skin_t> release_skin();
+
   // Reactions (unit_reactions.cpp). The voice of a battle situation with the race ids of the
   // party members concerned (situations 103 and 104); silent without a voice prefix, after a
   // fall (but for 31), asleep (but for 25) or under condition 15 (but for 29).
@@ -202,22 +230,10 @@ class unit_t : public suicidable_t,
   bool play_damage(double duration, std::uint32_t colour);
   // The end of the damage pose once its hold has run out.
   void end_damage_pose();
-  // A motion plays when its length is known. An enemy first goes back to its normal idle motion.
-  bool play_motion(const std::string& name);
-  // Enemies: the idle motion "stand" when normal, else "stand_2"; nothing for party units or
-  // when unchanged.
-  void set_idle_variant(bool normal);
-  double motion_length(const std::string& name) const;
-  // Back to the idle motion unless busy.
-  void return_to_stand(bool force = false);
   // A tint registered with the body's colour factors; detached while there is no body.
-  std::shared_ptr<D3DXCOLOR> push_color();
-  // An opacity factor the body multiplies while its holder keeps it.
-  std::shared_ptr<float> push_alpha(float initial) {
-    auto factor = std::make_shared<float>(initial);
-    opacity.push_back(factor);
-    return factor;
-  }
+  std::shared_ptr<D3DXCOLOR> push_color(const D3DXCOLOR& colour = D3DXCOLOR(1, 1, 1, 1));
+  // An opacity factor the body multiplies while its holder keeps it; detached without a body.
+  std::shared_ptr<float> push_alpha(float alpha);
   // Attaches an effect under an id, following the unit at the offset; returns the effect the
   // id held before. Mode 1 or 2 dims it after 1.2 s (2 also stops its emission).
   std::shared_ptr<CEffect> grant_effect(int id, std::shared_ptr<CEffect> effect, D3DXVECTOR3 offset, int mode);
@@ -259,7 +275,8 @@ class unit_t : public suicidable_t,
   std::shared_ptr<box_t> occupancy;  // large units only: mirrors `cell_box` on the grid
   D3DXVECTOR3 position{0, 0, 0};
   D3DXVECTOR3 center_offset{0, 0, 0};  // in cells
-  std::string idle_motion = "stand";
+  std::shared_ptr<skin::skin_t> skin;
+  skin::motion_ref_t idle_motion{{}, "stand"};
   std::uint8_t dead = 0;
   std::shared_ptr<double> idle_speed;
   std::shared_ptr<double> frozen_speed;
@@ -270,6 +287,7 @@ class unit_t : public suicidable_t,
   std::weak_ptr<move::move_t> move_a;  // the ground part of the running movement
   std::weak_ptr<move::move_t> move_b;  // the height part
   double age = 0;                      // seconds advanced while the battle clock ran
+  std::shared_ptr<skin::motion_set_t> motions;
   std::shared_ptr<status_drawer_t> status_drawer;
   struct granted_effect_t {
     std::shared_ptr<CEffect> effect;
@@ -281,13 +299,11 @@ class unit_t : public suicidable_t,
   float max_points[2] = {0, 0};  // maximum HP, MP
   float stats[4] = {};           // attack, guard, magic, shield of the race at the level
 
-  // The body stand-in and what the command screens and the enemy's choice keep on a unit.
+  // What the command screens and the enemy's choice keep on a unit.
   std::shared_ptr<status_panel_t> status_panel;
   float skin_size_ratio = 8.0f;  // the ratio of the body's two size values
   bool action_lock = false;
   double delay = 0;          // party units: a positive delay makes them ready for a turn
-  double motion_left = 0;    // seconds until the current motion ends
-  std::string motion = "*";  // "*" stands for the idle motion
   bool idle_variant = true;  // enemies: "stand" (true) or "stand_2"
   std::string voice_prefix;
   std::string name;
@@ -295,14 +311,10 @@ class unit_t : public suicidable_t,
   D3DXVECTOR3 cell_offset{0, 0, 0};
   std::int32_t list_index = 0;
   std::vector<const skill_row_t*> skills;
-  std::vector<std::weak_ptr<D3DXCOLOR>> colors;
-  std::vector<std::weak_ptr<float>> opacity;
   std::uint8_t display_flags = 0;
-  int model_updates = 0;
   D3DXVECTOR3 model_position{0, 0, 0};  // where the body was last placed
   int last_situation = 0;  // the situation of the last voice played
   int last_voice = 0;      // the number of the last battle voice tried
-  std::map<std::string, double> motion_lengths;  // the unit's motions
 
  private:
   std::weak_ptr<int> info_token_;

@@ -7,6 +7,7 @@
 #include "battle/phase/phase_host.h"
 #include "battle/phase/phase_support.h"
 #include "gamedata/bt_tables.h"
+#include "graphics/articulated/articulated.h"
 #include "gamedata/game_names.h"
 #include "gamedata/unit_data.h"
 #include "gamedata/unit_status.h"
@@ -103,16 +104,16 @@ std::string pc_unit_t::attack_description() const {
   return skill_description(row).c_str();
 }
 
-void pc_unit_t::set_dead(bool fallen) {
-  dead = fallen ? 1 : 0;
-  idle_motion = fallen ? "death" : "stand";
-}
-
 bool pc_unit_t::enter(const std::shared_ptr<unit_t>& self) {
   if (!load_skin(self)) return false;
   if (data->poison_turns() != 0 && data->poison_rate() > 0.0f) {
     conditions.add({kConditionPoison, true, data->poison_turns(), {0.0f, data->poison_rate()}});
     conditions.recompute_mask();
+  }
+  // The party faces the enemies as the figure is drawn: a mirrored body is turned back.
+  if (skin && skin->model && skin->model->transform.mirrorX) {
+    skin->model->transform.mirrorX = false;
+    skin->model->transform.matrixDirty = true;
   }
   write_back_pending = true;
   return true;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "battle/grid/grid_manager.h"
+#include "battle/unit/skin.h"
 #include "battle/unit/unit.h"
 #include "framework/advancer.h"
 
@@ -15,10 +16,16 @@ namespace velmora::battle {
 class unit_manager_t : public drawer::drawable_t, public advancer::advancable_t, public unit_cell_query_t {
  public:
   unit_manager_t() { drawer::drawable_t::set_priority(static_cast<std::int32_t>(0x80000002u)); }
-  void draw() override {}
+  // Orders the bodies back to front by their screen depth (stable; expired ones leave).
+  void prepare() override;
+  // Draws the bodies in that order with one draw context (unit_manager_draw.cpp).
+  void draw() override;
   // The units advance themselves (they join the battle's advancables when they enter).
   void advance(const advancer::advance_context_t&) override {}
   void add(const std::shared_ptr<unit_t>& unit);
+  // A body to draw (its unit keeps it; the list only refers to it).
+  void add_skin(const std::shared_ptr<skin::skin_t>& skin);
+  const std::vector<std::weak_ptr<skin::skin_t>>& skins() const { return skins_; }
 
   // The first unit whose box contains the cell; empty when none.
   std::shared_ptr<unit_t> find_unit_at(grid_t cell) const;
@@ -59,6 +66,7 @@ class unit_manager_t : public drawer::drawable_t, public advancer::advancable_t,
   void merge();
   std::vector<std::shared_ptr<unit_t>> units_;
   std::vector<std::shared_ptr<unit_t>> pending_;
+  std::vector<std::weak_ptr<skin::skin_t>> skins_;
   int depth_ = 0;
 };
 

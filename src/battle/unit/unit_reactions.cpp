@@ -104,51 +104,35 @@ double& ending_voice_until() {
   return until;
 }
 
-bool unit_t::play_motion(const std::string& name) {
-  reset_idle();
-  const auto it = motion_lengths.find(name);
-  if (it == motion_lengths.end()) return false;
-  motion = name;
-  motion_left = it->second;
-  return true;
-}
-
-void unit_t::set_idle_variant(bool normal) {
-  if (group == 1 || idle_variant == normal) return;
-  idle_variant = normal;
-  // The stand-in's "*" stands for the idle motion: an idle unit shows the new one at once,
-  // a busy one when it comes back to idle.
-  idle_motion = normal ? "stand" : "stand_2";
-}
-
-double unit_t::motion_length(const std::string& name) const {
-  const auto it = motion_lengths.find(name);
-  return it == motion_lengths.end() ? 0.0 : it->second;
-}
-
 bool unit_t::play_damage(double duration, std::uint32_t colour) {
-  if ((info.flags & kDamageMotionFlag) && play_motion("damage")) {
-    damage_hold = motion_left;
+  if ((info.flags & kDamageMotionFlag) && play_motion("damage", 0.0, false)) {
+    damage_hold = motion_remaining();
     if (colour == 0) return true;
-  } else if ((info.flags & kDamagePairFlag) &&
-             ((damage_hold > 0.0 && motion == "damage_01") || play_motion("damage_01"))) {
-    if (damage_end_length == 0.0) damage_end_length = std::max(motion_length("damage_03"), DBL_MIN);
-    damage_hold = std::max({duration - damage_end_length, damage_hold, DBL_MIN});
-    if (colour == 0) return true;
+  } else if ((info.flags & kDamagePairFlag) && skin) {
+    const skin::motion_ref_t pose = resolve_motion("damage_01");
+    if ((damage_hold > 0.0 && skin->current_motion == pose) || play_motion_ex(pose, 0.0, false)) {
+      if (damage_end_length == 0.0) damage_end_length = std::max(skin->length_of_name("damage_03"), DBL_MIN);
+      damage_hold = std::max({duration - damage_end_length, damage_hold, DBL_MIN});
+      if (colour == 0) return true;
+    } else {
+      damage_hold = duration;
+      if (colour == 0) colour = kDefaultFlash;
+    }
   } else {
     damage_hold = duration;
     if (colour == 0) colour = kDefaultFlash;
   }
-  // The stand-in's colour list is its skin's colour factors.
-  std::shared_ptr<D3DXCOLOR> tint = push_color();
-  *tint = D3DXCOLOR(static_cast<float>((colour >> 16) & 0xFF) / 255.0f, static_cast<float>((colour >> 8) & 0xFF) / 255.0f,
-                    static_cast<float>(colour & 0xFF) / 255.0f, static_cast<float>(colour >> 24) / 255.0f);
+  if (!skin) return false;
+  std::shared_ptr<D3DXCOLOR> tint = skin->push_color(
+      D3DXCOLOR(static_cast<float>((colour >> 16) & 0xFF) / 255.0f, static_cast<float>((colour >> 8) & 0xFF) / 255.0f,
+                static_cast<float>(colour & 0xFF) / 255.0f, static_cast<float>(colour >> 24) / 255.0f));
   hand_to_battle(battle, std::make_shared<damage_color_t>(std::move(tint)));
   return true;
 }
 
 void unit_t::end_damage_pose() {
-  if ((info.flags & kDamagePairFlag) && motion == "damage_01" && play_motion("damage_03")) damage_hold = motion_left;
+  if (!(info.flags & kDamagePairFlag) || !skin || skin->current_motion != resolve_motion("damage_01")) return;
+  if (play_motion("damage_03", 0.0, false)) damage_hold = motion_remaining();
 }
 
 bool unit_t::play_voice(int n) {

@@ -51,9 +51,14 @@ monochrome_t::monochrome_t(std::int32_t further, float strength)
     : strength_(strength),
       strength_byte_(static_cast<std::uint8_t>(std::clamp(static_cast<int>(strength * 255.0f), 0, 255))),
       further_(further) {
-  D3DCAPS9 caps;
+  D3DCAPS9 caps{};
   if (g_d3dApp && g_d3dApp->device) g_d3dApp->device->GetDeviceCaps(&caps);
   init(caps, IsPixelShader2Available());
+}
+
+void monochrome_t::set_strength(float strength) {
+  strength_ = strength;
+  strength_byte_ = static_cast<std::uint8_t>(std::clamp(static_cast<int>(strength * 255.0f), 0, 255));
 }
 
 monochrome_t::monochrome_t(std::int32_t further, float strength, const D3DCAPS9& caps, bool want_shader)

@@ -32,6 +32,8 @@ class monochrome_t : public auto_status_t {
   bool basic_form() const { return basic_; }
   bool extended_form() const { return extended_; }
   float strength() const { return strength_; }
+  // A new strength (0 leaves the texels, 1 greys them fully) for the next apply.
+  void set_strength(float strength);
   std::uint8_t strength_byte() const { return strength_byte_; }
 
   // The program text the filter builds (an effect file of our own format).

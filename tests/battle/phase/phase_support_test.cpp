@@ -137,7 +137,7 @@ TEST(BattleUnitScans, LivingSidesAndColumns) {
 
   EXPECT_TRUE(all_settled(units));
   EXPECT_FALSE(first_busy_party_unit(units));
-  e1->motion_left = 1.0;
+  auto busy = e1->push_job<velmora::battle::testing::held_job_t>();
   EXPECT_FALSE(all_settled(units));
   EXPECT_FALSE(all_enemies_settled(units));
   EXPECT_TRUE(all_party_settled(units));

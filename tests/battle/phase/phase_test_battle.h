@@ -84,6 +84,9 @@ class test_battle_t : public core_t, public phase_host_t {
   std::int32_t group = 0;
 };
 
+// A job that keeps its unit busy until the test finishes it.
+class held_job_t : public job::job_t {};
+
 // Battle voices while it lives: each name tried is written down (with its kind, 14 sound or 16
 // voice) and plays when `plays` says so (every voice, no sound, by default).
 class voice_recorder_t {

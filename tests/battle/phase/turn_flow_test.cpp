@@ -194,11 +194,11 @@ TEST_F(BattleTurnFlow, EndCheckStoresTheOutcomeOnce) {
     for (auto& u : h.battle->unit_list.units())
       if (u->alive()) moving = u;
     if (moving) {
-      moving->motion_left = 1.0;
+      auto busy = moving->push_job<velmora::battle::testing::held_job_t>();
       h.frame(0.0);
       EXPECT_EQ(current(h), "end_check");
       EXPECT_EQ(h.battle->result, -3);
-      moving->motion_left = 0;
+      busy->finish();
     }
     h.frame(0.0);
     EXPECT_EQ(h.battle->result, c.outcome);

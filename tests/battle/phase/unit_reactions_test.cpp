@@ -6,7 +6,11 @@
 #include <set>
 
 #include "battle/bare_unit.h"
+#include "battle/unit/test_figure.h"
+#include "core/files/files_fixture.h"
+#include "core/random.h"
 #include "core/timer.h"
+#include "graphics/articulated/project_cache.h"
 #include "framework/effect/effect.h"
 #include "phase_test_battle.h"
 
@@ -16,13 +20,33 @@ using namespace velmora::battle;
 using velmora::battle::testing::battle_holder_t;
 using velmora::battle::testing::voice_recorder_t;
 
-// The one tint the unit's colour list still holds; null when none lives.
+// The one tint the body's colour list still holds; null when none lives.
 std::shared_ptr<D3DXCOLOR> live_tint(const unit_t& unit) {
   std::shared_ptr<D3DXCOLOR> found;
-  for (const auto& weak : unit.colors)
-    if (auto tint = weak.lock()) found = tint;
+  if (unit.skin)
+    for (const auto& weak : unit.skin->color_factors)
+      if (auto tint = weak.lock()) found = tint;
   return found;
 }
+
+// Units with the test figure for a body.
+class BattleUnitDamage : public FilesFixture {
+ protected:
+  void SetUp() override {
+    FilesFixture::SetUp();
+    velmora::battle::testing::put_test_figure(Game());
+  }
+  void TearDown() override {
+    articulated::shared::PurgeExpired();
+    FilesFixture::TearDown();
+  }
+  std::shared_ptr<velmora::battle::testing::bare_unit_t> Figure(battle_holder_t& h) {
+    auto unit = h.make_unit();
+    EXPECT_TRUE(velmora::battle::testing::give_test_skin(*unit));
+    return unit;
+  }
+  static std::string Motion(const unit_t& unit) { return unit.skin->current_motion.anime.c_str(); }
+};
 
 void step(unit_t& unit, double seconds, bool clock = true) {
   velmora::advancer::advance_context_t context;
@@ -31,7 +55,7 @@ void step(unit_t& unit, double seconds, bool clock = true) {
   unit.advance(context);
 }
 
-TEST(BattleUnitDamage, TheFlashFadesFromItsColourToWhiteInHalfASecondOfBattleClock) {
+TEST_F(BattleUnitDamage, TheFlashFadesFromItsColourToWhiteInHalfASecondOfBattleClock) {
   struct case_t {
     const char* name;
     std::uint32_t flags, colour;
@@ -47,11 +71,11 @@ TEST(BattleUnitDamage, TheFlashFadesFromItsColourToWhiteInHalfASecondOfBattleClo
   for (const case_t& c : cases) {
     SCOPED_TRACE(c.name);
     battle_holder_t h;
-    auto unit = h.make_unit();
+    auto unit = Figure(h);
     unit->info.flags = c.flags;
-    unit->motion_lengths = {{"damage", 0.8}};
     EXPECT_TRUE(unit->play_damage(1.0, c.colour));
     EXPECT_DOUBLE_EQ(unit->damage_hold, c.hold);
+    EXPECT_EQ(Motion(*unit), c.flags ? "damage" : "stand");
     std::weak_ptr<D3DXCOLOR> tint = live_tint(*unit);
     ASSERT_EQ(!tint.expired(), c.flashes);
     if (!c.flashes) continue;
@@ -69,46 +93,54 @@ TEST(BattleUnitDamage, TheFlashFadesFromItsColourToWhiteInHalfASecondOfBattleClo
 }
 
 // A unit outside any battle still takes the pose, but its flash has nobody to fade it:
-// the tint is dropped at once instead of staying on the unit.
-TEST(BattleUnitDamage, WithoutABattleNoTintIsLeftBehind) {
+// the tint is dropped at once instead of staying on the body. A unit without a body holds
+// the pose's time and reports that nothing flashed.
+TEST_F(BattleUnitDamage, WithoutABattleNoTintIsLeftBehind) {
   auto unit = std::make_shared<::velmora::battle::testing::bare_unit_t>();
   ASSERT_EQ(unit->battle, nullptr);
-  EXPECT_TRUE(unit->play_damage(1.0, 0x80FF4000u));
+  EXPECT_FALSE(unit->play_damage(1.0, 0x80FF4000u));
   EXPECT_DOUBLE_EQ(unit->damage_hold, 1.0);
+  ASSERT_TRUE(velmora::battle::testing::give_test_skin(*unit));
+  EXPECT_TRUE(unit->play_damage(1.0, 0x80FF4000u));
   EXPECT_EQ(live_tint(*unit), nullptr);
 }
 
-TEST(BattleUnitDamage, ThePairedPoseHoldsTheFirstMotionThenPlaysTheSecond) {
+TEST_F(BattleUnitDamage, ThePairedPoseHoldsTheFirstMotionThenPlaysTheSecond) {
   battle_holder_t h;
-  auto unit = h.make_unit();
+  auto unit = Figure(h);
   unit->info.flags = 2;
-  unit->motion_lengths = {{"damage_01", 1.0}, {"damage_03", 0.4}};
   EXPECT_TRUE(unit->play_damage(1.0, 0));
-  EXPECT_EQ(unit->motion, "damage_01");
+  EXPECT_EQ(Motion(*unit), "damage_01");
   EXPECT_DOUBLE_EQ(unit->damage_hold, 0.6);  // the duration less the second motion's length
   EXPECT_EQ(live_tint(*unit), nullptr);
-  unit->motion_left = 0.25;  // a restart would set it back to 1.0
+  velmora::advancer::advance_context_t body;
+  body.flags = velmora::advancer::advance_context_t::kClockRuns;
+  body.elapsed = 0.25;
+  unit->skin->advance(body);  // a restart would set the time back to 0
   EXPECT_TRUE(unit->play_damage(0.5, 0));
   EXPECT_DOUBLE_EQ(unit->damage_hold, 0.6);  // a shorter hit does not shorten the hold
-  EXPECT_DOUBLE_EQ(unit->motion_left, 0.25);
+  EXPECT_DOUBLE_EQ(unit->skin->time(), 0.25);
   EXPECT_TRUE(unit->play_damage(2.0, 0));
   EXPECT_DOUBLE_EQ(unit->damage_hold, 1.6);
   step(*unit, 1.0, false);
   EXPECT_DOUBLE_EQ(unit->damage_hold, 1.6);
   step(*unit, 1.0);
-  EXPECT_EQ(unit->motion, "damage_01");
+  EXPECT_EQ(Motion(*unit), "damage_01");
   step(*unit, 0.7);
-  EXPECT_EQ(unit->motion, "damage_03");
-  EXPECT_DOUBLE_EQ(unit->damage_hold, 0.4);
+  EXPECT_EQ(Motion(*unit), "damage_03");
+  EXPECT_NEAR(unit->damage_hold, 0.4, 1e-12);
   step(*unit, 0.5);
   EXPECT_DOUBLE_EQ(unit->damage_hold, 0.0);
-  EXPECT_EQ(unit->motion, "damage_03");  // played once
+  EXPECT_EQ(Motion(*unit), "damage_03");  // played once, and held while it plays
+  unit->skin->advance(body);
+  unit->skin->advance(body);
+  step(*unit, 0.0);
+  EXPECT_EQ(Motion(*unit), "stand");  // over: back to the idle motion, looping
 
   auto plain = h.make_unit();
-  plain->info.flags = 2;  // the pair is missing: a red flash and the plain hold
-  EXPECT_TRUE(plain->play_damage(1.0, 0));
+  plain->info.flags = 2;  // no body: the plain hold and nothing to flash
+  EXPECT_FALSE(plain->play_damage(1.0, 0));
   EXPECT_DOUBLE_EQ(plain->damage_hold, 1.0);
-  EXPECT_NE(live_tint(*plain), nullptr);
 }
 
 TEST(BattleUnitVoices, SituationsChooseVoicesAndTheUnitsStateSilencesThem) {
@@ -189,6 +221,32 @@ TEST(BattleUnitVoices, RandomSituationsFallBackToTheirBaseVoiceAndTheEndingVoice
   EXPECT_EQ(speak_by_random_unit(list, 5), unit);
   EXPECT_EQ(speech_ids(103, list).size(), 2u);
   EXPECT_TRUE(speech_ids(5, list).empty());
+}
+
+// The random voices draw one step of the global generator: with it seeded, the pick is known.
+TEST(BattleUnitVoices, RandomPicksFollowTheGlobalGenerator) {
+  const Xorshift128 saved = g_Random;
+  const struct {
+    int situation;
+    std::vector<int> voices;  // by the step modulo their count
+  } cases[] = {{91, {1, 2}}, {93, {37, 38, 39}}, {96, {47, 48}}, {97, {49, 56, 57}}};
+  for (const auto& c : cases) {
+    for (std::uint32_t seed = 1; seed <= 6; ++seed) {
+      SCOPED_TRACE(::testing::Message() << c.situation << " seed " << seed);
+      g_Random = Xorshift128::FromSeedWord(seed);
+      Xorshift128 copy = g_Random;
+      const int voice = c.voices[copy.Next() % c.voices.size()];
+      voice_recorder_t voices;
+      battle_holder_t h;
+      auto unit = h.make_unit();
+      unit->voice_prefix = "mi";
+      EXPECT_TRUE(unit->speak(c.situation));
+      char name[16];
+      std::snprintf(name, sizeof name, "miB%02d", voice - 1);
+      EXPECT_EQ(voices.tried, std::vector<std::string>{name});
+    }
+  }
+  g_Random = saved;
 }
 
 TEST(BattleUnitNames, TheNameIsTaggedInItsSidesColour) {

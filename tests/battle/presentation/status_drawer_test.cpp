@@ -11,6 +11,7 @@
 #include "battle/presentation/status_drawer.h"
 #include "core/value/binary_value_writer.h"
 #include "gamedata/bt_text.h"
+#include "battle/unit/test_figure.h"
 #include "battle/unit/unit.h"
 #include "core/settings.h"
 #include "core/view.h"
@@ -230,26 +231,29 @@ TEST_F(StatusDrawers, AnEnemyPlateChoosesTheIdleMotionByTheUnitsColumn) {
     en_status_drawer_t plate(*enemy);
     plate.grid = &grid;
     plate.notify(2);
-    EXPECT_EQ(enemy->idle_motion, c.idle);
+    EXPECT_STREQ(enemy->idle_motion.anime.c_str(), c.idle);
     enemy->cell_box = {1, 0, 1, 0};  // stepping back before the boundary
     plate.notify(2);
-    EXPECT_EQ(enemy->idle_motion, "stand");
+    EXPECT_STREQ(enemy->idle_motion.anime.c_str(), "stand");
   }
 
   auto enemy = std::make_shared<::velmora::battle::testing::bare_unit_t>();
   enemy->group = 2;
   enemy->max_points[0] = enemy->points[0] = 10;
   enemy->cell_box = {3, 0, 3, 0};
-  enemy->motion_lengths = {{"attack", 1.0}};
+  velmora::battle::testing::put_test_figure((folder_.path() / "game").string());
+  ASSERT_TRUE(velmora::battle::testing::give_test_skin(*enemy));
   en_status_drawer_t plate(*enemy);
   plate.grid = &grid;
   plate.notify(2);
-  ASSERT_EQ(enemy->idle_motion, "stand_2");
+  ASSERT_STREQ(enemy->idle_motion.anime.c_str(), "stand_2");
+  EXPECT_STREQ(enemy->skin->current_motion.anime.c_str(), "stand_2");  // an idle enemy shows it at once
   EXPECT_TRUE(enemy->play_motion("attack"));
-  EXPECT_EQ(enemy->idle_motion, "stand");
+  EXPECT_STREQ(enemy->idle_motion.anime.c_str(), "stand");
+  EXPECT_STREQ(enemy->skin->current_motion.anime.c_str(), "attack");
   unit->cell_box = {3, 0, 3, 0};  // the party's units keep theirs
   unit->set_idle_variant(false);
-  EXPECT_EQ(unit->idle_motion, "stand");
+  EXPECT_STREQ(unit->idle_motion.anime.c_str(), "stand");
 }
 
 TEST_F(StatusDrawers, AnEnemyPlateShowsOnlyWhileItsMarkerLivesAndFollowsTheUnit) {

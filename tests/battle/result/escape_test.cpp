@@ -114,8 +114,8 @@ TEST_F(EscapeTest, SuccessfulRun) {
   ASSERT_NE(h.battle->current_phase(), phase);
   EXPECT_STREQ(h.battle->current_phase()->name, "ending");
   EXPECT_FLOAT_EQ(enemy->position.x, 30 - 42.0f);
-  ASSERT_FALSE(fallen->opacity.empty());
-  EXPECT_EQ(*fallen->opacity.back().lock(), 0.0f);
+  ASSERT_FALSE(h.battle->kept_opacity.empty());  // the fallen unit's body stays hidden
+  EXPECT_EQ(*h.battle->kept_opacity.back(), 0.0f);
   EXPECT_EQ(h.battle->log_lines.line_list.size(), 2u);  // texts 50 and 51
 }
 

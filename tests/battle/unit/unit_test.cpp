@@ -159,17 +159,6 @@ TEST(BattleUnitTest, RemovingTheCentreOffset) {
   EXPECT_FLOAT_EQ(q.z, -0.25f * 6.0f);
 }
 
-TEST(BattleUnitTest, SettledForInputWhileAPartyUnitHoldsItsDamagePose) {
-  bare_unit_t member(nullptr, 1), enemy(nullptr, 2);
-  for (bare_unit_t* unit : {&member, &enemy}) {
-    unit->motion_left = 2.0;
-    unit->damage_hold = 1.0;
-  }
-  EXPECT_TRUE(member.is_settled_for_input());
-  EXPECT_FALSE(enemy.is_settled_for_input());
-  EXPECT_FALSE(member.is_settled());
-}
-
 TEST(BattleUnitTest, DepthTokenLivesWhileHeld) {
   EXPECT_FALSE(depth_token_held());
   {

@@ -1,0 +1,244 @@
+#!/usr/bin/env python3
+"""Writes the demo's battle figures: articulated projects content/articulated/chNNN.* (a
+project, one animation pack, one cell map and its 64 x 64 picture each).
+
+ch001 and ch002 are the party (Ari in a red tunic, Mina in a green robe), facing left towards
+the enemies; ch101 is the slime, ch102 the goblin and ch103 the stone golem, facing right. Every figure has
+"stand", "run", "attack" and "death"; the party and the slime a "damage"; the goblin its
+damage pose "hurt" and its recovery "recover" (the battle's "damage_01" and "damage_03",
+mapped in content/data/btSch102.value.json); the enemies an alert stand "stand_2". The figure
+stands on the model's origin, one model unit being a picture pixel times the root's scale.
+Run it again after changing a design.
+"""
+import os
+import struct
+import zlib
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content", "articulated")
+FPS = 30
+
+
+def save_png(path, w, h, pixels):
+    rows = []
+    for y in range(h):
+        row = bytearray(b"\0")
+        for x in range(w):
+            row += bytes(pixels.get((x, y), (0, 0, 0, 0)))
+        rows.append(bytes(row))
+
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF)
+
+    data = (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0)) +
+            chunk(b"IDAT", zlib.compress(b"".join(rows), 9)) + chunk(b"IEND", b""))
+    with open(path, "wb") as f:
+        f.write(data)
+
+
+def shade(c, k):
+    return tuple(max(0, min(255, int(v * k))) for v in c[:3]) + (255,)
+
+
+class Sheet:
+    """The 64 x 64 picture with its named cells."""
+
+    def __init__(self):
+        self.pixels = {}
+        self.cells = []
+
+    def cell(self, name, x, y, w, h, paint):
+        self.cells.append((name, x, y, w, h))
+        for j in range(h):
+            for i in range(w):
+                c = paint(i, j, w, h)
+                if c:
+                    self.pixels[(x + i, y + j)] = c
+
+
+def box(colour, edge=0.6):
+    def paint(i, j, w, h):
+        rim = i == 0 or j == 0 or i == w - 1 or j == h - 1
+        return shade(colour, edge) if rim else shade(colour, 1.0)
+    return paint
+
+
+def head(skin, hair, face):
+    def paint(i, j, w, h):
+        cx, cy = (w - 1) / 2, (h - 1) / 2
+        if (i - cx) ** 2 + (j - cy) ** 2 > (w / 2) ** 2:
+            return None
+        if j < h * 0.35 or (face > 0 and i < w * 0.3) or (face < 0 and i > w * 0.7):
+            return shade(hair, 1.0)
+        eye_x = int(w * 0.7) if face > 0 else int(w * 0.3) - 1
+        if j == int(h * 0.5) and i == eye_x:
+            return (30, 20, 20, 255)
+        return shade(skin, 1.0)
+    return paint
+
+
+def blob(colour):
+    def paint(i, j, w, h):
+        cx = (w - 1) / 2
+        dx, dy = (i - cx) / (w / 2), (j - h + 0.5) / h
+        if dx * dx + dy * dy > 1:
+            return None
+        if 0.25 * h < j < 0.45 * h and (abs(i - w * 0.45) < 1.5 or abs(i - w * 0.7) < 1.5):
+            return (40, 30, 20, 255)
+        return shade(colour, 1.15 if j < h * 0.3 and i < w * 0.5 else 1.0)
+    return paint
+
+
+def key(t, value, ip="linear"):
+    return '<key time="%d" ipType="%s"><value>%s</value></key>' % (t, ip, value)
+
+
+def attr(tag, keys):
+    return '<attribute tag="%s">%s</attribute>' % (tag, "".join(keys))
+
+
+def part_anime(name, attrs):
+    return "<partAnime><partName>%s</partName><attributes>%s</attributes></partAnime>" % (name, "".join(attrs))
+
+
+def track(tag, points, ip="linear"):
+    return attr(tag, [key(t, v, ip) for t, v in points])
+
+
+class Figure:
+    """A model: parts (name, parent, cell, x, y, priority) and animations."""
+
+    def __init__(self, name, scale, parts):
+        self.name = name
+        self.scale = scale
+        self.parts = parts
+        self.animes = []
+
+    def anime(self, name, frames, moves):
+        """moves: part name -> list of attributes (besides the cell, place and priority)."""
+        body = [part_anime("root", [track("SCLX", [(0, self.scale)]), track("SCLY", [(0, self.scale)])] +
+                           moves.get("root", []))]
+        for (part, _parent, cell, x, y, prio) in self.parts:
+            attrs = [attr("CELL", [key(0, "<mapId>0</mapId><name>%s</name>" % cell, "none")]),
+                     track("HIDE", [(0, 0)], "none"), track("PRIO", [(0, prio)], "none")]
+            extra = moves.get(part, [])
+            tags = {a.split('"')[1] for a in extra}
+            if "POSX" not in tags:
+                attrs.append(track("POSX", [(0, x)], "none"))
+            if "POSY" not in tags:
+                attrs.append(track("POSY", [(0, y)], "none"))
+            body.append(part_anime(part, attrs + extra))
+        self.animes.append("<anime><name>%s</name><settings><fps>%d</fps><frameCount>%d</frameCount>"
+                           "<sortMode>prio</sortMode></settings><partAnimes>%s</partAnimes></anime>" %
+                           (name, FPS, frames, "".join(body)))
+
+    def write(self, sheet):
+        n = self.name
+        parts = ['<value><name>root</name><arrayIndex>0</arrayIndex><parentIndex>-1</parentIndex><type>null</type>'
+                 '<inheritType>parent</inheritType><alphaBlendType>mix</alphaBlendType><show>1</show></value>']
+        index = {"root": 0}
+        for i, (part, parent, _cell, _x, _y, _prio) in enumerate(self.parts, 1):
+            index[part] = i
+            parts.append("<value><name>%s</name><arrayIndex>%d</arrayIndex><parentIndex>%d</parentIndex>"
+                         "<type>normal</type><inheritType>parent</inheritType><alphaBlendType>mix</alphaBlendType>"
+                         "<show>1</show></value>" % (part, i, index[parent]))
+        head_comment = "<!-- Written by scripts/make_battle_figures.py. -->"
+        with open(os.path.join(ROOT, n + ".ssae"), "w", encoding="utf-8") as f:
+            f.write('<?xml version="1.0" encoding="utf-8" standalone="yes"?>\n%s\n<SpriteStudioAnimePack '
+                    'version="1.00.00"><name>%s</name><Model><partList>%s</partList></Model><cellmapNames>'
+                    "<value>%s.ssce</value></cellmapNames><animeList>%s</animeList></SpriteStudioAnimePack>\n" %
+                    (head_comment, n, "".join(parts), n, "".join(self.animes)))
+        cells = "".join("<cell><name>%s</name><pos>%d %d</pos><size>%d %d</size><pivot>0 0</pivot>"
+                        "<rotated>0</rotated></cell>" % c for c in sheet.cells)
+        with open(os.path.join(ROOT, n + ".ssce"), "w", encoding="utf-8") as f:
+            f.write('<?xml version="1.0" encoding="utf-8" standalone="yes"?>\n%s\n<SpriteStudioCellMap '
+                    'version="1.00.00"><name>%s</name><imagePath>%s.png</imagePath><pixelSize>64 64</pixelSize>'
+                    "<overrideTexSettings>1</overrideTexSettings><wrapMode>clamp</wrapMode>"
+                    "<filterMode>nearest</filterMode><cells>%s</cells></SpriteStudioCellMap>\n" %
+                    (head_comment, n, n, cells))
+        with open(os.path.join(ROOT, n + ".sspj"), "w", encoding="utf-8") as f:
+            f.write('<?xml version="1.0" encoding="utf-8" standalone="yes"?>\n%s\n<SpriteStudioProject '
+                    'version="1.00.00"><name>%s</name><settings><animeBaseDirectory></animeBaseDirectory>'
+                    "<cellMapBaseDirectory></cellMapBaseDirectory><imageBaseDirectory></imageBaseDirectory>"
+                    "</settings><cellmapNames><value>%s.ssce</value></cellmapNames><animepackNames>"
+                    "<value>%s.ssae</value></animepackNames></SpriteStudioProject>\n" % (head_comment, n, n, n))
+        save_png(os.path.join(ROOT, n + ".png"), 64, 64, sheet.pixels)
+
+
+def humanoid(name, scale, face, tunic, skin, hair, legs, big=False, damage="damage", alert=False):
+    """A figure standing on its feet, facing right (face 1) or left (-1); an alert enemy also
+    has "stand_2"."""
+    sheet = Sheet()
+    bw, bh = (20, 22) if big else (12, 16)
+    sheet.cell("body", 0, 0, bw, bh, box(tunic))
+    sheet.cell("head", 24, 0, 12, 12, head(skin, hair, face))
+    sheet.cell("leg", 40, 0, 5, 14, box(legs))
+    sheet.cell("arm", 48, 0, 4, 13, box(shade(tunic, 0.85)))
+    hip = 14
+    body_y = hip + bh / 2 - 1
+    head_y = bh / 2 + 5
+    f = face
+    parts = [("body", "root", "body", 0, body_y, 2), ("head", "body", "head", f, head_y, 3),
+             ("leg_b", "root", "leg", -2 * f, 7, 0), ("leg_f", "root", "leg", 2 * f, 7, 1),
+             ("arm_b", "body", "arm", -bw / 2 * f, 0, 1), ("arm_f", "body", "arm", bw / 2 * f, 0, 4)]
+    fig = Figure(name, scale, parts)
+    fig.anime("stand", 40, {"body": [track("POSY", [(0, body_y), (20, body_y - 1), (39, body_y)])],
+                             "arm_f": [track("ROTZ", [(0, 0), (20, -6 * f), (39, 0)])]})
+    fig.anime("run", 30, {
+        "body": [track("POSY", [(0, body_y), (7, body_y + 2), (15, body_y), (22, body_y + 2), (29, body_y)]),
+                 track("ROTZ", [(0, 10 * f)], "none")],
+        "leg_b": [track("POSX", [(0, -5 * f), (15, 5 * f), (29, -5 * f)])],
+        "leg_f": [track("POSX", [(0, 5 * f), (15, -5 * f), (29, 5 * f)])],
+        "arm_f": [track("ROTZ", [(0, -35 * f), (15, 35 * f), (29, -35 * f)])],
+        "arm_b": [track("ROTZ", [(0, 35 * f), (15, -35 * f), (29, 35 * f)])]})
+    fig.anime("attack", 18, {
+        "root": [track("POSX", [(0, 0), (6, 10 * f), (17, 0)])],
+        "arm_f": [track("ROTZ", [(0, 0), (6, -110 * f), (10, -40 * f), (17, 0)])]})
+    lean = [track("ROTZ", [(0, 0), (3, -35 * f), (10, -35 * f), (14, 0)]),
+            track("POSX", [(0, 0), (3, -6 * f), (10, -6 * f), (14, 0)])]
+    if damage == "damage":
+        fig.anime("damage", 15, {"body": lean})
+    else:
+        fig.anime("hurt", 9, {"body": [track("ROTZ", [(0, 0), (4, -24 * f), (8, -24 * f)]),
+                                       track("POSX", [(0, 0), (4, -4 * f), (8, -4 * f)])]})
+        fig.anime("recover", 9, {"body": [track("ROTZ", [(0, -24 * f), (8, 0)]),
+                                          track("POSX", [(0, -4 * f), (8, 0)])]})
+    # Lying on its back from the first frame: the idle "death" plays all but frozen.
+    fig.anime("death", 30, {"root": [track("ROTZ", [(0, -90 * f)], "none"), track("POSY", [(0, 6 * scale)], "none"),
+                                     track("POSX", [(0, 0)], "none")]})
+    if alert:
+        fig.anime("stand_2", 20, {"body": [track("POSY", [(0, body_y - 2), (10, body_y - 3), (19, body_y - 2)]),
+                                           track("ROTZ", [(0, 8 * f)], "none")],
+                                  "arm_f": [track("ROTZ", [(0, -60 * f)], "none")]})
+    fig.write(sheet)
+
+
+def slime(name, scale, colour):
+    sheet = Sheet()
+    sheet.cell("blob", 0, 0, 28, 20, blob(colour))
+    fig = Figure(name, scale, [("blob", "root", "blob", 0, 10, 0)])
+    squash = [track("SCLY", [(0, 1), (20, 0.88), (39, 1)]), track("POSY", [(0, 10), (20, 9), (39, 10)])]
+    fig.anime("stand", 40, {"blob": squash})
+    fig.anime("stand_2", 20, {"blob": [track("SCLY", [(0, 0.95), (10, 0.8), (19, 0.95)]),
+                                       track("SCLX", [(0, 1), (10, 1.1), (19, 1)])]})
+    fig.anime("run", 30, {"blob": [track("POSY", [(0, 10), (7, 18), (15, 10), (22, 18), (29, 10)])]})
+    fig.anime("attack", 18, {"root": [track("POSX", [(0, 0), (6, 12), (17, 0)])],
+                             "blob": [track("POSY", [(0, 10), (6, 16), (17, 10)])]})
+    fig.anime("damage", 15, {"blob": [track("SCLX", [(0, 1), (4, 1.3), (14, 1)]),
+                                      track("SCLY", [(0, 1), (4, 0.6), (14, 1)]),
+                                      track("POSY", [(0, 10), (4, 6), (14, 10)])]})
+    fig.anime("death", 30, {"blob": [track("SCLY", [(0, 0.3)], "none"), track("SCLX", [(0, 1.4)], "none"),
+                                     track("POSY", [(0, 3)], "none")]})
+    fig.write(sheet)
+
+
+def main():
+    os.makedirs(ROOT, exist_ok=True)
+    humanoid("ch001", 3.0, -1, (200, 60, 50), (240, 200, 160), (90, 50, 30), (80, 60, 50))
+    humanoid("ch002", 3.0, -1, (70, 150, 70), (245, 210, 175), (200, 170, 80), (110, 90, 60))
+    slime("ch101", 3.0, (150, 210, 90))
+    humanoid("ch102", 3.0, 1, (190, 120, 50), (150, 170, 90), (60, 50, 30), (90, 70, 40), damage="pair", alert=True)
+    humanoid("ch103", 2.2, 1, (150, 140, 120), (170, 160, 140), (110, 100, 90), (120, 110, 95), big=True, alert=True)
+
+
+if __name__ == "__main__":
+    main()
