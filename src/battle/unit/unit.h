@@ -292,6 +292,7 @@ class unit_t : public suicidable_t,
   std::int32_t activity = 0;  // enemies: turns until the unit acts
   D3DXVECTOR3 cell_offset{0, 0, 0};
   std::int32_t list_index = 0;
+  std::uint32_t flags = 0;  // bit 0: guarding (damage halved until its side's next resolution)
   std::vector<const skill_row_t*> skills;
   std::vector<std::weak_ptr<D3DXCOLOR>> colors;
   std::vector<std::weak_ptr<float>> opacity;
