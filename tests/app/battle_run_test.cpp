@@ -107,10 +107,10 @@ TEST(BattleRun, CommandsByKeyboardMouseAndPadReachTheActionsAndEscapingEndsTheBa
   EXPECT_EQ(log.find("btPortImpl"), std::string::npos) << log;
 
   // Auto battle: every turn's commands are automatic, given without a screen, and aimed as
-  // the turn is resolved: Mina's weapon (9) and Ari's sword (12) hurt the first enemy in the
-  // first turn. The enemies' attacks pop their damage up over the party (18 each in their
-  // first turn) and make it flinch; Ari falls in their second turn (30 HP), Mina in their
-  // fifth (22 HP), and "show_result" runs once with the defeat.
+  // the turn is resolved: Mina's weapon (8 by the physical formula) and Ari's sword (12,
+  // fixed) hurt the first enemy in the first turn. The enemies' attacks pop their damage up
+  // over the party (18 each in their first turn) and make it flinch; Ari falls in their fourth
+  // turn (30 HP), Mina in their fifth (32 HP), and "show_result" runs once with the defeat.
   const std::string autolog = automatic.Log();
   const std::string automatic_turn = "pc_command: 2 commands -1:0x";
   const auto turn = [](const char16_t* side, int n) {
@@ -118,13 +118,14 @@ TEST(BattleRun, CommandsByKeyboardMouseAndPadReachTheActionsAndEscapingEndsTheBa
   };
   EXPECT_EQ(FirstMissing(autolog, {"battle: run\ttrue\r\n", turn(u"味方ターン", 1),
                                    "pc_command: 2 commands -1:0x12113001 -1:0x12101001\r\n",
-                                   "battle pop: 110 9\r\n", "battle damage: unit 257 ", "battle pop: 110 12\r\n",
+                                   "battle pop: 110 8\r\n", "battle damage: unit 257 ", "battle pop: 110 12\r\n",
                                    "battle damage: unit 257 ", turn(u"敵ターン", 1), "battle pop: 110 18\r\n",
                                    "battle damage: unit 1 ", "battle pop: 110 18\r\n", "battle damage: unit 2 ",
                                    // An enemy's think in charge mode announces its charge.
                                    "battle log: [ff8e8e]" + Cp932(u"スライム[]は力を溜めている") + "\r\n",
                                    turn(u"味方ターン", 2), automatic_turn, "battle pop: 110 ", "battle damage: unit 257 ",
-                                   turn(u"敵ターン", 2), "battle damage: unit 1 ", turn(u"味方ターン", 3),
+                                   turn(u"敵ターン", 2), "battle damage: unit 1 ", turn(u"敵ターン", 4),
+                                   "battle damage: unit 1 ", turn(u"味方ターン", 5),
                                    "pc_command: 1 commands -1:0x12113001\r\n", "battle damage: unit 257 ",
                                    turn(u"敵ターン", 5), "battle damage: unit 2 ",
                                    "battle log: " + Cp932(u"全滅した……") + "\r\n", "battle: result\t-1\r\n",
