@@ -99,10 +99,10 @@ TEST_F(ActionRecord, RelativeColumnsSurviveColumnShifts) {
 
 TEST_F(ActionRecord, AnAutomaticActionOrAGoneActorKeepsNoRelativeColumn) {
   EXPECT_EQ(make({5, 1}, true).relative_col, 0);
-  action_t a = make({5, 1});
-  actor.reset();
-  h.battle->unit_list = unit_manager_t{};
-  h.battle->owned.clear();
+  std::shared_ptr<unit_t> lone = h.make_unit();
+  const action_t a(lone, D3DXVECTOR3(0, 0, 0), skill_row_t{}, 1, {5, 1}, false, false, true, {0.0f, 0.0f}, nullptr);
+  EXPECT_EQ(a.relative_col, 2);
+  lone.reset();
   EXPECT_EQ(a.relative_column(5), 0);
 }
 
@@ -119,7 +119,7 @@ TEST_F(ActionRecord, CopiesShareTheOutcome) {
   EXPECT_EQ(b.target.cell, (grid_t{4, 0}));
   EXPECT_EQ(b.target.points.size(), 1u);
   EXPECT_EQ(b.phase_times[2], 0.75);
-  EXPECT_EQ(a.outcome.use_count(), 3);  // a, b and the local
+  EXPECT_EQ(a.outcome.use_count(), 2);  // a and b
 }
 
 TEST_F(ActionRecord, ResponseRecordsStartFromTheUnit) {

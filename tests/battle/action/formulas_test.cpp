@@ -36,8 +36,8 @@ TEST(BattleNumbers, RoundHalvesToEvenInSinglePrecision) {
   const Case cases[] = {{0.3f, 0},  {0.5f, 0},   {1.5f, 2},   {2.5f, 2},     {3.5f, 4},
                         {2.49f, 2}, {2.51f, 3},  {-2.5f, -2}, {-3.5f, -4},   {-0.3f, 0},
                         {kNaN, 0},  {1e10f, INT32_MAX},       {-1e10f, INT32_MIN},
-                        // 2.5 + 2^-23 is no tie: it rounds up.
-                        {2.5f + 1.0f / 8388608.0f, 3}};
+                        // The float just above 2.5 is no tie: it rounds up.
+                        {2.5f + 1.0f / 4194304.0f, 3}};
   for (const Case& c : cases) EXPECT_EQ(round_battle_number(c.x), c.expected) << c.x;
 }
 

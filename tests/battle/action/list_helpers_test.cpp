@@ -223,7 +223,8 @@ TEST_F(UnitQueries, FiltersAndOrderings) {
   EXPECT_EQ(*first_by_cell(all), c);
   const unit_refs_t enemies{a, d, b};
   EXPECT_EQ(*first_by_cell(enemies), d);  // column 3, then row 1
-  EXPECT_EQ(first_by_cell(unit_refs_t{}), unit_refs_t{}.end());
+  const unit_refs_t none;
+  EXPECT_EQ(first_by_cell(none), none.end());
 
   // (3, 4) lies 5 from (0, 0), (4, 0) only 4.
   b->cell_box = {3, 4, 3, 4};
