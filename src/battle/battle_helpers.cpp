@@ -59,4 +59,10 @@ area_t::area_t(const box_t& box) {
     for (int x = box.x0; x <= box.x1; ++x) cells.push_back({x, y});
 }
 
+bool area_t::intersects(const box_t& box) const {
+  for (const grid_t& cell : cells)
+    if (box.contains(cell)) return true;
+  return false;
+}
+
 }  // namespace velmora::battle

@@ -39,6 +39,8 @@ int unit_info_last_cell(const velmora::unit_row_t& row);
 struct area_t {
   area_t() = default;
   explicit area_t(const box_t& box);
+  // Whether a cell of the area lies in the box.
+  bool intersects(const box_t& box) const;
   cell_list_t cells;
 };
 

@@ -304,15 +304,14 @@ bool unit_data_t::apply_skill_effect(const unit_data_t& caster, const skill_row_
   for (int step = 0; row && step < kMaxChain; ++step) {
     switch (row->effect) {
       case 300: case 301: case 307: case 350: case 357: case 359: case 360: {
-        heal_inputs_t in;
-        in.magic = base[2];
-        in.magic_addend = bonus[2];
-        in.magic_rate = bonus[6];
-        in.hp_cost = row->hp_cost;
-        in.mp_cost = row->mp_cost;
-        in.max_hp = max.hp;
-        in.max_mp = max.mp;
-        heal_amount_t heal = battle::compute_heal_amount(*row, in);
+        // Outside battle there are no conditions, dear bonus or variation; kind 301 restores
+        // a share of the member's own maximum HP.
+        const float max_hp = max.hp;
+        struct {
+          std::int32_t amount = 0, gauge = -1;
+        } heal;
+        heal.amount = battle::compute_heal_amount(*row, heal.gauge, {base.data(), bonus.data(), nullptr},
+                                                  row->hp_cost, row->mp_cost, &max_hp, 0.0f, 0, 0.0f);
         if (fallen && !(row->flags_b & 2u)) heal.amount = 0;
         float hp = hp_, mp = mp_;
         if (heal.gauge == 0) hp = std::min(std::max(hp, 0.0f) + static_cast<float>(heal.amount), max.hp);

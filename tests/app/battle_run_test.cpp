@@ -123,10 +123,10 @@ TEST(BattleRun, CommandsByKeyboardMouseAndPadReachTheActionsAndEscapingEndsTheBa
   EXPECT_EQ(log.find("btPortImpl"), std::string::npos) << log;
 
   // Auto battle: every turn's commands are automatic, given without a screen, and aimed as
-  // the turn is resolved: Mina's weapon (9) and Ari's sword (12) hurt the first enemy in the
-  // first turn. The enemies' attacks pop their damage up over the party (18 each in their
-  // first turn) and make it flinch; Ari falls in their second turn (30 HP), Mina in their
-  // fifth (22 HP), and "show_result" runs once with the defeat.
+  // the turn is resolved: Mina's weapon (8 by the physical formula) and Ari's sword (12,
+  // fixed) hurt the first enemy in the first turn. The enemies' attacks pop their damage up
+  // over the party (18 each in their first turn) and make it flinch; Ari falls in their fourth
+  // turn (30 HP), Mina in their fifth (32 HP), and "show_result" runs once with the defeat.
   const std::string autolog = automatic.Log();
   const std::string automatic_turn = "pc_command: 2 commands -1:0x";
   const auto turn = [](const char16_t* side, int n) {
@@ -134,13 +134,14 @@ TEST(BattleRun, CommandsByKeyboardMouseAndPadReachTheActionsAndEscapingEndsTheBa
   };
   EXPECT_EQ(FirstMissing(autolog, {"battle: run\ttrue\r\n", turn(u"味方ターン", 1),
                                    "pc_command: 2 commands -1:0x12113001 -1:0x12101001\r\n",
-                                   "battle pop: 110 9\r\n", "battle damage: unit 257 ", "battle pop: 110 12\r\n",
+                                   "battle pop: 110 8\r\n", "battle damage: unit 257 ", "battle pop: 110 12\r\n",
                                    "battle damage: unit 257 ", turn(u"敵ターン", 1), "battle pop: 110 18\r\n",
                                    "battle damage: unit 1 ", "battle pop: 110 18\r\n", "battle damage: unit 2 ",
                                    // An enemy's think in charge mode announces its charge.
                                    "battle log: [ff8e8e]" + Cp932(u"スライム[]は力を溜めている") + "\r\n",
                                    turn(u"味方ターン", 2), automatic_turn, "battle pop: 110 ", "battle damage: unit 257 ",
-                                   turn(u"敵ターン", 2), "battle damage: unit 1 ", turn(u"味方ターン", 3),
+                                   turn(u"敵ターン", 2), "battle damage: unit 1 ", turn(u"敵ターン", 4),
+                                   "battle damage: unit 1 ", turn(u"味方ターン", 5),
                                    "pc_command: 1 commands -1:0x12113001\r\n", "battle damage: unit 257 ",
                                    turn(u"敵ターン", 5), "battle damage: unit 2 ",
                                    "battle log: " + Cp932(u"全滅した……") + "\r\n", "battle: result\t-1\r\n",
@@ -316,8 +317,8 @@ TEST(BattleRun, TwoAttacksInOneTurnTheSecondAimedWithTheKeys) {
   const std::string log = turn.Log();
   EXPECT_EQ(FirstMissing(log, {"battle: run\ttrue\r\n", "battle log: " + Cp932(u"味方ターン 1") + "\r\n",
                                "pc_command: 2 commands 1:0x12101001 1:0x12113001\r\n",
-                               // Ari's sword (12) on the first enemy, Mina's weapon attack (9) on the third.
-                               "battle pop: 110 12\r\n", "battle damage: unit 257 ", "battle pop: 110 9\r\n",
+                               // Ari's sword (12) on the first enemy, Mina's weapon attack (7) on the third.
+                               "battle pop: 110 12\r\n", "battle damage: unit 257 ", "battle pop: 110 7\r\n",
                                "battle damage: unit 257 ", "battle log: " + Cp932(u"敵ターン 1") + "\r\n"}),
             "")
       << log;
@@ -376,7 +377,7 @@ TEST(BattleRun, TheTypedWinEndsTheBattleWonOnlyWithTheDeveloperSetting) {
 // (kAutoBattle, Return reads page 4), the party is healed and meets one slime (group 14).
 // The first unit attacks it by keyboard through the attack list (its glided pointer rests
 // on the slime); the second casts its first skill, whose glided pointer rests off the grid
-// until the right key puts it on the slime. The two hits (12 and 18) beat its 20 HP in the
+// until the right key puts it on the slime. The two hits (12 and 35) beat its 20 HP in the
 // party's first turn: the victory is settled and the result pages open.
 constexpr const char* kSecondBattleWon[] = {
     "1120 key RETURN down", "1121 key RETURN up",
@@ -496,7 +497,7 @@ TEST(BattleRun, ASecondBattleIsWonAndItsResultPagesAreDismissedByKeyMouseOrPad) 
     EXPECT_EQ(FirstMissing(log, {"start: page 4 read\r\n", "battle: healed\t30\t32\t1\t1\r\n",
                                  "battle: second run\ttrue\r\n",
                                  "pc_command: 2 commands 1:0x12101001 2:0x6000003\r\n", "battle pop: 110 12\r\n",
-                                 "battle pop: 110 18\r\n", "battle log: " + Cp932(u"勝利した！") + "\r\n",
+                                 "battle pop: 110 35\r\n", "battle log: " + Cp932(u"勝利した！") + "\r\n",
                                  "battle: lapis\t14\t2\t1\t2\t1\r\n",
                                  "battle result: " + Cp932(u"アルトは経験値4を得た　Lv1→Lv2") + "\r\n",
                                  "battle result: " + Cp932(u"ミナは経験値4を得た") + "\r\n"}),

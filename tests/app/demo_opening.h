@@ -43,7 +43,7 @@ inline constexpr const char* kGuardsThenEscape[] = {
 
 // Auto battle by keyboard: the fifth verb, then yes above the question's no. The party
 // then fights on its own, its attacks aimed at the nearest enemy as each turn is resolved,
-// but the enemies are stronger: Ari falls in their second turn and Mina in their fifth
+// but the enemies are stronger: Ari falls in their fourth turn and Mina in their fifth
 // (about frame 950), "show_result" runs and Return reads the last page.
 inline constexpr const char* kAutoBattle[] = {
     "240 key RETURN down", "241 key RETURN up",

@@ -334,14 +334,11 @@ skill_row_t enemy_think_t::call_reinforcements(action_list_t& actions, const thi
 
 void enemy_think_t::append_action(action_list_t& actions, const skill_row_t& row, grid_t cell,
                                   const think_context_t& context, bool confused) {
-  action_t action;
-  action.system = context.system;
-  action.subject = think_unit().shared_from_this();
-  action.row = row;
-  action.seed = g_Random.Next();
-  action.target = {cell, row.area};
-  action.confused = confused;
-  actions.push_back(std::move(action));
+  // An enemy's decision is never aimed again when it is resolved: a confused enemy's think
+  // already drew its cell.
+  (void)confused;
+  actions.emplace_back(think_unit().shared_from_this(), D3DXVECTOR3(NAN, 0.0f, 0.0f), row, g_Random.Next(), cell, false,
+                       false, true, std::pair<float, float>(row.hp_cost, row.mp_cost), nullptr);
 }
 
 bool enemy_think_t::choose_targets(action_list_t& actions, const skill_row_t& row, const unit_list_t& targets,

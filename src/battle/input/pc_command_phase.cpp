@@ -450,22 +450,17 @@ void pc_command_phase_t::leave() {
     preload_pictures();
     actions.clear();
     for (const auto& c : commands) {
-      action_t a;
-      a.system = &system;
-      a.subject = c->subject;
-      a.row = c->action.skill;
-      a.seed = c->seed;
-      a.target.cell = c->target;
-      a.target.area = c->area;
-      a.confused = c->automatic && c->subject && is_confused(*c->subject);
       // Commands the phase gave without a target are aimed when the turn is resolved; the
       // confused unit's self skill keeps its own cell.
-      a.automatic = c->automatic && c->target.x == 0;
-      actions.push_back(std::move(a));
+      const bool automatic = c->automatic && c->target.x == 0;
+      actions.emplace_back(c->subject, c->position, c->action.skill, c->seed, c->target, automatic, false, true,
+                           std::pair<float, float>(static_cast<float>(c->action.hp_cost),
+                                                   static_cast<float>(c->action.mp_cost)),
+                           c->action.item);
     }
-    resolve_actions(system, actions, 1, interrupt);
+    action_t::resolve(system, actions, 1, interrupt);
     grid_manager_t* grid = system.grid();
-    apply_actions(actions, system, 1, interrupt, grid ? grid->extent[2].x0 : 1);
+    action_t::apply(actions, system, 1, interrupt, grid ? grid->extent[2].x0 : 1);
   }
   grid_flags.reset();
   // The grid display settles in this frame.

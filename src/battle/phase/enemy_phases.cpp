@@ -73,8 +73,8 @@ std::int32_t race_refill(const unit_t& unit) {
 void run_actions(phase_host_t& system, action_list_t& actions) {
   if (actions.empty()) return;
   grid_manager_t* grid = system.grid();
-  resolve_actions(system, actions, 2, false);
-  apply_actions(actions, system, 2, false, grid ? grid->extent[side_enemy].x0 : 1);
+  action_t::resolve(system, actions, 2, false);
+  action_t::apply(actions, system, 2, false, grid ? grid->extent[side_enemy].x0 : 1);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <map>
 #include <vector>
 
+#include "battle/action/formulas.h"
 #include "battle/battle_helpers.h"
 #include "battle/command/choice_indirect.h"
 #include "battle/grid/grid_manager.h"
@@ -418,17 +419,16 @@ std::shared_ptr<status_drawer_t::has_hide_t> pc_status_drawer_t::preview(unit_t&
   bool touched[2] = {false, false};
   for (const skill_row_t* row : preview_rows(chain, actor.level, role)) {
     if (row->effect < 300 || row->effect > 399) continue;
-    heal_inputs_t in;
-    in.magic = actor.stats[2];
-    in.magic_addend = actor.equip_bonuses()[2];
-    in.magic_rate = actor.equip_bonuses()[6];
-    in.bonus = dear_bonus;
-    in.hp_cost = chain->hp_cost;
-    in.mp_cost = chain->mp_cost;
-    in.base_value = previous != 0 ? previous : unit->max_points[0];
-    in.max_hp = unit->max_points[0];
-    in.max_mp = unit->max_points[1];
-    const heal_amount_t heal = compute_heal_amount(*row, in);
+    // The same inputs the resolution passes, without the variation: the actor's stats and
+    // condition pairs (21, 22), the unit's maximum HP as the base of kind 301.
+    const auto attack_pair = condition_pair(actor, 21), magic_pair = condition_pair(actor, 22);
+    const float pairs[4] = {attack_pair.first, attack_pair.second, magic_pair.first, magic_pair.second};
+    const float base = unit->max_points[0];
+    struct {
+      std::int32_t amount = 0, gauge = -1;
+    } heal;
+    heal.amount = compute_heal_amount(*row, heal.gauge, {actor.stats, actor.equip_bonuses(), pairs}, chain->hp_cost,
+                                      chain->mp_cost, &base, previous, dear_bonus, 0.0f);
     if (heal.gauge != 0 && heal.gauge != 1) continue;
     sums[heal.gauge] += heal.amount;
     touched[heal.gauge] = true;

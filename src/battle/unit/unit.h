@@ -310,6 +310,7 @@ class unit_t : public suicidable_t,
   std::int32_t activity = 0;  // enemies: turns until the unit acts
   D3DXVECTOR3 cell_offset{0, 0, 0};
   std::int32_t list_index = 0;
+  std::uint32_t flags = 0;  // bit 0: guarding (damage halved until its side's next resolution)
   std::vector<const skill_row_t*> skills;
   std::uint8_t display_flags = 0;
   D3DXVECTOR3 model_position{0, 0, 0};  // where the body was last placed

@@ -155,9 +155,9 @@ const float* en_unit_t::equip_bonuses() const {
 }
 
 void en_unit_t::attack_skill(skill_row_t& out) const {
-  // The skill row keeps no element of its own yet: the race's element is taken where the
-  // actions read it.
+  // A generic attack without an element of its own strikes with the race's element.
   generic_attack(*this, out);
+  if (out.power == 0) out.power = race.element;  // the word the actions read as the element
 }
 
 std::string en_unit_t::attack_description() const {

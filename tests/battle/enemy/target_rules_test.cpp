@@ -39,8 +39,8 @@ class TargetRulesTest : public EnemyThinkFixture {
     EXPECT_TRUE(enemy.choose_targets(actions, row, targets, Context()));
     EXPECT_EQ(actions.size(), 1u);
     if (actions.empty()) return {INT32_MIN, INT32_MIN};
-    EXPECT_EQ(actions[0].target.area, row.area);
-    EXPECT_FALSE(actions[0].confused);
+    EXPECT_EQ(actions[0].skill.area, row.area);
+    EXPECT_FALSE(actions[0].automatic);
     return actions[0].target.cell;
   }
   std::vector<unit_t*> Recent() const {
@@ -177,7 +177,7 @@ TEST_F(TargetRulesTest, CommandFallsBackAndConfusionActsOnItself) {
     }
     ++acted;
     EXPECT_EQ(row.id, 0x6100000);
-    EXPECT_TRUE(list[0].confused);
+    EXPECT_FALSE(list[0].automatic);  // the think drew the confused aim itself
     EXPECT_EQ(list[0].target.cell, (grid_t{2, 1}));
   }
   EXPECT_NEAR(acted / 1000.0, 0.75, 0.05);

@@ -106,20 +106,21 @@ TEST_F(CommandPhase, LeavingBuildsTheActionsWithConfusedCommandsSettled) {
   ASSERT_EQ(phase_->actions.size(), 3u);
   int seen_confused = 0;
   for (const action_t& act : phase_->actions) {
-    if (act.subject == confused) {
+    if (act.actor.lock() == confused) {
       ++seen_confused;
-      EXPECT_TRUE(act.confused);
-      EXPECT_TRUE(act.row.id == 0x6100000 || act.row.id == 0x6200005);
-      if (act.row.id == 0x6200005) EXPECT_EQ(act.target.cell, grid_t({-1, 0}));
+      // The default row is aimed as the turn is resolved; the self skill at its own cell.
+      EXPECT_TRUE(act.skill.id == 0x6100000 || act.skill.id == 0x6200005);
+      EXPECT_EQ(act.automatic, act.skill.id == 0x6100000);
+      if (act.skill.id == 0x6200005) EXPECT_EQ(act.target.cell, grid_t({-1, 0}));
     } else {
-      EXPECT_FALSE(act.confused);
+      EXPECT_FALSE(act.automatic);
     }
   }
   EXPECT_EQ(seen_confused, 1);
   // The given commands keep their order around the re-inserted automatic one.
   std::vector<unit_t*> order;
   for (const action_t& act : phase_->actions)
-    if (act.subject != confused) order.push_back(act.subject.get());
+    if (act.actor.lock() != confused) order.push_back(act.actor.lock().get());
   EXPECT_EQ(order, (std::vector<unit_t*>{a.get(), b.get()}));
   for (const auto& c : phase_->commands)
     if (c->automatic) EXPECT_EQ(c->verb, 1);
@@ -151,13 +152,13 @@ TEST_F(CommandPhase, AutomaticCommandsAreAimedWhenTheTurnIsResolved) {
     phase_->commands.back()->target = {1, 0};
     phase_->leave();
     for (const action_t& act : phase_->actions) {
-      if (act.subject == a) {
+      if (act.actor.lock() == a) {
         EXPECT_FALSE(act.automatic);
-      } else if (act.row.id == 0x6200005) {
+      } else if (act.skill.id == 0x6200005) {
         self_skill = true;
         EXPECT_FALSE(act.automatic);
         EXPECT_EQ(act.target.cell, grid_t({-1, 2}));  // its own cell
-      } else if (act.subject == confused) {
+      } else if (act.actor.lock() == confused) {
         default_row = true;
         EXPECT_TRUE(act.automatic);
       }

@@ -72,10 +72,12 @@ TEST_F(BattleDemoTurn, AFullTurnOfTheFirstBattle) {
   // Both guards reached the action list of the party's turn, each on its unit's own cell.
   ASSERT_EQ(actions.size(), 2u);
   for (const action_t& a : actions) {
-    EXPECT_EQ(a.row.id, 0x6200001);
-    EXPECT_EQ(a.target.cell, (grid_t{a.subject->cell_box.x0, a.subject->cell_box.y0}));
+    EXPECT_EQ(a.skill.id, 0x6200001);
+    const std::shared_ptr<unit_t> actor = a.actor.lock();
+    ASSERT_NE(actor, nullptr);
+    EXPECT_EQ(a.target.cell, (grid_t{actor->cell_box.x0, actor->cell_box.y0}));
   }
-  EXPECT_NE(actions[0].subject, actions[1].subject);
+  EXPECT_NE(actions[0].actor.lock(), actions[1].actor.lock());
 
   char party1[64], enemy1[64], party2[64];
   std::snprintf(party1, sizeof party1, get_bt_text(94).c_str(), 1);
