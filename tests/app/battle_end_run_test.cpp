@@ -59,7 +59,7 @@ TEST(BattleEndRun, NoBattlePictureOrLogStaysAndADefeatIsToldOnADarkScreen) {
   const auto defeat_input = WriteInput(scratch.path() / "defeat.txt", kAutoBattle);
   RunAll({{escape, "--frames 740 --input " + escape_input.string() + " --capture " +
                        (escape.home / "last.png").string()},
-          {defeat, "--frames 1030 --input " + defeat_input.string() + " --capture " +
+          {defeat, "--frames 1070 --input " + defeat_input.string() + " --capture " +
                        (defeat.home / "last.png").string()}});
   ASSERT_EQ(escape.Status(), 0) << escape.Err();
   ASSERT_EQ(defeat.Status(), 0) << defeat.Err();

@@ -63,7 +63,7 @@ constexpr const auto& kOpening = kDemoOpening;
 constexpr int kFramesToTheEscape = 800;
 constexpr int kVerbMenuFrame = 250;  // the verb menu stands over the battle
 
-constexpr int kFramesToTheDefeat = 1080;
+constexpr int kFramesToTheDefeat = 1120;
 
 // With the pad switched on (the battle's widgets read it only then).
 GameRun MakePadRun(const std::filesystem::path& home) {
@@ -380,22 +380,22 @@ TEST(BattleRun, TheTypedWinEndsTheBattleWonOnlyWithTheDeveloperSetting) {
 // until the right key puts it on the slime. The two hits (12 and 35) beat its 20 HP in the
 // party's first turn: the victory is settled and the result pages open.
 constexpr const char* kSecondBattleWon[] = {
-    "1120 key RETURN down", "1121 key RETURN up",
-    "1132 key RETURN down", "1133 key RETURN up",
-    "1144 key RETURN down", "1145 key RETURN up",
-    "1180 key RETURN down", "1181 key RETURN up",
-    "1210 key RETURN down", "1211 key RETURN up",
-    "1216 key DOWN down", "1217 key DOWN up",
-    "1224 key RETURN down", "1225 key RETURN up",
-    "1236 key RETURN down", "1237 key RETURN up",
-    "1265 key RIGHT down", "1266 key RIGHT up",
-    "1280 key RETURN down", "1281 key RETURN up",
+    "1160 key RETURN down", "1161 key RETURN up",
+    "1172 key RETURN down", "1173 key RETURN up",
+    "1184 key RETURN down", "1185 key RETURN up",
+    "1220 key RETURN down", "1221 key RETURN up",
+    "1250 key RETURN down", "1251 key RETURN up",
+    "1256 key DOWN down", "1257 key DOWN up",
+    "1264 key RETURN down", "1265 key RETURN up",
+    "1276 key RETURN down", "1277 key RETURN up",
+    "1305 key RIGHT down", "1306 key RIGHT up",
+    "1320 key RETURN down", "1321 key RETURN up",
 };
-// The first result page stands from about frame 1322; the pages are dismissed at these
-// frames, and Return at 1460 reads the fifth page.
-constexpr int kPageDismissals[] = {1350, 1370, 1390};
-constexpr int kFramesToPageFive = 1490;
-constexpr int kPageShownFrame = 1340;  // the first page stands
+// The first result page stands from about frame 1362; the pages are dismissed at these
+// frames, and Return at 1500 reads the fifth page.
+constexpr int kPageDismissals[] = {1390, 1410, 1430};
+constexpr int kFramesToPageFive = 1530;
+constexpr int kPageShownFrame = 1380;  // the first page stands
 
 TEST(BattleRun, ASecondBattleIsWonAndItsResultPagesAreDismissedByKeyMouseOrPad) {
   struct Case {
@@ -420,7 +420,7 @@ TEST(BattleRun, ASecondBattleIsWonAndItsResultPagesAreDismissedByKeyMouseOrPad) 
     std::ofstream out(input, std::ios::app);
     for (const char* line : kSecondBattleWon) out << line << "\n";
     // The pointer rests over the middle of the screen, where the pages stand.
-    out << "1340 mouse move -2000 -2000\n1341 mouse move 512 288\n";
+    out << "1380 mouse move -2000 -2000\n1381 mouse move 512 288\n";
     for (int frame : kPageDismissals) {
       char line[64];
       std::snprintf(line, sizeof line, c.press, frame);
@@ -428,7 +428,7 @@ TEST(BattleRun, ASecondBattleIsWonAndItsResultPagesAreDismissedByKeyMouseOrPad) 
       std::snprintf(line, sizeof line, c.release, frame + 1);
       out << line << "\n";
     }
-    if (c.closes) out << "1460 key RETURN down\n1461 key RETURN up\n";
+    if (c.closes) out << "1500 key RETURN down\n1501 key RETURN up\n";
     out.close();
     runs.push_back({run, "--frames " + std::to_string(kFramesToPageFive) + " --input " + input.string()});
   }

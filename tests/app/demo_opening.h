@@ -44,7 +44,7 @@ inline constexpr const char* kGuardsThenEscape[] = {
 // Auto battle by keyboard: the fifth verb, then yes above the question's no. The party
 // then fights on its own, its attacks aimed at the nearest enemy as each turn is resolved,
 // but the enemies are stronger: Ari falls in their fourth turn and Mina in their fifth
-// (about frame 950), "show_result" runs and Return reads the last page.
+// (about frame 1000), "show_result" runs and Return reads the last page.
 inline constexpr const char* kAutoBattle[] = {
     "240 key RETURN down", "241 key RETURN up",
     "250 key DOWN down", "251 key DOWN up", "256 key DOWN down", "257 key DOWN up",
@@ -52,7 +52,7 @@ inline constexpr const char* kAutoBattle[] = {
     "276 key RETURN down", "277 key RETURN up",
     "286 key UP down", "287 key UP up",
     "292 key RETURN down", "293 key RETURN up",
-    "1040 key RETURN down", "1041 key RETURN up",
+    "1080 key RETURN down", "1081 key RETURN up",
 };
 
 // Writes the opening followed by a battle's input lines into an input file.
