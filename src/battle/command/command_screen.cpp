@@ -22,10 +22,6 @@ void pc_command_sub_phase_t::show_interrupt() {
   if (!slots[kButton]) {
     attach_button([this](D3DXVECTOR2) { return cursor_unit_code(); }, nullptr, nullptr, nullptr);
   }
-  if (std::shared_ptr<interrupt_t> button = lock_interrupt()) {
-    button->refresh();
-    return;
-  }
   pc_command_phase_t* phase = command_phase;
   interrupt_t::owner_t owner;
   owner.dear = [phase] { return phase->system.dear_value; };
@@ -38,6 +34,13 @@ void pc_command_sub_phase_t::show_interrupt() {
   };
   owner.warp_pointer = [phase](float x, float y) { phase->host().warp_pointer(x, y); };
   owner.comment = [phase](const std::string& text) { return phase->host().push_comment(text, false); };
+  // A button still sliding out from an earlier command phase is taken back; it answers to this
+  // phase from now on, never to the one that made it (which may be gone).
+  if (std::shared_ptr<interrupt_t> button = lock_interrupt()) {
+    button->owner = std::move(owner);
+    button->refresh();
+    return;
+  }
   const RECT view = phase->host().view_rect();
   auto button = make_interrupt(owner, static_cast<float>(view.left), static_cast<float>(view.top),
                                static_cast<float>(view.right), static_cast<float>(view.bottom),
