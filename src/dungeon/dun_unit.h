@@ -166,7 +166,8 @@ class CBaseUnit {
   void QueueWith(std::int32_t channel, const float* value, double duration, velmora::easing::easing_t curve,
                  bool hasCurve);
   void SetChannelValue(std::int32_t channel, const float* value);
-  void StoreStart(std::int32_t channel);
+  // The channel's value into its start value, or back.
+  void CopyStart(std::int32_t channel, bool toStart);
   void UpdateXModel(double step, const float drawn[3], const float drawnScale[3], std::uint32_t alpha);
 };
 

@@ -5,6 +5,8 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <iterator>
+#include <type_traits>
 
 #include "dungeon/dun_unit.h"
 #include "dungeon/field_tween.h"
@@ -38,13 +40,22 @@ float Distance(const float a[3], const float b[3]) {
 
 }  // namespace
 
-void CBaseUnit::StoreStart(std::int32_t channel) {
+void CBaseUnit::CopyStart(std::int32_t channel, bool toStart) {
+  const auto copy = [toStart](auto& now, auto& start) {
+    if constexpr (std::is_array_v<std::remove_reference_t<decltype(now)>>) {
+      if (toStart) std::copy(std::begin(now), std::end(now), start);
+      else std::copy(std::begin(start), std::end(start), now);
+    } else {
+      if (toStart) start = now;
+      else now = start;
+    }
+  };
   switch (channel) {
-    case kUnitPosition: std::copy_n(position, 3, startPosition); break;
-    case kUnitOffset: std::copy_n(offset, 3, startOffset); break;
-    case kUnitScale: std::copy_n(scale, 3, startScale); break;
-    case kUnitYaw: startYaw = yaw; break;
-    case kUnitColor: startColor = color; break;
+    case kUnitPosition: copy(position, startPosition); break;
+    case kUnitOffset: copy(offset, startOffset); break;
+    case kUnitScale: copy(scale, startScale); break;
+    case kUnitYaw: copy(yaw, startYaw); break;
+    case kUnitColor: copy(color, startColor); break;
     default: break;
   }
 }
@@ -62,7 +73,7 @@ void CBaseUnit::SetChannelValue(std::int32_t channel, const float* value) {
 
 void CBaseUnit::QueueWith(std::int32_t channel, const float* value, double duration,
                           velmora::easing::easing_t curve, bool hasCurve) {
-  StoreStart(channel);
+  CopyStart(channel, true);
   const bool atOnce = hasCurve ? (duration == 0.0 && tweens.empty()) : duration == 0.0;
   if (atOnce) {
     RemoveTweens(channel);
@@ -253,16 +264,9 @@ bool CBaseUnit::UpdateTweens(double step) {
     if (stop) break;
     if (done && t >= 1.0f) {
       SetChannelValue(ch, e.target);
-      StoreStart(ch);
+      CopyStart(ch, true);
     } else if (done && t <= 0.0f) {
-      switch (ch) {
-        case kUnitPosition: std::copy_n(startPosition, 3, position); break;
-        case kUnitOffset: std::copy_n(startOffset, 3, offset); break;
-        case kUnitScale: std::copy_n(startScale, 3, scale); break;
-        case kUnitYaw: yaw = startYaw; break;
-        case kUnitColor: color = startColor; break;
-        default: break;
-      }
+      CopyStart(ch, false);
     }
     if (done) {
       // The left-over never exceeds what the lane was given this frame.

@@ -21,18 +21,10 @@ class UnitScriptTest : public LuaHostTest, public DunUnitWorld {
   SFieldMapInfo info_ = g_FieldMapInfo;
 
   std::string ErrorOf(const std::string& code) {
-    EXPECT_EQ(luaL_loadbuffer(L, code.data(), code.size(), "=t"), 0) << code;
-    const int status = lua_pcall(L, 0, 0, 0);
-    std::string message = status ? lua_tostring(L, -1) : "";
-    lua_settop(L, 0);
-    return message;
+    const std::string message = ::ErrorOf(L, code);
+    return message == "(no error)" ? "" : message;
   }
 };
-
-std::string ArgumentError(const char* function, int n, const char* given, const char* expected) {
-  return std::string("t:1: error in function '") + function + "'.\n     argument #" + std::to_string(n) +
-         " is '" + given + "'; '" + expected + "' expected.\n";
-}
 
 TEST_F(UnitScriptTest, ArgumentErrors) {
   CDunUnit* unit = Unit(Record(kRecord));

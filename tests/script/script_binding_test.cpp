@@ -14,21 +14,6 @@ namespace {
 
 using ScriptBindingTest = LuaHostTest;
 
-// The error message a chunk named "t" raises; the runtime's messages begin with the
-// caller's position, "t:1: ".
-std::string ErrorOf(lua_State* L, const std::string& code) {
-  EXPECT_EQ(luaL_loadbuffer(L, code.data(), code.size(), "=t"), 0) << code;
-  const int status = lua_pcall(L, 0, 0, 0);
-  std::string message = status ? lua_tostring(L, -1) : "(no error)";
-  lua_settop(L, 0);
-  return message;
-}
-
-std::string ArgumentError(const char* function, int n, const char* given, const char* expected) {
-  return std::string("t:1: error in function '") + function + "'.\n     argument #" + std::to_string(n) +
-         " is '" + given + "'; '" + expected + "' expected.\n";
-}
-
 TEST_F(ScriptBindingTest, ArgumentErrorTexts) {
   struct Case {
     const char* call;

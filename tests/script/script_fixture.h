@@ -10,6 +10,22 @@
 #include "platform/debug_output.h"
 #include "script/lua_script.h"
 
+// The error message a chunk named "t" raises ("(no error)" when it runs through); the
+// runtime's messages begin with the caller's position, "t:1: ".
+inline std::string ErrorOf(lua_State* L, const std::string& code) {
+  EXPECT_EQ(luaL_loadbuffer(L, code.data(), code.size(), "=t"), 0) << code;
+  const int status = lua_pcall(L, 0, 0, 0);
+  std::string message = status ? lua_tostring(L, -1) : "(no error)";
+  lua_settop(L, 0);
+  return message;
+}
+
+// The binding runtime's text for a failed argument check in the first line of chunk "t".
+inline std::string ArgumentError(const char* function, int n, const char* given, const char* expected) {
+  return std::string("t:1: error in function '") + function + "'.\n     argument #" + std::to_string(n) +
+         " is '" + given + "'; '" + expected + "' expected.\n";
+}
+
 class LuaHostTest : public ::testing::Test {
  protected:
   void SetUp() override {
