@@ -76,4 +76,27 @@ TEST_F(DunUnitDrawTest, ShadowQuadDarkensTheGroundUnderTheUnitAndFadesWithHeight
   EXPECT_EQ(centre(0), 0xFFu);
 }
 
+TEST_F(DunUnitDrawTest, LabelIsDrawnWhiteOverItsShadowAboveTheUnit) {
+  D3DXVECTOR3 eye(0, 0, -10), at(0, 0, 0), up(0, 1, 0);
+  D3D_SetView(&eye, &at, &up);
+  D3D_SetProjection(D3DX_PI / 2, 1.0f, 0.5f, 50.0f);
+  D3D_UpdateTransforms();
+  CDunUnit* unit = Unit(Record(0x20000001u));
+  ASSERT_NE(UnitLabelFont(), nullptr);
+  auto count = [&](std::uint32_t rgb) {
+    int n = 0;
+    for (const std::uint32_t p : Frame()) n += (p & 0xFFFFFF) == rgb;
+    return n;
+  };
+  device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF808080, 1.0f, 0);
+  unit->DrawLabel("AB");
+  EXPECT_GT(count(0xFFFFFF), 0);
+  EXPECT_GT(count(0x000000), 0);
+  // Behind the camera: nothing.
+  device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF808080, 1.0f, 0);
+  unit->position[2] = -20;
+  unit->DrawLabel("AB");
+  EXPECT_EQ(count(0xFFFFFF), 0);
+}
+
 }  // namespace
