@@ -105,9 +105,11 @@ std::int32_t CBaseUnit::DirectionMode() const {
 
 std::int32_t CBaseUnit::GetDirection() const { return AngleToDirection(yaw); }
 
+// At rest the fade starts from what is shown now: a shown unit fades out from full, a hidden
+// one fades in from nothing (and a hidden one asked to hide stays hidden).
 void CBaseUnit::SetVisible(bool show, double time) {
   if (fadeTime > 0) fadeElapsed = fadeElapsed / fadeTime * time;
-  else fadeElapsed = (show == (visible != 0)) ? time : 0.0;
+  else fadeElapsed = visible ? time : 0.0;
   visible = show ? 1 : 0;
   fadeTime = time;
 }

@@ -150,6 +150,15 @@ TEST_F(DunUnitTest, SpriteUnitShowsTheSuffixAndMirrorOfItsViewAngleAndFades) {
   unit->CBaseUnit::Update(0.6);
   EXPECT_EQ(sprite->colour, 0xFFFFFFFFu);
   EXPECT_EQ(unit->fadeTime, 0.0);
+  // Hidden over a second from rest it fades out; hidden again it stays hidden.
+  unit->SetVisible(false, 1.0);
+  unit->CBaseUnit::Update(0.25);
+  EXPECT_EQ(sprite->colour >> 24, 191u);
+  unit->CBaseUnit::Update(1.0);
+  EXPECT_EQ(sprite->colour >> 24, 0u);
+  unit->SetVisible(false, 1.0);
+  unit->CBaseUnit::Update(0.1);
+  EXPECT_EQ(sprite->colour >> 24, 0u);
   g_FieldMapInfo.camera.yaw = cameraYaw;
 }
 
