@@ -44,7 +44,7 @@ float HeightFade(float y) {
 void CBaseUnit::Render(int pass, int layer) {
   if (ISprite* sprite = Sprite()) {
     if (sprite->mode != layer) return;
-    if ((color >> 24) == 0xFF) {
+    if ((sprite->colour >> 24) == 0xFF) {
       sprite->Draw3D(pass);
     } else if (pass == 1) {
       sprite->Draw3D(0);
