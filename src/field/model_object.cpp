@@ -10,6 +10,7 @@
 #include "field/material_extend.h"
 #include "field/render_pass_rules.h"
 #include "graphics/d3d_texture.h"
+#include "platform/files/disk_path.h"
 
 namespace brosselt {
 
@@ -36,7 +37,7 @@ bool CModelObj::Load(const char* path) {
   if (!path || !*path) return false;
   auto* map = new CFieldMap;
   g_textureSizeDivisor = static_cast<UINT>(FieldTextureDivisor(g_Settings.FieldReduce));
-  const char* resolved = path[0] == '\\' ? path : GetResourcePath(kModelKind, path);
+  const char* resolved = platform::IsAbsoluteEnginePath(path) ? path : GetResourcePath(kModelKind, path);
   const std::string file = resolved ? resolved : "";
   CModel* model = nullptr;
   if (!file.empty()) {
