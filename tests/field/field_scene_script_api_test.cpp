@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 #include "field/camera_object.h"
 #include "field/field_map_info.h"
@@ -146,6 +147,47 @@ TEST_F(FieldSceneScriptTest, CameraCommandsAreChannelCommandsUnderCameraNames) {
   EXPECT_EQ(camera_->GetLock(), 7);
   EXPECT_FLOAT_EQ(g_FieldMapInfo.camera.distance, 15);
   EXPECT_FLOAT_EQ(g_FieldMapInfo.camera.yaw, 0.5f);
+}
+
+// The message a chunk named "t" raises, or "(no error)".
+std::string ErrorOf(lua_State* L, const std::string& code) {
+  EXPECT_EQ(luaL_loadbuffer(L, code.data(), code.size(), "=t"), 0) << code;
+  const int status = lua_pcall(L, 0, 0, 0);
+  std::string message = status ? lua_tostring(L, -1) : "(no error)";
+  lua_settop(L, 0);
+  return message;
+}
+
+std::string ArgumentError(const char* function, int n, const char* given, const char* expected) {
+  return std::string("t:1: error in function '") + function + "'.\n     argument #" + std::to_string(n) +
+         " is '" + given + "'; '" + expected + "' expected.\n";
+}
+
+TEST_F(FieldSceneScriptTest, ArgumentErrorsNameTheFunctionAndChangeNothing) {
+  struct Case {
+    const char* call;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"OBJ_SetPos(1, 'x', 2, 3)", ArgumentError("OBJ_SetPos", 2, "string", "number")},
+      {"OBJ_SetPos(1, 2, 3)", ArgumentError("OBJ_SetPos", 4, "[no object]", "number")},
+      {"OBJ_SetActive(1, 1)", ArgumentError("OBJ_SetActive", 2, "number", "boolean")},
+      {"OBJ_SetAnime(1, {}, true)", ArgumentError("OBJ_SetAnime", 2, "table", "string")},
+      {"OBJ_GetDirID(1, 2)", ArgumentError("OBJ_GetDirID", 2, "number", "[no object]")},
+      {"OBJ_GetColorA()", ArgumentError("OBJ_GetColorA", 1, "[no object]", "number")},
+      {"SCD_Begin('a')", ArgumentError("SCD_Begin", 1, "string", "number")},
+      {"SCD_GetTag(1)", ArgumentError("SCD_GetTag", 1, "number", "[no object]")},
+      {"SCD_SetPos(0, 1, {}, 1, 2, 3)", ArgumentError("SCD_SetPos", 3, "table", "string")},
+      {"SCD_SetVisible(0, 'no')", ArgumentError("SCD_SetVisible", 2, "string", "boolean")},
+      {"SCD_SetCameraZoom(0, 1, '', 2, 3)", ArgumentError("SCD_SetCameraZoom", 5, "number", "[no object]")},
+      {"SCD_SetCameraSpeed(0, 1, '', 2, 3, 4)", ArgumentError("SCD_SetCameraSpeed", 7, "[no object]", "number")},
+      {"OBJ_SetPos('1', '4', 5, 6)", "(no error)"},
+      {"SCD_SetPos(0, 1, 5, 1, 2, 3)", "(no error)"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ErrorOf(L, c.call), c.message) << c.call;
+  EXPECT_EQ(object_->GetPos(), D3DXVECTOR3(4, 5, 6));
+  EXPECT_EQ(object_->flags, CObject::kActive | CObject::kVisible);
+  ScriptErrorCount = 0;
 }
 
 }  // namespace
