@@ -95,52 +95,47 @@ void ActOnce(CObject& object, const SSceneCommand& c, double now) {
   }
 }
 
-}  // namespace
-
-SSceneCommand SceneTween(std::int32_t kind, double start, double duration, const char* easing, float x, float y,
-                         float z, float w) {
+// A command with its start, duration and easing (curve found by name).
+SSceneCommand Timed(std::int32_t kind, double start, double duration, const char* easing) {
   SSceneCommand c;
   c.kind = kind;
   c.start = start;
   c.duration = duration;
   CopyName(c.easing, easing, "easing");
   c.curve = velmora::easing::find_curve(c.easing);
+  return c;
+}
+
+}  // namespace
+
+SSceneCommand SceneTween(std::int32_t kind, double start, double duration, const char* easing, float x, float y,
+                         float z, float w) {
+  SSceneCommand c = Timed(kind, start, duration, easing);
   c.target[0] = x, c.target[1] = y, c.target[2] = z, c.target[3] = w;
   return c;
 }
 
 SSceneCommand SceneTimeRate(double start, double duration, const char* easing, double rate) {
-  SSceneCommand c;
-  c.kind = kSceneTimeRate;
-  c.start = start;
-  c.duration = duration;
-  CopyName(c.easing, easing, "easing");
-  c.curve = velmora::easing::find_curve(c.easing);
+  SSceneCommand c = Timed(kSceneTimeRate, start, duration, easing);
   c.rate = rate;
   return c;
 }
 
 SSceneCommand SceneFlag(std::int32_t kind, double start, bool flag) {
-  SSceneCommand c;
-  c.kind = kind;
-  c.start = start;
+  SSceneCommand c = SceneMark(kind, start);
   c.flag = flag;
   return c;
 }
 
 SSceneCommand SceneParam(double start, std::int32_t index, std::int32_t value) {
-  SSceneCommand c;
-  c.kind = kSceneParam;
-  c.start = start;
+  SSceneCommand c = SceneMark(kSceneParam, start);
   c.index = index;
   c.value = value;
   return c;
 }
 
 SSceneCommand SceneAnime(double start, double duration, const char* name, bool loop) {
-  SSceneCommand c;
-  c.kind = kSceneAnime;
-  c.start = start;
+  SSceneCommand c = SceneMark(kSceneAnime, start);
   c.duration = duration;
   CopyName(c.anime, name, "animation");
   c.loop = loop;
