@@ -1,57 +1,137 @@
-// The OBJ_ family of the script API (field objects by id). The field scene builds the
-// bodies; until then each binding checks its arguments and acts as for an id that no
-// object has: setters do nothing, getters answer 0 and OBJ_GetDirID -1.
-#include "script/script_api_families.h"
+// The OBJ_ family of the script API: a field object's channels, flags and parameters read and
+// written at once, the object found by id. With no object of that id a setter does nothing and
+// a getter answers 0 (OBJ_GetDirID -1).
+#include "field/field_object.h"
 #include "field/field_script_apis.h"
+#include "field/object_list.h"
+#include "script/script_api_families.h"
 #include "script/script_binding.h"
 
 namespace {
 
+using brosselt::CObject;
+using brosselt::FindObject;
 using S = const char*;
-using B = bool;
-using D = double;
-using F = float;
 
-int NoDirection(int) { return -1; }
+template <CObject::Flag F>
+void SetFlag(int id, bool on) {
+  if (CObject* o = FindObject(id)) o->SetFlag(F, on);
+}
+
+void SetParam(int id, int index, int value) {
+  if (CObject* o = FindObject(id)) o->SetParam(index, value);
+}
+
+// The vector setters: position, offset, scale, centre and the yaw-first angle.
+template <void (CObject::*Set)(float, float, float)>
+void SetVector(int id, float x, float y, float z) {
+  if (CObject* o = FindObject(id)) (o->*Set)(x, y, z);
+}
+
+void SetColor(int id, float r, float g, float b, float a) {
+  if (CObject* o = FindObject(id)) o->SetColor(r, g, b, a);
+}
+
+void SetDirID(int id, int direction) {
+  if (CObject* o = FindObject(id)) o->SetDirID(direction);
+}
+
+// From its beginning even when it is already playing.
+void SetAnime(int id, S name, bool loop) {
+  if (CObject* o = FindObject(id)) {
+    o->ClearAnime();
+    o->SetAnime(name, loop, 0.0);
+  }
+}
+
+void SetTimeRate(int id, double rate) {
+  if (CObject* o = FindObject(id)) o->SetTimeRate(rate);
+}
+
+void Backup(int id) {
+  if (CObject* o = FindObject(id)) o->Backup();
+}
+
+void Restore(int id) {
+  if (CObject* o = FindObject(id)) o->Restore();
+}
+
+int GetParam(int id, int index) {
+  const CObject* o = FindObject(id);
+  return o ? o->GetParam(index) : 0;
+}
+
+template <const D3DXVECTOR3& (CObject::*Get)() const, int Component>
+double GetComponent(int id) {
+  const CObject* o = FindObject(id);
+  if (!o) return 0.0;
+  const D3DXVECTOR3& v = (o->*Get)();
+  return Component == 0 ? v.x : Component == 1 ? v.y : v.z;
+}
+
+template <int Component>
+double GetColor(int id) {
+  const CObject* o = FindObject(id);
+  if (!o) return 0.0;
+  const D3DXCOLOR& c = o->GetColor();
+  return Component == 0 ? c.r : Component == 1 ? c.g : Component == 2 ? c.b : c.a;
+}
+
+int GetDirID(int id) {
+  const CObject* o = FindObject(id);
+  return o ? o->GetDirID() : -1;
+}
+
+// Nil or an empty name asks for the current animation.
+double GetAnimeTime(int id, S name) {
+  const CObject* o = FindObject(id);
+  if (!o) return 0.0;
+  return o->GetAnimeTime(name && *name ? name : nullptr);
+}
+
+double GetTimeRate(int id) {
+  const CObject* o = FindObject(id);
+  return o ? o->GetTimeRate() : 0.0;
+}
 
 constexpr ScriptApiEntry kEntries[] = {
-    Stub<"OBJ_SetActive", void(int, B)>(),
-    Stub<"OBJ_SetVisible", void(int, B)>(),
-    Stub<"OBJ_SetParam", void(int, int, int)>(),
-    Stub<"OBJ_SetPos", void(int, F, F, F)>(),
-    Stub<"OBJ_SetOffset", void(int, F, F, F)>(),
-    Stub<"OBJ_SetScale", void(int, F, F, F)>(),
-    Stub<"OBJ_SetCenter", void(int, F, F, F)>(),
-    Stub<"OBJ_SetAngle", void(int, F, F, F)>(),
-    Stub<"OBJ_SetColor", void(int, F, F, F, F)>(),
-    Stub<"OBJ_SetDirID", void(int, int)>(),
-    Stub<"OBJ_SetAnime", void(int, S, B)>(),
-    Stub<"OBJ_SetTimeRate", void(int, D)>(),
-    Stub<"OBJ_Backup", void(int)>(),
-    Stub<"OBJ_Restore", void(int)>(),
-    Stub<"OBJ_GetParam", int(int, int)>(),
-    Stub<"OBJ_GetPosX", D(int)>(),
-    Stub<"OBJ_GetPosY", D(int)>(),
-    Stub<"OBJ_GetPosZ", D(int)>(),
-    Stub<"OBJ_GetOffsetX", D(int)>(),
-    Stub<"OBJ_GetOffsetY", D(int)>(),
-    Stub<"OBJ_GetOffsetZ", D(int)>(),
-    Stub<"OBJ_GetScaleX", D(int)>(),
-    Stub<"OBJ_GetScaleY", D(int)>(),
-    Stub<"OBJ_GetScaleZ", D(int)>(),
-    Stub<"OBJ_GetCenterX", D(int)>(),
-    Stub<"OBJ_GetCenterY", D(int)>(),
-    Stub<"OBJ_GetCenterZ", D(int)>(),
-    Stub<"OBJ_GetYaw", D(int)>(),
-    Stub<"OBJ_GetPitch", D(int)>(),
-    Stub<"OBJ_GetRoll", D(int)>(),
-    Stub<"OBJ_GetColorR", D(int)>(),
-    Stub<"OBJ_GetColorG", D(int)>(),
-    Stub<"OBJ_GetColorB", D(int)>(),
-    Stub<"OBJ_GetColorA", D(int)>(),
-    Function<"OBJ_GetDirID", &NoDirection>(),
-    Stub<"OBJ_GetAnimeTime", D(int, S)>(),
-    Stub<"OBJ_GetTimeRate", D(int)>(),
+    Function<"OBJ_SetActive", &SetFlag<CObject::kActive>>(),
+    Function<"OBJ_SetVisible", &SetFlag<CObject::kVisible>>(),
+    Function<"OBJ_SetParam", &SetParam>(),
+    Function<"OBJ_SetPos", &SetVector<&CObject::SetPos>>(),
+    Function<"OBJ_SetOffset", &SetVector<&CObject::SetOffset>>(),
+    Function<"OBJ_SetScale", &SetVector<&CObject::SetScale>>(),
+    Function<"OBJ_SetCenter", &SetVector<&CObject::SetCenter>>(),
+    Function<"OBJ_SetAngle", &SetVector<&CObject::SetAngle>>(),
+    Function<"OBJ_SetColor", &SetColor>(),
+    Function<"OBJ_SetDirID", &SetDirID>(),
+    Function<"OBJ_SetAnime", &SetAnime>(),
+    Function<"OBJ_SetTimeRate", &SetTimeRate>(),
+    Function<"OBJ_Backup", &Backup>(),
+    Function<"OBJ_Restore", &Restore>(),
+    Function<"OBJ_GetParam", &GetParam>(),
+    Function<"OBJ_GetPosX", &GetComponent<&CObject::GetPos, 0>>(),
+    Function<"OBJ_GetPosY", &GetComponent<&CObject::GetPos, 1>>(),
+    Function<"OBJ_GetPosZ", &GetComponent<&CObject::GetPos, 2>>(),
+    Function<"OBJ_GetOffsetX", &GetComponent<&CObject::GetOffset, 0>>(),
+    Function<"OBJ_GetOffsetY", &GetComponent<&CObject::GetOffset, 1>>(),
+    Function<"OBJ_GetOffsetZ", &GetComponent<&CObject::GetOffset, 2>>(),
+    Function<"OBJ_GetScaleX", &GetComponent<&CObject::GetScale, 0>>(),
+    Function<"OBJ_GetScaleY", &GetComponent<&CObject::GetScale, 1>>(),
+    Function<"OBJ_GetScaleZ", &GetComponent<&CObject::GetScale, 2>>(),
+    Function<"OBJ_GetCenterX", &GetComponent<&CObject::GetCenter, 0>>(),
+    Function<"OBJ_GetCenterY", &GetComponent<&CObject::GetCenter, 1>>(),
+    Function<"OBJ_GetCenterZ", &GetComponent<&CObject::GetCenter, 2>>(),
+    Function<"OBJ_GetYaw", &GetComponent<&CObject::GetAngle, 1>>(),
+    Function<"OBJ_GetPitch", &GetComponent<&CObject::GetAngle, 0>>(),
+    Function<"OBJ_GetRoll", &GetComponent<&CObject::GetAngle, 2>>(),
+    Function<"OBJ_GetColorR", &GetColor<0>>(),
+    Function<"OBJ_GetColorG", &GetColor<1>>(),
+    Function<"OBJ_GetColorB", &GetColor<2>>(),
+    Function<"OBJ_GetColorA", &GetColor<3>>(),
+    Function<"OBJ_GetDirID", &GetDirID>(),
+    Function<"OBJ_GetAnimeTime", &GetAnimeTime>(),
+    Function<"OBJ_GetTimeRate", &GetTimeRate>(),
 };
 
 }  // namespace
