@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "field/sprite_direction.h"
 #include "framework/effect/easing.h"
 #include "gamedata/dun_rows.h"
 
@@ -223,8 +224,9 @@ bool IsDiagonalDirection(std::int32_t d);
 float WrapAngle(float degrees);
 float WrapTwoPi(float radians);
 
-// The view angle with hysteresis near the picture boundaries (radians in and out).
-float SnapViewAngle(float previous, float angle);
+// The view angle with hysteresis near the picture boundaries (radians in and out): the
+// field's sprite objects and the dungeon's units share one rule.
+using brosselt::SnapViewAngle;
 // The motion suffix and mirror of direction mode `mode` at picture angle P (degrees 0..360).
 struct MotionPicture {
   std::int32_t suffix;

@@ -14,10 +14,7 @@
 namespace {
 
 constexpr float kDegrees = 57.295776f;
-constexpr float kRadians = 0.017453292f;
 constexpr std::size_t kMotionNameMax = 31;
-
-bool HasSuffix(const std::string& name) { return name.size() >= 2 && name[name.size() - 2] == '%'; }
 
 // Both names agree but for a direction suffix (suffixed) or in full.
 bool SamePhase(const std::string& a, const std::string& b, bool suffixed) {
@@ -27,22 +24,6 @@ bool SamePhase(const std::string& a, const std::string& b, bool suffixed) {
 }
 
 }  // namespace
-
-float SnapViewAngle(float previous, float angle) {
-  const auto c = static_cast<std::int32_t>(angle * kDegrees);
-  const auto d = static_cast<std::int32_t>(previous * kDegrees);
-  float r;
-  if (c < 21 || c > 339) r = (d >= 0 && d <= 179) ? 1.0f : 359.0f;
-  else if (c >= 25 && c <= 65) r = (d >= 45 && d <= 224) ? 46.0f : 44.0f;
-  else if (c >= 70 && c <= 110) r = 91.0f;
-  else if (c >= 115 && c <= 155) r = (d >= 135 && d <= 314) ? 136.0f : 134.0f;
-  else if (c >= 160 && c <= 200) r = d < 180 ? 179.0f : 181.0f;
-  else if (c >= 205 && c <= 245) r = (d >= 45 && d <= 224) ? 224.0f : 226.0f;
-  else if (c >= 250 && c <= 290) r = 269.0f;
-  else if (c >= 295 && c <= 335) r = (d >= 135 && d <= 314) ? 314.0f : 316.0f;
-  else return angle;
-  return r * kRadians;
-}
 
 MotionPicture ChooseMotionPicture(std::int32_t mode, float p) {
   const bool front = p < 180.0f;
@@ -79,7 +60,7 @@ MotionPicture ChooseMotionPicture(std::int32_t mode, float p) {
 }
 
 std::string FormatMotionName(const std::string& name, std::int32_t number) {
-  std::string out = HasSuffix(name) ? name.substr(0, name.size() - 2) + std::to_string(number) : name;
+  std::string out = brosselt::IsDirectionPattern(name) ? name.substr(0, name.size() - 2) + std::to_string(number) : name;
   if (out.size() > kMotionNameMax) out.resize(kMotionNameMax);
   return out;
 }
@@ -87,7 +68,7 @@ std::string FormatMotionName(const std::string& name, std::int32_t number) {
 void CBaseUnit::UpdateMotion() {
   const float axis = CurrentFieldInfo().camera.yaw;
   const float rel = WrapTwoPi(WrapTwoPi(yaw) - WrapTwoPi(axis));
-  const bool suffixed = HasSuffix(motionRequested);
+  const bool suffixed = brosselt::IsDirectionPattern(motionRequested);
   const float yawOffset = record ? record->yaw_offset : 0.0f;
   std::string wanted;
   if (suffixed) {
