@@ -5,6 +5,7 @@
 
 #include "battle/grid/grid_manager.h"
 #include "battle/unit/unit.h"
+#include "core/log.h"
 #include "core/view.h"
 #include "framework/graphic/state_guards.h"
 #include "graphics/d3d_application.h"
@@ -174,6 +175,7 @@ void system_t::capture_hyper_blur(const std::shared_ptr<unit_t>& unit) {
     std::weak_ptr<unit_t> unit;
   };
   if (!unit) return;
+  LogPrint("battle blur: unit %d strength %.2f", unit->info.kind, std::min(1.0, std::sqrt(dear() / 100.0)));
   hyper_blur = add_blur_source(unit->half_height_point(), true, static_cast<float>(dear()) / 100.0f, false);
   auto provider = std::make_shared<provider_t>(hyper_blur, unit);
   advancables.add(std::static_pointer_cast<advancer::advancable_t>(provider));
@@ -181,6 +183,7 @@ void system_t::capture_hyper_blur(const std::shared_ptr<unit_t>& unit) {
 }
 
 void system_t::capture_hyper_blur_at(const D3DXVECTOR3& point) {
+  LogPrint("battle blur: at (%.2f,%.2f,%.2f) strength %.2f", point.x, point.y, point.z, std::min(1.0, std::sqrt(dear() / 100.0)));
   hyper_blur = add_blur_source(point, true, static_cast<float>(dear()) / 100.0f, false);
 }
 
