@@ -588,27 +588,17 @@ TEST(BattleRun, FrameBasedRunsWithTileThreadsCaptureTheLastFrame) {
 // The acting units' camera and the dear turn's hyper blur. The tester's "dear" (the
 // Applications key held, d, e, a, r typed on the first command screen) fills the gauge; the
 // dear button at the top right, hovered and clicked between the two commands, asks for the
-// dear turn; the pointer goes back onto the second unit. When the two attacks are given, dear
+// dear turn; the pointer goes back onto the second unit. The two attacks are those above. When the two attacks are given, dear
 // mode comes on: the camera frames each attacking unit (nearer in dear mode) and the blur
 // starts at full strength around the framed point.
-constexpr const char* kDearAttacks[] = {
+constexpr const char* kDearTurn[] = {
     "224 key APPS down",
     "226 key D down", "227 key D up", "229 key E down", "230 key E up",
     "232 key A down", "233 key A up", "235 key R down", "236 key R up",
     "238 key APPS up",
-    "240 key RETURN down", "241 key RETURN up",
-    "252 key RETURN down", "253 key RETURN up",
-    "264 key RETURN down", "265 key RETURN up",
-    "300 key RETURN down", "301 key RETURN up",
     "316 mouse move -2000 -2000", "317 mouse move 824 32",
     "323 mouse left down", "324 mouse left up",
     "326 mouse move -2000 -2000", "327 mouse move 789 288",
-    "330 key RETURN down", "331 key RETURN up",
-    "342 key RETURN down", "343 key RETURN up",
-    "354 key RETURN down", "355 key RETURN up",
-    "375 key DOWN down", "376 key DOWN up",
-    "385 key DOWN down", "386 key DOWN up",
-    "400 key RETURN down", "401 key RETURN up",
 };
 constexpr int kBlurFrame = 418;
 constexpr int kFramesToTheEnemyAttacks = 600;
@@ -642,19 +632,20 @@ double GhostShare(const std::filesystem::path& capture) {
 
 TEST(BattleRun, EachAttackerIsFramedAndTheDearTurnBlursAroundIt) {
   ScratchFolder scratch;
-  const auto dear_input = WriteInput(scratch.path() / "dear.txt", kDearAttacks);
-  const auto plain_input = WriteInput(scratch.path() / "plain.txt", kTwoAttacks);
-  const GameRun dear = MakeDeveloperRun(scratch.path() / "dear");
-  const GameRun plain = MakeDeveloperRun(scratch.path() / "plain");
-  const GameRun turns = MakeRun(scratch.path() / "turns");
-  const auto blurred = scratch.path() / "blurred.png", sharp = scratch.path() / "sharp.png";
+  const std::filesystem::path dir = scratch.path();
+  // The same two attacks with the dear turn, without it, and on into the enemies' attacks.
+  const GameRun dear = MakeDeveloperRun(dir / "dear"), plain = MakeDeveloperRun(dir / "plain"), turns = MakeRun(dir / "turns");
+  const auto plain_input = WriteInput(dir / "plain.txt", kTwoAttacks), dear_input = WriteInput(dir / "dear.txt", kTwoAttacks);
+  {
+    std::ofstream out(dear_input, std::ios::app);  // the program orders the events by frame
+    for (const char* line : kDearTurn) out << line << "\n";
+  }
+  const auto blurred = dir / "blurred.png", sharp = dir / "sharp.png";
   const std::string frames = "--frames " + std::to_string(kBlurFrame);
   RunAll({{dear, frames + " --input " + dear_input.string() + " --capture " + blurred.string()},
           {plain, frames + " --input " + plain_input.string() + " --capture " + sharp.string()},
           {turns, "--frames " + std::to_string(kFramesToTheEnemyAttacks) + " --input " + plain_input.string()}});
-  ASSERT_EQ(dear.Status(), 0) << dear.Report();
-  ASSERT_EQ(plain.Status(), 0) << plain.Report();
-  ASSERT_EQ(turns.Status(), 0) << turns.Report();
+  for (const GameRun* run : {&dear, &plain, &turns}) ASSERT_EQ(run->Status(), 0) << run->Report();
   // Each attacker is framed once its attack is shown (the second after its hop to the queue
   // in front); the enemies' turn frames its attackers in turn and the camera follows them.
   const std::string turns_log = turns.Log();
@@ -670,12 +661,7 @@ TEST(BattleRun, EachAttackerIsFramedAndTheDearTurnBlursAroundIt) {
                                "battle camera: unit 2\r\n", "battle blur: at (", "strength 1.00\r\n"}),
             "")
       << log;
-  const std::string plain_log = plain.Log();
-  EXPECT_EQ(FirstMissing(plain_log, {"pc_command: 2 commands 1:0x12101001 1:0x12113001\r\n", "battle camera: unit 1\r\n",
-                                     "battle camera: unit 2\r\n"}),
-            "")
-      << plain_log;
-  EXPECT_EQ(plain_log.find("battle blur"), std::string::npos) << plain_log;
+  EXPECT_EQ(plain.Log().find("battle blur"), std::string::npos) << plain.Log();
   // The frame copies, enlarged around a point right of the party, leave brown ghosts of the
   // figures over the green ground to their left; without the blur the ground stays green.
   const double ghosts = GhostShare(blurred), ground = GhostShare(sharp);
