@@ -239,7 +239,7 @@ bool system_t::setup_normal(const initialize_t& init) {
 
   const camera_setting_t first_camera =
       intro_camera_on ? enemy_side_camera() : raw_grid->adjust_camera(default_camera(), true);
-  move_camera_a(nullptr, first_camera, std::numeric_limits<float>::infinity());
+  move_camera_a(nullptr, first_camera, std::numeric_limits<float>::max());
 
   results_pending = true;
   start_phases(*this, start_mode);

@@ -8,6 +8,7 @@
 #include "battle/battle_helpers.h"
 #include "battle/battle_input.h"
 #include "battle/battle_presentation.h"
+#include "battle/camera/camera_movers.h"
 #include "battle/enemy/enemy_think.h"
 #include "battle/initialize.h"
 #include "battle/phase/root_phase.h"
@@ -163,60 +164,15 @@ void system_t::close_process() {
 camera_framing_t& system_t::framing() {
   camera_framing.stored_camera = scene.stored_camera;
   camera_framing.party_reach = party_reach;
-  camera_framing.close_up = close_up;
+  camera_framing.close_up = close_up_active();
   camera_framing.dear = dear();
   return camera_framing;
-}
-
-void system_t::move_camera_a(const std::shared_ptr<unit_t>& unit, const camera_setting_t& setting, float speed) {
-  if (priority_camera && (!unit || priority_camera->owner != unit.get())) {
-    priority_camera->pending = [setting, speed](system_t& battle) { battle.move_camera_a(nullptr, setting, speed); };
-    return;
-  }
-  float rate = std::isnan(speed) ? 0.2f : speed * speed * 0.2f;
-  rate = std::max(rate, FLT_EPSILON);
-  // The running glide: an approach is retargeted, a timed glide stops where it is.
-  std::shared_ptr<advancer::advancable_t> current = camera_mover.lock();
-  auto mover = std::dynamic_pointer_cast<camera_mover_a>(current);
-  if (rate >= 1.0f) {
-    stop_camera_mover();
-    scene.camera = setting;
-    return;
-  }
-  if (mover) {
-    mover->target = setting;
-    mover->rate = rate;
-    return;
-  }
-  stop_camera_mover();
-  mover = std::make_shared<camera_mover_a>(*this, setting, rate);
-  camera_mover = mover;
-  advancables.add(mover);
-  owned.add(mover);
-}
-
-void system_t::acquire_priority_camera(const unit_t* owner) {
-  if (priority_camera && priority_camera->owner == owner) return;
-  if (priority_camera) release_priority_camera(false);
-  priority_camera = std::make_unique<priority_camera_t>();
-  priority_camera->owner = owner;
-}
-
-bool system_t::release_priority_camera(bool discard) {
-  if (!priority_camera) return false;
-  std::function<void(system_t&)> pending = std::move(priority_camera->pending);
-  priority_camera.reset();
-  if (!discard && pending) pending(*this);
-  return true;
 }
 
 void system_t::sweep_opening_camera(double seconds) {
   drop_priority_camera();  // a phase's own request goes first
   framing().drop_override();
-  camera_setting_t camera = default_camera();
-  const float d = camera.distance;
-  camera.distance = raw_grid->zoom == 1.0f ? std::sqrt(d * d * 2.5f) : std::sqrt(d * d * raw_grid->zoom * 2.0f);
-  camera.target_x -= 5.0f;
+  const camera_setting_t camera = party_side_camera();
   // A glide that closes about 99 % of the way over the given time.
   const float rate = seconds > 0 ? static_cast<float>(1.0 - std::pow(0.01, 1.0 / (seconds * 60.0))) : 1.0f;
   move_camera_a(nullptr, camera, std::sqrt(rate / 0.2f));
@@ -258,17 +214,6 @@ void system_t::frame_near_column() {
   camera_framing_t& f = framing();
   f.drop_override();
   move_camera_a(nullptr, f.framing_camera(1), std::numeric_limits<float>::quiet_NaN());
-}
-
-bool system_t::look_to_pc(float rate) {
-  if (running_phase_id() > 2) return false;
-  camera_setting_t camera = default_camera();
-  const float d = camera.distance;
-  camera.distance = raw_grid->zoom == 1.0f ? std::sqrt(d * d * 2.5f) : std::sqrt(d * d * raw_grid->zoom * 2.0f);
-  camera.target_x -= 5.0f;
-  move_camera_a(nullptr, camera, rate);
-  intro_camera_on = false;
-  return true;
 }
 
 system_t* find_battle() {

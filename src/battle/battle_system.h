@@ -129,16 +129,14 @@ class system_t : private static_info_preloader_t<common_static_info_t>,
   // reference with the advancables, owned by the caller.
   std::shared_ptr<grid_cursor_ix> make_grid_cursor(grid_cursor_ix::filter_t filter, AREA_ID area, std::int32_t setting);
   grid_t cell_under_mouse();
-  // Moves the battle camera to a setting at a rate from the speed (speed² × 0.2, 0.2 for a
-  // NaN speed, at least the float epsilon): at once from rate 1 up, else a glide.
-  // While a unit holds the priority camera, a request of anyone else waits in its slot (the
-  // newest only) and is made when the camera is released.
-  void move_camera_a(const std::shared_ptr<unit_t>& unit, const camera_setting_t& setting, float speed);
-  // Moves the battle camera to a setting over a duration along the curve (camera/
-  // escape_camera.cpp): at once for a duration of 0 or less. Any running glide stops first;
-  // while a unit holds the priority camera the request waits in its slot.
+  // The battle camera (camera/camera_movers.h). An approach to a setting at a rate from the
+  // speed, at once from rate 1 up; a second approach retargets the running one. While a unit
+  // holds the priority camera, a request of any other key (or none) waits in its slot.
+  void move_camera_a(const camera_key_t* key, const camera_setting_t& setting, float speed);
+  // A glide to a setting over a duration along the curve, at once for a duration of 0 or
+  // less; it waits in the slot while anyone holds the priority camera.
   void move_camera_b(const camera_setting_t& setting, const curve_t& curve, double duration);
-  // Stops the running glide of either kind where it is.
+  // Stops the running mover of either kind where it is.
   void stop_camera_mover();
   // The escape's run-off view: the near column (success) or the default view (fail), its
   // target moved on by the run-off distance, reached over the run's time; afterwards the
@@ -148,19 +146,24 @@ class system_t : private static_info_preloader_t<common_static_info_t>,
   // The escape's run-off moves the scene's ground strip on.
   void shift_scenery(float offset_x) override { scene.shift_scenery(offset_x); }
   camera_setting_t escape_view;
-  // The priority camera: one unit's timeline owns the camera while it holds it. Acquiring it
-  // for another unit first makes the request that waited; releasing it makes the waiting
-  // request unless it is discarded. Phases drop it outright before their own requests.
-  struct priority_camera_t {
-    const unit_t* owner = nullptr;
-    std::function<void(system_t&)> pending;
-  };
-  void acquire_priority_camera(const unit_t* owner);
+  // The priority camera: taking it for another unit first makes the request that waited;
+  // giving it back makes the waiting request unless it is discarded. Phases drop it outright
+  // before their own requests.
+  struct priority_camera_t;
+  void acquire_priority_camera(const camera_key_t* key);
   bool release_priority_camera(bool discard);
   void drop_priority_camera() override { release_priority_camera(true); }
   std::unique_ptr<priority_camera_t> priority_camera;
+  // The default view turned to the party's side: farther off, its target 5 units to the left.
+  camera_setting_t party_side_camera();
   // Turns the camera to the party's side; false while a phase after the opening runs.
-  bool look_to_pc(float rate);
+  bool look_to_pc(float speed);
+  // The acting unit's camera placement and priority camera (camera/camera_placements.cpp).
+  void frame_unit(unit_t& unit, int kind) override;
+  void take_priority_camera(unit_t& unit) override { acquire_priority_camera(&unit); }
+  void return_priority_camera(unit_t& unit) override;
+  // In close-up mode the hyper blur starts 2.5 below the target of a computed framing.
+  void close_up_blur_at(const camera_setting_t& setting);
   // The screen fade (presentation/screen_fade.h): a step darkening the screen and every unit
   // but the exclusions while the returned token lives; a unit made meanwhile is tinted at once.
   std::shared_ptr<void> fade(const std::vector<std::shared_ptr<unit_t>>& exclusions, float strength, double speed);
@@ -172,8 +175,13 @@ class system_t : private static_info_preloader_t<common_static_info_t>,
   // min(sqrt(value), 1); it lasts while the handle is held. `immediate`: a blur that had no
   // source reaches the strength at its next advance.
   std::shared_ptr<blur_point_t> add_blur_source(const D3DXVECTOR3& point, bool world, float value, bool immediate);
+  // The battle's own hyper-blur source (the previous one is dropped) at the dear value's
+  // strength: on a unit's centre, which it follows, or at a fixed world point.
+  void capture_hyper_blur(const std::shared_ptr<unit_t>& unit);
+  void capture_hyper_blur_at(const D3DXVECTOR3& point);
 
-  bool close_up_active() const { return close_up; }
+  // Close-up mode is dear mode: the framings come closer and the camera placements blur.
+  bool close_up_active() const { return dear_active; }
   std::int32_t dear() const { return dear_value < 0 ? 0 : dear_value; }
   int running_phase_id() const;
   core_t& core() override { return *this; }
@@ -231,6 +239,7 @@ class system_t : private static_info_preloader_t<common_static_info_t>,
   class dear_drawer_t;
   class hit_drawer_t;
   class kill_drawer_t;
+  class camera_mover_t;
   class camera_mover_a;
   class camera_mover_b;
   class comment_base_drawer_t;
@@ -258,7 +267,7 @@ class system_t : private static_info_preloader_t<common_static_info_t>,
   log_drawer_t* raw_log_drawer = nullptr;
   std::vector<std::shared_ptr<float>> kept_opacity;
   std::int32_t group = -1;
-  std::weak_ptr<advancer::advancable_t> camera_mover;
+  std::weak_ptr<camera_mover_t> camera_mover;
   // The camera focus, its override and the focus column live in the framing.
   camera_framing_t camera_framing;
   std::weak_ptr<void> fade_object, blur, fog_lifter;
@@ -271,8 +280,8 @@ class system_t : private static_info_preloader_t<common_static_info_t>,
   std::int32_t level_base = 1;
   std::map<std::int32_t, std::vector<std::int32_t>> reinforcement_lists;
   std::vector<unit_descriptor_t> reinforcement_entries;
-  bool close_up = false;
-  std::shared_ptr<void> dear_effect, hyper_blur;
+  std::shared_ptr<void> dear_effect;
+  std::shared_ptr<blur_point_t> hyper_blur;
   // The running hit chain: its hit count, its total damage and the chain step of the last hit.
   std::array<std::int32_t, 3> hit_chain{0, 0, 0};
   std::map<std::int32_t, std::map<float, std::int32_t>> defeats_by_level;
@@ -295,6 +304,7 @@ class system_t : private static_info_preloader_t<common_static_info_t>,
   std::int32_t start_mode = 0;
 
  private:
+  void start_camera_mover(const std::shared_ptr<camera_mover_t>& mover);
   bool closed_ = false;
   bool setup_normal(const initialize_t& init);
   bool setup_maptest(const maptest_initialize_t& init);

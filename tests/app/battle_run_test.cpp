@@ -584,3 +584,88 @@ TEST(BattleRun, FrameBasedRunsCaptureTheSamePictureHoweverBusy) {
 TEST(BattleRun, FrameBasedRunsWithTileThreadsCaptureTheLastFrame) {
   ExpectTheSameCaptures({{false, false}, {true, false}, {true, true}, {true, false}, {true, true}});
 }
+
+// The acting units' camera and the dear turn's hyper blur. The tester's "dear" (the
+// Applications key held, d, e, a, r typed on the first command screen) fills the gauge; the
+// dear button at the top right, hovered and clicked between the two commands, asks for the
+// dear turn; the pointer goes back onto the second unit. The two attacks are those above. When the two attacks are given, dear
+// mode comes on: the camera frames each attacking unit (nearer in dear mode) and the blur
+// starts at full strength around the framed point.
+constexpr const char* kDearTurn[] = {
+    "224 key APPS down",
+    "226 key D down", "227 key D up", "229 key E down", "230 key E up",
+    "232 key A down", "233 key A up", "235 key R down", "236 key R up",
+    "238 key APPS up",
+    "316 mouse move -2000 -2000", "317 mouse move 824 32",
+    "323 mouse left down", "324 mouse left up",
+    "326 mouse move -2000 -2000", "327 mouse move 789 288",
+};
+constexpr int kBlurFrame = 418;
+constexpr int kFramesToTheEnemyAttacks = 600;
+
+// The share of pixels in a strip left of the red tunic (the first unit's figure) whose red is
+// at least their green: the ground is green, a figure's ghost is brown; -1 without the tunic.
+double GhostShare(const std::filesystem::path& capture) {
+  int w = 0, h = 0;
+  std::vector<std::uint32_t> pixels;
+  if (!platform::ReadPngFile(capture.string(), &w, &h, &pixels) || w != 1024 || h != 576) return -1;
+  auto at = [&](int x, int y) { return pixels[static_cast<std::size_t>(y) * w + x]; };
+  int left = w, top = h, bottom = 0;
+  for (int y = 60; y < 480; ++y)
+    for (int x = 0; x < 800; ++x) {
+      const std::uint32_t p = at(x, y);
+      if (((p >> 16) & 0xFF) > 0xB0 && ((p >> 8) & 0xFF) < 0x60 && (p & 0xFF) < 0x60) {
+        left = std::min(left, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+    }
+  if (left < 20 || bottom <= top) return -1;
+  int brown = 0, all = 0;
+  for (int y = top; y < bottom; ++y)
+    for (int x = std::max(0, left - 90); x < left - 8; ++x, ++all) {
+      const std::uint32_t p = at(x, y);
+      brown += static_cast<int>((p >> 16) & 0xFF) + 12 >= static_cast<int>((p >> 8) & 0xFF);
+    }
+  return all ? static_cast<double>(brown) / all : -1;
+}
+
+TEST(BattleRun, EachAttackerIsFramedAndTheDearTurnBlursAroundIt) {
+  ScratchFolder scratch;
+  const std::filesystem::path dir = scratch.path();
+  // The same two attacks with the dear turn, without it, and on into the enemies' attacks.
+  const GameRun dear = MakeDeveloperRun(dir / "dear"), plain = MakeDeveloperRun(dir / "plain"), turns = MakeRun(dir / "turns");
+  const auto plain_input = WriteInput(dir / "plain.txt", kTwoAttacks), dear_input = WriteInput(dir / "dear.txt", kTwoAttacks);
+  {
+    std::ofstream out(dear_input, std::ios::app);  // the program orders the events by frame
+    for (const char* line : kDearTurn) out << line << "\n";
+  }
+  const auto blurred = dir / "blurred.png", sharp = dir / "sharp.png";
+  const std::string frames = "--frames " + std::to_string(kBlurFrame);
+  RunAll({{dear, frames + " --input " + dear_input.string() + " --capture " + blurred.string()},
+          {plain, frames + " --input " + plain_input.string() + " --capture " + sharp.string()},
+          {turns, "--frames " + std::to_string(kFramesToTheEnemyAttacks) + " --input " + plain_input.string()}});
+  for (const GameRun* run : {&dear, &plain, &turns}) ASSERT_EQ(run->Status(), 0) << run->Report();
+  // Each attacker is framed once its attack is shown (the second after its hop to the queue
+  // in front); the enemies' turn frames its attackers in turn and the camera follows them.
+  const std::string turns_log = turns.Log();
+  EXPECT_EQ(FirstMissing(turns_log, {"pc_command: 2 commands 1:0x12101001 1:0x12113001\r\n", "battle pop: 110 12\r\n",
+                                     "battle camera: unit 1\r\n", "battle camera: unit 2\r\n",
+                                     "battle log: " + Cp932(u"敵ターン 1") + "\r\n", "battle pop: 110 18\r\n",
+                                     "battle camera: unit 25"}),
+            "")
+      << turns_log;
+  const std::string log = dear.Log();
+  EXPECT_EQ(FirstMissing(log, {"battle: run\ttrue\r\n", "pc_command: 2 commands 1:0x12101001 1:0x12113001\r\n",
+                               "battle camera: unit 1\r\n", "battle blur: at (", "strength 1.00\r\n",
+                               "battle camera: unit 2\r\n", "battle blur: at (", "strength 1.00\r\n"}),
+            "")
+      << log;
+  EXPECT_EQ(plain.Log().find("battle blur"), std::string::npos) << plain.Log();
+  // The frame copies, enlarged around a point right of the party, leave brown ghosts of the
+  // figures over the green ground to their left; without the blur the ground stays green.
+  const double ghosts = GhostShare(blurred), ground = GhostShare(sharp);
+  EXPECT_GT(ghosts, 0.8);
+  EXPECT_GE(ground, 0.0);
+  EXPECT_LT(ground, 0.2);
+}

@@ -8,6 +8,7 @@
 #include "battle/bare_unit.h"
 #include "battle/battle_port.h"
 #include "battle/battle_presentation.h"
+#include "battle/camera/camera_movers.h"
 #include "battle/phase/root_phase.h"
 #include "battle/preeffect.h"
 #include "battle/presentation/comment_drawer.h"
@@ -50,68 +51,6 @@ TEST(Preeffects, RecordsAndLaunchesStartUnsetWithEmptyLists) {
   EXPECT_EQ(launch.record.request.number, p.request.number);
   EXPECT_TRUE(std::isnan(launch.record.request.target.y));
   EXPECT_TRUE(launch.record.params.empty());
-}
-
-TEST_F(BattlePresentation, TheCameraGlidesAtItsRateOrJumps) {
-  camera_setting_t target = b->scene.camera;
-  target.target_x += 10.0f;
-  target.distance += 4.0f;
-  const camera_setting_t start = b->scene.camera;
-  b->move_camera_a(nullptr, target, 1.0f);  // rate 0.2: a glide
-  auto mover = b->camera_mover.lock();
-  ASSERT_NE(mover, nullptr);
-  advancer::advance_context_t context;
-  context.flags = advancer::advance_context_t::kClockRuns;
-  context.elapsed = 1.0 / 60.0;
-  mover->advance(context);
-  EXPECT_NEAR(b->scene.camera.target_x, start.target_x + 2.0f, 1e-3f);  // a fifth of the way
-  context.flags = 0;
-  mover->advance(context);  // the clock stands: nothing moves
-  EXPECT_NEAR(b->scene.camera.target_x, start.target_x + 2.0f, 1e-3f);
-  context.flags = advancer::advance_context_t::kClockRuns;
-  context.elapsed = 2.0;
-  mover->advance(context);
-  EXPECT_FLOAT_EQ(b->scene.camera.target_x, target.target_x);
-  mover.reset();
-  EXPECT_TRUE(b->camera_mover.expired());  // arrived: it ended itself
-  target.yaw = 1.0f;
-  b->move_camera_a(nullptr, target, 3.0f);  // rate 1.8: at once
-  EXPECT_FLOAT_EQ(b->scene.camera.yaw, 1.0f);
-}
-
-// While a unit's timeline holds the priority camera, other requests wait (the newest only)
-// and are made when it is released; the owner's own go through; taking it for another unit
-// makes the waiting request first; a phase drops it together with what waits.
-TEST_F(BattlePresentation, ThePriorityCameraMakesOtherRequestsWait) {
-  ASSERT_NE(b->units(), nullptr);
-  const auto units = b->units()->units();
-  ASSERT_GE(units.size(), 2u);
-  const std::shared_ptr<unit_t> owner = units[0], other = units[1];
-  auto yawed = [&](float yaw) {
-    camera_setting_t setting = b->scene.camera;
-    setting.yaw = yaw;
-    return setting;
-  };
-  const float start = b->scene.camera.yaw;
-  b->acquire_priority_camera(owner.get());
-  b->move_camera_a(nullptr, yawed(1.0f), 3.0f);
-  b->move_camera_a(other, yawed(2.0f), 3.0f);
-  EXPECT_FLOAT_EQ(b->scene.camera.yaw, start);
-  b->move_camera_a(owner, yawed(0.5f), 3.0f);
-  EXPECT_FLOAT_EQ(b->scene.camera.yaw, 0.5f);
-  EXPECT_TRUE(b->release_priority_camera(false));
-  EXPECT_FLOAT_EQ(b->scene.camera.yaw, 2.0f);  // the newest request that waited
-  EXPECT_FALSE(b->release_priority_camera(false));
-
-  b->acquire_priority_camera(owner.get());
-  b->move_camera_a(nullptr, yawed(1.5f), 3.0f);
-  b->acquire_priority_camera(other.get());
-  EXPECT_FLOAT_EQ(b->scene.camera.yaw, 1.5f);
-  b->move_camera_a(nullptr, yawed(1.0f), 3.0f);
-  b->drop_priority_camera();
-  EXPECT_FLOAT_EQ(b->scene.camera.yaw, 1.5f);  // dropped with it
-  b->move_camera_a(nullptr, yawed(1.0f), 3.0f);
-  EXPECT_FLOAT_EQ(b->scene.camera.yaw, 1.0f);
 }
 
 TEST_F(BattlePresentation, LookingToTheParty) {
@@ -348,6 +287,11 @@ TEST_F(BattlePresentation, DearValueStateHitChainAndCounters) {
   b->hit_chain[0] = 1;  // a new chain starts its total afresh
   b->record_hit(5, 1);
   EXPECT_EQ(b->hit_chain[1], 5);
+  // Dear mode is close-up mode.
+  b->set_dear_active(true);
+  EXPECT_TRUE(b->close_up_active());
+  b->set_dear_active(false);
+  EXPECT_FALSE(b->close_up_active());
 
   b->kill_count = 2;
   b->show_hits();
@@ -360,6 +304,14 @@ TEST_F(BattlePresentation, DearValueStateHitChainAndCounters) {
   b->hide_hit_and_kill();
   b->hide_dear();
   EXPECT_FALSE(b->hit_drawer->shown || b->kill_drawer->shown || b->dear_drawer->shown);
+
+  // Heavy hits stop the total at the largest value instead of wrapping round.
+  for (int i = 0; i < 3; ++i) {
+    ++b->hit_chain[0];
+    b->record_hit(INT32_MAX / 2, 2);
+  }
+  EXPECT_EQ(b->hit_chain[1], INT32_MAX);
+  EXPECT_EQ(records.max_total_damage, INT32_MAX);
 }
 
 }  // namespace

@@ -202,6 +202,8 @@ void resolve_one(phase_host_t& system, action_t& action, unit_t& actor, std::int
 bool action_t::resolve(phase_host_t& system, std::vector<action_t>& actions, int group, bool dear_request) {
   if (unit_manager_t* units = system.units()) snapshot_conditions(*units, group);
   const bool accepted = group == side_party && dear_request && std::max(system.dear_value, 0) >= 1 && !actions.empty();
+  // An accepted request switches dear mode on (counting the activation once).
+  if (accepted) system.set_dear_active(true);
   const std::int32_t dear = system.dear_active ? system.dear_value : 0;
   for (std::size_t i = 0; i < actions.size(); ++i) {
     action_t& action = actions[i];
@@ -222,6 +224,14 @@ void action_t::apply(std::vector<action_t>& actions, phase_host_t& system, int, 
       continue;
     }
     if (!action.outcome) continue;
+    // The acting unit's timeline: the camera frames it and it holds the camera while its
+    // action is shown.
+    phase_host_t* host = &system;
+    const int side = actor->group;
+    actor->push_job<job::callback_t>([host, side](unit_t& unit) {
+      host->frame_unit(unit, side);
+      host->take_priority_camera(unit);
+    });
     for (const response_t& record : action.outcome->responses) {
       const std::shared_ptr<unit_t> target = record.target.lock();
       if (!target || record.amount == kUnsetField) continue;
@@ -236,6 +246,7 @@ void action_t::apply(std::vector<action_t>& actions, phase_host_t& system, int, 
         system.pop_number(record.flags & response_t::kRestoredHp ? kHpPopUp : kMpPopUp, record.amount, *target);
       }
     }
+    actor->push_job<job::callback_t>([host](unit_t& unit) { host->return_priority_camera(unit); });
   }
 }
 

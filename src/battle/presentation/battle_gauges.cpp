@@ -1,4 +1,7 @@
 // The battle's dear value and state, its gauge, and the hit chain with its counters.
+#include <algorithm>
+#include <cstdint>
+
 #include "battle/battle_system.h"
 #include "battle/presentation/counter_drawer.h"
 #include "battle/presentation/dear_drawer.h"
@@ -49,7 +52,9 @@ void system_t::update_dear_drawer(std::int32_t value) { drawer_of(*this, dear_dr
 
 void system_t::record_hit(std::int32_t damage, std::int32_t chain_step) {
   auto& [count, total, length] = hit_chain;
-  total = count == 1 ? damage : total + damage;
+  // A long chain of heavy hits stops at the largest total instead of wrapping round.
+  const std::int64_t sum = count == 1 ? damage : static_cast<std::int64_t>(total) + damage;
+  total = static_cast<std::int32_t>(std::clamp<std::int64_t>(sum, INT32_MIN, INT32_MAX));
   if (raw_party) {
     battle_records_t& records = raw_party->records();
     if (raw_party->GetMaxHitCount() < count) records.max_hit = count;

@@ -4,7 +4,12 @@
 #include <cmath>
 
 #include "battle/grid/grid_manager.h"
+#include "battle/unit/unit.h"
+#include "core/log.h"
 #include "core/view.h"
+#include "framework/graphic/state_guards.h"
+#include "graphics/d3d_application.h"
+#include "graphics/d3d_plane.h"
 
 namespace velmora::battle {
 
@@ -22,6 +27,32 @@ D3DXVECTOR3 sphere_centre(const std::vector<D3DXVECTOR3>& points) {
   D3DXVECTOR3 sum{0, 0, 0};
   for (const D3DXVECTOR3& p : points) sum += p;
   return sum * (1.0f / static_cast<float>(points.size()));
+}
+
+// The finished frame in a plane of its own texture; null when any step fails.
+D3DPlane* capture_back_buffer(IDirect3DDevice9* device, UINT& w, UINT& h) {
+  IDirect3DSurface9* back = nullptr;
+  IDirect3DSurface9* copy = nullptr;
+  D3DPlane* plane = nullptr;
+  bool ok = SUCCEEDED(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back)) && back;
+  if (ok) {
+    D3DSURFACE_DESC desc;
+    back->GetDesc(&desc);
+    w = desc.Width;
+    h = desc.Height;
+    plane = new D3DPlane();
+    const RECT whole{0, 0, static_cast<LONG>(w), static_cast<LONG>(h)};
+    ok = w > 0 && h > 0 && SUCCEEDED(plane->CreateTexture(w, h)) && plane->texture && plane->texture->texture &&
+         SUCCEEDED(plane->texture->texture->GetSurfaceLevel(0, &copy)) && copy &&
+         SUCCEEDED(device->StretchRect(back, &whole, copy, &whole, D3DTEXF_LINEAR));
+  }
+  if (copy) copy->Release();
+  if (back) back->Release();
+  if (!ok && plane) {
+    plane->Release();
+    plane = nullptr;
+  }
+  return plane;
 }
 
 }  // namespace
@@ -82,6 +113,33 @@ void system_t::blur_manager_t::aim(const pick_view_t& view) {
   if (std::isnan(point.x)) point = target_point;
 }
 
+void system_t::blur_manager_t::draw() {
+  IDirect3DDevice9* device = g_d3dApp ? g_d3dApp->device : nullptr;
+  if (!device || std::isnan(point.x)) return;
+  UINT w = 0, h = 0;
+  D3DPlane* plane = capture_back_buffer(device, w, h);
+  if (!plane) return;
+  const RECT& view = CurrentView().rect;
+  const float fw = static_cast<float>(w), fh = static_cast<float>(h);
+  plane->pivot[0] = (point.x - static_cast<float>(view.left)) * fw / static_cast<float>(view.left + view.right);
+  plane->pivot[1] = (point.y - static_cast<float>(view.top)) * fh / static_cast<float>(view.top + view.bottom);
+  plane->position[0] = std::trunc(point.x - static_cast<float>(view.left) + 0.5f);
+  plane->position[1] = std::trunc(point.y - static_cast<float>(view.top) + 0.5f);
+  graphic::render_state_guard_t z(D3DRS_ZENABLE, static_cast<DWORD>(FALSE));
+  graphic::render_state_guard_t z_write(D3DRS_ZWRITEENABLE, static_cast<DWORD>(FALSE));
+  graphic::render_state_guard_t alpha_test(D3DRS_ALPHATESTENABLE, static_cast<DWORD>(FALSE));
+  graphic::render_state_guard_t blend(D3DRS_ALPHABLENDENABLE, static_cast<DWORD>(TRUE));
+  static constexpr float kWeights[4] = {0.2f, 0.1f, 0.1f, 0.1f};
+  for (int i = 0; i < 4; ++i) {
+    const float alpha = std::trunc(kWeights[i] * strength * 255.0f + 0.5f);
+    plane->SetAlpha(static_cast<BYTE>(std::clamp(alpha, 0.0f, 255.0f)));
+    plane->scale[0] = plane->scale[1] = 1.0f + strength * 0.25f * static_cast<float>(i + 1) / 5.0f;
+    plane->flags |= D3DPLANE_GEOMETRYCHANGED;
+    plane->Draw(TRUE);
+  }
+  plane->Release();
+}
+
 std::shared_ptr<blur_point_t> system_t::add_blur_source(const D3DXVECTOR3& at, bool world, float value,
                                                         bool immediate) {
   std::shared_ptr<blur_manager_t> manager = std::static_pointer_cast<blur_manager_t>(blur.lock());
@@ -96,6 +154,37 @@ std::shared_ptr<blur_point_t> system_t::add_blur_source(const D3DXVECTOR3& at, b
   if (immediate && manager->sources.empty()) manager->accumulator = 1.0;
   manager->sources.push_back({handle, std::min(std::sqrt(std::max(value, 0.0f)), 1.0f)});
   return handle;
+}
+
+void system_t::capture_hyper_blur(const std::shared_ptr<unit_t>& unit) {
+  // Keeps the source's point on the unit's centre until either is gone.
+  class provider_t : public advancer::advancable_t, public suicidable_t {
+   public:
+    provider_t(const std::shared_ptr<blur_point_t>& position, const std::shared_ptr<unit_t>& unit)
+        : position(position), unit(unit) {}
+    void advance(const advancer::advance_context_t&) override {
+      const std::shared_ptr<blur_point_t> at = position.lock();
+      const std::shared_ptr<unit_t> target = unit.lock();
+      if (!at || !target) {
+        suicide();  // may destroy the provider
+        return;
+      }
+      at->point = target->half_height_point();
+    }
+    std::weak_ptr<blur_point_t> position;
+    std::weak_ptr<unit_t> unit;
+  };
+  if (!unit) return;
+  LogPrint("battle blur: unit %d strength %.2f", unit->info.kind, std::min(1.0, std::sqrt(dear() / 100.0)));
+  hyper_blur = add_blur_source(unit->half_height_point(), true, static_cast<float>(dear()) / 100.0f, false);
+  auto provider = std::make_shared<provider_t>(hyper_blur, unit);
+  advancables.add(std::static_pointer_cast<advancer::advancable_t>(provider));
+  owned.add(provider);
+}
+
+void system_t::capture_hyper_blur_at(const D3DXVECTOR3& point) {
+  LogPrint("battle blur: at (%.2f,%.2f,%.2f) strength %.2f", point.x, point.y, point.z, std::min(1.0, std::sqrt(dear() / 100.0)));
+  hyper_blur = add_blur_source(point, true, static_cast<float>(dear()) / 100.0f, false);
 }
 
 }  // namespace velmora::battle

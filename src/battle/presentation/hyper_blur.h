@@ -2,7 +2,8 @@
 // as the strongest of its sources. A source lasts while someone holds its point handle; the
 // manager eases its strength towards the target in steps of 1/30 s of battle clock, glides
 // its point towards where the sources' centre shows on the screen, and ends itself once the
-// strength has decayed with no source left.
+// strength has decayed with no source left. It draws after the screen fade: the finished
+// frame is copied into a texture and laid over itself four times, larger each time.
 #pragma once
 
 #include <limits>
@@ -33,9 +34,7 @@ class system_t::blur_manager_t : public advancer::advancable_t, public drawer::d
   explicit blur_manager_t(const grid_manager_t* grid);
   void advance(const advancer::advance_context_t& context) override;
   void prepare() override;
-  // The zoomed copies of the frame are drawn by the hyper blur's own drawing; the manager
-  // keeps the point and strength they are drawn with.
-  void draw() override {}
+  void draw() override;
   // The target strength and target point from the live sources, seen through `view`.
   void aim(const pick_view_t& view);
 

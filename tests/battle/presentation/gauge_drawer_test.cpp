@@ -73,6 +73,27 @@ TEST_F(DearGauge, HiddenNothingOfItIsLeftInTheView) {
   }
 }
 
+// Each band of twenty has its own label picture and digit row; 100 and more share the last.
+TEST_F(DearGauge, TheValueChoosesLabelAndDigitsByBand) {
+  const struct {
+    std::int32_t value, label, base;
+  } bands[] = {{0, 870, 200},  {19, 870, 200}, {20, 871, 210}, {39, 871, 210}, {40, 872, 220},
+               {59, 872, 220}, {60, 873, 230}, {79, 873, 230}, {80, 874, 240}, {99, 874, 240},
+               {100, 875, 250}, {250, 875, 250}};
+  dear_value_display_t display(1.0f, D3DXVECTOR2(0, 0));
+  for (const auto& band : bands) {
+    SCOPED_TRACE(band.value);
+    display.set_value(band.value);
+    display.update();
+    const image_info_t row(band.label);
+    EXPECT_EQ(display.digits.base(), band.base);
+    EXPECT_EQ(display.digits.number(), static_cast<std::uint32_t>(band.value));
+    EXPECT_EQ(display.label.left(), row.left);
+    EXPECT_EQ(display.label.right(), row.right);
+    EXPECT_EQ(display.label.top(), row.top);
+  }
+}
+
 TEST_F(DearGauge, ARiseCountsThroughTheBandsWithAPopAndAGhostAndAFallCountsQuietly) {
   system_t::dear_drawer_t gauge;
   gauge.show();

@@ -1,5 +1,6 @@
-// The battle camera's timed glide (eased, the yaw the short way round, one glide at a time,
-// waiting behind the priority camera) and the escape's camera run on a real battle.
+// The battle camera on a real battle: the approach's rate and fixed steps, retargeting, the
+// timed glide (eased, the yaw the short way round, one mover at a time), the priority camera
+// with its waiting request, and the escape's camera run.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,7 +8,7 @@
 
 #include "battle/battle_port.h"
 #include "battle/battle_presentation.h"
-#include "battle/camera/camera_mover_b.h"
+#include "battle/camera/camera_movers.h"
 #include "battle/battle_fixture.h"
 
 namespace {
@@ -30,7 +31,7 @@ TEST(YawDifference, TheShorterWayRound) {
   for (const auto& c : cases) EXPECT_NEAR(yaw_difference(c.from, c.to), c.want, 2e-5f) << c.from << " " << c.to;
 }
 
-class EscapeCamera : public BattleFixture {
+class BattleCamera : public BattleFixture {
  protected:
   void SetUp() override {
     BattleFixture::SetUp();
@@ -59,7 +60,22 @@ class EscapeCamera : public BattleFixture {
   system_t* b = nullptr;
 };
 
-TEST_F(EscapeCamera, ATimedGlideFollowsItsCurveAndEndsOnTheTarget) {
+TEST(CameraRate, FromTheSpeed) {
+  struct {
+    float speed, want;
+  } cases[] = {
+      {std::numeric_limits<float>::quiet_NaN(), 0.2f},  // as speed 1
+      {1.0f, 0.2f},
+      {-1.0f, 0.2f},
+      {2.0f, 0.8f},
+      {0.0f, 1.1920929e-07f},  // never below the float epsilon
+      {2.3f, 1.058f},          // at once
+      {std::numeric_limits<float>::max(), std::numeric_limits<float>::infinity()},
+  };
+  for (const auto& c : cases) EXPECT_FLOAT_EQ(camera_rate(c.speed), c.want) << c.speed;
+}
+
+TEST_F(BattleCamera, ATimedGlideFollowsItsCurveAndEndsOnTheTarget) {
   b->scene.camera.yaw = 0.2f;
   const camera_setting_t start = b->scene.camera;
   const camera_setting_t target = Moved(10.0f, 6.0831855f, start.distance + 8.0f);  // yaw: 0.4 back
@@ -86,7 +102,7 @@ TEST_F(EscapeCamera, ATimedGlideFollowsItsCurveAndEndsOnTheTarget) {
   EXPECT_NEAR(b->scene.camera.target_x - from.target_x, 10.0f, 1e-4f);
 }
 
-TEST_F(EscapeCamera, OneGlideAtATimeAndNoneForAZeroDuration) {
+TEST_F(BattleCamera, OneGlideAtATimeAndNoneForAZeroDuration) {
   const camera_setting_t start = b->scene.camera;
   b->move_camera_b(Moved(10.0f, start.yaw, start.distance), curve_t{}, 1.0);
   Frame(0.5);
@@ -105,7 +121,7 @@ TEST_F(EscapeCamera, OneGlideAtATimeAndNoneForAZeroDuration) {
   EXPECT_FLOAT_EQ(b->scene.camera.target_x, halfway + 7.0f);
 }
 
-TEST_F(EscapeCamera, ATimedGlideWaitsWhileAUnitHoldsThePriorityCamera) {
+TEST_F(BattleCamera, ATimedGlideWaitsWhileAUnitHoldsThePriorityCamera) {
   const auto units = b->units()->units();
   ASSERT_FALSE(units.empty());
   const camera_setting_t start = b->scene.camera;
@@ -118,7 +134,7 @@ TEST_F(EscapeCamera, ATimedGlideWaitsWhileAUnitHoldsThePriorityCamera) {
 
 // The run: the near column (success) or the default view (fail) moved on by the run-off
 // distance, reached over the run's time; then set back at once on the view without it.
-TEST_F(EscapeCamera, TheRunFollowsThePartyAndTheCameraIsSetBackAfterwards) {
+TEST_F(BattleCamera, TheRunFollowsThePartyAndTheCameraIsSetBackAfterwards) {
   for (const bool success : {true, false}) {
     SCOPED_TRACE(success);
     // A kept framing of the enemy side (the focus held) is dropped by the run.
@@ -143,6 +159,107 @@ TEST_F(EscapeCamera, TheRunFollowsThePartyAndTheCameraIsSetBackAfterwards) {
     EXPECT_FLOAT_EQ(b->scene.camera.target_x, view.target_x);
     EXPECT_FLOAT_EQ(b->scene.camera.yaw, view.yaw);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The approach steps every 1/60 s of clocked time, each a fifth (rate 0.2) of what is left;
+// time below a step waits in the accumulator; a second request retargets the same mover.
+TEST_F(BattleCamera, TheApproachStepsEverySixtiethOfASecondAndIsRetargeted) {
+  const camera_setting_t start = b->scene.camera;
+  b->move_camera_a(nullptr, Moved(10.0f, start.yaw, start.distance + 5.0f), 1.0f);
+  auto mover = std::dynamic_pointer_cast<system_t::camera_mover_a>(b->camera_mover.lock());
+  ASSERT_NE(mover, nullptr);
+  EXPECT_FLOAT_EQ(mover->rate, 0.2f);
+  Frame(1.0 / 120.0);  // half a step: nothing yet
+  EXPECT_FLOAT_EQ(b->scene.camera.target_x, start.target_x);
+  Frame(1.0 / 120.0);
+  EXPECT_FLOAT_EQ(b->scene.camera.target_x, start.target_x + 2.0f);
+  EXPECT_FLOAT_EQ(b->scene.camera.distance, start.distance + 1.0f);
+  Frame(1.0, false);  // the clock stands
+  EXPECT_FLOAT_EQ(b->scene.camera.target_x, start.target_x + 2.0f);
+  Frame(2.0 / 60.0);  // two steps: 8 left, then 6.4
+  EXPECT_NEAR(b->scene.camera.target_x, start.target_x + 10.0f - 5.12f, 1e-4f);
+
+  // The second request keeps the mover: a new target and rate, the accumulator as it was.
+  mover->accumulator = 0.01;
+  camera_setting_t back = start;
+  back.target_x -= 10.0f;
+  b->move_camera_a(nullptr, back, std::numeric_limits<float>::quiet_NaN());
+  EXPECT_EQ(b->camera_mover.lock(), mover);
+  EXPECT_FLOAT_EQ(mover->target.target_x, start.target_x - 10.0f);
+  EXPECT_DOUBLE_EQ(mover->accumulator, 0.01);
+  b->move_camera_a(nullptr, mover->target, 0.5f);
+  EXPECT_FLOAT_EQ(mover->rate, 0.05f);
+
+  // A speed whose rate reaches 1 sets the camera at once and stops the mover.
+  camera_setting_t jump = start;
+  jump.target_x += 3.0f;
+  jump.yaw = 1.0f;
+  b->move_camera_a(nullptr, jump, 2.3f);
+  EXPECT_TRUE(b->camera_mover.expired());
+  EXPECT_FLOAT_EQ(b->scene.camera.target_x, start.target_x + 3.0f);
+  EXPECT_FLOAT_EQ(b->scene.camera.yaw, 1.0f);
+}
+
+// The yaw turns the short way; a target a whole turn away is no turn, so the mover keeps
+// stepping while the raw values differ. A step that finds nothing to move ends the mover.
+TEST_F(BattleCamera, TheApproachTurnsTheShortWayAndEndsWhenNothingIsLeft) {
+  b->scene.camera.yaw = 0.1f;
+  const camera_setting_t start = b->scene.camera;
+  b->move_camera_a(nullptr, Moved(0.0f, 6.1831855f, start.distance), 1.0f);  // 0.2 back
+  Frame(1.0 / 60.0);
+  EXPECT_NEAR(b->scene.camera.yaw, 0.06f, 1e-5f);  // not reduced into a range
+
+  b->move_camera_a(nullptr, Moved(0.0f, 0.06f + 6.2831855f, start.distance), 1.0f);
+  b->scene.camera.yaw = 0.06f;
+  Frame(10.0 / 60.0);
+  EXPECT_NEAR(b->scene.camera.yaw, 0.06f, 1e-5f);
+  EXPECT_FALSE(b->camera_mover.expired());
+
+  b->move_camera_a(nullptr, b->scene.camera, 1.0f);
+  Frame(1.0 / 60.0);
+  EXPECT_TRUE(b->camera_mover.expired());
+}
+
+// While unit A holds the priority camera only its own requests go through; the others wait,
+// the newest alone. Giving it back replays that request; taking it for unit B replays it first;
+// a phase drops it with what waits; a record without an owner holds nothing back.
+TEST_F(BattleCamera, ThePriorityCameraKeepsTheNewestWaitingRequest) {
+  const auto units = b->units()->units();
+  ASSERT_GE(units.size(), 2u);
+  const camera_key_t* a = units[0].get();
+  const camera_key_t* other = units[1].get();
+  const camera_setting_t start = b->scene.camera;
+  auto yawed = [&](float yaw) { return Moved(0.0f, yaw, start.distance); };
+  b->acquire_priority_camera(a);
+  b->move_camera_a(other, yawed(2.0f), 3.0f);
+  b->move_camera_a(nullptr, yawed(1.0f), 3.0f);
+  EXPECT_FLOAT_EQ(b->scene.camera.yaw, start.yaw);
+  b->move_camera_a(a, yawed(0.5f), 3.0f);
+  EXPECT_FLOAT_EQ(b->scene.camera.yaw, 0.5f);
+  EXPECT_TRUE(b->release_priority_camera(false));
+  EXPECT_FLOAT_EQ(b->scene.camera.yaw, 1.0f);  // the newest request that waited
+  EXPECT_FALSE(b->release_priority_camera(false));
+
+  b->acquire_priority_camera(a);
+  b->move_camera_a(nullptr, yawed(1.5f), 3.0f);
+  b->acquire_priority_camera(other);
+  EXPECT_FLOAT_EQ(b->scene.camera.yaw, 1.5f);  // A's waiting request first
+  ASSERT_NE(b->priority_camera, nullptr);
+  EXPECT_EQ(b->priority_camera->owner, other);
+  b->move_camera_a(nullptr, yawed(0.25f), 3.0f);
+  b->drop_priority_camera();
+  EXPECT_EQ(b->priority_camera, nullptr);
+  EXPECT_FLOAT_EQ(b->scene.camera.yaw, 1.5f);  // dropped with it
+
+  b->acquire_priority_camera(nullptr);
+  b->move_camera_a(nullptr, yawed(0.75f), 3.0f);
+  EXPECT_FLOAT_EQ(b->scene.camera.yaw, 0.75f);
+  b->move_camera_b(yawed(0.5f), curve_t{}, 0.0);
+  EXPECT_FLOAT_EQ(b->scene.camera.yaw, 0.5f);
 }
 
 }  // namespace

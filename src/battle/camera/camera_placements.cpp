@@ -1,0 +1,27 @@
+// Where the battle camera goes while a unit acts: the framing of the acting unit, blurred
+// around the framed point in close-up (dear) mode, and the unit's hold on the camera while
+// its action is shown.
+#include <cmath>
+
+#include "battle/camera/camera_movers.h"
+#include "battle/unit/unit.h"
+#include "core/log.h"
+
+namespace velmora::battle {
+
+void system_t::close_up_blur_at(const camera_setting_t& setting) {
+  if (close_up_active()) capture_hyper_blur_at(D3DXVECTOR3(setting.target_x, setting.target_y - 2.5f, setting.target_z));
+}
+
+void system_t::frame_unit(unit_t& unit, int kind) {
+  LogPrint("battle camera: unit %d", unit.info.kind);
+  const camera_setting_t setting = camera_for_unit(unit, kind);
+  close_up_blur_at(setting);
+  if (!std::isnan(setting.target_x)) move_camera_a(&unit, setting, 1.0f);
+}
+
+void system_t::return_priority_camera(unit_t& unit) {
+  if (priority_camera && priority_camera->owner == &unit) release_priority_camera(false);
+}
+
+}  // namespace velmora::battle
