@@ -164,7 +164,7 @@ TEST_F(DunUnitTest, SpriteUnitShowsTheSuffixAndMirrorOfItsViewAngleAndFades) {
 
 TEST_F(DunUnitTest, TweenScenarios) {
   const auto* row = Record(0x20000001u, 0, 5.0);
-  const float origin[3] = {0, 0, 0}, east[3] = {10, 0, 0}, northEast[3] = {10, 0, 10}, up[3] = {0, 4, 0};
+  const float east[3] = {10, 0, 0}, northEast[3] = {10, 0, 10}, up[3] = {0, 4, 0};
 
   // Two moves back to back: the second goes on with what the first left of the frame.
   CDunUnit* a = Unit(row);

@@ -149,20 +149,6 @@ TEST_F(FieldSceneScriptTest, CameraCommandsAreChannelCommandsUnderCameraNames) {
   EXPECT_FLOAT_EQ(g_FieldMapInfo.camera.yaw, 0.5f);
 }
 
-// The message a chunk named "t" raises, or "(no error)".
-std::string ErrorOf(lua_State* L, const std::string& code) {
-  EXPECT_EQ(luaL_loadbuffer(L, code.data(), code.size(), "=t"), 0) << code;
-  const int status = lua_pcall(L, 0, 0, 0);
-  std::string message = status ? lua_tostring(L, -1) : "(no error)";
-  lua_settop(L, 0);
-  return message;
-}
-
-std::string ArgumentError(const char* function, int n, const char* given, const char* expected) {
-  return std::string("t:1: error in function '") + function + "'.\n     argument #" + std::to_string(n) +
-         " is '" + given + "'; '" + expected + "' expected.\n";
-}
-
 TEST_F(FieldSceneScriptTest, ArgumentErrorsNameTheFunctionAndChangeNothing) {
   struct Case {
     const char* call;

@@ -110,7 +110,6 @@ void en_advance_phase_t::step(const advancer::advance_context_t& context) {
     next();
     return;
   }
-  grid_manager_t* grid = system.grid();
   for (const auto& weak : units) {
     std::shared_ptr<unit_t> u = weak.lock();
     if (!u || !u->alive()) continue;
