@@ -3,9 +3,15 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace velmora::easing;
+const easing_t TweenEaseTable[kNumberedCount] = {
+    nullptr,  t_lerp,   t_sin,    t_cos,   t_sqrt, t_sqrt2, t_sqrt3, t_sqrt4, t_one,  t_pow2,  t_pow3, t_pow4,
+    t_rlerp,  t_rsin,   t_rcos,   t_rsqrt, t_rsqrt2, t_rsqrt3, t_rsqrt4, t_one, t_rpow2, t_rpow3, t_rpow4,
+};
+
 velmora::easing::easing_t FieldTweenCurve(int number) {
   if (number < 0 || number >= velmora::easing::kNumberedCount) return nullptr;
-  return velmora::easing::kFieldCurves[number];
+  return TweenEaseTable[number];
 }
 
 namespace {

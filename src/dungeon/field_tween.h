@@ -45,6 +45,10 @@ struct FieldTween {
 
 using FieldTweenQueue = std::vector<FieldTween>;
 
+// The curves the field tweens and the dungeon units select by a script's ease number: the
+// framework's numbered field table, except that entries 8 and 19 are constant 1 here (the
+// value jumps to the target in the first frame) as the dungeon's scripts rely on.
+extern const velmora::easing::easing_t TweenEaseTable[velmora::easing::kNumberedCount];
 // The curve of a script's ease number: 0 (and any number outside the table) gives none.
 velmora::easing::easing_t FieldTweenCurve(int number);
 

@@ -17,14 +17,16 @@ struct dun_unit_row_t {
   std::uint32_t id;
   char name[32];
   std::int32_t motion_kind;
-  char carried40[64];
+  char model_file[64];
   char fixed_motion[32];
   std::int32_t motion_state;
   double speed;  // at offset 140: the records are packed to four bytes
-  float carried148[3];
+  float scale;
+  float shadow_size;  // 0: no shadow
+  float shadow_height;
   float height_offset;
   float body_height;
-  float model_value;
+  float sprite_size;  // negative on a sprite unit: its size is 20 x the magnitude
   float yaw_offset;
   float motion_play;
 };

@@ -73,6 +73,12 @@ const dun_unit_row_t* FindDunUnit(const char* name) {
   return nullptr;
 }
 
+const dun_unit_row_t* FindDunUnitById(std::uint32_t id) {
+  for (const dun_unit_row_t& row : g_units.rows)
+    if (row.id == id) return &row;
+  return nullptr;
+}
+
 const dun_quest_row_t* FindQuest(std::int32_t id) { return find_id(g_quests.rows, id); }
 const dun_alchemy_row_t* FindAlchemy(std::int32_t product) { return find_id(g_alchemy.rows, product); }
 const dun_trade_row_t* FindTrade(std::int32_t id) { return find_id(g_trade.rows, id); }

@@ -17,6 +17,7 @@ bool LoadDunTables(bool reload);
 const dun_feat_row_t* FindFeat(std::int32_t id);
 std::int32_t GetFeatIndex(std::int32_t id);  // -1 when absent
 const dun_unit_row_t* FindDunUnit(const char* name);
+const dun_unit_row_t* FindDunUnitById(std::uint32_t id);
 const dun_quest_row_t* FindQuest(std::int32_t id);
 const dun_alchemy_row_t* FindAlchemy(std::int32_t product);
 const dun_trade_row_t* FindTrade(std::int32_t id);
