@@ -2,10 +2,9 @@
 
 #include <cmath>
 
-#include "dungeon/dun_map_layer.h"
 #include "dungeon/dun_unit.h"
 
-GridRect UnitFootprint(std::int32_t ox, std::int32_t oy, std::int32_t width, std::int32_t depth,
+GridRect GridFootprint(std::int32_t ox, std::int32_t oy, std::int32_t width, std::int32_t depth,
                        std::int32_t direction) {
   const std::int32_t w = width > 0 ? width : 1, d = depth > 0 ? depth : 1;
   switch (direction) {
@@ -25,32 +24,4 @@ UnitGridPlace GridPlaceOf(const CBaseUnit& unit) {
   place.cellX = static_cast<std::int32_t>(std::lround(unit.position[0] / 5.0f));
   place.cellY = static_cast<std::int32_t>(std::lround(unit.position[2] / -5.0f));
   return place;
-}
-
-namespace {
-const FieldCell* CellAt(std::int32_t x, std::int32_t y) {
-  const CDunMapLayer* layer = DunMapLayer;
-  if (!layer || x < 0 || y < 0 || x >= layer->width || y >= layer->height) return nullptr;
-  return &layer->cells[static_cast<std::size_t>(y) * static_cast<std::size_t>(layer->width) + x];
-}
-}  // namespace
-
-std::int32_t GetCellKind(std::int32_t x, std::int32_t y) {
-  const FieldCell* cell = CellAt(x, y);
-  return cell ? cell->kind : 2;
-}
-
-bool IsCellWalkable(std::int32_t x, std::int32_t y) {
-  const FieldCell* cell = CellAt(x, y);
-  return cell && (cell->flags & 1);
-}
-
-bool IsCellFree(std::int32_t x, std::int32_t y) {
-  for (const CBaseUnit* unit : DunUnitList) {
-    const UnitGridPlace place = GridPlaceOf(*unit);
-    if (place.passable) continue;
-    if (UnitFootprint(place.cellX, place.cellY, place.width, place.depth, place.direction).Contains(x, y))
-      return false;
-  }
-  return IsCellWalkable(x, y);
 }

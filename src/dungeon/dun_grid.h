@@ -16,7 +16,7 @@ struct GridRect {
 // The cells a unit of `width` x `depth` cells standing on (ox, oy) covers, facing
 // `direction` (0..7): the footprint runs `width` cells to the unit's left and `depth` cells
 // behind it; an odd facing lays it out as facing south-east would.
-GridRect UnitFootprint(std::int32_t ox, std::int32_t oy, std::int32_t width, std::int32_t depth,
+GridRect GridFootprint(std::int32_t ox, std::int32_t oy, std::int32_t width, std::int32_t depth,
                        std::int32_t direction);
 
 // What the grid needs to know of a unit.
@@ -34,7 +34,7 @@ struct UnitGridPlace {
 // run towards -Z), one cell large, blocking.
 UnitGridPlace GridPlaceOf(const CBaseUnit& unit);
 
-// The cell's kind; 2 (wall) outside the grid.
+// The cell's kind; 2 (wall) outside the grid. These three are the units' (unit_grid.cpp).
 std::int32_t GetCellKind(std::int32_t x, std::int32_t y);
 // The cell's walk bit (flag bit 0); false outside the grid.
 bool IsCellWalkable(std::int32_t x, std::int32_t y);

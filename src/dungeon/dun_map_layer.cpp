@@ -177,7 +177,7 @@ void CDunMapLayer::DrawOverlay() {
         DrawMarker(place.worldX / 5.0f, place.worldZ / -5.0f, style.size, style.colour);
         continue;
       }
-      const GridRect covered = UnitFootprint(place.cellX, place.cellY, place.width, place.depth, place.direction);
+      const GridRect covered = GridFootprint(place.cellX, place.cellY, place.width, place.depth, place.direction);
       for (std::int32_t y = covered.top; y <= covered.bottom; ++y)
         for (std::int32_t x = covered.left; x <= covered.right; ++x)
           DrawMarker(static_cast<float>(x), static_cast<float>(y), style.size, style.colour);

@@ -122,7 +122,7 @@ TEST(MapMarkers, FootprintByFacing) {
       {1, 1, 4, {5, 5, 5, 5}},
   };
   for (const Case& c : cases) {
-    const GridRect r = UnitFootprint(5, 5, c.width, c.depth, c.facing);
+    const GridRect r = GridFootprint(5, 5, c.width, c.depth, c.facing);
     EXPECT_EQ(r.left, c.cells.left) << c.facing;
     EXPECT_EQ(r.top, c.cells.top) << c.facing;
     EXPECT_EQ(r.right, c.cells.right) << c.facing;
