@@ -21,6 +21,7 @@
 #include "core/random.h"
 #include "dungeon/dun_field.h"
 #include "field/field_map.h"
+#include "field/field_model.h"
 #include "graphics/model/model_services.h"
 #include "graphics/model/d3d_object.h"
 #include "offscreen_device.h"

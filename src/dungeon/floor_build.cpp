@@ -46,7 +46,7 @@ class FloorBuildCache {
   // for that name.
   const std::string& GetCachedPath(resource_kind kind, const std::string& name) {
     auto found = paths_.find(name);
-    if (found == paths_.end()) found = paths_.emplace(name, GetResourcePath(kind, "%s", name.c_str())).first;
+    if (found == paths_.end()) found = paths_.emplace(name, GetResourcePath(kind, name.c_str())).first;
     return found->second;
   }
   // The material extension beside the model (null when it has none), read once per path.
@@ -77,7 +77,7 @@ CFieldMap* PlaceMap(const std::string& path, CXFileExtend* extend, std::int32_t 
 
 // "<set>_<pp><letter>": the variant's model of a piece.
 std::string PieceModelName(const char* set, std::int32_t piece, std::int32_t variant) {
-  char number[8];
+  char number[16];
   std::snprintf(number, sizeof number, "_%02d%c", piece, static_cast<char>('a' + variant));
   return std::string(set) + number;
 }
@@ -93,7 +93,7 @@ bool DrawsVariant(const CDunMapLayer& grid, std::int32_t x, std::int32_t z, std:
 }
 
 void PlaceWater(const char* set, const CDunMapLayer& grid) {
-  const std::string path = GetResourcePath(kMapModels, "%s", (std::string(set) + "_water01a").c_str());
+  const std::string path = GetResourcePath(kMapModels, (std::string(set) + "_water01a").c_str());
   if (path.empty() || !LocateFile(path.c_str(), nullptr, nullptr)) return;
   std::unique_ptr<CXFileExtend> extend(LoadXFileExtend(path.c_str()));
   int alpha = kWaterAlpha;
@@ -113,7 +113,7 @@ bool CDunField::LoadFloor(const char* set, const char* set2, const char* env) {
   if (!grid) return false;
   if (!set) set = "";
   const char* environment = env ? env : set;
-  LoadEnvironment(*environment ? GetResourcePath(kMapModels, "%s", environment) : nullptr);
+  LoadEnvironment(*environment ? GetResourcePath(kMapModels, environment) : nullptr);
   SFieldMapInfo& info = CurrentFieldInfo();
   info.fogReference = info.camera.distance;
   grid->BuildPicture();

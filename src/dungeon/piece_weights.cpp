@@ -106,14 +106,14 @@ bool LoadPieceWeights(const char* set, PieceTables* tables) {
   for (int p = 1; p < kPieceTableSize; ++p) {
     for (int v = 0; v < kMaxPieceVariants; ++v) {
       std::snprintf(name, sizeof name, "%s_%02d%c", set, p, 'a' + v);
-      const char* path = GetResourcePath(kMapModels, "%s", name);
+      const char* path = GetResourcePath(kMapModels, name);
       if (!*path || !LocateFile(path, nullptr, nullptr)) break;
       ++tables->counts[p];
     }
     any = any || tables->counts[p] > 0;
   }
   std::snprintf(name, sizeof name, "%s_rmap.txt", set);
-  const char* path = GetResourcePath(kMapModels, "%s", name);
+  const char* path = GetResourcePath(kMapModels, name);
   FileBuffer text;
   if (*path && LocateFile(path, nullptr, nullptr)) text = LoadFileBuffer(path);
   ApplyPieceWeights(text ? std::string_view(reinterpret_cast<const char*>(text.data()), text.size()) : std::string_view(),

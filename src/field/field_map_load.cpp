@@ -40,8 +40,13 @@ CModel* CFieldMap::LoadFromFile(const char* path, CXFileExtend* extend, void* va
   context.value = value;
   context.setup = SetupFieldSubset;
   bool firstOfFile = true;
-  for (CFieldMap* other : GetFieldRenderState().maps)
-    if (other != this && other->HasModelFile(path)) firstOfFile = false;
+  // A floor places thousands of maps of a few files: the first match ends the search.
+  for (CFieldMap* other : GetFieldRenderState().maps) {
+    if (other != this && other->HasModelFile(path)) {
+      firstOfFile = false;
+      break;
+    }
+  }
   if (model) model->Release();
   model = new CModel;
   if (FAILED(model->Load(path, &context, matrix, privateCopy))) {

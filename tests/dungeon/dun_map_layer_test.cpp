@@ -169,7 +169,7 @@ TEST_F(MapLayerGpuTest, PictureIsUploadedInSixteenBitsWithItsPixels) {
     for (int x = 0; x < 18; ++x) {
       std::uint16_t expected = 0;
       if (x >= 6 && x < 12) expected = 0xF00F;
-      if (x == 5 || x == 12) expected = 0xFCCC;
+      if (x == 5 || x == 12) expected = 0xFBBB;  // 0xC0 rounds to 11 of 15
       EXPECT_EQ(row[x], expected) << x << "," << y;
     }
   }
@@ -250,10 +250,13 @@ TEST_F(MapLayerGpuTest, OverlayMarksUnitsAndTheLeaderLast) {
   EXPECT_EQ(pixel(2, 1), 0xFFFFE000u);
   EXPECT_EQ(pixel(4, 1), 0xFFFFFFFFu);
   EXPECT_EQ(pixel(6, 1), 0xFF000000u);
+  // No longer the leader: an ordinary unit, marked in list order after the others.
   DunLeader = nullptr;
+  leader.position[0] = 6 * 5.0f;
   Clear();
   DunMapLayer->DrawOverlay();
   EXPECT_EQ(pixel(2, 1), 0xFFFF0000u);
+  EXPECT_EQ(pixel(6, 1), 0xFFA0A0A0u);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@ struct PlacedPiece {
   int x = 0, z = 0;   // cell
   bool operator==(const PlacedPiece&) const = default;
 };
+inline void PrintTo(const PlacedPiece& p, std::ostream* out) { *out << p.model << "@" << p.x << "," << p.z; }
 
 // What the build placed, in placing order.
 inline std::vector<PlacedPiece> PlacedPieces() {

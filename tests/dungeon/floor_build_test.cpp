@@ -23,7 +23,7 @@ TEST_F(FloorBuildTest, OneByOneGridVisitsElevenRowsOfFifteenCells) {
     CDunField& field = Field(1, 1, {Cell(3, flags)});
     ASSERT_TRUE(field.LoadFloor("tst", nullptr, nullptr));
     const std::vector<PlacedPiece> placed = Placed();
-    ASSERT_EQ(placed.size(), 11u * 15u);
+    ASSERT_EQ(placed.size(), 11u * 15u) << LogText();
     std::size_t i = 0;
     for (int z = -6; z <= 4; ++z) {
       for (int x = -7; x <= 7; ++x, ++i) {
@@ -48,7 +48,8 @@ TEST_F(FloorBuildTest, DefaultWeightsAndVariantFilesWithoutAGap) {
   ASSERT_TRUE(field.LoadFloor("tst", nullptr, nullptr));
   std::map<std::string, int> counts;
   for (const PlacedPiece& p : Placed()) ++counts[p.model];
-  EXPECT_EQ(counts["tst_02a"], 20);
+  // Above the floor row, and left and right of the wall row (whose edge cells are open to the south).
+  EXPECT_EQ(counts["tst_02a"], 20 + 7 + 7);
   EXPECT_EQ(counts.count("tst_02c"), 0u);
   // [3, 1, 1]: a about 3/5 of the walls.
   const int walls = counts["tst_14a"] + counts["tst_14b"] + counts["tst_14c"];
@@ -127,7 +128,8 @@ TEST_F(FloorBuildTest, MissingFilesAndRefusedNamesGiveAnEmptyFloor) {
   EXPECT_FALSE(field.LoadFloor("tst", nullptr, nullptr));
 }
 
-std::vector<PlacedPiece> BuildSeeded(std::uint32_t seed, CDunField& field) {
+std::vector<PlacedPiece> BuildSeeded(std::uint32_t seed, CDunField& field, const std::vector<FieldCell>& cells) {
+  field.CreateMapLayer(8, 8, cells);  // drops the previous floor
   g_Random = Xorshift128(seed, 362436069, 521288629, 88675123);
   EXPECT_TRUE(field.LoadFloor("tst", nullptr, nullptr));
   return PlacedPieces();
@@ -142,16 +144,16 @@ TEST_F(FloorBuildTest, TheSameSeedGivesTheSameFloor) {
   for (int z = 0; z < 8; ++z)
     for (int x = 0; x < 8; ++x) cells.push_back((x == 0 || z == 0 || x == 7 || z == 7) ? Cell(2, 0) : Cell(3, 1));
   CDunField& field = Field(8, 8, cells);
-  const std::vector<PlacedPiece> first = BuildSeeded(7, field);
-  const std::vector<PlacedPiece> again = BuildSeeded(7, field);
+  const std::vector<PlacedPiece> first = BuildSeeded(7, field, cells);
+  const std::vector<PlacedPiece> again = BuildSeeded(7, field, cells);
   EXPECT_EQ(first, again);
-  EXPECT_NE(BuildSeeded(8, field), first);
+  EXPECT_NE(BuildSeeded(8, field, cells), first);
   // A unit standing on a walkable floor cell keeps it at variant a without a draw: every
   // later cell in scan order may change, no earlier one does.
   CBaseUnit unit(nullptr);
   unit.position[0] = 3 * 5.0f;
   unit.position[2] = 2 * -5.0f;
-  const std::vector<PlacedPiece> withUnit = BuildSeeded(7, field);
+  const std::vector<PlacedPiece> withUnit = BuildSeeded(7, field, cells);
   ASSERT_EQ(withUnit.size(), first.size());
   std::size_t at = 0;
   while (at < first.size() && !(first[at].x == 3 && first[at].z == 2)) ++at;

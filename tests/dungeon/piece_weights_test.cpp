@@ -78,7 +78,7 @@ TEST(PieceWeights, DrawFollowsTheWeights) {
   ApplyPieceWeights("", "x", &plain);
   EXPECT_EQ(Shares(plain, 2), (std::vector<int>{3, 1, 1}));
   // Weight 0 is never chosen: variant b always.
-  EXPECT_EQ(Shares(t, 2), (std::vector<int>{0, 1, 0}));
+  EXPECT_EQ(Shares(t, 2), (std::vector<int>{0, 1}));
   // A list longer than the files can pick the missing variant c (the cell then stays empty).
   EXPECT_EQ(Shares(t, 3), (std::vector<int>{1, 1, 1}));
   // The draw wraps at the total; a piece without variants gives none.
