@@ -25,6 +25,7 @@
 #include "core/input/input_services.h"
 #include "battle/battle_port.h"
 #include "battle/battle_system.h"
+#include "dungeon/dun_unit.h"
 #include "dungeon/dungeon_state.h"
 #include "dungeon/town/menu_window.h"
 #include "effects/spell_registry.h"
@@ -314,6 +315,7 @@ class EngineServices final : public StartupServices {
     CSelectMenu::SetDefaultFrame(nullptr);
     menu2::GetWidgets().HideBalloon(0);
     ReleaseSnapshotTextures();
+    ClearDunUnitList();  // the list's nodes; units still alive are not destroyed
     delete g_d3dApp;  // releases every device object and clears the image cache
     g_d3dApp = nullptr;
     // The music window goes before the device, so its streaming thread is joined first.

@@ -85,8 +85,10 @@ bool CBaseUnit::LoadModel(const char* name) {
       const char* found = GetResourcePath(kModelKind, file);
       if (!found || !*found) return false;
       const std::string path = found;
+      CXFileExtend* extend = LoadXFileExtend(path.c_str());
       auto* holder = new CFieldMap;
-      CModel* loaded = holder->LoadFromFile(path.c_str(), LoadXFileExtend(path.c_str()), nullptr, nullptr, false);
+      CModel* loaded = holder->LoadFromFile(path.c_str(), extend, nullptr, nullptr, false);
+      delete extend;
       if (!loaded) {
         holder->Release();
         return false;
@@ -101,8 +103,7 @@ bool CBaseUnit::LoadModel(const char* name) {
       request.position = {position[0], position[1], position[2]};
       request.direction = GetDirection() == 6 ? -1.0f : 1.0f;
       request.scale = scale[0];
-      if (strcasecmp(file, "Twinkle") == 0) request.number = 10006;
-      else if (strcasecmp(file, "WarpPoint") == 0) request.number = 10007;
+      request.number = EffectNumberByName(file);
       if (request.number == 0) return false;
       CEffect* effect = CreateEffect(request);
       if (!effect) return false;

@@ -467,6 +467,7 @@ TEST_F(DunFieldGpuTest, LeaderShowsThroughWallsAtHalfAlphaUnlessArriving) {
   DunState().ArriveByWarp = 0;
   EXPECT_TRUE(log.empty());
   DunLeader = nullptr;
+  leader.model = nullptr;  // the sprite is the test's own
 }
 
 }  // namespace

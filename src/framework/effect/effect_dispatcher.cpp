@@ -285,14 +285,18 @@ CEffect* CreateEffectWith(const EffectCreators& c, const EffectRequest& r) {
   }
 }
 
-CEffect* CreateEffectByName(const char* name, EffectRequest& request) {
+int EffectNumberByName(const char* name) {
   static const struct {
     const char* name;
     int number;
   } kNames[] = {{"Twinkle", 10006}, {"WarpPoint", 10007}};
-  request.number = 0;
   for (const auto& entry : kNames)
-    if (name && strcasecmp(name, entry.name) == 0) request.number = entry.number;
+    if (name && strcasecmp(name, entry.name) == 0) return entry.number;
+  return 0;
+}
+
+CEffect* CreateEffectByName(const char* name, EffectRequest& request) {
+  request.number = EffectNumberByName(name);
   return CreateEffect(request);
 }
 

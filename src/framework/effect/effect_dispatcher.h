@@ -27,6 +27,8 @@ CEffect* CreateEffect(const EffectRequest& request);
 // Names compared without regard to case: "Twinkle" 10006, "WarpPoint" 10007; any other
 // name asks for number 0.
 CEffect* CreateEffectByName(const char* name, EffectRequest& request);
+// The effect number of such a name; 0 for any other.
+int EffectNumberByName(const char* name);
 
 namespace efEffect {
 
