@@ -150,9 +150,8 @@ TEST_F(FloorBuildTest, TheSameSeedGivesTheSameFloor) {
   EXPECT_NE(BuildSeeded(8, field, cells), first);
   // A unit standing on a walkable floor cell keeps it at variant a without a draw: every
   // later cell in scan order may change, no earlier one does.
-  CBaseUnit unit(nullptr);
-  unit.position[0] = 3 * 5.0f;
-  unit.position[2] = 2 * -5.0f;
+  CDunUnit unit(nullptr);
+  unit.SetCell(3, 2);
   const std::vector<PlacedPiece> withUnit = BuildSeeded(7, field, cells);
   ASSERT_EQ(withUnit.size(), first.size());
   std::size_t at = 0;
