@@ -70,6 +70,7 @@ bool LoadDungeon(const char* name, std::int32_t point, bool restore) {
   auto definition = std::make_unique<MapDefinition>();
   if (!ReadMapDefinition(name, point, definition.get())) return false;
   ReleaseDungeon();
+  if (!ReloadMapTables()) return false;
   DunMainInstance = new CDunMain;
   if (!definition->BuildFloor(point) || !DunMainInstance->EnterFloor(point, restore)) {
     ReleaseDungeon();

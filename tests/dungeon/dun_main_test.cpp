@@ -168,6 +168,7 @@ TEST_F(DunMainTest, AFailedLoadKeepsTheRunningDungeon) {
     EXPECT_EQ(DunMainInstance, running) << name;
     EXPECT_EQ(DunUnitList.size(), units) << name;
     EXPECT_EQ(DunLeader, leader) << name;
+    EXPECT_EQ(DunLeader->record->id, kHero) << name;  // the unit table was not reloaded under it
   }
   const std::string log = LogText();
   for (const char* text : {map_text::kNoFile, " \x82\xCD\x96\xB3\x8C\xF8", map_text::kNoUnit, map_text::kNoFloor})

@@ -217,6 +217,7 @@ TEST_F(MapDefinitionRead, ChecksEverythingBeforeAnythingIsBuilt) {
     EXPECT_FALSE(Logged(map_text::kNoFile)) << refused;
   }
   EXPECT_FALSE(Read(nullptr, 3));
+  gamedata::empty_dun_tables();
   std::filesystem::remove(std::filesystem::path(Game()) / "data" / "dunUnit.dat");
   EXPECT_FALSE(Read("floor", 3));
   EXPECT_TRUE(Logged(map_text::kInitFailed));

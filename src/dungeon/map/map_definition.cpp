@@ -287,7 +287,8 @@ bool ReadMapDefinition(const char* name, std::int32_t point, MapDefinition* defi
     LogPrint("dungeon map name refused: %.64s", name ? name : "(null)");
     return false;
   }
-  if (!gamedata::LoadDunTables(true)) {
+  // Loaded, not reloaded: the running floor's units still point into the unit table.
+  if (!gamedata::LoadDunTables(false)) {
     LogPrint("%s", map_text::kInitFailed);
     return false;
   }
@@ -300,4 +301,10 @@ bool ReadMapDefinition(const char* name, std::int32_t point, MapDefinition* defi
     return false;
   }
   return true;
+}
+
+bool ReloadMapTables() {
+  if (gamedata::LoadDunTables(true)) return true;
+  LogPrint("%s", map_text::kInitFailed);
+  return false;
 }

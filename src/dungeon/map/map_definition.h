@@ -67,10 +67,13 @@ class MapDefinition {
   void ParseUnitLine(std::int32_t key, const char* keyText, char* value);
 };
 
-// Loads the dungeon tables (afresh), reads the definition `name` from the data folder and
-// checks that a cell carries the point, logging every failure. Nothing else changes, so a
-// caller may keep what runs until the definition is known to be good; BuildFloor follows.
+// Makes sure the dungeon tables are loaded, reads the definition `name` from the data folder
+// and checks that a cell carries the point, logging every failure. Nothing else changes, so a
+// caller may keep what runs until the definition is known to be good; the tables are read
+// afresh (ReloadMapTables) once the running floor is gone, then BuildFloor follows.
 bool ReadMapDefinition(const char* name, std::int32_t point, MapDefinition* definition);
+// Reads the feat and unit tables again (no unit may be alive); logs and fails as the first load.
+bool ReloadMapTables();
 
 // One unit of a definition on cell (x, y), without its model (loaded when the floor is
 // entered); the defaults of its placement record are given.
