@@ -3,19 +3,29 @@
 // field map per cell as the floor building places them) seen by the dungeon camera, updated
 // and drawn through the dungeon field. Counters: the GL draw calls of a frame and the pieces
 // placed; the draws should follow what the camera sees, not the size of the floor.
+// Also the floor building itself on a 64 x 64 grid, cold (no piece model loaded before) and
+// warm (every piece model still held by an earlier floor's map). Counters: pieces placed,
+// distinct model files and distinct loaded models (equal when each file loads once).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
+#include "core/files/resource_path.h"
+#include "core/random.h"
 #include "dungeon/dun_field.h"
 #include "field/field_map.h"
+#include "field/field_model.h"
 #include "graphics/model/model_services.h"
+#include "graphics/model/d3d_object.h"
 #include "offscreen_device.h"
+#include "platform/files/base_folders.h"
 #include "platform/gpu/gl_draw_count.h"
 #include "platform/gpu/gl_reference_quads.h"
 
@@ -170,5 +180,105 @@ void BM_DungeonFloorFrame(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_DungeonFloorFrame)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond);
+
+// A program folder with the piece set "bench": three floor variants, two variants of every
+// wall shape, water, and the slide floor's special piece; empty when it cannot be written.
+std::filesystem::path PieceSetFolder() {
+  static TemporaryFolder written;
+  static const std::filesystem::path folder = [] {
+    std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("vostrel_floor_build_bench_" + std::to_string(::getpid()));
+    std::error_code ec;
+    std::filesystem::create_directories(dir / "mesh/map", ec);
+    std::filesystem::create_directories(dir / "mesh/obj", ec);
+    written.path = dir;
+    std::vector<std::pair<std::string, std::string>> files;
+    for (int piece = 1; piece <= 14; ++piece) {
+      for (const char letter : {'a', 'b', 'c'}) {
+        if (piece != 5 && letter == 'c') continue;
+        char name[32];
+        std::snprintf(name, sizeof name, "mesh/map/bench_%02d%c.x", piece, letter);
+        files.emplace_back(name, piece == 5 ? BoxX(2.5f, 0.2f, 2.5f, "0.6;0.55;0.5;1.0")
+                                            : BoxX(2.5f, 6.0f, 2.5f, "0.5;0.5;0.6;1.0"));
+      }
+    }
+    files.emplace_back("mesh/map/bench_water01a.x", BoxX(7.5f, 0.1f, 7.5f, "0.2;0.3;0.8;1.0"));
+    files.emplace_back("mesh/map/bench_rmap.txt", "5 6 1 1\r\n14 1 1\r\n");
+    files.emplace_back("mesh/obj/sp00.x", BoxX(2.5f, 0.1f, 2.5f, "0.8;0.8;0.8;1.0"));
+    for (const auto& [name, text] : files) {
+      std::ofstream out(dir / name, std::ios::binary);
+      out << text;
+      if (!out) return std::filesystem::path();
+    }
+    return dir;
+  }();
+  return folder;
+}
+
+// A 64 x 64 floor: walls round the edge and as pillars every fourth cell, slide floors in a
+// ring, every floor cell walkable.
+std::vector<FieldCell> BenchFloor(int side) {
+  std::vector<FieldCell> cells(static_cast<std::size_t>(side) * side);
+  for (int y = 0; y < side; ++y) {
+    for (int x = 0; x < side; ++x) {
+      FieldCell& c = cells[static_cast<std::size_t>(y) * side + x];
+      const bool edge = x == 0 || y == 0 || x == side - 1 || y == side - 1;
+      const bool pillar = x % 4 == 2 && y % 4 == 2;
+      c.kind = edge || pillar ? 2 : (x == side / 2 && y % 8 == 5 ? 5 : 3);
+      c.flags = c.kind == 2 ? 0 : 1;
+    }
+  }
+  return cells;
+}
+
+void BM_DungeonFloorBuild(benchmark::State& state) {
+  if (!OffscreenDevice::Get().ready) {
+    state.SkipWithError("no GL device");
+    return;
+  }
+  const std::filesystem::path dir = PieceSetFolder();
+  if (dir.empty() || !platform::SetProgramFolder(dir.string())) {
+    state.SkipWithError("the piece set cannot be written");
+    return;
+  }
+  SetResourceFolders("PellumorWorks\\Vostrel");
+  InstallModelServices();
+  const bool warm = state.range(0) != 0;
+  const int side = 64;
+  const std::vector<FieldCell> cells = BenchFloor(side);
+  std::vector<CFieldMap*> held;  // warm: one map per piece model outlives each floor
+  {
+    CDunField field;
+    if (warm) {
+      field.CreateMapLayer(side, side, cells);
+      field.LoadFloor("bench", nullptr, nullptr);
+      std::set<D3DObject*> seen;
+      for (CFieldMap* map : FieldPieceList)
+        if (map->model && seen.insert(map->model->object).second) {
+          map->AddRef();
+          held.push_back(map);
+        }
+    }
+    std::set<std::string> files;
+    std::set<D3DObject*> objects;
+    for (auto _ : state) {
+      g_Random = Xorshift128(1, 2, 3, 4);
+      field.CreateMapLayer(side, side, cells);  // drops the previous floor first
+      field.LoadFloor("bench", nullptr, nullptr);
+    }
+    for (CFieldMap* map : FieldPieceList) {
+      if (!map->model || !map->model->object) continue;
+      files.insert(map->model->object->name);
+      objects.insert(map->model->object);
+    }
+    state.counters["pieces"] = static_cast<double>(FieldPieceList.size());
+    state.counters["model_files"] = static_cast<double>(files.size());
+    state.counters["loaded_models"] = static_cast<double>(objects.size());
+  }
+  for (CFieldMap* map : held) map->Release();
+  platform::SetProgramFolder("");
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_DungeonFloorBuild)->ArgName("warm")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

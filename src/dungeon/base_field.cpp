@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include "dungeon/dungeon_state.h"
 #include "field/field_map.h"
@@ -28,12 +29,17 @@ void CBaseField::Unload() {
   ReleaseHeldTexture(captureTexture_);
   captureState_ = 0;
   // Every entry holds a reference: a map on several entries leaves the list with all of
-  // them and drops as many references, so that none is left behind.
-  while (!FieldPieceList.empty()) {
-    CFieldMap* map = FieldPieceList.front();
-    const auto entries = std::count(FieldPieceList.begin(), FieldPieceList.end(), map);
-    FieldPieceList.erase(std::remove(FieldPieceList.begin(), FieldPieceList.end(), map), FieldPieceList.end());
-    for (auto i = entries; i > 0; --i) ReleaseFieldMap(map);
+  // them and drops as many references, so that none is left behind. Maps go in the order of
+  // their first entries; a floor's thousands of entries are counted once.
+  std::vector<CFieldMap*> pieces;
+  pieces.swap(FieldPieceList);
+  std::unordered_map<CFieldMap*, std::size_t> entries;
+  for (CFieldMap* map : pieces) ++entries[map];
+  for (CFieldMap* map : pieces) {
+    const auto found = entries.find(map);
+    if (found == entries.end()) continue;  // released with its first entry
+    for (std::size_t i = found->second; i > 0; --i) ReleaseFieldMap(map);
+    entries.erase(found);
   }
 }
 

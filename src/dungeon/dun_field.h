@@ -30,6 +30,10 @@ class CDunField : public CBaseField {
   // Unloads, then makes a new live map layer of the floor's size and cells. False only when
   // the layer cannot be allocated.
   bool CreateMapLayer(std::int32_t columns, std::int32_t rows, const std::vector<FieldCell>& cells);
+  // Builds the floor of the map layer's grid from the piece set `set` (and `set2` for the
+  // cells marked for it; may be null), with the environment beside `env` (null: beside
+  // `set`). False only without a map layer; a piece that does not load leaves its cell empty.
+  bool LoadFloor(const char* set, const char* set2, const char* env);
 
  private:
   void FollowCameraTarget();

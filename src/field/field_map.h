@@ -36,7 +36,18 @@ class CFieldMap {
   int refCount = 1;
   CModel* model = nullptr;
   std::string name;
+
+ private:
+  // Counts the model's files in the shared state's table (add) or takes them out again.
+  void CountModelFiles(bool add);
+
+  // The file-name parts of the model's name and path, kept from the load.
+  std::string nameFile_, pathFile_;
 };
+
+// The key of a model file in the shared state's table: the file-name part with its single-byte
+// letters in lower case.
+std::string ModelFileKey(const char* path);
 
 // The first live map whose model was loaded from `file` (letter case ignored), or null.
 CFieldMap* FindFieldMapByModelFile(const char* file);

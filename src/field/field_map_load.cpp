@@ -7,6 +7,7 @@
 #include "field/field_model.h"
 #include "field/field_render_state.h"
 #include "field/material_extend.h"
+#include "graphics/mb_text.h"
 
 namespace {
 
@@ -39,14 +40,18 @@ CModel* CFieldMap::LoadFromFile(const char* path, CXFileExtend* extend, void* va
   context.extend = extend;
   context.value = value;
   context.setup = SetupFieldSubset;
-  bool firstOfFile = true;
-  for (CFieldMap* other : GetFieldRenderState().maps)
-    if (other != this && other->HasModelFile(path)) firstOfFile = false;
+  CountModelFiles(false);  // this map's own model is no other map's
+  const bool firstOfFile = path && GetFieldRenderState().mapFiles.count(ModelFileKey(path)) == 0;
   if (model) model->Release();
   model = new CModel;
   if (FAILED(model->Load(path, &context, matrix, privateCopy))) {
     model->Release();
     model = nullptr;
+  }
+  if (model && model->object) {
+    nameFile_ = MbFileNamePart(model->object->name.c_str());
+    pathFile_ = MbFileNamePart(model->object->path.c_str());
+    CountModelFiles(true);
   }
   if (model && firstOfFile) {
     FieldRenderState& state = GetFieldRenderState();

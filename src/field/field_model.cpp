@@ -35,6 +35,8 @@ std::mutex& ListLock() {
   return lock;
 }
 
+// A model went away since the table was filled.
+bool g_slotUsageStale = false;
 int g_maxLayer[kModelDrawGroups] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
                                     -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 
@@ -131,7 +133,8 @@ CModel::~CModel() {
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
     ++g_removals;
   }
-  CollectSlotUsage();
+  // Collected again when next read: releasing a floor's thousands of models walks once.
+  g_slotUsageStale = true;
 }
 
 int CModel::Release() {
@@ -237,17 +240,29 @@ void CModel::SetMirrored(bool mirrored) {
 const SModelBounds* CModel::Bounds() const { return object ? object->modelBounds.get() : nullptr; }
 
 void CModel::CollectSlotUsage() {
+  // Models that share an object share its table: a floor of thousands of pieces has only a
+  // few objects, each walked once.
+  static std::uint64_t walk = 0;
+  ++walk;
+  g_slotUsageStale = false;
   std::fill(std::begin(g_maxLayer), std::end(g_maxLayer), -1);
   for (CModel* model : List()) {
     if (!model->object || !model->object->modelBounds) continue;
-    int* table = model->object->modelBounds->maxLayer;
-    std::fill(table, table + kModelDrawGroups, -1);
-    D3D_EnumMeshContainers(nullptr, model->object->rootFrame, [](void*, D3DFrame*, D3DMesh* c, void* user) -> int {
-      if (c->subsetInfo) RaiseLayers(static_cast<int*>(user), *c->subsetInfo);
-      return 1;
-    }, table);
+    SModelBounds& bounds = *model->object->modelBounds;
+    int* table = bounds.maxLayer;
+    if (bounds.collectedWalk != walk) {
+      bounds.collectedWalk = walk;
+      std::fill(table, table + kModelDrawGroups, -1);
+      D3D_EnumMeshContainers(nullptr, model->object->rootFrame, [](void*, D3DFrame*, D3DMesh* c, void* user) -> int {
+        if (c->subsetInfo) RaiseLayers(static_cast<int*>(user), *c->subsetInfo);
+        return 1;
+      }, table);
+    }
     for (int g = 0; g < kModelDrawGroups; ++g) g_maxLayer[g] = std::max(g_maxLayer[g], table[g]);
   }
 }
 
-int CModel::GetMaxLayer(int group) { return group >= 0 && group < kModelDrawGroups ? g_maxLayer[group] : -1; }
+int CModel::GetMaxLayer(int group) {
+  if (g_slotUsageStale) CollectSlotUsage();
+  return group >= 0 && group < kModelDrawGroups ? g_maxLayer[group] : -1;
+}

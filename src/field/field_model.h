@@ -30,6 +30,7 @@ struct SModelBounds {
   D3DXVECTOR3 centre{0, 0, 0};
   float radius = 0;
   int maxLayer[kModelDrawGroups];  // highest layer of any subset per draw group, -1 when none
+  std::uint64_t collectedWalk = 0;  // the slot-usage walk that last filled maxLayer
 
   SModelBounds();
 };

@@ -9,6 +9,7 @@ void FieldRenderState::Reset() {
   shadowMap = nullptr;
   normalMapEffect = nullptr;
   features = 0;
+  mapFiles.clear();
   passId = field_pass::kMain;
   hook = nullptr;
   hookContext = nullptr;

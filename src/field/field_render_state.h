@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "field/field_map_info.h"
@@ -54,6 +56,9 @@ constexpr int kFieldDrawGroups = 16;
 
 struct FieldRenderState {
   std::vector<CFieldMap*> maps;  // live maps in creation order; the first is the default
+  // How many live maps hold a model of each file (by the file-name part of the model's name and
+  // path, letters in lower case), so that a load knows at once whether it is the file's first.
+  std::unordered_map<std::string, int> mapFiles;
   DWORD features = 0;
   D3DTexture* bgTexture = nullptr;
   D3DTexture* reflectTarget = nullptr;  // "REFLECT"

@@ -6,6 +6,7 @@
 
 #include "core/log.h"
 #include "core/text_literal.h"
+#include "dungeon/dun_main.h"
 #include "dungeon/town/menu_labels.h"
 #include "dungeon/town/status_text.h"
 #include "gamedata/dun_tables.h"
@@ -53,10 +54,7 @@ std::int32_t MemberPartyIndex(std::uint32_t unit) {
   return id == 0 ? -1 : gamedata::CheckPlayerIndex(static_cast<std::uint32_t>(id - 52));
 }
 
-std::string CurrentDungeonTitle() {
-  // The dungeon process holds the floor's title; without one there is none.
-  return {};
-}
+std::string CurrentDungeonTitle() { return DunMainInstance ? DunMainInstance->title : std::string(); }
 
 void OpenTitleWindow(const char* text) {
   CMenuWindow* w = Reopen("Title", nullptr);

@@ -17,6 +17,12 @@ HCURSOR SetCursor(HCURSOR cursor);
 // The standard arrow (the only system cursor the game uses).
 HCURSOR LoadArrowCursor();
 
+// Mouse capture: while set, the window keeps getting the mouse outside its client area (a
+// drag that leaves it). SetCapture returns the previous holder; null when none.
+HWND SetCapture(HWND window);
+BOOL ReleaseCapture();
+HWND GetCapture();
+
 namespace platform {
 // The pointer moved to (x, y) on the desktop (the event translation reports it).
 void NotePointer(int x, int y);

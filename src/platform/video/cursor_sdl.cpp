@@ -10,6 +10,7 @@ namespace {
 POINT g_pointer;
 HCURSOR g_cursor = nullptr;
 HCURSOR const kArrow = reinterpret_cast<HCURSOR>(1);
+HWND g_capture = nullptr;
 }  // namespace
 
 namespace platform {
@@ -47,3 +48,19 @@ HCURSOR SetCursor(HCURSOR cursor) {
 }
 
 HCURSOR LoadArrowCursor() { return kArrow; }
+
+HWND SetCapture(HWND window) {
+  HWND previous = g_capture;
+  g_capture = window;
+  // Drivers without a desktop (offscreen, dummy) cannot capture; the holder is still kept.
+  if (window) SDL_CaptureMouse(SDL_TRUE);
+  return previous;
+}
+
+BOOL ReleaseCapture() {
+  if (g_capture) SDL_CaptureMouse(SDL_FALSE);
+  g_capture = nullptr;
+  return TRUE;
+}
+
+HWND GetCapture() { return g_capture; }

@@ -1,0 +1,101 @@
+// The dungeon process "Dungeon": one floor of dungeon exploration on the process stack. Scripts
+// load it from a map definition, bring it to the top and get control back (a result and its
+// parameters) whenever the party meets an event unit, an encounter or asks for the menu.
+// While the scenario process runs over it, the scenario process keeps it updating and
+// drawing (the topmost active, visible process under "Script"). At most one exists.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/process.h"
+
+class CDunField;
+class CBaseUnit;
+
+// The floor's weighted encounter groups.
+struct EncountTable {
+  std::vector<std::int32_t> ids;
+  std::vector<std::int32_t> weights;  // thousandths
+  std::int32_t total = 0;
+};
+
+class CDunMain : public CProcess {
+ public:
+  // Named "Dungeon", pushed on top of the stack, active and visible.
+  CDunMain();
+  // Releases the units, the field, the effects and the town menu windows, stops being the
+  // instance and releases the mouse capture.
+  ~CDunMain() override;
+
+  bool Update(double step) override;
+  int Draw() override;
+  LRESULT OnWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
+
+  // Replaces the field with a new one of the floor's size and cells and keeps the floor's
+  // model names and seed. False when the map layer cannot be made.
+  bool CreateDungeonField(const char* fname, const char* fname2, const char* env, std::int32_t columns,
+                          std::int32_t rows, const std::vector<struct FieldCell>& cells, const std::int32_t seed[4]);
+  // Loads the floor's models (under the floor's seed when it has one), the units' models and
+  // the leader, and points the camera at him. False when the floor's models fail.
+  bool EnterFloor(std::int32_t point, bool restore);
+
+  CDunField* Field() const { return field; }
+
+  std::string title, fname, fname2, env;
+  CDunField* field = nullptr;
+  std::int32_t result = 0;
+  std::int32_t params[8] = {};
+  std::uint8_t blocked = 0;
+  std::uint8_t inputWait = 0;
+  double wait = 0;
+  double menuDelay = 0;
+  std::int32_t skipFrames = 0;
+  std::vector<double> poisonSteps;
+  double encountSteps = 0;
+  double encountThreshold = 0;
+  std::uint8_t encountEnable = 0;
+  std::int32_t encountMin = 0, encountMax = 0;
+  EncountTable groups;
+  std::uint8_t menuPending = 0;
+  std::uint8_t resetEnable = 0;
+  double encountRatio = 1.0;
+  std::int32_t seed[4] = {};
+
+  // The walking step and the menu countdown (the walking rules' module).
+  void UpdateWalk(double step);
+  void UpdateMenuRequest(double step);
+
+ private:
+  void ApplyPoisonSteps(double step);
+  void HandOver();
+  void RunDebugWords();
+};
+
+// The one dungeon process, or null.
+extern CDunMain* DunMainInstance;
+// Developer aids: encounters off; both start off.
+extern bool DunDebugNoEncount;
+
+// Deletes a running dungeon and makes a new one for the definition `name`, entered at the
+// point (or, with restore, at the leader's saved cell); then the scenario process is brought
+// back on top and the floor advances by one second. When anything fails the dungeon that was
+// running stays as it was and false is returned.
+bool LoadDungeon(const char* name, std::int32_t point, bool restore);
+// Brings the dungeon to the top and starts play: result and parameters cleared, the party's
+// encounter ratio taken, the script variable "Result" 0. Nothing without a dungeon.
+void BeginDungeon();
+// Deletes the dungeon process when there is one.
+void ReleaseDungeon();
+// Sets both the active and the visible flag.
+void SetDungeonEnable(bool enable);
+
+// Deletes every unit of `DunUnitList`, first unit first.
+void ReleaseDungeonUnits();
+// The sprite's size and upright drawing, or the articulated model's eye offset, after a
+// unit's model has loaded.
+void PrepareUnitModel(CBaseUnit* unit);
+// The typed debug words and the dungeon's developer switches are only for developer builds or
+// with the developer setting on.
+bool DungeonDebugAllowed();

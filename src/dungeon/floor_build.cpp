@@ -1,0 +1,155 @@
+// Building a dungeon floor: one field map per cell of the grid and of the border around it,
+// its model picked from the piece set by the cell's piece number and a weighted variant,
+// then the water tiles under everything. Each distinct model path is resolved once and its
+// material extension read once per build; the shared model loader loads each file once.
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "core/files/file_access.h"
+#include "core/files/resource_path.h"
+#include "core/random.h"
+#include "core/settings.h"
+#include "dungeon/dun_field.h"
+#include "dungeon/dun_grid.h"
+#include "dungeon/floor_layout.h"
+#include "dungeon/piece_weights.h"
+#include "field/field_map.h"
+#include "field/field_model.h"
+#include "field/material_extend.h"
+#include "field/render_pass_rules.h"
+#include "graphics/d3d_texture.h"
+
+namespace {
+
+constexpr resource_kind kMapModels = 26;
+constexpr resource_kind kObjectModels = 29;
+constexpr float kCellSize = 5.0f;
+constexpr int kWaterSpacing = 3;
+constexpr int kWaterAlpha = 128;
+
+// The texture size divisor for the whole build, back to 1 afterwards.
+class BuildTextureDivisor {
+ public:
+  explicit BuildTextureDivisor(UINT divisor) { g_textureSizeDivisor = divisor; }
+  ~BuildTextureDivisor() { g_textureSizeDivisor = 1; }
+  BuildTextureDivisor(const BuildTextureDivisor&) = delete;
+  BuildTextureDivisor& operator=(const BuildTextureDivisor&) = delete;
+};
+
+// What one build keeps: resolved model paths by name, and material extensions by path.
+class FloorBuildCache {
+ public:
+  // The resource path of the name (empty when the name is refused), the first one resolved
+  // for that name.
+  const std::string& GetCachedPath(resource_kind kind, const std::string& name) {
+    auto found = paths_.find(name);
+    if (found == paths_.end()) found = paths_.emplace(name, GetResourcePath(kind, name.c_str())).first;
+    return found->second;
+  }
+  // The material extension beside the model (null when it has none), read once per path.
+  CXFileExtend* Extend(const std::string& path) {
+    auto found = extends_.find(path);
+    if (found == extends_.end()) found = extends_.emplace(path, std::unique_ptr<CXFileExtend>(LoadXFileExtend(path.c_str()))).first;
+    return found->second.get();
+  }
+
+ private:
+  std::unordered_map<std::string, std::string> paths_;
+  std::unordered_map<std::string, std::unique_ptr<CXFileExtend>> extends_;
+};
+
+// Loads a field map at the cell's place; null (nothing kept) when the model does not load.
+CFieldMap* PlaceMap(const std::string& path, CXFileExtend* extend, std::int32_t x, std::int32_t z) {
+  D3DXMATRIX at;
+  D3DXMatrixTranslation(&at, static_cast<float>(x) * kCellSize, 0.0f, static_cast<float>(z) * -kCellSize);
+  auto* map = new CFieldMap;
+  if (path.empty() || !map->LoadFromFile(path.c_str(), extend, nullptr, &at, false)) {
+    map->Release();
+    return nullptr;
+  }
+  if (map->model->object && map->model->object->animationCount > 0) map->model->object->SetAnimation(0.0, 0);
+  FieldPieceList.push_back(map);
+  return map;
+}
+
+// "<set>_<pp><letter>": the variant's model of a piece.
+std::string PieceModelName(const char* set, std::int32_t piece, std::int32_t variant) {
+  char number[16];
+  std::snprintf(number, sizeof number, "_%02d%c", piece, static_cast<char>('a' + variant));
+  return std::string(set) + number;
+}
+
+// Whether the cell's variant is drawn (else variant a): walls inside the grid that are walkable
+// and floors that no unit may stand on keep their first variant.
+bool DrawsVariant(const CDunMapLayer& grid, std::int32_t x, std::int32_t z, std::int32_t piece) {
+  const bool inside = x >= 0 && z >= 0 && x < grid.width && z < grid.height;
+  if (piece == kFloorPiece) return IsCellFree(x, z);
+  if (inside && grid.cells[static_cast<std::size_t>(z) * static_cast<std::size_t>(grid.width) + x].kind == 2)
+    return !IsCellWalkable(x, z);
+  return true;
+}
+
+void PlaceWater(const char* set, const CDunMapLayer& grid) {
+  const std::string path = GetResourcePath(kMapModels, (std::string(set) + "_water01a").c_str());
+  if (path.empty() || !LocateFile(path.c_str(), nullptr, nullptr)) return;
+  std::unique_ptr<CXFileExtend> extend(LoadXFileExtend(path.c_str()));
+  int alpha = kWaterAlpha;
+  for (std::int32_t z = -kBorderTop; z < grid.height + kBorderBottom; z += kWaterSpacing) {
+    for (std::int32_t x = -kBorderLeft; x < grid.width + kBorderRight; x += kWaterSpacing) {
+      CFieldMap* tile = PlaceMap(path, extend.get(), x, z);
+      if (tile && tile->model->object)
+        D3D_EnumMeshContainers(nullptr, tile->model->object->rootFrame, D3D_SetAlphaCallback, &alpha);
+    }
+  }
+}
+
+}  // namespace
+
+bool CDunField::LoadFloor(const char* set, const char* set2, const char* env) {
+  CDunMapLayer* grid = DunMapLayer;
+  if (!grid) return false;
+  if (!set) set = "";
+  const char* environment = env ? env : set;
+  LoadEnvironment(*environment ? GetResourcePath(kMapModels, environment) : nullptr);
+  SFieldMapInfo& info = CurrentFieldInfo();
+  info.fogReference = info.camera.distance;
+  grid->BuildPicture();
+
+  auto mainSet = std::make_unique<PieceTables>();
+  auto secondSet = std::make_unique<PieceTables>();
+  LoadPieceWeights(set, mainSet.get());
+  const bool useSecond = set2 && *set2 && LoadPieceWeights(set2, secondSet.get());
+
+  BuildTextureDivisor divisor(static_cast<UINT>(FieldTextureDivisor(g_Settings.FieldReduce)));
+  {
+    FloorBuildCache cache;  // the paths and extensions go with the scan
+    for (std::int32_t z = -kBorderTop; z < grid->height + kBorderBottom; ++z) {
+      for (std::int32_t x = -kBorderLeft; x < grid->width + kBorderRight; ++x) {
+        const std::int32_t piece = PieceNumberAt(*grid, x, z);
+        if (piece == 0) continue;
+        if (piece >= kSpecialPieceBase) {
+          char name[16];
+          std::snprintf(name, sizeof name, "sp%02d", piece - kSpecialPieceBase);
+          const std::string& path = cache.GetCachedPath(kObjectModels, name);
+          if (CFieldMap* map = PlaceMap(path, cache.Extend(path), x, z)) map->model->flags |= CModel::kSharedClock;
+          continue;
+        }
+        const bool second = useSecond && UsesSecondSet(*grid, x, z, piece);
+        const PieceTables& tables = second ? *secondSet : *mainSet;
+        if (tables.counts[piece] == 0) continue;
+        const std::int32_t variant =
+            DrawsVariant(*grid, x, z, piece) ? PickPieceVariant(tables, piece, static_cast<std::uint32_t>(Random31())) : 0;
+        if (variant < 0) continue;
+        const std::string& path = cache.GetCachedPath(
+            kMapModels, PieceModelName(second ? set2 : set, piece, variant));
+        PlaceMap(path, cache.Extend(path), x, z);
+      }
+    }
+  }
+  PlaceWater(set, *grid);
+  SetCamera(info.camera);
+  return true;
+}
