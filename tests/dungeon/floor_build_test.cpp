@@ -165,3 +165,33 @@ TEST_F(FloorBuildTest, TheSameSeedGivesTheSameFloor) {
 }
 
 }  // namespace
+
+namespace {
+
+// The demo's piece set "cave", staged with the content: a room with every kind of floor.
+TEST_F(FloorBuildTest, DemoCaveSetBuildsEveryCell) {
+  const std::filesystem::path stage = std::filesystem::path(VOSTREL_BINARY_DIR) / "content-stage";
+  if (!std::filesystem::exists(stage / "mesh/map/cave_05a.x")) GTEST_SKIP() << "the demo content is not staged";
+  ASSERT_TRUE(platform::SetProgramFolder(stage.string()));
+  std::vector<FieldCell> cells;
+  const char* rows[] = {"#######", "#..5..#", "#.6789#", "#.....#", "#######"};
+  for (const char* row : rows)
+    for (const char* c = row; *c; ++c)
+      cells.push_back(*c == '#' ? Cell(2, 0) : *c == '.' ? Cell(3, 1) : Cell(*c - '0', 1));
+  CDunField& field = Field(7, 5, cells);
+  g_Random = Xorshift128(5, 6, 7, 8);
+  ASSERT_TRUE(field.LoadFloor("cave", nullptr, nullptr));
+  const std::vector<PlacedPiece> placed = PlacedPieces();
+  // Every cell of the 15 x 21 enlarged grid has a piece (the set has every wall shape), and
+  // water lies under it in 3 x 3 tiles.
+  const std::size_t water = 5 * 7;
+  EXPECT_EQ(placed.size(), 15u * 21u + water);
+  std::set<std::string> specials;
+  for (const PlacedPiece& p : placed)
+    if (p.model.rfind("sp", 0) == 0) specials.insert(p.model);
+  EXPECT_EQ(specials, (std::set<std::string>{"sp00", "sp01", "sp02", "sp03", "sp04"}));
+  EXPECT_EQ(CurrentFieldInfo().fogEnable, 1);
+  EXPECT_EQ(LogText().find("not found"), std::string::npos) << LogText();
+}
+
+}  // namespace
