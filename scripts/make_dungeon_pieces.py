@@ -76,7 +76,7 @@ def main():
             continue
         for letter, shade in zip("ab", (1.0, 0.85)):
             write("map", "cave_%02d%s.x" % (piece, letter),
-                  model("Wall", [((-2.5, 0.0, -2.5, 2.5, 6.0, 2.5), 0.45 * shade, 0.48 * shade, 0.58 * shade)]))
+                  model("Wall", [((-2.5, 0.0, -2.5, 2.5, 6.0, 2.5), 0.3 * shade, 0.32 * shade, 0.4 * shade)]))
     write("map", "cave_water01a.x", model("Water", [((-2.5, -1.2, -12.5, 12.5, -1.0, 2.5), 0.15, 0.3, 0.6)]))
     with open(os.path.join(ROOT, "map", "cave_rmap.txt"), "w", newline="\n") as f:
         f.write("5, 4, 1, 1\n14, 3, 1\n")

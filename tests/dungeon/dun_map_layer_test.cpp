@@ -165,7 +165,8 @@ TEST_F(MapLayerGpuTest, PictureIsUploadedInSixteenBitsWithItsPixels) {
   D3DLOCKED_RECT locked{};
   ASSERT_EQ(layer.picture->backup->LockRect(0, &locked, nullptr, 0), D3D_OK);
   for (int y = 0; y < 6; ++y) {
-    const auto* row = reinterpret_cast<const std::uint16_t*>(static_cast<const std::uint8_t*>(locked.pBits) + y * locked.Pitch);
+    const auto* bytes = static_cast<const std::uint8_t*>(locked.pBits) + y * locked.Pitch;
+    const auto* row = reinterpret_cast<const std::uint16_t*>(bytes);
     for (int x = 0; x < 18; ++x) {
       std::uint16_t expected = 0;
       if (x >= 6 && x < 12) expected = 0xF00F;
@@ -179,9 +180,15 @@ TEST_F(MapLayerGpuTest, PictureIsUploadedInSixteenBitsWithItsPixels) {
   EXPECT_TRUE(layer.BuildPicture());
   EXPECT_NE(layer.picture, nullptr);
   (void)before;
-  // An empty grid has no picture, and drawing without one draws nothing.
+  // An empty grid has no picture, nor has one too large for a map, and drawing without one
+  // draws nothing.
   CDunMapLayer empty;
   EXPECT_FALSE(empty.BuildPicture());
+  CDunMapLayer huge;
+  huge.Init(1000, 10, {});
+  EXPECT_FALSE(huge.BuildPicture());
+  EXPECT_EQ(huge.picture, nullptr);
+  EXPECT_EQ(huge.cells.size(), 10000u);  // the grid itself stays usable
   Clear();
   empty.Draw(6.0f);
   empty.DrawMarker(0, 0, 1, 0xFFFFFFFFu);

@@ -76,7 +76,8 @@ TEST_F(FloorBuildTest, SecondSetSpecialsWaterAndEnvironment) {
   Piece("sp03", "mesh/obj");
   Put("mesh/map/tst_env.txt", "@camera 0 0 0 30 20 18\n@fog 60 220 96 112 128\n");
   // Row 0: a flagged floor, a slide floor, a floor moving west, a wall; row 1 floors.
-  CDunField& field = Field(4, 2, {Cell(3, 3), Cell(5, 1), Cell(8, 1), Cell(2, 0), Cell(3, 1), Cell(3, 1), Cell(3, 1), Cell(3, 1)});
+  CDunField& field =
+      Field(4, 2, {Cell(3, 3), Cell(5, 1), Cell(8, 1), Cell(2, 0), Cell(3, 1), Cell(3, 1), Cell(3, 1), Cell(3, 1)});
   ASSERT_TRUE(field.LoadFloor("tst", "alt", nullptr));
   std::map<std::pair<int, int>, std::string> at;
   std::vector<CFieldMap*> water;
@@ -136,8 +137,8 @@ std::vector<PlacedPiece> BuildSeeded(std::uint32_t seed, CDunField& field, const
 }
 
 TEST_F(FloorBuildTest, TheSameSeedGivesTheSameFloor) {
-  for (const char* name : {"tst_05a", "tst_05b", "tst_05c", "tst_14a", "tst_14b", "tst_10a", "tst_10b", "tst_02a", "tst_02b",
-                           "tst_04a", "tst_06a", "tst_08a", "tst_06b", "tst_08b", "tst_04b"})
+  for (const char* name : {"tst_05a", "tst_05b", "tst_05c", "tst_14a", "tst_14b", "tst_10a", "tst_10b", "tst_02a",
+                           "tst_02b", "tst_04a", "tst_06a", "tst_08a", "tst_06b", "tst_08b", "tst_04b"})
     Piece(name);
   // An 8 x 8 room of walkable floor inside walls.
   std::vector<FieldCell> cells;
