@@ -149,6 +149,13 @@ class MapLayerGpuTest : public GraphicsTest {
     GraphicsTest::TearDown();
   }
   void Clear() { device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0); }
+  // A 20 x 10 grid of one cell kind, its picture drawn over a cleared frame as the overlay does.
+  void DrawGrid(CDunMapLayer& layer, std::int32_t kind) {
+    layer.Init(20, 10, std::vector<FieldCell>(200, Cell(kind)));
+    ASSERT_TRUE(layer.BuildPicture());
+    Clear();
+    layer.Draw(6.0f);
+  }
   ViewState saved_;
 };
 
@@ -197,10 +204,7 @@ TEST_F(MapLayerGpuTest, PictureIsUploadedInSixteenBitsWithItsPixels) {
 
 TEST_F(MapLayerGpuTest, TwentyByTenGridCoversTheBottomRightCorner) {
   CDunMapLayer layer;
-  layer.Init(20, 10, std::vector<FieldCell>(200, Cell(3)));
-  ASSERT_TRUE(layer.BuildPicture());
-  Clear();
-  layer.Draw(6.0f);
+  DrawGrid(layer, 3);
   EXPECT_FLOAT_EQ(layer.pictureScale, 1.0f);
   const std::vector<std::uint32_t> frame = Frame();
   for (int y = 0; y < kH; ++y) {
@@ -220,10 +224,7 @@ TEST_F(MapLayerGpuTest, TwentyByTenGridCoversTheBottomRightCorner) {
 
 TEST_F(MapLayerGpuTest, BoxMarkerIsFourPixelsCentredOnItsBlock) {
   CDunMapLayer layer;
-  layer.Init(20, 10, std::vector<FieldCell>(200, Cell(2)));
-  ASSERT_TRUE(layer.BuildPicture());
-  Clear();
-  layer.Draw(6.0f);
+  DrawGrid(layer, 2);
   device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);
   device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ZERO);
   layer.DrawMarker(3, 2, 2.0f / 3.0f, 0xFFFFFF00u);
