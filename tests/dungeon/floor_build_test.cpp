@@ -146,6 +146,12 @@ TEST_F(FloorBuildTest, TheSameSeedGivesTheSameFloor) {
     for (int x = 0; x < 8; ++x) cells.push_back((x == 0 || z == 0 || x == 7 || z == 7) ? Cell(2, 0) : Cell(3, 1));
   CDunField& field = Field(8, 8, cells);
   const std::vector<PlacedPiece> first = BuildSeeded(7, field, cells);
+  // Each distinct model file is loaded once and shared by all its pieces.
+  std::map<std::string, std::set<const void*>> objects;
+  for (std::size_t i = 0; i < FieldPieceList.size(); ++i)
+    objects[first[i].model].insert(FieldPieceList[i]->model->object);
+  EXPECT_GT(objects.size(), 5u);
+  for (const auto& [model, loaded] : objects) EXPECT_EQ(loaded.size(), 1u) << model;
   const std::vector<PlacedPiece> again = BuildSeeded(7, field, cells);
   EXPECT_EQ(first, again);
   EXPECT_NE(BuildSeeded(8, field, cells), first);
