@@ -16,6 +16,10 @@ namespace {
 // Far beyond any floor; a larger size is a broken definition, kept as an empty grid.
 constexpr std::size_t kMaxCells = std::size_t{1} << 22;
 
+// The picture's largest side in pixels: a definition naming a larger grid gets no floor map
+// (its picture would be painted in hundreds of megabytes).
+constexpr UINT kMaxPictureSide = 4096;
+
 constexpr D3DCOLOR kBackground = 0x00000000u;
 constexpr D3DCOLOR kOpenCell = 0xFF0000FFu;
 constexpr D3DCOLOR kWallEdge = 0xFFC0C0C0u;
@@ -80,6 +84,10 @@ bool CDunMapLayer::BuildPicture() {
   ReleaseHeldTexture(picture);
   const UINT pw = static_cast<UINT>(width * kPixelsPerCell), ph = static_cast<UINT>(height * kPixelsPerCell);
   if (pw == 0 || ph == 0) return false;
+  if (pw > kMaxPictureSide || ph > kMaxPictureSide) {
+    LogPrint("CDunMapLayer::BuildPicture: a grid of %d x %d cells is too large for the floor map", width, height);
+    return false;
+  }
   if (FAILED(D3D_CreateTexture(&picture, pw, ph, D3DUSAGE_RENDERTARGET, D3DFMT_A4R4G4B4, D3DPOOL_DEFAULT)) ||
       !picture) {
     picture = nullptr;

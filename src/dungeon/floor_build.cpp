@@ -30,15 +30,6 @@ constexpr float kCellSize = 5.0f;
 constexpr int kWaterSpacing = 3;
 constexpr int kWaterAlpha = 128;
 
-// The texture size divisor for the whole build, back to 1 afterwards.
-class BuildTextureDivisor {
- public:
-  explicit BuildTextureDivisor(UINT divisor) { g_textureSizeDivisor = divisor; }
-  ~BuildTextureDivisor() { g_textureSizeDivisor = 1; }
-  BuildTextureDivisor(const BuildTextureDivisor&) = delete;
-  BuildTextureDivisor& operator=(const BuildTextureDivisor&) = delete;
-};
-
 // What one build keeps: resolved model paths by name, and material extensions by path.
 class FloorBuildCache {
  public:
@@ -52,7 +43,8 @@ class FloorBuildCache {
   // The material extension beside the model (null when it has none), read once per path.
   CXFileExtend* Extend(const std::string& path) {
     auto found = extends_.find(path);
-    if (found == extends_.end()) found = extends_.emplace(path, std::unique_ptr<CXFileExtend>(LoadXFileExtend(path.c_str()))).first;
+    if (found == extends_.end())
+      found = extends_.emplace(path, std::unique_ptr<CXFileExtend>(LoadXFileExtend(path.c_str()))).first;
     return found->second.get();
   }
 
@@ -123,7 +115,7 @@ bool CDunField::LoadFloor(const char* set, const char* set2, const char* env) {
   LoadPieceWeights(set, mainSet.get());
   const bool useSecond = set2 && *set2 && LoadPieceWeights(set2, secondSet.get());
 
-  BuildTextureDivisor divisor(static_cast<UINT>(FieldTextureDivisor(g_Settings.FieldReduce)));
+  TextureSizeDivisorScope divisor(static_cast<UINT>(FieldTextureDivisor(g_Settings.FieldReduce)));
   {
     FloorBuildCache cache;  // the paths and extensions go with the scan
     for (std::int32_t z = -kBorderTop; z < grid->height + kBorderBottom; ++z) {
@@ -140,8 +132,9 @@ bool CDunField::LoadFloor(const char* set, const char* set2, const char* env) {
         const bool second = useSecond && UsesSecondSet(*grid, x, z, piece);
         const PieceTables& tables = second ? *secondSet : *mainSet;
         if (tables.counts[piece] == 0) continue;
-        const std::int32_t variant =
-            DrawsVariant(*grid, x, z, piece) ? PickPieceVariant(tables, piece, static_cast<std::uint32_t>(Random31())) : 0;
+        const std::int32_t variant = DrawsVariant(*grid, x, z, piece)
+                                         ? PickPieceVariant(tables, piece, static_cast<std::uint32_t>(Random31()))
+                                         : 0;
         if (variant < 0) continue;
         const std::string& path = cache.GetCachedPath(
             kMapModels, PieceModelName(second ? set2 : set, piece, variant));

@@ -116,8 +116,9 @@ bool LoadPieceWeights(const char* set, PieceTables* tables) {
   const char* path = GetResourcePath(kMapModels, name);
   FileBuffer text;
   if (*path && LocateFile(path, nullptr, nullptr)) text = LoadFileBuffer(path);
-  ApplyPieceWeights(text ? std::string_view(reinterpret_cast<const char*>(text.data()), text.size()) : std::string_view(),
-                    name, tables);
+  const std::string_view content =
+      text ? std::string_view(reinterpret_cast<const char*>(text.data()), text.size()) : std::string_view();
+  ApplyPieceWeights(content, name, tables);
   return any;
 }
 

@@ -68,6 +68,13 @@ class D3DTexture {
 // Load settings read by every load: size divisor (default 1) and mip levels (default 1).
 extern UINT g_textureSizeDivisor;
 extern UINT g_textureMipLevels;
+// The size divisor for the loads of a scope, back to 1 when the scope ends.
+struct TextureSizeDivisorScope {
+  explicit TextureSizeDivisorScope(UINT divisor) { g_textureSizeDivisor = divisor; }
+  ~TextureSizeDivisorScope() { g_textureSizeDivisor = 1; }
+  TextureSizeDivisorScope(const TextureSizeDivisorScope&) = delete;
+  TextureSizeDivisorScope& operator=(const TextureSizeDivisorScope&) = delete;
+};
 // The cursor code's software-cursor texture (it owns it; null when there is none).
 extern D3DTexture* g_softwareCursorTexture;
 

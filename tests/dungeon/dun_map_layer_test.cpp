@@ -149,6 +149,13 @@ class MapLayerGpuTest : public GraphicsTest {
     GraphicsTest::TearDown();
   }
   void Clear() { device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0); }
+  // A 20 x 10 grid of one cell kind, its picture drawn over a cleared frame as the overlay does.
+  void DrawGrid(CDunMapLayer& layer, std::int32_t kind) {
+    layer.Init(20, 10, std::vector<FieldCell>(200, Cell(kind)));
+    ASSERT_TRUE(layer.BuildPicture());
+    Clear();
+    layer.Draw(6.0f);
+  }
   ViewState saved_;
 };
 
@@ -165,7 +172,8 @@ TEST_F(MapLayerGpuTest, PictureIsUploadedInSixteenBitsWithItsPixels) {
   D3DLOCKED_RECT locked{};
   ASSERT_EQ(layer.picture->backup->LockRect(0, &locked, nullptr, 0), D3D_OK);
   for (int y = 0; y < 6; ++y) {
-    const auto* row = reinterpret_cast<const std::uint16_t*>(static_cast<const std::uint8_t*>(locked.pBits) + y * locked.Pitch);
+    const auto* bytes = static_cast<const std::uint8_t*>(locked.pBits) + y * locked.Pitch;
+    const auto* row = reinterpret_cast<const std::uint16_t*>(bytes);
     for (int x = 0; x < 18; ++x) {
       std::uint16_t expected = 0;
       if (x >= 6 && x < 12) expected = 0xF00F;
@@ -179,9 +187,15 @@ TEST_F(MapLayerGpuTest, PictureIsUploadedInSixteenBitsWithItsPixels) {
   EXPECT_TRUE(layer.BuildPicture());
   EXPECT_NE(layer.picture, nullptr);
   (void)before;
-  // An empty grid has no picture, and drawing without one draws nothing.
+  // An empty grid has no picture, nor has one too large for a map, and drawing without one
+  // draws nothing.
   CDunMapLayer empty;
   EXPECT_FALSE(empty.BuildPicture());
+  CDunMapLayer huge;
+  huge.Init(1000, 10, {});
+  EXPECT_FALSE(huge.BuildPicture());
+  EXPECT_EQ(huge.picture, nullptr);
+  EXPECT_EQ(huge.cells.size(), 10000u);  // the grid itself stays usable
   Clear();
   empty.Draw(6.0f);
   empty.DrawMarker(0, 0, 1, 0xFFFFFFFFu);
@@ -190,10 +204,7 @@ TEST_F(MapLayerGpuTest, PictureIsUploadedInSixteenBitsWithItsPixels) {
 
 TEST_F(MapLayerGpuTest, TwentyByTenGridCoversTheBottomRightCorner) {
   CDunMapLayer layer;
-  layer.Init(20, 10, std::vector<FieldCell>(200, Cell(3)));
-  ASSERT_TRUE(layer.BuildPicture());
-  Clear();
-  layer.Draw(6.0f);
+  DrawGrid(layer, 3);
   EXPECT_FLOAT_EQ(layer.pictureScale, 1.0f);
   const std::vector<std::uint32_t> frame = Frame();
   for (int y = 0; y < kH; ++y) {
@@ -213,10 +224,7 @@ TEST_F(MapLayerGpuTest, TwentyByTenGridCoversTheBottomRightCorner) {
 
 TEST_F(MapLayerGpuTest, BoxMarkerIsFourPixelsCentredOnItsBlock) {
   CDunMapLayer layer;
-  layer.Init(20, 10, std::vector<FieldCell>(200, Cell(2)));
-  ASSERT_TRUE(layer.BuildPicture());
-  Clear();
-  layer.Draw(6.0f);
+  DrawGrid(layer, 2);
   device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);
   device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ZERO);
   layer.DrawMarker(3, 2, 2.0f / 3.0f, 0xFFFFFF00u);

@@ -76,7 +76,8 @@ TEST_F(FloorBuildTest, SecondSetSpecialsWaterAndEnvironment) {
   Piece("sp03", "mesh/obj");
   Put("mesh/map/tst_env.txt", "@camera 0 0 0 30 20 18\n@fog 60 220 96 112 128\n");
   // Row 0: a flagged floor, a slide floor, a floor moving west, a wall; row 1 floors.
-  CDunField& field = Field(4, 2, {Cell(3, 3), Cell(5, 1), Cell(8, 1), Cell(2, 0), Cell(3, 1), Cell(3, 1), Cell(3, 1), Cell(3, 1)});
+  CDunField& field =
+      Field(4, 2, {Cell(3, 3), Cell(5, 1), Cell(8, 1), Cell(2, 0), Cell(3, 1), Cell(3, 1), Cell(3, 1), Cell(3, 1)});
   ASSERT_TRUE(field.LoadFloor("tst", "alt", nullptr));
   std::map<std::pair<int, int>, std::string> at;
   std::vector<CFieldMap*> water;
@@ -136,8 +137,8 @@ std::vector<PlacedPiece> BuildSeeded(std::uint32_t seed, CDunField& field, const
 }
 
 TEST_F(FloorBuildTest, TheSameSeedGivesTheSameFloor) {
-  for (const char* name : {"tst_05a", "tst_05b", "tst_05c", "tst_14a", "tst_14b", "tst_10a", "tst_10b", "tst_02a", "tst_02b",
-                           "tst_04a", "tst_06a", "tst_08a", "tst_06b", "tst_08b", "tst_04b"})
+  for (const char* name : {"tst_05a", "tst_05b", "tst_05c", "tst_14a", "tst_14b", "tst_10a", "tst_10b", "tst_02a",
+                           "tst_02b", "tst_04a", "tst_06a", "tst_08a", "tst_06b", "tst_08b", "tst_04b"})
     Piece(name);
   // An 8 x 8 room of walkable floor inside walls.
   std::vector<FieldCell> cells;
@@ -145,6 +146,12 @@ TEST_F(FloorBuildTest, TheSameSeedGivesTheSameFloor) {
     for (int x = 0; x < 8; ++x) cells.push_back((x == 0 || z == 0 || x == 7 || z == 7) ? Cell(2, 0) : Cell(3, 1));
   CDunField& field = Field(8, 8, cells);
   const std::vector<PlacedPiece> first = BuildSeeded(7, field, cells);
+  // Each distinct model file is loaded once and shared by all its pieces.
+  std::map<std::string, std::set<const void*>> objects;
+  for (std::size_t i = 0; i < FieldPieceList.size(); ++i)
+    objects[first[i].model].insert(FieldPieceList[i]->model->object);
+  EXPECT_GT(objects.size(), 5u);
+  for (const auto& [model, loaded] : objects) EXPECT_EQ(loaded.size(), 1u) << model;
   const std::vector<PlacedPiece> again = BuildSeeded(7, field, cells);
   EXPECT_EQ(first, again);
   EXPECT_NE(BuildSeeded(8, field, cells), first);
@@ -161,6 +168,36 @@ TEST_F(FloorBuildTest, TheSameSeedGivesTheSameFloor) {
   EXPECT_EQ(withUnit[at].model, "tst_05a");
   EXPECT_NE(std::vector<PlacedPiece>(withUnit.begin() + static_cast<std::ptrdiff_t>(at) + 1, withUnit.end()),
             std::vector<PlacedPiece>(first.begin() + static_cast<std::ptrdiff_t>(at) + 1, first.end()));
+}
+
+}  // namespace
+
+namespace {
+
+// The demo's piece set "cave", staged with the content: a room with every kind of floor.
+TEST_F(FloorBuildTest, DemoCaveSetBuildsEveryCell) {
+  const std::filesystem::path stage = std::filesystem::path(VOSTREL_BINARY_DIR) / "content-stage";
+  if (!std::filesystem::exists(stage / "mesh/map/cave_05a.x")) GTEST_SKIP() << "the demo content is not staged";
+  ASSERT_TRUE(platform::SetProgramFolder(stage.string()));
+  std::vector<FieldCell> cells;
+  const char* rows[] = {"#######", "#..5..#", "#.6789#", "#.....#", "#######"};
+  for (const char* row : rows)
+    for (const char* c = row; *c; ++c)
+      cells.push_back(*c == '#' ? Cell(2, 0) : *c == '.' ? Cell(3, 1) : Cell(*c - '0', 1));
+  CDunField& field = Field(7, 5, cells);
+  g_Random = Xorshift128(5, 6, 7, 8);
+  ASSERT_TRUE(field.LoadFloor("cave", nullptr, nullptr));
+  const std::vector<PlacedPiece> placed = PlacedPieces();
+  // Every cell of the 15 x 21 enlarged grid has a piece (the set has every wall shape), and
+  // water lies under it in 3 x 3 tiles.
+  const std::size_t water = 5 * 7;
+  EXPECT_EQ(placed.size(), 15u * 21u + water);
+  std::set<std::string> specials;
+  for (const PlacedPiece& p : placed)
+    if (p.model.rfind("sp", 0) == 0) specials.insert(p.model);
+  EXPECT_EQ(specials, (std::set<std::string>{"sp00", "sp01", "sp02", "sp03", "sp04"}));
+  EXPECT_EQ(CurrentFieldInfo().fogEnable, 1);
+  EXPECT_EQ(LogText().find("not found"), std::string::npos) << LogText();
 }
 
 }  // namespace

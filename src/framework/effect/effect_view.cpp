@@ -33,12 +33,6 @@ std::string ResolveEffectPath(const char* name, resource_kind kind) {
   return GetResourcePath(kind, name);
 }
 
-// Sets the load divisor for one load and back to 1 when it goes.
-struct DivisorScope {
-  explicit DivisorScope(UINT divisor) { g_textureSizeDivisor = divisor; }
-  ~DivisorScope() { g_textureSizeDivisor = 1; }
-};
-
 D3DFORMAT DisplayFormat() {
   IDirect3DDevice9* device = velmora::graphic::device();
   D3DDISPLAYMODE mode{};
@@ -172,7 +166,7 @@ bool LoadEffectTexture(D3DTexture** out, const char* name) {
     *out = found;
     return true;
   }
-  DivisorScope divisor(EffectSizeDivisor(g_Settings.CharReduce));
+  TextureSizeDivisorScope divisor(EffectSizeDivisor(g_Settings.CharReduce));
   D3DTexture* texture = nullptr;
   if (FAILED(D3D_LoadTexture(path.c_str(), &texture, 0, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED, 1, 0)) || !texture)
     return false;
@@ -181,9 +175,11 @@ bool LoadEffectTexture(D3DTexture** out, const char* name) {
 }
 
 bool CEffectResources::AddTexture(const char* name, int reduction) {
-  std::unique_ptr<DivisorScope> divisor;
-  if (reduction == 1) divisor = std::make_unique<DivisorScope>(EffectSizeDivisor(g_Settings.CharReduce));
-  else if (reduction == 2) divisor = std::make_unique<DivisorScope>(EffectSizeDivisor(g_Settings.FieldReduce));
+  std::unique_ptr<TextureSizeDivisorScope> divisor;
+  if (reduction == 1)
+    divisor = std::make_unique<TextureSizeDivisorScope>(EffectSizeDivisor(g_Settings.CharReduce));
+  else if (reduction == 2)
+    divisor = std::make_unique<TextureSizeDivisorScope>(EffectSizeDivisor(g_Settings.FieldReduce));
   const std::string path = ResolveEffectPath(name, 24);
   if (path.empty()) return false;
   D3DTexture* texture = nullptr;
@@ -230,7 +226,7 @@ bool CModelRef::Load(const char* file, const char* key) {
   if (!IsAbsolute(file) && (path.empty() || !LocateFile(path.c_str(), &info, &inArchive)))
     path = ResolveEffectPath(file, 25);
   if (path.empty()) return false;
-  DivisorScope divisor(EffectSizeDivisor(g_Settings.CharReduce));
+  TextureSizeDivisorScope divisor(EffectSizeDivisor(g_Settings.CharReduce));
   D3DObject* loaded = nullptr;
   if (FAILED(D3DObject::Load(path.c_str(), &loaded)) || !loaded) return false;
   if (key && *key) loaded->name = key;
