@@ -30,8 +30,9 @@ struct UnitGridPlace {
   bool shown = true;
   bool eventEnabled = true;
 };
-// The unit's place: its cell is the one under its position (cells are 5 units wide, rows
-// run towards -Z), one cell large, blocking.
+// The unit's place: a dungeon unit's own cell, footprint, facing and pass-through flag; any
+// other unit stands on the cell under its position (cells are 5 units wide, rows run towards
+// -Z), one cell large, blocking.
 UnitGridPlace GridPlaceOf(const CBaseUnit& unit);
 
 // The cell's kind; 2 (wall) outside the grid. These three are the units' (unit_grid.cpp).

@@ -130,6 +130,33 @@ TEST(MapMarkers, FootprintByFacing) {
   }
 }
 
+// A dungeon unit is marked where the grid has it (its cell and footprint), not where its
+// model happens to be on the way between two cells; a plain unit where it stands.
+TEST(MapMarkers, ADungeonUnitIsPlacedByItsCellAndFootprint) {
+  gamedata::dun_unit_row_t row{};
+  row.id = 0x20000000u + 250;
+  CDunUnit door(&row);
+  door.position[0] = 7.5f;  // half way between cells 1 and 2
+  door.cell[0] = 3, door.cell[1] = 4;
+  door.footprintWidth = 2, door.footprintDepth = 3;
+  door.passable = 1;
+  door.eventActive = 1;
+  const UnitGridPlace place = GridPlaceOf(door);
+  EXPECT_EQ(place.cellX, 3);
+  EXPECT_EQ(place.cellY, 4);
+  EXPECT_EQ(place.width, 2);
+  EXPECT_EQ(place.depth, 3);
+  EXPECT_TRUE(place.passable);
+  EXPECT_TRUE(place.eventEnabled);
+  CBaseUnit plain(&row);
+  plain.position[0] = 10.0f, plain.position[2] = -15.0f;
+  const UnitGridPlace other = GridPlaceOf(plain);
+  EXPECT_EQ(other.cellX, 2);
+  EXPECT_EQ(other.cellY, 3);
+  EXPECT_EQ(other.width, 1);
+  EXPECT_FALSE(other.passable);
+}
+
 // The device with the view at screen scale 1 over the whole back buffer.
 class MapLayerGpuTest : public GraphicsTest {
  protected:
@@ -246,6 +273,7 @@ TEST_F(MapLayerGpuTest, OverlayMarksUnitsAndTheLeaderLast) {
   monster.id = 150;
   door.id = 0x20000000u + 250;
   CBaseUnit red(&monster), white(&door), leader(nullptr);
+  white.eventActive = 1;  // a closed door: its event still answers
   red.position[0] = 2 * 5.0f, red.position[2] = 1 * -5.0f;
   white.position[0] = 4 * 5.0f, white.position[2] = 1 * -5.0f;
   leader.position[0] = 2 * 5.0f, leader.position[2] = 1 * -5.0f;  // over the red unit
