@@ -88,12 +88,18 @@ void log_drawer_t::switch_to_scroll_view() {
 }
 
 void log_drawer_t::push(const char* text) {
+  push_line(text ? basic_string_t<char>(text) : basic_string_t<char>(), text != nullptr);
+}
+
+void log_drawer_t::push(const basic_string_t<char>& text) { push_line(text, !text.empty()); }
+
+void log_drawer_t::push_line(const basic_string_t<char>& text, bool present) {
   std::shared_ptr<state_t> group = current_group();
   if (group && *group != 0 && mode != 3) switch_to_short_view();
   hold_timer = kHoldSeconds;
-  if (!text) return;
-  LogPrint("battle log: %s", text);
-  const basic_string_t<char> interned = *text_pool.emplace(text).first;
+  if (!present) return;
+  LogPrint("battle log: %s", text.c_str());
+  const basic_string_t<char> interned = *text_pool.insert(text).first;
   line_list.push_front(interned);
   first_shown_index = 0;
   rebuild();
