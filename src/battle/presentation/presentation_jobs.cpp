@@ -36,8 +36,8 @@ void sound_t::begin(const advancer::advance_context_t&) {
   const D3DXVECTOR3* placed = nullptr;
   pick_view_t view{};
   const std::shared_ptr<unit_t> unit = positional ? owner() : nullptr;
-  if (unit) {
-    view = pick_view_t::from_device();
+  if (unit) view = pick_view_t::from_device();
+  if (unit && view.viewport.Width > 0 && view.viewport.Height > 0) {
     D3DXVec3Project(&screen, &unit->position, &view.viewport, &view.projection, &view.view, &view.world);
     placed = &screen;
   }

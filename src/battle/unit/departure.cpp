@@ -108,6 +108,9 @@ void spinning_death_t::advance(const advancer::advance_context_t& context) {
 
 void spinning_death_t::place(const pick_view_t& view) {
   const D3DXVECTOR3 path = path_position(progress);
+  if (raw_skin) raw_skin->set_ground_anchor(path);
+  // Without a view (no device) the body cannot be placed on the screen.
+  if (!raw_skin || !raw_skin->model || view.viewport.Width == 0 || view.viewport.Height == 0) return;
   const D3DXVECTOR3 head_point = path + head_offset;
   D3DXVECTOR3 head, base;
   D3DXVec3Project(&head, &head_point, &view.viewport, &view.projection, &view.view, &view.world);
@@ -116,9 +119,6 @@ void spinning_death_t::place(const pick_view_t& view) {
   const float length = std::sqrt(dx * dx + dy * dy);
   const float angle = std::atan2(dy, dx) + spin;
   const D3DXVECTOR3 screen(head.x + length * std::cos(angle), head.y + length * std::sin(angle), head.z);
-  if (!raw_skin) return;
-  raw_skin->set_ground_anchor(path);
-  if (!raw_skin->model) return;
   D3DXVECTOR3 world;
   D3DXVec3Unproject(&world, &screen, &view.viewport, &view.projection, &view.view, &view.world);
   articulated::CArticulated& model = *raw_skin->model;

@@ -42,11 +42,10 @@ class death_t : public advancer::advancable_t, public suicidable_t {
   explicit death_t(std::shared_ptr<skin::skin_t> body);
   std::shared_ptr<skin::skin_t> skin;
   skin::skin_t* raw_skin;
+  std::shared_ptr<float> opacity;  // the body's opacity factor, taken on first use
 
  protected:
-  // Writes the body's opacity factor, taken from the body on first use.
   void set_opacity(float value);
-  std::shared_ptr<float> opacity;
 };
 
 // Fades the body out over 0.75 s of battle clock where it stands.
