@@ -55,6 +55,10 @@ class log_drawer_t : public advancer::advancable_t, public drawer::drawable_t {
 
   void advance(const advancer::advance_context_t& context) override;
   void draw() override;
+  // Where the i-th visible line (0 the newest, drawn lowest) is drawn: its left and top edge.
+  POINT line_origin(std::size_t i) const;
+  // The bottom edge the lines and backgrounds stand on.
+  static int floor();
 
   struct background_t {
     bool show;
@@ -88,6 +92,8 @@ class log_drawer_t : public advancer::advancable_t, public drawer::drawable_t {
   bool visible();
   // The scroll requests' common start: a browsing group shows the seven-line view.
   void begin_scroll();
+  // The view moved: rebuilt and reported; true.
+  bool moved();
 };
 
 }  // namespace velmora::battle
