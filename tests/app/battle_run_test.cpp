@@ -77,13 +77,13 @@ TEST(BattleRun, CommandsByKeyboardMouseAndPadReachTheActionsAndEscapingEndsTheBa
   const auto escape_input = WriteInput(scratch.path() / "escape.txt", kGuardsThenEscape);
   const auto auto_input = WriteInput(scratch.path() / "auto.txt", kAutoBattle);
   {
-    // While the defeat's ending stands (from about frame 1045 to 1076) the log pages with the
+    // While the defeat's ending stands (from about frame 1021 to 1053) the log pages with the
     // keys: a line older, the oldest page, a line newer, back to the newest. The cycle runs
-    // from before the ending to ten frames before its end (after it, the page key would open
-    // the scenario's backlog), so a full one falls inside it.
+    // from before the ending to some frames before its end (once the scenario waits on its
+    // page again, the page keys would open its backlog), so a full one falls inside it.
     std::ofstream out(auto_input, std::ios::app);
     const char* const keys[] = {"PRIOR", "HOME", "NEXT", "END"};
-    for (int frame = 1000, i = 0; frame <= 1066; frame += 3, ++i)
+    for (int frame = 1000, i = 0; frame <= 1046; frame += 3, ++i)
       out << frame << " key " << keys[i % 4] << " down\n" << frame + 1 << " key " << keys[i % 4] << " up\n";
   }
   const GameRun escape = MakePadRun(scratch.path() / "escape");
