@@ -8,18 +8,18 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../phase/phase_test_battle.h"
 #include "battle/unit/departure.h"
+#include "battle/unit/figure_fixture.h"
 #include "battle/unit/job_kinds.h"
 #include "battle/unit/test_figure.h"
-#include "core/files/files_fixture.h"
 #include "core/random.h"
 #include "core/value/binary_value_writer.h"
 #include "gamedata/bt_text.h"
 #include "graphics/articulated/articulated.h"
-#include "graphics/articulated/project_cache.h"
 
 namespace {
 
@@ -84,15 +84,14 @@ TEST(BattleJobKinds, AMoveWaitWithoutARunningMoveFinishesOnItsFirstStep) {
 
 // A small battle text table: 70 with two values, 72 with one, 78 plain.
 void WriteLogTexts() {
+  const std::pair<const char*, const char*> texts[] = {{"70", "%d takes %d"}, {"72", "felled %d"}, {"78", "no effect"}};
   binary_value::writer_t w(true);
   {
     binary_value::writer_t general = w.begin_member_object("0");
-    general.write_string("70");
-    general.write_string("%d takes %d");
-    general.write_string("72");
-    general.write_string("felled %d");
-    general.write_string("78");
-    general.write_string("no effect");
+    for (const auto& [number, text] : texts) {
+      general.write_string(number);
+      general.write_string(text);
+    }
   }
   const std::vector<std::uint8_t> bytes = w.finish();
   velmora::clear_bt_text();
@@ -178,16 +177,8 @@ TEST(BattleJobKinds, AnUnknownUnitsJobsDoNothingAndFinish) {
   EXPECT_FALSE(queue->busy());
 }
 
-class Departures : public FilesFixture {
+class Departures : public TestFigureFixture {
  protected:
-  void SetUp() override {
-    FilesFixture::SetUp();
-    velmora::battle::testing::put_test_figure(Game());
-  }
-  void TearDown() override {
-    articulated::shared::PurgeExpired();
-    FilesFixture::TearDown();
-  }
   // A fallen enemy of the battle with its body at (10, 2, 4), owned by the battle.
   std::shared_ptr<velmora::battle::testing::bare_unit_t> Fallen(battle_holder_t& h) {
     auto unit = h.make_unit(2);
