@@ -88,12 +88,18 @@ void log_drawer_t::switch_to_scroll_view() {
 }
 
 void log_drawer_t::push(const char* text) {
+  push_line(text ? basic_string_t<char>(text) : basic_string_t<char>(), text != nullptr);
+}
+
+void log_drawer_t::push(const basic_string_t<char>& text) { push_line(text, !text.empty()); }
+
+void log_drawer_t::push_line(const basic_string_t<char>& text, bool present) {
   std::shared_ptr<state_t> group = current_group();
   if (group && *group != 0 && mode != 3) switch_to_short_view();
   hold_timer = kHoldSeconds;
-  if (!text) return;
-  LogPrint("battle log: %s", text);
-  const basic_string_t<char> interned = *text_pool.emplace(text).first;
+  if (!present) return;
+  LogPrint("battle log: %s", text.c_str());
+  const basic_string_t<char> interned = *text_pool.insert(text).first;
   line_list.push_front(interned);
   first_shown_index = 0;
   rebuild();
@@ -126,6 +132,14 @@ void log_drawer_t::begin_scroll() {
   hold_timer = kHoldSeconds;
 }
 
+bool log_drawer_t::moved() {
+  rebuild();
+  // Program runs and their tests follow the paging in the log; lines count from the newest.
+  LogPrint("battle log view: lines %zu-%zu of %zu", first_shown_index + 1, first_shown_index + visible_lines.size(),
+           line_list.size());
+  return true;
+}
+
 bool log_drawer_t::scroll_to_last_page() {
   begin_scroll();
   if (line_list.empty()) return false;
@@ -133,8 +147,7 @@ bool log_drawer_t::scroll_to_last_page() {
   const std::size_t start = line_list.size() > page ? line_list.size() - page : 0;
   if (start == first_shown_index) return false;
   first_shown_index = start;
-  rebuild();
-  return true;
+  return moved();
 }
 
 bool log_drawer_t::scroll_forward() {
@@ -144,24 +157,21 @@ bool log_drawer_t::scroll_forward() {
   const std::size_t next = std::min(first_shown_index + 1, line_list.size() - page);
   if (next == first_shown_index) return false;
   first_shown_index = next;
-  rebuild();
-  return true;
+  return moved();
 }
 
 bool log_drawer_t::scroll_back() {
   begin_scroll();
   if (first_shown_index == 0) return false;
   --first_shown_index;
-  rebuild();
-  return true;
+  return moved();
 }
 
 bool log_drawer_t::scroll_to_first() {
   begin_scroll();
   if (first_shown_index == 0) return false;
   first_shown_index = 0;
-  rebuild();
-  return true;
+  return moved();
 }
 
 bool log_drawer_t::visible() {
@@ -191,12 +201,23 @@ void log_drawer_t::advance(const advancer::advance_context_t& context) {
   }
 }
 
+int log_drawer_t::floor() {
+  // The lower-left corner of the view, or the row above the party's panels while they stand
+  // along the bottom edge: the log never covers their faces and gauges.
+  const RECT& view = CurrentView().rect;
+  return static_cast<int>(std::min(static_cast<float>(view.bottom), pc_status_drawer_t::bottom_panels_top()));
+}
+
+POINT log_drawer_t::line_origin(std::size_t i) const {
+  const int bottom = floor() - static_cast<int>(bottom_margin * view_scale());
+  return POINT{CurrentView().rect.left + static_cast<int>(12.0f * view_scale()),
+               bottom - static_cast<int>(i + 1) * line_height};
+}
+
 void log_drawer_t::draw() {
   if ((text_colour >> 24) == 0) return;
   const RECT& view = CurrentView().rect;
-  // The lower-left corner of the view, or the row above the party's panels while they stand
-  // along the bottom edge: the log never covers their faces and gauges.
-  const int floor = static_cast<int>(std::min(static_cast<float>(view.bottom), pc_status_drawer_t::bottom_panels_top()));
+  const int floor = log_drawer_t::floor();
   {
     graphic::screen_draw_guard_t guard(D3DTEXF_LINEAR);
     for (background_t* background : {&scroll_background, &short_background}) {
@@ -207,12 +228,10 @@ void log_drawer_t::draw() {
   }
   if (!font) return;
   graphic::render_state_guard_t alpha_test(D3DRS_ALPHATESTENABLE, static_cast<DWORD>(FALSE));
-  const int x = view.left + static_cast<int>(12.0f * view_scale());
-  int y = floor - static_cast<int>(bottom_margin * view_scale());
-  for (const basic_string_t<char>& line : visible_lines) {
-    y -= line_height;
+  for (std::size_t i = 0; i < visible_lines.size(); ++i) {
+    const POINT at = line_origin(i);
     font->colour = text_colour;
-    D3DFont::DrawAt(font.get(), x, y, line.c_str());
+    D3DFont::DrawAt(font.get(), at.x, at.y, visible_lines[i].c_str());
   }
 }
 

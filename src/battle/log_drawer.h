@@ -33,6 +33,8 @@ class log_drawer_t : public advancer::advancable_t, public drawer::drawable_t {
   // program's log as "battle log: <line>", which program runs and their tests read.
   void push(const char* text);
   void push(const std::string& text) { push(text.c_str()); }
+  // An empty string adds no line (as null).
+  void push(const basic_string_t<char>& text);
   void push_formatted(const char* text) { push(text); }
   void push_formatted(const std::string& text) { push(text.c_str()); }
   // Formats into a 4096-byte buffer (a line keeps at most 4095 characters) and adds it.
@@ -53,6 +55,10 @@ class log_drawer_t : public advancer::advancable_t, public drawer::drawable_t {
 
   void advance(const advancer::advance_context_t& context) override;
   void draw() override;
+  // Where the i-th visible line (0 the newest, drawn lowest) is drawn: its left and top edge.
+  POINT line_origin(std::size_t i) const;
+  // The bottom edge the lines and backgrounds stand on.
+  static int floor();
 
   struct background_t {
     bool show;
@@ -78,12 +84,16 @@ class log_drawer_t : public advancer::advancable_t, public drawer::drawable_t {
  private:
   // Expired tokens at the end go; the current group is then the last entry.
   std::shared_ptr<state_t> current_group();
+  // `present` false: no string, only the hold timer is set again.
+  void push_line(const basic_string_t<char>& text, bool present);
   void rebuild();
   void switch_to_short_view();
   void switch_to_scroll_view();
   bool visible();
   // The scroll requests' common start: a browsing group shows the seven-line view.
   void begin_scroll();
+  // The view moved: rebuilt and reported; true.
+  bool moved();
 };
 
 }  // namespace velmora::battle

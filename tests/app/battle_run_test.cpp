@@ -76,6 +76,16 @@ TEST(BattleRun, CommandsByKeyboardMouseAndPadReachTheActionsAndEscapingEndsTheBa
   ScratchFolder scratch;
   const auto escape_input = WriteInput(scratch.path() / "escape.txt", kGuardsThenEscape);
   const auto auto_input = WriteInput(scratch.path() / "auto.txt", kAutoBattle);
+  {
+    // While the defeat's ending stands (from about frame 1021 to 1053) the log pages with the
+    // keys: a line older, the oldest page, a line newer, back to the newest. The cycle runs
+    // from before the ending to some frames before its end (once the scenario waits on its
+    // page again, the page keys would open its backlog), so a full one falls inside it.
+    std::ofstream out(auto_input, std::ios::app);
+    const char* const keys[] = {"PRIOR", "HOME", "NEXT", "END"};
+    for (int frame = 1000, i = 0; frame <= 1046; frame += 3, ++i)
+      out << frame << " key " << keys[i % 4] << " down\n" << frame + 1 << " key " << keys[i % 4] << " up\n";
+  }
   const GameRun escape = MakePadRun(scratch.path() / "escape");
   const GameRun menu = MakePadRun(scratch.path() / "menu");
   const GameRun automatic = MakeRun(scratch.path() / "auto");
@@ -146,6 +156,22 @@ TEST(BattleRun, CommandsByKeyboardMouseAndPadReachTheActionsAndEscapingEndsTheBa
                                    turn(u"敵ターン", 5), "battle damage: unit 2 ",
                                    "battle log: " + Cp932(u"全滅した……") + "\r\n", "battle: result\t-1\r\n",
                                    "battle: over\t-1\r\n", "start: after the battle\t-1\r\n", "start: page 4 read\r\n"}),
+            "")
+      << autolog;
+  // The first enemy falls in the party's second turn and leaves by its death job, spinning
+  // away; the second falls in the fifth.
+  EXPECT_EQ(FirstMissing(autolog, {turn(u"味方ターン", 2), "battle damage: unit 257 ",
+                                   "battle departure: unit 257 spins away\r\n", turn(u"敵ターン", 2),
+                                   turn(u"味方ターン", 5), "battle departure: unit 257 spins away\r\n",
+                                   turn(u"敵ターン", 5)}),
+            "")
+      << autolog;
+  // The ending's log of 14 lines pages with the keys in the seven-line view: one line older,
+  // the oldest page, one line newer, the newest page.
+  EXPECT_EQ(FirstMissing(autolog, {"battle log: " + Cp932(u"全滅した……") + "\r\n",
+                                   "battle log view: lines 2-8 of 14\r\n", "battle log view: lines 8-14 of 14\r\n",
+                                   "battle log view: lines 7-13 of 14\r\n", "battle log view: lines 1-7 of 14\r\n",
+                                   "battle: result\t-1\r\n"}),
             "")
       << autolog;
   EXPECT_EQ(autolog.find("battle: result", autolog.find("battle: result") + 1), std::string::npos) << autolog;
@@ -504,6 +530,10 @@ TEST(BattleRun, ASecondBattleIsWonAndItsResultPagesAreDismissedByKeyMouseOrPad) 
               "")
         << log;
     EXPECT_EQ(log.find("battle log: " + Cp932(u"敵ターン 1"), log.find("battle: second run")), std::string::npos)
+        << log;
+    // The beaten slime leaves by its death job.
+    EXPECT_EQ(FirstMissing(log, {"battle: second run\ttrue\r\n", "battle pop: 110 35\r\n", "battle departure: unit "}),
+              "")
         << log;
     EXPECT_EQ(log.find("error"), std::string::npos) << log;
     if (c.closes) {

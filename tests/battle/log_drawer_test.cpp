@@ -4,6 +4,7 @@
 
 #include "battle/log_drawer.h"
 #include "core/settings.h"
+#include "core/view.h"
 #include "presentation/presentation_fixture.h"
 
 namespace {
@@ -152,6 +153,97 @@ TEST_F(BattleLog, RepeatedTextsShareOneStringInThePool) {
   std::string wide(5000, 'x');
   log.printf("%s", wide.c_str());
   EXPECT_EQ(log.line_list.front().size(), 4095u);
+}
+
+// Each case: lines in the log, whether a browsing group holds it (its view then has seven
+// lines), then requests with the answer and the view's newest line after each: F one line
+// older, B one line newer, L the oldest full page, N the newest line.
+TEST_F(BattleLog, PagingStopsAtTheOldestFullPageAndTheNewestLine) {
+  struct Step {
+    char request;
+    bool moved;
+    std::size_t first;
+  };
+  struct Case {
+    const char* name;
+    int lines;
+    bool browsing;
+    std::vector<Step> steps;
+  };
+  const Case cases[] = {
+      {"ten lines, seven in view", 10, true,
+       {{'L', true, 3}, {'F', false, 3}, {'B', true, 2}, {'F', true, 3}, {'N', true, 0}, {'N', false, 0}}},
+      {"one full page", 7, true, {{'F', false, 0}, {'L', false, 0}, {'B', false, 0}}},
+      {"one line more than a page", 8, true, {{'F', true, 1}, {'F', false, 1}, {'L', false, 1}, {'B', true, 0}}},
+      {"fewer lines than a page", 3, true, {{'F', false, 0}, {'L', false, 0}, {'N', false, 0}}},
+      {"ten lines, three in view without a group", 10, false,
+       {{'L', true, 7}, {'F', false, 7}, {'B', true, 6}, {'N', true, 0}, {'F', true, 1}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    log_drawer_t log;
+    Fill(log, c.lines);
+    std::shared_ptr<int> group = c.browsing ? log.acquire_group(0) : nullptr;
+    for (const Step& step : c.steps) {
+      SCOPED_TRACE(step.request);
+      bool moved = false;
+      switch (step.request) {
+        case 'F': moved = log.scroll_forward(); break;
+        case 'B': moved = log.scroll_back(); break;
+        case 'L': moved = log.scroll_to_last_page(); break;
+        default: moved = log.scroll_to_first(); break;
+      }
+      EXPECT_EQ(moved, step.moved);
+      EXPECT_EQ(log.first_shown_index, step.first);
+      EXPECT_EQ(log.mode, c.browsing ? 7 : 3);
+      const std::size_t in_view = std::min<std::size_t>(log.mode, c.lines - step.first);
+      ASSERT_EQ(log.visible_lines.size(), in_view);
+      EXPECT_EQ(std::string(log.visible_lines[0].c_str()), "line " + std::to_string(c.lines - 1 - step.first));
+    }
+  }
+  EXPECT_NE(LogText().find("battle log view: lines 4-10 of 10"), std::string::npos);
+}
+
+// The lines stand from the view's lower-left corner: 12 reference pixels in, the newest one
+// the bottom margin (8 in the short view, 6 in the scroll view) above the bottom edge, each
+// older one a line height above the one before.
+TEST_F(BattleLog, LinesStandInTheLowerLeftCornerOfTheView) {
+  struct Case {
+    const char* name;
+    double scale;
+    RECT rect;
+    bool scroll_view;
+    std::size_t line;
+    int x, y_above_bottom;  // y = bottom - y_above_bottom - (line + 1) x line height
+  };
+  const Case cases[] = {
+      {"reference view, short", 1.0, {0, 0, 1024, 576}, false, 0, 12, 8},
+      {"reference view, short, third line", 1.0, {0, 0, 1024, 576}, false, 2, 12, 8},
+      {"reference view, scroll", 1.0, {0, 0, 1024, 576}, true, 6, 12, 6},
+      {"doubled view", 2.0, {0, 0, 2048, 1152}, false, 0, 24, 16},
+      {"pillar-boxed view at 1.5", 1.5, {64, 0, 1600, 864}, true, 1, 64 + 18, 9},
+  };
+  const ViewState saved = CurrentView();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CurrentView() = ViewState{c.scale, c.rect};
+    log_drawer_t log;
+    if (log.font) {
+      EXPECT_EQ(log.line_height, static_cast<int>(std::abs(static_cast<int>(log.font->record.lfHeight)) * 1.2));
+    } else {
+      EXPECT_EQ(log.line_height, 1);
+    }
+    Fill(log, 10);
+    std::shared_ptr<int> group;
+    if (c.scroll_view) {
+      group = log.acquire_group(0);
+      log.scroll_to_first();
+    }
+    const POINT at = log.line_origin(c.line);
+    EXPECT_EQ(at.x, c.x);
+    EXPECT_EQ(at.y, c.rect.bottom - c.y_above_bottom - static_cast<int>(c.line + 1) * log.line_height);
+  }
+  CurrentView() = saved;
 }
 
 }  // namespace

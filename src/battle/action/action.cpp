@@ -10,6 +10,7 @@
 
 #include "battle/action/formulas.h"
 #include "battle/action/list_helpers.h"
+#include "battle/grid/grid_geometry.h"
 #include "battle/grid/grid_manager.h"
 #include "battle/phase/phase_host.h"
 #include "battle/unit/unit.h"
@@ -232,6 +233,11 @@ void action_t::apply(std::vector<action_t>& actions, phase_host_t& system, int, 
       host->frame_unit(unit, side);
       host->take_priority_camera(unit);
     });
+    // Fallen enemies leave away from the action's centre, moved half a cell towards the
+    // actor's opponents, the actor's centre offset removed.
+    D3DXVECTOR3 away = action.target.center;
+    away.x += actor->is_party() ? geometry::enemy_cell_x / 2 : -geometry::party_cell_x / 2;
+    away = actor->remove_center_offset(away, 1.0f);
     for (const response_t& record : action.outcome->responses) {
       const std::shared_ptr<unit_t> target = record.target.lock();
       if (!target || record.amount == kUnsetField) continue;
@@ -241,7 +247,10 @@ void action_t::apply(std::vector<action_t>& actions, phase_host_t& system, int, 
         system.play_damage(*target, kDamageHold, 0);
         // A fallen party unit lies down once its hit is shown (enemies keep their look).
         if (!target->alive()) target->push_job<job::burial_outfit_t>(std::uint8_t{1});
-        if (!target->alive() && !target->is_party()) target->flush_result();
+        if (!target->alive() && !target->is_party()) {
+          target->flush_result();
+          target->push_job<job::retreat_t>((target->info.flags & 0x20u) ? job::kFadeOut : job::kSpinAway, away);
+        }
       } else if (record.flags & (response_t::kRestoredHp | response_t::kRestoredMp)) {
         system.pop_number(record.flags & response_t::kRestoredHp ? kHpPopUp : kMpPopUp, record.amount, *target);
       }

@@ -77,12 +77,19 @@ parabola_t::parabola_t(const std::shared_ptr<unit_t>& unit, const param_t& param
 }
 
 void parabola_t::fit_coefficients(double start_height) {
-  const double middle = (start_height + end_height) * 0.5 + height;
+  const parabola_fit_t fit = fit_parabola(start_height, (start_height + end_height) * 0.5 + height, end_height);
+  a = fit.a;
+  b = fit.b;
+  c = fit.c;
+  shift = fit.shift;
+}
+
+parabola_fit_t fit_parabola(double y0, double y_mid, double y1) {
   // The abscissae 0 and 0.5 are shifted until neither is 0.
   double s = 0;
   while (0.0 + s == 0 || 0.5 + s == 0) s += 1.0;
   const double x[3] = {s, s + 0.5, s + 1.0};
-  const double y[3] = {start_height, middle, end_height};
+  const double y[3] = {y0, y_mid, y1};
   double m[3][4];
   for (int i = 0; i < 3; ++i) {
     m[i][0] = x[i] * x[i];
@@ -91,10 +98,7 @@ void parabola_t::fit_coefficients(double start_height) {
     m[i][3] = y[i];
   }
   solve_3x4(m);
-  a = m[0][3];
-  b = m[1][3];
-  c = m[2][3];
-  shift = s;
+  return {m[0][3], m[1][3], m[2][3], s};
 }
 
 void parabola_t::position_at(D3DXVECTOR3& position, const advancer::advance_context_t& context, unit_t*,

@@ -96,6 +96,13 @@ class parabola_t : public move_t {
   double shift = 0;
 };
 
+// The quadratic y = a (t + s)^2 + b (t + s) + c through (0, y0), (0.5, y_mid) and (1, y1), its
+// abscissae shifted off 0 (s = 1).
+struct parabola_fit_t {
+  double a, b, c, shift;
+};
+parabola_fit_t fit_parabola(double y0, double y_mid, double y1);
+
 // Gauss-Jordan elimination of an augmented 3 x 4 system without row exchanges; the solution
 // ends in the right-hand column.
 void solve_3x4(double m[3][4]);

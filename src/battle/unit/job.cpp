@@ -85,32 +85,4 @@ std::shared_ptr<queue_t> make_queue(const std::shared_ptr<unit_t>& unit) {
   return queue;
 }
 
-void move_wait_t::step(const advancer::advance_context_t&) {
-  std::shared_ptr<unit_t> unit = owner();
-  if (!unit || (unit->move_a.expired() && unit->move_b.expired())) finish();
-}
-
-void callback_t::begin(const advancer::advance_context_t&) {
-  if (std::shared_ptr<unit_t> unit = owner(); unit && function) function(*unit);
-  finish();
-}
-
-void anime_t::begin(const advancer::advance_context_t&) {
-  if (std::shared_ptr<unit_t> unit = owner()) unit->play_motion(motion, 0.0, mode != 0);
-  finish();
-}
-
-void burial_outfit_t::begin(const advancer::advance_context_t&) {
-  if (std::shared_ptr<unit_t> unit = owner()) unit->set_dead(flag != 0);
-  finish();
-}
-
-void retreat_t::begin(const advancer::advance_context_t&) {
-  if (std::shared_ptr<unit_t> unit = owner()) {
-    unit->position = target;
-    unit->update_model_position();
-  }
-  finish();
-}
-
 }  // namespace velmora::battle::job

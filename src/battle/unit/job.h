@@ -7,7 +7,6 @@
 #pragma once
 
 #include <deque>
-#include <functional>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -118,47 +117,5 @@ class queue_t : public static_queue_t,
 
 // A free queue for the unit, registered with its battle; empty for an empty unit.
 std::shared_ptr<queue_t> make_queue(const std::shared_ptr<unit_t>& unit);
-
-// Finishes as soon as its unit is gone or neither of its move references holds a live path.
-class move_wait_t : public job_t {
- public:
-  void step(const advancer::advance_context_t& context) override;
-};
-
-// Calls its function with the unit when it begins, then finishes.
-class callback_t : public job_t {
- public:
-  explicit callback_t(std::function<void(unit_t&)> function) : function(std::move(function)) {}
-  void begin(const advancer::advance_context_t& context) override;
-  std::function<void(unit_t&)> function;
-};
-
-// Puts the unit in a motion ("*" is the standing motion) and finishes.
-class anime_t : public job_t {
- public:
-  anime_t(std::string motion, int mode, std::int64_t value) : motion(std::move(motion)), mode(mode), value(value) {}
-  void begin(const advancer::advance_context_t& context) override;
-  std::string motion;
-  int mode;
-  std::int64_t value;
-};
-
-// The fallen unit's change of outfit: a party unit takes its death look (or stands again).
-class burial_outfit_t : public job_t {
- public:
-  explicit burial_outfit_t(std::uint8_t flag) : flag(flag) {}
-  void begin(const advancer::advance_context_t& context) override;
-  std::uint8_t flag;
-};
-
-// A fallen enemy's retreat towards a point beside it (1 or 2: which way it turns); until the
-// unit presentation exists it places the unit there and finishes.
-class retreat_t : public job_t {
- public:
-  retreat_t(int direction, const D3DXVECTOR3& target) : direction(direction), target(target) {}
-  void begin(const advancer::advance_context_t& context) override;
-  int direction;
-  D3DXVECTOR3 target;
-};
 
 }  // namespace velmora::battle::job

@@ -231,7 +231,7 @@ void unit_t::push_position_modifier(double length, D3DXVECTOR3 vector) {
 }
 
 D3DXVECTOR3 unit_t::half_height_point() const {
-  return position + D3DXVECTOR3(0, info.height * info.scale * 0.5f, 0);
+  return position + D3DXVECTOR3(0, half_height(), 0);
 }
 
 float unit_t::width() const {

@@ -16,7 +16,9 @@
 #include "battle/grid/grid_types.h"
 #include "battle/move/paths.h"
 #include "battle/unit/conditions.h"
+#include "battle/unit/departure.h"
 #include "battle/unit/job.h"
+#include "battle/unit/job_kinds.h"
 #include "battle/unit/motion_set.h"
 #include "battle/unit/skin.h"
 #include "framework/advancer.h"
@@ -154,7 +156,9 @@ class unit_t : public suicidable_t,
   void update_model_position();
   // Appends a shake of four phases of a quarter of `length` each.
   void push_position_modifier(double length, D3DXVECTOR3 vector);
-  // The point at half the unit's height above its world position: where cameras frame it.
+  // Half the unit's height (its btUnit height times its scale, halved), and the point that
+  // high above its world position: where cameras frame it.
+  float half_height() const { return info.height * info.scale * 0.5f; }
   D3DXVECTOR3 half_height_point() const;
   // The unit's width on the grid: half width × model scale × its side's cell width.
   float width() const;

@@ -249,7 +249,7 @@ TEST_F(BattleTurnFlow, PartyAdvancesToTheNearestEnemyColumn) {
     // run, the move, the wait, back to standing; the fallen unit only moves and waits.
     auto current_job = std::dynamic_pointer_cast<job::anime_t>(pc->jobs.current.lock());
     ASSERT_TRUE(current_job);
-    EXPECT_EQ(current_job->motion, "run");
+    EXPECT_EQ(current_job->name, "run");
     ASSERT_EQ(pc->jobs.pending.size(), 3u);
     auto move = std::dynamic_pointer_cast<job::straight_move_t>(pc->jobs.pending[0]);
     ASSERT_TRUE(move);
@@ -258,7 +258,7 @@ TEST_F(BattleTurnFlow, PartyAdvancesToTheNearestEnemyColumn) {
     EXPECT_EQ(move->param.end.x, place.x);
     EXPECT_EQ(move->param.end.z, place.z);
     EXPECT_TRUE(std::dynamic_pointer_cast<job::move_wait_t>(pc->jobs.pending[1]));
-    EXPECT_EQ(std::dynamic_pointer_cast<job::anime_t>(pc->jobs.pending[2])->motion, "*");
+    EXPECT_EQ(std::dynamic_pointer_cast<job::anime_t>(pc->jobs.pending[2])->name, "*");
     EXPECT_TRUE(std::dynamic_pointer_cast<job::straight_move_t>(fallen->jobs.current.lock()));
     EXPECT_EQ(fallen->jobs.pending.size(), 1u);
   }
@@ -350,9 +350,9 @@ TEST_F(BattleTurnFlow, AFallToPoisonClearsConditionsAndSendsAnEnemyBack) {
   ASSERT_EQ(enemy->jobs.pending.size(), 1u);
   auto retreat = std::dynamic_pointer_cast<job::retreat_t>(enemy->jobs.pending[0]);
   ASSERT_TRUE(retreat);
-  EXPECT_EQ(retreat->direction, 1);
-  EXPECT_FLOAT_EQ(retreat->target.x, 10 + 3.75f);
-  EXPECT_FLOAT_EQ(retreat->target.z, 4 - 3.0f);
+  EXPECT_EQ(retreat->kind, 1);
+  EXPECT_FLOAT_EQ(retreat->reference.x, 10 + 3.75f);
+  EXPECT_FLOAT_EQ(retreat->reference.z, 4 - 3.0f);
 }
 
 TEST_F(BattleTurnFlow, EndedConditionsAreReportedOnceInOrderOnOneLine) {

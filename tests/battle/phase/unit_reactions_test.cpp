@@ -6,6 +6,7 @@
 #include <set>
 
 #include "battle/bare_unit.h"
+#include "battle/unit/figure_fixture.h"
 #include "battle/unit/test_figure.h"
 #include "core/files/files_fixture.h"
 #include "core/random.h"
@@ -30,16 +31,8 @@ std::shared_ptr<D3DXCOLOR> live_tint(const unit_t& unit) {
 }
 
 // Units with the test figure for a body.
-class BattleUnitDamage : public FilesFixture {
+class BattleUnitDamage : public TestFigureFixture {
  protected:
-  void SetUp() override {
-    FilesFixture::SetUp();
-    velmora::battle::testing::put_test_figure(Game());
-  }
-  void TearDown() override {
-    articulated::shared::PurgeExpired();
-    FilesFixture::TearDown();
-  }
   std::shared_ptr<velmora::battle::testing::bare_unit_t> Figure(battle_holder_t& h) {
     auto unit = h.make_unit();
     EXPECT_TRUE(velmora::battle::testing::give_test_skin(*unit));

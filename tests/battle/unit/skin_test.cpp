@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "battle/unit/figure_fixture.h"
 #include "battle/unit/motion_set.h"
 #include "battle/unit/skin.h"
 #include "battle/unit/test_figure.h"
@@ -37,16 +38,8 @@ struct tree_t {
 
 std::string Text(const string_t& s) { return s.c_str(); }
 
-class BattleSkin : public FilesFixture {
+class BattleSkin : public TestFigureFixture {
  protected:
-  void SetUp() override {
-    FilesFixture::SetUp();
-    velmora::battle::testing::put_test_figure(Game());
-  }
-  void TearDown() override {
-    articulated::shared::PurgeExpired();
-    FilesFixture::TearDown();
-  }
   void PutValue(const std::string& name, const std::function<void(writer_t&)>& fill) const {
     writer_t w;
     fill(w);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "battle/bare_unit.h"
+#include "battle/unit/figure_fixture.h"
 #include "battle/unit/test_figure.h"
 #include "battle/unit/unit_kinds.h"
 #include "core/files/files_fixture.h"
@@ -23,16 +24,8 @@ using velmora::battle::testing::advance_body;
 using velmora::battle::testing::bare_unit_t;
 using velmora::battle::testing::give_test_skin;
 
-class UnitMotion : public FilesFixture {
+class UnitMotion : public TestFigureFixture {
  protected:
-  void SetUp() override {
-    FilesFixture::SetUp();
-    velmora::battle::testing::put_test_figure(Game());
-  }
-  void TearDown() override {
-    articulated::shared::PurgeExpired();
-    FilesFixture::TearDown();
-  }
   std::shared_ptr<bare_unit_t> Figure(int group = 1) {
     auto unit = std::make_shared<bare_unit_t>(nullptr, group);
     EXPECT_TRUE(give_test_skin(*unit));
