@@ -56,10 +56,10 @@ TEST(BattleEndRun, NoBattlePictureOrLogStaysAndADefeatIsToldOnADarkScreen) {
   const GameRun escape = MakeRun(scratch.path() / "escape", true);
   const GameRun defeat = MakeRun(scratch.path() / "defeat", false);
   const auto escape_input = WriteInput(scratch.path() / "escape.txt", kGuardsThenEscape);
-  const auto defeat_input = WriteInput(scratch.path() / "defeat.txt", kAutoBattle);
+  const auto defeat_input = WriteInput(scratch.path() / "defeat.txt", kGuardUntilDefeat);
   RunAll({{escape, "--frames 740 --input " + escape_input.string() + " --capture " +
                        (escape.home / "last.png").string()},
-          {defeat, "--frames 1070 --input " + defeat_input.string() + " --capture " +
+          {defeat, "--frames 1469 --input " + defeat_input.string() + " --capture " +
                        (defeat.home / "last.png").string()}});
   ASSERT_EQ(escape.Status(), 0) << escape.Err();
   ASSERT_EQ(defeat.Status(), 0) << defeat.Err();

@@ -29,7 +29,7 @@
 #include "battle/unit/unit_manager.h"
 #include "core/log.h"
 #include "gamedata/bt_tables.h"
-#include "gamedata/gamedata_access.h"
+#include "gamedata/user_data.h"
 #include "gamedata/heal_amount.h"
 #include "script/script_vars.h"
 
@@ -292,10 +292,10 @@ void run_damage(turn_t& t, target_t& g, const skill_row_t& row, bool first, cons
     if (std::find(t.counter_attackers.begin(), t.counter_attackers.end(), g.unit) == t.counter_attackers.end())
       t.counter_attackers.push_back(g.unit);
   }
-  bool hit = true, blinded = false, evaded = false;
+  bool hit = true, blinded = false;
   if (first) {
     if (target.conditions.has(kEvasion) && condition_pair(target, kEvasion).second > action_uniform()) {
-      damage = 0, hit = false, evaded = true;
+      damage = 0, hit = false;
       if (target.is_party()) {
         t.dear(false, false, false, kEvaded, &record);
         g.evaded_voice = true;
@@ -724,7 +724,7 @@ void resolve_one(resolution_t& r, std::size_t index) {
   if ((action.skill.flags_b & kRunSwap) && (actor.info.flags & 0x4u))
     action.skill.flags_b = (action.skill.flags_b & ~kRuns) | kRunsFar;
   if (action.item) {
-    if (auto user = GetUserData()) user->AddItemCount(static_cast<std::uint32_t>(action.item->id), -1);
+    if (auto user = ::gamedata::GetUserData()) user->AddItemCount(static_cast<std::uint32_t>(action.item->id), -1);
   } else if (action.hp_cost != 0 || action.mp_cost != 0) {
     actor.set_points({std::max(1.0f, actor.points[0] - action.hp_cost), std::max(0.0f, actor.points[1] - action.mp_cost)});
   }
@@ -835,7 +835,8 @@ void resolve_one(resolution_t& r, std::size_t index) {
     for (const std::shared_ptr<unit_t>& unit : t.counter_attackers) {
       const bool done = std::any_of(r.countered.begin(), r.countered.end(),
                                     [&](const std::weak_ptr<unit_t>& w) { return w.lock() == unit; });
-      if (done) continue;
+      // A unit that fell in this action no longer strikes back.
+      if (done || !unit->alive()) continue;
       r.countered.push_back(unit);
       LogPrint("battle counter: unit %d counters unit %d", unit->info.kind, t.countered_unit->info.kind);
       r.actions.insert(r.actions.begin() + static_cast<std::ptrdiff_t>(index) + 1,

@@ -157,32 +157,37 @@ TEST(ActionResolution, GoldenOutcomesOfTurns) {
          const skill_row_t hit = Row(0x6000001, 200, 5);
          return b.Resolve({b.Act(ari, {1, 0}, hit), b.Act(mina, {1, 0}, hit)});
        },
-       "ari step 0 shift 0: slime 30>25 =5 f38 cE0000000;\n"
+       "ari step 0 shift 0: slime 30>25 =5 f38 c20000000;\n"
        "slime counter step 0 shift 0: ari 20>14 =6 f38;\n"
        "mina step 0 shift 0: slime 25>20 =5 f38 c20000000;\n"},
-      // Three attacks: the first fells an enemy, so the second is chained (step 1); it fells
-      // nothing, so the third is not; the chain counter falls back to 0.
+      // Attacks in a row: the first fells an enemy, so the second is chained (step 1); it
+      // fells nothing, so the third (at another enemy) is not; the fourth hits again the unit
+      // the third hit, a follow-up that goes on with the chain (step 2).
       {"chain",
        [](Battle& b) {
          auto ari = b.Unit("ari", side_party, {-1, 0, -1, 0});
          auto a = b.Unit("a", side_enemy, {1, 0, 1, 0}, 5);
          auto c = b.Unit("c", side_enemy, {1, 1, 1, 1}, 30);
+         auto e = b.Unit("e", side_enemy, {1, 2, 1, 2}, 30);
          const skill_row_t hit = Row(0x6000001, 200, 5, 0);
-         return b.Resolve({b.Act(ari, {1, 0}, hit), b.Act(ari, {1, 1}, hit), b.Act(ari, {1, 1}, hit)});
+         return b.Resolve(
+             {b.Act(ari, {1, 0}, hit), b.Act(ari, {1, 1}, hit), b.Act(ari, {1, 2}, hit), b.Act(ari, {1, 2}, hit)});
        },
        "ari step 0 shift 0: a 5>0 =5 f238;\n"
        "ari step 1 shift 0: c 30>25 =5 f38;\n"
-       "ari step 0 shift 0: c 25>20 =5 f38;\n"},
+       "ari step 0 shift 0: e 30>25 =5 f38;\n"
+       "ari step 2 shift 0: e 25>20 =5 f38;\n"},
       // A push of three columns toward the party from column 2 stops at column 1 (the wall);
-      // a push of two rows down from row 1 stops at the last row; a push blocked after one
-      // column by another enemy moves one column.
+      // a push of three rows down from row 1 stops at the last row; a push of three columns
+      // back blocked after one column by another enemy moves one column. A strong push (power
+      // above 0.5) is marked.
       {"knock-back into a wall",
        [](Battle& b) {
          auto ari = b.Unit("ari", side_party, {-1, 0, -1, 0});
          auto near = b.Unit("near", side_enemy, {2, 0, 2, 0});
-         auto low = b.Unit("low", side_enemy, {3, 1, 3, 1});
-         auto far = b.Unit("far", side_enemy, {1, 2, 1, 2});
-         auto blocker = b.Unit("blocker", side_enemy, {3, 2, 3, 2});
+         auto low = b.Unit("low", side_enemy, {2, 1, 2, 1});
+         auto far = b.Unit("far", side_enemy, {1, 1, 1, 1});
+         auto blocker = b.Unit("blocker", side_enemy, {3, 1, 3, 1});
          skill_row_t toward = Row(0x6000001, 200, 1, 0);
          toward.chain = 0x6000002;
          skill_row_t pull = Row(0x6000002, 100, 1, 0);
@@ -190,19 +195,19 @@ TEST(ActionResolution, GoldenOutcomesOfTurns) {
          skill_row_t down = Row(0x6000003, 200, 1, 0);
          down.chain = 0x6000004;
          skill_row_t push_down = Row(0x6000004, 100, 0, 0);
-         push_down.param2 = 2;
+         push_down.param2 = 3;
          skill_row_t back = Row(0x6000005, 200, 1, 0);
          back.chain = 0x6000006;
          skill_row_t push_back = Row(0x6000006, 100, 0, 0);
          push_back.param = 3;
          b.Rows({toward, pull, down, push_down, back, push_back});
-         return b.Resolve({b.Act(ari, {2, 0}, toward), b.Act(ari, {3, 1}, down), b.Act(ari, {1, 2}, back)});
+         return b.Resolve({b.Act(ari, {2, 0}, toward), b.Act(ari, {2, 1}, down), b.Act(ari, {1, 1}, back)});
        },
-       "ari step 0 moved shift 0: near 20>19 =1 fB38 @1,0;\n"
-       "ari step 0 moved shift 0: low 20>19 =1 f38 @3,2;\n"
-       "ari step 0 moved shift 0: far 20>19 =1 f38 @2,2;\n"},
-      // An enemy of a splitting kind hit by a provoking attack splits into a free cell next
-      // to it; an enemy of a calling kind calls one in front of it, stepping back first when
+       "ari step 0 moved shift 0: near 20>19 =1 f838 @1,0;\n"
+       "ari step 0 moved shift 0: low 20>19 =1 f38 @2,2;\n"
+       "ari step 0 moved shift 0: far 20>19 =1 f38 @2,1;\n"},
+      // An enemy of a splitting kind hit by a provoking attack splits into the nearest free
+      // cell; an enemy of a calling kind calls one in front of it, stepping back first when
       // the column in front is taken.
       {"split",
        [](Battle& b) {
@@ -211,7 +216,7 @@ TEST(ActionResolution, GoldenOutcomesOfTurns) {
          slime->info.flags = 0x10;
          return b.Resolve({b.Act(ari, {2, 1}, Row(0x6000001, 200, 5))});
        },
-       "ari step 0 shift 0: slime 30>25 =5 f38; split slime+new@2,0\n"},
+       "ari step 0 shift 0: slime 30>25 =5 f38; split slime+new@1,1\n"},
       {"call",
        [](Battle& b) {
          auto ari = b.Unit("ari", side_party, {-1, 0, -1, 0});
