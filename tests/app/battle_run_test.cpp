@@ -321,8 +321,10 @@ TEST(BattleRun, TwoAttacksInOneTurnTheSecondAimedWithTheKeys) {
   const std::string log = turn.Log();
   EXPECT_EQ(FirstMissing(log, {"battle: run\ttrue\r\n", "battle log: " + Cp932(u"味方ターン 1") + "\r\n",
                                "pc_command: 2 commands 1:0x12101001 1:0x12113001\r\n",
-                               // Ari's sword (12) on the first enemy, Mina's weapon attack (7) on the third.
-                               "battle pop: 110 12\r\n", "battle damage: unit 257 ", "battle pop: 110 7\r\n",
+                               // Ari's sword (12) on the first enemy, Mina's weapon attack (10) on the
+                               // third, which it pushes one column back.
+                               "battle knock-back: unit 257 from (10001,2) to (10002,2)\r\n",
+                               "battle pop: 110 12\r\n", "battle damage: unit 257 ", "battle pop: 110 10\r\n",
                                "battle damage: unit 257 ", "battle log: " + Cp932(u"敵ターン 1") + "\r\n"}),
             "")
       << log;
@@ -381,7 +383,7 @@ TEST(BattleRun, TheTypedWinEndsTheBattleWonOnlyWithTheDeveloperSetting) {
 // guards (kGuardUntilDefeat, Return reads page 4), the party is healed and meets one slime (group 14).
 // The first unit attacks it by keyboard through the attack list (its glided pointer rests
 // on the slime); the second casts its first skill, whose glided pointer rests off the grid
-// until the right key puts it on the slime. The two hits (12 and 35) beat its 20 HP in the
+// until the right key puts it on the slime. The two hits (12 and 36) beat its 20 HP in the
 // party's first turn: the victory is settled and the result pages open.
 constexpr const char* kSecondBattleWon[] = {
     "1559 key RETURN down", "1560 key RETURN up",
@@ -501,7 +503,7 @@ TEST(BattleRun, ASecondBattleIsWonAndItsResultPagesAreDismissedByKeyMouseOrPad) 
     EXPECT_EQ(FirstMissing(log, {"start: page 4 read\r\n", "battle: healed\t30\t32\t1\t1\r\n",
                                  "battle: second run\ttrue\r\n",
                                  "pc_command: 2 commands 1:0x12101001 2:0x6000003\r\n", "battle pop: 110 12\r\n",
-                                 "battle pop: 110 35\r\n", "battle log: " + Cp932(u"勝利した！") + "\r\n",
+                                 "battle pop: 110 36\r\n", "battle log: " + Cp932(u"勝利した！") + "\r\n",
                                  "battle: lapis\t14\t2\t1\t2\t1\r\n",
                                  "battle result: " + Cp932(u"アルトは経験値4を得た　Lv1→Lv2") + "\r\n",
                                  "battle result: " + Cp932(u"ミナは経験値4を得た") + "\r\n"}),
@@ -517,7 +519,7 @@ TEST(BattleRun, ASecondBattleIsWonAndItsResultPagesAreDismissedByKeyMouseOrPad) 
       EXPECT_EQ(FirstMissing(log, {"battle result: " + Cp932(u"ミナは経験値4を得た") + "\r\n",
                                    "battle result: " + Cp932(u"5ゴールドを手に入れた") + "\r\n",
                                    "battle result: " + Cp932(u"鉄くずを手に入れた") + "\r\n",
-                                   "battle result: " + Cp932(u"傷薬を3個手に入れた") + "\r\n",
+                                   "battle result: " + Cp932(u"傷薬を2個手に入れた") + "\r\n",
                                    "battle result: " + Cp932(u"毒消しを手に入れた") + "\r\n",
                                    "battle: result\t1\r\n", "battle: second over\t1\t2\t",
                                    "start: after the second battle\t1\r\n", "start: page 5 read\r\n"}),
