@@ -370,6 +370,28 @@ TEST(ActionResolution, DearRisesAndDearMode) {
   EXPECT_EQ(second[0].outcome->dear_after, kUnsetField);
 }
 
+// Condition 7 gives its holder an extra action right after the one that gave it: an
+// automatic one with the unit's own attack, aimed as it is resolved.
+TEST(ActionResolution, ConditionSevenGivesAnExtraAction) {
+  Battle b;
+  auto ari = b.Unit("ari", side_party, {-1, 0, -1, 0});
+  auto slime = b.Unit("slime", side_enemy, {1, 1, 1, 1});
+  skill_row_t haste = Row(0x6000002, 400, kNaN, 0x14);  // the user alone, on its own side
+  haste.param = 1u << 7;
+  haste.param2 = 2;
+  b.Rows({Row(0x6000002, 400, kNaN, 0x14), Row(0x6100000, 200, 3, 0)});
+  action_list_t list{b.Act(ari, {-1, 0}, haste)};
+  action_t::resolve(*b.h.battle, list, side_party, false);
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(ari->conditions.max_turns(7), 2);
+  EXPECT_EQ(list[1].actor.lock(), ari);
+  EXPECT_TRUE(list[1].automatic);
+  EXPECT_FALSE(list[1].commanded);
+  EXPECT_FALSE(list[1].requital);
+  EXPECT_EQ(list[1].skill.id, 0x6100000);
+  EXPECT_FLOAT_EQ(slime->points[0], 17);  // aimed at the nearest enemy
+}
+
 // Costs are paid as the action is resolved: HP never below 1, MP never below 0.
 TEST(ActionResolution, CostsArePaid) {
   Battle b;
