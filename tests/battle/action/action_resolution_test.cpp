@@ -392,6 +392,42 @@ TEST(ActionResolution, ConditionSevenGivesAnExtraAction) {
   EXPECT_FLOAT_EQ(slime->points[0], 17);  // aimed at the nearest enemy
 }
 
+// A push of two columns followed by a kind-420 row (power 1, rate 3, value 1) calls 2 to 6
+// units into the emptied columns, each leaping in within the delay scale (2 x 0.075 + 0.05 s).
+TEST(ActionResolution, ReinforcementsFillTheColumnsAPushEmptied) {
+  for (std::uint32_t seed = 1; seed <= 12; ++seed) {
+    SCOPED_TRACE(seed);
+    Battle b;
+    g_Random = Xorshift128::FromSeedWord(seed);
+    auto ari = b.Unit("ari", side_party, {-1, 0, -1, 0});
+    auto golem = b.Unit("golem", side_enemy, {1, 1, 1, 1}, 50);
+    skill_row_t hit = Row(0x6000001, 200, 1, 0);
+    hit.chain = 0x6000002;
+    skill_row_t push = Row(0x6000002, 100, 0, 0);
+    push.param = 2;
+    push.chain = 0x6000003;
+    skill_row_t call = Row(0x6000003, 420, 1, 0);
+    call.factor = 3;
+    call.param = 1;
+    b.Rows({hit, push, call});
+    action_list_t list{b.Act(ari, {1, 1}, hit)};
+    action_t::resolve(*b.h.battle, list, side_party, false);
+    EXPECT_EQ(golem->cell_box.x0, 3);
+    ASSERT_TRUE(list[0].reinforcements);
+    const auto& called = *list[0].reinforcements;
+    EXPECT_GE(called.size(), 2u);
+    EXPECT_LE(called.size(), 6u);
+    for (const auto& [unit, value, delay] : called) {
+      const auto made = unit.lock();
+      ASSERT_TRUE(made);
+      EXPECT_LT(made->cell_box.x0, 3);  // in the emptied columns
+      EXPECT_GE(delay, 0.0);
+      EXPECT_LE(delay, 0.2 + 1e-9);
+    }
+    EXPECT_EQ(b.h.battle->grid_manager.extent[side_enemy].x0, 1);
+  }
+}
+
 // Costs are paid as the action is resolved: HP never below 1, MP never below 0.
 TEST(ActionResolution, CostsArePaid) {
   Battle b;
