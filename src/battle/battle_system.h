@@ -88,9 +88,11 @@ class system_t : private static_info_preloader_t<common_static_info_t>,
   // first free box at the cell, the first candidate that finds one, and its leap in.
   std::vector<std::pair<const unit_row_t*, unit_record_t>> reinforcement_candidates(const unit_t& caller) const;
   spawned_t spawn_enemy_in_free_cell(const box_t& extent, grid_t cell, const unit_row_t& row,
-                                     const unit_record_t& record, bool relative_level);
-  spawned_t call_reinforcement(const unit_t& caller, grid_t cell);
-  void whelp_enemy(const std::shared_ptr<unit_t>& unit, const std::shared_ptr<float>& opacity, double delay);
+                                     const unit_record_t& record, bool relative_level) override;
+  spawned_t call_reinforcement(const unit_t& caller, grid_t cell) override;
+  void whelp_enemy(const std::shared_ptr<unit_t>& unit, const std::shared_ptr<float>& opacity, double delay) override;
+  bool auto_battle_on() const override { return auto_battle != 0; }
+  std::int32_t chain_length() const override { return hit_chain[2]; }
   bool summon(unit_t& caller, grid_t cell, double delay) override;
   // Ends the battle from the script side: terminate sets the result back to -3, release
   // stores a result while none was decided; both close the process and drop the creation's

@@ -107,7 +107,8 @@ struct skill_row_t {
   std::int32_t param2;          // y offset of a move
   double value;
   double factor;
-  std::uint32_t words80[4];     // read by the battle actions
+  double extra;                 // a condition's turn shift; a party unit's activity-change chance
+  double chance;                // a condition's chance (NaN: the condition's own)
   std::int32_t chain;           // chained skill id
   std::uint32_t words100[4];    // read by the battle actions
   std::int32_t preeffect;       // -1: the acting unit's default

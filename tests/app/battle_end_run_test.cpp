@@ -56,13 +56,36 @@ TEST(BattleEndRun, NoBattlePictureOrLogStaysAndADefeatIsToldOnADarkScreen) {
   const GameRun escape = MakeRun(scratch.path() / "escape", true);
   const GameRun defeat = MakeRun(scratch.path() / "defeat", false);
   const auto escape_input = WriteInput(scratch.path() / "escape.txt", kGuardsThenEscape);
-  const auto defeat_input = WriteInput(scratch.path() / "defeat.txt", kAutoBattle);
+  const auto defeat_input = WriteInput(scratch.path() / "defeat.txt", kGuardUntilDefeat);
+  // A third run pages the defeat's log while its ending stands (from about frame 1360 to
+  // 1402): a line older, the oldest page, a line newer, back to the newest. The cycle runs
+  // from before the ending to some frames before its end (once the scenario waits on its
+  // page again, the page keys would open its backlog), so a full one falls inside it.
+  const GameRun paging = MakeRun(scratch.path() / "paging", false);
+  const auto paging_input = WriteInput(scratch.path() / "paging.txt", kGuardUntilDefeat);
+  {
+    std::ofstream out(paging_input, std::ios::app);
+    const char* const keys[] = {"PRIOR", "HOME", "NEXT", "END"};
+    for (int frame = 1352, i = 0; frame <= 1394; frame += 3, ++i)
+      out << frame << " key " << keys[i % 4] << " down\n" << frame + 1 << " key " << keys[i % 4] << " up\n";
+  }
   RunAll({{escape, "--frames 740 --input " + escape_input.string() + " --capture " +
                        (escape.home / "last.png").string()},
-          {defeat, "--frames 1070 --input " + defeat_input.string() + " --capture " +
-                       (defeat.home / "last.png").string()}});
+          {defeat, "--frames 1469 --input " + defeat_input.string() + " --capture " +
+                       (defeat.home / "last.png").string()},
+          {paging, "--frames 1420 --input " + paging_input.string()}});
   ASSERT_EQ(escape.Status(), 0) << escape.Err();
   ASSERT_EQ(defeat.Status(), 0) << defeat.Err();
+  ASSERT_EQ(paging.Status(), 0) << paging.Err();
+  // The ending's log of 16 lines pages with the keys in the seven-line view: the oldest page,
+  // a line newer, the newest page, a line older.
+  const std::string paged = paging.Log();
+  EXPECT_EQ(FirstMissing(paged, {"battle log: " + Cp932(u"全滅した……") + "\r\n", "battle log view: lines 1-7 of 16\r\n",
+                                 "battle log view: lines 2-8 of 16\r\n", "battle log view: lines 10-16 of 16\r\n",
+                                 "battle log view: lines 9-15 of 16\r\n", "battle: result\t-1\r\n"}),
+            "")
+      << paged;
+  EXPECT_EQ(paged.find("battle: result", paged.find("battle: result") + 1), std::string::npos) << paged;
   ASSERT_NE(escape.Log().find("start: after the battle\t0\r\n"), std::string::npos) << escape.Log();
   ASSERT_NE(defeat.Log().find("start: after the battle\t-1\r\n"), std::string::npos) << defeat.Log();
 

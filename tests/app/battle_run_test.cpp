@@ -1,8 +1,9 @@
 // The real program and the demo's battles: at the start a battle placed at random is built
 // and ended at once; after the opening the first battle runs as the top screen, the party
 // takes its commands on the command screens (keyboard, mouse and pad), and the battle ends
-// by the party's escape or, in auto battle, by the enemies; the ending has the script's
-// "show_result" run, and the scenario goes on.
+// by the party's escape or, in auto battle, by the party's victory; after a lost first
+// battle a second one is won. The ending has the script's "show_result" run, and the
+// scenario goes on.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,8 +22,6 @@
 
 namespace {
 
-std::string Cp932(const char16_t* text) { return WStringToMultiByte(text); }
-
 // A run with the test's text speed, so that the opening's pages take the frames the input
 // timeline counts on.
 GameRun MakeRun(const std::filesystem::path& home) {
@@ -31,17 +30,6 @@ GameRun MakeRun(const std::filesystem::path& home) {
   std::filesystem::create_directories(settings);
   std::ofstream(settings / "settings.cfg") << "; test\nVOSTREL-SETTINGS 1\n\n[main]\n\"TextSpeed\"=dword:0000000c\n";
   return run;
-}
-
-// Each wanted line in the log, each after the one before; the first missing one.
-std::string FirstMissing(const std::string& log, const std::vector<std::string>& wanted) {
-  std::size_t at = 0;
-  for (const std::string& line : wanted) {
-    const std::size_t found = log.find(line, at);
-    if (found == std::string::npos) return line;
-    at = found + line.size();
-  }
-  return "";
 }
 
 TEST(BattleRun, TheStartScriptBuildsAndEndsARandomBattle) {
@@ -63,7 +51,7 @@ constexpr const auto& kOpening = kDemoOpening;
 constexpr int kFramesToTheEscape = 800;
 constexpr int kVerbMenuFrame = 250;  // the verb menu stands over the battle
 
-constexpr int kFramesToTheDefeat = 1120;
+constexpr int kFramesToTheVictory = 960;  // the victory stands from about frame 896
 
 // With the pad switched on (the battle's widgets read it only then).
 GameRun MakePadRun(const std::filesystem::path& home) {
@@ -76,16 +64,6 @@ TEST(BattleRun, CommandsByKeyboardMouseAndPadReachTheActionsAndEscapingEndsTheBa
   ScratchFolder scratch;
   const auto escape_input = WriteInput(scratch.path() / "escape.txt", kGuardsThenEscape);
   const auto auto_input = WriteInput(scratch.path() / "auto.txt", kAutoBattle);
-  {
-    // While the defeat's ending stands (from about frame 1021 to 1053) the log pages with the
-    // keys: a line older, the oldest page, a line newer, back to the newest. The cycle runs
-    // from before the ending to some frames before its end (once the scenario waits on its
-    // page again, the page keys would open its backlog), so a full one falls inside it.
-    std::ofstream out(auto_input, std::ios::app);
-    const char* const keys[] = {"PRIOR", "HOME", "NEXT", "END"};
-    for (int frame = 1000, i = 0; frame <= 1046; frame += 3, ++i)
-      out << frame << " key " << keys[i % 4] << " down\n" << frame + 1 << " key " << keys[i % 4] << " up\n";
-  }
   const GameRun escape = MakePadRun(scratch.path() / "escape");
   const GameRun menu = MakePadRun(scratch.path() / "menu");
   const GameRun automatic = MakeRun(scratch.path() / "auto");
@@ -93,7 +71,7 @@ TEST(BattleRun, CommandsByKeyboardMouseAndPadReachTheActionsAndEscapingEndsTheBa
   RunAll({{escape, "--frames " + std::to_string(kFramesToTheEscape) + " --input " + escape_input.string()},
           {menu, "--frames " + std::to_string(kVerbMenuFrame) + " --input " + escape_input.string() + " --capture " +
                      capture.string()},
-          {automatic, "--frames " + std::to_string(kFramesToTheDefeat) + " --input " + auto_input.string()}});
+          {automatic, "--frames " + std::to_string(kFramesToTheVictory) + " --input " + auto_input.string()}});
   ASSERT_EQ(escape.Status(), 0) << escape.Report();
   ASSERT_EQ(menu.Status(), 0) << menu.Report();
   ASSERT_EQ(automatic.Status(), 0) << automatic.Report();
@@ -133,10 +111,12 @@ TEST(BattleRun, CommandsByKeyboardMouseAndPadReachTheActionsAndEscapingEndsTheBa
   EXPECT_EQ(log.find("btPortImpl"), std::string::npos) << log;
 
   // Auto battle: every turn's commands are automatic, given without a screen, and aimed as
-  // the turn is resolved: Mina's weapon (8 by the physical formula) and Ari's sword (12,
-  // fixed) hurt the first enemy in the first turn. The enemies' attacks pop their damage up
-  // over the party (18 each in their first turn) and make it flinch; Ari falls in their fourth
-  // turn (30 HP), Mina in their fifth (32 HP), and "show_result" runs once with the defeat.
+  // the turn is resolved: Mina's weapon (10 by the physical formula) and Ari's sword (12,
+  // fixed) fell the first slime in the first turn. In the second Mina's weapon pushes the
+  // other slime one column back; the dragon then takes a stance for itself and the slime
+  // (condition 29), so in the third both strike back once at the member who hit them (the
+  // counters come right after the hits). The dragon's blow poisons Ari (condition 10), and
+  // the party wins in its fifth turn.
   const std::string autolog = automatic.Log();
   const std::string automatic_turn = "pc_command: 2 commands -1:0x";
   const auto turn = [](const char16_t* side, int n) {
@@ -144,37 +124,24 @@ TEST(BattleRun, CommandsByKeyboardMouseAndPadReachTheActionsAndEscapingEndsTheBa
   };
   EXPECT_EQ(FirstMissing(autolog, {"battle: run\ttrue\r\n", turn(u"味方ターン", 1),
                                    "pc_command: 2 commands -1:0x12113001 -1:0x12101001\r\n",
-                                   "battle pop: 110 8\r\n", "battle damage: unit 257 ", "battle pop: 110 12\r\n",
+                                   "battle pop: 110 10\r\n", "battle damage: unit 257 ", "battle pop: 110 12\r\n",
                                    "battle damage: unit 257 ", turn(u"敵ターン", 1), "battle pop: 110 18\r\n",
-                                   "battle damage: unit 1 ", "battle pop: 110 18\r\n", "battle damage: unit 2 ",
                                    // An enemy's think in charge mode announces its charge.
                                    "battle log: [ff8e8e]" + Cp932(u"スライム[]は力を溜めている") + "\r\n",
-                                   turn(u"味方ターン", 2), automatic_turn, "battle pop: 110 ", "battle damage: unit 257 ",
-                                   turn(u"敵ターン", 2), "battle damage: unit 1 ", turn(u"敵ターン", 4),
-                                   "battle damage: unit 1 ", turn(u"味方ターン", 5),
-                                   "pc_command: 1 commands -1:0x12113001\r\n", "battle damage: unit 257 ",
-                                   turn(u"敵ターン", 5), "battle damage: unit 2 ",
-                                   "battle log: " + Cp932(u"全滅した……") + "\r\n", "battle: result\t-1\r\n",
-                                   "battle: over\t-1\r\n", "start: after the battle\t-1\r\n", "start: page 4 read\r\n"}),
+                                   turn(u"味方ターン", 2), automatic_turn,
+                                   "battle knock-back: unit 257 from (10001,2) to (10002,2)\r\n", turn(u"敵ターン", 2),
+                                   "battle condition: unit 257 gets 29 for 3 turns\r\n",
+                                   "battle condition: unit 259 gets 29 for 3 turns\r\n", turn(u"味方ターン", 3),
+                                   "battle knock-back: unit 259 from (10002,0) to (10003,0)\r\n",
+                                   "battle counter: unit 259 counters unit 2\r\n",
+                                   "battle counter: unit 257 counters unit 1\r\n", turn(u"敵ターン", 4),
+                                   "battle condition: unit 1 gets 10 for ", turn(u"味方ターン", 5),
+                                   "battle log: " + Cp932(u"勝利した！") + "\r\n"}),
             "")
       << autolog;
-  // The first enemy falls in the party's second turn and leaves by its death job, spinning
-  // away; the second falls in the fifth.
-  EXPECT_EQ(FirstMissing(autolog, {turn(u"味方ターン", 2), "battle damage: unit 257 ",
-                                   "battle departure: unit 257 spins away\r\n", turn(u"敵ターン", 2),
-                                   turn(u"味方ターン", 5), "battle departure: unit 257 spins away\r\n",
-                                   turn(u"敵ターン", 5)}),
-            "")
-      << autolog;
-  // The ending's log of 14 lines pages with the keys in the seven-line view: one line older,
-  // the oldest page, one line newer, the newest page.
-  EXPECT_EQ(FirstMissing(autolog, {"battle log: " + Cp932(u"全滅した……") + "\r\n",
-                                   "battle log view: lines 2-8 of 14\r\n", "battle log view: lines 8-14 of 14\r\n",
-                                   "battle log view: lines 7-13 of 14\r\n", "battle log view: lines 1-7 of 14\r\n",
-                                   "battle: result\t-1\r\n"}),
-            "")
-      << autolog;
-  EXPECT_EQ(autolog.find("battle: result", autolog.find("battle: result") + 1), std::string::npos) << autolog;
+  // A fallen slime leaves by its death job, spinning away.
+  EXPECT_NE(autolog.find("battle departure: unit 257 spins away\r\n"), std::string::npos) << autolog;
+  EXPECT_EQ(autolog.find("battle: result\t-1"), std::string::npos) << autolog;
   EXPECT_EQ(autolog.find(turn(u"味方ターン", 6)), std::string::npos) << autolog;
   EXPECT_EQ(autolog.find("error"), std::string::npos) << autolog;
 
@@ -343,8 +310,10 @@ TEST(BattleRun, TwoAttacksInOneTurnTheSecondAimedWithTheKeys) {
   const std::string log = turn.Log();
   EXPECT_EQ(FirstMissing(log, {"battle: run\ttrue\r\n", "battle log: " + Cp932(u"味方ターン 1") + "\r\n",
                                "pc_command: 2 commands 1:0x12101001 1:0x12113001\r\n",
-                               // Ari's sword (12) on the first enemy, Mina's weapon attack (7) on the third.
-                               "battle pop: 110 12\r\n", "battle damage: unit 257 ", "battle pop: 110 7\r\n",
+                               // Ari's sword (12) on the first enemy, Mina's weapon attack (10) on the
+                               // third, which it pushes one column back.
+                               "battle knock-back: unit 257 from (10001,2) to (10002,2)\r\n",
+                               "battle pop: 110 12\r\n", "battle damage: unit 257 ", "battle pop: 110 10\r\n",
                                "battle damage: unit 257 ", "battle log: " + Cp932(u"敵ターン 1") + "\r\n"}),
             "")
       << log;
@@ -399,29 +368,29 @@ TEST(BattleRun, TheTypedWinEndsTheBattleWonOnlyWithTheDeveloperSetting) {
   EXPECT_EQ(plain.find("start: after the battle"), std::string::npos) << plain;
 }
 
-// The second battle, after the fourth page: the first battle is lost in auto battle
-// (kAutoBattle, Return reads page 4), the party is healed and meets one slime (group 14).
+// The second battle, after the fourth page: the first battle is lost while the party only
+// guards (kGuardUntilDefeat, Return reads page 4), the party is healed and meets one slime (group 14).
 // The first unit attacks it by keyboard through the attack list (its glided pointer rests
 // on the slime); the second casts its first skill, whose glided pointer rests off the grid
-// until the right key puts it on the slime. The two hits (12 and 35) beat its 20 HP in the
+// until the right key puts it on the slime. The two hits (12 and 36) beat its 20 HP in the
 // party's first turn: the victory is settled and the result pages open.
 constexpr const char* kSecondBattleWon[] = {
-    "1160 key RETURN down", "1161 key RETURN up",
-    "1172 key RETURN down", "1173 key RETURN up",
-    "1184 key RETURN down", "1185 key RETURN up",
-    "1220 key RETURN down", "1221 key RETURN up",
-    "1250 key RETURN down", "1251 key RETURN up",
-    "1256 key DOWN down", "1257 key DOWN up",
-    "1264 key RETURN down", "1265 key RETURN up",
-    "1276 key RETURN down", "1277 key RETURN up",
-    "1305 key RIGHT down", "1306 key RIGHT up",
-    "1320 key RETURN down", "1321 key RETURN up",
+    "1559 key RETURN down", "1560 key RETURN up",
+    "1571 key RETURN down", "1572 key RETURN up",
+    "1583 key RETURN down", "1584 key RETURN up",
+    "1619 key RETURN down", "1620 key RETURN up",
+    "1649 key RETURN down", "1650 key RETURN up",
+    "1655 key DOWN down", "1656 key DOWN up",
+    "1663 key RETURN down", "1664 key RETURN up",
+    "1675 key RETURN down", "1676 key RETURN up",
+    "1704 key RIGHT down", "1705 key RIGHT up",
+    "1719 key RETURN down", "1720 key RETURN up",
 };
-// The first result page stands from about frame 1362; the pages are dismissed at these
-// frames, and Return at 1500 reads the fifth page.
-constexpr int kPageDismissals[] = {1390, 1410, 1430};
-constexpr int kFramesToPageFive = 1530;
-constexpr int kPageShownFrame = 1380;  // the first page stands
+// The first result page stands from about frame 1761; the pages are dismissed at these
+// frames, and Return at 1899 reads the fifth page.
+constexpr int kPageDismissals[] = {1789, 1809, 1829};
+constexpr int kFramesToPageFive = 1929;
+constexpr int kPageShownFrame = 1779;  // the first page stands
 
 TEST(BattleRun, ASecondBattleIsWonAndItsResultPagesAreDismissedByKeyMouseOrPad) {
   struct Case {
@@ -442,11 +411,11 @@ TEST(BattleRun, ASecondBattleIsWonAndItsResultPagesAreDismissedByKeyMouseOrPad) 
   for (const Case& c : cases) {
     const std::filesystem::path home = scratch.path() / c.name;
     const GameRun run = c.pad ? MakePadRun(home) : MakeRun(home);
-    const auto input = WriteInput(scratch.path() / (std::string(c.name) + ".txt"), kAutoBattle);
+    const auto input = WriteInput(scratch.path() / (std::string(c.name) + ".txt"), kGuardUntilDefeat);
     std::ofstream out(input, std::ios::app);
     for (const char* line : kSecondBattleWon) out << line << "\n";
     // The pointer rests over the middle of the screen, where the pages stand.
-    out << "1380 mouse move -2000 -2000\n1381 mouse move 512 288\n";
+    out << "1779 mouse move -2000 -2000\n1780 mouse move 512 288\n";
     for (int frame : kPageDismissals) {
       char line[64];
       std::snprintf(line, sizeof line, c.press, frame);
@@ -454,13 +423,13 @@ TEST(BattleRun, ASecondBattleIsWonAndItsResultPagesAreDismissedByKeyMouseOrPad) 
       std::snprintf(line, sizeof line, c.release, frame + 1);
       out << line << "\n";
     }
-    if (c.closes) out << "1500 key RETURN down\n1501 key RETURN up\n";
+    if (c.closes) out << "1899 key RETURN down\n1900 key RETURN up\n";
     out.close();
     runs.push_back({run, "--frames " + std::to_string(kFramesToPageFive) + " --input " + input.string()});
   }
   // One more run stops while the first page stands, and its last frame is captured.
   const GameRun shown = MakeRun(scratch.path() / "shown");
-  const auto shown_input = WriteInput(scratch.path() / "shown.txt", kAutoBattle);
+  const auto shown_input = WriteInput(scratch.path() / "shown.txt", kGuardUntilDefeat);
   {
     std::ofstream out(shown_input, std::ios::app);
     for (const char* line : kSecondBattleWon) out << line << "\n";
@@ -523,7 +492,7 @@ TEST(BattleRun, ASecondBattleIsWonAndItsResultPagesAreDismissedByKeyMouseOrPad) 
     EXPECT_EQ(FirstMissing(log, {"start: page 4 read\r\n", "battle: healed\t30\t32\t1\t1\r\n",
                                  "battle: second run\ttrue\r\n",
                                  "pc_command: 2 commands 1:0x12101001 2:0x6000003\r\n", "battle pop: 110 12\r\n",
-                                 "battle pop: 110 35\r\n", "battle log: " + Cp932(u"勝利した！") + "\r\n",
+                                 "battle pop: 110 36\r\n", "battle log: " + Cp932(u"勝利した！") + "\r\n",
                                  "battle: lapis\t14\t2\t1\t2\t1\r\n",
                                  "battle result: " + Cp932(u"アルトは経験値4を得た　Lv1→Lv2") + "\r\n",
                                  "battle result: " + Cp932(u"ミナは経験値4を得た") + "\r\n"}),
@@ -532,7 +501,7 @@ TEST(BattleRun, ASecondBattleIsWonAndItsResultPagesAreDismissedByKeyMouseOrPad) 
     EXPECT_EQ(log.find("battle log: " + Cp932(u"敵ターン 1"), log.find("battle: second run")), std::string::npos)
         << log;
     // The beaten slime leaves by its death job.
-    EXPECT_EQ(FirstMissing(log, {"battle: second run\ttrue\r\n", "battle pop: 110 35\r\n", "battle departure: unit "}),
+    EXPECT_EQ(FirstMissing(log, {"battle: second run\ttrue\r\n", "battle pop: 110 36\r\n", "battle departure: unit "}),
               "")
         << log;
     EXPECT_EQ(log.find("error"), std::string::npos) << log;
@@ -543,7 +512,7 @@ TEST(BattleRun, ASecondBattleIsWonAndItsResultPagesAreDismissedByKeyMouseOrPad) 
       EXPECT_EQ(FirstMissing(log, {"battle result: " + Cp932(u"ミナは経験値4を得た") + "\r\n",
                                    "battle result: " + Cp932(u"5ゴールドを手に入れた") + "\r\n",
                                    "battle result: " + Cp932(u"鉄くずを手に入れた") + "\r\n",
-                                   "battle result: " + Cp932(u"傷薬を3個手に入れた") + "\r\n",
+                                   "battle result: " + Cp932(u"傷薬を2個手に入れた") + "\r\n",
                                    "battle result: " + Cp932(u"毒消しを手に入れた") + "\r\n",
                                    "battle: result\t1\r\n", "battle: second over\t1\t2\t",
                                    "start: after the second battle\t1\r\n", "start: page 5 read\r\n"}),

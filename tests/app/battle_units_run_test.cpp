@@ -1,6 +1,6 @@
-// The real program and the demo's figures in its auto battle: the party and the enemies
-// stand on their cells, Ari (the red tunic) leans back when the enemies' first blows land, and
-// lies on the ground once she has fallen.
+// The real program and the demo's figures while the party only guards: the party and the
+// enemies stand on their cells, Ari (the red tunic) leans back when the enemies' first blows
+// land, and lies on the ground once she has fallen.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -29,8 +29,8 @@ GameRun MakeRun(const std::filesystem::path& home) {
 }
 
 constexpr int kStanding = 230;   // the party waits on the command screens
-constexpr int kFlinching = 398;  // the enemies' first blows are being shown
-constexpr int kFallen = 860;     // Ari fell early in the enemies' fourth turn
+constexpr int kFlinching = 431;  // the enemies' first blows are being shown
+constexpr int kFallen = 1140;    // Ari fell to the poison as the party's third turn ended
 
 // Ari in a capture, on the party's (right) half above the battle log: the mean places of her
 // red tunic and of her brown trousers (the inner colour of her legs only).
@@ -67,7 +67,7 @@ int SlimePixels(const std::vector<std::uint32_t>& pixels, int w, int h) {
 
 TEST(BattleUnitsRun, TheFiguresStandFlinchAndFall) {
   ScratchFolder scratch;
-  const auto input = WriteInput(scratch.path() / "auto.txt", kAutoBattle);
+  const auto input = WriteInput(scratch.path() / "guard.txt", kGuardUntilDefeat);
   const GameRun standing = MakeRun(scratch.path() / "standing");
   const GameRun flinching = MakeRun(scratch.path() / "flinching");
   const GameRun fallen = MakeRun(scratch.path() / "fallen");

@@ -43,8 +43,9 @@ inline constexpr const char* kGuardsThenEscape[] = {
 
 // Auto battle by keyboard: the fifth verb, then yes above the question's no. The party
 // then fights on its own, its attacks aimed at the nearest enemy as each turn is resolved,
-// but the enemies are stronger: Ari falls in their fourth turn and Mina in their fifth
-// (about frame 1000), "show_result" runs and Return reads the last page.
+// and wins in its fifth turn (about frame 896): Mina's weapon pushes the enemies it hits one
+// column back, the dragon's stance has it and a slime strike back, and the dragon's blow
+// poisons Ari.
 inline constexpr const char* kAutoBattle[] = {
     "240 key RETURN down", "241 key RETURN up",
     "250 key DOWN down", "251 key DOWN up", "256 key DOWN down", "257 key DOWN up",
@@ -52,7 +53,33 @@ inline constexpr const char* kAutoBattle[] = {
     "276 key RETURN down", "277 key RETURN up",
     "286 key UP down", "287 key UP up",
     "292 key RETURN down", "293 key RETURN up",
-    "1080 key RETURN down", "1081 key RETURN up",
+};
+
+// The party only guards until it falls: in each of its turns Ari's guard by keyboard (Return
+// on the glided pointer, three rows down, Return) and Mina's by mouse (a click on her cell,
+// then on guard). The turns open at frames 218, 511, 834 and 1157; the slimes' blows poison
+// both, Ari falls to the poison as the third turn ends, so in the fourth Mina guards alone
+// (by mouse), and she falls in the enemies' fourth turn (frame 1355). "show_result" runs
+// with the defeat and Return reads the last page.
+inline constexpr const char* kGuardUntilDefeat[] = {
+    "240 key RETURN down", "241 key RETURN up", "250 key DOWN down", "251 key DOWN up",
+    "256 key DOWN down", "257 key DOWN up", "262 key DOWN down", "263 key DOWN up",
+    "270 key RETURN down", "271 key RETURN up",
+    "300 mouse move -2000 -2000", "301 mouse move 789 288", "305 mouse left down", "306 mouse left up",
+    "320 mouse move -2000 -2000", "321 mouse move 510 198", "325 mouse left down", "326 mouse left up",
+    "533 key RETURN down", "534 key RETURN up", "543 key DOWN down", "544 key DOWN up",
+    "549 key DOWN down", "550 key DOWN up", "555 key DOWN down", "556 key DOWN up",
+    "563 key RETURN down", "564 key RETURN up",
+    "593 mouse move -2000 -2000", "594 mouse move 789 288", "598 mouse left down", "599 mouse left up",
+    "613 mouse move -2000 -2000", "614 mouse move 510 198", "618 mouse left down", "619 mouse left up",
+    "856 key RETURN down", "857 key RETURN up", "866 key DOWN down", "867 key DOWN up",
+    "872 key DOWN down", "873 key DOWN up", "878 key DOWN down", "879 key DOWN up",
+    "886 key RETURN down", "887 key RETURN up",
+    "916 mouse move -2000 -2000", "917 mouse move 789 288", "921 mouse left down", "922 mouse left up",
+    "936 mouse move -2000 -2000", "937 mouse move 510 198", "941 mouse left down", "942 mouse left up",
+    "1239 mouse move -2000 -2000", "1240 mouse move 789 288", "1244 mouse left down", "1245 mouse left up",
+    "1259 mouse move -2000 -2000", "1260 mouse move 510 198", "1264 mouse left down", "1265 mouse left up",
+    "1479 key RETURN down", "1480 key RETURN up",
 };
 
 // Writes the opening followed by a battle's input lines into an input file.

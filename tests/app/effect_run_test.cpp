@@ -1,7 +1,7 @@
-// The real program reaches the effect library in the demo's first battle: the slimes'
-// charge launches effect 1001 of the battle's effect table on each of them, which the
-// dispatcher's table hands to the library's aria (no stand-in marker any more), whose cue
-// "ef805" is found among the demo's sounds.
+// The real program reaches the effect library in the demo's first battle: the charge of the
+// slime that outlives the party's first turn launches effect 1001 of the battle's effect
+// table on it, which the dispatcher's table hands to the library's aria (no stand-in marker
+// any more), whose cue "ef805" is found among the demo's sounds.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -17,7 +17,8 @@ namespace {
 // The opening played as the battle's program run plays it (three pages, the choice, the
 // message box, the star picked at frame 140); the battle starts at frame 142, and from
 // frame 240 the keys choose auto battle on the party's command screens (the verb menu's
-// fifth row, then yes). The enemies think their charges between frames 360 and 380.
+// fifth row, then yes). The party's first turn fells one slime; the other thinks its charge
+// between frames 360 and 390.
 constexpr const char* kTimeline[] = {
     "5 mouse move -2000 -2000", "6 mouse move 400 200", "20 mouse left down", "21 mouse left up",
     "40 key RETURN down",       "41 key RETURN up",     "60 mouse left down", "61 mouse left up",
@@ -48,13 +49,8 @@ TEST(EffectRun, TheEnemiesChargeReachesTheEffectLibrary) {
   const std::string charge = WStringToMultiByte(u"スライム[]は力を溜めている");
   const std::size_t enemies = log.find(turn);
   ASSERT_NE(enemies, std::string::npos) << log;
-  // Each slime's charge is announced; its aria is the library's, not the stand-in's.
-  std::size_t at = enemies;
-  for (int slime = 0; slime < 2; ++slime) {
-    const std::size_t announced = log.find(charge, at);
-    ASSERT_NE(announced, std::string::npos) << log;
-    at = announced + charge.size();
-  }
+  // The slime's charge is announced; its aria is the library's, not the stand-in's.
+  ASSERT_NE(log.find(charge, enemies), std::string::npos) << log;
   EXPECT_EQ(log.find("MakeEffect1001"), std::string::npos) << log;
   EXPECT_EQ(log.find("ef805"), std::string::npos) << log;  // a missing cue would be named
   EXPECT_EQ(log.find("error"), std::string::npos) << log;

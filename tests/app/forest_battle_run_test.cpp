@@ -1,7 +1,8 @@
 // The real program on the demo's forest path: the second answer of the opening's choice
 // leads into an ambush (group 15). The party is caught off guard, so the enemies' turn comes
-// first; the party then fights automatically, and after its turn the golem that stood
-// behind a gap in the enemies' line closes up by one column.
+// first; the party then fights automatically (Mina's weapon pushes the slime one column
+// back), and after its turn the golem that stood behind a gap in the enemies' line closes up
+// by one column.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -31,8 +32,6 @@ constexpr const char* kForestPath[] = {
 };
 constexpr int kFramesAfterTheCloseUp = 760;
 
-std::string Cp932(const char16_t* text) { return WStringToMultiByte(text); }
-
 TEST(ForestBattleRun, TheAmbushOpensWithTheEnemiesTurnAndTheGolemClosesTheGap) {
   ScratchFolder scratch;
   GameRun run{scratch.path() / "forest", ""};
@@ -52,8 +51,10 @@ TEST(ForestBattleRun, TheAmbushOpensWithTheEnemiesTurnAndTheGolemClosesTheGap) {
       // Off guard: the enemies act before the party's first turn.
       "battle log: " + Cp932(u"敵ターン 1") + "\r\n", "battle damage: unit ",
       "battle log: " + Cp932(u"味方ターン 1") + "\r\n", "pc_command: 2 commands -1:0x",
-      // The golem (unit 258) stood in the third column with the second empty: it closes up.
-      "battle close-up: unit 258 to column 10002\r\n", "battle log: " + Cp932(u"敵ターン 2") + "\r\n"};
+      // The golem (unit 258) stood in the fourth column; the slime, pushed into the second,
+      // leaves the third empty: the golem closes up.
+      "battle knock-back: unit 257 from (10001,1) to (10002,1)\r\n",
+      "battle close-up: unit 258 to column 10003\r\n", "battle log: " + Cp932(u"敵ターン 2") + "\r\n"};
   std::size_t at = 0;
   for (const std::string& line : wanted) {
     const std::size_t found = log.find(line, at);

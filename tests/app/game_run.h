@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/scratch_folder.h"
+#include "core/text_convert.h"
 
 struct GameRun {
   std::filesystem::path home;
@@ -91,4 +92,19 @@ inline void RunAll(const std::vector<std::pair<GameRun, std::string>>& runs) {
     all += "sh " + script + " & ";
   }
   std::system((all + "wait").c_str());
+}
+
+// A text as the log writes it (CP932).
+inline std::string Cp932(const char16_t* text) { return WStringToMultiByte(text); }
+
+// Each wanted line in the log, each after the one before; the first missing one ("" when
+// all are there in that order).
+inline std::string FirstMissing(const std::string& log, const std::vector<std::string>& wanted) {
+  std::size_t at = 0;
+  for (const std::string& line : wanted) {
+    const std::size_t found = log.find(line, at);
+    if (found == std::string::npos) return line;
+    at = found + line.size();
+  }
+  return "";
 }

@@ -10,8 +10,6 @@
 
 namespace {
 
-std::string Cp932(const char16_t* text) { return WStringToMultiByte(text); }
-
 TEST(GameDataRun, TheDemoReadsItsTablesThroughTheScripts) {
   ScratchFolder scratch;
   GameRun run{scratch.path()};

@@ -175,7 +175,7 @@ class DemoArea : public GameTablesFixture {};
 TEST_F(DemoArea, TheDemoTableLoadsWhole) {
   if (!PutDemoTables()) GTEST_SKIP() << "the demo content is not staged";
   raw_grid_manager_t grid(0);
-  EXPECT_EQ(grid.areas.size(), 6u);
+  EXPECT_EQ(grid.areas.size(), 7u);
   EXPECT_EQ(grid.area_cells({-1, 2}, kCross, true), (cell_list_t{{-1, 1}, {-2, 2}, {-1, 2}, {0, 2}, {-1, 3}}));
   EXPECT_EQ(grid.area_cells({-1, 2}, kCross, false), (cell_list_t{{-1, 1}, {-1, 2}, {-1, 3}}));
 }

@@ -141,7 +141,7 @@ TEST_F(BattleSetup, TheDemoGroupBuildsUnitsMapGridAndTheFirstCamera) {
   EXPECT_TRUE(b->marked_only);  // unit 3 carries the key flag
   EXPECT_EQ(b->extra_drops.at(0x05000001).at(0.5f), 1);
   ASSERT_EQ(Enemies().size(), 3u);
-  EXPECT_EQ(Enemies()[0]->level, 6);
+  EXPECT_EQ(Enemies()[0]->level, 1);  // entry 11: the levels are absolute
   EXPECT_EQ(Enemies()[2]->cell_box, (box_t{10002, 0, 10003, 1}));  // a size-2 unit
   auto party = b->units()->living_party();
   ASSERT_EQ(party.size(), 2u);

@@ -37,7 +37,7 @@ constexpr builtin_layout_t kLayouts[] = {
          {"name": "icon", "type": "i32"}, {"name": "reach", "type": "i32"}, {"name": "area", "type": "i32"},
          {"name": "effect", "type": "i32"}, {"name": "param", "type": "u32"}, {"name": "param2", "type": "i32"},
          {"name": "value", "type": "f64"}, {"name": "factor", "type": "f64"},
-         {"name": "words80", "type": "u32[4]"}, {"name": "chain", "type": "i32"},
+         {"name": "extra", "type": "f64"}, {"name": "chance", "type": "f64"}, {"name": "chain", "type": "i32"},
          {"name": "words100", "type": "u32[4]"}, {"name": "preeffect", "type": "i32"},
          {"name": "word120", "type": "u32"}, {"type": "pad[4]"}])"},
     {"btExp", sizeof(velmora::exp_row_t),

@@ -150,6 +150,15 @@ struct action_t {
   // Decides the outcome of the side's actions (group 1 the party, 2 the enemies); the dear
   // request as accepted.
   static bool resolve(phase_host_t& system, std::vector<action_t>& actions, int group, bool dear_request);
+  // A dear rise of a situation: never while dear mode is on or when suppressed; above 99 only
+  // when forced or past the cap; then with the chance of the btDear row for the gauge (kept
+  // in the cache until a rise succeeds). A rise sets the gauge to the row's threshold and is
+  // noted in the outcome's dear triggers.
+  struct dear_cache_t {
+    const dear_row_t* row = nullptr;
+  };
+  static bool try_raise_dear(phase_host_t& system, dear_cache_t& cache, bool force, bool suppress, bool ignore_cap,
+                             responses_t& outcome, textinf_t::system_t situation);
   // Shows the resolved actions.
   static void apply(std::vector<action_t>& actions, phase_host_t& system, int group, bool dear_request,
                     int first_enemy_column);

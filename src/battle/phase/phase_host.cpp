@@ -1,9 +1,16 @@
 #include "battle/phase/phase_host.h"
 
+#include "battle/enemy/reinforcements.h"
 #include "battle/unit/unit_manager.h"
 #include "framework/core.h"
 
 namespace velmora::battle {
+
+spawned_t phase_host_t::call_reinforcement(const unit_t&, grid_t) { return {}; }
+
+spawned_t phase_host_t::spawn_enemy_in_free_cell(const box_t&, grid_t, const unit_row_t&, const unit_record_t&, bool) {
+  return {};
+}
 
 std::int32_t phase_host_t::judge_outcome() {
   const std::int32_t decided = core().result;

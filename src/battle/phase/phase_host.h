@@ -12,9 +12,11 @@
 #include <vector>
 
 #include "battle/grid/grid_types.h"
+#include "battle/unit_descriptor.h"
 
 namespace velmora {
 class core_t;
+struct unit_row_t;
 }
 
 namespace velmora::battle {
@@ -26,6 +28,7 @@ class grid_manager_t;
 class log_drawer_t;
 struct result_t;
 class result_page_t;
+struct spawned_t;
 
 class phase_host_t {
  public:
@@ -127,6 +130,18 @@ class phase_host_t {
   virtual bool summon(unit_t&, t_grid_t<int>, double) { return false; }
   // A fallen enemy's pending defeat goes into the reward tallies.
   virtual void record_defeat(unit_t&) {}
+  // Whether the party fights on its own (automatic battle).
+  virtual bool auto_battle_on() const { return false; }
+  // The chain step of the hit recorded last: where the running hit chain stands.
+  virtual std::int32_t chain_length() const { return 0; }
+  // New enemies for the action resolution, hidden until they enter: one of the caller's call
+  // list in the first free box at the cell, and one of a kind and level in the first free
+  // box of the extent at the cell; empty when none came (a host without units makes none).
+  virtual spawned_t call_reinforcement(const unit_t& caller, grid_t cell);
+  virtual spawned_t spawn_enemy_in_free_cell(const box_t& extent, grid_t cell, const unit_row_t& row,
+                                             const unit_record_t& record, bool relative_level);
+  // A new unit's leap into the field after the delay.
+  virtual void whelp_enemy(const std::shared_ptr<unit_t>&, const std::shared_ptr<float>&, double) {}
   std::vector<std::shared_ptr<float>> kept_opacity;
 
   bool dear_active = false;

@@ -53,7 +53,7 @@ camera_t::camera_t(const std::shared_ptr<unit_t>& unit, placement_t placement, f
 void camera_t::begin(const advancer::advance_context_t&) {
   if (system && placement) {
     const camera_setting_t setting = placement(*system);
-    if (!std::isnan(setting.target_x)) system->move_camera_a(key.lock(), setting, speed);
+    if (!std::isnan(setting.target_x)) system->move_camera_a(key.lock().get(), setting, speed);
   }
   finish();
 }

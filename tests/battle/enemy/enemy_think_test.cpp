@@ -320,7 +320,7 @@ TEST_F(EnemyThinkFixture, DemoTableLoadsWhole) {
   EXPECT_EQ(table->at(0x101).size(), 2u);
   EXPECT_EQ(table->at(0x102).size(), 1u);
   EXPECT_EQ(table->at(0x102)[0].size(), 3u);
-  EXPECT_EQ(table->at(0x103).size(), 2u);
+  EXPECT_EQ(table->at(0x103).size(), 3u);
   auto caller = Enemy(0x102, {1, 0, 1, 0});
   caller->current_skill_list();
   EXPECT_EQ(caller->call_flag, 1);

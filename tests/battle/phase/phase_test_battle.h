@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "battle/bare_unit.h"
+#include "battle/enemy/reinforcements.h"
 #include "battle/grid/grid_manager.h"
 #include "battle/log_drawer.h"
 #include "battle/phase/phase_host.h"
@@ -73,6 +74,24 @@ class test_battle_t : public core_t, public phase_host_t {
   }
   void shift_scenery(float offset) override { calls.push_back("scenery " + std::to_string(offset)); }
   std::int32_t group_number() const override { return group; }
+  // Called and split-off units: bare enemies made on the cell asked for; their leaps are
+  // written down.
+  spawned_t call_reinforcement(const unit_t&, grid_t cell) override { return spawn_bare(cell); }
+  spawned_t spawn_enemy_in_free_cell(const box_t&, grid_t cell, const unit_row_t&, const unit_record_t&,
+                                     bool) override {
+    return spawn_bare(cell);
+  }
+  void whelp_enemy(const std::shared_ptr<unit_t>&, const std::shared_ptr<float>&, double delay) override {
+    calls.push_back("whelp " + std::to_string(delay));
+  }
+  spawned_t spawn_bare(grid_t cell) {
+    auto unit = std::make_shared<bare_unit_t>(this, 2);
+    unit->cell_box = {cell.x, cell.y, cell.x, cell.y};
+    unit->points[0] = 10;
+    unit->max_points[0] = 100;
+    unit_list.add(unit);
+    return {unit, std::make_shared<float>(0.0f)};
+  }
 
   unit_manager_t unit_list;
   grid_manager_t grid_manager{area_table_t{}};
