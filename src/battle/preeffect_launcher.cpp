@@ -39,9 +39,9 @@ float dear_power(const preeffect_step_t& s, std::int32_t dear) {
   return static_cast<float>(std::pow(std::max(dear, 0) / 100.0, 1.0 / s.f(1)));
 }
 
-// The steps applied once when a launcher is made.
-void apply_launcher_step(preeffect_launcher_t& l, const preeffect_step_t& s, const unit_t* actor, float degrees,
-                         std::uint32_t random, std::int32_t dear) {
+// The steps applied once when a launcher is made, with the launch's target record.
+void apply_launcher_step(preeffect_launcher_t& l, const preeffect_step_t& s, launch_target_t& target,
+                         const unit_t* actor, float degrees, std::uint32_t random, std::int32_t dear) {
   EffectRequest& r = l.request;
   switch (s.opcode) {
     case 12: r.scale = actor ? s.f(1) * steps::width(*actor) : s.f(2); break;
@@ -54,16 +54,8 @@ void apply_launcher_step(preeffect_launcher_t& l, const preeffect_step_t& s, con
         r.scale = s.f(2);
       }
       break;
-    case 23: steps::place_at(steps::selected(r, s), s, l.record ? l.record->centre : l.reference, nullptr); break;
-    case 24:
-      if (l.record) {
-        steps::place_at(steps::selected(r, s), s, l.record->positions_centre(), nullptr);
-      } else {
-        launch_target_t none;
-        none.centre = l.reference;
-        steps::place_at(steps::selected(r, s), s, none.positions_centre(), nullptr);
-      }
-      break;
+    case 23: steps::place_at(steps::selected(r, s), s, target.centre, nullptr); break;
+    case 24: steps::place_at(steps::selected(r, s), s, target.positions_centre(), nullptr); break;
     case 102: r.direction = steps::facing_angle(s, degrees); break;
     case 120: r.param1 = dear_power(s, dear); break;
     case 121: r.param2 = dear_power(s, dear); break;
@@ -113,11 +105,16 @@ std::shared_ptr<preeffect_launcher_t> preeffect_table_t::make_launcher(phase_hos
   launcher->reference = target.centre;
   launcher->request.position = target.centre;
   launcher->request.target = target.centre;
+  // The centre of the positions is worked out on first use and kept with the record.
+  launch_target_t local;
   if (!launcher->params.empty() && launcher->params.front().opcode == 25)
     launcher->record = std::make_unique<launch_target_t>(target);
+  else
+    local = target;
+  launch_target_t& record = launcher->record ? *launcher->record : local;
   const float degrees = angle * kDegreesPerRadian;
   for (const preeffect_step_t& s : launcher->params)
-    apply_launcher_step(*launcher, s, actor.get(), degrees, random, system.dear_value);
+    apply_launcher_step(*launcher, s, record, actor.get(), degrees, random, system.dear_value);
   return launcher;
 }
 
