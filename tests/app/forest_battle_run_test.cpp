@@ -1,7 +1,8 @@
 // The real program on the demo's forest path: the second answer of the opening's choice
 // leads into an ambush (group 15). The party is caught off guard, so the enemies' turn comes
 // first; the party then fights automatically, and after its turn the golem that stood
-// behind a gap in the enemies' line closes up by one column.
+// behind a gap in the enemies' line closes up by one column. The units stand on their ground
+// shadows; hits show their effect and the slime's charge stays on it.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include "core/scratch_folder.h"
 #include "core/text_convert.h"
 #include "game_run.h"
+#include "platform/image/png_file.h"
 
 namespace {
 
@@ -44,7 +46,10 @@ TEST(ForestBattleRun, TheAmbushOpensWithTheEnemiesTurnAndTheGolemClosesTheGap) {
     std::ofstream out(input);
     for (const char* line : kForestPath) out << line << "\n";
   }
-  ASSERT_EQ(run.Run("--frames " + std::to_string(kFramesAfterTheCloseUp) + " --input " + input.string()), 0)
+  const auto capture = scratch.path() / "forest.png";
+  ASSERT_EQ(run.Run("--frames " + std::to_string(kFramesAfterTheCloseUp) + " --input " + input.string() +
+                    " --capture " + capture.string()),
+            0)
       << run.Err();
   const std::string log = run.Log();
   const std::vector<std::string> wanted = {
@@ -65,6 +70,18 @@ TEST(ForestBattleRun, TheAmbushOpensWithTheEnemiesTurnAndTheGolemClosesTheGap) {
     ASSERT_NE(found, std::string::npos) << "missing: " << line << "\n" << log;
     at = found + line.size();
   }
+  // The ground shadows darken the grass under the units far below the grass's own darkest
+  // shade (no channel of the field's squares falls under 0x50).
+  int w = 0, h = 0;
+  std::vector<std::uint32_t> pixels;
+  ASSERT_TRUE(platform::ReadPngFile(capture.string(), &w, &h, &pixels));
+  int shadowed = 0;
+  for (int y = 100; y < h - 80; ++y)
+    for (int x = 0; x < w; ++x) {
+      const std::uint32_t p = pixels[static_cast<std::size_t>(y) * w + x];
+      shadowed += ((p >> 16) & 0xFF) < 0x28 && ((p >> 8) & 0xFF) < 0x28 && (p & 0xFF) < 0x28;
+    }
+  EXPECT_GT(shadowed, 1000);
   EXPECT_EQ(log.find("error"), std::string::npos) << log;
   EXPECT_EQ(log.find("warning"), std::string::npos) << log;
 }
