@@ -53,9 +53,4 @@ void system_t::launch_unit_effect(int key, unit_t& unit, std::uint32_t random, i
   launcher->fire(*this, self, record.units);
 }
 
-void system_t::fire_preeffect(std::int32_t key, const launch_target_t& record, const std::shared_ptr<unit_t>& actor,
-                              float angle, std::uint32_t random) {
-  effect_table.make_default_launcher(*this, key, record, actor, angle, random)->fire(*this, actor, record.units);
-}
-
 }  // namespace velmora::battle

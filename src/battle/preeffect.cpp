@@ -7,13 +7,10 @@
 #include <cstdlib>
 #include <limits>
 
-#include "battle/battle_helpers.h"
 #include "battle/battle_log.h"
 #include "battle/preeffect_steps.h"
-#include "battle/unit/unit.h"
 #include "core/files/file_access.h"
 #include "core/files/resource_path.h"
-#include "core/random.h"
 #include "core/value/binary_value_convert.h"
 #include "core/value/binary_value_parse.h"
 #include "framework/effect/effect_environment.h"
