@@ -24,6 +24,10 @@ D3DXVECTOR3 polar_to_vector(float yaw, float pitch, float distance) {
 float length_2d(float x, float y) { return std::sqrt(x * x + y * y); }
 float angle_2d(float x, float y) { return std::atan2(y, x); }
 
+std::ostream& operator<<(std::ostream& out, const std::pair<int, int>& pair) {
+  return out << "(" << pair.first << "," << pair.second << ")";
+}
+
 }  // namespace velmora
 
 namespace velmora::battle {

@@ -1,9 +1,11 @@
 // Small routines of the battle core: rounding with halves to the even neighbour, linear
 // interpolation, 2D vector helpers, the point at a yaw, pitch and distance, the far cell
-// of a unit row and an area made of a box.
+// of a unit row, an area made of a box, and the pair writer of the battle's warnings.
 #pragma once
 
 #include <cstdint>
+#include <ostream>
+#include <utility>
 
 #include "battle/grid/grid_types.h"
 #include "platform/gpu/d3dx_math.h"
@@ -14,6 +16,9 @@ namespace velmora {
 D3DXVECTOR3 polar_to_vector(float yaw, float pitch, float distance);
 float length_2d(float x, float y);
 float angle_2d(float x, float y);
+
+// "(first,second)", as the battle's warnings print cells.
+std::ostream& operator<<(std::ostream& out, const std::pair<int, int>& pair);
 
 }  // namespace velmora
 

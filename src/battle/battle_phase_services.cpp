@@ -5,16 +5,11 @@
 #include "battle/battle_system.h"
 #include "battle/presentation/counter_drawer.h"
 #include "battle/unit/unit.h"
-#include "framework/effect/effect_environment.h"
+#include "battle/unit/unit_manager.h"
+#include "core/log.h"
 #include "gamedata/user_data_store.h"
 
 namespace velmora::battle {
-
-namespace {
-
-constexpr int kTurnEffect = 2500;
-
-}  // namespace
 
 void system_t::hide_hit_and_kill() {
   if (hit_drawer) hit_drawer->shown = false;
@@ -27,10 +22,7 @@ void system_t::count_kill() {
 }
 
 void system_t::take_effect_2500_from_all() {
-  raw_units->walk([](const std::shared_ptr<unit_t>& u) {
-    u->take_granted_effect(kTurnEffect);
-    return true;
-  });
+  if (raw_units) raw_units->take_effect_2500_from_all();
 }
 
 void system_t::launch_preeffect(int id, unit_t& unit) {
@@ -38,17 +30,27 @@ void system_t::launch_preeffect(int id, unit_t& unit) {
   effect_table.make_preeffect(id)->launch_between(self, self);
 }
 
-void system_t::launch_unit_effect(int key, unit_t& unit, std::uint32_t, int grant_id, int grant_mode) {
-  preeffect_t launch;
-  launch.request.number = key;
-  effect_table.compile(launch);
-  if (launch.request.number == 0) return;
-  D3DXVECTOR3 at = unit.position;
-  at.y += unit.info.height * unit.info.scale * 0.5f;
-  launch.request.position = at;
-  launch.request.target = at;
-  std::shared_ptr<CEffect> effect = effect::launch_shared_effect(launch.request);
-  if (effect && unit.alive()) unit.grant_effect(grant_id, effect, at - unit.position, grant_mode);
+void system_t::launch_hit_preeffect(int code, int element, const std::shared_ptr<unit_t>& actor,
+                                    const std::shared_ptr<unit_t>& target) {
+  if (code == 0) return;
+  const std::shared_ptr<preeffect_t> hit = effect_table.make_preeffect(code, element);
+  if (hit->request.number == 0) return;
+  LogPrint("battle hit effect: %d from unit %d on unit %d", hit->request.number, actor ? actor->info.kind : 0,
+           target ? target->info.kind : 0);
+  hit->launch_between(actor, target);
+}
+
+void system_t::launch_unit_effect(int key, unit_t& unit, std::uint32_t random, int grant_id, int grant_mode) {
+  const std::shared_ptr<unit_t> self = unit.shared_from_this();
+  launch_target_t record;
+  record.units.push_back(self);
+  record.centre = unit.half_height_point();
+  record.positions.push_back(record.centre);
+  const std::shared_ptr<preeffect_launcher_t> launcher =
+      effect_table.make_default_launcher(*this, key, record, self, 0.0f, random);
+  launcher->grant_id = grant_id;
+  launcher->grant_mode = grant_mode;
+  launcher->fire(*this, self, record.units);
 }
 
 }  // namespace velmora::battle

@@ -4,6 +4,8 @@
 #include <cfloat>
 #include <cmath>
 #include <limits>
+#include <sstream>
+#include <utility>
 
 #include <lua.hpp>
 
@@ -15,6 +17,7 @@
 #include "battle/initialize.h"
 #include "battle/phase/root_phase.h"
 #include "battle/placement.h"
+#include "battle/result/battle_hook.h"
 #include "core/files/file_access.h"
 #include "core/files/resource_path.h"
 #include "core/value/binary_value_parse.h"
@@ -52,32 +55,13 @@ roster_t build_roster(const group_file_t& file, std::int32_t group) {
   return roster;
 }
 
-// The script's say on an off-guard start; false without a hook or when it fails.
+// The script's say on an off-guard start; false without a script state, a hook or an answer.
 bool off_guard_hook(std::int32_t group, std::int32_t party_level, std::int32_t enemy_level, std::int32_t party_count,
                     std::int32_t enemy_count) {
-  ScriptStack* stack = GetScriptStack();
-  lua_State* L = stack ? stack->lua.State() : nullptr;
+  lua_State* L = hook_state(nullptr);
   if (!L) return false;
-  const int top = lua_gettop(L);
-  lua::call_t call(L);
-  call.push_global("btl_off_guard");
-  if (lua_isnil(L, -1)) {
-    lua_settop(L, top);
-    return false;
-  }
-  for (std::int32_t v : {group, party_level, enemy_level, party_count, enemy_count}) lua_pushinteger(L, v);
-  bool caught = false;
-  {
-    lua::call_result_t r = call.pcall();
-    if (!r.success) {
-      const char* text = r.error_text();
-      log_warning(kMainSource, __LINE__, std::string("btl_off_guard: ") + (text ? text : "error"));
-    } else if (r.count > 0) {
-      caught = lua_toboolean(L, r.index(0)) != 0;
-    }
-  }
-  lua_settop(L, top);
-  return caught;
+  const lua::call_result_t result = call_btl_off_guard(L, group, party_level, enemy_level, party_count, enemy_count);
+  return read_hook_answer("btl_off_guard", result, false).is_true;
 }
 
 }  // namespace
@@ -265,9 +249,10 @@ void system_t::place_fixed(const group_file_t& file, const roster_t& roster) {
   for (const placement_t& p : file.placements) {
     auto it = roster.find(p.number);
     if (it == roster.end()) {
-      log_warning(kMainSource, __LINE__,
-                  "There is undefined unit no! Grp:" + std::to_string(group) + " (" + std::to_string(p.number) + " (" +
-                      std::to_string(p.column) + "," + std::to_string(p.row) + "))");
+      std::ostringstream text;
+      text << "There is undefined unit no! Grp:" << group << " (" << p.number << " "
+           << std::make_pair(static_cast<int>(p.column), static_cast<int>(p.row)) << ")";
+      log_warning(kMainSource, __LINE__, text.str());
       continue;
     }
     make_enemy({p.column + 10001, p.row}, it->second.first.record, it->second.second);

@@ -221,6 +221,8 @@ class system_t : private static_info_preloader_t<common_static_info_t>,
   // The effect of a key of the effect table at the unit's mid-height, attached to the unit
   // under the grant id with the grant mode (a charge).
   void launch_unit_effect(int key, unit_t& unit, std::uint32_t random, int grant_id, int grant_mode) override;
+  void launch_hit_preeffect(int code, int element, const std::shared_ptr<unit_t>& actor,
+                            const std::shared_ptr<unit_t>& target) override;
   // Pop-ups over a unit (presentation/pops.h): a number of the digit row (110 damage, 120 HP,
   // 130 MP recovery) at the top of the unit (battle_reactions.cpp).
   void pop_number(int digit_base, int value, unit_t& unit) override;

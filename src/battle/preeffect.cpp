@@ -7,14 +7,10 @@
 #include <cstdlib>
 #include <limits>
 
-#include "battle/battle_helpers.h"
 #include "battle/battle_log.h"
-#include "battle/grid/grid_geometry.h"
-#include "battle/grid/grid_manager.h"
-#include "battle/unit/unit.h"
+#include "battle/preeffect_steps.h"
 #include "core/files/file_access.h"
 #include "core/files/resource_path.h"
-#include "core/random.h"
 #include "core/value/binary_value_convert.h"
 #include "core/value/binary_value_parse.h"
 #include "framework/effect/effect_environment.h"
@@ -26,7 +22,6 @@ namespace {
 constexpr const char* kEffectSource = "battle\\btEffect";
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-constexpr float kPi = 3.14159265358979f;
 
 bool integer_opcode(std::int32_t op) {
   switch (op) {
@@ -70,122 +65,8 @@ bool read_step(const binary_value::document_t& node, preeffect_step_t& step) {
 
 void set_value(float& field, std::int32_t v) { std::memcpy(&field, &v, sizeof field); }
 
-// Unit measures of the unit's btUnit row.
-float body_height(const unit_t& u) { return u.info.height * u.info.scale; }
-float half_width(const unit_t& u) {
-  const float cell = u.group == 1 ? geometry::party_cell_x : geometry::enemy_cell_x;
-  return u.info.extent * u.info.scale * cell;
-}
-float width(const unit_t& u) { return 2 * half_width(u); }
-float extent(const unit_t& u) { return static_cast<float>(u.info.size); }
-
-// The random value rule: a uniform value scaled by a3, or for a3 above 1 a random step of
-// size a3 near its middle.
-float random_value(const preeffect_step_t& s) {
-  const float a1 = s.f(1), a2 = s.f(2), a3 = s.f(3);
-  if (a3 <= 1) return (g_Random.NextFloat() * (a2 - a1) + a1) * a3;
-  const std::int32_t k = RandomRange(round_half_even(a1), round_half_even(a2));
-  return static_cast<float>(k) * a3 + a3 * 0.5f + RandomRangeF(-a3 / 8, a3 / 8);
-}
-
-// A random integer of [a1, a2) times a3, kept in 32 bits as the data's integers are.
-std::int32_t random_multiple(const preeffect_step_t& s) {
-  const std::int64_t product = static_cast<std::int64_t>(RandomRange(s.i(1), s.i(2))) * s.i(3);
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(product));
-}
-
-D3DXVECTOR3 random_offset(float low, float high) {
-  const float yaw = 2 * kPi * g_Random.NextFloat();
-  const float pitch = kPi * g_Random.NextFloat();
-  const float length = RandomRangeF(low, high);
-  return D3DXVECTOR3(std::sin(pitch) * std::cos(yaw), std::cos(pitch), std::sin(pitch) * std::sin(yaw)) * length;
-}
-
-// Position A between the target and the actor, at the height of the actor's chest.
-void place_between(EffectRequest& r, const unit_t* actor, const unit_t& target) {
-  if (!actor) {
-    r.position = target.position;
-    r.position.y += body_height(target) / 2;
-    return;
-  }
-  const float dx = actor->position.x - target.position.x, dz = actor->position.z - target.position.z;
-  const float dist = std::sqrt(dx * dx + dz * dz);
-  const float a = std::atan2(dz, dx);
-  const float reach = std::min(0.75f * dist, 0.75f * half_width(target));
-  r.position = D3DXVECTOR3(target.position.x + std::cos(a) * reach,
-                           actor->position.y + std::min(0.5f * body_height(*actor), 0.75f * body_height(target)),
-                           target.position.z + std::sin(a) * reach);
-}
-
-float facing_sign(const unit_t& u) { return u.cell_box.x0 < 0 ? -1.0f : 1.0f; }
-
-// Opcodes 21 and 22: where the unit will stand in 0.5 s, raised by its body height times a4
-// (0.05 above the ground when a4 is NaN), moved a2 along its facing and a3 in depth; without
-// a unit only the depth offset applies.
-void place_ahead(D3DXVECTOR3& selected, const preeffect_step_t& s, const unit_t* unit) {
-  if (unit) {
-    const D3DXVECTOR3 ahead = unit->predict_position(0.5);
-    selected = ahead;
-    selected.y = std::isnan(s.f(4)) ? 0.05f : body_height(*unit) * s.f(4) + ahead.y;
-    if (s.f(2) != 0) selected.x += facing_sign(*unit) * s.f(2);
-  }
-  if (s.f(3) != 0) selected.z += s.f(3);
-}
-
-// Opcode 31: the middle of the world positions of the first and the last cell of the unit's
-// cell box, raised, moved along the facing and in depth as opcode 22 does; without a unit or
-// a grid only the depth offset applies.
-void place_on_box(D3DXVECTOR3& selected, const preeffect_step_t& s, const unit_t* unit, const grid_manager_t* grid) {
-  if (unit && grid) {
-    const box_t& box = unit->cell_box;
-    const D3DXVECTOR3 first = grid->cell_to_world({box.x0, box.y0}, false);
-    const D3DXVECTOR3 last = grid->cell_to_world({box.x1, box.y1}, false);
-    const D3DXVECTOR3 middle = (first + last) * 0.5f;
-    selected = middle;
-    selected.y = std::isnan(s.f(4)) ? 0.05f : body_height(*unit) * s.f(4) + middle.y;
-    if (s.f(2) != 0) selected.x += facing_sign(*unit) * s.f(2);
-  }
-  if (s.f(3) != 0) selected.z += s.f(3);
-}
-
-// One launch-time step: the scale from a unit, the place ahead of the unit or on its cells,
-// a random offset of the selected position or a random angle or value.
-void apply_launch_step(EffectRequest& r, const preeffect_step_t& s, const unit_t* unit, const grid_manager_t* grid) {
-  D3DXVECTOR3& selected = s.i(1) == 0 ? r.position : r.target;
-  switch (s.opcode) {
-    case 22: place_ahead(selected, s, unit); break;
-    case 31: place_on_box(selected, s, unit, grid); break;
-    case 11: r.scale = unit ? s.f(1) * width(*unit) : s.f(2); break;
-    case 13: r.scale = unit ? s.f(1) * body_height(*unit) : s.f(2); break;
-    case 15:
-      if (unit) {
-        const float e = extent(*unit);
-        r.scale = (1 - (e - 1) * s.f(3)) * (e * s.f(1));
-      } else {
-        r.scale = s.f(2);
-      }
-      break;
-    case 26: selected.x += RandomRangeF(s.f(2), s.f(3)); break;
-    case 27: selected.y += RandomRangeF(s.f(2), s.f(3)); break;
-    case 28: selected.z += RandomRangeF(s.f(2), s.f(3)); break;
-    case 29: {
-      const float direction = 2 * kPi * g_Random.NextFloat();
-      const float length = RandomRangeF(s.f(2), s.f(3));
-      selected += D3DXVECTOR3(std::cos(direction), 0, std::sin(direction)) * length;
-      selected += random_offset(s.f(2), s.f(3));
-      break;
-    }
-    case 30: selected += random_offset(s.f(2), s.f(3)); break;
-    case 101: r.direction = random_value(s); break;
-    case 114: r.param1 = random_value(s); break;
-    case 115: r.param2 = random_value(s); break;
-    case 116: set_value(r.param1, random_multiple(s)); break;
-    case 117: set_value(r.param2, random_multiple(s)); break;
-    case 122: r.param1 = static_cast<float>(RandomRange(s.i(1), s.i(2))); break;
-    case 123: r.param2 = static_cast<float>(RandomRange(s.i(1), s.i(2))); break;
-    default: break;
-  }
-}
+// A random-range step whose two bounds are equal has no range to draw from.
+bool empty_range(const preeffect_step_t& s) { return (s.opcode == 126 || s.opcode == 127) && s.i(1) == s.i(2); }
 
 }  // namespace
 
@@ -202,28 +83,42 @@ void preeffect_t::launch_between(const std::shared_ptr<unit_t>& actor, const std
   if (request.number == 0) return;
   const D3DXVECTOR3 a = request.position, b = request.target;
   const float scale = request.scale;
-  const unit_t* live_actor = actor && actor->alive() ? actor.get() : nullptr;
-  const unit_t* live_target = target && target->alive() ? target.get() : nullptr;
-  for (const preeffect_step_t& step : params) {
-    if (step.opcode == 20) {
-      if (live_target) place_between(request, live_actor, *live_target);
-    } else if (step.opcode == 21) {
-      if (live_target) place_ahead(step.i(1) == 0 ? request.position : request.target, step, live_target);
-    } else if (step.opcode == 11 || step.opcode == 13 || step.opcode == 15) {
-      apply_launch_step(request, step, target.get(), grid);
-    } else {
-      apply_launch_step(request, step, actor.get(), grid);
-    }
-  }
+  for (const preeffect_step_t& step : params)
+    preeffect_steps::apply_target_step(request, step, actor.get(), target.get(), grid, true);
   effect::launch_effect(request);
   request.position = a;
   request.target = b;
   request.scale = scale;
 }
 
-preeffect_launcher_t::preeffect_launcher_t(const preeffect_t& source) : record(source) {
-  record.request.target.y = kNaN;
-  record.params.clear();
+launch_target_t::launch_target_t(const launch_target_t& other)
+    : units(other.units), centre(other.centre), positions(other.positions) {
+  values[0] = other.values[0];
+  values[1] = other.values[1];
+  if (other.owned_centre) owned_centre = std::make_unique<D3DXVECTOR3>(*other.owned_centre);
+}
+
+launch_target_t& launch_target_t::operator=(const launch_target_t& other) {
+  if (this != &other) {
+    launch_target_t copy(other);
+    values[0] = copy.values[0];
+    values[1] = copy.values[1];
+    units = std::move(copy.units);
+    centre = copy.centre;
+    positions = std::move(copy.positions);
+    owned_centre = std::move(copy.owned_centre);
+  }
+  return *this;
+}
+
+const D3DXVECTOR3& launch_target_t::positions_centre() {
+  if (!owned_centre) {
+    D3DXVECTOR3 sum(0, 0, 0);
+    for (const D3DXVECTOR3& p : positions) sum += p;
+    const bool usable = !positions.empty() && std::isfinite(sum.x) && std::isfinite(sum.y) && std::isfinite(sum.z);
+    owned_centre = std::make_unique<D3DXVECTOR3>(usable ? sum / static_cast<float>(positions.size()) : centre);
+  }
+  return *owned_centre;
 }
 
 preeffect_table_t::preeffect_table_t() {
@@ -295,7 +190,15 @@ void preeffect_table_t::compile(preeffect_t& request) {
           case 112: set_value(r.param1, s.i(1)); break;
           case 111: r.param2 = s.f(1); break;
           case 113: set_value(r.param2, s.i(1)); break;
-          default: entry.params.push_back(s); break;
+          default:
+            if (empty_range(s)) {
+              log_warning(kEffectSource, __LINE__,
+                          "btEffect entry " + std::to_string(k) + ": opcode " + std::to_string(s.opcode) +
+                              " with equal bounds " + std::to_string(s.i(1)) + " is skipped");
+            } else {
+              entry.params.push_back(s);
+            }
+            break;
         }
       }
       std::stable_partition(entry.params.begin(), entry.params.end(),

@@ -2,7 +2,8 @@
 // leads into an ambush (group 15). The party is caught off guard, so the enemies' turn comes
 // first; the party then fights automatically (Mina's weapon pushes the slime one column
 // back), and after its turn the golem that stood behind a gap in the enemies' line closes up
-// by one column.
+// by one column. The units stand on their ground shadows; hits show their effect and the
+// slime's charge stays on it.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include "core/scratch_folder.h"
 #include "core/text_convert.h"
 #include "game_run.h"
+#include "platform/image/png_file.h"
 
 namespace {
 
@@ -43,13 +45,21 @@ TEST(ForestBattleRun, TheAmbushOpensWithTheEnemiesTurnAndTheGolemClosesTheGap) {
     std::ofstream out(input);
     for (const char* line : kForestPath) out << line << "\n";
   }
-  ASSERT_EQ(run.Run("--frames " + std::to_string(kFramesAfterTheCloseUp) + " --input " + input.string()), 0)
+  const auto capture = scratch.path() / "forest.png";
+  ASSERT_EQ(run.Run("--frames " + std::to_string(kFramesAfterTheCloseUp) + " --input " + input.string() +
+                    " --capture " + capture.string()),
+            0)
       << run.Err();
   const std::string log = run.Log();
   const std::vector<std::string> wanted = {
       "start: choice\t1\t1\r\n", "battle: run\ttrue\r\n",
-      // Off guard: the enemies act before the party's first turn.
-      "battle log: " + Cp932(u"敵ターン 1") + "\r\n", "battle damage: unit ",
+      // Every unit stands on its ground shadow: the party's two and the ambush's enemies.
+      "battle shadows: ",
+      // Off guard: the enemies act before the party's first turn; each hit shows its smoke
+      // between the striker and the one struck.
+      "battle log: " + Cp932(u"敵ターン 1") + "\r\n", "battle hit effect: 13762 from unit ", "battle damage: unit ",
+      // The slime gathers its strength: its charge is launched on it and held by it.
+      "battle effect: 1001 from unit 257 at 1 target(s)\r\n",
       "battle log: " + Cp932(u"味方ターン 1") + "\r\n", "pc_command: 2 commands -1:0x",
       // The golem (unit 258) stood in the fourth column; the slime, pushed into the second,
       // leaves the third empty: the golem closes up.
@@ -61,6 +71,18 @@ TEST(ForestBattleRun, TheAmbushOpensWithTheEnemiesTurnAndTheGolemClosesTheGap) {
     ASSERT_NE(found, std::string::npos) << "missing: " << line << "\n" << log;
     at = found + line.size();
   }
+  // The ground shadows darken the grass under the units far below the grass's own darkest
+  // shade (no channel of the field's squares falls under 0x50).
+  int w = 0, h = 0;
+  std::vector<std::uint32_t> pixels;
+  ASSERT_TRUE(platform::ReadPngFile(capture.string(), &w, &h, &pixels));
+  int shadowed = 0;
+  for (int y = 100; y < h - 80; ++y)
+    for (int x = 0; x < w; ++x) {
+      const std::uint32_t p = pixels[static_cast<std::size_t>(y) * w + x];
+      shadowed += ((p >> 16) & 0xFF) < 0x28 && ((p >> 8) & 0xFF) < 0x28 && (p & 0xFF) < 0x28;
+    }
+  EXPECT_GT(shadowed, 1000);
   EXPECT_EQ(log.find("error"), std::string::npos) << log;
   EXPECT_EQ(log.find("warning"), std::string::npos) << log;
 }

@@ -37,7 +37,7 @@ class BattlePresentation : public BattleFixture {
   system_t* b = nullptr;
 };
 
-TEST(Preeffects, RecordsAndLaunchesStartUnsetWithEmptyLists) {
+TEST(Preeffects, RecordsAndLaunchersStartUnsetWithEmptyLists) {
   preeffect_t p(0x123);
   EXPECT_EQ(p.request.number, 0x0FF00123);
   EXPECT_TRUE(std::isnan(p.request.target.y));  // position B not set
@@ -45,12 +45,9 @@ TEST(Preeffects, RecordsAndLaunchesStartUnsetWithEmptyLists) {
   EXPECT_EQ(p.request.direction, 0.0f);  // the angle
   EXPECT_EQ(p.request.time, 0.0);
   EXPECT_TRUE(p.params.empty());
-  p.request.target.y = 2.0f;
-  p.params.push_back({1, {1, 2, 3, 4}});
-  preeffect_launcher_t launch(p);
-  EXPECT_EQ(launch.record.request.number, p.request.number);
-  EXPECT_TRUE(std::isnan(launch.record.request.target.y));
-  EXPECT_TRUE(launch.record.params.empty());
+  const preeffect_launcher_t launcher;
+  EXPECT_EQ(launcher.record, nullptr);  // a target record is kept only for per-target launches
+  EXPECT_EQ(launcher.grant_id, 0);
 }
 
 TEST_F(BattlePresentation, LookingToTheParty) {

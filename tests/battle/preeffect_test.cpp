@@ -275,7 +275,9 @@ TEST_F(PreeffectLaunch, AheadOfTheActorOrTheTargetWhereTheyWillStandInHalfASecon
       {"22, height null: on the ground", 0x301, actor, target, {-16.0f, 0.05f, 0.5f}},
       {"22 without an actor: the depth only", 0x300, nullptr, target, {0.0f, 0.0f, 0.5f}},
       {"21: at the target", 0x302, actor, target, {6.0f, 4.0f, 0.5f}},
-      {"21 with a fallen target: nothing", 0x302, actor, fallen, {0.0f, 0.0f, 0.0f}},
+      // A target that fell to the hit still stands there while the hit is shown.
+      {"21 with a fallen target: at it", 0x302, actor, fallen, {6.0f, 4.0f, 0.5f}},
+      {"21 without a target: nothing", 0x302, actor, nullptr, {0.0f, 0.0f, 0.0f}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

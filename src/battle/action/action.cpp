@@ -75,6 +75,8 @@ void action_t::apply(std::vector<action_t>& actions, phase_host_t& system, int, 
       if (record.flags & response_t::kDamageRow) {
         if (record.amount <= 0) continue;
         system.pop_number(kDamagePopUp, record.amount, *target);
+        system.launch_hit_preeffect(action.skill.preeffect == -1 ? actor->info.preeffect : action.skill.preeffect,
+                                    action.element, actor, target);
         system.play_damage(*target, kDamageHold, 0);
         // A fallen party unit lies down once its hit is shown (enemies keep their look).
         if (!target->alive()) target->push_job<job::burial_outfit_t>(std::uint8_t{1});

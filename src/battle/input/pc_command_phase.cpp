@@ -228,6 +228,7 @@ void pc_command_phase_t::begin(const advancer::advance_context_t&) {
     presentation[1] = system.status_display(1);
     presentation[2] = system.status_display(2);
     condition_display = system.conditions_display();
+    depth_token = acquire_depth_token();
     if (grid) grid_flags = grid->add_group_flags();
   }
   if (grid) grid->set_selectable(cells);
@@ -395,6 +396,7 @@ int pc_command_phase_t::result() const {
 }
 
 void pc_command_phase_t::leave() {
+  depth_token.reset();
   system.core().reset_mouse_moved();
   if (system.core().dying) return;
   // One line per party turn: the verb and the skill of each command, in the list's order.

@@ -93,6 +93,9 @@ class phase_host_t {
   // An effect on the unit at its mid-height, seeded, lasting until taken back, with two
   // parameters (the charge of a skill: 26 and 1 or 2).
   virtual void launch_unit_effect(int, unit_t&, std::uint32_t, int, int) {}
+  // The hit preeffect of a code between the actor and the target, with the element as its
+  // value.
+  virtual void launch_hit_preeffect(int, int, const std::shared_ptr<unit_t>&, const std::shared_ptr<unit_t>&) {}
   // The status presentation's display tokens while the party gives commands: kinds 1 and 2
   // of the status drawers, and the conditions drawer's; each shows its command-input state
   // while the token lives (the presentation draws nothing of it yet).

@@ -182,7 +182,12 @@ std::unique_ptr<result_t> settle_rewards(reward_tallies_t& tallies, const settle
     else items.push_back({id, item->file_position, taken});
   }
 
-  const hook_answer_t answer = call_battle_hook("btl_lapis_spall", input.figures, input.script);
+  hook_answer_t answer;
+  if (lua_State* L = hook_state(input.script)) {
+    const hook_figures_t& f = input.figures;
+    answer = read_hook_answer("btl_lapis_spall", call_btl_lapis_spall(L, f.group, f.party_level, f.enemy_level,
+                                                                      f.party_count, f.enemy_count));
+  }
   if (answer.answered) {
     bool special = false;
     if (answer.is_number) {

@@ -92,7 +92,7 @@ bool unit_t::load_skin(const std::shared_ptr<unit_t>& self) {
     battle->advancables.add(std::static_pointer_cast<advancer::advancable_t>(self));
   }
   if (system)
-    if (unit_manager_t* units = system->units()) units->add(self);
+    if (unit_manager_t* units = system->units()) units->add_unit(self);
   if (is_dead()) set_dead(true);
   return true;
 }

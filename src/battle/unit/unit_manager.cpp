@@ -2,9 +2,18 @@
 
 namespace velmora::battle {
 
-void unit_manager_t::add(const std::shared_ptr<unit_t>& unit) {
+namespace {
+
+constexpr int kTurnEffect = 2500;
+
+}  // namespace
+
+unit_manager_t::~unit_manager_t() { write_back_units(); }
+
+void unit_manager_t::add_unit(const std::shared_ptr<unit_t>& unit) {
   if (!unit) return;
   (depth_ > 0 ? pending_ : units_).push_back(unit);
+  if (unit->group == 1) ++player_count_;
 }
 
 void unit_manager_t::merge() {
@@ -18,6 +27,15 @@ std::shared_ptr<unit_t> unit_manager_t::find_unit_at(grid_t cell) const {
   return nullptr;
 }
 
+std::shared_ptr<unit_t> unit_manager_t::find_alive_unit_at(grid_t cell) {
+  std::shared_ptr<unit_t> found;
+  walk([&](const std::shared_ptr<unit_t>& unit) {
+    if (unit->points[0] >= 1.0f && unit->contains(cell)) found = unit;
+    return !found;
+  });
+  return found;
+}
+
 std::vector<std::shared_ptr<unit_t>> unit_manager_t::living_party() const {
   std::vector<std::shared_ptr<unit_t>> result;
   for (const auto& unit : units_)
@@ -28,6 +46,24 @@ std::vector<std::shared_ptr<unit_t>> unit_manager_t::living_party() const {
 void unit_manager_t::write_back_units() {
   walk([](const std::shared_ptr<unit_t>& unit) {
     unit->write_back();
+    return true;
+  });
+}
+
+void unit_manager_t::for_each_non_pc(const std::function<void(const std::shared_ptr<unit_t>&)>& visit) {
+  walk([&](const std::shared_ptr<unit_t>& unit) {
+    if (unit->group != 1) visit(unit);
+    return true;
+  });
+}
+
+void unit_manager_t::defeat_enemies() {
+  for_each_non_pc([](const std::shared_ptr<unit_t>& unit) { unit->flush_result(); });
+}
+
+void unit_manager_t::take_effect_2500_from_all() {
+  walk([](const std::shared_ptr<unit_t>& unit) {
+    unit->take_granted_effect(kTurnEffect);
     return true;
   });
 }

@@ -100,9 +100,11 @@ TEST_F(CommandPhase, LeavingBuildsTheActionsWithConfusedCommandsSettled) {
   auto confused = add_unit(1, 0, true);
   auto a = add_unit(1, 1), b = add_unit(1, 2);
   begin();
+  EXPECT_TRUE(depth_token_held());  // the bodies' far depths are quantised while choosing
   give(a);
   give(b);
   phase_->leave();
+  EXPECT_FALSE(depth_token_held());
   ASSERT_EQ(phase_->actions.size(), 3u);
   int seen_confused = 0;
   for (const action_t& act : phase_->actions) {

@@ -52,8 +52,12 @@ TEST_F(BattleUnitEffects, ThePoisonedMemberShowsThePoisonEffectWhenItsDamageIsTa
   const efEffect::CSmokeTest* shown = nullptr;
   for (int frame = 0; frame < 60 * 120 && !shown && !b->closed(); ++frame) {
     b->Update(1.0 / 60.0);
-    for (int i = 0; i < g_effectList.Count() && !shown; ++i)
-      shown = dynamic_cast<const efEffect::CSmokeTest*>(g_effectList.At(i));
+    // The hits' effects stand between the units; the poison's stands on the unit itself.
+    for (int i = 0; i < g_effectList.Count() && !shown; ++i) {
+      const auto* marker = dynamic_cast<const efEffect::CSmokeTest*>(g_effectList.At(i));
+      if (marker && marker->position.x == poisoned->position.x && marker->position.z == poisoned->position.z)
+        shown = marker;
+    }
   }
   ASSERT_NE(shown, nullptr) << "no effect was launched";
   EXPECT_LT(poisoned->points[0], hp);
