@@ -60,6 +60,10 @@ TEST_F(DunUnitDrawTest, ShadowQuadDarkensTheGroundUnderTheUnitAndFadesWithHeight
   row->shadow_size = 3;
   CDunUnit* unit = Unit(row);
   Set2DStates();
+  // The field's shadow pass multiplies the ground by one minus the shadow's colour.
+  device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+  device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ZERO);
+  device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCCOLOR);
   auto centre = [&](float modelHeight) {
     row->height_offset = modelHeight;
     device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFFFFFF, 1.0f, 0);
