@@ -108,15 +108,15 @@ std::uint8_t Byte(float v) { return static_cast<std::uint8_t>(std::lround(std::c
 
 }  // namespace
 
-CCutIn::CCutIn(int picture, int side, float visibility_, bool mirrored_)
+CCutIn::CCutIn(int number, int side, float visibility_, bool mirrored_)
     : CEffect(kCutInLayer, 0.0, 3), visibility(visibility_), mirrored(mirrored_ ? 1 : 0) {
   screenScale = static_cast<float>(CurrentView().scale);
-  if (D3DTexture* texture = LoadPicture(picture, side)) {
+  if (D3DTexture* texture = LoadPicture(number, side)) {
     resources.textures.push_back(texture);
     ++texture->refCount;
-    picture_ = texture;
+    picture = texture;
   }
-  const int index = picture - 1;
+  const int index = number - 1;
   const PictureRow& row = kPictures[index >= 0 && index < 6 ? index : 6];
   const Side& s = side == 1 ? row.b : row.a;
   tint[0] = row.tint[0];
@@ -170,7 +170,7 @@ CCutIn::CCutIn(int picture, int side, float visibility_, bool mirrored_)
 CCutIn::~CCutIn() {
   bands[0].reset();
   bands[1].reset();
-  ReleaseHeldTexture(picture_);
+  ReleaseHeldTexture(picture);
   resources.Release();
 }
 
@@ -222,8 +222,8 @@ bool CCutIn::Update(double step) {
 void CCutIn::DrawPicture(const D3DXVECTOR2& centre, int i) const {
   const float sx = pictureScaleX * screenScale * trailScales[i].x;
   const float sy = pictureScaleY * screenScale * trailScales[i].y;
-  const float w = static_cast<float>(picture_->imageWidth ? picture_->imageWidth : 1);
-  const float h = static_cast<float>(picture_->imageHeight ? picture_->imageHeight : 1);
+  const float w = static_cast<float>(picture->imageWidth ? picture->imageWidth : 1);
+  const float h = static_cast<float>(picture->imageHeight ? picture->imageHeight : 1);
   const D3DXVECTOR3& p = trailPositions[i];
   const D3DXVECTOR3 at(p.x + offsetX * sx + centre.x, p.y + offsetY * sy + centre.y, 0);
   const float f = static_cast<float>(kTrailLength - i) / kTrailLength;
@@ -237,7 +237,7 @@ void CCutIn::DrawPicture(const D3DXVECTOR2& centre, int i) const {
   const D3DXVECTOR4 rect = mirrored ? D3DXVECTOR4(1, 0, 0, 1) : D3DXVECTOR4(0, 0, 1, 1);
   C2DPlane plane(1.0, SBillboardParam(0, at, {512 * sx * w / h, 512 * sy}, A << 24 | channel(0) << 16 | channel(1) << 8 | channel(2), rect),
                  kCutInLayer);
-  plane.SetTexture(picture_);
+  plane.SetTexture(picture);
   plane.Draw();
   if (flash > 0) {
     const auto g = static_cast<D3DCOLOR>(std::clamp(flash * 255.0f, 0.0f, 255.0f));
@@ -250,7 +250,7 @@ void CCutIn::DrawPicture(const D3DXVECTOR2& centre, int i) const {
 }
 
 bool CCutIn::Draw() {
-  if (visibility == 0 || !picture_) return true;
+  if (visibility == 0 || !picture) return true;
   using velmora::graphic::render_state_guard_t;
   render_state_guard_t blend(D3DRS_ALPHABLENDENABLE, DWORD{TRUE});
   render_state_guard_t source(D3DRS_SRCBLEND, DWORD{D3DBLEND_SRCALPHA});

@@ -24,14 +24,14 @@ class CCutIn : public CEffect {
 
   // Picture number 1 to 6 ("visual\vcut%02d%c" of number - 1 and side 'a' or 'b'; other
   // numbers load their own file with the last row of settings); side 1 is side b.
-  CCutIn(int picture, int side, float visibility, bool mirrored);
+  CCutIn(int number, int side, float visibility, bool mirrored);
   ~CCutIn() override;
   bool Update(double step) override;
   bool Draw() override;
 
   // The whole timeline in seconds.
   double Duration() const;
-  bool HasPicture() const { return picture_ != nullptr; }
+  bool HasPicture() const { return picture != nullptr; }
 
   float screenScale = 1;
   float pictureScaleX = 1.2f, pictureScaleY = 1.2f;
@@ -39,7 +39,8 @@ class CCutIn : public CEffect {
   float tint[4] = {1, 1, 1, 1};
   float visibility = 1;
   std::uint8_t mirrored = 0;
-  CEffectResources resources;
+  CEffectResources resources;  // holds the picture
+  D3DTexture* picture = nullptr;  // the picture for drawing: one reference of its own
   std::unique_ptr<CBillboard> bands[2];
   double trailPeriod = 1.0 / 15;
   int trailLength = kTrailLength;
@@ -58,7 +59,6 @@ class CCutIn : public CEffect {
 
  private:
   void DrawPicture(const D3DXVECTOR2& centre, int entry) const;
-  D3DTexture* picture_ = nullptr;  // the drawing holder: one reference
 };
 
 // Effect 2508: a cut-in of picture `param1`, side `param2`, mirrored when `direction` < 0;
