@@ -194,8 +194,9 @@ void SpawnGlowFlash(const D3DXVECTOR3& position, D3DCOLOR startColour, float siz
     D3DCOLOR alpha;
     float rotation;
   };
-  static constexpr Layer kLayers[3] = {
-      {"shine_00", 0.6f, 0xC8000000u, 0.0f}, {"shine_00", 1.4f, 0x64000000u, 0.1f}, {"ball_03", 0.4f, 0xF0000000u, 0.0f}};
+  static constexpr Layer kLayers[3] = {{"shine_00", 0.6f, 0xC8000000u, 0.0f},
+                                       {"shine_00", 1.4f, 0x64000000u, 0.1f},
+                                       {"ball_03", 0.4f, 0xF0000000u, 0.0f}};
   for (const Layer& l : kLayers) {
     const float half = l.share * size;
     auto* q = new (std::nothrow) CBillboard(

@@ -235,8 +235,8 @@ void CCutIn::DrawPicture(const D3DXVECTOR2& centre, int i) const {
     return static_cast<D3DCOLOR>(std::clamp((tint[c] + (1 - tint[c]) * f) * 255.0f, 0.0f, 255.0f));
   };
   const D3DXVECTOR4 rect = mirrored ? D3DXVECTOR4(1, 0, 0, 1) : D3DXVECTOR4(0, 0, 1, 1);
-  C2DPlane plane(1.0, SBillboardParam(0, at, {512 * sx * w / h, 512 * sy}, A << 24 | channel(0) << 16 | channel(1) << 8 | channel(2), rect),
-                 kCutInLayer);
+  const D3DCOLOR colour = A << 24 | channel(0) << 16 | channel(1) << 8 | channel(2);
+  C2DPlane plane(1.0, SBillboardParam(0, at, {512 * sx * w / h, 512 * sy}, colour, rect), kCutInLayer);
   plane.SetTexture(picture);
   plane.Draw();
   if (flash > 0) {
