@@ -7,7 +7,10 @@ width is one strip, bright in its middle and fading to its edges, with a little 
 its length. The spell pieces: "smoke" and "smoke_00" puffs, "circle_11" a bright disc,
 "spark_ball" four glowing cells side by side, "circle_17" a thin ring, "explo_00" a flame, "ball_03" and "ball_05"
 streaks, "effect06" the ring band, "s_ring0" the magic circle, "hit3" and "hit4" the popup
-labels and "Panel" the popup digits (three rows of ten 32 x 48 cells from y = 192).
+labels and "Panel" the popup digits (three rows of ten 32 x 48 cells from y = 192). The hits:
+"shine_00" a four-pointed star glow, "hit1" a soft slash glow, "hit2" a sharp streak, "circle_30" a wide
+soft ring and "circle_18" a thin flat ring; "cutin" the cut-in's speed lines (horizontal streaks that
+wrap in both directions).
 Run it again after changing a design.
 """
 import math
@@ -178,6 +181,24 @@ def label(text, colour, cell=4):
     return w, h, pixel
 
 
+def star(size=64):
+    def pixel(x, y):
+        dx, dy = (x + 0.5 - size / 2) / (size / 2), (y + 0.5 - size / 2) / (size / 2)
+        d = math.hypot(dx, dy)
+        rays = max(0.0, 1 - abs(dx) * 8) * max(0.0, 1 - abs(dy)) + max(0.0, 1 - abs(dy) * 8) * max(0.0, 1 - abs(dx))
+        core = 0.0 if d >= 1 else (1 - d) ** 3
+        return [255, 255, 255, 255 * min(1.0, core + rays)]
+    return pixel
+
+
+def speed_lines(w=128, h=128):
+    def pixel(x, y):
+        line = 0.5 + 0.5 * math.sin(2 * math.pi * (x * 7 / w) + 3 * math.sin(2 * math.pi * y * 3 / h))
+        along = 0.5 + 0.5 * math.sin(2 * math.pi * (y * 2 / h) + x * 0.3)
+        return [255, 255, 255, 255 * (line ** 12) * along]
+    return pixel
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     save("firefly", 32, 32, glow((200, 255, 120)))
@@ -201,6 +222,12 @@ def main():
     w, h, pixel = label("HIT", (255, 255, 255))
     save("hit4", w, h, pixel)
     save("Panel", 512, 512, panel())
+    save("shine_00", 64, 64, star())
+    save("hit1", 32, 64, streak(32, 64, sharp=1.0))
+    save("hit2", 16, 64, streak(sharp=6.0))
+    save("circle_30", 64, 64, ring(0.5, 1.0))
+    save("circle_18", 64, 64, ring(0.85, 0.98))
+    save("cutin", 128, 128, speed_lines())
 
 
 if __name__ == "__main__":

@@ -119,9 +119,10 @@ CBillboard* SpawnRingWave(const char* texture, const D3DXVECTOR3& position, floa
 }
 
 CBillboard* SpawnFlashBillboard(const char* texture, const D3DXVECTOR3& position, float size, D3DCOLOR colour,
-                                int layer, double life) {
+                                int layer, double life, double delay) {
   auto* q = new (std::nothrow) CBillboard(life, Start(position, {0, 0}, colour), layer);
   if (!q) return nullptr;
+  q->time = -delay;
   q->depthTest = false;
   SetSizeTrack(q, {size, size}, EaseSqrt);
   SetAlphaEnvelope(q, 0.0f, 0.7f);

@@ -35,8 +35,9 @@ bool CylinderTrack(D3DXVECTOR3* out, const D3DXVECTOR3* centre, double time, dou
 CBillboard* SpawnCircleBillboard(const D3DXVECTOR3& position, float size, D3DCOLOR colour, double life);
 CBillboard* SpawnRingWave(const char* texture, const D3DXVECTOR3& position, float size, D3DCOLOR colour,
                           double life);
+// A delay starts the piece that many seconds later.
 CBillboard* SpawnFlashBillboard(const char* texture, const D3DXVECTOR3& position, float size, D3DCOLOR colour,
-                                int layer, double life);
+                                int layer, double life, double delay = 0);
 CBillboard* SpawnOrientedRing(const char* texture, const D3DXVECTOR3& position, float size, D3DCOLOR colour,
                               const D3DXVECTOR3* direction, double life);
 CEffectModel* SpawnFacingRingModel(const D3DXVECTOR3& position, D3DCOLOR inner, D3DCOLOR outer, float size,

@@ -5,6 +5,8 @@
 #include <new>
 
 #include "effects/aria.h"
+#include "effects/basic_hits.h"
+#include "effects/cut_in.h"
 #include "effects/emitters.h"
 #include "effects/magic_square.h"
 #include "effects/popup.h"
@@ -57,6 +59,18 @@ void RegisterSpellEffects() {
       {12000, &CreateMagicSquare12000, true},  {13762, &CreateSmokePuffs13762, false},
       {13763, &CreateSmoke13763, false},      {1001, &CreateAria, true},
       {13746, &CreateAria, true},
+      {99, &CreateSparkHit, false},            {110, &CreateSparkHit, false},
+      {111, &CreateSparkHitStreaks, false},    {112, &CreateSparkHitRings, false},
+      {100, &CreateSlashHit, false},           {101, &CreateSlashFlash, false},
+      {102, &CreateSlashFlashBurst, false},    {120, &CreateSparkRingHit, false},
+      {121, &CreateSparkRingFlashHit, false},  {122, &CreateSparkRingBurstHit, false},
+      {130, &CreateFlashHit, false},           {131, &CreateFlashHitStrong, false},
+      {132, &CreateFlashHitBurst, false},      {2501, &CreateWhiteBurst, false},
+      {13210, &CreateWhiteBurst, false},       {13203, &CreateImpactSparkHit, false},
+      {13204, &CreateImpactRingHit, false},    {13220, &CreateGreenBurst, false},
+      {13300, &CreateRedBurst, false},         {13400, &CreateBlueBurst, false},
+      {13500, &CreateYellowBurst, false},      {13600, &CreatePurpleBurst, false},
+      {13778, &CreateSlashFlurry, false},      {2508, &CreateCutIn, true},
   };
   RegisterEffectCreators(kEntries);
 }

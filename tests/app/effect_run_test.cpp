@@ -1,7 +1,8 @@
 // The real program reaches the effect library in the demo's first battle: the charge of the
 // slime that outlives the party's first turn launches effect 1001 of the battle's effect
 // table on it, which the dispatcher's table hands to the library's aria (no stand-in marker
-// any more), whose cue "ef805" is found among the demo's sounds.
+// any more), whose cue "ef805" is found among the demo's sounds. The units' hits name the
+// basic hit numbers, and none of those falls to the dispatcher's stand-in marker.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -54,6 +55,12 @@ TEST(EffectRun, TheEnemiesChargeReachesTheEffectLibrary) {
   EXPECT_EQ(log.find("MakeEffect1001"), std::string::npos) << log;
   EXPECT_EQ(log.find("ef805"), std::string::npos) << log;  // a missing cue would be named
   EXPECT_EQ(log.find("error"), std::string::npos) << log;
+  // The stand-ins' names (110 shares 99's, 13210 shares 2501's).
+  for (int number : {99, 100, 101, 102, 111, 112, 120, 121, 122, 130, 131, 132, 2501, 2508, 13203, 13204, 13220,
+                     13300, 13400, 13500, 13600, 13778}) {
+    const std::string marker = "effect: MakeEffect" + std::to_string(number) + " is not built yet";
+    EXPECT_EQ(log.find(marker), std::string::npos) << marker;
+  }
 }
 
 }  // namespace
