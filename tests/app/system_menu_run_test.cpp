@@ -1,0 +1,74 @@
+// The system menu in the real program: F6 opens it over the frozen scenario and over the
+// battle's command screens, Escape closes it, and each of its six items is reached by the
+// keyboard: save and load (whose menus are not there yet), the screen mode, the settings
+// dialog (which closes every menu first), the greyed return to title, and quitting.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/scratch_folder.h"
+#include "demo_opening.h"
+#include "game_run.h"
+
+namespace {
+
+std::string Key(int frame, const char* key) {
+  return std::to_string(frame) + " key " + key + " down\n" + std::to_string(frame + 1) + " key " + key + " up\n";
+}
+
+// Counts the lines that hold `text`.
+int Count(const std::string& log, const std::string& text) {
+  int n = 0;
+  for (std::size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
+  return n;
+}
+
+TEST(SystemMenuRun, F6OpensTheMenuInTheScenarioAndEveryItemIsReached) {
+  ScratchFolder scratch;
+  GameRun run{scratch.path() / "game", ""};
+  std::filesystem::create_directories(run.home);
+  const std::string input = (run.home / "keys.txt").string();
+  std::ofstream(input) << Key(8, "F6") << Key(20, "ESCAPE")
+                       // save (the cursor starts on it), then load, then the screen mode
+                       << Key(30, "F6") << Key(36, "RETURN") << Key(42, "DOWN") << Key(48, "RETURN")
+                       << Key(54, "DOWN") << Key(60, "RETURN")
+                       // the settings dialog: the menu closes before it opens
+                       << Key(66, "DOWN") << Key(72, "RETURN")
+                       // a fresh menu: down to the greyed return to title (the first press after
+                       // the settings dialog moves two rows), then quit
+                       << Key(90, "F6") << Key(96, "DOWN") << Key(102, "DOWN") << Key(108, "DOWN")
+                       << Key(120, "RETURN") << Key(126, "DOWN") << Key(132, "RETURN");
+  const std::string log = run.RunForLog("--frames 400 --input " + input);
+  EXPECT_EQ(Count(log, "system menu: opened"), 3) << log;
+  for (const char* line : {"system menu: item 1", "save menu: not available yet", "system menu: item 2",
+                           "load menu: not available yet", "system menu: item 3", "Changed fullscreen mode",
+                           "system menu: item 4", "ShowConfigDialog: page 41012", "system menu: item 0",
+                           "system menu: item 6"})
+    EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+  // Escape, the settings item and the quit each took the menu away.
+  EXPECT_GE(Count(log, "system menu: closed"), 2) << log;
+  EXPECT_LT(log.find("system menu: closed", log.find("system menu: item 4")), log.find("ShowConfigDialog: page 41012"))
+      << log;
+}
+
+TEST(SystemMenuRun, F6OpensTheMenuOverTheBattleAndTheBattleGoesOnAfterIt) {
+  ScratchFolder scratch;
+  GameRun run{scratch.path() / "game", ""};
+  std::filesystem::create_directories(run.home);
+  const std::filesystem::path input = run.home / "keys.txt";
+  {
+    std::ofstream out(input);
+    for (const char* line : kDemoOpening) out << line << "\n";
+    out << Key(226, "F6") << Key(236, "ESCAPE");
+  }
+  const std::string log = run.RunForLog("--frames 300 --input " + input.string());
+  const std::size_t opened = log.find("system menu: opened");
+  ASSERT_NE(opened, std::string::npos) << log;
+  EXPECT_NE(log.find("system menu: closed", opened), std::string::npos) << log;
+  EXPECT_NE(log.rfind("battle", opened), std::string::npos) << log;
+}
+
+}  // namespace
