@@ -12,6 +12,7 @@
 #include "core/scratch_folder.h"
 #include "demo_opening.h"
 #include "game_run.h"
+#include "probe_game.h"
 
 namespace {
 
@@ -69,6 +70,27 @@ TEST(SystemMenuRun, F6OpensTheMenuOverTheBattleAndTheBattleGoesOnAfterIt) {
   ASSERT_NE(opened, std::string::npos) << log;
   EXPECT_NE(log.find("system menu: closed", opened), std::string::npos) << log;
   EXPECT_NE(log.rfind("battle", opened), std::string::npos) << log;
+}
+
+// The dungeon's town: its command menu's "システム" (the sixth row) opens the menu over the
+// frozen town menus, Escape gives them back, and F6 opens it there too.
+TEST(SystemMenuRun, TheTownCommandMenuAndF6OpenTheMenuOverTheTown) {
+  ScratchFolder scratch;
+  GameRun run{scratch.path() / "town", ""};
+  std::filesystem::create_directories(run.home);
+  const std::string input = (run.home / "keys.txt").string();
+  std::ofstream(input) << Key(20, "DOWN") << Key(26, "DOWN") << Key(32, "DOWN") << Key(38, "DOWN")
+                       << Key(44, "DOWN") << Key(52, "RETURN") << Key(64, "ESCAPE") << Key(76, "F6")
+                       << Key(88, "ESCAPE");
+  const std::string start = R"(define_labels("start", { top = function()
+    call("town", "square")
+  end })
+)";
+  const std::string log = run.RunForLog(MakeProbeGame(run.home / "game", start) + " --frames 100 --input " + input);
+  EXPECT_NE(log.find("town: command\ttrue"), std::string::npos) << log;
+  EXPECT_EQ(Count(log, "system menu: opened"), 2) << log;
+  EXPECT_EQ(Count(log, "system menu: closed"), 2) << log;
+  EXPECT_EQ(log.find("SCRIPT"), std::string::npos) << log;
 }
 
 }  // namespace
