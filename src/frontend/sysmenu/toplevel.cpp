@@ -223,3 +223,32 @@ menu2::CMenu2Item* CursorCell(menu2::CMenu2& menu) {
   if (!cells || at.row < 0 || at.row >= static_cast<int>(cells->size())) return nullptr;
   return &(*cells)[static_cast<std::size_t>(at.row)];
 }
+
+void SetFirstWrap(menu2::CMenu2& menu, bool wrap) {
+  if (menu.wrapColumns == wrap && !menu.wrapRows) return;
+  menu.wrapColumns = wrap;
+  menu.dirty |= menu2::kDirtyLayout | menu2::kDirtyFrame;
+}
+
+menu2::CMenu2Item* CellAt(menu2::CMenu2& menu, int i) {
+  menu.dirty |= menu2::kDirtyParts;
+  std::vector<menu2::CMenu2Item>* cells = menu.GetCurrentCells();
+  if (!cells || i < 0 || i >= static_cast<int>(cells->size())) return nullptr;
+  return &(*cells)[static_cast<std::size_t>(i)];
+}
+
+menu2::CMenu2Item* FirstCell(menu2::CMenu2& menu) { return CellAt(menu, 0); }
+
+RECT CursorCellRect(menu2::CMenu2& menu) {
+  menu.UpdateLayout();
+  const menu2::CMenu2::SRect r = menu.GetCellRect(menu.GetCursor());
+  return RECT{static_cast<LONG>(r.left), static_cast<LONG>(r.top), static_cast<LONG>(r.right),
+              static_cast<LONG>(r.bottom)};
+}
+
+bool AssignIfChanged(cell_margins_t& destination, const cell_margins_t& source, bool& dirty) {
+  if (destination == source && !dirty) return false;
+  destination = source;
+  dirty = true;
+  return true;
+}

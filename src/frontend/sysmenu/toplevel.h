@@ -5,6 +5,7 @@
 // the menus' hooks. The scene comes back as it was when the last menu goes.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -163,3 +164,18 @@ void SetMenuFontSize(menu2::CMenu2& menu, int size);
 menu2::CMenu2Item* CursorCell(menu2::CMenu2& menu);
 // The menu font height for a view scale: max(10, round(scale x 20)).
 int ToplevelFontHeight(double view_scale);
+
+// Sets the first cursor-wrap flag; layout and drawing are marked dirty when it changed or
+// when the second wrap flag is on.
+void SetFirstWrap(menu2::CMenu2& menu, bool wrap);
+// Cell 0 / cell i of the current item (cells marked dirty); null when out of range.
+menu2::CMenu2Item* FirstCell(menu2::CMenu2& menu);
+menu2::CMenu2Item* CellAt(menu2::CMenu2& menu, int i);
+// The screen rectangle {left, top, right, bottom} of the cursor cell.
+RECT CursorCellRect(menu2::CMenu2& menu);
+// Cell margins: {18, 18, then four unset values}; copies when any differs (or the dirty flag
+// was already set), setting the flag; true when it copied.
+using cell_margins_t = std::array<int, 6>;
+constexpr int kUnsetMargin = static_cast<int>(0x80000000u);
+constexpr cell_margins_t CellMargins{18, 18, kUnsetMargin, kUnsetMargin, kUnsetMargin, kUnsetMargin};
+bool AssignIfChanged(cell_margins_t& destination, const cell_margins_t& source, bool& dirty);

@@ -5,7 +5,9 @@
 
 #include <optional>
 
+#include "core/globals.h"
 #include "core/process.h"
+#include "platform/dialogs/message_box.h"
 #include "core/text_literal.h"
 #include "frontend/sysmenu/messagebox.h"
 #include "frontend/sysmenu/system_menu_t.h"
@@ -206,6 +208,31 @@ TEST_F(ToplevelTest, SystemMenuItemsFollowTheFlags) {
   EXPECT_TRUE(FindToplevelMenu(IsSystemMenu));
   menu->on_select(*menu->menu_widget, false, nullptr);
   EXPECT_FALSE(FindToplevelMenu(IsSystemMenu));
+}
+
+TEST_F(ToplevelTest, WhileQuittingTheNativeBoxAsksAndAnswersThroughTheRoundTrip) {
+  std::vector<MessageBoxRequest> asked;
+  auto previous = platform::SetMessageBoxAnswerer([&](const MessageBoxRequest& r) {
+    asked.push_back(r);
+    return IDNO;
+  });
+  g_quitting = true;
+  auto box = Box(MB_YESNO | MB_DEFBUTTON2, "leave?");
+  g_quitting = false;
+  platform::SetMessageBoxAnswerer(previous);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].text, "leave?");
+  EXPECT_EQ(asked[0].caption, Sjis("お知らせ"));
+  EXPECT_EQ(asked[0].flags, static_cast<UINT>(MB_YESNO | MB_DEFBUTTON2));
+  EXPECT_TRUE(box->is_native);
+  EXPECT_FALSE(box->menu_widget->visible);
+  EXPECT_FALSE(result_.has_value());  // only the round trip answers
+  box->on_select(*box->menu_widget, true, nullptr);
+  EXPECT_FALSE(result_.has_value());
+  ASSERT_NE(CurrentToplevel(), nullptr);
+  EXPECT_EQ(CurrentToplevel()->OnWindowMessage(nullptr, kNativeMessageBoxDone, 0, 0), 0);
+  EXPECT_EQ(result_, IDNO);
+  EXPECT_FALSE(IsMessageBoxOpen());
 }
 
 TEST(ToplevelFont, HeightFollowsTheViewButNeverBelowTen) {
