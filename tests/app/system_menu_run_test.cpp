@@ -58,18 +58,26 @@ TEST(SystemMenuRun, F6OpensTheMenuInTheScenarioAndEveryItemIsReached) {
 TEST(SystemMenuRun, F6OpensTheMenuOverTheBattleAndTheBattleGoesOnAfterIt) {
   ScratchFolder scratch;
   GameRun run{scratch.path() / "game", ""};
-  std::filesystem::create_directories(run.home);
+  run.WriteSettings("\"TextSpeed\"=dword:0000000c\n");
   const std::filesystem::path input = run.home / "keys.txt";
   {
     std::ofstream out(input);
     for (const char* line : kDemoOpening) out << line << "\n";
-    out << Key(226, "F6") << Key(236, "ESCAPE");
+    // On the party's command screen: the menu, Escape; the menu took the pointer, so it goes
+    // back into the corner and onto the second unit's cell, whose click opens its verbs.
+    out << Key(226, "F6") << Key(236, "ESCAPE")
+        << "240 mouse move -2000 -2000\n241 mouse move 789 288\n245 mouse left down\n246 mouse left up\n";
   }
-  const std::string log = run.RunForLog("--frames 300 --input " + input.string());
+  const std::string log = run.RunForLog("--frames 262 --input " + input.string());
+  const std::size_t turn = log.find("battle: run\ttrue");
   const std::size_t opened = log.find("system menu: opened");
+  ASSERT_NE(turn, std::string::npos) << log;
   ASSERT_NE(opened, std::string::npos) << log;
-  EXPECT_NE(log.find("system menu: closed", opened), std::string::npos) << log;
-  EXPECT_NE(log.rfind("battle", opened), std::string::npos) << log;
+  EXPECT_LT(turn, opened) << log;
+  const std::size_t closed = log.find("system menu: closed", opened);
+  ASSERT_NE(closed, std::string::npos) << log;
+  EXPECT_NE(log.find("battle move: unit 2 walk", closed), std::string::npos) << log;
+  EXPECT_EQ(log.find("error"), std::string::npos) << log;
 }
 
 // The dungeon's town: its command menu's "システム" (the sixth row) opens the menu over the
@@ -91,6 +99,7 @@ TEST(SystemMenuRun, TheTownCommandMenuAndF6OpenTheMenuOverTheTown) {
   EXPECT_EQ(Count(log, "system menu: opened"), 2) << log;
   EXPECT_EQ(Count(log, "system menu: closed"), 2) << log;
   EXPECT_EQ(log.find("SCRIPT"), std::string::npos) << log;
+  EXPECT_EQ(log.find("error"), std::string::npos) << log;
 }
 
 }  // namespace
