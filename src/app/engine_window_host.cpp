@@ -120,7 +120,7 @@ void EngineWindowHost::ReturnToTitle() { ::ReturnToTitle(); }
 void EngineWindowHost::RequestQuit() { ::RequestQuit(); }
 bool EngineWindowHost::IsSaveLoadMenuOpen() { return ::IsSaveLoadMenuOpen(); }
 bool EngineWindowHost::IsMessageBoxOpen() { return ::IsMessageBoxOpen(); }
-bool EngineWindowHost::IsEndMessageBoxOpen() { return ::IsEndMessageBoxOpen(); }
+bool EngineWindowHost::IsEndMessageBoxOpen() { return ::IsQuitBoxOpen(); }
 bool EngineWindowHost::CanOpenSystemMenu() { return ::CanOpenSystemMenu(); }
 bool EngineWindowHost::ToggleSystemMenu() { return ::ToggleSystemMenu(); }
 TDISGUISE* EngineWindowHost::ActiveDisguise() { return g_activeDisguise; }

@@ -71,6 +71,8 @@ CProcess* ProcessFromTop(std::size_t index) {
 
 std::size_t ProcessCount() { return Stack().size(); }
 
+bool RemoveProcess(CProcess* process) { return RemoveFromStack(process); }
+
 void UnwindProcessStack() {
   auto& stack = Stack();
   while (!stack.empty()) {

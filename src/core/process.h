@@ -50,6 +50,8 @@ bool IsTopProcess(const char* name);
 // Index 0 is the top.
 CProcess* ProcessFromTop(std::size_t index);
 std::size_t ProcessCount();
+// Takes the process off the stack without releasing it (a process whose life others hold).
+bool RemoveProcess(CProcess* process);
 // Releases every process, calling OnUnwind once per reference it holds.
 void UnwindProcessStack();
 // Name of the top process, or empty when the stack is empty.

@@ -6,6 +6,7 @@
 #include "core/log.h"
 #include "core/main_window.h"
 #include "core/process.h"
+#include "frontend/sysmenu/toplevel.h"
 #include "core/text_literal.h"
 #include "platform/dialogs/message_box.h"
 #include "scenario/save/game_save.h"
@@ -51,13 +52,6 @@ void RequestQuit() {
   PostMessageA(g_mainWindow, WM_APP_CLOSE_NOW, 0, 0);
 }
 
-bool IsSaveLoadMenuOpen() { return false; }
-bool IsMessageBoxOpen() { return false; }
-bool IsEndMessageBoxOpen() { return false; }
-
-bool CanOpenSystemMenu() { return FindProcess("SystemMenu") != nullptr || !g_quitting; }
-
-bool ToggleSystemMenu() {
-  LogPrint("ToggleSystemMenu: the system menu is not available yet");
-  return false;
-}
+bool IsSaveLoadMenuOpen() { return FindToplevelMenu(IsSaveLoadMenu) != nullptr; }
+bool IsMessageBoxOpen() { return FindToplevelMenu(IsMessageBoxMenu) != nullptr; }
+bool IsQuitBoxOpen() { return FindToplevelMenu(IsEndMessageBoxMenu) != nullptr; }

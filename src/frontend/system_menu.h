@@ -1,7 +1,6 @@
 // What the main window's commands use of the system menus: save and load slot commands,
 // returning to the title, the quit confirmation, and opening or closing the system menu.
-// The system menus themselves come with the front end (later); until then these confirm
-// with message boxes where the game needs an answer.
+// The system menus themselves are the toplevel menus of frontend/sysmenu.
 #pragma once
 
 // A save-slot command id (40400 + slot) saves to that slot, a load-slot id (40200 + slot)
@@ -14,9 +13,9 @@ void RequestQuit();
 
 bool IsSaveLoadMenuOpen();
 bool IsMessageBoxOpen();
-bool IsEndMessageBoxOpen();
-// With no system menu open: true unless the program is quitting; with one open: whether
-// it may be closed.
+bool IsQuitBoxOpen();
+// With a system menu open: false while one of its sub-menus or boxes is open; with none:
+// true unless the program is quitting or a movie is playing.
 bool CanOpenSystemMenu();
-// Opens the system menu (true) or closes it (false).
+// Closes the system menu (true when one was open) or opens it (true when it opened).
 bool ToggleSystemMenu();

@@ -1,0 +1,105 @@
+// The system menu in the real program: F6 opens it over the frozen scenario and over the
+// battle's command screens, Escape closes it, and each of its six items is reached by the
+// keyboard: save and load (whose menus are not there yet), the screen mode, the settings
+// dialog (which closes every menu first), the greyed return to title, and quitting.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/scratch_folder.h"
+#include "demo_opening.h"
+#include "game_run.h"
+#include "probe_game.h"
+
+namespace {
+
+std::string Key(int frame, const char* key) {
+  return std::to_string(frame) + " key " + key + " down\n" + std::to_string(frame + 1) + " key " + key + " up\n";
+}
+
+// Counts the lines that hold `text`.
+int Count(const std::string& log, const std::string& text) {
+  int n = 0;
+  for (std::size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
+  return n;
+}
+
+TEST(SystemMenuRun, F6OpensTheMenuInTheScenarioAndEveryItemIsReached) {
+  ScratchFolder scratch;
+  GameRun run{scratch.path() / "game", ""};
+  std::filesystem::create_directories(run.home);
+  const std::string input = (run.home / "keys.txt").string();
+  std::ofstream(input) << Key(8, "F6") << Key(20, "ESCAPE")
+                       // save (the cursor starts on it), then load, then the screen mode
+                       << Key(30, "F6") << Key(36, "RETURN") << Key(42, "DOWN") << Key(48, "RETURN")
+                       << Key(54, "DOWN") << Key(60, "RETURN")
+                       // the settings dialog: the menu closes before it opens
+                       << Key(66, "DOWN") << Key(72, "RETURN")
+                       // a fresh menu: down to the greyed return to title (the first press after
+                       // the settings dialog moves two rows), then quit
+                       << Key(90, "F6") << Key(96, "DOWN") << Key(102, "DOWN") << Key(108, "DOWN")
+                       << Key(120, "RETURN") << Key(126, "DOWN") << Key(132, "RETURN");
+  const std::string log = run.RunForLog("--frames 400 --input " + input);
+  EXPECT_EQ(Count(log, "system menu: opened"), 3) << log;
+  for (const char* line : {"system menu: item 1", "save menu: not available yet", "system menu: item 2",
+                           "load menu: not available yet", "system menu: item 3", "Changed fullscreen mode",
+                           "system menu: item 4", "ShowConfigDialog: page 41012", "system menu: item 0",
+                           "system menu: item 6"})
+    EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+  // Escape, the settings item and the quit each took the menu away.
+  EXPECT_GE(Count(log, "system menu: closed"), 2) << log;
+  EXPECT_LT(log.find("system menu: closed", log.find("system menu: item 4")), log.find("ShowConfigDialog: page 41012"))
+      << log;
+}
+
+TEST(SystemMenuRun, F6OpensTheMenuOverTheBattleAndTheBattleGoesOnAfterIt) {
+  ScratchFolder scratch;
+  GameRun run{scratch.path() / "game", ""};
+  run.WriteSettings("\"TextSpeed\"=dword:0000000c\n");
+  const std::filesystem::path input = run.home / "keys.txt";
+  {
+    std::ofstream out(input);
+    for (const char* line : kDemoOpening) out << line << "\n";
+    // On the party's command screen: the menu, Escape; the menu took the pointer, so it goes
+    // back into the corner and onto the second unit's cell, whose click opens its verbs.
+    out << Key(226, "F6") << Key(236, "ESCAPE")
+        << "240 mouse move -2000 -2000\n241 mouse move 789 288\n245 mouse left down\n246 mouse left up\n";
+  }
+  const std::string log = run.RunForLog("--frames 262 --input " + input.string());
+  const std::size_t turn = log.find("battle: run\ttrue");
+  const std::size_t opened = log.find("system menu: opened");
+  ASSERT_NE(turn, std::string::npos) << log;
+  ASSERT_NE(opened, std::string::npos) << log;
+  EXPECT_LT(turn, opened) << log;
+  const std::size_t closed = log.find("system menu: closed", opened);
+  ASSERT_NE(closed, std::string::npos) << log;
+  EXPECT_NE(log.find("battle move: unit 2 walk", closed), std::string::npos) << log;
+  EXPECT_EQ(log.find("error"), std::string::npos) << log;
+}
+
+// The dungeon's town: its command menu's "システム" (the sixth row) opens the menu over the
+// frozen town menus, Escape gives them back, and F6 opens it there too.
+TEST(SystemMenuRun, TheTownCommandMenuAndF6OpenTheMenuOverTheTown) {
+  ScratchFolder scratch;
+  GameRun run{scratch.path() / "town", ""};
+  std::filesystem::create_directories(run.home);
+  const std::string input = (run.home / "keys.txt").string();
+  std::ofstream(input) << Key(20, "DOWN") << Key(26, "DOWN") << Key(32, "DOWN") << Key(38, "DOWN")
+                       << Key(44, "DOWN") << Key(52, "RETURN") << Key(64, "ESCAPE") << Key(76, "F6")
+                       << Key(88, "ESCAPE");
+  const std::string start = R"(define_labels("start", { top = function()
+    call("town", "square")
+  end })
+)";
+  const std::string log = run.RunForLog(MakeProbeGame(run.home / "game", start) + " --frames 100 --input " + input);
+  EXPECT_NE(log.find("town: command\ttrue"), std::string::npos) << log;
+  EXPECT_EQ(Count(log, "system menu: opened"), 2) << log;
+  EXPECT_EQ(Count(log, "system menu: closed"), 2) << log;
+  EXPECT_EQ(log.find("SCRIPT"), std::string::npos) << log;
+  EXPECT_EQ(log.find("error"), std::string::npos) << log;
+}
+
+}  // namespace

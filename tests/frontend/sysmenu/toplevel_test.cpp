@@ -1,0 +1,255 @@
+// The toplevel menus on the test device: the message box's buttons, cancel answers, default
+// button and key shortcuts by type word; the scene frozen under the menus and restored
+// exactly; the toplevel process living as long as any menu.
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "core/globals.h"
+#include "core/process.h"
+#include "platform/dialogs/message_box.h"
+#include "core/text_literal.h"
+#include "frontend/sysmenu/messagebox.h"
+#include "frontend/sysmenu/system_menu_t.h"
+#include "frontend/system_menu.h"
+#include "graphics/sprite/sprite.h"
+#include "menu2/select_menu_fixture.h"
+
+namespace {
+
+class ToplevelTest : public SelectMenuTest {
+ protected:
+  void TearDown() override {
+    CloseAllToplevelMenus();
+    SelectMenuTest::TearDown();
+  }
+
+  // Pushes a box of this type; its answer lands in result_.
+  std::shared_ptr<messagebox_t> Box(UINT type, const char* text = "question") {
+    auto box = std::make_shared<messagebox_t>(false, text, nullptr, type, [this](int r) { result_ = r; });
+    PushToplevelMenu(box);
+    return box;
+  }
+
+  // One frame update through the toplevel process with these keys held.
+  bool Update(std::vector<int> keys) {
+    std::memcpy(input_.prevKeys, input_.keys, sizeof input_.keys);
+    std::memset(input_.keys, 0, sizeof input_.keys);
+    for (int k : keys) input_.keys[k] = 0x80;
+    toplevel_t* top = CurrentToplevel();
+    return top ? top->Update(1.0 / 60) : true;
+  }
+
+  std::vector<std::string> Captions(messagebox_t& box) {
+    std::vector<std::string> out;
+    for (const menu2::CMenu2Item& c : *box.menu_widget->GetCurrentCells())
+      if (c.value != 0) out.push_back(c.caption);
+    return out;
+  }
+
+  std::optional<int> result_;
+};
+
+TEST_F(ToplevelTest, TypeWordGivesButtonsCancelAnswerAndDefault) {
+  struct Case {
+    UINT type;
+    std::vector<const char*> buttons;
+    std::optional<int> cancel;
+    int cursor_id;  // the id under the cursor at opening
+  };
+  const Case cases[] = {
+      {0x1, {"ＯＫ", "キャンセル"}, IDCANCEL, IDOK},
+      {0x2, {"中止", "再試行", "無視"}, std::nullopt, IDABORT},
+      {0x3, {"はい", "いいえ", "キャンセル"}, IDNO, IDYES},
+      {0x4, {"はい", "いいえ"}, IDNO, IDYES},
+      {0x104, {"はい", "いいえ"}, IDNO, IDNO},
+      {0x5, {"再試行", "キャンセル"}, IDCANCEL, IDRETRY},
+      {0x206, {"キャンセル", "再実行", "続行"}, IDCANCEL, 11},
+      {0x7, {"ＯＫ"}, std::nullopt, IDOK},
+      {0x30F, {"ＯＫ"}, std::nullopt, IDOK},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    result_.reset();
+    auto box = Box(c.type);
+    std::vector<std::string> want;
+    for (const char* b : c.buttons) want.push_back(Sjis(b));
+    EXPECT_EQ(Captions(*box), want);
+    const menu2::CMenu2Item* under = CursorCell(*box->menu_widget);
+    ASSERT_NE(under, nullptr);
+    EXPECT_EQ(static_cast<int>(under->value), c.cursor_id);
+    box->on_select(*box->menu_widget, false, nullptr);
+    EXPECT_EQ(result_, c.cancel);
+    EXPECT_EQ(IsMessageBoxOpen(), !c.cancel.has_value());
+    CloseAllToplevelMenus();
+  }
+}
+
+TEST_F(ToplevelTest, OkBoxAnswersOkToEverythingAndTextLinesAreNotButtons) {
+  auto box = Box(MB_OK, "first\r\n\r\nsecond");
+  EXPECT_EQ(box->menu_widget->GetCurrentCells()->size(), 2u);  // the empty line makes no cell
+  box->on_select(*box->menu_widget, false, nullptr);
+  EXPECT_EQ(result_, IDOK);
+
+  result_.reset();
+  auto yesno = Box(MB_YESNO, "a\nb");
+  const menu2::GridT text{0, 0}, yes{0, 2};
+  yesno->on_select(*yesno->menu_widget, true, &text);  // a text line: id 0
+  EXPECT_FALSE(result_.has_value());
+  yesno->on_select(*yesno->menu_widget, true, &yes);
+  EXPECT_EQ(result_, IDYES);
+}
+
+TEST_F(ToplevelTest, LettersAnswerOnlyWhenPressedAfterTheBoxOpened) {
+  constexpr int kY = 0x15, kN = 0x31, kA = 0x1E;
+  input_.keys[kY] = 0x80;  // held while the box opens
+  Box(MB_YESNO);
+  EXPECT_TRUE(Update({kY}));
+  EXPECT_FALSE(result_.has_value());
+  EXPECT_TRUE(Update({kA}));  // no abort button here
+  EXPECT_FALSE(result_.has_value());
+  EXPECT_TRUE(Update({}));
+  EXPECT_FALSE(Update({kY}));
+  EXPECT_EQ(result_, IDYES);
+  EXPECT_FALSE(IsMessageBoxOpen());
+
+  result_.reset();
+  Box(MB_YESNOCANCEL);
+  Update({});
+  EXPECT_FALSE(Update({kN}));
+  EXPECT_EQ(result_, IDNO);
+}
+
+TEST_F(ToplevelTest, SpaceAnswersOnlyWhenReleasedOnTheSameButton) {
+  constexpr int kSpace = 0x39;
+  auto box = Box(MB_YESNO);
+  Update({});
+  Update({kSpace});
+  box->menu_widget->SetCursorRow(box->menu_widget->GetCursor().row + 1, false);
+  EXPECT_TRUE(Update({}));
+  EXPECT_FALSE(result_.has_value());
+  Update({kSpace});
+  EXPECT_FALSE(Update({}));
+  EXPECT_EQ(result_, IDNO);
+}
+
+TEST_F(ToplevelTest, TheProcessLivesWhileAnyMenuDoesAndHooksRunNewestFirst) {
+  EXPECT_EQ(FindProcess("SystemMenu"), nullptr);
+  auto older = Box(MB_YESNO, "older");
+  auto newer = Box(MB_YESNO, "newer");
+  EXPECT_TRUE(IsTopProcess("SystemMenu"));
+  EXPECT_EQ(ToplevelMenus().front(), newer);
+  older->close(false);
+  older.reset();
+  EXPECT_NE(FindProcess("SystemMenu"), nullptr);
+  EXPECT_FALSE(RemoveToplevelMenu(nullptr));
+  newer->close(false);
+  newer->close(false);  // twice is harmless
+  newer.reset();
+  EXPECT_EQ(FindProcess("SystemMenu"), nullptr);
+}
+
+TEST_F(ToplevelTest, TheSceneComesBackExactlyAfterTheLastMenu) {
+  CSelectMenu* blocked = MakeMenu(2, kMenuDisabled);
+  CSelectMenu* open = MakeMenu(2);
+  blocked->GetItem(0)->colour = 0xFF336699u;
+  open->GetItem(1)->colour = 0x80FF0101u;
+  Open(open);
+  ISprite shown, hidden;
+  shown.flags = kSpriteVisible | kSpritePlaying | kSpriteLoop;
+  hidden.flags = kSpriteLoop;
+  CTextBalloon* visible = CTextBalloon::CreateWithText(100, 100, "a", nullptr);
+  CTextBalloon* veiled = CTextBalloon::CreateWithText(200, 100, "b", nullptr);
+  ASSERT_TRUE(visible && veiled);
+  veiled->flags |= kBalloonHidden;
+
+  ASSERT_TRUE(ToggleSystemMenu());
+  EXPECT_EQ(blocked->flags & 0x8002u, 0x8002u);
+  EXPECT_EQ(open->flags & 0x8002u, 0x8002u);
+  EXPECT_EQ(open->GetItem(1)->colour, 0x807F0000u);
+  EXPECT_EQ(shown.flags, kSpriteLoop);
+  EXPECT_NE(visible->flags & kBalloonHidden, 0u);
+  // A second box on the menu: the state is not recorded twice.
+  auto box = std::make_shared<messagebox_t>(true, "q", nullptr, MB_YESNO, nullptr);
+  PushToplevelMenu(box);
+  EXPECT_FALSE(CanOpenSystemMenu());
+  box.reset();
+
+  EXPECT_TRUE(ToggleSystemMenu());  // closes every user-opened menu
+  EXPECT_EQ(FindProcess("SystemMenu"), nullptr);
+  EXPECT_EQ(blocked->flags & 0x8002u, kMenuDisabled);
+  EXPECT_EQ(open->flags & 0x8002u, 0u);
+  EXPECT_EQ(blocked->GetItem(0)->colour, 0xFF336699u);
+  EXPECT_EQ(open->GetItem(1)->colour, 0x80FF0101u);
+  EXPECT_EQ(CSelectMenu::Active(), open);
+  EXPECT_EQ(shown.flags, kSpriteVisible | kSpritePlaying | kSpriteLoop);
+  EXPECT_EQ(hidden.flags, kSpriteLoop);
+  EXPECT_EQ(visible->flags & kBalloonHidden, 0u);
+  EXPECT_NE(veiled->flags & kBalloonHidden, 0u);
+  visible->Close();
+  delete visible;
+  veiled->Close();
+  delete veiled;
+}
+
+TEST_F(ToplevelTest, SystemMenuItemsFollowTheFlags) {
+  ASSERT_TRUE(OpenSystemMenu());
+  EXPECT_FALSE(OpenSystemMenu());
+  auto menu = FindToplevelMenu(IsSystemMenu);
+  ASSERT_NE(menu, nullptr);
+  const auto& cells = *menu->menu_widget->GetCurrentCells();
+  ASSERT_EQ(cells.size(), 6u);
+  EXPECT_EQ(cells[2].caption, ScreenModeCaption());
+  EXPECT_EQ(cells[2].value, 3u);
+  EXPECT_EQ(cells[3].caption, Sjis("環境設定"));
+  EXPECT_EQ(cells[5].value, 6u);
+  // A confirm on a row that does not exist changes nothing; cancel closes.
+  menu->on_select(*menu->menu_widget, true, nullptr);
+  EXPECT_TRUE(FindToplevelMenu(IsSystemMenu));
+  menu->on_select(*menu->menu_widget, false, nullptr);
+  EXPECT_FALSE(FindToplevelMenu(IsSystemMenu));
+}
+
+TEST_F(ToplevelTest, WhileQuittingTheNativeBoxAsksAndAnswersThroughTheRoundTrip) {
+  std::vector<MessageBoxRequest> asked;
+  auto previous = platform::SetMessageBoxAnswerer([&](const MessageBoxRequest& r) {
+    asked.push_back(r);
+    return IDNO;
+  });
+  g_quitting = true;
+  auto box = Box(MB_YESNO | MB_DEFBUTTON2, "leave?");
+  g_quitting = false;
+  platform::SetMessageBoxAnswerer(previous);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].text, "leave?");
+  EXPECT_EQ(asked[0].caption, Sjis("お知らせ"));
+  EXPECT_EQ(asked[0].flags, static_cast<UINT>(MB_YESNO | MB_DEFBUTTON2));
+  EXPECT_TRUE(box->is_native);
+  EXPECT_FALSE(box->menu_widget->visible);
+  EXPECT_FALSE(result_.has_value());  // only the round trip answers
+  box->on_select(*box->menu_widget, true, nullptr);
+  EXPECT_FALSE(result_.has_value());
+  ASSERT_NE(CurrentToplevel(), nullptr);
+  EXPECT_EQ(CurrentToplevel()->OnWindowMessage(nullptr, kNativeMessageBoxDone, 0, 0), 0);
+  EXPECT_EQ(result_, IDNO);
+  EXPECT_FALSE(IsMessageBoxOpen());
+}
+
+TEST(ToplevelFont, HeightFollowsTheViewButNeverBelowTen) {
+  EXPECT_EQ(ToplevelFontHeight(1.0), 20);
+  EXPECT_EQ(ToplevelFontHeight(0.4), 10);
+  EXPECT_EQ(ToplevelFontHeight(1.025), 21);
+  EXPECT_EQ(ToplevelFontHeight(2.0), 40);
+}
+
+TEST(MessageBoxKeys, StatesStepAsTheBoxSeesThem) {
+  EXPECT_EQ(NextKeyState(4, true), 1);  // held since before the box
+  EXPECT_EQ(NextKeyState(3, true), 0);
+  EXPECT_EQ(NextKeyState(2, true), 0);
+  EXPECT_EQ(NextKeyState(0, true), 1);
+  EXPECT_EQ(NextKeyState(0, false), 2);
+  EXPECT_EQ(NextKeyState(1, false), 2);
+  EXPECT_EQ(NextKeyState(4, false), 3);
+}
+
+}  // namespace
