@@ -155,7 +155,7 @@ namespace {
 bool LoadItemPicture(TitleItem& item, int k) {
   if (item.pictures[k].empty()) return true;
   const std::string name = "title\\" + item.pictures[k];
-  const char* path = GetResourcePath(22, "%s", name.c_str());
+  const char* path = GetResourcePath(22, name.c_str());
   if (!*path) return false;
   D3DTexture* texture = nullptr;
   if (FAILED(D3D_LoadTexture(path, &texture, 0, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED, 1, 0)) || !texture) return false;
