@@ -8,6 +8,8 @@
 #include "core/files/file_access.h"
 #include "core/log.h"
 #include "core/random.h"
+#include "core/settings.h"
+#include "core/window_procedure.h"
 
 TitleData g_TitleData;
 
@@ -208,6 +210,15 @@ void SetTitleFlagByte(int index, int value) {
   if (index < 0 || static_cast<std::size_t>(index) >= f.size()) return;
   f[index] = static_cast<std::uint8_t>(value);
   WriteTitleFlags();
+}
+
+bool ApplyTitleUnlockWord() {
+#ifndef VOSTREL_DEVELOPER_BUILD
+  if (g_Settings.DeveloperOverlay == 0) return false;
+#endif
+  if (!CheckTypedText("wideview")) return false;
+  std::fill(g_TitleData.flags.begin(), g_TitleData.flags.end(), std::uint8_t{0xFF});
+  return true;
 }
 
 void SetTitleSection(int section) { g_TitleData.section = section; }

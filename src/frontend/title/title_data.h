@@ -59,6 +59,11 @@ bool HasTitleBalloons();
 int GetTitleFlagByte(int index);        // 0 outside the table
 void SetTitleFlagByte(int index, int value);  // low byte, then the flag file; nothing outside
 
+// The title's unlock word "wideview": when the player has just typed it, every flag byte
+// becomes 0xFF in memory (nothing is written). Only developer builds or the
+// "DeveloperOverlay" setting honour it; true when it was applied.
+bool ApplyTitleUnlockWord();
+
 void SetTitleSection(int section);
 int GetTitleSection();
 void SetTitlePageMax(int count);
