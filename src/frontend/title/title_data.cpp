@@ -44,6 +44,7 @@ FlagHit FindEntry(const char* fileName, const char* errorLine) {
   const std::size_t count = std::min(d.names.size(), d.flags.size());
   for (std::size_t i = 0; i < count; ++i) {
     const std::string& entry = d.names[i];
+    if (entry.starts_with('*')) continue;  // a placeholder is never marked
     std::size_t start = 0;
     for (int k = 0;; ++k) {
       if (k == kPartsPerEntry) {

@@ -47,12 +47,18 @@ RECT Moved(std::int32_t width, std::int32_t height, std::int64_t dx, std::int64_
               static_cast<LONG>(dy + height)};
 }
 
+// Every whole record of a file read by `read`; a remainder is ignored.
+template <typename T, typename Read>
+std::vector<T> ReadRecords(const std::uint8_t* data, std::size_t size, std::size_t recordSize, Read read) {
+  std::vector<T> records;
+  for (std::size_t at = 0; at + recordSize <= size; at += recordSize) records.push_back(read(data + at));
+  return records;
+}
+
 }  // namespace
 
 std::vector<TitleItemRecord> ParseTitleItemRecords(const std::uint8_t* data, std::size_t size) {
-  std::vector<TitleItemRecord> records;
-  for (std::size_t at = 0; at + kTitleItemRecordSize <= size; at += kTitleItemRecordSize) {
-    const std::uint8_t* p = data + at;
+  return ReadRecords<TitleItemRecord>(data, size, kTitleItemRecordSize, [](const std::uint8_t* p) {
     TitleItemRecord r;
     r.id = Int(p);
     for (int k = 0; k < 3; ++k) r.pictures[k] = Text(p + 4 + 32 * k, 32);
@@ -66,15 +72,12 @@ std::vector<TitleItemRecord> ParseTitleItemRecords(const std::uint8_t* data, std
     r.rightResult = Int(p + 240);
     r.nameFilter = Int(p + 244);
     r.pageCondition = Int(p + 248);
-    records.push_back(std::move(r));
-  }
-  return records;
+    return r;
+  });
 }
 
 std::vector<TitleTween> ParseTitleTweens(const std::uint8_t* data, std::size_t size) {
-  std::vector<TitleTween> tweens;
-  for (std::size_t at = 0; at + kTitleTweenSize <= size; at += kTitleTweenSize) {
-    const std::uint8_t* p = data + at;
+  return ReadRecords<TitleTween>(data, size, kTitleTweenSize, [](const std::uint8_t* p) {
     TitleTween t;
     t.id = Int(p);
     t.flags = Int(p + 4);
@@ -85,9 +88,8 @@ std::vector<TitleTween> ParseTitleTweens(const std::uint8_t* data, std::size_t s
     t.curve = Int(p + 24);
     t.reverse = Int(p + 28);
     for (int k = 0; k < 4; ++k) t.values[k] = Float(p + 32 + 4 * k);
-    tweens.push_back(t);
-  }
-  return tweens;
+    return t;
+  });
 }
 
 std::vector<TitleCell> ExpandTitleRecord(const TitleItemRecord& r, int page) {

@@ -36,7 +36,7 @@ class TitleDataTest : public FilesFixture {
   // Names "a+b", a placeholder, "c" with a 0x1234 scramble code and the flag file of save 99.
   void LoadGallery() {
     Put("data/code.dat", Word(0x1234));
-    Put("data/names.dat", Records({"a.png+b.png", "*hidden", "c.png"}));
+    Put("data/names.dat", Records({"a.png+b.png", "*hidden+e.png", "c.png"}));
     ASSERT_TRUE(LoadTitleScrambleCode(Data("code").c_str()));
     ASSERT_TRUE(LoadTitleNames(Data("names").c_str()));
     ASSERT_TRUE(LoadTitleFlags(GetResourcePath(6, 99)));
@@ -90,6 +90,7 @@ TEST_F(TitleDataTest, TheFlagFileRoundTripsAndDropsUnknownNames) {
   EXPECT_TRUE(SetMeFlag("c.png", true));  // already marked: the list does not grow
   EXPECT_FALSE(SetMeFlag("hidden", true));
   EXPECT_FALSE(SetMeFlag("*hidden", true));
+  EXPECT_FALSE(SetMeFlag("e.png", true));  // listed only by a placeholder
   EXPECT_EQ(std::string(g_TitleData.seenList.begin(), g_TitleData.seenList.end()), std::string("B.PNG\0c.png\0", 12));
   EXPECT_EQ(TitleNameState(0), 2);
   EXPECT_EQ(TitleNameState(1), -1);
