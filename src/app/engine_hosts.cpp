@@ -11,10 +11,12 @@
 #include "dungeon/dungeon_state.h"
 #include "framework/core.h"
 #include "framework/shape/image_info.h"
+#include "frontend/title/title_data.h"
 #include "gamedata/bt_tables.h"
 #include "gamedata/quest_state.h"
 #include "scenario/game_state.h"
 #include "scenario/scenario_items.h"
+#include "scenario/scenario_neighbours.h"
 #include "scenario/voice_volume.h"
 #include "script/script_api_registration.h"
 #include "script/script_system.h"
@@ -39,6 +41,7 @@ bool ImageRowFromTable(std::int32_t id, velmora::battle::image_info_t* out) {
 void InstallEngineHosts() {
   SetEngineWindowHost(&GetEngineWindowHost());
   SetScriptApiPackage(GameScriptApiPackage);
+  SetGallerySeenMarker(&SetMeFlag);
   SetScriptStateBinder(_velmora::bind_to_global_for_lua);
   velmora::sound::set_voice_volume_source(GetVoiceVolume);
   velmora::battle::set_image_row_source(ImageRowFromTable);

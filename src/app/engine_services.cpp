@@ -52,6 +52,8 @@
 #include "framework/effect/effect_view.h"
 #include "frontend/crash_notice.h"
 #include "frontend/display_settings.h"
+#include "frontend/title/title_data.h"
+#include "frontend/title/title_items.h"
 #include "graphics/d3d_application.h"
 #include "graphics/d3d_font.h"
 #include "graphics/gdiplus.h"
@@ -293,6 +295,10 @@ class EngineServices final : public StartupServices {
     ::ResetScenario();
     SaveLastVoices();
     CSelectMenu::DeleteAll();
+    // The title's items hold textures; its gallery tables go with the run.
+    CloseTitleBalloon();
+    DestroyTitleItemList();
+    ResetTitleData();
   }
   void DeleteScriptHost() override {
     ReleaseScript();

@@ -6,6 +6,7 @@
 #include "dungeon/dungeon_script_apis.h"
 #include "framework/effect/scene_script_api.h"
 #include "field/field_script_apis.h"
+#include "frontend/title/title_script_api.h"
 #include "gamedata/gamedata_script_api.h"
 #include "menu2/menu_script_api.h"
 #include "scenario/scenario_script_api.h"
@@ -38,6 +39,7 @@ std::vector<ScriptApiList> GameScriptApiPackage() {
   static const ScriptApiList systemText = WithBodies(
       WithBodies(WithBodies(WithBodies(SystemTextApi(), ScenarioSystemBodies()), MenuApi()), ScenarioPictureBodies()),
       ScenarioMessageBoxBodies());
+  static const ScriptApiList title = WithBodies(TitleApi(), TitleBodies());
   static const ScriptApiList sceneQueries = WithBodies(SceneQueryApi(), SceneScriptBodies());
   return {
       ScriptVariableApi(),      // 1
@@ -45,7 +47,7 @@ std::vector<ScriptApiList> GameScriptApiPackage() {
       systemText,               // 3
       TimerApi(),               // 4
       UserIconClassApi(),       // 5
-      TitleApi(),               // 6
+      title,                    // 6
       sceneQueries,             // 7
       MluaConstants(),          // 8
       NaNApi(),

@@ -11,4 +11,10 @@ bool IsToplevelMenuOpen() { return FindProcess("SystemMenu") != nullptr; }
 // The mouse moves the pointer again: a key-driven cursor of a menu or a click selection ends.
 void ClearPointerMode() { g_pointerMode = 0; }
 
-bool MarkGallerySeen(const char*) { return false; }
+namespace {
+GallerySeenMarker g_gallerySeenMarker = nullptr;
+}  // namespace
+
+void SetGallerySeenMarker(GallerySeenMarker marker) { g_gallerySeenMarker = marker; }
+
+bool MarkGallerySeen(const char* name) { return g_gallerySeenMarker && g_gallerySeenMarker(name, true); }

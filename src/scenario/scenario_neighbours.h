@@ -8,5 +8,8 @@ void OpenSaveLoadMenu(bool save);
 bool IsToplevelMenuOpen();
 // The pointer mode of key-driven cursors (the pointer follows the mouse again).
 void ClearPointerMode();
-// The title gallery: marks a picture or scene as seen (false when no entry lists it).
+// The title gallery: marks a picture or scene as seen and saves the gallery flags (false when
+// no entry lists it, or before the front end installs its marker).
 bool MarkGallerySeen(const char* name);
+using GallerySeenMarker = bool (*)(const char* name, bool write);
+void SetGallerySeenMarker(GallerySeenMarker marker);

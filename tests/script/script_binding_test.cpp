@@ -126,8 +126,9 @@ TEST_F(ScriptBindingTest, UserTypesAreOwnedAndCollectedByLua) {
     return 1;
   });
   ASSERT_TRUE(Run(R"(
-    local info = _GetUserIconInfo()
-    assert(tolua.type(info) == 'USERICONINF' and info.div_x == 0)
+    _ReleaseUserIcon()
+    local info = _GetUserIconInfo()                -- no sheet: the default 16 x 16 cells of 16
+    assert(tolua.type(info) == 'USERICONINF' and info.div_x == 16 and info.div_y == 16 and info.size == 16)
     info.div_x = 5.7; info.div_y = -2.5; info.size = '16'
     assert(info.div_x == 5 and info.div_y == -2 and info.size == 16)
     local box = _LoadUserIcon('', 0, 0, 0)

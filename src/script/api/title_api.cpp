@@ -1,7 +1,10 @@
-// The timer, user-icon and title functions of the script API. Their bodies belong to the
-// title bindings; until those are built each binding checks its arguments and answers its
-// result type's default (the title section and page answer "none", -1).
+// The timer, user-icon and title functions of the script API. The title's bodies live with
+// the title in the front end, which replaces these stubs in the package; on their own the
+// title functions check their arguments and answer their result type's default (the title
+// section and page answer "none", -1).
 #include "core/timer.h"
+#include "graphics/d3d_font.h"
+#include "script/user_icon_sheet.h"
 #include "script/script_api_families.h"
 #include "script/script_binding.h"
 #include "script/script_user_types.h"
@@ -14,13 +17,26 @@ using B = bool;
 double GetTimer() { return GetElapsedTime(); }
 int NoTitleSection() { return -1; }
 
+ScriptBool LoadUserIcon(S path, int columns, int rows, int iconSize) {
+  return ScriptBool{LoadUserIconSheet(path ? path : "", columns, rows, iconSize)};
+}
+
+void ReleaseUserIcon() { D3D_ClearDefaultFontIcons(); }
+S UserIconPath() { return GetUserIconPath(); }
+
+UserIconInfo UserIconSizes() {
+  UserIconInfo info;
+  D3D_GetDefaultFontIcons(&info.div_x, &info.div_y, &info.size);
+  return info;
+}
+
 constexpr ScriptApiEntry kTimer[] = {Function<"GetTimer", &GetTimer>()};
 
 constexpr ScriptApiEntry kTitle[] = {
-    Stub<"_LoadUserIcon", ScriptBool(S, int, int, int)>(),
-    Stub<"_ReleaseUserIcon", void()>(),
-    Stub<"_GetUserIconPath", S()>(),
-    Stub<"_GetUserIconInfo", UserIconInfo()>(),
+    Function<"_LoadUserIcon", &LoadUserIcon>(),
+    Function<"_ReleaseUserIcon", &ReleaseUserIcon>(),
+    Function<"_GetUserIconPath", &UserIconPath>(),
+    Function<"_GetUserIconInfo", &UserIconSizes>(),
     Stub<"LoadTitleScranbleData", B(S)>(),
     Stub<"LoadTitleNameData", B(S)>(),
     Stub<"LoadTitleBalloonData", B(S)>(),

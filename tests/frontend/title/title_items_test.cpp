@@ -1,0 +1,170 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "../../core/files/files_fixture.h"
+#include "core/files/resource_path.h"
+#include "frontend/title/title_data.h"
+#include "frontend/title/title_items.h"
+
+namespace {
+
+TitleItemRecord Grid(int layout, int a, int b, int maxCells) {
+  TitleItemRecord r;
+  r.layout = layout, r.countA = a, r.countB = b, r.maxCells = maxCells;
+  r.width = 10, r.height = 20, r.stepX = 100, r.stepY = 200, r.x = 5, r.y = 7;
+  r.source[1] = POINT{1, 2};
+  r.leftResult = 10, r.rightResult = 50;
+  return r;
+}
+
+// Each cell as (xi, yi) recovered from its rectangle, with its left result.
+std::vector<std::tuple<int, int, int>> Cells(const TitleItemRecord& r, int page) {
+  std::vector<std::tuple<int, int, int>> out;
+  for (const TitleCell& c : ExpandTitleRecord(r, page)) {
+    const int xi = (c.rect.left - r.x) / r.stepX, yi = (c.rect.top - r.y) / r.stepY;
+    EXPECT_EQ(c.rect.right - c.rect.left, r.width);
+    EXPECT_EQ(c.source[1].left, r.width * xi + 1);
+    EXPECT_EQ(c.source[1].top, r.height * yi + 2);
+    out.emplace_back(xi, yi, c.leftResult);
+  }
+  return out;
+}
+
+using C = std::vector<std::tuple<int, int, int>>;
+
+TEST(TitleGrid, ExpandsByLayoutCountAndPage) {
+  struct Case {
+    const char* what;
+    TitleItemRecord record;
+    int page;
+    C cells;
+  } cases[] = {
+      {"layout 1: A columns, B rows", Grid(1, 3, 2, 99), -1,
+       {{0, 0, 10}, {1, 0, 11}, {2, 0, 12}, {0, 1, 13}, {1, 1, 14}, {2, 1, 15}}},
+      {"layout 2 transposes", Grid(2, 3, 2, 99), -1,
+       {{0, 0, 10}, {0, 1, 11}, {1, 0, 12}, {1, 1, 13}, {2, 0, 14}, {2, 1, 15}}},
+      {"layout 3 runs the diagonal", Grid(3, 2, 2, 99), -1, {{0, 0, 10}, {1, 1, 11}, {1, 1, 12}, {1, 1, 13}}},
+      {"another layout stacks on the first cell", Grid(7, 1, 2, 99), -1, {{0, 0, 10}, {0, 0, 11}}},
+      {"maxCells stops early", Grid(1, 3, 2, 4), -1, {{0, 0, 10}, {1, 0, 11}, {2, 0, 12}, {0, 1, 13}}},
+      {"maxCells 0 visits nothing", Grid(1, 3, 2, 0), -1, {}},
+      {"negative counts make nothing", Grid(1, -3, 2, 99), -1, {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Cells(c.record, c.page), c.cells) << c.what;
+
+  struct Page {
+    int condition, page;
+    bool shown;
+  } pages[] = {{0, -1, true}, {2, 2, true}, {2, 1, false}, {-2, 2, false}, {-2, 1, true}, {-2, -1, true}};
+  for (const Page& p : pages) {
+    TitleItemRecord r = Grid(1, 1, 1, 1);
+    r.pageCondition = p.condition;
+    EXPECT_EQ(ExpandTitleRecord(r, p.page).size(), p.shown ? 1u : 0u) << p.condition << " on " << p.page;
+  }
+
+  TitleItemRecord huge = Grid(1, 1 << 30, 1 << 30, 1 << 30);
+  EXPECT_EQ(ExpandTitleRecord(huge, -1).size(), 4096u);
+}
+
+TEST(TitleGrid, GalleryFiltersBindNamesAndCountResultsPerCell) {
+  ResetTitleData();
+  g_TitleData.names = {"a", "*placeholder", "c", "d"};
+  g_TitleData.flags = {1, 0, 0, 1};
+  TitleItemRecord seen = Grid(1, 4, 1, 99);
+  seen.leftResult = 0;
+  seen.nameFilter = 2;
+  TitleItemRecord unseen = seen;
+  unseen.nameFilter = 1;
+  auto names = [](const TitleItemRecord& r, int page) {
+    std::vector<std::pair<int, int>> out;
+    for (const TitleCell& c : ExpandTitleRecord(r, page)) out.emplace_back(c.nameIndex, c.leftResult);
+    return out;
+  };
+  EXPECT_EQ(names(seen, 1), (std::vector<std::pair<int, int>>{{0, 0}, {3, 3}}));
+  EXPECT_EQ(names(unseen, 1), (std::vector<std::pair<int, int>>{{2, -1}}));  // shown, not clickable
+  EXPECT_TRUE(names(seen, 0).empty());  // page 0 binds no names
+  EXPECT_TRUE(names(unseen, 0).empty());
+  ResetTitleData();
+  EXPECT_TRUE(names(seen, 1).empty());  // no name table
+}
+
+TEST(TitleTweens, CountingTweensByStateKindAndTime) {
+  TitleItem item;
+  auto tween = [](int kind, int flags, float delay, float duration, float clock, float v0, float v1) {
+    TitleTween t;
+    t.kind = kind, t.flags = flags, t.delay = delay, t.duration = duration, t.clock = clock, t.curve = 1;
+    t.values[0] = v0, t.values[1] = v1, t.values[2] = 1, t.values[3] = 0.5f;
+    return t;
+  };
+  item.tweens = {tween(1, 1, 0, 1, 0.5f, 10, 20), tween(1, 1, 0, 1, 1, 99, 99), tween(2, 2, 0, 2, 2, 3, 3),
+                 tween(4, 1, 0.5f, 1, 0.5f, 0, 0)};
+  TitleTweenLook normal = EvaluateTitleTweens(item, 0);
+  // The second move follows the first of its kind and is skipped.
+  EXPECT_FLOAT_EQ(normal.offset[0], 5);
+  EXPECT_FLOAT_EQ(normal.offset[1], 10);
+  EXPECT_FLOAT_EQ(normal.scale[0], 1);     // the scale counts only pressed
+  EXPECT_FLOAT_EQ(normal.colour[0], 1);    // colour not started yet
+  TitleTweenLook pressed = EvaluateTitleTweens(item, 2);
+  EXPECT_FLOAT_EQ(pressed.offset[0], 0);
+  // Duration 2 reaches at most half of its curve.
+  EXPECT_FLOAT_EQ(pressed.scale[0], 2);
+
+  TitleItemList list;
+  list.items.push_back(std::make_unique<TitleItem>());
+  list.items[0]->tweens = {tween(1, 1, 0.5f, 2, 0, 10, 0)};
+  AdvanceTitleItems(list, 2.0f);
+  EXPECT_NE(list.items[0]->tweens[0].duration, 0);
+  AdvanceTitleItems(list, 0.5f);
+  EXPECT_EQ(list.items[0]->tweens[0].duration, 0);  // ended for good
+  EXPECT_FLOAT_EQ(EvaluateTitleTweens(*list.items[0], 0).offset[0], 0);
+}
+
+class TitleItemFiles : public FilesFixture {};
+
+std::string Record(const TitleItemRecord& r) {
+  std::string b(kTitleItemRecordSize, '\0');
+  auto put = [&](std::size_t at, std::int32_t v) { std::memcpy(b.data() + at, &v, 4); };
+  put(0, r.id);
+  const std::int32_t ints[] = {r.layer, r.flags, r.countA, r.countB, r.maxCells, r.layout,
+                               r.width, r.height, r.stepX, r.stepY, r.x, r.y};
+  for (int i = 0; i < 12; ++i) put(100 + 4 * i, ints[i]);
+  std::memcpy(b.data() + 172, r.script.data(), std::min<std::size_t>(r.script.size(), 32));
+  put(236, r.leftResult);
+  put(240, r.rightResult);
+  put(244, r.nameFilter);
+  put(248, r.pageCondition);
+  return b;
+}
+
+TEST_F(TitleItemFiles, AppendsItemsWithTheirTweensAndRefusesBadFiles) {
+  ResetTitleData();
+  TitleItemRecord r = Grid(1, 2, 1, 2);
+  r.id = 4;
+  r.script = "*";
+  Put("data/items.dat", Record(r) + "tail");
+  std::string tween(kTitleTweenSize, '\0');
+  std::int32_t id = 4;
+  std::memcpy(tween.data(), &id, 4);
+  Put("data/tweens.dat", tween + tween);
+  Put("data/empty.dat", "");
+  TitleItemRecord escaping = r;
+  escaping.script = "..\\..\\evil";
+  Put("data/escape.dat", Record(escaping));
+
+  TitleItemList list;
+  const std::string items = GetResourcePath(10, "items"), tweens = GetResourcePath(10, "tweens");
+  ASSERT_TRUE(AppendTitleItems(list, items.c_str(), tweens.c_str()));
+  ASSERT_EQ(list.items.size(), 2u);
+  EXPECT_EQ(list.items[1]->script, "title");
+  EXPECT_EQ(list.items[1]->leftResult, 11);
+  EXPECT_EQ(list.items[0]->tweens.size(), 2u);
+  EXPECT_TRUE(AppendTitleItems(list, items.c_str(), GetResourcePath(10, "missing")));  // no tweens: fine
+  EXPECT_TRUE(list.items.back()->tweens.empty());
+  EXPECT_FALSE(AppendTitleItems(list, items.c_str(), GetResourcePath(10, "empty")));
+  EXPECT_FALSE(AppendTitleItems(list, GetResourcePath(10, "empty"), ""));
+  EXPECT_FALSE(AppendTitleItems(list, GetResourcePath(10, "escape"), ""));
+  EXPECT_EQ(list.items.size(), 4u);
+}
+
+}  // namespace
