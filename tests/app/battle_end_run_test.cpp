@@ -57,9 +57,9 @@ TEST(BattleEndRun, NoBattlePictureOrLogStaysAndADefeatIsToldOnADarkScreen) {
   const GameRun defeat = MakeRun(scratch.path() / "defeat", false);
   const auto escape_input = WriteInput(scratch.path() / "escape.txt", kGuardsThenEscape);
   const auto defeat_input = WriteInput(scratch.path() / "defeat.txt", kAutoBattle);
-  RunAll({{escape, "--frames 740 --input " + escape_input.string() + " --capture " +
+  RunAll({{escape, "--frames " + std::to_string(740 + kFieldSceneFrames) + " --input " + escape_input.string() + " --capture " +
                        (escape.home / "last.png").string()},
-          {defeat, "--frames 1070 --input " + defeat_input.string() + " --capture " +
+          {defeat, "--frames " + std::to_string(1070 + kFieldSceneFrames) + " --input " + defeat_input.string() + " --capture " +
                        (defeat.home / "last.png").string()}});
   ASSERT_EQ(escape.Status(), 0) << escape.Err();
   ASSERT_EQ(defeat.Status(), 0) << defeat.Err();

@@ -60,10 +60,10 @@ TEST(BattleRun, TheStartScriptBuildsAndEndsARandomBattle) {
 // The scripted input, one line per event, starts with the demo's opening.
 constexpr const auto& kOpening = kDemoOpening;
 
-constexpr int kFramesToTheEscape = 800;
-constexpr int kVerbMenuFrame = 250;  // the verb menu stands over the battle
+constexpr int kFramesToTheEscape = 800 + kFieldSceneFrames;
+constexpr int kVerbMenuFrame = 250 + kFieldSceneFrames;  // the verb menu stands over the battle
 
-constexpr int kFramesToTheDefeat = 1120;
+constexpr int kFramesToTheDefeat = 1120 + kFieldSceneFrames;
 
 // With the pad switched on (the battle's widgets read it only then).
 GameRun MakePadRun(const std::filesystem::path& home) {
@@ -235,8 +235,8 @@ constexpr const char* kAttackThroughTheList[] = {
     "385 key DOWN down", "386 key DOWN up",
     "400 key RETURN down", "401 key RETURN up",
 };
-constexpr int kFramesToTheEnemyTurn = 480;
-constexpr int kAttackListFrame = 262;  // the attack list stands over the battle
+constexpr int kFramesToTheEnemyTurn = 480 + kFieldSceneFrames;
+constexpr int kAttackListFrame = 262 + kFieldSceneFrames;  // the attack list stands over the battle
 
 TEST(BattleRun, AnAttackAndAnItemGoThroughTheirListsAndTheTargetToTheActions) {
   ScratchFolder scratch;
@@ -334,7 +334,7 @@ constexpr const char* kTypedWin[] = {
     "258 key APPS up",
     "300 key RETURN down", "301 key RETURN up",
 };
-constexpr int kFramesAfterTheWin = 340;
+constexpr int kFramesAfterTheWin = 340 + kFieldSceneFrames;
 
 // A run with the developer setting on (read for the run from the settings file).
 GameRun MakeDeveloperRun(const std::filesystem::path& home) {
@@ -393,9 +393,9 @@ constexpr const char* kSecondBattleWon[] = {
 };
 // The first result page stands from about frame 1362; the pages are dismissed at these
 // frames, and Return at 1500 reads the fifth page.
-constexpr int kPageDismissals[] = {1390, 1410, 1430};
-constexpr int kFramesToPageFive = 1530;
-constexpr int kPageShownFrame = 1380;  // the first page stands
+constexpr int kPageDismissals[] = {1390 + kFieldSceneFrames, 1410 + kFieldSceneFrames, 1430 + kFieldSceneFrames};
+constexpr int kFramesToPageFive = 1530 + kFieldSceneFrames;
+constexpr int kPageShownFrame = 1380 + kFieldSceneFrames;  // the first page stands
 
 TEST(BattleRun, ASecondBattleIsWonAndItsResultPagesAreDismissedByKeyMouseOrPad) {
   struct Case {
@@ -418,9 +418,9 @@ TEST(BattleRun, ASecondBattleIsWonAndItsResultPagesAreDismissedByKeyMouseOrPad) 
     const GameRun run = c.pad ? MakePadRun(home) : MakeRun(home);
     const auto input = WriteInput(scratch.path() / (std::string(c.name) + ".txt"), kAutoBattle);
     std::ofstream out(input, std::ios::app);
-    for (const char* line : kSecondBattleWon) out << line << "\n";
+    for (const char* line : kSecondBattleWon) out << AfterFieldScene(line) << "\n";
     // The pointer rests over the middle of the screen, where the pages stand.
-    out << "1380 mouse move -2000 -2000\n1381 mouse move 512 288\n";
+    out << AfterFieldScene("1380 mouse move -2000 -2000") << "\n" << AfterFieldScene("1381 mouse move 512 288") << "\n";
     for (int frame : kPageDismissals) {
       char line[64];
       std::snprintf(line, sizeof line, c.press, frame);
@@ -428,7 +428,7 @@ TEST(BattleRun, ASecondBattleIsWonAndItsResultPagesAreDismissedByKeyMouseOrPad) 
       std::snprintf(line, sizeof line, c.release, frame + 1);
       out << line << "\n";
     }
-    if (c.closes) out << "1500 key RETURN down\n1501 key RETURN up\n";
+    if (c.closes) out << AfterFieldScene("1500 key RETURN down") << "\n" << AfterFieldScene("1501 key RETURN up") << "\n";
     out.close();
     runs.push_back({run, "--frames " + std::to_string(kFramesToPageFive) + " --input " + input.string()});
   }
@@ -437,7 +437,7 @@ TEST(BattleRun, ASecondBattleIsWonAndItsResultPagesAreDismissedByKeyMouseOrPad) 
   const auto shown_input = WriteInput(scratch.path() / "shown.txt", kAutoBattle);
   {
     std::ofstream out(shown_input, std::ios::app);
-    for (const char* line : kSecondBattleWon) out << line << "\n";
+    for (const char* line : kSecondBattleWon) out << AfterFieldScene(line) << "\n";
   }
   const auto capture = scratch.path() / "page.png";
   runs.push_back({shown, "--frames " + std::to_string(kPageShownFrame) + " --input " + shown_input.string() +
@@ -550,7 +550,7 @@ void ExpectTheSameCaptures(const std::vector<RunKind>& kinds) {
     run.tile_threads = kinds[i].tile_threads;
     if (kinds[i].lowest_priority) run.env = "nice -n 19 ";  // `env` runs nice, which runs the game
     const auto capture = run.home / "frame.png";
-    runs.push_back({run, "--frames 160 --input " + input.string() + " --capture " + capture.string()});
+    runs.push_back({run, "--frames " + std::to_string(160 + kFieldSceneFrames) + " --input " + input.string() + " --capture " + capture.string()});
   }
   RunAll(runs);
   std::vector<std::uint32_t> first;

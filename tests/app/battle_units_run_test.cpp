@@ -28,9 +28,9 @@ GameRun MakeRun(const std::filesystem::path& home) {
   return run;
 }
 
-constexpr int kStanding = 230;   // the party waits on the command screens
-constexpr int kFlinching = 398;  // the enemies' first blows are being shown
-constexpr int kFallen = 860;     // Ari fell early in the enemies' fourth turn
+constexpr int kStanding = 230 + kFieldSceneFrames;   // the party waits on the command screens
+constexpr int kFlinching = 398 + kFieldSceneFrames;  // the enemies' first blows are being shown
+constexpr int kFallen = 860 + kFieldSceneFrames;     // Ari fell early in the enemies' fourth turn
 
 // Ari in a capture, on the party's (right) half above the battle log: the mean places of her
 // red tunic and of her brown trousers (the inner colour of her legs only).
