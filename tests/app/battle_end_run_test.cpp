@@ -66,14 +66,14 @@ TEST(BattleEndRun, NoBattlePictureOrLogStaysAndADefeatIsToldOnADarkScreen) {
   {
     std::ofstream out(paging_input, std::ios::app);
     const char* const keys[] = {"PRIOR", "HOME", "NEXT", "END"};
-    for (int frame = 1352, i = 0; frame <= 1394; frame += 3, ++i)
+    for (int frame = 1352 + kFieldSceneFrames, i = 0; frame <= 1394 + kFieldSceneFrames; frame += 3, ++i)
       out << frame << " key " << keys[i % 4] << " down\n" << frame + 1 << " key " << keys[i % 4] << " up\n";
   }
-  RunAll({{escape, "--frames 740 --input " + escape_input.string() + " --capture " +
+  RunAll({{escape, "--frames " + std::to_string(740 + kFieldSceneFrames) + " --input " + escape_input.string() + " --capture " +
                        (escape.home / "last.png").string()},
-          {defeat, "--frames 1469 --input " + defeat_input.string() + " --capture " +
+          {defeat, "--frames " + std::to_string(1469 + kFieldSceneFrames) + " --input " + defeat_input.string() + " --capture " +
                        (defeat.home / "last.png").string()},
-          {paging, "--frames 1420 --input " + paging_input.string()}});
+          {paging, "--frames " + std::to_string(1420 + kFieldSceneFrames) + " --input " + paging_input.string()}});
   ASSERT_EQ(escape.Status(), 0) << escape.Err();
   ASSERT_EQ(defeat.Status(), 0) << defeat.Err();
   ASSERT_EQ(paging.Status(), 0) << paging.Err();

@@ -22,11 +22,11 @@
 namespace {
 
 // The opening's pages, choice and message box, as the battle runs play them; the battle
-// starts at frame 142 and waits on the command screens from about frame 221. The capture
+// starts at frame 144 and waits on the command screens from about frame 223. The capture
 // is taken well after that (a loaded machine can hold the battle's start back a few
 // frames), when the unit screen's lit cells have faded in and it waits for a command.
 constexpr const auto& kOpening = kDemoOpening;
-constexpr int kCommandScreenFrame = 260;
+constexpr int kCommandScreenFrame = 260 + kFieldSceneFrames;
 constexpr std::uint32_t kFieldBackground = 0xFF607080u;  // field01_env.txt's "@bg_color 96 112 128"
 
 struct Counts {

@@ -48,10 +48,10 @@ TEST(BattleRun, TheStartScriptBuildsAndEndsARandomBattle) {
 // The scripted input, one line per event, starts with the demo's opening.
 constexpr const auto& kOpening = kDemoOpening;
 
-constexpr int kFramesToTheEscape = 800;
-constexpr int kVerbMenuFrame = 250;  // the verb menu stands over the battle
+constexpr int kFramesToTheEscape = 800 + kFieldSceneFrames;
+constexpr int kVerbMenuFrame = 250 + kFieldSceneFrames;  // the verb menu stands over the battle
 
-constexpr int kFramesToTheVictory = 960;  // the victory stands from about frame 896
+constexpr int kFramesToTheVictory = 960 + kFieldSceneFrames;  // the victory stands from about frame 898
 
 // With the pad switched on (the battle's widgets read it only then).
 GameRun MakePadRun(const std::filesystem::path& home) {
@@ -123,6 +123,8 @@ TEST(BattleRun, CommandsByKeyboardMouseAndPadReachTheActionsAndEscapingEndsTheBa
     return "battle log: " + Cp932(side) + " " + std::to_string(n) + "\r\n";
   };
   EXPECT_EQ(FirstMissing(autolog, {"battle: run\ttrue\r\n", turn(u"味方ターン", 1),
+                                   // The first turn's order follows the draws of the demo's
+                                   // effects, which the field scene before the battle resets.
                                    "pc_command: 2 commands -1:0x12113001 -1:0x12101001\r\n",
                                    "battle pop: 110 10\r\n", "battle damage: unit 257 ", "battle pop: 110 12\r\n",
                                    "battle damage: unit 257 ", turn(u"敵ターン", 1), "battle pop: 110 18\r\n",
@@ -228,8 +230,8 @@ constexpr const char* kAttackThroughTheList[] = {
     "385 key DOWN down", "386 key DOWN up",
     "400 key RETURN down", "401 key RETURN up",
 };
-constexpr int kFramesToTheEnemyTurn = 480;
-constexpr int kAttackListFrame = 262;  // the attack list stands over the battle
+constexpr int kFramesToTheEnemyTurn = 480 + kFieldSceneFrames;
+constexpr int kAttackListFrame = 262 + kFieldSceneFrames;  // the attack list stands over the battle
 
 TEST(BattleRun, AnAttackAndAnItemGoThroughTheirListsAndTheTargetToTheActions) {
   ScratchFolder scratch;
@@ -329,7 +331,7 @@ constexpr const char* kTypedWin[] = {
     "258 key APPS up",
     "300 key RETURN down", "301 key RETURN up",
 };
-constexpr int kFramesAfterTheWin = 340;
+constexpr int kFramesAfterTheWin = 340 + kFieldSceneFrames;
 
 // A run with the developer setting on (read for the run from the settings file).
 GameRun MakeDeveloperRun(const std::filesystem::path& home) {
@@ -386,11 +388,11 @@ constexpr const char* kSecondBattleWon[] = {
     "1704 key RIGHT down", "1705 key RIGHT up",
     "1719 key RETURN down", "1720 key RETURN up",
 };
-// The first result page stands from about frame 1761; the pages are dismissed at these
-// frames, and Return at 1899 reads the fifth page.
-constexpr int kPageDismissals[] = {1789, 1809, 1829};
-constexpr int kFramesToPageFive = 1929;
-constexpr int kPageShownFrame = 1779;  // the first page stands
+// The first result page stands from about frame 1763; the pages are dismissed at these
+// frames, and Return at 1901 reads the fifth page.
+constexpr int kPageDismissals[] = {1789 + kFieldSceneFrames, 1809 + kFieldSceneFrames, 1829 + kFieldSceneFrames};
+constexpr int kFramesToPageFive = 1929 + kFieldSceneFrames;
+constexpr int kPageShownFrame = 1779 + kFieldSceneFrames;  // the first page stands
 
 TEST(BattleRun, ASecondBattleIsWonAndItsResultPagesAreDismissedByKeyMouseOrPad) {
   struct Case {
@@ -413,9 +415,9 @@ TEST(BattleRun, ASecondBattleIsWonAndItsResultPagesAreDismissedByKeyMouseOrPad) 
     const GameRun run = c.pad ? MakePadRun(home) : MakeRun(home);
     const auto input = WriteInput(scratch.path() / (std::string(c.name) + ".txt"), kGuardUntilDefeat);
     std::ofstream out(input, std::ios::app);
-    for (const char* line : kSecondBattleWon) out << line << "\n";
+    for (const char* line : kSecondBattleWon) out << AfterFieldScene(line) << "\n";
     // The pointer rests over the middle of the screen, where the pages stand.
-    out << "1779 mouse move -2000 -2000\n1780 mouse move 512 288\n";
+    out << AfterFieldScene("1779 mouse move -2000 -2000") << "\n" << AfterFieldScene("1780 mouse move 512 288") << "\n";
     for (int frame : kPageDismissals) {
       char line[64];
       std::snprintf(line, sizeof line, c.press, frame);
@@ -423,7 +425,7 @@ TEST(BattleRun, ASecondBattleIsWonAndItsResultPagesAreDismissedByKeyMouseOrPad) 
       std::snprintf(line, sizeof line, c.release, frame + 1);
       out << line << "\n";
     }
-    if (c.closes) out << "1899 key RETURN down\n1900 key RETURN up\n";
+    if (c.closes) out << AfterFieldScene("1899 key RETURN down") << "\n" << AfterFieldScene("1900 key RETURN up") << "\n";
     out.close();
     runs.push_back({run, "--frames " + std::to_string(kFramesToPageFive) + " --input " + input.string()});
   }
@@ -432,7 +434,7 @@ TEST(BattleRun, ASecondBattleIsWonAndItsResultPagesAreDismissedByKeyMouseOrPad) 
   const auto shown_input = WriteInput(scratch.path() / "shown.txt", kGuardUntilDefeat);
   {
     std::ofstream out(shown_input, std::ios::app);
-    for (const char* line : kSecondBattleWon) out << line << "\n";
+    for (const char* line : kSecondBattleWon) out << AfterFieldScene(line) << "\n";
   }
   const auto capture = scratch.path() / "page.png";
   runs.push_back({shown, "--frames " + std::to_string(kPageShownFrame) + " --input " + shown_input.string() +
@@ -549,7 +551,7 @@ void ExpectTheSameCaptures(const std::vector<RunKind>& kinds) {
     run.tile_threads = kinds[i].tile_threads;
     if (kinds[i].lowest_priority) run.env = "nice -n 19 ";  // `env` runs nice, which runs the game
     const auto capture = run.home / "frame.png";
-    runs.push_back({run, "--frames 160 --input " + input.string() + " --capture " + capture.string()});
+    runs.push_back({run, "--frames " + std::to_string(160 + kFieldSceneFrames) + " --input " + input.string() + " --capture " + capture.string()});
   }
   RunAll(runs);
   std::vector<std::uint32_t> first;

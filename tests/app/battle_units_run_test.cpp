@@ -28,9 +28,9 @@ GameRun MakeRun(const std::filesystem::path& home) {
   return run;
 }
 
-constexpr int kStanding = 230;   // the party waits on the command screens
-constexpr int kFlinching = 431;  // the enemies' first blows are being shown
-constexpr int kFallen = 1140;    // Ari fell to the poison as the party's third turn ended
+constexpr int kStanding = 230 + kFieldSceneFrames;   // the party waits on the command screens
+constexpr int kFlinching = 431 + kFieldSceneFrames;  // the enemies' first blows are being shown
+constexpr int kFallen = 1140 + kFieldSceneFrames;    // Ari fell to the poison as the party's third turn ended
 
 // Ari in a capture, on the party's (right) half above the battle log: the mean places of her
 // red tunic and of her brown trousers (the inner colour of her legs only).

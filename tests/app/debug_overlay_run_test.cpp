@@ -18,9 +18,9 @@
 namespace {
 
 constexpr const auto& kOpening = kDemoOpening;
-constexpr int kFirstKeyFrame = 236;
+constexpr int kFirstKeyFrame = 236 + kFieldSceneFrames;
 constexpr const char* kWords[] = {"LUMENPICK", "TVISIBLE"};
-constexpr int kCaptureFrame = 320;
+constexpr int kCaptureFrame = 320 + kFieldSceneFrames;
 
 GameRun MakeRun(const std::filesystem::path& home, bool developer) {
   GameRun run{home, ""};

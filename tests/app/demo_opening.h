@@ -1,19 +1,35 @@
 // The scripted input that plays the demo's opening in a program run, one line per event:
 // frames 5-141 play the three pages, the choice, the message box and the star picked at 140;
-// the first battle starts at frame 142 and its party waits on the command screens from about
-// frame 221, the pointer gliding onto the first free unit.
+// the field scene that follows is left by the right click of frames 142/143, which moves
+// the whole road after it by kFieldSceneFrames: the first battle starts at frame 144 and its
+// party waits on the command screens from about frame 223, the pointer gliding onto the
+// first free unit.
 #pragma once
 
 #include <cstddef>
 #include <filesystem>
+#include <cstdlib>
 #include <fstream>
+#include <string>
 
 inline constexpr const char* kDemoOpening[] = {
     "5 mouse move -2000 -2000", "6 mouse move 400 200", "20 mouse left down", "21 mouse left up",
     "40 key RETURN down",       "41 key RETURN up",     "60 mouse left down", "61 mouse left up",
     "80 mouse left down",       "81 mouse left up",     "100 mouse left down", "101 mouse left up",
     "120 mouse move 470 -33",   "140 key RETURN down",  "141 key RETURN up",
+    "142 mouse right down",     "143 mouse right up",
 };
+
+// The frames the field scene after the star costs on the demo's road (its right click):
+// every frame number of a run that goes past the opening is this much later than before.
+inline constexpr int kFieldSceneFrames = 2;
+
+// An input line of the road after the opening, moved by the field scene's frames.
+inline std::string AfterFieldScene(const char* line) {
+  char* rest = nullptr;
+  const long frame = std::strtol(line, &rest, 10);
+  return std::to_string(frame + kFieldSceneFrames) + rest;
+}
 
 // The first party turn by keyboard and mouse, the second by pad. Keyboard: Return on the
 // unit under the glided pointer opens the verb menu, three rows down is guard, Return
@@ -87,6 +103,6 @@ template <std::size_t N>
 std::filesystem::path WriteInput(const std::filesystem::path& path, const char* const (&battle)[N]) {
   std::ofstream out(path);
   for (const char* line : kDemoOpening) out << line << "\n";
-  for (const char* line : battle) out << line << "\n";
+  for (const char* line : battle) out << AfterFieldScene(line) << "\n";
   return path;
 }

@@ -16,21 +16,22 @@
 namespace {
 
 // The opening played as the battle's program run plays it (three pages, the choice, the
-// message box, the star picked at frame 140); the battle starts at frame 142, and from
-// frame 240 the keys choose auto battle on the party's command screens (the verb menu's
-// fifth row, then yes). The party's first turn fells one slime; the other thinks its charge
-// between frames 360 and 390.
+// message box, the star picked at frame 140, the field scene left by a right click at
+// 142/143); the battle starts at frame 144, and from frame 242 the keys choose auto battle
+// on the party's command screens (the verb menu's fifth row, then yes). The party's first
+// turn fells one slime; the other thinks its charge between frames 362 and 392.
 constexpr const char* kTimeline[] = {
     "5 mouse move -2000 -2000", "6 mouse move 400 200", "20 mouse left down", "21 mouse left up",
     "40 key RETURN down",       "41 key RETURN up",     "60 mouse left down", "61 mouse left up",
     "80 mouse left down",       "81 mouse left up",     "100 mouse left down", "101 mouse left up",
     "120 mouse move 470 -33",   "140 key RETURN down",  "141 key RETURN up",
-    "240 key RETURN down",      "241 key RETURN up",    "250 key DOWN down",  "251 key DOWN up",
-    "256 key DOWN down",        "257 key DOWN up",      "262 key DOWN down",  "263 key DOWN up",
-    "268 key DOWN down",        "269 key DOWN up",      "276 key RETURN down", "277 key RETURN up",
-    "286 key UP down",          "287 key UP up",        "292 key RETURN down", "293 key RETURN up",
+    "142 mouse right down",     "143 mouse right up",
+    "242 key RETURN down",      "243 key RETURN up",    "252 key DOWN down",  "253 key DOWN up",
+    "258 key DOWN down",        "259 key DOWN up",      "264 key DOWN down",  "265 key DOWN up",
+    "270 key DOWN down",        "271 key DOWN up",      "278 key RETURN down", "279 key RETURN up",
+    "288 key UP down",          "289 key UP up",        "294 key RETURN down", "295 key RETURN up",
 };
-constexpr int kFramesPastTheCharge = 440;
+constexpr int kFramesPastTheCharge = 442;  // with the field scene's right click at 142/143
 
 TEST(EffectRun, TheEnemiesChargeReachesTheEffectLibrary) {
   ScratchFolder scratch;

@@ -26,13 +26,14 @@ constexpr const char* kForestPath[] = {
     "60 mouse left down",       "61 mouse left up",     "80 mouse left down", "81 mouse left up",
     "100 mouse left down",      "101 mouse left up",    "120 mouse move 470 -33",
     "140 key RETURN down",      "141 key RETURN up",
-    "440 key RETURN down",      "441 key RETURN up",
-    "450 key DOWN down",        "451 key DOWN up",      "456 key DOWN down",  "457 key DOWN up",
-    "462 key DOWN down",        "463 key DOWN up",      "468 key DOWN down",  "469 key DOWN up",
-    "476 key RETURN down",      "477 key RETURN up",    "486 key UP down",    "487 key UP up",
-    "492 key RETURN down",      "493 key RETURN up",
+    "142 mouse right down",     "143 mouse right up",
+    "442 key RETURN down",      "443 key RETURN up",
+    "452 key DOWN down",        "453 key DOWN up",      "458 key DOWN down",  "459 key DOWN up",
+    "464 key DOWN down",        "465 key DOWN up",      "470 key DOWN down",  "471 key DOWN up",
+    "478 key RETURN down",      "479 key RETURN up",    "488 key UP down",    "489 key UP up",
+    "494 key RETURN down",      "495 key RETURN up",
 };
-constexpr int kFramesAfterTheCloseUp = 760;
+constexpr int kFramesAfterTheCloseUp = 762;  // with the field scene's right click at 142/143
 
 TEST(ForestBattleRun, TheAmbushOpensWithTheEnemiesTurnAndTheGolemClosesTheGap) {
   ScratchFolder scratch;

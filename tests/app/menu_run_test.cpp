@@ -31,7 +31,7 @@ GameRun MakeRun(const std::filesystem::path& home) {
 std::filesystem::path WriteInput(const std::filesystem::path& path, const std::vector<std::string>& battle) {
   std::ofstream out(path);
   for (const char* line : kDemoOpening) out << line << "\n";
-  for (const std::string& line : battle) out << line << "\n";
+  for (const std::string& line : battle) out << AfterFieldScene(line.c_str()) << "\n";
   return path;
 }
 
@@ -51,7 +51,7 @@ std::vector<std::string> VerbMenu() {
   Append(lines, Key(250, "DOWN"));
   return lines;
 }
-constexpr int kVerbCursorFrame = 252;
+constexpr int kVerbCursorFrame = 252 + kFieldSceneFrames;
 
 // The item verb (two rows down) opens the item list at 264: sixteen kinds, eleven rows in
 // view. After the scrolling, Return takes the highlighted item, the down key puts the target
@@ -80,7 +80,7 @@ std::vector<std::string> ByWheel() {
   for (int i = 0; i < 15; ++i) lines.push_back(std::to_string(272 + 3 * i) + " mouse wheel -1");
   return lines;
 }
-constexpr int kWheelShownFrame = 318;
+constexpr int kWheelShownFrame = 318 + kFieldSceneFrames;
 
 // The pointer rests on the down arrow below the rows once the list has placed it; each click
 // moves the cursor one row: fifteen clicks reach the last.
@@ -94,7 +94,7 @@ std::vector<std::string> ByArrow() {
   }
   return lines;
 }
-constexpr int kArrowShownFrame = 350;
+constexpr int kArrowShownFrame = 350 + kFieldSceneFrames;
 
 struct Capture {
   int w = 0, h = 0;
@@ -173,7 +173,7 @@ TEST(MenuRun, TheItemListScrollsByWheelAndArrowToItsLastItem) {
   const GameRun wheel_shown = MakeRun(scratch.path() / "wheel-shown");
   const GameRun arrow_shown = MakeRun(scratch.path() / "arrow-shown");
   const auto wheel_capture = scratch.path() / "wheel.png", arrow_capture = scratch.path() / "arrow.png";
-  RunAll({{by_wheel, "--frames 480 --input " + WriteInput(scratch.path() / "given.txt", given).string()},
+  RunAll({{by_wheel, "--frames " + std::to_string(480 + kFieldSceneFrames) + " --input " + WriteInput(scratch.path() / "given.txt", given).string()},
           {wheel_shown, "--frames " + std::to_string(kWheelShownFrame) + " --input " +
                             WriteInput(scratch.path() / "wheel.txt", ByWheel()).string() + " --capture " +
                             wheel_capture.string()},

@@ -1,0 +1,99 @@
+// The demo's field scene after the opening: the effect test process opens on the demo's
+// field with the walker, whose scene directions (and the camera's) play while the process is
+// on top; a right click without movement leaves it ("Result" 1) and the first battle
+// follows. A run that stops inside the scene captures the field.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/scratch_folder.h"
+#include "demo_opening.h"
+#include "game_run.h"
+#include "platform/image/png_file.h"
+
+namespace {
+
+GameRun MakeRun(const std::filesystem::path& home) {
+  GameRun run{home, ""};
+  run.WriteSettings("\"TextSpeed\"=dword:0000000c\n");
+  return run;
+}
+
+// The opening up to the star, without the scene's right click; then `extra` lines.
+std::filesystem::path WriteOpening(const std::filesystem::path& path, const std::vector<std::string>& extra) {
+  std::ofstream out(path);
+  for (const char* line : kDemoOpening) {
+    const std::string text = line;
+    if (text.find("mouse right") == std::string::npos) out << text << "\n";
+  }
+  for (const std::string& line : extra) out << line << "\n";
+  return path;
+}
+
+TEST(FieldSceneRun, TheWalkerRunsInOnTheFieldAndARightClickLeavesForTheBattle) {
+  ScratchFolder scratch;
+  const GameRun shown = MakeRun(scratch.path() / "shown");
+  const GameRun left = MakeRun(scratch.path() / "left");
+  const GameRun dragged = MakeRun(scratch.path() / "dragged");
+  const auto capture = scratch.path() / "field.png";
+  // Stopping in the scene, 90 frames after it opened: the walker's run has ended.
+  const auto shown_input = WriteOpening(scratch.path() / "shown.txt", {});
+  // The right click of the demo's road.
+  const auto left_input = WriteOpening(scratch.path() / "left.txt", {"150 mouse right down", "151 mouse right up"});
+  // A right drag of 40 pixels does not leave; the click after it does.
+  const auto dragged_input = WriteOpening(
+      scratch.path() / "dragged.txt",
+      {"150 mouse right down", "152 mouse move 40 0", "154 mouse right up", "160 mouse right down", "161 mouse right up"});
+  RunAll({{shown, "--frames 231 --input " + shown_input.string() + " --capture " + capture.string()},
+          {left, "--frames 160 --input " + left_input.string()},
+          {dragged, "--frames 170 --input " + dragged_input.string()}});
+  ASSERT_EQ(shown.Status(), 0) << shown.Report();
+  ASSERT_EQ(left.Status(), 0) << left.Report();
+  ASSERT_EQ(dragged.Status(), 0) << dragged.Report();
+
+  const std::string shown_log = shown.Log();
+  EXPECT_NE(shown_log.find("field: walker\t-40\t4\r\n"), std::string::npos) << shown.Report();
+  EXPECT_NE(shown_log.find("field: begin\ttrue\r\n"), std::string::npos) << shown.Report();
+  EXPECT_EQ(shown_log.find("field: left"), std::string::npos) << shown.Report();
+  EXPECT_EQ(shown_log.find("error: is not 3d-data"), std::string::npos) << shown.Report();
+
+  // Left nine frames in: "Result" is 1 and the walker is on its way from x = -40.
+  const std::string left_log = left.Log();
+  const auto at = left_log.find("EffTest: left\r\n");
+  ASSERT_NE(at, std::string::npos) << left.Report();
+  const auto line = left_log.find("field: left\t1\t", at);
+  ASSERT_NE(line, std::string::npos) << left.Report();
+  const double x = std::stod(left_log.substr(line + 14));
+  EXPECT_GT(x, -40.0);
+  EXPECT_LT(x, 0.0);
+  EXPECT_NE(left_log.find("battle: party", at), std::string::npos) << left.Report();
+
+  // The drag did not leave; the click did, once.
+  const std::string dragged_log = dragged.Log();
+  const auto first = dragged_log.find("EffTest: left\r\n");
+  ASSERT_NE(first, std::string::npos) << dragged.Report();
+  EXPECT_EQ(dragged_log.find("EffTest: left\r\n", first + 1), std::string::npos) << dragged.Report();
+
+  // The capture shows the field: its grass fills the lower half, under the sky colour of
+  // field01_env.txt ("@bg_color 96 112 128"), and the walker stands at the middle.
+  int w = 0, h = 0;
+  std::vector<std::uint32_t> pixels;
+  ASSERT_TRUE(platform::ReadPngFile(capture.string(), &w, &h, &pixels));
+  ASSERT_EQ(w, 1024);
+  ASSERT_EQ(h, 576);
+  int grass = 0, sky = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const std::uint32_t p = pixels[static_cast<std::size_t>(y) * w + x];
+      const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+      if (y >= h / 2) grass += g > r + 8 && g > b + 8 && g > 0x50;
+      if (y < h / 4) sky += r >= 0x50 && r <= 0x70 && g >= 0x60 && g <= 0x80 && b >= 0x70 && b <= 0x90;
+    }
+  EXPECT_GT(grass, w * h / 8);
+  EXPECT_GT(sky, w * h / 16);
+}
+
+}  // namespace
