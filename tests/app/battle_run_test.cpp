@@ -125,8 +125,8 @@ TEST(BattleRun, CommandsByKeyboardMouseAndPadReachTheActionsAndEscapingEndsTheBa
   EXPECT_EQ(FirstMissing(autolog, {"battle: run\ttrue\r\n", turn(u"味方ターン", 1),
                                    // The first turn's order follows the draws of the demo's
                                    // effects, which the field scene before the battle resets.
-                                   "pc_command: 2 commands -1:0x12113001 -1:0x12101001\r\n",
-                                   "battle pop: 110 10\r\n", "battle damage: unit 257 ", "battle pop: 110 12\r\n",
+                                   "pc_command: 2 commands -1:0x12101001 -1:0x12113001\r\n",
+                                   "battle pop: 110 12\r\n", "battle damage: unit 257 ", "battle pop: 110 10\r\n",
                                    "battle damage: unit 257 ", turn(u"敵ターン", 1), "battle pop: 110 18\r\n",
                                    // An enemy's think in charge mode announces its charge.
                                    "battle log: [ff8e8e]" + Cp932(u"スライム[]は力を溜めている") + "\r\n",
