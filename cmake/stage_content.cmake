@@ -16,7 +16,15 @@ foreach(rel ${files})
   endif()
   get_filename_component(dir ${DST}/${rel} DIRECTORY)
   file(MAKE_DIRECTORY ${dir})
-  if(rel MATCHES "\\.(lua|scb|esc|txt|ini|csv)$")
+  if(rel MATCHES "\\.map\\.ini$")
+    # A dungeon map definition: NAME.map.ini is read by the game as data/NAME.dat.
+    string(REGEX REPLACE "\\.map\\.ini$" ".dat" out ${rel})
+    execute_process(COMMAND iconv -f UTF-8 -t CP932 ${SRC}/${rel}
+                    OUTPUT_FILE ${DST}/${out} RESULT_VARIABLE rc)
+    if(NOT rc EQUAL 0)
+      message(FATAL_ERROR "content: ${rel} is not convertible to CP932")
+    endif()
+  elseif(rel MATCHES "\\.(lua|scb|esc|txt|ini|csv)$")
     execute_process(COMMAND iconv -f UTF-8 -t CP932 ${SRC}/${rel}
                     OUTPUT_FILE ${DST}/${rel} RESULT_VARIABLE rc)
     if(NOT rc EQUAL 0)
