@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "core/process.h"
+#include "platform/gpu/d3d9_types.h"
+#include "platform/gpu/d3dx_math.h"
 
 class CDunField;
 class CBaseUnit;
@@ -65,6 +67,11 @@ class CDunMain : public CProcess {
   std::uint8_t resetEnable = 0;
   double encountRatio = 1.0;
   std::int32_t seed[4] = {};
+  // The view, projection and viewport the floor was last drawn with: the mouse is read
+  // against them (the device's own are those of whatever was drawn last, often flat).
+  bool fieldViewKnown = false;
+  D3DXMATRIX fieldView, fieldProjection;
+  D3DVIEWPORT9 fieldViewport{};
 
   // The walking step: input, moves over the grid, moving and slide floors, pushing, events,
   // encounters and poison steps.

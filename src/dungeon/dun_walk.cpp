@@ -110,6 +110,27 @@ void FillEventParams(std::int32_t params[8], const CDunUnit* unit) {
   for (int i = 0; i < 4; ++i) params[3 + i] = unit->params[i];
 }
 
+// The device's view, projection and viewport are the floor's while it lives: the walking step
+// runs before this frame's drawing, after whatever else was drawn last.
+class FieldViewScope {
+ public:
+  explicit FieldViewScope(const CDunMain& d) : active_(g_d3dApp && d.fieldViewKnown) {
+    if (!active_) return;
+    view_ = g_d3dApp->view, projection_ = g_d3dApp->projection, viewport_ = g_d3dApp->viewport;
+    g_d3dApp->view = d.fieldView, g_d3dApp->projection = d.fieldProjection, g_d3dApp->viewport = d.fieldViewport;
+  }
+  ~FieldViewScope() {
+    if (active_) g_d3dApp->view = view_, g_d3dApp->projection = projection_, g_d3dApp->viewport = viewport_;
+  }
+  FieldViewScope(const FieldViewScope&) = delete;
+  FieldViewScope& operator=(const FieldViewScope&) = delete;
+
+ private:
+  bool active_;
+  D3DXMATRIX view_, projection_;
+  D3DVIEWPORT9 viewport_{};
+};
+
 double TurnTime(std::int32_t modelKind) {
   if (modelKind == CBaseUnit::kModelSprite || modelKind == CBaseUnit::kModelArticulated) return 0.1;
   if (modelKind == CBaseUnit::kModelX) return 0.2;
@@ -266,6 +287,7 @@ void CDunMain::UpdateWalk(double step) {
     return;
   }
 
+  const FieldViewScope fieldView(*this);
   int cursorKind = kDungeonCursorKind;
   bool mouseUsed = IsMouseMovingXY();
   for (int b = 0; b <= 4; ++b) mouseUsed = mouseUsed || MouseDown(b);

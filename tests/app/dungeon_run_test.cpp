@@ -1,4 +1,4 @@
-// The real program in the demo's trial cave: the party walks the first floor by keys and pad,
+// The real program in the demo's trial cave: the party walks the first floor by keys, pad and mouse,
 // opens the box (the game is saved there), pushes the block, finds the door locked, opens it
 // with the switch, falls through the pit to the second floor and meets monsters there, whose
 // battle starts; a second run loads the save and stands on the saved cell with the box open.
@@ -37,8 +37,8 @@ constexpr const char* kLoadStart = R"(define_labels("start", { top = function()
 
 // The leader enters on (2, 2) facing east. Right to (3, 2); up faces the box; right pushes
 // the block to (5, 2); the pad's stick takes him down to (4, 3), the down key to (4, 4); right
-// faces the locked door; left twice to (3, 4) and the switch; right three times through the
-// open door onto the pit. On the second floor two steps right meet the monsters.
+// faces the locked door; a mouse drag to the left of him takes him to (3, 4), the left key
+// faces the switch; right three times through the open door onto the pit. On the second floor two steps right meet the monsters.
 constexpr const char* kWalk =
     "100 key RIGHT down\n101 key RIGHT up\n"
     "140 key UP down\n150 key UP up\n"
@@ -46,7 +46,7 @@ constexpr const char* kWalk =
     "280 pad axis y 1000\n281 pad axis y 0\n"
     "320 key DOWN down\n321 key DOWN up\n"
     "360 key RIGHT down\n370 key RIGHT up\n"
-    "420 key LEFT down\n421 key LEFT up\n"
+    "410 mouse move -2000 -2000\n411 mouse move 200 330\n420 mouse left down\n424 mouse left up\n"
     "460 key LEFT down\n470 key LEFT up\n"
     "520 key RIGHT down\n521 key RIGHT up\n"
     "560 key RIGHT down\n561 key RIGHT up\n"
