@@ -131,6 +131,17 @@ class FieldViewScope {
   D3DVIEWPORT9 viewport_{};
 };
 
+// The leader and the cell next to him in direction d (null without a leader).
+CDunUnit* LeaderAndNextCell(std::int32_t d, std::int32_t* x, std::int32_t* y) {
+  auto* leader = dynamic_cast<CDunUnit*>(DunLeader);
+  if (!leader) return nullptr;
+  std::int32_t dx, dy;
+  DirectionDelta(d, &dx, &dy);
+  *x = leader->cell[0] + dx;
+  *y = leader->cell[1] + dy;
+  return leader;
+}
+
 double TurnTime(std::int32_t modelKind) {
   if (modelKind == CBaseUnit::kModelSprite || modelKind == CBaseUnit::kModelArticulated) return 0.1;
   if (modelKind == CBaseUnit::kModelX) return 0.2;
@@ -182,11 +193,9 @@ bool CDunMain::CheckEncount() {
 }
 
 bool CDunMain::CheckFacingEvent(std::int32_t d) {
-  auto* leader = dynamic_cast<CDunUnit*>(DunLeader);
+  std::int32_t x, y;
+  CDunUnit* leader = LeaderAndNextCell(d, &x, &y);
   if (!leader) return false;
-  std::int32_t dx, dy;
-  DirectionDelta(d, &dx, &dy);
-  const std::int32_t x = leader->cell[0] + dx, y = leader->cell[1] + dy;
   for (CBaseUnit* base : DunUnitList) {
     auto* unit = dynamic_cast<CDunUnit*>(base);
     if (!unit || unit == leader || unit->pushable || !unit->eventActive) continue;
@@ -217,11 +226,9 @@ bool CDunMain::CheckStepEvent() {
 }
 
 bool CDunMain::CheckEnterEvent(std::int32_t m) {
-  auto* leader = dynamic_cast<CDunUnit*>(DunLeader);
-  if (!leader || m < 0) return false;
-  std::int32_t dx, dy;
-  DirectionDelta(m, &dx, &dy);
-  const std::int32_t x = leader->cell[0] + dx, y = leader->cell[1] + dy;
+  std::int32_t x, y;
+  CDunUnit* leader = m < 0 ? nullptr : LeaderAndNextCell(m, &x, &y);
+  if (!leader) return false;
   bool block = false;
   CDunUnit* event = nullptr;
   for (CBaseUnit* base : DunUnitList) {
@@ -239,11 +246,9 @@ bool CDunMain::CheckEnterEvent(std::int32_t m) {
 }
 
 bool CDunMain::TryPushBlock(std::int32_t d) {
-  auto* leader = dynamic_cast<CDunUnit*>(DunLeader);
+  std::int32_t x, y;
+  CDunUnit* leader = LeaderAndNextCell(d, &x, &y);
   if (!leader) return false;
-  std::int32_t dx, dy;
-  DirectionDelta(d, &dx, &dy);
-  const std::int32_t x = leader->cell[0] + dx, y = leader->cell[1] + dy;
   for (CBaseUnit* base : DunUnitList) {
     auto* block = dynamic_cast<CDunUnit*>(base);
     if (!block || block == leader || !block->pushable || block->cell[0] != x || block->cell[1] != y) continue;
@@ -253,7 +258,7 @@ bool CDunMain::TryPushBlock(std::int32_t d) {
     block->sliding = 1;
     block->Step(d, kPushSpeed);
     std::int32_t taken = -1;
-    if (leader->TestMove(dx, dy, &taken)) {
+    if (leader->TestMove(x - leader->cell[0], y - leader->cell[1], &taken)) {
       RecordMoverPosition(block->eventNo, block->cell[0], block->cell[1]);
       return true;
     }
