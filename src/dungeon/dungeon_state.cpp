@@ -278,7 +278,8 @@ void AddDungeonUnits(std::int32_t record, std::int32_t x, std::int32_t y, std::i
     return;
   }
   unit->SetCell(x, y);
-  unit->TurnToDirection(direction, 0.0);
+  // Direction −1 keeps the unit's own facing.
+  if (direction != -1) unit->TurnToDirection(direction, 0.0);
   StartUnit(unit, event, passable);
   unit->SetMotion(nullptr);
   PrepareUnitModel(unit);

@@ -186,4 +186,31 @@ TEST_F(DunWalkTest, APoisonedPartyQueuesAStepUnlessAnEventComesFirst) {
   EXPECT_TRUE(d_->poisonSteps.empty());
 }
 
+TEST_F(DunWalkTest, NewUnitsGoOnACellOrOnEveryCellOfAPoint) {
+  const std::size_t before = DunUnitList.size();
+  AddDungeonUnits(kSlime, 99, -1, 4, 7, false);  // no cell carries point 99
+  EXPECT_EQ(DunUnitList.size(), before);
+  AddDungeonUnits(kSlime, 3, -1, 6, 7, true);  // one cell; the slime has no model and stays
+  ASSERT_EQ(DunUnitList.size(), before + 1);
+  auto* onPoint = dynamic_cast<CDunUnit*>(DunUnitList.back());
+  EXPECT_EQ(CellOf(onPoint), std::make_pair(2, 0));
+  EXPECT_EQ(onPoint->GetDirection(), 6);
+  EXPECT_TRUE(onPoint->passable && onPoint->eventActive);
+  EXPECT_EQ(onPoint->eventNo, 7);
+  AddDungeonUnits(kSlime, 1, 1, 2, 0, false);  // on a cell, a unit without a model is not kept
+  EXPECT_EQ(DunUnitList.size(), before + 1);
+  AddDungeonUnits(static_cast<std::int32_t>(kHero), 1, 1, -1, 0, false);  // −1 keeps its facing
+  ASSERT_EQ(DunUnitList.size(), before + 2);
+  auto* onCell = dynamic_cast<CDunUnit*>(DunUnitList.back());
+  EXPECT_EQ(CellOf(onCell), std::make_pair(1, 1));
+  EXPECT_EQ(onCell->GetDirection(), 0);
+  EXPECT_FALSE(onCell->eventActive);
+  // Both units of the slime's record move three cells east; a zero move queues nothing.
+  EXPECT_EQ(SetUnitPoint(-kSlime, 1, 3), 2);
+  MoveUnitPoint(-kSlime, 0, 0);
+  EXPECT_EQ(UnitOf(kSlime)->GetRemainingTime(kUnitPosition), 0);
+  MoveUnitPoint(-kSlime, 3, -1);
+  EXPECT_EQ(CellOf(UnitOf(kSlime)), std::make_pair(4, 0));
+}
+
 }  // namespace
