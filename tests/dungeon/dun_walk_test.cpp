@@ -9,6 +9,7 @@
 #include "core/input/di_application.h"
 #include "dun_main_fixture.h"
 #include "dungeon/dun_field.h"
+#include "dungeon/town/menu_window.h"
 #include "graphics/d3d_application.h"
 #include "platform/input/key_codes.h"
 
@@ -165,6 +166,14 @@ TEST_F(DunWalkTest, AMenuRequestWaitsForTheStepThenGivesResultSix) {
   EXPECT_GT(d_->menuDelay, 0.4);  // the rest of the step
   Frames(20);
   EXPECT_EQ(d_->result, 0);
+  // An open town menu window holds the countdown.
+  auto* window = new CMenuWindow(nullptr);
+  ASSERT_EQ(MenuWindowCount(), 1);
+  const double held = d_->menuDelay;
+  Frames(60);
+  EXPECT_EQ(d_->menuDelay, held);
+  EXPECT_EQ(d_->result, 0);
+  CloseMenuWindow(window);
   Frames(20);
   EXPECT_EQ(d_->result, 6);
   EXPECT_EQ(TopProcessName(), "Script");
