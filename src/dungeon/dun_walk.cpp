@@ -46,7 +46,8 @@ bool MousePressed(int button) {
 const FieldCell* GridCell(std::int32_t x, std::int32_t y) {
   const CDunMapLayer* layer = DunMapLayer;
   if (!layer || x < 0 || y < 0 || x >= layer->width || y >= layer->height) return nullptr;
-  const std::size_t i = static_cast<std::size_t>(y) * static_cast<std::size_t>(layer->width) + static_cast<std::size_t>(x);
+  const std::size_t i =
+      static_cast<std::size_t>(y) * static_cast<std::size_t>(layer->width) + static_cast<std::size_t>(x);
   return i < layer->cells.size() ? &layer->cells[i] : nullptr;
 }
 
@@ -63,8 +64,9 @@ bool CursorInBackBuffer(float* x, float* y) {
   if (!GetCursorPos(&p) || !ScreenToClient(g_mainWindow, &p) || !GetClientRect(g_mainWindow, &client)) return false;
   const LONG width = client.right - client.left, height = client.bottom - client.top;
   if (width <= 0 || height <= 0) return false;
-  *x = static_cast<float>(p.x) * static_cast<float>(g_d3dApp->presentParams.BackBufferWidth) / static_cast<float>(width);
-  *y = static_cast<float>(p.y) * static_cast<float>(g_d3dApp->presentParams.BackBufferHeight) / static_cast<float>(height);
+  const D3DPRESENT_PARAMETERS& back = g_d3dApp->presentParams;
+  *x = static_cast<float>(p.x) * static_cast<float>(back.BackBufferWidth) / static_cast<float>(width);
+  *y = static_cast<float>(p.y) * static_cast<float>(back.BackBufferHeight) / static_cast<float>(height);
   return true;
 }
 
@@ -278,7 +280,8 @@ void CDunMain::UpdateWalk(double step) {
   if (inputWait) {
     const bool held = MouseDown(0) || KeyDown(DIK_UP) || KeyDown(DIK_DOWN) || KeyDown(DIK_LEFT) ||
                       KeyDown(DIK_RIGHT) ||
-                      (g_diApp && (g_diApp->padState.js.lX >= kAxisDeadZone || g_diApp->padState.js.lY >= kAxisDeadZone));
+                      (g_diApp && (g_diApp->padState.js.lX >= kAxisDeadZone ||
+                                   g_diApp->padState.js.lY >= kAxisDeadZone));
     if (held) return;
     inputWait = 0;
   }

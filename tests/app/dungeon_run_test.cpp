@@ -38,7 +38,8 @@ constexpr const char* kLoadStart = R"(define_labels("start", { top = function()
 // The leader enters on (2, 2) facing east. Right to (3, 2); up faces the box; right pushes
 // the block to (5, 2); the pad's stick takes him down to (4, 3), the down key to (4, 4); right
 // faces the locked door; a mouse drag to the left of him takes him to (3, 4), the left key
-// faces the switch; right three times through the open door onto the pit. On the second floor two steps right meet the monsters.
+// faces the switch; right three times through the open door onto the pit. On the second
+// floor two steps right meet the monsters.
 constexpr const char* kWalk =
     "100 key RIGHT down\n101 key RIGHT up\n"
     "140 key UP down\n150 key UP up\n"
