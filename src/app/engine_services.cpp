@@ -25,6 +25,7 @@
 #include "core/input/input_services.h"
 #include "battle/battle_port.h"
 #include "battle/battle_system.h"
+#include "dungeon/dun_main.h"
 #include "dungeon/dun_unit.h"
 #include "dungeon/dungeon_state.h"
 #include "dungeon/town/menu_window.h"
@@ -233,14 +234,25 @@ class EngineServices final : public StartupServices {
     sections.saveParty = [](std::vector<std::uint8_t>& body) { return velmora::save_user_data(body); };
     sections.checkParty = velmora::check_user_data;
     sections.loadParty = velmora::load_user_data;
-    sections.saveDungeon = gamedata::SaveQuestState;
+    // The dungeon section: the quest progress, then the dungeon state's block (a save made
+    // before the block existed ends after the quest progress and loads with the state cleared).
+    sections.saveDungeon = [](std::vector<std::uint8_t>& body) {
+      return gamedata::SaveQuestState(body) && SaveDungeonState(body);
+    };
     sections.checkDungeon = [](const std::uint8_t*& position, const std::uint8_t* end) {
       const std::uint8_t* next = gamedata::CheckQuestState(position, end);
+      if (next && next != end) next = CheckDungeonState(next, end);
       if (next) position = next;
       return next != nullptr;
     };
     sections.loadDungeon = [](const std::uint8_t*& position, const std::uint8_t* end) {
       const std::uint8_t* next = gamedata::LoadQuestState(position, end);
+      if (next && next == end) {
+        ReleaseDungeonUnits();
+        ClearDungeonState(true);
+      } else if (next) {
+        next = LoadDungeonState(next, end);
+      }
       if (next) position = next;
       return next != nullptr;
     };

@@ -12,6 +12,7 @@
 #include "field/field_render_state.h"
 #include "framework/effect/effect.h"
 #include "gamedata/gamedata_access.h"
+#include "graphics/d3d_application.h"
 #include "platform/video/cursor.h"
 #include "script/script_vars.h"
 
@@ -55,6 +56,12 @@ int CDunMain::Draw() {
   if (!IsTopProcess("Dungeon") && !menuPending) DunMapShown = false;
   field->Draw(nullptr);
   DunMapShown = mapShown;
+  if (g_d3dApp) {
+    fieldView = g_d3dApp->view;
+    fieldProjection = g_d3dApp->projection;
+    fieldViewport = g_d3dApp->viewport;
+    fieldViewKnown = true;
+  }
   return 1;
 }
 

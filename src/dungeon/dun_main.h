@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "core/process.h"
+#include "platform/gpu/d3d9_types.h"
+#include "platform/gpu/d3dx_math.h"
 
 class CDunField;
 class CBaseUnit;
@@ -19,6 +21,9 @@ struct EncountTable {
   std::vector<std::int32_t> ids;
   std::vector<std::int32_t> weights;  // thousandths
   std::int32_t total = 0;
+  // A group drawn by weight from the game's generator: its index (its id in `id`), or −1
+  // when the total weight is 0 (nothing drawn) or no group is reached.
+  std::int32_t Pick(std::int32_t* id) const;
 };
 
 class CDunMain : public CProcess {
@@ -62,10 +67,28 @@ class CDunMain : public CProcess {
   std::uint8_t resetEnable = 0;
   double encountRatio = 1.0;
   std::int32_t seed[4] = {};
+  // The view, projection and viewport the floor was last drawn with: the mouse is read
+  // against them (the device's own are those of whatever was drawn last, often flat).
+  bool fieldViewKnown = false;
+  D3DXMATRIX fieldView, fieldProjection;
+  D3DVIEWPORT9 fieldViewport{};
 
-  // The walking step and the menu countdown (the walking rules' module).
+  // The walking step: input, moves over the grid, moving and slide floors, pushing, events,
+  // encounters and poison steps.
   void UpdateWalk(double step);
+  // The menu countdown: result 6 once the leader's step has ended (paused by open menus).
   void UpdateMenuRequest(double step);
+  // Events: a unit faced in direction D, one on the leader's cell, one reached by a block
+  // pushed in direction M. A hit fills params[0..6] and shows the unit.
+  bool CheckFacingEvent(std::int32_t d);
+  bool CheckStepEvent();
+  bool CheckEnterEvent(std::int32_t m);
+  // Pushes the block in front of the leader one cell in D when the leader can follow.
+  bool TryPushBlock(std::int32_t d);
+  // Step count 0 and a new threshold between encountMin and encountMax.
+  void ResetEncount();
+  // True when the steps reached the threshold: a new threshold, the group in params[0].
+  bool CheckEncount();
 
  private:
   void ApplyPoisonSteps(double step);

@@ -1,11 +1,41 @@
-// The DUN_ family of the script API (the dungeon process and its state). The process's own
-// operations are bound; the rest check their arguments and do nothing yet.
+// The DUN_ family of the script API: the dungeon process, the units on its floor and the
+// dungeon state kept between scenes.
 #include "script/script_api_families.h"
 #include "dungeon/dun_main.h"
 #include "dungeon/dungeon_script_apis.h"
+#include "dungeon/dungeon_state.h"
+#include "scenario/scenario_items.h"
 #include "script/script_binding.h"
 
 namespace {
+
+// An index argument: a number whose truncated value lies in 0 .. N-1; any other raises the
+// function's argument error.
+template <int N>
+struct IndexBelow {
+  int value;
+};
+
+}  // namespace
+
+template <int N>
+struct script_binding::Param<IndexBelow<N>> {
+  static bool Check(lua_State* L, int i, int def, tolua_Error* e) {
+    if (!tolua_isnumber(L, i, def, e)) return false;
+    const int v = script_binding::TruncateToInt32(tolua_tonumber(L, i, 0));
+    if (v >= 0 && v < N) return true;
+    e->index = i;
+    e->array = 0;
+    e->type = "index in range";
+    return false;
+  }
+  static IndexBelow<N> Read(lua_State* L, int i) { return {script_binding::TruncateToInt32(tolua_tonumber(L, i, 0))}; }
+};
+
+namespace {
+
+using ParamIndex = IndexBelow<8>;
+using UserIndex = IndexBelow<kDunUserParamCount>;
 
 bool Load(const char* name, int point, bool restore) { return name && LoadDungeon(name, point, restore); }
 bool IsValid() { return DunMainInstance != nullptr; }
@@ -13,54 +43,76 @@ int GetResult() { return DunMainInstance ? DunMainInstance->result : 0; }
 void SetResult(int value) {
   if (DunMainInstance) DunMainInstance->result = value;
 }
-// Indices outside 0 to 7 read 0 and write nothing.
-int GetParam(int index) { return DunMainInstance && index >= 0 && index < 8 ? DunMainInstance->params[index] : 0; }
-void SetParam(int index, int value) {
-  if (DunMainInstance && index >= 0 && index < 8) DunMainInstance->params[index] = value;
+int GetParam(ParamIndex index) { return DunMainInstance ? DunMainInstance->params[index.value] : 0; }
+void SetParam(ParamIndex index, int value) {
+  if (DunMainInstance) DunMainInstance->params[index.value] = value;
 }
 const char* GetFullName() { return DunMainInstance ? DunMainInstance->title.c_str() : ""; }
 void SetInputWait(bool flag) {
   if (DunMainInstance) DunMainInstance->inputWait = flag ? 1 : 0;
 }
 
-using S = const char*;
-using B = bool;
-using D = double;
+void Init() {
+  DungeonState& state = DunState();
+  state.DoorFlags.clear();
+  state.MoverTable.clear();
+  state.ArriveByFall = state.ArriveByWarp = 0;
+}
+void AreaChangeInit() { DunState().MoverTable.clear(); }
+void Capture() {
+  if (!DunMainInstance) return;
+  DunMainInstance->Update(0.0);
+  DunMainInstance->Draw();
+  CaptureToLayer("Dungeon", nullptr, 1.0, 1);
+}
+void SetEncountEnable(bool flag) {
+  if (DunMainInstance) DunMainInstance->encountEnable = flag ? 1 : 0;
+}
+void ResetEncount() {
+  if (DunMainInstance) DunMainInstance->ResetEncount();
+}
+void SetPoint(int selector, int x, int y) { SetUnitPoint(selector, x, y); }
+void CloseSpecialDoor() {}
+void SetGlobalTimeSpeed(double speed) { DunState().GlobalTimeSpeed = speed; }
+double GetGlobalTimeSpeed() { return DunState().GlobalTimeSpeed; }
+void SetUserParam(UserIndex index, int value) { DunUserParams()[index.value] = value; }
+int GetUserParam(UserIndex index) { return DunUserParams()[index.value]; }
+
 
 constexpr ScriptApiEntry kEntries[] = {
-    Stub<"DUN_Init", void()>(),
-    Stub<"DUN_AreaChangeInit", void()>(),
+    Function<"DUN_Init", &Init>(),
+    Function<"DUN_AreaChangeInit", &AreaChangeInit>(),
     Function<"DUN_Load", &Load>(),
     Function<"DUN_Begin", &BeginDungeon>(),
     Function<"DUN_Release", &ReleaseDungeon>(),
     Function<"DUN_IsValid", &IsValid>(),
     Function<"DUN_SetEnable", &SetDungeonEnable>(),
-    Stub<"DUN_Capture", void()>(),
+    Function<"DUN_Capture", &Capture>(),
     Function<"DUN_GetResult", &GetResult>(),
     Function<"DUN_GetParam", &GetParam>(),
     Function<"DUN_SetResult", &SetResult>(),
     Function<"DUN_SetParam", &SetParam>(),
     Function<"DUN_GetFullName", &GetFullName>(),
     Function<"DUN_SetInputWait", &SetInputWait>(),
-    Stub<"DUN_SetEncountEnable", void(B)>(),
-    Stub<"DUN_ResetEncount", void()>(),
-    Stub<"DUN_SetUnit", void(int, int, int, int, int, B)>(),
-    Stub<"DUN_SetPoint", void(int, int, int)>(),
-    Stub<"DUN_MovePoint", void(int, int, int)>(),
-    Stub<"DUN_SetPassing", void(int, B)>(),
-    Stub<"DUN_SetBoxFlag", void(int)>(),
-    Stub<"DUN_IsBoxFlag", B(int)>(),
-    Stub<"DUN_CheckBox", void(S)>(),
-    Stub<"DUN_SetDoorFlag", void(int)>(),
-    Stub<"DUN_IsDoorFlag", B(int)>(),
-    Stub<"DUN_CheckDoor", void(S)>(),
-    Stub<"DUN_CloseSpecialDoor", void()>(),
-    Stub<"DUN_CheckMover", void()>(),
-    Stub<"DUN_SetGlobalTimeSpeed", void(D)>(),
-    Stub<"DUN_GetGlobalTimeSpeed", D()>(),
-    Stub<"DUN_CheckSwitch", void(int, S, S)>(),
-    Stub<"DUN_SetUserParam", void(int, int)>(),
-    Stub<"DUN_GetUserParam", int(int)>(),
+    Function<"DUN_SetEncountEnable", &SetEncountEnable>(),
+    Function<"DUN_ResetEncount", &ResetEncount>(),
+    Function<"DUN_SetUnit", &AddDungeonUnits>(),
+    Function<"DUN_SetPoint", &SetPoint>(),
+    Function<"DUN_MovePoint", &MoveUnitPoint>(),
+    Function<"DUN_SetPassing", &SetUnitPassing>(),
+    Function<"DUN_SetBoxFlag", &AddBoxFlag>(),
+    Function<"DUN_IsBoxFlag", &IsBoxFlag>(),
+    Function<"DUN_CheckBox", &CheckBoxUnits>(),
+    Function<"DUN_SetDoorFlag", &AddDoorFlag>(),
+    Function<"DUN_IsDoorFlag", &IsDoorFlag>(),
+    Function<"DUN_CheckDoor", &CheckDoorUnits>(),
+    Function<"DUN_CloseSpecialDoor", &CloseSpecialDoor>(),
+    Function<"DUN_CheckMover", &RestoreMovers>(),
+    Function<"DUN_SetGlobalTimeSpeed", &SetGlobalTimeSpeed>(),
+    Function<"DUN_GetGlobalTimeSpeed", &GetGlobalTimeSpeed>(),
+    Function<"DUN_CheckSwitch", &ShowSwitchUnits>(),
+    Function<"DUN_SetUserParam", &SetUserParam>(),
+    Function<"DUN_GetUserParam", &GetUserParam>(),
 };
 
 }  // namespace

@@ -14,7 +14,7 @@ using DungeonScriptTest = LuaHostTest;
 TEST_F(DungeonScriptTest, WithoutADungeonReadsAreEmptyAndALoadWithoutANameFails) {
   ASSERT_EQ(DunMainInstance, nullptr);
   ASSERT_TRUE(Run("DUN_SetResult(3) DUN_SetParam(1, 4) DUN_SetEnable(true) DUN_Begin() DUN_Release()\n"
-                  "r = {DUN_IsValid(), DUN_GetResult(), DUN_GetParam(1), DUN_GetParam(99), DUN_GetFullName(),\n"
+                  "r = {DUN_IsValid(), DUN_GetResult(), DUN_GetParam(1), DUN_GetParam(7), DUN_GetFullName(),\n"
                   "     DUN_Load(nil, 0, false)}"));
   ASSERT_TRUE(Run("assert(r[1] == false and r[2] == 0 and r[3] == 0 and r[4] == 0 and r[5] == '' and r[6] == false)"))
       << LogText();

@@ -1,0 +1,111 @@
+// The real program in the demo's trial cave: the party walks the first floor by keys, pad and mouse,
+// opens the box (the game is saved there), pushes the block, finds the door locked, opens it
+// with the switch, falls through the pit to the second floor and meets monsters there, whose
+// battle starts; a second run loads the save and stands on the saved cell with the box open.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "core/scratch_folder.h"
+#include "game_run.h"
+#include "platform/text_encoding.h"
+#include "probe_game.h"
+
+namespace {
+
+// The party of the battles walks into the cave at once; saving is allowed.
+constexpr const char* kCaveStart = R"(define_labels("start", { top = function()
+    print("probe: cave")
+    _SetSystemFlag(0, true)
+    _SetSystemFlag(1, true)
+    local party = user_data()
+    party:set_exist_player(1, true)
+    party:set_exist_player(2, true)
+    exec("cave", "enter")
+  end })
+)";
+
+// Loads the save of slot 1.
+constexpr const char* kLoadStart = R"(define_labels("start", { top = function()
+    print("probe: load")
+    _LoadGameData(1, false)
+    wait()
+  end })
+)";
+
+// The leader enters on (2, 2) facing east. Right to (3, 2); up faces the box; right pushes
+// the block to (5, 2); the pad's stick takes him down to (4, 3), the down key to (4, 4); right
+// faces the locked door; a mouse drag to the left of him takes him to (3, 4), the left key
+// faces the switch; right three times through the open door onto the pit. On the second
+// floor two steps right meet the monsters.
+constexpr const char* kWalk =
+    "100 key RIGHT down\n101 key RIGHT up\n"
+    "140 key UP down\n150 key UP up\n"
+    "200 key RIGHT down\n201 key RIGHT up\n"
+    "280 pad axis y 1000\n281 pad axis y 0\n"
+    "320 key DOWN down\n321 key DOWN up\n"
+    "360 key RIGHT down\n370 key RIGHT up\n"
+    "410 mouse move -2000 -2000\n411 mouse move 200 330\n420 mouse left down\n424 mouse left up\n"
+    "460 key LEFT down\n470 key LEFT up\n"
+    "520 key RIGHT down\n521 key RIGHT up\n"
+    "560 key RIGHT down\n561 key RIGHT up\n"
+    "600 key RIGHT down\n601 key RIGHT up\n"
+    "860 key RIGHT down\n861 key RIGHT up\n"
+    "900 key RIGHT down\n901 key RIGHT up\n";
+
+// Each wanted line after the one before it; the first one missing, or "".
+std::string MissingInOrder(const std::string& log, const std::vector<std::string>& wanted) {
+  std::size_t at = 0;
+  for (const std::string& line : wanted) {
+    at = log.find(line, at);
+    if (at == std::string::npos) return line;
+  }
+  return "";
+}
+
+TEST(DungeonRun, TheCaveIsWalkedToItsBattleAndALoadStandsOnTheSavedCell) {
+  ScratchFolder scratch;
+  GameRun run{scratch.path()};
+  const auto walk = scratch.path() / "walk.txt";
+  std::ofstream(walk) << kWalk;
+  ASSERT_EQ(run.Run(MakeProbeGame(scratch.path() / "cave", kCaveStart) + " --frames 1000 --input " + walk.string()),
+            0)
+      << run.Report();
+  const std::string first = run.Log();
+  const std::string title1 = platform::Utf8ToCp932("試しの洞窟 地下一階");
+  EXPECT_EQ(MissingInOrder(first, {"cave: floor\tcave1\ttrue\tfalse\r\n", "cave: title\t" + title1 + "\r\n",
+                                   "cave: leader\t2\t2\t2\tbox\tfalse\r\n",
+                                   "cave: result\t1\t0x2000012D\t20\r\n", "cave: box opened\t20\r\n",
+                                   "cave: saved\ttrue\r\n", "ExecuteSlotCommand: save 40401: 0\r\n",
+                                   "cave: result\t1\t0x200000C9\t10\r\n", "cave: the door is locked\r\n",
+                                   "cave: result\t1\t0x20000004\t40\r\n", "cave: switch\ttrue\r\n",
+                                   "cave: result\t1\t0x20000079\t-50\r\n", "cave: fell\r\n",
+                                   "cave: floor\tcave2\ttrue\tfalse\r\n", "cave: leader\t1\t1\t2\tbox\ttrue\r\n",
+                                   "cave: result\t2\t", "cave: encounter\t14\r\n", "battle: cave made\ttrue\r\n",
+                                   "battle: cave run\ttrue\r\n"}),
+            "")
+      << first;
+  // The door was met once: the walk went on past it after the switch.
+  EXPECT_EQ(first.find("cave: the door is locked", first.find("cave: switch")), std::string::npos) << first;
+  EXPECT_EQ(first.find("error"), std::string::npos) << first;
+  EXPECT_EQ(first.find("SCRIPT"), std::string::npos) << first;
+
+  // The load enters the cave again where the save was made: on (3, 2) facing the box, which
+  // stays open, so facing it again is no event.
+  std::filesystem::remove(run.LogPath());
+  const auto face = scratch.path() / "face.txt";
+  std::ofstream(face) << "150 key UP down\n160 key UP up\n";
+  ASSERT_EQ(run.Run(MakeProbeGame(scratch.path() / "load", kLoadStart) + " --frames 240 --input " + face.string()), 0)
+      << run.Report();
+  const std::string second = run.Log();
+  EXPECT_EQ(MissingInOrder(second, {"probe: load\r\n", "cave: floor\tcave1\ttrue\ttrue\r\n",
+                                    "cave: leader\t3\t2\t0\tbox\ttrue\r\n"}),
+            "")
+      << second;
+  EXPECT_EQ(second.find("cave: result"), std::string::npos) << second;
+  EXPECT_EQ(second.find("error"), std::string::npos) << second;
+}
+
+}  // namespace
