@@ -486,6 +486,8 @@ hp_gauge_drawer_t::hp_gauge_drawer_t(const std::shared_ptr<unit_t>& u, double fr
     : unit(u),
       screen_scale(CurrentView().scale),
       large(u->info.size > 1 || u->group == 1),
+      world(u->position),
+      gauge_scale(u->skin_size_ratio * static_cast<float>(screen_scale) * 0.12f),
       frame(v2(1, 1), image_info_t(460 + (large ? 1 : 0)), v2(0, 0)),
       gauge(v2(1, 1), 470 + (large ? 1 : 0), static_cast<float>(from), -1, v2(0, 0)),
       shown(from),
@@ -508,10 +510,11 @@ void hp_gauge_drawer_t::advance(const advancer::advance_context_t& context) {
 }
 
 void hp_gauge_drawer_t::prepare() {
-  auto u = unit.lock();
-  if (!u || u->points[0] < 1.0f) return;
-  world = u->position;
-  gauge_scale = u->skin_size_ratio * static_cast<float>(screen_scale) * 0.12f;
+  // A unit that fell (the blow that emptied the gauge) keeps its gauge where it last stood.
+  if (auto u = unit.lock(); u && u->points[0] >= 1.0f) {
+    world = u->position;
+    gauge_scale = u->skin_size_ratio * static_cast<float>(screen_scale) * 0.12f;
+  }
   const D3DXVECTOR3 p = project_world(world);
   const std::int32_t x = round_half_even(static_cast<double>(p.x));
   const std::int32_t y = round_half_even(static_cast<double>(p.y));

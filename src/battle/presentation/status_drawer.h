@@ -216,8 +216,8 @@ class hp_gauge_drawer_t : public advancer::advancable_t, public drawer::drawable
   std::weak_ptr<unit_t> unit;
   double screen_scale;
   bool large;
-  D3DXVECTOR3 world{0, 0, 0};
-  float gauge_scale = 1.0f;
+  D3DXVECTOR3 world;
+  float gauge_scale;
   std::int32_t last_x = INT_MIN, last_y = INT_MIN;
   shape::image_t frame;
   shape::gauge_t gauge;

@@ -234,6 +234,17 @@ TEST_F(StatusDrawers, APoppedGaugeSlidesFromTheOldHpToTheNewAndLeaves) {
   hp_gauge_drawer_t still(unit, 0.4, 0.4);
   Advance(still, 0.5);
   EXPECT_EQ(still.shown, 0.4);
+
+  // The blow that fells the unit still shows its gauge emptying where the unit stood.
+  unit->position = D3DXVECTOR3(1, 2, 3);
+  hp_gauge_drawer_t felled(unit, 0.4, 0.0);
+  unit->points[0] = 0;
+  unit->position = D3DXVECTOR3(9, 9, 9);
+  felled.prepare();
+  const D3DXVECTOR3 at = project_world(D3DXVECTOR3(1, 2, 3));
+  EXPECT_EQ(felled.last_x, round_half_even(static_cast<double>(at.x)));
+  EXPECT_EQ(felled.last_y, round_half_even(static_cast<double>(at.y)));
+  EXPECT_NE(felled.last_x, INT_MIN);
 }
 
 // The popped HP gauge and the enemy plates filter between mip levels only while mip-mapped
