@@ -7,6 +7,7 @@
 #include "battle/battle_helpers.h"
 #include "battle/input/grid_key_mover.h"
 #include "battle/input/pc_command_phase.h"
+#include "battle/presentation/status_drawer.h"
 #include "battle/preview/elemental_relation_drawer.h"
 #include "battle/unit/unit.h"
 #include "battle/unit/unit_manager.h"
@@ -16,25 +17,9 @@ namespace velmora::battle {
 
 namespace {
 
-std::weak_ptr<int>& alternate_panels() {
-  static std::weak_ptr<int> token;
-  return token;
-}
-
 grid_t cell_of(const unit_t& unit) { return {unit.cell_box.x0, unit.cell_box.y0}; }
 
 }  // namespace
-
-std::shared_ptr<int> hold_alternate_status_panels() {
-  std::shared_ptr<int> token = alternate_panels().lock();
-  if (!token) {
-    token = std::make_shared<int>(1);
-    alternate_panels() = token;
-  }
-  return token;
-}
-
-bool status_panels_alternate() { return !alternate_panels().expired(); }
 
 pc_choice_indirect_t::pc_choice_indirect_t(const screen_context_t& context)
     : pc_command_sub_phase_t(context, "choice_indirect") {}
@@ -119,7 +104,7 @@ void pc_choice_indirect_t::enter() {
   const target_rule_t r = rule();
   if (!r.party_side()) {
     focus_token = host().hold_camera_focus(std::max(r.reach, (g ? g->near_depth : 1) - 1));
-    panel_token = hold_alternate_status_panels();
+    panel_token = pc_status_drawer_t::raise_marker();  // the party's panels keep their other layout
   }
   elemental_token = show_elemental_relation(core());
   if (g_Settings.CursorAutoMove) move_pointer_to_target();

@@ -45,7 +45,7 @@ class pc_choice_indirect_t : public pc_command_sub_phase_t {
   std::shared_ptr<void> fog_token;
   std::shared_ptr<grid_t> null_cell;
   std::shared_ptr<int> focus_token;
-  std::shared_ptr<int> panel_token;
+  std::shared_ptr<void> panel_token;
   std::shared_ptr<grid_t> preview_move;
   std::map<const unit_t*, std::shared_ptr<void>> previews;
   std::shared_ptr<int> elemental_token;
@@ -58,9 +58,5 @@ class pc_choice_indirect_t : public pc_command_sub_phase_t {
   // accepted unit nearest to the ground under it.
   void move_pointer_to_target();
 };
-
-// The party status panels use their other layout while any holder keeps a token.
-std::shared_ptr<int> hold_alternate_status_panels();
-bool status_panels_alternate();
 
 }  // namespace velmora::battle

@@ -7,6 +7,7 @@
 #include "battle/log_drawer.h"
 #include "battle/move/move_job.h"
 #include "battle/phase/phase_support.h"
+#include "battle/presentation/status_drawer.h"
 #include "battle/preview/elemental_relation_drawer.h"
 #include "battle/shown_ids.h"
 #include "battle/unit/unit.h"
@@ -290,7 +291,10 @@ bool pc_command_phase_t::begin_command(const std::shared_ptr<unit_t>& unit, bool
   under_edit->subject = unit;
   grid_manager_t* grid = system.grid();
   if (grid) subject_cell = grid->add_cell(grid->lists[1], {unit->cell_box.x0, unit->cell_box.y0});
-  subject_status = unit->status_panel ? unit->status_panel->subject_token() : nullptr;
+  if (auto* panel = dynamic_cast<pc_status_drawer_t*>(unit->status_drawer.get()))
+    subject_status = panel->face_marker();
+  else
+    subject_status.reset();
   to_back(unit);
   if (step_out && unit->set_cell_offset(D3DXVECTOR3(-0.25f * kPartyCellWidth, 0, 0)))
     move_to_place(*unit, 0.1, false);

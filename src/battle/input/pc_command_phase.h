@@ -125,7 +125,7 @@ class pc_command_phase_t : public input_phase_t {
   std::shared_ptr<void> condition_display;
   std::shared_ptr<int> elemental;
   std::shared_ptr<int> log_token;
-  std::shared_ptr<int> subject_status;
+  std::shared_ptr<void> subject_status;
   // Held while the party chooses: the unit bodies' far depths are quantised meanwhile.
   std::shared_ptr<int> depth_token;
   // The actions the last `leave` made and handed to the action execution.

@@ -104,7 +104,9 @@ void condition_icon_row_t::advance(double elapsed) {
       icons.push_back(std::move(front));
       layout_dirty = true;
     }
-    if (layout_dirty) {
+    // The ends fade with the scroll clock on every pass, not only when the row is laid out
+    // again: the front icon fades out and the fourth in over the first half of each second.
+    {
       for (std::size_t i = 0; i < icons.size(); ++i) {
         float a = i == 1 || i == 2 ? 1.0f : 0.0f;
         if (i == 0) a = static_cast<float>(1.0 - 2.0 * scroll_clock);

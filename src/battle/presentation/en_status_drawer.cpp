@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "battle/action/action.h"
+#include "battle/action/formulas.h"
 #include "battle/grid/grid_manager.h"
 #include "battle/presentation/status_drawer.h"
 #include "battle/unit/unit.h"
@@ -119,19 +121,20 @@ void en_status_drawer_t::draw() {
   if (icons) icons->draw();
 }
 
-damage_estimate_t preview_damage = nullptr;
-
 std::shared_ptr<status_drawer_t::has_hide_t> en_status_drawer_t::preview(unit_t& actor, std::int32_t dear_bonus,
                                                                          const skill_row_t* chain, int& role, float& out,
                                                                          float, bool force) {
   if (!force)
     if (auto kept = preview_handle.lock()) return kept;
+  // The resolution's own formula with the same pairs and dear bonus, without the variation.
   float damage = 0;
   bool counted = false;
+  const actor_pairs_t actor_pairs = actor_pairs_t::of_unit(actor);
+  const target_pairs_t target_pairs = target_pairs_t::of_unit(*unit);
   for (const skill_row_t* row : preview_rows(chain, actor.level, role)) {
     if (row->effect != 203 && row->effect != 205) continue;
     counted = true;
-    if (preview_damage) damage += preview_damage(*row, actor, *unit, dear_bonus);
+    damage += static_cast<float>(action_t::compute_damage(*row, actor, *unit, actor_pairs, target_pairs, dear_bonus, 0.0f));
   }
   if (!counted) {
     if (auto kept = preview_handle.lock()) kept->hide();

@@ -9,7 +9,6 @@
 
 #include "battle/action/formulas.h"
 #include "battle/battle_helpers.h"
-#include "battle/command/choice_indirect.h"
 #include "battle/grid/grid_manager.h"
 #include "battle/unit/unit.h"
 #include "core/settings.h"
@@ -233,10 +232,10 @@ void pc_status_drawer_t::set_place(int i, int n) {
 }
 
 bool pc_status_drawer_t::face_held() const {
-  return !face.expired() || (unit->status_panel && unit->status_panel->is_subject());
+  return !face.expired();
 }
 
-bool pc_status_drawer_t::raised() { return !raise_slot().expired() || status_panels_alternate(); }
+bool pc_status_drawer_t::raised() { return !raise_slot().expired(); }
 
 void pc_status_drawer_t::update_face() {
   const std::int16_t base = !alive ? 700 : (face_held() ? 600 : 500);
@@ -282,25 +281,25 @@ D3DXVECTOR2 pc_status_drawer_t::base_target(int m) const {
   const float H = face_picture.bottom() - face_picture.top();
   const float s = scale;
   if (m == 1 || m == 6 || m == 7)
-    return v2(rounded((W + 2.0f) * static_cast<float>(index + 1) * s),
-              rounded(static_cast<float>(r.bottom) - H * s / 2.0f));
+    return v2((W + 2.0f) * static_cast<float>(index + 1) * s, static_cast<float>(r.bottom) - H * s / 2.0f);
   const float span = grid ? static_cast<float>(grid->extent[side_party].y1 - grid->extent[side_party].y0) : 0.0f;
-  const float k = span > 0 ? static_cast<float>(count - 1) / span : 0.0f;
+  // A side of one row has no span to divide by: its panels spread as if each had a row.
+  const float k = span > 0 ? static_cast<float>(count - 1) / span : (count > 1 ? 1.0f : 0.0f);
   const float first = static_cast<float>(r.top) + s * (240.0f - 120.0f * k);
   const float last = static_cast<float>(r.bottom) - s * (272.0f - 200.0f * k);
   const float y = count > 1 ? first + (last - first) * static_cast<float>(index) / static_cast<float>(count - 1) : first;
-  return v2(static_cast<float>(r.right), rounded(y));
+  return v2(static_cast<float>(r.right), y);
 }
 
 D3DXVECTOR2 pc_status_drawer_t::target_of(int m) const {
   D3DXVECTOR2 t = base_target(m);
   const float W = face_picture.right() - face_picture.left();
   const float H = face_picture.bottom() - face_picture.top();
-  if (m == 7) t.y += rounded(32.0f * scale);
-  if (m == 1) t.y += rounded(H * scale);
-  if (m == 0) t.x += rounded(W * scale);
-  if (m == 5) t.x -= rounded(12.0f * scale);
-  return t;
+  if (m == 7) t.y += 32.0f * scale;
+  if (m == 1) t.y += H * scale;
+  if (m == 0) t.x += W * scale;
+  if (m == 5) t.x -= 12.0f * scale;
+  return v2(rounded(t.x), rounded(t.y));
 }
 
 void pc_status_drawer_t::advance(const advancer::advance_context_t& context) {
@@ -421,8 +420,8 @@ std::shared_ptr<status_drawer_t::has_hide_t> pc_status_drawer_t::preview(unit_t&
     if (row->effect < 300 || row->effect > 399) continue;
     // The same inputs the resolution passes, without the variation: the actor's stats and
     // condition pairs (21, 22), the unit's maximum HP as the base of kind 301.
-    const auto attack_pair = condition_pair(actor, 21), magic_pair = condition_pair(actor, 22);
-    const float pairs[4] = {attack_pair.first, attack_pair.second, magic_pair.first, magic_pair.second};
+    float pairs[4];
+    actor_heal_pairs(actor, pairs);
     const float base = unit->max_points[0];
     struct {
       std::int32_t amount = 0, gauge = -1;
@@ -487,6 +486,8 @@ hp_gauge_drawer_t::hp_gauge_drawer_t(const std::shared_ptr<unit_t>& u, double fr
     : unit(u),
       screen_scale(CurrentView().scale),
       large(u->info.size > 1 || u->group == 1),
+      world(u->position),
+      gauge_scale(u->skin_size_ratio * static_cast<float>(screen_scale) * 0.12f),
       frame(v2(1, 1), image_info_t(460 + (large ? 1 : 0)), v2(0, 0)),
       gauge(v2(1, 1), 470 + (large ? 1 : 0), static_cast<float>(from), -1, v2(0, 0)),
       shown(from),
@@ -509,10 +510,11 @@ void hp_gauge_drawer_t::advance(const advancer::advance_context_t& context) {
 }
 
 void hp_gauge_drawer_t::prepare() {
-  auto u = unit.lock();
-  if (!u || u->points[0] < 1.0f) return;
-  world = u->position;
-  gauge_scale = u->skin_size_ratio * static_cast<float>(screen_scale) * 0.12f;
+  // A unit that fell (the blow that emptied the gauge) keeps its gauge where it last stood.
+  if (auto u = unit.lock(); u && u->points[0] >= 1.0f) {
+    world = u->position;
+    gauge_scale = u->skin_size_ratio * static_cast<float>(screen_scale) * 0.12f;
+  }
   const D3DXVECTOR3 p = project_world(world);
   const std::int32_t x = round_half_even(static_cast<double>(p.x));
   const std::int32_t y = round_half_even(static_cast<double>(p.y));

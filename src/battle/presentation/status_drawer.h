@@ -132,11 +132,11 @@ class pc_status_drawer_t : public status_drawer_t {
   // Held by the command screens while the unit is commanded (brighter face, side panels
   // step out).
   std::shared_ptr<void> face_marker();
-  // Held while the bottom panels are raised (also while the target choice keeps the panels'
-  // other layout).
+  // Held while the bottom panels are raised (the target choice of a skill aimed at the
+  // enemies holds it).
   static std::shared_ptr<void> raise_marker();
   static bool raised();
-  // The face marker is held here or the command input holds the unit's subject token.
+  // Someone holds the face marker.
   bool face_held() const;
   // The panel's place among the count of panels.
   void set_place(int index, int count);
@@ -148,6 +148,8 @@ class pc_status_drawer_t : public status_drawer_t {
   void place_pictures(float x, float y);
   void update_face();
   int compute_mode() const;
+  // The mode's place before the shifts that hide or step out a panel (not rounded); the
+  // mode's target, in whole pixels.
   D3DXVECTOR2 base_target(int mode) const;
   D3DXVECTOR2 target_of(int mode) const;
 
@@ -214,8 +216,8 @@ class hp_gauge_drawer_t : public advancer::advancable_t, public drawer::drawable
   std::weak_ptr<unit_t> unit;
   double screen_scale;
   bool large;
-  D3DXVECTOR3 world{0, 0, 0};
-  float gauge_scale = 1.0f;
+  D3DXVECTOR3 world;
+  float gauge_scale;
   std::int32_t last_x = INT_MIN, last_y = INT_MIN;
   shape::image_t frame;
   shape::gauge_t gauge;
@@ -257,11 +259,6 @@ DWORD gauge_mip_filter();
 // panel) only the drain rows, else the others (a drain row met sets role to -1). Later rows
 // are the ranks for the larger of the first row's level and the acting unit's level.
 std::vector<const skill_row_t*> preview_rows(const skill_row_t* head, int level, int& role);
-
-// The damage an enemy preview expects of a row (the battle actions' formula, set where they
-// exist); without it an enemy preview counts its rows at no damage.
-using damage_estimate_t = float (*)(const skill_row_t& row, unit_t& actor, unit_t& target, std::int32_t dear_bonus);
-extern damage_estimate_t preview_damage;
 
 // The screen point of a world point with the last frame's viewport and matrices.
 D3DXVECTOR3 project_world(const D3DXVECTOR3& point);

@@ -316,13 +316,6 @@ bool unit_t::status_panel_t::set_place(bool command, int at, int of) {
   return true;
 }
 
-std::shared_ptr<int> unit_t::status_panel_t::subject_token() {
-  if (auto live = subject.lock()) return live;
-  auto token = std::make_shared<int>(1);
-  subject = token;
-  return token;
-}
-
 namespace {
 std::weak_ptr<int>& depth_token() {
   static std::weak_ptr<int> token;

@@ -251,16 +251,12 @@ class unit_t : public suicidable_t,
 
   // The status panel of a party unit, as far as the command input places it: whether its
   // unit has a command, its place and the count of places; a changed place re-lays it out.
-  // While the unit is the command subject the panel keeps the subject token handed out.
   struct status_panel_t {
     bool has_command = false;
     int place = 0, count = 0;
     int layouts = 0;  // re-layouts so far
-    std::weak_ptr<int> subject;
     // True when the state changed (and the panel was re-laid out).
     bool set_place(bool command, int at, int of);
-    std::shared_ptr<int> subject_token();
-    bool is_subject() const { return !subject.expired(); }
   };
 
   // ---- fields ----

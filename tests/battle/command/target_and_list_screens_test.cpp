@@ -14,6 +14,7 @@
 #include "../input/input_fixture.h"
 #include "battle/command/choice_direct.h"
 #include "battle/command/choice_indirect.h"
+#include "battle/presentation/status_drawer.h"
 #include "battle/preview/sample_drawer.h"
 #include "battle/unit/unit.h"
 #include "core/cursor.h"
@@ -185,14 +186,14 @@ TEST_F(ChoiceScreens, TheTargetScreenShowsTheReachAndGoesBackOnCancel) {
   EXPECT_EQ(battle_->grid_manager.cell_kind({3, 0}), 0);
   EXPECT_EQ(battle_->grid_manager.cell_kind({2, 0}), side_enemy);
   EXPECT_TRUE(target->focus_token);
-  EXPECT_TRUE(status_panels_alternate());
+  EXPECT_TRUE(pc_status_drawer_t::raised());
 
   target->on_press(1, -1);
   EXPECT_EQ(battle_->cues.back(), "se002");
   EXPECT_EQ(phase_->current_screen, verb);
   ASSERT_TRUE(phase_->under_edit);  // the command keeps its action for the list
   EXPECT_EQ(phase_->under_edit->action.skill.id, 0x6300001);
-  EXPECT_FALSE(status_panels_alternate());
+  EXPECT_FALSE(pc_status_drawer_t::raised());
   target.reset();
   EXPECT_EQ(battle_->grid_manager.cell_kind({3, 0}), side_enemy);
 }

@@ -7,6 +7,7 @@
 #include "battle/bare_unit.h"
 #include "battle/enemy/enemy_think.h"
 #include "battle/input/pc_command_phase.h"
+#include "battle/presentation/status_drawer.h"
 #include "battle/unit/unit.h"
 #include "gamedata/game_tables_fixture.h"
 #include "input_fixture.h"
@@ -245,12 +246,15 @@ TEST_F(CommandPhase, GivenCommandsSpeakWhenCommitted) {
 
 // Status panels: the commanded units at their command index, the others after them in the
 // unit manager's order with the count of units; only a changed place re-lays a panel out.
-TEST_F(CommandPhase, StatusPanelsTakeTheirPlacesAndTheSubjectToken) {
+// The subject's panel keeps its face marker held while the unit is commanded.
+TEST_F(CommandPhase, StatusPanelsTakeTheirPlacesAndTheSubjectsFaceMarker) {
   std::vector<std::shared_ptr<unit_t>> units;
   for (int row = 0; row < 3; ++row) {
     units.push_back(add_unit(1, row));
     units.back()->status_panel = std::make_shared<unit_t::status_panel_t>();
+    units.back()->status_drawer = std::make_shared<pc_status_drawer_t>(*units.back(), row + 1);
   }
+  auto face_held = [&](int i) { return static_cast<pc_status_drawer_t&>(*units[i]->status_drawer).face_held(); };
   begin();
   for (int i = 0; i < 3; ++i) {
     EXPECT_FALSE(units[i]->status_panel->has_command);
@@ -258,10 +262,11 @@ TEST_F(CommandPhase, StatusPanelsTakeTheirPlacesAndTheSubjectToken) {
     EXPECT_EQ(units[i]->status_panel->count, 3);
   }
   ASSERT_TRUE(phase_->begin_command(units[2], true));
-  EXPECT_TRUE(units[2]->status_panel->is_subject());
+  EXPECT_TRUE(face_held(2));
   phase_->commit_command(true);
   give(units[0]);
-  EXPECT_FALSE(units[2]->status_panel->is_subject());  // the next subject took the token
+  EXPECT_FALSE(face_held(2));  // the next subject took the marker
+  EXPECT_TRUE(face_held(0));
   struct {
     int unit;
     bool has_command;

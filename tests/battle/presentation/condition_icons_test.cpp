@@ -60,6 +60,12 @@ TEST_F(ConditionIcons, ARowOfFourScrollsOneIconASecondAndFadesTheEndsAndThreeSta
   row.advance(0.75);
   EXPECT_EQ(RowIds(row), (std::vector<int>{2, 3, 4, 1}));
   EXPECT_EQ(row.scroll_clock, DBL_MIN);
+  row.advance(0.1);  // between relayouts the ends keep fading with the scroll clock
+  EXPECT_FLOAT_EQ(row.icons[0].picture.opacity(), 0.8f);
+  EXPECT_FLOAT_EQ(row.icons[3].picture.opacity(), 0.2f);
+  row.advance(0.5);
+  EXPECT_EQ(row.icons[0].picture.opacity(), 0.0f);
+  EXPECT_EQ(row.icons[3].picture.opacity(), 1.0f);
 
   unit->conditions.remove(4);
   row.sync(*unit);

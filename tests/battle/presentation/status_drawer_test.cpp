@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+#include "battle/action/action.h"
+#include "battle/action/formulas.h"
 #include "battle/bare_unit.h"
 #include "battle/battle_helpers.h"
 #include "battle/grid/grid_manager.h"
@@ -125,6 +127,75 @@ TEST_F(StatusDrawers, ASidePanelSlidesInFromTheRightAndStepsOutWhileCommanded) {
   EXPECT_EQ(panel.face_picture.top(), 80.0f);  // the commanded face row
 }
 
+// The panel modes: 0 and 1 hide a side or bottom panel off screen, 2 is not placed yet (3 is
+// not used), 4 and 5 stand along the right edge (5 stepped out for the commanded unit), 6 and
+// 7 along the bottom (7 raised). The panel here is the second of three on a side of three rows.
+TEST_F(StatusDrawers, PanelModesChooseAndLayOutTheirPlaces) {
+  grid_manager_t grid{area_table_t{}};
+  grid.extent[side_party] = box_t{-1, 0, -1, 2};
+  pc_status_drawer_t panel(*unit, 1);
+  panel.grid = &grid;
+  panel.set_place(1, 3);
+  // Face 176 x 80 at scale 1 on 1024 x 576; side rows from 120 to 576 - 72 in two steps.
+  const struct {
+    int mode;
+    D3DXVECTOR2 target, slide_from;
+  } places[] = {
+      {0, {1024 + 176, 312}, {1024 + 176, 312}}, {1, {356, 536 + 80}, {356, 536 + 80}},
+      {4, {1024, 312}, {1024 + 176, 312}},       {5, {1024 - 12, 312}, {1024 + 176, 312}},
+      {6, {356, 536}, {356, 536 + 80}},          {7, {356, 536 + 32}, {356, 536 + 80}},
+  };
+  for (const auto& p : places) {
+    EXPECT_EQ(panel.target_of(p.mode), p.target) << p.mode;
+    const bool bottom = p.mode == 1 || p.mode == 6 || p.mode == 7;
+    const D3DXVECTOR2 from = panel.base_target(p.mode) + (bottom ? D3DXVECTOR2(0, 80) : D3DXVECTOR2(176, 0));
+    EXPECT_EQ(from, p.slide_from) << p.mode;
+  }
+
+  // The mode by the markers, the layout and the mode before.
+  const struct {
+    bool marker, bottom, raised, commanded;
+    int before, mode;
+  } modes[] = {
+      {false, true, false, false, 2, 2},  {false, true, false, false, 0, 0},  {false, true, false, false, 1, 1},
+      {false, true, true, false, 6, 1},   {false, true, false, false, 7, 1},  {false, false, false, true, 5, 0},
+      {false, false, false, false, 4, 0}, {true, true, true, false, 2, 7},    {true, true, false, true, 7, 6},
+      {true, false, true, true, 4, 5},    {true, false, false, false, 5, 4},
+  };
+  for (const auto& m : modes) {
+    std::shared_ptr<void> marker = m.marker ? status_drawer_t::notify_all(1) : nullptr;
+    std::shared_ptr<void> raised = m.raised ? pc_status_drawer_t::raise_marker() : nullptr;
+    std::shared_ptr<void> face = m.commanded ? panel.face_marker() : nullptr;
+    panel.bottom_layout = m.bottom;
+    panel.mode = m.before;
+    EXPECT_EQ(panel.compute_mode(), m.mode) << m.marker << m.bottom << m.raised << m.commanded << m.before;
+  }
+}
+
+// A side of one row has no row span: one panel stands at the first place, several spread
+// over the whole height as on a side with a row for each; nothing is divided by zero.
+TEST_F(StatusDrawers, APartySideOfOneRowSpreadsItsPanels) {
+  grid_manager_t grid{area_table_t{}};
+  grid.extent[side_party] = box_t{-1, 3, -1, 3};
+  const struct {
+    grid_manager_t* grid;
+    int index, count;
+    float y;
+  } cases[] = {{&grid, 0, 1, 240}, {&grid, 0, 3, 120}, {&grid, 1, 3, 312}, {&grid, 2, 3, 504},
+               {nullptr, 0, 1, 240}, {nullptr, 1, 2, 504}};
+  for (const auto& c : cases) {
+    pc_status_drawer_t panel(*unit, 1);
+    panel.grid = c.grid;
+    panel.bottom_layout = false;
+    panel.set_place(c.index, c.count);
+    auto marker = status_drawer_t::notify_all(1);
+    panel.notify(1);
+    EXPECT_EQ(panel.mode, 4);
+    EXPECT_EQ(panel.target, D3DXVECTOR2(1024, c.y)) << c.index << "/" << c.count;
+    EXPECT_EQ(panel.current, D3DXVECTOR2(1024 + 176, c.y)) << c.index << "/" << c.count;
+  }
+}
+
 TEST_F(StatusDrawers, TheFaceShowsTheUnitsState) {
   pc_status_drawer_t panel(*unit, 1);
   auto marker = status_drawer_t::notify_all(1);
@@ -163,6 +234,17 @@ TEST_F(StatusDrawers, APoppedGaugeSlidesFromTheOldHpToTheNewAndLeaves) {
   hp_gauge_drawer_t still(unit, 0.4, 0.4);
   Advance(still, 0.5);
   EXPECT_EQ(still.shown, 0.4);
+
+  // The blow that fells the unit still shows its gauge emptying where the unit stood.
+  unit->position = D3DXVECTOR3(1, 2, 3);
+  hp_gauge_drawer_t felled(unit, 0.4, 0.0);
+  unit->points[0] = 0;
+  unit->position = D3DXVECTOR3(9, 9, 9);
+  felled.prepare();
+  const D3DXVECTOR3 at = project_world(D3DXVECTOR3(1, 2, 3));
+  EXPECT_EQ(felled.last_x, round_half_even(static_cast<double>(at.x)));
+  EXPECT_EQ(felled.last_y, round_half_even(static_cast<double>(at.y)));
+  EXPECT_NE(felled.last_x, INT_MIN);
 }
 
 // The popped HP gauge and the enemy plates filter between mip levels only while mip-mapped
@@ -326,6 +408,14 @@ TEST_F(StatusDrawers, APanelPreviewsTheHpOrMpAHealWouldGiveWhileTheHandleLives) 
   EXPECT_FLOAT_EQ(panel.expectancy.lock()->current.ratio(), 0.25f);
   EXPECT_EQ(panel.expectancy.lock()->expected.ratio(), 1.0f);
 
+  // A magic heal counts the actor's magic and the dear bonus as the action will:
+  // (20 + 10) x 1.5, without the variation.
+  actor.stats[2] = 20;
+  const skill_row_t cure = HealRow(307, 10);
+  handle = panel.preview(actor, 50, &cure, role, out, 0, true);
+  EXPECT_EQ(panel.expected_value, 45.0f);
+  EXPECT_FLOAT_EQ(panel.expectancy.lock()->expected.ratio(), 0.85f);
+
   // A drain row counts only on the actor's own panel; elsewhere it marks the role.
   const skill_row_t drain = HealRow(300, 10, 0x20000u);
   role = 0;
@@ -347,20 +437,24 @@ TEST_F(StatusDrawers, AnEnemyPreviewShowsTheHpLeftAndEndsWhenTheHandleGoes) {
   en_status_drawer_t plate(*unit);
   plate.notify(2);
   ::velmora::battle::testing::bare_unit_t actor;
-  preview_damage = [](const skill_row_t& row, unit_t&, unit_t&, std::int32_t) { return static_cast<float>(row.value); };
-  const skill_row_t hit = HealRow(203, 30);
+  actor.stats[0] = 40;  // attack 40 against guard 20, a dear bonus of 50 %
+  unit->stats[1] = 20;
+  const skill_row_t hit = HealRow(203, 10);
   int role = 0;
   float out = 0;
-  auto handle = plate.preview(actor, 0, &hit, role, out, 0, false);
-  preview_damage = nullptr;
+  auto handle = plate.preview(actor, 50, &hit, role, out, 0, false);
   EXPECT_TRUE(plate.preview_active);
-  EXPECT_EQ(plate.expected_damage, 30);
-  EXPECT_FLOAT_EQ(plate.hp_gauge.ratio(), 0.5f);
+  // What the action will deal, without its variation: (40 + 10 - 20 / 2) x 1.5.
+  EXPECT_EQ(plate.expected_damage, 60);
+  EXPECT_EQ(plate.expected_damage, action_t::compute_damage(hit, actor, *unit, actor_pairs_t::of_unit(actor),
+                                                            target_pairs_t::of_unit(*unit), 50, 0.0f));
+  EXPECT_EQ(out, 60.0f);
+  EXPECT_FLOAT_EQ(plate.hp_gauge.ratio(), 0.2f);
   EXPECT_FLOAT_EQ(plate.damage_gauge.ratio(), 0.8f);
   EXPECT_EQ(plate.damage_gauge.opacity(), 1.0f);
   unit->points[0] = 70;
   plate.notify(2);  // a refresh leaves the previewed gauge alone
-  EXPECT_FLOAT_EQ(plate.hp_gauge.ratio(), 0.5f);
+  EXPECT_FLOAT_EQ(plate.hp_gauge.ratio(), 0.2f);
   handle.reset();
   plate.prepare();
   EXPECT_FALSE(plate.preview_active);
