@@ -61,17 +61,8 @@ bool CBaseField::Draw(const RECT* rect) {
   if (!d) return true;
   SetSamplerFilters(0, g_Settings.TextureFilterMin, g_Settings.TextureFilterMag);
 
-  const D3DPRESENT_PARAMETERS& pp = g_d3dApp->Parameters();
-  const RECT view = rect ? *rect
-                         : RECT{0, 0, static_cast<LONG>(pp.BackBufferWidth), static_cast<LONG>(pp.BackBufferHeight)};
-  D3DVIEWPORT9 viewport{};
-  viewport.X = static_cast<DWORD>(std::max<LONG>(0, view.left));
-  viewport.Y = static_cast<DWORD>(std::max<LONG>(0, view.top));
-  viewport.Width = static_cast<DWORD>(std::max<LONG>(0, view.right - view.left));
-  viewport.Height = static_cast<DWORD>(std::max<LONG>(0, view.bottom - view.top));
-  viewport.MinZ = 0.0f;
-  viewport.MaxZ = 1.0f;
-  D3D_SetViewport(&viewport);
+  const RECT view = rect ? *rect : D3D_BackBufferRect();
+  const D3DVIEWPORT9 viewport = D3D_SetViewportToRect(view);
 
   SFieldMapInfo& info = CurrentFieldInfo();
   if (viewport.Height > 0) info.aspect = static_cast<float>(viewport.Width) / static_cast<float>(viewport.Height);

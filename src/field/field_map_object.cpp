@@ -233,16 +233,8 @@ void CFieldObj::RenderScene(const RECT* rect, D3DTexture* target) {
   IDirect3DDevice9* d = Device();
   if (!d || !HasFlag(kVisible) || maps_.empty()) return;
   SetSamplerFilters(1, g_Settings.TextureFilterMin, g_Settings.TextureFilterMag);
-  const D3DPRESENT_PARAMETERS& pp = g_d3dApp->Parameters();
-  const RECT view = rect ? *rect : RECT{0, 0, static_cast<LONG>(pp.BackBufferWidth), static_cast<LONG>(pp.BackBufferHeight)};
-  D3DVIEWPORT9 viewport{};
-  viewport.X = static_cast<DWORD>(std::max<LONG>(0, view.left));
-  viewport.Y = static_cast<DWORD>(std::max<LONG>(0, view.top));
-  viewport.Width = static_cast<DWORD>(std::max<LONG>(0, view.right - view.left));
-  viewport.Height = static_cast<DWORD>(std::max<LONG>(0, view.bottom - view.top));
-  viewport.MinZ = 0.0f;
-  viewport.MaxZ = 1.0f;
-  D3D_SetViewport(&viewport);
+  const RECT view = rect ? *rect : D3D_BackBufferRect();
+  const D3DVIEWPORT9 viewport = D3D_SetViewportToRect(view);
 
   SFieldMapInfo& info = g_FieldMapInfo;
   if (!(renderFlags & kKeepCamera)) info.ApplyCamera();

@@ -38,6 +38,24 @@ HRESULT D3D_SetViewport(const D3DVIEWPORT9* viewport) {
   return g_d3dApp->device->SetViewport(viewport);
 }
 
+RECT D3D_BackBufferRect() {
+  if (!g_d3dApp) return RECT{0, 0, 0, 0};
+  const D3DPRESENT_PARAMETERS& pp = g_d3dApp->Parameters();
+  return RECT{0, 0, static_cast<LONG>(pp.BackBufferWidth), static_cast<LONG>(pp.BackBufferHeight)};
+}
+
+D3DVIEWPORT9 D3D_SetViewportToRect(const RECT& view) {
+  D3DVIEWPORT9 viewport{};
+  viewport.X = static_cast<DWORD>(std::max<LONG>(0, view.left));
+  viewport.Y = static_cast<DWORD>(std::max<LONG>(0, view.top));
+  viewport.Width = static_cast<DWORD>(std::max<LONG>(0, view.right - view.left));
+  viewport.Height = static_cast<DWORD>(std::max<LONG>(0, view.bottom - view.top));
+  viewport.MinZ = 0.0f;
+  viewport.MaxZ = 1.0f;
+  D3D_SetViewport(&viewport);
+  return viewport;
+}
+
 void D3D_SetView(const D3DXVECTOR3* eye, const D3DXVECTOR3* at, const D3DXVECTOR3* up) {
   if (!g_d3dApp) return;
   g_d3dApp->eye = *eye;

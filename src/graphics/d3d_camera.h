@@ -14,6 +14,10 @@ extern float g_screenQuadDepth;
 HRESULT D3D_SetRenderTarget(D3DTexture* texture);
 HRESULT D3D_SetTexture(DWORD stage, D3DTexture* texture);
 HRESULT D3D_SetViewport(const D3DVIEWPORT9* viewport);
+// The whole back buffer (empty without a device).
+RECT D3D_BackBufferRect();
+// Sets the viewport to the rectangle (negative corners clipped to 0, depth 0..1); the viewport set.
+D3DVIEWPORT9 D3D_SetViewportToRect(const RECT& view);
 void D3D_SetView(const D3DXVECTOR3* eye, const D3DXVECTOR3* at, const D3DXVECTOR3* up);
 void D3D_SetProjection(float fieldOfView, float aspect, float nearPlane, float farPlane);
 // Derives the view direction, pixel scale, viewport, view-projection and screen matrices.
