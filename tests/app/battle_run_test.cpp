@@ -5,6 +5,7 @@
 // battle a second one is won. The ending has the script's "show_result" run, and the
 // scenario goes on.
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -533,10 +534,23 @@ TEST(BattleRun, ASecondBattleIsWonAndItsResultPagesAreDismissedByKeyMouseOrPad) 
 
 namespace {
 
+// The first processor this test may run on (the runs may be held to a few).
+int FirstAllowedCpu() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0)
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+      if (CPU_ISSET(cpu, &set)) return cpu;
+  return 0;
+}
+
 // How one of the runs side by side draws and how hard it is pressed.
 struct RunKind {
   bool tile_threads;  // the software rasteriser's tile threads on, as for a player
-  bool lowest_priority;
+  // Held to one core, threads and all, so that it falls behind the others. (A lowest
+  // priority did the same on an idle machine, but on a busy one the run was starved until the
+  // hang guard killed it.)
+  bool one_core;
 };
 
 // Runs the demo to frame 160 once for each kind, all side by side, and expects every
@@ -549,7 +563,8 @@ void ExpectTheSameCaptures(const std::vector<RunKind>& kinds) {
   for (std::size_t i = 0; i < kinds.size(); ++i) {
     GameRun run = MakeRun(scratch.path() / ("run" + std::to_string(i)));
     run.tile_threads = kinds[i].tile_threads;
-    if (kinds[i].lowest_priority) run.env = "nice -n 19 ";  // `env` runs nice, which runs the game
+    // `env` runs taskset, which runs the game.
+    if (kinds[i].one_core) run.env = "taskset -c " + std::to_string(FirstAllowedCpu()) + " ";
     const auto capture = run.home / "frame.png";
     runs.push_back({run, "--frames " + std::to_string(160 + kFieldSceneFrames) + " --input " + input.string() + " --capture " + capture.string()});
   }
@@ -570,8 +585,8 @@ void ExpectTheSameCaptures(const std::vector<RunKind>& kinds) {
 
 }  // namespace
 
-// Runs side by side, some of them at the lowest priority so that they fall behind the
-// others, capture the same picture at the same frame.
+// Runs side by side, some of them held to one core so that they fall behind the others,
+// capture the same picture at the same frame.
 TEST(BattleRun, FrameBasedRunsCaptureTheSamePictureHoweverBusy) {
   ExpectTheSameCaptures({{false, false}, {false, true}, {false, false}, {false, true}});
 }
@@ -580,7 +595,7 @@ TEST(BattleRun, FrameBasedRunsCaptureTheSamePictureHoweverBusy) {
 // machine is busy, and the driver does not order a read of the back buffer after the draws
 // still queued for it: the capture showed the picture of one of the ten frames before (the
 // battle ground from an earlier camera), a different one in each run, though every run
-// stepped and drew the same. Threaded runs, two at the lowest priority, capture the picture
+// stepped and drew the same. Threaded runs, two held to one core, capture the picture
 // of a run that draws on the game's own thread.
 TEST(BattleRun, FrameBasedRunsWithTileThreadsCaptureTheLastFrame) {
   ExpectTheSameCaptures({{false, false}, {true, false}, {true, true}, {true, false}, {true, true}});

@@ -55,16 +55,6 @@ constexpr const char* kWalk =
     "860 key RIGHT down\n861 key RIGHT up\n"
     "900 key RIGHT down\n901 key RIGHT up\n";
 
-// Each wanted line after the one before it; the first one missing, or "".
-std::string MissingInOrder(const std::string& log, const std::vector<std::string>& wanted) {
-  std::size_t at = 0;
-  for (const std::string& line : wanted) {
-    at = log.find(line, at);
-    if (at == std::string::npos) return line;
-  }
-  return "";
-}
-
 TEST(DungeonRun, TheCaveIsWalkedToItsBattleAndALoadStandsOnTheSavedCell) {
   ScratchFolder scratch;
   GameRun run{scratch.path()};
@@ -75,7 +65,7 @@ TEST(DungeonRun, TheCaveIsWalkedToItsBattleAndALoadStandsOnTheSavedCell) {
       << run.Report();
   const std::string first = run.Log();
   const std::string title1 = platform::Utf8ToCp932("試しの洞窟 地下一階");
-  EXPECT_EQ(MissingInOrder(first, {"cave: floor\tcave1\ttrue\tfalse\r\n", "cave: title\t" + title1 + "\r\n",
+  EXPECT_EQ(FirstMissing(first, {"cave: floor\tcave1\ttrue\tfalse\r\n", "cave: title\t" + title1 + "\r\n",
                                    "cave: leader\t2\t2\t2\tbox\tfalse\r\n",
                                    "cave: result\t1\t0x2000012D\t20\r\n", "cave: box opened\t20\r\n",
                                    "cave: saved\ttrue\r\n", "ExecuteSlotCommand: save 40401: 0\r\n",
@@ -100,12 +90,31 @@ TEST(DungeonRun, TheCaveIsWalkedToItsBattleAndALoadStandsOnTheSavedCell) {
   ASSERT_EQ(run.Run(MakeProbeGame(scratch.path() / "load", kLoadStart) + " --frames 240 --input " + face.string()), 0)
       << run.Report();
   const std::string second = run.Log();
-  EXPECT_EQ(MissingInOrder(second, {"probe: load\r\n", "cave: floor\tcave1\ttrue\ttrue\r\n",
+  EXPECT_EQ(FirstMissing(second, {"probe: load\r\n", "cave: floor\tcave1\ttrue\ttrue\r\n",
                                     "cave: leader\t3\t2\t0\tbox\ttrue\r\n"}),
             "")
       << second;
   EXPECT_EQ(second.find("cave: result"), std::string::npos) << second;
   EXPECT_EQ(second.find("error"), std::string::npos) << second;
+}
+
+// F6 opens the system menu over the cave, which stands frozen under it; Escape gives the cave
+// back and the walk goes on from where it stood: right, then up to the box.
+TEST(DungeonRun, F6OpensTheSystemMenuOverTheCaveAndTheWalkGoesOnAfterIt) {
+  ScratchFolder scratch;
+  GameRun run{scratch.path()};
+  const auto keys = scratch.path() / "keys.txt";
+  std::ofstream(keys) << "80 key F6 down\n81 key F6 up\n92 key ESCAPE down\n93 key ESCAPE up\n"
+                         "100 key RIGHT down\n101 key RIGHT up\n140 key UP down\n150 key UP up\n";
+  ASSERT_EQ(run.Run(MakeProbeGame(scratch.path() / "cave", kCaveStart) + " --frames 200 --input " + keys.string()),
+            0)
+      << run.Report();
+  const std::string log = run.Log();
+  EXPECT_EQ(FirstMissing(log, {"cave: floor\tcave1\ttrue\tfalse\r\n", "system menu: opened",
+                               "system menu: closed", "cave: result\t1\t0x2000012D\t20\r\n"}),
+            "")
+      << log;
+  EXPECT_EQ(log.find("error"), std::string::npos) << log;
 }
 
 }  // namespace
