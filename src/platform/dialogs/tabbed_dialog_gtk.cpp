@@ -83,6 +83,7 @@ struct View {
   std::vector<std::unique_ptr<Bound>> bound;
   bool syncing = false;  // the view writes to its widgets: their signals are not the player's
   guint capture_source = 0;
+  guint tick_source = 0;
 
   View(TabbedDialogSession& s, const Api& api) : session(s), g(api) {}
 };
@@ -331,6 +332,13 @@ void OnSwitchPage(GtkNotebook*, GtkWidget*, guint number, gpointer data) {
   BuildPage(*v);
 }
 
+// The open page's timers (the message page's text sample).
+gboolean OnTick(gpointer data) {
+  auto* v = static_cast<View*>(data);
+  if (OpenPage* page = v->session.Page(); page && !page->Controls().Timers().empty()) page->Tick();
+  return TRUE;
+}
+
 gboolean OnCapture(gpointer data) {
   auto* v = static_cast<View*>(data);
   v->capture_source = 0;
@@ -377,8 +385,10 @@ bool ShowTabbedDialogGtk(TabbedDialogSession& session) {
   g.g_signal_connect_data(notebook, "switch-page", reinterpret_cast<GCallback>(OnSwitchPage), &v, nullptr,
                           GConnectFlags(0));
   if (!CapturePath().empty()) v.capture_source = g.g_timeout_add(1000, OnCapture, &v);
+  v.tick_source = g.g_timeout_add(10, OnTick, &v);
   g.gtk_dialog_run(GTK_DIALOG(v.dialog));  // the close button, Escape or the window's close box
   if (v.capture_source) g.g_source_remove(v.capture_source);
+  g.g_source_remove(v.tick_source);
   FlushEdits(v);
   if (OpenPage* page = session.Page()) page->Controls().SetObserver(nullptr);
   session.Close();  // the page saves while its widgets still exist
