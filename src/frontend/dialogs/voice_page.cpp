@@ -1,12 +1,20 @@
 #include "frontend/dialogs/voice_page.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <string>
 
+#include "core/audio/direct_sound.h"
+#include "core/audio/ds_sound.h"
+#include "core/audio/sound_cache.h"
+#include "core/files/resource_path.h"
 #include "core/registry.h"
 #include "core/settings.h"
 #include "core/text_literal.h"
 #include "frontend/dialogs/config_dialog.h"
+#include "frontend/dialogs/message_page.h"
+#include "platform/dialogs/tabbed_dialog.h"
 #include "scenario/voice_settings.h"
 
 using platform::ControlKind;
@@ -20,7 +28,27 @@ enum : int {
   kFemaleCheck = 1110,
   kVoiceSkipCheck = 1113,
   kResetButton = 1114,
+  kPopupSlider = 1045,
+  kPopupEdit = 1046,
 };
+
+constexpr int kVoicePathKind = 16;  // "voice\%s"
+constexpr const char* kDefaultSample = "Kr010000";
+
+// Shows the row's popup over the page; true when it ended with OK.
+bool ShowVoicePopup(VoicePopupState& state) {
+  platform::TabbedDialog popup;
+  popup.caption = state.name;
+  popup.tabs = {state.name};
+  popup.close_label = "OK";
+  popup.hide_tabs = true;
+  popup.make_page = [&state](int) { return std::make_unique<VoicePopupProc>(&state); };
+  popup.tooltips_shown = [] { return g_Settings.BalloonEnable != 0; };
+  EnableDialogBox(true);
+  const int result = platform::ShowTabbedDialog(popup);
+  EnableDialogBox(false);
+  return result == 1;
+}
 
 constexpr const char* kVoiceKey = "voice";
 
@@ -150,6 +178,20 @@ bool VoicePageProc::OnCommand(DialogPage& page, int id, int code) {
     }
     return true;
   }
+  if (const int row = RowOfControl(id, 0); row >= 0) {
+    const std::uint32_t flags = VoiceSettings()[row].setting;
+    VoicePopupState state;
+    state.row = row;
+    state.button = id;
+    state.name = page.Text(id).substr(0, page.Text(id).find(" : "));
+    state.on = (flags & kVoiceSpeakerOff) == 0;
+    state.volume = static_cast<int>(flags & 0xFFFF);
+    if (ShowVoicePopup(state)) {
+      SetVoiceSetting(id, state.volume, state.on);
+      RefreshVoiceRow(page, row, GroupOn("male"), GroupOn("female"));
+    }
+    return true;
+  }
   if (const int row = RowOfControl(id, 1); row >= 0) {
     std::uint32_t& flags = VoiceSettings()[row].setting;
     flags = page.Checked(id) ? flags & ~kVoiceSpeakerOff : flags | kVoiceSpeakerOff;
@@ -159,6 +201,78 @@ bool VoicePageProc::OnCommand(DialogPage& page, int id, int code) {
   }
   return false;
 }
+
+VoicePopupProc::~VoicePopupProc() { ReleaseTestVoice(); }
+
+std::string VoicePopupProc::SampleVoice(int row) {
+  char last[128];
+  if (GetLastVoice(row, last, sizeof last)) return last;
+  const char* sample = VoiceCharacterTable[row].sampleVoice;
+  return sample && *sample ? sample : kDefaultSample;
+}
+
+std::vector<ControlSpec> VoicePopupProc::Layout() const {
+  return {
+      {kPopupSlider, ControlKind::kSlider, "", 0, 0, 3},
+      {kPopupEdit, ControlKind::kEdit, "", 1, 1},
+      {-1, ControlKind::kLabel, "%", 1, 2},
+  };
+}
+
+void VoicePopupProc::OnInit(DialogPage& page) {
+  page.SetRange(kPopupSlider, 0, 100);
+  page.SetPosition(kPopupSlider, state_->volume);
+  page.SetTextLimit(kPopupEdit, 3);
+  page.SetText(kPopupEdit, std::to_string(state_->volume));
+  AttachToolTip(page, kPopupSlider, Sjis("音声の音量を調整します。"));
+  AttachToolTip(page, kPopupEdit, Sjis("音声の音量を調整します。"));
+}
+
+bool VoicePopupProc::OnCommand(DialogPage& page, int id, int code) {
+  if (id != kPopupEdit || code != platform::EN_UPDATE) return false;
+  const std::string& text = page.Text(kPopupEdit);
+  int number = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') break;
+    number = std::min(number * 10 + (c - '0'), 1000);
+  }
+  SyncSliderEdit(page, kPopupSlider, kPopupEdit, &state_->volume, number, 100);
+  return true;
+}
+
+void VoicePopupProc::ReleaseTestVoice() {
+  if (test_) test_->Release();
+  test_ = nullptr;
+}
+
+void VoicePopupProc::OnScroll(DialogPage& page, int id, int code) {
+  if (id != kPopupSlider) return;
+  SyncSliderEdit(page, kPopupSlider, kPopupEdit, &state_->volume, page.Position(kPopupSlider), 100);
+  if (code == platform::TB_THUMBPOSITION) {
+    ReleaseTestVoice();
+    return;
+  }
+  if (code == platform::TB_THUMBTRACK) {
+    if (!test_) {
+      if (!g_directSound) return;
+      const std::string name = SampleVoice(state_->row);
+      const char* path = GetResourcePath(kVoicePathKind, name.c_str());
+      const float gain = g_Settings.VoicePower ? velmora::sound::kVoiceGain : 1.0f;
+      DSSound* sound = nullptr;
+      if (!path || !*path || FAILED(g_directSound->CreateWaveBuffer(path, &sound, DSBCAPS_CTRLVOLUME, 0, gain)) || !sound)
+        return;
+      test_ = sound;
+      if (sound->buffer) sound->buffer->Play(0, 0, DSBPLAY_LOOPING);
+    }
+  } else if (!test_) {
+    return;
+  }
+  LONG attenuation = g_VoiceLevel - 10000;
+  if (state_->volume < 100) attenuation = velmora::sound::scale_volume(attenuation, state_->volume / 100.0);
+  test_->SetVolume(attenuation);
+}
+
+void VoicePopupProc::OnDestroy(DialogPage&) { ReleaseTestVoice(); }
 
 void VoicePageProc::OnScroll(DialogPage&, int, int) {}
 

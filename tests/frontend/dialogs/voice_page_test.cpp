@@ -154,6 +154,39 @@ TEST_F(VoicePageTest, ARowCheckBoxSetsBit16AndTheResetRestoresEveryRow) {
   EXPECT_FALSE(HasRegistryValue("main", "VoiceSkip"));
 }
 
+TEST_F(VoicePageTest, ThePopupStoresTheVolumeOnOkAndNothingOnEscape) {
+  int popups = 0;
+  bool ok = false;
+  std::string title;
+  platform::SetTabbedDialogDriver([&](TabbedDialogSession& session) {
+    if (session.Dialog().hide_tabs) {  // the row's popup
+      ++popups;
+      title = session.Dialog().caption;
+      ASSERT_NE(session.Page(), nullptr);
+      EXPECT_EQ(session.Page()->Controls().Position(1045), 100);
+      session.Page()->Type(1046, "250");  // clamped to 100
+      EXPECT_EQ(session.Page()->Controls().Text(1046), "100");
+      session.Page()->Drag(1045, {70, 40});
+      EXPECT_EQ(session.Page()->Controls().Text(1046), "40");
+      session.Close(ok ? 1 : 0);
+      return;
+    }
+    platform::OpenPage& page = *session.Page();
+    page.Click(Button(0));  // Escape
+    EXPECT_NE(page.Controls().Text(Button(0)).find(" : 100%"), std::string::npos);
+    ok = true;
+    page.Click(Button(0));  // OK at 40 %
+    EXPECT_NE(page.Controls().Text(Button(0)).find(" : 40%"), std::string::npos) << page.Controls().Text(Button(0));
+  });
+  ShowConfigDialog(kConfigVoice);
+  EXPECT_EQ(popups, 2);
+  EXPECT_FALSE(title.empty());
+  EXPECT_EQ(title.find(" : "), std::string::npos);
+  DWORD value = 0;
+  ASSERT_TRUE(Row(0, &value));
+  EXPECT_EQ(value, 40u);
+}
+
 TEST_F(VoicePageTest, AnUntouchedPageOnAFreshInstallationStoresNothing) {
   Open([](platform::OpenPage&) {});
   EXPECT_FALSE(HasRegistryValue("main", "VoiceSkip"));
