@@ -74,7 +74,13 @@ void ShowAutoLabel(DialogPage& page, int position) {
   page.SetText(kAutoLabel, Sjis(kAutoAdvanceTable[position].label));
 }
 
-// The edit's number as the player typed it: leading digits, 0 for none.
+}  // namespace
+
+const AutoAdvanceStep kAutoAdvanceTable[kAutoAdvanceSteps] = {
+    {"速度（鈍速）", 100, 2000}, {"速度（低速）", 80, 1500}, {"速度（普通）", 60, 1000},
+    {"速度（高速）", 35, 700},   {"速度（超速）", 10, 300},
+};
+
 int EditNumber(const std::string& text) {
   unsigned long n = 0;
   for (char c : text) {
@@ -83,13 +89,6 @@ int EditNumber(const std::string& text) {
   }
   return static_cast<int>(n);
 }
-
-}  // namespace
-
-const AutoAdvanceStep kAutoAdvanceTable[kAutoAdvanceSteps] = {
-    {"速度（鈍速）", 100, 2000}, {"速度（低速）", 80, 1500}, {"速度（普通）", 60, 1000},
-    {"速度（高速）", 35, 700},   {"速度（超速）", 10, 300},
-};
 
 int AutoAdvancePosition(std::int32_t unit) {
   for (int i = 0; i < kAutoAdvanceSteps; ++i)

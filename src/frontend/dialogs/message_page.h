@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "core/color_hsv.h"
@@ -14,6 +15,10 @@
 // stores it there; true when the component changed. A page without the slider does nothing.
 bool SyncSliderEdit(platform::DialogPage& page, int sliderId, int editId, std::int32_t* component, int value,
                     int maximum);
+
+// A number edit's value as typed: its leading digits (0 for none), capped far above any
+// slider's maximum.
+int EditNumber(const std::string& text);
 
 // The auto-advance positions: label and the "MsgAutoUnit" / "MsgAutoInterval" pair.
 struct AutoAdvanceStep {

@@ -230,13 +230,7 @@ void VoicePopupProc::OnInit(DialogPage& page) {
 
 bool VoicePopupProc::OnCommand(DialogPage& page, int id, int code) {
   if (id != kPopupEdit || code != platform::EN_UPDATE) return false;
-  const std::string& text = page.Text(kPopupEdit);
-  int number = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') break;
-    number = std::min(number * 10 + (c - '0'), 1000);
-  }
-  SyncSliderEdit(page, kPopupSlider, kPopupEdit, &state_->volume, number, 100);
+  SyncSliderEdit(page, kPopupSlider, kPopupEdit, &state_->volume, EditNumber(page.Text(kPopupEdit)), 100);
   return true;
 }
 

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "../../core/settings_fixture.h"
+#include "config_page_fixture.h"
 #include "core/registry.h"
 #include "core/settings.h"
 #include "core/text_literal.h"
@@ -58,35 +58,16 @@ TEST(MessageSettingsPage, AutoAdvancePositionIsTheFirstWithAUnitAtMostTheStoredO
     EXPECT_EQ(AutoAdvancePosition(c.unit), c.position) << c.unit;
 }
 
-class MessagePageTest : public SettingsFixture {
+class MessagePageTest : public ConfigPageTest {
  protected:
-  void SetUp() override {
-    SettingsFixture::SetUp();
-    settings_ = g_Settings;
-    g_Settings = DefaultSettings();
-  }
   void TearDown() override {
-    platform::SetTabbedDialogDriver(nullptr);
-    platform::SetMessageBoxAnswerer(nullptr);
     MessageWindow& w = GetMessageWindow(0);
     delete w.background;
     w.background = nullptr;
-    g_Settings = settings_;
-    SettingsFixture::TearDown();
+    ConfigPageTest::TearDown();
   }
-  void Open(const std::function<void(platform::OpenPage&)>& script) {
-    bool ran = false;
-    platform::SetTabbedDialogDriver([&](TabbedDialogSession& session) {
-      ASSERT_NE(session.Page(), nullptr);
-      ran = true;
-      script(*session.Page());
-    });
-    ShowConfigDialog(kConfigMessage);
-    platform::SetTabbedDialogDriver(nullptr);
-    ASSERT_TRUE(ran);
-  }
+  void Open(const std::function<void(platform::OpenPage&)>& script) { ConfigPageTest::Open(kConfigMessage, script); }
   static bool Stored(const char* name) { return HasRegistryValue("main", name); }
-  Settings settings_;
 };
 
 TEST_F(MessagePageTest, TheWindowColourAndTextSpeedActOnTheMessageWindowAtOnce) {

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "../../core/settings_fixture.h"
+#include "config_page_fixture.h"
 #include "core/registry.h"
 #include "core/settings.h"
 #include "core/text_literal.h"
@@ -22,32 +22,17 @@ constexpr int kMaleRow = 2;      // a male row known only once stored
 constexpr int kFemaleRow = 13;   // a female row known only once stored
 constexpr int kFemaleOther = 24;  // always known
 
-class VoicePageTest : public SettingsFixture {
+class VoicePageTest : public ConfigPageTest {
  protected:
   void SetUp() override {
-    SettingsFixture::SetUp();
-    settings_ = g_Settings;
-    g_Settings = DefaultSettings();
+    ConfigPageTest::SetUp();
     ResetVoiceSettings();
   }
   void TearDown() override {
-    platform::SetTabbedDialogDriver(nullptr);
-    platform::SetMessageBoxAnswerer(nullptr);
     ResetVoiceSettings();
-    g_Settings = settings_;
-    SettingsFixture::TearDown();
+    ConfigPageTest::TearDown();
   }
-  void Open(const std::function<void(platform::OpenPage&)>& script) {
-    bool ran = false;
-    platform::SetTabbedDialogDriver([&](TabbedDialogSession& session) {
-      ASSERT_NE(session.Page(), nullptr);
-      ran = true;
-      script(*session.Page());
-    });
-    ShowConfigDialog(kConfigVoice);
-    platform::SetTabbedDialogDriver(nullptr);
-    ASSERT_TRUE(ran);
-  }
+  void Open(const std::function<void(platform::OpenPage&)>& script) { ConfigPageTest::Open(kConfigVoice, script); }
   static void StoreRow(int row, DWORD value) {
     ASSERT_TRUE(WriteRegistryValue("voice", VoiceCharacterTable[row].settingName, REG_DWORD, &value, 4));
   }
@@ -56,7 +41,6 @@ class VoicePageTest : public SettingsFixture {
   }
   static int Button(int row) { return VoiceCharacterTable[row].controls[0]; }
   static int Check(int row) { return VoiceCharacterTable[row].controls[1]; }
-  Settings settings_;
 };
 
 TEST_F(VoicePageTest, RowsShowTheirFlagWord) {
