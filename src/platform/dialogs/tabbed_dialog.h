@@ -22,7 +22,8 @@ struct TabbedDialog {
   std::function<std::unique_ptr<DialogPageProc>(int tab)> make_page;
   // Told every tab that is shown, the start tab too.
   std::function<void(int tab)> on_tab;
-  // A single page without its tab (a popup); its caption is the window title.
+  // A single page without its tab (a popup centred on the mouse cursor); its caption is the
+  // window title.
   bool hide_tabs = false;
   // Whether controls show their tooltips now (asked whenever a page changes).
   std::function<bool()> tooltips_shown;

@@ -15,7 +15,7 @@
 
 #define VOSTREL_TABBED_ENTRY_POINTS(X)                                                                           \
   X(gtk_dialog_new) X(gtk_dialog_add_button) X(gtk_dialog_run) X(gtk_dialog_get_content_area)                   \
-  X(gtk_window_set_title) X(gtk_window_set_default_size) X(gtk_window_set_modal) X(gtk_window_set_keep_above) X(gtk_widget_show_all)            \
+  X(gtk_window_set_title) X(gtk_window_set_default_size) X(gtk_window_set_position) X(gtk_window_set_modal) X(gtk_window_set_keep_above) X(gtk_widget_show_all)            \
   X(gtk_widget_destroy) X(gtk_box_pack_start) X(gtk_box_new) X(gtk_container_add)                               \
   X(gtk_container_set_border_width) X(gtk_events_pending) X(gtk_main_iteration) X(gtk_notebook_new) X(gtk_notebook_set_show_tabs)             \
   X(gtk_notebook_append_page) X(gtk_notebook_set_current_page) X(gtk_grid_new) X(gtk_grid_attach)               \
@@ -377,7 +377,10 @@ bool ShowTabbedDialogGtk(TabbedDialogSession& session) {
   }
   g.gtk_box_pack_start(GTK_BOX(g.gtk_dialog_get_content_area(GTK_DIALOG(v.dialog))), notebook, TRUE, TRUE, 4);
   g.gtk_dialog_add_button(GTK_DIALOG(v.dialog), Cp932ToUtf8(d.close_label).c_str(), 1);
-  if (d.hide_tabs) g.gtk_notebook_set_show_tabs(GTK_NOTEBOOK(notebook), FALSE);
+  if (d.hide_tabs) {
+    g.gtk_notebook_set_show_tabs(GTK_NOTEBOOK(notebook), FALSE);
+    g.gtk_window_set_position(GTK_WINDOW(v.dialog), GTK_WIN_POS_MOUSE);  // centred on the cursor
+  }
   g.gtk_widget_show_all(v.dialog);
   v.syncing = true;
   g.gtk_notebook_set_current_page(GTK_NOTEBOOK(notebook), session.Tab());
