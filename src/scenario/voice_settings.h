@@ -8,7 +8,7 @@
 #include <cstdint>
 
 struct VoiceCharacter {
-  int controls[2];       // the row's two controls on the voice page of the settings dialog
+  int controls[2];       // the row's name button and check box on the voice page of the settings dialog
   int notAlwaysKnown;    // 0: the setting counts as known before it was ever stored
   int female;            // 0 male, 1 female: the group switch that governs the row
   const char* code;      // voice file prefix, compared case-insensitively; null ends the table

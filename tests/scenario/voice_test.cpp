@@ -89,8 +89,8 @@ class VoiceTest : public audio_test::SoundDeviceTest {
 TEST_F(VoiceTest, VolumesFollowTheNameMarksTheSpeakerAndTheGroupSwitches) {
   SetGroup("female", 0);
   LoadVoiceSettings();
-  SetVoiceSetting(1104, 40, true);   // "bo": 40 %
-  SetVoiceSetting(1106, 80, false);  // "ce": switched off
+  SetVoiceSetting(1213, 40, true);   // "bo": 40 %
+  SetVoiceSetting(1217, 80, false);  // "ce": switched off
   struct Case {
     const char* name;
     int level, volume;
@@ -147,7 +147,7 @@ TEST_F(VoiceTest, AVoicePlaysThroughTheMixerAtItsSpeakersVolume) {
   EXPECT_GT(GetVoiceTime("*"), 0.5);
 
   // A speaker at half volume plays at the attenuation of half the gain.
-  SetVoiceSetting(1100, 50, true);
+  SetVoiceSetting(1201, 50, true);
   MarkVoicePageShown();  // a new page: the next voice stops the first
   ASSERT_TRUE(PlayVoice("ar_0001"));
   ASSERT_EQ(VoiceCount(), 1);
@@ -170,7 +170,7 @@ TEST_F(VoiceTest, AVoicePlaysThroughTheMixerAtItsSpeakersVolume) {
 }
 
 TEST_F(VoiceTest, SilentSpeakersMissingFilesAndUnsafeNames) {
-  SetVoiceSetting(1100, 100, false);
+  SetVoiceSetting(1201, 100, false);
   EXPECT_TRUE(PlayVoice("ar_0001"));  // switched off: nothing plays, still a success
   EXPECT_EQ(VoiceCount(), 0);
   EXPECT_EQ(GetVoiceTime("ar_0001"), 0.0);

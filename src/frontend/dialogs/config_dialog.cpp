@@ -6,7 +6,9 @@
 #include "core/log.h"
 #include "core/settings.h"
 #include "core/text_literal.h"
+#include "frontend/dialogs/message_page.h"
 #include "frontend/dialogs/options_page.h"
+#include "frontend/dialogs/voice_page.h"
 #include "frontend/dialogs/volume_page.h"
 #include "platform/dialogs/message_box.h"
 #include "platform/dialogs/tabbed_dialog.h"
@@ -50,7 +52,9 @@ void EnableDialogBox(bool enable) {
 std::unique_ptr<platform::DialogPageProc> CreateConfigPage(int page) {
   switch (page) {
     case kConfigSound: return std::make_unique<VolumePageProc>();
+    case kConfigMessage: return std::make_unique<MessagePageProc>();
     case kConfigOptions: return std::make_unique<OptionsPageProc>();
+    case kConfigVoice: return std::make_unique<VoicePageProc>();
     default: return nullptr;
   }
 }

@@ -29,8 +29,8 @@ void ShowConfigDialog(int startPage);
 // the device's dialog mode (a screen disguise keeps the game paused after it).
 void EnableDialogBox(bool enable);
 
-// The page of a tab, or null for a number without a page (the message, voice and system
-// information pages are not here yet: their tabs stay empty).
+// The page of a tab, or null for a number without a page (the system information page is
+// not here yet: its tab stays empty).
 std::unique_ptr<platform::DialogPageProc> CreateConfigPage(int page);
 
 // The tab index shown last (kept for the run).

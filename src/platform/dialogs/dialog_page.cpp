@@ -171,6 +171,12 @@ void DialogPage::SetToolTip(int id, const std::string& text) {
   Changed(id);
 }
 
+void DialogPage::SetTimer(int id) {
+  if (std::find(timers_.begin(), timers_.end(), id) == timers_.end()) timers_.push_back(id);
+}
+
+void DialogPage::KillTimer(int id) { timers_.erase(std::remove(timers_.begin(), timers_.end(), id), timers_.end()); }
+
 OpenPage::OpenPage(std::unique_ptr<DialogPageProc> proc) : proc_(std::move(proc)), page_(proc_->Layout()) {
   proc_->OnInit(page_);
 }
@@ -223,6 +229,11 @@ void OpenPage::Step(int id, int position) {
 
 void OpenPage::Scrolled(int id, int code) {
   if (Active(id, ControlKind::kSlider)) proc_->OnScroll(page_, id, code);
+}
+
+void OpenPage::Tick() {
+  const std::vector<int> timers = page_.Timers();
+  for (int id : timers) proc_->OnTimer(page_, id);
 }
 
 void OpenPage::Commanded(int id, int code) {

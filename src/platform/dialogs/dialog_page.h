@@ -71,6 +71,11 @@ class DialogPage {
   const std::string& ToolTip(int id) const;
   void SetToolTip(int id, const std::string& text);
 
+  // Page timers: while one is set the view (or a script) ticks it about every 10 ms.
+  void SetTimer(int id);
+  void KillTimer(int id);
+  const std::vector<int>& Timers() const { return timers_; }
+
   // Told the id of every control whose state the page changed (the GTK view follows it).
   void SetObserver(std::function<void(int id)> observer) { observer_ = std::move(observer); }
 
@@ -95,6 +100,7 @@ class DialogPage {
   std::vector<ControlSpec> layout_;
   std::vector<Control> controls_;
   std::function<void(int)> observer_;
+  std::vector<int> timers_;
 };
 
 // A page's behaviour: it sets its controls up, reacts to the player and saves on closing.
@@ -107,6 +113,11 @@ class DialogPageProc {
   virtual bool OnCommand(DialogPage& page, int id, int code) = 0;
   // A slider moved (scroll code TB_*).
   virtual void OnScroll(DialogPage& page, int id, int code) = 0;
+  // A timer the page set has run out.
+  virtual void OnTimer(DialogPage& page, int id) {
+    (void)page;
+    (void)id;
+  }
   // The page closes (its tab was left or the dialog ended).
   virtual void OnDestroy(DialogPage& page) = 0;
 };
@@ -135,6 +146,8 @@ class OpenPage {
   void Step(int id, int position);
   // Reports a scroll code for the position the slider already shows (the GTK view).
   void Scrolled(int id, int code);
+  // Every timer the page has set runs out once.
+  void Tick();
   // Reports a command as it is (the GTK view, after it changed the state itself).
   void Commanded(int id, int code);
 

@@ -34,13 +34,14 @@ void TabbedDialogSession::SelectTab(int tab) {
     if (auto proc = dialog_.make_page(tab)) page_ = std::make_unique<OpenPage>(std::move(proc));
 }
 
-void TabbedDialogSession::Close() {
+void TabbedDialogSession::Close(int result) {
   if (closed_) return;
   closed_ = true;
+  result_ = result;
   page_.reset();
 }
 
-void ShowTabbedDialog(const TabbedDialog& dialog) {
+int ShowTabbedDialog(const TabbedDialog& dialog) {
   TabbedDialogSession session(dialog);
   if (auto& driver = Driver()) {
     driver(session);
@@ -48,6 +49,7 @@ void ShowTabbedDialog(const TabbedDialog& dialog) {
     LogLine("Dialog: no display; \"%s\" closed", dialog.caption.c_str());
   }
   session.Close();
+  return session.Result();
 }
 
 TabbedDialogDriver SetTabbedDialogDriver(TabbedDialogDriver driver) {

@@ -22,6 +22,9 @@ struct TabbedDialog {
   std::function<std::unique_ptr<DialogPageProc>(int tab)> make_page;
   // Told every tab that is shown, the start tab too.
   std::function<void(int tab)> on_tab;
+  // A single page without its tab (a popup centred on the mouse cursor); its caption is the
+  // window title.
+  bool hide_tabs = false;
   // Whether controls show their tooltips now (asked whenever a page changes).
   std::function<bool()> tooltips_shown;
 };
@@ -40,19 +43,22 @@ class TabbedDialogSession {
   void SelectTab(int tab);
   // The open page, or null (a tab without a page, or the dialog closed).
   OpenPage* Page() { return page_.get(); }
-  // Ends the dialog: the open page closes.
-  void Close();
+  // Ends the dialog with a result (1: its close button, which a one-page popup labels OK;
+  // 0: Escape or the window's close box): the open page closes. Only the first call counts.
+  void Close(int result = 0);
   bool Closed() const { return closed_; }
+  int Result() const { return result_; }
 
  private:
   const TabbedDialog& dialog_;
   int tab_ = -1;
   std::unique_ptr<OpenPage> page_;
   bool closed_ = false;
+  int result_ = 0;
 };
 
-// Shows the dialog and returns when it was closed.
-void ShowTabbedDialog(const TabbedDialog& dialog);
+// Shows the dialog and returns when it was closed, with the session's result.
+int ShowTabbedDialog(const TabbedDialog& dialog);
 
 // The driver gets the open dialog in place of a player; when it returns the dialog closes.
 // Null restores the default. Returns the previous driver.

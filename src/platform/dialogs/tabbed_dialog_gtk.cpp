@@ -15,9 +15,9 @@
 
 #define VOSTREL_TABBED_ENTRY_POINTS(X)                                                                           \
   X(gtk_dialog_new) X(gtk_dialog_add_button) X(gtk_dialog_run) X(gtk_dialog_get_content_area)                   \
-  X(gtk_window_set_title) X(gtk_window_set_default_size) X(gtk_window_set_modal) X(gtk_window_set_keep_above) X(gtk_widget_show_all)            \
+  X(gtk_window_set_title) X(gtk_window_set_default_size) X(gtk_window_set_position) X(gtk_window_set_modal) X(gtk_window_set_keep_above) X(gtk_widget_show_all)            \
   X(gtk_widget_destroy) X(gtk_box_pack_start) X(gtk_box_new) X(gtk_container_add)                               \
-  X(gtk_container_set_border_width) X(gtk_events_pending) X(gtk_main_iteration) X(gtk_notebook_new)             \
+  X(gtk_container_set_border_width) X(gtk_events_pending) X(gtk_main_iteration) X(gtk_notebook_new) X(gtk_notebook_set_show_tabs)             \
   X(gtk_notebook_append_page) X(gtk_notebook_set_current_page) X(gtk_grid_new) X(gtk_grid_attach)               \
   X(gtk_grid_set_row_spacing) X(gtk_grid_set_column_spacing) X(gtk_label_new) X(gtk_label_set_text)             \
   X(gtk_label_set_xalign) X(gtk_check_button_new_with_label) X(gtk_toggle_button_set_active)                     \
@@ -83,6 +83,7 @@ struct View {
   std::vector<std::unique_ptr<Bound>> bound;
   bool syncing = false;  // the view writes to its widgets: their signals are not the player's
   guint capture_source = 0;
+  guint tick_source = 0;
 
   View(TabbedDialogSession& s, const Api& api) : session(s), g(api) {}
 };
@@ -331,6 +332,13 @@ void OnSwitchPage(GtkNotebook*, GtkWidget*, guint number, gpointer data) {
   BuildPage(*v);
 }
 
+// The open page's timers (the message page's text sample).
+gboolean OnTick(gpointer data) {
+  auto* v = static_cast<View*>(data);
+  if (OpenPage* page = v->session.Page(); page && !page->Controls().Timers().empty()) page->Tick();
+  return TRUE;
+}
+
 gboolean OnCapture(gpointer data) {
   auto* v = static_cast<View*>(data);
   v->capture_source = 0;
@@ -360,7 +368,7 @@ bool ShowTabbedDialogGtk(TabbedDialogSession& session) {
   g.gtk_window_set_modal(GTK_WINDOW(v.dialog), TRUE);
   g.gtk_window_set_keep_above(GTK_WINDOW(v.dialog), TRUE);
   // Room for the usual page, so that the dialog does not jump as the tabs change.
-  g.gtk_window_set_default_size(GTK_WINDOW(v.dialog), 500, 400);
+  if (!d.hide_tabs) g.gtk_window_set_default_size(GTK_WINDOW(v.dialog), 500, 400);
   GtkWidget* notebook = g.gtk_notebook_new();
   for (const std::string& tab : d.tabs) {
     GtkWidget* box = g.gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
@@ -368,7 +376,11 @@ bool ShowTabbedDialogGtk(TabbedDialogSession& session) {
     v.tabs.push_back(box);
   }
   g.gtk_box_pack_start(GTK_BOX(g.gtk_dialog_get_content_area(GTK_DIALOG(v.dialog))), notebook, TRUE, TRUE, 4);
-  g.gtk_dialog_add_button(GTK_DIALOG(v.dialog), Cp932ToUtf8(d.close_label).c_str(), 0);
+  g.gtk_dialog_add_button(GTK_DIALOG(v.dialog), Cp932ToUtf8(d.close_label).c_str(), 1);
+  if (d.hide_tabs) {
+    g.gtk_notebook_set_show_tabs(GTK_NOTEBOOK(notebook), FALSE);
+    g.gtk_window_set_position(GTK_WINDOW(v.dialog), GTK_WIN_POS_MOUSE);  // centred on the cursor
+  }
   g.gtk_widget_show_all(v.dialog);
   v.syncing = true;
   g.gtk_notebook_set_current_page(GTK_NOTEBOOK(notebook), session.Tab());
@@ -377,11 +389,13 @@ bool ShowTabbedDialogGtk(TabbedDialogSession& session) {
   g.g_signal_connect_data(notebook, "switch-page", reinterpret_cast<GCallback>(OnSwitchPage), &v, nullptr,
                           GConnectFlags(0));
   if (!CapturePath().empty()) v.capture_source = g.g_timeout_add(1000, OnCapture, &v);
-  g.gtk_dialog_run(GTK_DIALOG(v.dialog));  // the close button, Escape or the window's close box
+  v.tick_source = g.g_timeout_add(10, OnTick, &v);
+  const int response = g.gtk_dialog_run(GTK_DIALOG(v.dialog));  // the close button, Escape or the close box
   if (v.capture_source) g.g_source_remove(v.capture_source);
+  g.g_source_remove(v.tick_source);
   FlushEdits(v);
   if (OpenPage* page = session.Page()) page->Controls().SetObserver(nullptr);
-  session.Close();  // the page saves while its widgets still exist
+  session.Close(response == 1 ? 1 : 0);  // the page saves while its widgets still exist
   v.syncing = true;
   g.gtk_widget_destroy(v.dialog);
   ForgetControls(v);

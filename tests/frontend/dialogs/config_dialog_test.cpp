@@ -78,14 +78,14 @@ TEST_F(ConfigDialogTest, EachCommandOpensItsTabAndAnUnknownOneTheLastShown) {
   struct Case {
     int command;
     int tab;
-    bool page;  // the tab has a page (sound and options are built)
+    bool page;  // the tab has a page (all but the system information)
   } cases[] = {
       {kConfigOptions, 3, true},   // F10: "その他"
       {kConfigSound, 0, true},     // the menu item
-      {kConfigVoice, 2, false},    // F11: "ボイス"
-      {12345, 2, false},           // not a page: the tab shown last
+      {kConfigVoice, 2, true},     // F11: "ボイス"
+      {12345, 2, true},            // not a page: the tab shown last
       {kConfigSystemInfo, 4, false},
-      {kConfigMessage, 1, false},
+      {kConfigMessage, 1, true},
   };
   for (const Case& c : cases) {
     int tab = -1;
