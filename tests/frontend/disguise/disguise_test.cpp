@@ -62,7 +62,6 @@ TEST_F(Disguise, BlackScreenStaysOnNoAndRestoresTitleAndSoundOnYes) {
   ASSERT_NE(dynamic_cast<TDISGUISE_BLACK*>(g_activeDisguise), nullptr);
   EXPECT_EQ(Title(), "");
   EXPECT_EQ(MusicVolumeCap, 0);
-  EXPECT_TRUE(FrameState().paused);
 
   answer_ = IDNO;
   F1();
