@@ -155,6 +155,8 @@ HRESULT FrameTick(bool poll) {
   CountFrame(host, now);
   host.DrawCursor(step);
 
+  // Whatever was drawn, a disguised game shows only black.
+  if (host.DisguiseActive()) host.ClearToBlack();
   bool present = host.DisguisePresentAllowed();
   hr = host.EndScene();
   if (FAILED(hr)) LogPrint("D3D_EndScene %s", ResultName(hr));

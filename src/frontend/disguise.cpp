@@ -2,31 +2,203 @@
 
 #include <memory>
 
+#include "core/audio/direct_sound.h"
+#include "core/audio/music.h"
+#include "core/frame_tick.h"
 #include "core/log.h"
+#include "core/main_window.h"
+#include "core/menu_resources.h"
+#include "core/settings.h"
+#include "core/version.h"
+#include "platform/dialogs/message_box.h"
+#include "platform/menu/menu.h"
+#include "platform/menu/menu_loop.h"
+#include "platform/messages.h"
+#include "platform/video/cursor.h"
+#include "platform/video/window.h"
 
 TDISGUISE* g_activeDisguise = nullptr;
 TDISGUISE* g_lastDisguise = nullptr;
 
 namespace {
 
-// The black screen: it keeps the game paused and covered; closing asks the quit question.
-class BlackScreenDisguise final : public TDISGUISE {
- public:
-  bool PresentAllowed() override { return true; }
-};
+std::unique_ptr<TDISGUISE_COMMON> g_current;
 
-std::unique_ptr<TDISGUISE> g_blackScreen;
+constexpr LONG kSilence = -10000;
+constexpr int kTitleLimit = 4096;
+
+void SendMusicVolume() {
+  if (HWND music = MusicWindow()) SendMessageA(music, WM_MUSIC_VOLUME, static_cast<WPARAM>(MusicCurrentVolume()), 0);
+}
+
+void SendMusicPause(int flag) {
+  if (HWND music = MusicWindow()) SendMessageA(music, WM_MUSIC_PAUSE, static_cast<WPARAM>(flag), 0);
+}
+
+bool FullScreen() { return !g_framed; }
+
+// Makes the disguise current unless one already is.
+bool MakeCurrent(std::unique_ptr<TDISGUISE_COMMON> disguise) {
+  g_current = std::move(disguise);
+  g_activeDisguise = g_current.get();
+  return true;
+}
 
 }  // namespace
 
-bool ToggleDisguise() {
-  if (g_activeDisguise) {
-    if (!g_activeDisguise->AllowsRemoval()) return true;
-    g_activeDisguise = nullptr;
+TDISGUISE_COMMON::TDISGUISE_COMMON(const char* title, int icon) : icon_(icon ? icon : kDisguiseIcon) {
+  g_lastDisguise = this;
+  saved_master_volume_ = g_directSound ? g_directSound->master : 0;
+  saved_music_cap_ = MusicVolumeCap;
+  if (title && g_mainWindow) {
+    has_title_ = true;
+    title_ = title;
+    char saved[kTitleLimit + 1] = {};
+    GetWindowTextA(g_mainWindow, saved, sizeof saved);
+    saved_title_ = saved;
+    SetWindowTextA(g_mainWindow, title);
+  }
+  if (g_directSound) g_directSound->SetMasterVolume(kSilence);
+  MusicVolumeCap = 0;
+  SendMusicVolume();
+  SendMusicPause(1);
+}
+
+TDISGUISE_COMMON::~TDISGUISE_COMMON() {
+  MusicVolumeCap = saved_music_cap_;
+  SendMusicVolume();
+  if (g_directSound) g_directSound->SetMasterVolume(saved_master_volume_);
+  SendMusicPause(0);
+  if (has_title_ && g_mainWindow) SetWindowTextA(g_mainWindow, saved_title_.c_str());
+  if (g_lastDisguise == this) g_lastDisguise = nullptr;
+}
+
+int TDISGUISE_COMMON::ConfirmEnd(HWND parent, const char* caption, int icon, bool taskbar) {
+  return CanAsk() && AskDisguiseQuestion("戻しますか？", parent, caption, icon, taskbar) == IDNO ? 1 : 0;
+}
+
+int TDISGUISE_COMMON::ConfirmQuit(HWND parent, const char* caption, int icon, bool taskbar) {
+  return CanAsk() && AskDisguiseQuestion("終了しますか？", parent, caption, icon, taskbar) == IDNO ? 1 : 0;
+}
+
+TDISGUISE_HIDE::TDISGUISE_HIDE() : TDISGUISE_COMMON(nullptr, kDisguiseIcon) {
+  started_fullscreen_ = FullScreen();
+  if (g_mainWindow) ShowWindow(g_mainWindow, SW_HIDE);
+  platform::TrayIconRequest request;
+  request.owner = g_mainWindow;
+  request.callback_message = kTrayCallbackMessage;
+  request.tip = GetFileDescription().substr(0, 127);
+  tray_ = platform::AddTrayIcon(request);
+  tray_ok_ = icon_added_ = tray_ != nullptr;
+}
+
+TDISGUISE_HIDE::~TDISGUISE_HIDE() {
+  if (restore_window_ && g_mainWindow) ShowWindow(g_mainWindow, IsIconic(g_mainWindow) ? SW_RESTORE : SW_SHOW);
+  tray_.reset();
+}
+
+bool TDISGUISE_HIDE::CanAsk() { return !(restore_window_ && FullScreen()); }
+
+LRESULT TDISGUISE_HIDE::WindowHook(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message != kTrayCallbackMessage || hook_nesting_ > 0) return 1;
+  if (lParam == WM_DESTROY) {
+    // The tray host went away with the icon: the window comes back without a question.
+    // Nothing of this object is touched after it is deleted.
+    LogPrint("ToggleDisguise: the task tray is gone; the window is restored");
+    EndDisguise();
+    return 0;
+  }
+  ++hook_nesting_;
+  const bool pass = OnTrayMessage(lParam);
+  --hook_nesting_;
+  return pass ? 1 : 0;
+}
+
+bool TDISGUISE_HIDE::OnTrayMessage(LPARAM lParam) {
+  // A click restores through the F1 command; it is posted so that the disguise is never
+  // deleted while its own hook runs.
+  if (lParam == WM_LBUTTONUP) {
+    PostMessageA(g_mainWindow, WM_COMMAND, kCmdDisguise, 0);
     return false;
   }
-  if (!g_blackScreen) g_blackScreen = std::make_unique<BlackScreenDisguise>();
-  g_activeDisguise = g_lastDisguise = g_blackScreen.get();
-  LogPrint("ToggleDisguise: black screen");
+  if (lParam != WM_RBUTTONUP) return true;
+  HMENU bar = LoadMenuResource(kTrayMenuResource);
+  HMENU popup = bar ? GetSubMenu(bar, 0) : nullptr;
+  POINT at{};
+  GetCursorPos(&at);
+  if (!FullScreen() && g_mainWindow) SetForegroundWindow(g_mainWindow);
+  const int command = popup ? TrackPopupMenu(popup, TPM_RETURNCMD | TPM_RIGHTBUTTON, at.x, at.y, 0, g_mainWindow, nullptr) : 0;
+  if (bar) DestroyMenu(bar);
+  if (command == kCmdTrayRestore) {
+    PostMessageA(g_mainWindow, WM_COMMAND, kCmdDisguise, 0);
+    return false;
+  }
+  if (command == kCmdTrayQuit) {
+    if (g_mainWindow && IsWindowVisible(g_mainWindow)) {
+      PostMessageA(g_mainWindow, WM_CLOSE, 0, 0);
+      tray_.reset();
+      icon_added_ = false;
+    } else if (ConfirmQuit(nullptr, nullptr, 0, false) == 0) {
+      restore_window_ = false;
+      PostMessageA(g_mainWindow, WM_APP_CLOSE_NOW, 0, 0);
+      tray_.reset();
+      icon_added_ = false;
+    }
+    return false;
+  }
   return true;
+}
+
+int AskDisguiseQuestion(const char* text, HWND parent, const char* caption, int icon, bool taskbar) {
+  (void)icon;
+  (void)taskbar;
+  if (!parent) parent = g_mainWindow;
+  std::string shown_caption;
+  if (caption) {
+    shown_caption = caption;
+  } else if (auto* disguise = dynamic_cast<TDISGUISE_COMMON*>(g_activeDisguise); disguise && disguise->Title()) {
+    shown_caption = *disguise->Title();
+  } else {
+    shown_caption = GetFileDescription();
+  }
+  DialogModeScope scope;
+  const int answer = MessageBoxA(parent, text, shown_caption.c_str(), MB_YESNO | MB_DEFBUTTON2);
+  return answer == IDYES ? IDYES : IDNO;
+}
+
+bool StartBlackDisguise() {
+  if (g_current) return false;
+  LogPrint("ToggleDisguise: black screen");
+  return MakeCurrent(std::make_unique<TDISGUISE_BLACK>());
+}
+
+bool StartTrayDisguise() {
+  if (g_current) return false;
+  auto tray = std::make_unique<TDISGUISE_HIDE>();
+  if (!tray->tray_ok()) {
+    LogPrint("ToggleDisguise: no task tray; the black screen is used");
+    return false;
+  }
+  LogPrint("ToggleDisguise: task tray");
+  return MakeCurrent(std::move(tray));
+}
+
+bool EndDisguise() {
+  g_activeDisguise = nullptr;
+  g_current.reset();
+  LogPrint("ToggleDisguise: restored");
+  return true;
+}
+
+bool ToggleDisguise() {
+  if (g_current) {
+    if (g_current->ConfirmEnd(nullptr, nullptr, 0, false) != 0) return false;
+    return EndDisguise();
+  }
+  const int kind = FullScreen() ? g_Settings.FullScreenDisguiseType : g_Settings.WindowDisguiseType;
+  bool started = false;
+  if (kind == 2) started = StartTrayDisguise();
+  if (kind == 1) LogPrint("ToggleDisguise: the notepad is not available; the black screen is used");
+  if (!started) started = StartBlackDisguise();
+  return started;
 }

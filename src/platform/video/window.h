@@ -74,6 +74,8 @@ BOOL AdjustWindowRectEx(RECT* rect, DWORD style, BOOL menu, DWORD ex_style);
 BOOL IsIconic(HWND window);
 BOOL IsWindowVisible(HWND window);
 BOOL SetWindowTextA(HWND window, const char* text);
+// The title (CP932) in at most size - 1 bytes; the number of bytes copied.
+int GetWindowTextA(HWND window, char* buffer, int size);
 BOOL SetForegroundWindow(HWND window);
 // The window with the keyboard focus, or null when another program has it.
 HWND GetForegroundWindow();

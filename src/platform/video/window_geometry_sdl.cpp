@@ -1,6 +1,10 @@
 // SDL backend of the window styles, placement, visibility, painting and menu bar.
 #include <SDL2/SDL.h>
 
+#include <algorithm>
+#include <cstring>
+#include <string>
+
 #include "platform/log_sink.h"
 #include "platform/menu/menu_model.h"
 #include "platform/text_encoding.h"
@@ -202,6 +206,18 @@ BOOL SetWindowTextA(HWND window, const char* text) {
   if (!n) return FALSE;
   SDL_SetWindowTitle(n->sdl, platform::Cp932ToUtf8(text ? text : "").c_str());
   return TRUE;
+}
+
+int GetWindowTextA(HWND window, char* buffer, int size) {
+  if (!buffer || size <= 0) return 0;
+  buffer[0] = 0;
+  platform::NativeWindow* n = NativeOf(window);
+  if (!n) return 0;
+  const std::string title = platform::Utf8ToCp932(SDL_GetWindowTitle(n->sdl));
+  const int length = static_cast<int>(std::min<std::size_t>(title.size(), static_cast<std::size_t>(size - 1)));
+  std::memcpy(buffer, title.data(), static_cast<std::size_t>(length));
+  buffer[length] = 0;
+  return length;
 }
 
 BOOL SetForegroundWindow(HWND window) {

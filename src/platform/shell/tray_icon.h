@@ -1,0 +1,33 @@
+// The notification-area ("tray") icon. It reports clicks to its owner window as posted
+// messages: the callback message with lParam WM_LBUTTONUP or WM_RBUTTONUP, and with
+// lParam WM_DESTROY when the desktop's tray host goes away. Where no tray host exists
+// (no desktop, or one without a status-notifier host) no icon can be added.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/win_types.h"
+
+namespace platform {
+
+class TrayIcon {
+ public:
+  virtual ~TrayIcon() = default;
+};
+
+struct TrayIconRequest {
+  HWND owner = nullptr;
+  UINT callback_message = 0;
+  std::string tip;  // CP932
+};
+
+// Null when no tray host can show the icon.
+std::unique_ptr<TrayIcon> AddTrayIcon(const TrayIconRequest& request);
+
+using TrayIconFactory = std::function<std::unique_ptr<TrayIcon>(const TrayIconRequest&)>;
+// Replaces how icons are added (null restores the default); returns the previous.
+TrayIconFactory SetTrayIconFactory(TrayIconFactory factory);
+
+}  // namespace platform

@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/audio/music.h"
+#include "core/menu_resources.h"
+#include "core/window/window_fixture.h"
+#include "frontend/disguise.h"
+#include "platform/dialogs/message_box.h"
+#include "platform/shell/tray_icon.h"
+#include "platform/video/window.h"
+
+namespace {
+
+// The window host with the real disguise behind F1.
+class DisguiseHost : public RecordingHost {
+ public:
+  TDISGUISE* ActiveDisguise() override { return g_activeDisguise; }
+  TDISGUISE* LastDisguise() override { return g_lastDisguise; }
+  bool ToggleDisguise() override { return ::ToggleDisguise(); }
+};
+
+class Disguise : public WindowFixture {
+ protected:
+  void SetUp() override {
+    WindowFixture::SetUp();
+    SetWindowHost(&disguise_host_);
+    window_ = OpenFramedWindow();
+    SetWindowTextA(window_, "Vostrel title");
+    MusicVolumeCap = 7000;
+    platform::SetMessageBoxAnswerer([this](const MessageBoxRequest& r) {
+      questions_.push_back(r.text);
+      return answer_;
+    });
+  }
+  void TearDown() override {
+    if (g_activeDisguise) EndDisguise();
+    platform::SetMessageBoxAnswerer(nullptr);
+    platform::SetTrayIconFactory(nullptr);
+    MusicVolumeCap = 10000;
+    SetWindowHost(&host_);
+    WindowFixture::TearDown();
+  }
+  std::string Title() {
+    char buffer[256];
+    GetWindowTextA(window_, buffer, sizeof buffer);
+    return buffer;
+  }
+  void F1() { SendMessageA(window_, WM_COMMAND, kCmdDisguise, 0); }
+
+  DisguiseHost disguise_host_;
+  HWND window_ = nullptr;
+  int answer_ = IDYES;
+  std::vector<std::string> questions_;
+};
+
+TEST_F(Disguise, BlackScreenStaysOnNoAndRestoresTitleAndSoundOnYes) {
+  g_Settings.WindowDisguiseType = 0;
+  F1();
+  ASSERT_NE(dynamic_cast<TDISGUISE_BLACK*>(g_activeDisguise), nullptr);
+  EXPECT_EQ(Title(), "");
+  EXPECT_EQ(MusicVolumeCap, 0);
+
+  answer_ = IDNO;
+  F1();
+  EXPECT_EQ(questions_, std::vector<std::string>{"戻しますか？"});
+  ASSERT_NE(g_activeDisguise, nullptr);
+
+  answer_ = IDYES;
+  F1();
+  EXPECT_EQ(g_activeDisguise, nullptr);
+  EXPECT_EQ(g_lastDisguise, nullptr);
+  EXPECT_EQ(Title(), "Vostrel title");
+  EXPECT_EQ(MusicVolumeCap, 7000);
+  EXPECT_FALSE(FrameState().paused);
+}
+
+TEST_F(Disguise, CloseWhileDisguisedAsksToQuit) {
+  g_Settings.WindowDisguiseType = 0;
+  F1();
+  answer_ = IDNO;
+  SendMessageA(window_, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(IsWindow(window_));
+  EXPECT_EQ(questions_, std::vector<std::string>{"終了しますか？"});
+  EXPECT_TRUE(disguise_host_.calls.empty() || disguise_host_.calls.back() != "request-quit");
+}
+
+struct FakeTray : platform::TrayIcon {
+  explicit FakeTray(int* alive) : alive(alive) { ++*alive; }
+  ~FakeTray() override { --*alive; }
+  int* alive;
+};
+
+TEST_F(Disguise, TrayWithoutAHostFallsBackToTheBlackScreen) {
+  g_Settings.WindowDisguiseType = 2;
+  F1();
+  EXPECT_NE(dynamic_cast<TDISGUISE_BLACK*>(g_activeDisguise), nullptr);
+  EXPECT_TRUE(IsWindowVisible(window_));  // the failed tray disguise showed the window again
+  EXPECT_EQ(MusicVolumeCap, 0);
+}
+
+TEST_F(Disguise, TrayHidesTheWindowAndAClickRestoresIt) {
+  int alive = 0;
+  platform::SetTrayIconFactory([&](const platform::TrayIconRequest& r) {
+    EXPECT_EQ(r.callback_message, kTrayCallbackMessage);
+    return std::make_unique<FakeTray>(&alive);
+  });
+  g_Settings.WindowDisguiseType = 2;
+  F1();
+  ASSERT_NE(dynamic_cast<TDISGUISE_HIDE*>(g_activeDisguise), nullptr);
+  EXPECT_EQ(alive, 1);
+  EXPECT_FALSE(IsWindowVisible(window_));
+  EXPECT_EQ(Title(), "Vostrel title");  // the tray keeps the title
+
+  SendMessageA(window_, kTrayCallbackMessage, 1, WM_LBUTTONUP);
+  Drain();  // the posted F1 asks in window mode
+  EXPECT_EQ(questions_, std::vector<std::string>{"戻しますか？"});
+  EXPECT_EQ(g_activeDisguise, nullptr);
+  EXPECT_EQ(alive, 0);
+  EXPECT_TRUE(IsWindowVisible(window_));
+  EXPECT_EQ(MusicVolumeCap, 7000);
+}
+
+TEST_F(Disguise, TrayHostGoingAwayRestoresTheWindowWithoutAQuestion) {
+  int alive = 0;
+  platform::SetTrayIconFactory([&](const platform::TrayIconRequest&) { return std::make_unique<FakeTray>(&alive); });
+  g_Settings.WindowDisguiseType = 2;
+  F1();
+  ASSERT_NE(g_activeDisguise, nullptr);
+  SendMessageA(window_, kTrayCallbackMessage, 1, WM_DESTROY);
+  EXPECT_EQ(g_activeDisguise, nullptr);
+  EXPECT_TRUE(questions_.empty());
+  EXPECT_EQ(alive, 0);
+  EXPECT_TRUE(IsWindowVisible(window_));
+  EXPECT_EQ(MusicVolumeCap, 7000);
+}
+
+}  // namespace
