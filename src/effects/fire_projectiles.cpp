@@ -48,8 +48,7 @@ CBillboard* MakeProjectile(const D3DXVECTOR3& from, D3DCOLOR carrierColour, D3DC
 // One trail puff per 0.025 s mark crossed, at each position given.
 void TrailPuffs(double t, double step, const D3DXVECTOR3& at, D3DCOLOR colour, float size, bool depthTest) {
   for (int n = CountTicks(kPuffPeriod, t, step); n > 0; --n) {
-    auto* puff = SpawnTrailPuff(at, colour, size * (0.7f + 0.1f * Uniform()), nullptr, 0.4);
-    if (puff) puff->depthTest = depthTest;
+    SpawnTrailPuff(at, colour, size * (0.7f + 0.1f * Uniform()), nullptr, 0.4, depthTest);
   }
 }
 
@@ -74,7 +73,8 @@ class SpawnGroup2Scope {
 
 }  // namespace
 
-CBillboard* SpawnTrailPuff(const D3DXVECTOR3& p, D3DCOLOR colour, float size, const D3DXVECTOR3* w, double life) {
+CBillboard* SpawnTrailPuff(const D3DXVECTOR3& p, D3DCOLOR colour, float size, const D3DXVECTOR3* w, double life,
+                           bool depthTest) {
   const float s0 = (0.4f + 0.2f * RandomUnitF()) * size;
   auto* q = new (std::nothrow) CBillboard(life, SBillboardParam(0, p, {s0, s0}, colour, {0, 0, 1, 1}), 5);
   const float theta = 2 * kPi * Uniform();
@@ -91,6 +91,7 @@ CBillboard* SpawnTrailPuff(const D3DXVECTOR3& p, D3DCOLOR colour, float size, co
   q->positionChannel.p2 = D3DXVECTOR3(drag * h.x, lift, drag * h.z) / (L * L);
   SetSizeTrack(q, {2.4f * s0, 2.4f * s0}, EaseLinear);
   SetAlphaEnvelope(q, 0.2f, 0.6f);
+  q->depthTest = depthTest;
   return EnterPiece(q, "smoke");
 }
 
@@ -150,8 +151,7 @@ CFireShoot* LaunchFireShoot(const EffectRequest& r, D3DCOLOR colour, bool arched
       const float spread = 2 + RandomUnitF();
       const D3DXVECTOR3 v = spread * D3DXVECTOR3(D * (std::cos(a) + 0.7f), side * std::sin(a), 0);
       const float size = (0.3f + 0.1f * Uniform()) * r.scale;
-      auto* puff = SpawnTrailPuff(r.position, colour, size, &v, 0.4);
-      if (puff) puff->depthTest = false;
+      SpawnTrailPuff(r.position, colour, size, &v, 0.4, false);
     }
   }
   const float time = arched ? r.param2 / 10 : r.param2;

@@ -85,7 +85,7 @@ class CFireBurst : public CSpellEffect {
 
 // A smoke puff thrown out, pulled back and rising; `velocity` may be null.
 CBillboard* SpawnTrailPuff(const D3DXVECTOR3& position, D3DCOLOR colour, float size, const D3DXVECTOR3* velocity,
-                           double life);
+                           double life, bool depthTest = true);
 // A bolt's head (returned, owned and advanced by the caller) with its trail.
 CBillboard* SpawnFireBolt(const D3DXVECTOR3& start, D3DCOLOR colour, float angle, float length, double life,
                           float size);
