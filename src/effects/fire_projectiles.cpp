@@ -75,24 +75,8 @@ class SpawnGroup2Scope {
 
 CBillboard* SpawnTrailPuff(const D3DXVECTOR3& p, D3DCOLOR colour, float size, const D3DXVECTOR3* w, double life,
                            bool depthTest) {
-  const float s0 = (0.4f + 0.2f * RandomUnitF()) * size;
-  auto* q = new (std::nothrow) CBillboard(life, SBillboardParam(0, p, {s0, s0}, colour, {0, 0, 1, 1}), 5);
-  const float theta = 2 * kPi * Uniform();
-  const float reach = 5 * RandomUnitF();
-  const D3DXVECTOR3 h = size * reach * D3DXVECTOR3(std::cos(theta), 0, std::sin(theta));
-  const float drag = -(1.3f + 0.3f * RandomUnitF());
-  const float lift = (1.5f + 0.5f * RandomUnitF()) * size;
-  if (!q) return nullptr;
-  const float L = static_cast<float>(life > 0 ? life : 1.0);
-  const D3DXVECTOR3 v = w ? h + *w : h;
-  q->positionChannel.tween = TweenVec3Ballistic;
-  q->positionChannel.ease = nullptr;  // seconds
-  q->positionChannel.p1 = v / L;
-  q->positionChannel.p2 = D3DXVECTOR3(drag * h.x, lift, drag * h.z) / (L * L);
-  SetSizeTrack(q, {2.4f * s0, 2.4f * s0}, EaseLinear);
-  SetAlphaEnvelope(q, 0.2f, 0.6f);
-  q->depthTest = depthTest;
-  return EnterPiece(q, "smoke");
+  const PuffThrow t = DrawPuffThrow(size, 1.5f);
+  return SpawnThrownPuff("smoke", p, colour, t, w ? t.spread + *w : t.spread, life, depthTest);
 }
 
 CBillboard* SpawnFireBolt(const D3DXVECTOR3& q, D3DCOLOR colour, float angle, float length, double life, float size) {

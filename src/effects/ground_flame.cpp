@@ -23,23 +23,10 @@ float EaseSqrtRiseQuarter(double x) {
 }  // namespace
 
 CBillboard* SpawnFlameSmoke(const D3DXVECTOR3& p, D3DCOLOR colour, float a, float b, double life) {
-  const float s0 = (0.4f + 0.2f * RandomUnitF()) * a;
-  auto* q = new (std::nothrow) CBillboard(life, SBillboardParam(0, p, {s0, s0}, colour, {0, 0, 1, 1}), 5);
-  const float theta = 2 * D3DX_PI * Uniform();
-  const float reach = 5 * RandomUnitF();
-  const D3DXVECTOR3 h = a * reach * D3DXVECTOR3(std::cos(theta), 0, std::sin(theta));
-  const float drag = -(1.3f + 0.3f * RandomUnitF());
-  const float lift = (2.0f + 0.5f * RandomUnitF()) * a;
+  const PuffThrow t = DrawPuffThrow(a, 2.0f);
   const D3DXVECTOR3 d = RandomDirection();
-  if (!q) return nullptr;
-  const float L = static_cast<float>(life > 0 ? life : 1.0);
-  q->positionChannel.tween = TweenVec3Ballistic;
-  q->positionChannel.ease = nullptr;  // seconds
-  q->positionChannel.p1 = D3DXVECTOR3(h.x + a * d.x, 0.8f * b, h.z + a * d.z) / L;
-  q->positionChannel.p2 = D3DXVECTOR3(drag * h.x, lift, drag * h.z) / (L * L);
-  SetSizeTrack(q, {2.4f * s0, 2.4f * s0}, EaseLinear);
-  SetAlphaEnvelope(q, 0.2f, 0.6f);
-  return EnterPiece(q, "smoke_00");
+  const D3DXVECTOR3 velocity(t.spread.x + a * d.x, 0.8f * b, t.spread.z + a * d.z);
+  return SpawnThrownPuff("smoke_00", p, colour, t, velocity, life, true);
 }
 
 // ---- CFlame ----
