@@ -4,6 +4,7 @@
 #include <new>
 
 #include "effects/spell_effect.h"
+#include "framework/effect/effect_random.h"
 #include "framework/effect/effect_tween.h"
 #include "graphics/d3d_texture.h"
 
@@ -200,6 +201,33 @@ CBillboard* SpawnSmokePuff(const D3DXVECTOR3& position, D3DCOLOR colour, float s
   SetSizeTrack(q, {2 * s, 2 * s}, EaseLinear);
   SetAlphaEnvelope(q, 0.15f, 0.7f);
   return EnterPiece(q, "smoke");
+}
+
+PuffThrow DrawPuffThrow(float size, float liftBase) {
+  PuffThrow t{};
+  t.startSize = (0.4f + 0.2f * RandomUnitF()) * size;
+  const float angle = kTwoPi * Uniform();
+  const float reach = 5 * RandomUnitF();
+  t.spread = size * reach * D3DXVECTOR3(std::cos(angle), 0, std::sin(angle));
+  t.drag = -(1.3f + 0.3f * RandomUnitF());
+  t.lift = (liftBase + 0.5f * RandomUnitF()) * size;
+  return t;
+}
+
+CBillboard* SpawnThrownPuff(const char* texture, const D3DXVECTOR3& p, D3DCOLOR colour, const PuffThrow& t,
+                            const D3DXVECTOR3& velocity, double life, bool depthTest) {
+  const float s0 = t.startSize;
+  auto* q = new (std::nothrow) CBillboard(life, Start(p, {s0, s0}, colour), 5);
+  if (!q) return nullptr;
+  const float L = static_cast<float>(life > 0 ? life : 1.0);
+  q->positionChannel.tween = TweenVec3Ballistic;
+  q->positionChannel.ease = nullptr;  // seconds
+  q->positionChannel.p1 = velocity / L;
+  q->positionChannel.p2 = D3DXVECTOR3(t.drag * t.spread.x, t.lift, t.drag * t.spread.z) / (L * L);
+  SetSizeTrack(q, {2.4f * s0, 2.4f * s0}, EaseLinear);
+  SetAlphaEnvelope(q, 0.2f, 0.6f);
+  q->depthTest = depthTest;
+  return EnterPiece(q, texture);
 }
 
 }  // namespace efEffect

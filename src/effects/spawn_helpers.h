@@ -53,4 +53,17 @@ CBillboard* SpawnSmokeBurst(const D3DXVECTOR3* velocity, const D3DXVECTOR3& orig
                             double startTime, float speed);
 CBillboard* SpawnSmokePuff(const D3DXVECTOR3& position, D3DCOLOR colour, float size, const D3DXVECTOR3* velocity);
 
+// A puff thrown out on the ground plane, pulled back and rising: its draws, in this order
+// (start size (0.4 to 0.6) × size, angle, reach 0 to 5, drag, lift (base to base + 0.5) × size).
+struct PuffThrow {
+  float startSize;
+  D3DXVECTOR3 spread;  // size × reach × (cos angle, 0, sin angle)
+  float drag, lift;
+};
+PuffThrow DrawPuffThrow(float size, float liftBase);
+// The puff on layer 5: flies with `velocity` per life and the throw's pull and lift per life
+// squared, grows to 2.4 times its start size and fades in and out.
+CBillboard* SpawnThrownPuff(const char* texture, const D3DXVECTOR3& position, D3DCOLOR colour, const PuffThrow& t,
+                            const D3DXVECTOR3& velocity, double life, bool depthTest);
+
 }  // namespace efEffect

@@ -8,8 +8,11 @@
 #include "effects/basic_hits.h"
 #include "effects/cut_in.h"
 #include "effects/emitters.h"
+#include "effects/fire_projectiles.h"
+#include "effects/ground_flame.h"
 #include "effects/magic_square.h"
 #include "effects/popup.h"
+#include "effects/wind.h"
 #include "framework/effect/effect_registry.h"
 #include "framework/effect/sound_cue.h"
 
@@ -71,6 +74,19 @@ void RegisterSpellEffects() {
       {13300, &CreateRedBurst, false},         {13400, &CreateBlueBurst, false},
       {13500, &CreateYellowBurst, false},      {13600, &CreatePurpleBurst, false},
       {13778, &CreateSlashFlurry, false},      {2508, &CreateCutIn, true},
+      {1300, &CreateWindSonic, false},         {1301, &CreateWindSonicTriple, false},
+      {1302, &CreateTornado, false},           {13717, &CreateGroundFlame13717, true},
+      {13743, &CreateGroundFlame13743, true},  {13766, &CreateGroundFlame13766, true},
+      {13716, &CreateFireShoot, true},         {13765, &CreateFireShoot, true},
+      {13812, &CreateFireShoot, true},         {13816, &CreateFireShoot, true},
+      {13734, &CreateFireShoot, true},         {13813, &CreateFireShoot, true},
+      {13782, &CreateFireShoot, true},         {13730, &CreateFireBall, true},
+      {13731, &CreateFireBall, true},          {13732, &CreateFireBall, true},
+      {13733, &CreateFireBall, true},          {13735, &CreateRotateFireBall, true},
+      {13736, &CreateFireBreath, true},        {13737, &CreateFireBreath, true},
+      {13738, &CreateFireBurst, true},         {13739, &CreateFireBurst, true},
+      {13740, &CreateFireBurst, true},         {13741, &CreateFireBurst, true},
+      {13742, &CreateFireBurst, true},
   };
   RegisterEffectCreators(kEntries);
 }
