@@ -8,6 +8,9 @@
 #include "effects/basic_hits.h"
 #include "effects/cut_in.h"
 #include "effects/emitters.h"
+#include "effects/glaciation.h"
+#include "effects/heal.h"
+#include "effects/ice_spells.h"
 #include "effects/magic_square.h"
 #include "effects/popup.h"
 #include "framework/effect/effect_registry.h"
@@ -73,6 +76,17 @@ void RegisterSpellEffects() {
       {13778, &CreateSlashFlurry, false},      {2508, &CreateCutIn, true},
   };
   RegisterEffectCreators(kEntries);
+  // Ice, glaciation and healing.
+  static const EffectRegistration kIceAndHealEntries[] = {
+      {13719, &CreateIceNeedle, true},       {13769, &CreateIceNeedle, true},
+      {13773, &CreateIcePillar, true},       {13720, &CreateBlizzard, true},
+      {1200, &CreateIceCluster1200, false},  {1201, &CreateIceCluster1201, false},
+      {1202, &CreateGlaciation1202, false},  {13770, &CreateGlaciation, false},
+      {13771, &CreateGlaciation, false},     {2000, &CreateHeal, false},
+      {2001, &CreateHeal2, false},           {507, &CreateHealSpiral, false},
+      {508, &CreateHealSpiral2, false},      {30010, &CreateSimpleHeal, true},
+  };
+  RegisterEffectCreators(kIceAndHealEntries);
 }
 
 }  // namespace efEffect
