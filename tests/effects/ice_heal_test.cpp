@@ -21,6 +21,12 @@ int CountCues(const EffectHarness& h, const std::string& name) {
                                         [&](const RecordedCue& c) { return c.name == name; }));
 }
 
+// Steps of `dt` until no effect is left (the pieces may play on); the clock then.
+double RunEffectsOut(EffectHarness& h, double dt, double limit = 5) {
+  while (h.LiveEffects() > 0 && h.Clock() < limit) h.Step(dt);
+  return h.Clock();
+}
+
 CEffect* FindEffect(const EffectHarness& h, const std::string& kind) {
   for (const RecordedEffect& e : h.Effects())
     if (e.kind == kind) return const_cast<CEffect*>(e.effect);
@@ -31,6 +37,7 @@ TEST(Glaciation, BigStepsNeverMakeMoreThan25Crystals) {
   EffectHarness h;
   h.Create(EffectHarness::Request(13770, {0, 0, 1}, 1));
   EXPECT_EQ(h.CountEffects("CGlaciation"), 1);
+  h.Step(0);    // the table's first update of a new effect has no step
   h.Step(0.3);  // 30 ticks of 0.01 s
   EXPECT_EQ(h.CountPieces("cross_01"), 25);  // one sparkle per crystal
   EXPECT_EQ(h.CountPieces("wind_00"), 6);    // two swirls at 0.1, 0.2 and 0.3 s
@@ -152,8 +159,8 @@ TEST(IceSpells, NeedleCountAndSide) {
     EffectHarness h;
     CEffect* row = h.Create(EffectHarness::Request(13719, {0, 0, 0}, 2, c.param1));
     ASSERT_NE(row, nullptr);
-    EXPECT_TRUE(h.RunToEnd(100, 3));
-    EXPECT_NEAR(h.Clock(), (c.needles - 1) * 0.18 + 0.8, 0.011);
+    // The first frame's step is 0, so the clock runs one frame ahead of the row.
+    EXPECT_NEAR(RunEffectsOut(h, 0.01), (c.needles - 1) * 0.18 + 0.8 + 0.01, 0.011);
     EXPECT_EQ(CountCues(h, "ef051"), c.needles);
     EXPECT_GE(CountCues(h, "ef095"), 1);
     EXPECT_EQ(h.CountPieces("ball_02"), 2 * c.needles);
@@ -231,8 +238,7 @@ TEST(Heal, NoSparklesOrBallsOnlyEndEarly) {
     SCOPED_TRACE(c.number);
     EffectHarness h;
     h.Create(EffectHarness::Request(c.number, {0, 0, 0}, 1, c.param1, 0));
-    EXPECT_TRUE(h.RunToEnd(50, 3));
-    EXPECT_NEAR(h.Clock(), 0.7, 0.03);
+    EXPECT_NEAR(RunEffectsOut(h, 0.02), 0.72, 0.021);
     EXPECT_EQ(CountCues(h, "ef108"), 0);
     EXPECT_EQ(h.CountPieces("cross_01"), 0);
     EXPECT_NEAR(h.CountPieces("cross_00"), c.crosses, 2);
@@ -265,8 +271,7 @@ TEST(Heal, SimpleHealIsReturnedAndEndsAt04) {
   CEffect* heal = h.Create(EffectHarness::Request(30010, {0, 0, 0}, 1));
   ASSERT_NE(heal, nullptr);
   heal->SetPosition({2, 0, 0});
-  EXPECT_TRUE(h.RunToEnd(100, 2));
-  EXPECT_NEAR(h.Clock(), 0.4, 0.011);
+  EXPECT_NEAR(RunEffectsOut(h, 0.01), 0.41, 0.011);
   EXPECT_NEAR(h.CountPieces("cross_00"), 40, 1);
   EXPECT_EQ(h.CountPieces("cross_01"), 4);  // two sparkle steps of two
   for (const RecordedPiece& p : h.Pieces())
