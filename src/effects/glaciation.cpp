@@ -61,20 +61,7 @@ const std::array<D3DXVECTOR3, 25>& IceDomeDirections() {
 }
 
 bool ShatterIceCrystal(CEffectModel* model) {
-  if (!model) return false;
-  const D3DXVECTOR3 p = model->current;
-  const int k = static_cast<int>(model->user);
-  ShatterCrystalMesh(model);
-  if (k > 0) {
-    for (int i = 0; i < 2; ++i) {
-      const double g = 0.7 + 0.4 * RandomUnitF();
-      const float d = (0.7f + 0.6f * RandomUnitF()) * k;
-      const D3DCOLOR a = RandomRangeU(80, 180);
-      const D3DXVECTOR3 u = RandomDirection();
-      const float size = 0.6f + 0.6f * RandomUnitF();
-      ThrowCrystalGlint(p, p + d * u, a, g, size);
-    }
-  }
+  if (model) ShatterCrystal(model, false);
   return false;
 }
 

@@ -66,8 +66,6 @@ D3DXMATRIX TextureMatrix(const CEffectModel& model) {
   return m;
 }
 
-}  // namespace
-
 void ShatterCrystalMesh(CEffectModel* model) {
   D3DXMATRIX world;
   model->GetWorldMatrix(&world);
@@ -76,9 +74,26 @@ void ShatterCrystalMesh(CEffectModel* model) {
               &texture, 1.0, &model->model, 13.0f);
 }
 
-void ThrowCrystalGlint(const D3DXVECTOR3& from, const D3DXVECTOR3& to, D3DCOLOR alpha, double life, float size) {
-  if (auto* after = dynamic_cast<CBBAfter*>(SpawnGlintTrail(from, to, alpha << 24 | kIceBlue, life, size)))
-    after->afterLife = life / 3;
+}  // namespace
+
+int ShatterCrystal(CEffectModel* model, bool needle) {
+  const D3DXVECTOR3 p = model->current;
+  const int k = static_cast<int>(model->user);
+  ShatterCrystalMesh(model);
+  for (int i = 0; k > 0 && i < 2; ++i) {
+    const double g = 0.7 + 0.4 * RandomUnitF();
+    float size = 0, d = 0;
+    if (needle) size = 0.6f + 0.6f * RandomUnitF();
+    if (!needle) d = (0.7f + 0.6f * RandomUnitF()) * k;
+    const D3DCOLOR a = RandomRangeU(80, 180);
+    if (needle) d = (0.7f + 0.6f * RandomUnitF()) * k;
+    D3DXVECTOR3 u = RandomDirection();
+    if (!needle) size = 0.6f + 0.6f * RandomUnitF();
+    if (needle) u.y += 1;
+    if (auto* after = dynamic_cast<CBBAfter*>(SpawnGlintTrail(p, p + d * u, a << 24 | kIceBlue, g, size)))
+      after->afterLife = g / 3;
+  }
+  return k;
 }
 
 float EaseSinPulse(double x) { return static_cast<float>(std::fabs(std::sin(10 * D3DX_PI * x))); }
@@ -128,18 +143,7 @@ CEffectModel* MakeIceCrystal(const D3DXVECTOR3& position, float radius, float le
 bool ShatterIceNeedle(CEffectModel* model) {
   if (!model) return false;
   const D3DXVECTOR3 p = model->current;
-  const int k = static_cast<int>(model->user);
-  ShatterCrystalMesh(model);
-  if (k > 0) {
-    for (int i = 0; i < 2; ++i) {
-      const double g = 0.7 + 0.4 * RandomUnitF();
-      const float size = 0.6f + 0.6f * RandomUnitF();
-      const D3DCOLOR a = RandomRangeU(80, 180);
-      const float d = (0.7f + 0.6f * RandomUnitF()) * k;
-      const D3DXVECTOR3 u = RandomDirection();
-      ThrowCrystalGlint(p, p + d * D3DXVECTOR3(u.x, u.y + 1, u.z), a, g, size);
-    }
-  }
+  const int k = ShatterCrystal(model, true);
   static const float kLift[4] = {2, 2, 1, 1};
   for (int i = 0; i < 4; ++i) {
     const float sigma = (0.1f - 0.06f * RandomUnitF()) * k;

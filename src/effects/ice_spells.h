@@ -76,10 +76,10 @@ CEffectModel* MakeIceCrystal(const D3DXVECTOR3& position, float radius, float le
                              double life, int shardBase, easing_t growth, CEffectModel::FinishFn onEnd,
                              double startTime = 0);
 
-// Breaks the crystal's mesh into flying triangles with its texture and texture rectangle.
-void ShatterCrystalMesh(CEffectModel* model);
-// A glint trail whose after-images live a third of its life.
-void ThrowCrystalGlint(const D3DXVECTOR3& from, const D3DXVECTOR3& to, D3DCOLOR alpha, double life, float size);
+// Breaks the crystal's mesh into flying triangles with its texture and texture rectangle
+// and, for a shard base above 0, throws two glints from it: the needles' rise (drawn in the
+// needle order), the dome's fly any way. Returns the shard base.
+int ShatterCrystal(CEffectModel* model, bool needle);
 
 CBillboard* SpawnGlintTrail(const D3DXVECTOR3& from, const D3DXVECTOR3& to, D3DCOLOR colour, double life, float size);
 CBillboard* SpawnFlickerSpark(const D3DXVECTOR3& from, const D3DXVECTOR3& to, D3DCOLOR colour, double life,

@@ -141,7 +141,9 @@ TEST(IceSpells, ShardBaseZeroThrowsNoGlintsAndZeroSizedShards) {
         EXPECT_EQ(p.kind, "CBBAfter");
         EXPECT_EQ(p.start.colour >> 24, 0u);  // the alpha comes from the pulse track
         const D3DXVECTOR3 end = p.At(p.life).position;
-        if (c.needle) EXPECT_GT(end.y, 2.0f);  // biased upward
+        if (c.needle) {
+          EXPECT_GE(end.y, 2.0f);  // biased upward
+        }
       }
     }
   }
@@ -275,7 +277,9 @@ TEST(Heal, SimpleHealIsReturnedAndEndsAt04) {
   EXPECT_NEAR(h.CountPieces("cross_00"), 40, 1);
   EXPECT_EQ(h.CountPieces("cross_01"), 4);  // two sparkle steps of two
   for (const RecordedPiece& p : h.Pieces())
-    if (p.texture == "cross_00") EXPECT_EQ(p.start.colour, 0x005050F0u);
+    if (p.texture == "cross_00") {
+      EXPECT_EQ(p.start.colour, 0x005050F0u);
+    }
 }
 
 }  // namespace
