@@ -230,7 +230,7 @@ void CIceNeedle::MakeNeedle(unsigned c, double t) {
   static const float kLength[5] = {6.9f, 4.5f, 4.5f, 3.0f, 3.0f};
   const float turn = -0.3f * direction, cz = std::cos(turn), sz = std::sin(turn);
   for (int j = 0; j < 5; ++j) {
-    const D3DXVECTOR3 changed(axis.x + kAxisX[j] * axis.x, axis.y, axis.z);
+    const D3DXVECTOR3 changed(kAxisX[j] * axis.x, axis.y, axis.z);
     const D3DXVECTOR3 turned(changed.x * cz - changed.y * sz, changed.x * sz + changed.y * cz, changed.z);
     MakeIceCrystal(b, s, kLength[j] * s, turned, crystalLife, static_cast<int>(2 * s), &EaseSqrtRiseFifth,
                    &ShatterIceNeedle, due);
