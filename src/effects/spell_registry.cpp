@@ -9,7 +9,10 @@
 #include "effects/cut_in.h"
 #include "effects/emitters.h"
 #include "effects/fire_projectiles.h"
+#include "effects/glaciation.h"
 #include "effects/ground_flame.h"
+#include "effects/heal.h"
+#include "effects/ice_spells.h"
 #include "effects/magic_square.h"
 #include "effects/popup.h"
 #include "effects/wind.h"
@@ -89,6 +92,17 @@ void RegisterSpellEffects() {
       {13742, &CreateFireBurst, true},
   };
   RegisterEffectCreators(kEntries);
+  // Ice, glaciation and healing.
+  static const EffectRegistration kIceAndHealEntries[] = {
+      {13719, &CreateIceNeedle, true},       {13769, &CreateIceNeedle, true},
+      {13773, &CreateIcePillar, true},       {13720, &CreateBlizzard, true},
+      {1200, &CreateIceCluster1200, false},  {1201, &CreateIceCluster1201, false},
+      {1202, &CreateGlaciation1202, false},  {13770, &CreateGlaciation, false},
+      {13771, &CreateGlaciation, false},     {2000, &CreateHeal, false},
+      {2001, &CreateHeal2, false},           {507, &CreateHealSpiral, false},
+      {508, &CreateHealSpiral2, false},      {30010, &CreateSimpleHeal, true},
+  };
+  RegisterEffectCreators(kIceAndHealEntries);
 }
 
 }  // namespace efEffect
