@@ -56,6 +56,9 @@ void ResetScenario() {
   D3DMesh::WaitForSkinning();
   s.restartRequested = false;
   ReleaseScript();
+  // The processes go first: a battle that ends leaves its last frame as the scenario's
+  // "battle" picture, which the display's reset below then takes away with the others.
+  UnwindProcessStack();
   StopScenarioDisplay(true);
   ClearSnapshots();
   ResetBacklog();
@@ -63,7 +66,6 @@ void ResetScenario() {
   s.cursorEnabled = true;
   s.cursorFollowsText = false;
   s.cursorWithoutSprite = false;
-  UnwindProcessStack();
   ResetEffects();
   g_backgroundColour = 0xFF000000u;
   for (int flag : {0, 1, 2}) SetSystemFlagValue(flag, true);

@@ -35,6 +35,9 @@ long LargestHugePageHeapKib(const std::string& smaps) {
 TEST(HeapRun, TheRunningGameHasItsHeapReserveOnHugePages) {
   if (!std::filesystem::exists("/sys/kernel/mm/transparent_hugepage"))
     GTEST_SKIP() << "the kernel has no transparent huge pages";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizer's allocator stands in for the game's heap";
+#endif
   ScratchFolder scratch;
   GameRun run{scratch.path() / "run", ""};
   std::filesystem::create_directories(run.home);
