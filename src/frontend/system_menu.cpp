@@ -15,6 +15,7 @@
 #include "platform/dialogs/message_box.h"
 #include "scenario/game_state.h"
 #include "scenario/voice_player.h"
+#include "script/script_files.h"
 #include "scenario/save/game_save.h"
 #include "scenario/save/slot_menu_text.h"
 
@@ -46,7 +47,7 @@ bool ReturnToTitle() {
         LogPrint("ReturnToTitle: restarting");
         ResetScenario();
         // A missing "start" script is logged by the scenario player; the game stays reset.
-        ExecScript("start", "restart");
+        ExecScript(ScriptResourcePath("start").c_str(), "restart");
         CallSystemVoice("post_restart", "se001");
       }));
   return true;

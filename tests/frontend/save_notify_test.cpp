@@ -21,6 +21,7 @@
 #include "scenario/system_flags.h"
 #include "scenario/save/game_save.h"
 #include "scenario/save/slot_list.h"
+#include "scenario/save/slot_menu_text.h"
 #include "scenario/scenario_fixture.h"
 #include "scenario/script_state.h"
 
@@ -242,7 +243,7 @@ TEST_F(SaveNotifyTest, SlotCommandsReturnToTitleAndTheQuitQuestion) {
   EXPECT_EQ(Progress(), "restart");
 
   // The quit question is asked once however often the window is closed; No keeps the game.
-  platform::ResetMessageQueue();
+  Posted();
   QuitGame();
   QuitGame();
   ASSERT_EQ(Boxes(), std::vector<std::string>{Sjis("本当に終了してもよろしいですか？")});
@@ -253,7 +254,7 @@ TEST_F(SaveNotifyTest, SlotCommandsReturnToTitleAndTheQuitQuestion) {
   // Yes without a farewell voice closes at once, without a wait.
   QuitGame();
   Answer(IDYES);
-  EXPECT_EQ(Posted(), std::vector<UINT>{WM_APP_CLOSE_NOW});
+  EXPECT_EQ(Posted(), std::vector<UINT>{WM_APP_CLOSE_NOW}) << LogText();
 }
 
 }  // namespace
