@@ -117,7 +117,7 @@ void EngineWindowHost::WriteStateDump() { ::WriteStateDump(); }
 
 bool EngineWindowHost::ExecuteSlotCommand(int command, int mode, int flag) { return ::ExecuteSlotCommand(command, mode, flag); }
 void EngineWindowHost::ReturnToTitle() { ::ReturnToTitle(); }
-void EngineWindowHost::RequestQuit() { ::RequestQuit(); }
+void EngineWindowHost::RequestQuit() { ::QuitGame(); }
 bool EngineWindowHost::IsSaveLoadMenuOpen() { return ::IsSaveLoadMenuOpen(); }
 bool EngineWindowHost::IsMessageBoxOpen() { return ::IsMessageBoxOpen(); }
 bool EngineWindowHost::IsEndMessageBoxOpen() { return ::IsQuitBoxOpen(); }

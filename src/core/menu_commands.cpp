@@ -137,7 +137,9 @@ LRESULT OnMenuCommand(HWND window, WPARAM wParam, LPARAM lParam) {
     if (AskToLeaveFullScreen(window)) host.Open(WebPageAddress(id - kCmdWebFirst));
     return 0;
   }
-  // Save and load slots, F2 and every other number go to the slot commands.
-  host.ExecuteSlotCommand(id, SlotMode(wParam), 0);
+  // Save and load slots, F2 and every other number go to the slot commands. A script's silent
+  // request (0x7F01) shows no notice either; a failure is still reported.
+  const int mode = SlotMode(wParam);
+  host.ExecuteSlotCommand(id, mode, mode < 0 ? -1 : 0);
   return 0;
 }

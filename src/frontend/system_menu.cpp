@@ -8,47 +8,71 @@
 #include "core/process.h"
 #include "frontend/sysmenu/toplevel.h"
 #include "core/text_literal.h"
+#include "core/version.h"
+#include "frontend/save_notify.h"
+#include "frontend/sysmenu/messagebox.h"
+#include "frontend/sysmenu/system_sound.h"
 #include "platform/dialogs/message_box.h"
+#include "scenario/game_state.h"
+#include "scenario/voice_player.h"
+#include "script/script_files.h"
 #include "scenario/save/game_save.h"
 #include "scenario/save/slot_menu_text.h"
 
-// Until the system menus' confirmation and notice boxes exist, a save asks only through the
-// save's own overwrite question (never for `ask` below 0) and a load starts at once.
 bool ExecuteSlotCommand(int command, int ask, int notify) {
-  if (save::SaveSlotFromCommand(command) >= 0) {
-    const int result = save::SaveGameData(command, ask >= 0, ask < 0);
-    LogPrint("ExecuteSlotCommand: save %d: %d", command, result);
-    if (result != 0 && result != 5) velmora::sound::play("se003", 1.0f, 0.0f);
+  if (const int slot = save::SaveSlotFromCommand(command); slot >= 0) {
+    SaveAndNotify(slot, command, false, ask, notify, true, [command](int result) {
+      LogPrint("ExecuteSlotCommand: save %d: %d", command, result);
+    });
     return false;
   }
-  if (save::LoadSlotFromCommand(command) >= 0) {
-    const int result = save::LoadGameData(command, notify > 0);
-    LogPrint("ExecuteSlotCommand: load %d: %d", command, result);
-    if (result != 0) velmora::sound::play("se003", 1.0f, 0.0f);
+  if (const int slot = save::LoadSlotFromCommand(command); slot >= 0) {
+    LoadAndNotify(slot, command, false, ask, notify, true, [command](int result) {
+      LogPrint("ExecuteSlotCommand: load %d: %d", command, result);
+    }, true);
     return true;
   }
-  velmora::sound::play("se003", 1.0f, 0.0f);
+  PlaySystemSound("se003");
   return false;
 }
 
-void ReturnToTitle() {
-  int answer;
-  {
-    DialogModeScope scope;
-    answer = MessageBoxA(g_mainWindow, Sjis("タイトルに戻ってもよろしいですか？"), Sjis("確認"),
-                         MB_YESNO | MB_ICONQUESTION);
-  }
-  if (answer == IDYES) LogPrint("ReturnToTitle: the title screen is not available yet");
+bool ReturnToTitle() {
+  CallSystemVoice("pre_restart", nullptr);
+  PlaySystemSound("se001");
+  const bool user_opened = FindToplevelMenu(IsUserOpenedMenu) != nullptr;
+  PushToplevelMenu(std::make_shared<messagebox_t>(
+      user_opened, Sjis("タイトルに戻ってもよろしいですか？"), GetFileDescription().c_str(), MB_YESNO,
+      [](int answer) {
+        if (answer != IDYES) return;
+        LogPrint("ReturnToTitle: restarting");
+        ResetScenario();
+        // A missing "start" script is logged by the scenario player; the game stays reset.
+        ExecScript(ScriptResourcePath("start").c_str(), "restart");
+        CallSystemVoice("post_restart", "se001");
+      }));
+  return true;
 }
 
-void RequestQuit() {
-  int answer;
-  {
-    DialogModeScope scope;
-    answer = MessageBoxA(g_mainWindow, Sjis("ゲームを終了しますか？"), Sjis("確認"), MB_YESNO | MB_ICONQUESTION);
+void QuitGame() {
+  if (FindToplevelMenu(IsEndMessageBoxMenu)) return;
+  CallSystemVoice("pre_quit", "se001");
+  const bool user_opened = FindToplevelMenu(IsUserOpenedMenu) != nullptr;
+  PushToplevelMenu(std::make_shared<end_messagebox_t>(
+      user_opened, Sjis("本当に終了してもよろしいですか？"), GetFileDescription().c_str(), MB_YESNO,
+      OnQuitAnswer));
+}
+
+void OnQuitAnswer(int result) {
+  if (result != IDYES) return;
+  LogPrint("QuitGame: quitting");
+  if (!g_mainWindow) return;
+  if (CallSystemVoice("post_quit", "se001")) {
+    // The farewell voice plays out; the wait ends early when another window takes the focus.
+    const double seconds = GetVoiceTime(nullptr);
+    const auto milliseconds = static_cast<WPARAM>(seconds > 0 ? seconds * 1000 : 0);
+    LogPrint("QuitGame: waiting %u ms for the farewell voice", static_cast<unsigned>(milliseconds));
+    PostMessageA(g_mainWindow, WM_APP_WAIT, milliseconds, 1);
   }
-  if (answer != IDYES || !g_mainWindow) return;
-  PostMessageA(g_mainWindow, WM_APP_WAIT, 0, 0);
   PostMessageA(g_mainWindow, WM_APP_CLOSE_NOW, 0, 0);
 }
 

@@ -4,12 +4,16 @@
 #pragma once
 
 // A save-slot command id (40400 + slot) saves to that slot, a load-slot id (40200 + slot)
-// loads from it; `ask` below 0 saves without a question; true when a load was started.
+// loads from it, through SaveAndNotify / LoadAndNotify with `ask` and `notify`; any other id
+// plays "se003". True when a load was started.
 bool ExecuteSlotCommand(int command, int ask, int notify);
-// Asks "タイトルに戻ってもよろしいですか？" and returns to the title when confirmed.
-void ReturnToTitle();
-// The quit confirmation; confirming posts 1036 (wait) and 1034 (close now) to the main window.
-void RequestQuit();
+// Asks in an in-game box; a yes resets the scenario and runs "start" from "restart".
+bool ReturnToTitle();
+// The quit question in an in-game box (nothing when one is open already).
+void QuitGame();
+// The quit box's answer: a yes lets a farewell voice of the scripts' "post_quit" play out
+// (posts 1036 with its milliseconds) and then posts 1034 (close now).
+void OnQuitAnswer(int result);
 
 bool IsSaveLoadMenuOpen();
 bool IsMessageBoxOpen();

@@ -71,11 +71,11 @@ void LoadGameFile(int slot, int mode) {
   if (g_mainWindow) PostMessageA(g_mainWindow, WM_COMMAND, SlotCommand(kLoadSlotCommand, slot, mode), 0);
 }
 // A load closes the script state that makes this call, so it is posted and runs after the
-// script's step.
-void LoadGameData(int slot, B warn) {
+// script's step; it loads at once, without the player's question (a failure is still shown).
+void LoadGameData(int slot, B) {
   if (slot < 0) slot = save::CurrentAutoSaveSlot();
   if (slot > 109) return;
-  if (g_mainWindow) PostMessageA(g_mainWindow, WM_COMMAND, SlotCommand(kLoadSlotCommand, slot, warn ? 1 : 0), 0);
+  if (g_mainWindow) PostMessageA(g_mainWindow, WM_COMMAND, SlotCommand(kLoadSlotCommand, slot, -1), 0);
 }
 void OpenConfig() { GetWindowHost().ShowConfigDialog(kConfigCommand); }
 void ChangeScreen() { ToggleScreenMode(); }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "core/menu_resources.h"
 #include "core/audio/sound_cache.h"
 #include "core/globals.h"
 #include "core/main_window.h"
@@ -226,10 +227,10 @@ void ActivateButton(int kind, bool open) {
       OpenSaveLoadMenu(kind == kButtonSave);
       return;
     case kButtonQSave:
-      if (g_mainWindow) PostMessageA(g_mainWindow, WM_COMMAND, 40400, 0);
+      if (g_mainWindow) PostMessageA(g_mainWindow, WM_COMMAND, kCmdQuickSave, 0);
       return;
     case kButtonQLoad:
-      if (g_mainWindow) PostMessageA(g_mainWindow, WM_COMMAND, 40200, 0);
+      if (g_mainWindow) PostMessageA(g_mainWindow, WM_COMMAND, kCmdQuickLoad, 0);
       return;
     default: Play("se003"); return;
   }

@@ -98,9 +98,11 @@ TEST(GameSaveRun, AQuickSaveOnTheThirdPageLoadsBackToTheThirdPage) {
   // The second run loads from page 1 with the quick-load button (816, 428).
   std::filesystem::remove(run.LogPath());
   const auto loading = scratch.path() / "load.txt";
-  std::ofstream(loading) << "5 mouse move -2000 -2000\n6 mouse move 816 428\n30 mouse left down\n31 mouse left up\n";
+  // Quick load asks first: the pointer leaves the box's buttons and Return answers yes.
+  std::ofstream(loading) << "5 mouse move -2000 -2000\n6 mouse move 816 428\n30 mouse left down\n31 mouse left up\n"
+                         << "35 mouse move -2000 -2000\n40 key RETURN down\n41 key RETURN up\n";
   const std::string after = (scratch.path() / "after.png").string();
-  ASSERT_EQ(run.Run("--frames 90 --input " + loading.string() + " --capture " + after), 0) << run.Report();
+  ASSERT_EQ(run.Run("--frames 100 --input " + loading.string() + " --capture " + after), 0) << run.Report();
   const std::string second = run.Log();
   ASSERT_NE(second.find("ExecuteSlotCommand: load 40200: 0\r\n"), std::string::npos) << second;
   // Only the replay went through page 2; the saved party came back (money 1000, not the 0 a
@@ -178,19 +180,21 @@ TEST(GameSaveRun, AQuickLoadInTheUpperWindowDrawsItsPageAndTheBacklogHoldsWhatWa
 
   // The load shows the saved page again.
   std::filesystem::remove(run.LogPath());
-  const std::string load = "5 mouse move -2000 -2000\n6 mouse move 816 428\n30 mouse left down\n31 mouse left up\n";
+  // Quick load asks first: the pointer leaves the box's buttons and Return answers yes.
+  const std::string load = "5 mouse move -2000 -2000\n6 mouse move 816 428\n30 mouse left down\n31 mouse left up\n"
+                           "35 mouse move -2000 -2000\n40 key RETURN down\n41 key RETURN up\n";
   const auto loading = scratch.path() / "load.txt";
   std::ofstream(loading) << load;
   const std::string after = (scratch.path() / "after.png").string();
-  ASSERT_EQ(run.Run("--frames 80 --input " + loading.string() + " --capture " + after), 0) << run.Err();
+  ASSERT_EQ(run.Run("--frames 90 --input " + loading.string() + " --capture " + after), 0) << run.Err();
   ASSERT_NE(run.Log().find("ExecuteSlotCommand: load 40200: 0\r\n"), std::string::npos) << run.Log();
 
   // The load replays the script silently: no frame is drawn between the question, its answer
   // and the old master's line, which still are three entries.
   std::filesystem::remove(run.LogPath());
-  std::ofstream(loading) << load << "50 key F5 down\n51 key F5 up\n60 key LSHIFT down\n61 key SYSRQ down\n"
-                         << "62 key SYSRQ up\n63 key LSHIFT up\n";
-  ASSERT_EQ(run.Run("--frames 70 --input " + loading.string()), 0) << run.Err();
+  std::ofstream(loading) << load << "60 key F5 down\n61 key F5 up\n70 key LSHIFT down\n71 key SYSRQ down\n"
+                         << "72 key SYSRQ up\n73 key LSHIFT up\n";
+  ASSERT_EQ(run.Run("--frames 80 --input " + loading.string()), 0) << run.Err();
   const std::string second = BacklogDump(run.Log());
   EXPECT_NE(second.find(" name  : ミラ\r\n msg   : どちらへ向かいますか？\r\n"), std::string::npos) << second;
   EXPECT_NE(second.find(" name  : 選択\r\n msg   :  塔の上へ \r\n"), std::string::npos) << second;

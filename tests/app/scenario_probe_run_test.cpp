@@ -132,7 +132,7 @@ TEST(ScenarioProbeRun, ALoadResumesTheSavedLabelWithOrWithoutTheLoadHook) {
         print("probe: at the save point", loads)
         if loads == 0 then
           _setregistry("ProbeLoads", 1)
-          _SaveGameFile(1, 0)
+          _SaveGameFile(1, -1)
           wait(3)
           _LoadGameData(1, false)
           wait(3)

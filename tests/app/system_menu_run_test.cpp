@@ -1,7 +1,7 @@
 // The system menu in the real program: F6 opens it over the frozen scenario and over the
 // battle's command screens, Escape closes it, and each of its six items is reached by the
 // keyboard: save and load (whose menus are not there yet), the screen mode, the settings
-// dialog (which closes every menu first), the greyed return to title, and quitting.
+// dialog (which closes every menu first), the greyed return to title, and quitting (asked in the game's own box).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -41,13 +41,15 @@ TEST(SystemMenuRun, F6OpensTheMenuInTheScenarioAndEveryItemIsReached) {
                        // a fresh menu: down to the greyed return to title (the first press after
                        // the settings dialog moves two rows), then quit
                        << Key(90, "F6") << Key(96, "DOWN") << Key(102, "DOWN") << Key(108, "DOWN")
-                       << Key(120, "RETURN") << Key(126, "DOWN") << Key(132, "RETURN");
+                       << Key(120, "RETURN") << Key(126, "DOWN") << Key(132, "RETURN")
+                       // the quit question in the game's own box: yes (its cursor starts there)
+                       << Key(140, "RETURN");
   const std::string log = run.RunForLog("--frames 400 --input " + input);
   EXPECT_EQ(Count(log, "system menu: opened"), 3) << log;
   for (const char* line : {"system menu: item 1", "save menu: not available yet", "system menu: item 2",
                            "load menu: not available yet", "system menu: item 3", "Changed fullscreen mode",
                            "system menu: item 4", "ShowConfigDialog: page 41012", "system menu: item 0",
-                           "system menu: item 6"})
+                           "system menu: item 6", "QuitGame: quitting"})
     EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
   // Escape, the settings item and the quit each took the menu away.
   EXPECT_GE(Count(log, "system menu: closed"), 2) << log;

@@ -69,7 +69,7 @@ TEST_F(MenuCommandTest, SlotModeComesFromTheSender) {
   for (auto [high, mode] : {std::pair{0x7F01, -1}, {0x7F00, 1}, {1, 0}}) {
     host_.calls.clear();
     SendMessageA(g_mainWindow, WM_COMMAND, MAKEWPARAM(40205, high), 0);
-    EXPECT_EQ(host_.calls, Slot(40205, mode)) << high;
+    EXPECT_EQ(host_.calls, Slot(40205, mode, mode < 0 ? -1 : 0)) << high;  // a silent request shows no notice
   }
 }
 
