@@ -11,6 +11,7 @@
 #include "framework/effect/effect_random.h"
 #include "framework/effect/effect_tween.h"
 #include "framework/effect/sound_cue.h"
+#include "graphics/d3d_application.h"
 
 namespace efEffect {
 
@@ -180,6 +181,14 @@ CEffect* CreateIceCluster1201(const EffectRequest& r) {
 
 CEffect* CreateGlaciation1202(const EffectRequest& r) {
   NoteEffect(new (std::nothrow) CGlaciation(r.scale / 5, r.position), "ice_00");
+  return nullptr;
+}
+
+CEffect* CreateGlaciationAtView(const EffectRequest& r) {
+  // Under the point the camera looks at, eight units down; the request gives only the depth.
+  const D3DXVECTOR3 look = g_d3dApp ? g_d3dApp->lookAt : D3DXVECTOR3(0, 0, 0);
+  const D3DXVECTOR3 at(look.x, look.y - 8, r.position.z - 1);
+  NoteEffect(new (std::nothrow) CGlaciation(r.scale * 1.3f / 10, at), "ice_00");
   return nullptr;
 }
 

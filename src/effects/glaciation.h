@@ -45,5 +45,6 @@ CEffect* CreateIceCluster1200(const EffectRequest& request);
 CEffect* CreateIceCluster1201(const EffectRequest& request);
 CEffect* CreateGlaciation1202(const EffectRequest& request);
 CEffect* CreateGlaciation(const EffectRequest& request);  // 13770, 13771
+CEffect* CreateGlaciationAtView(const EffectRequest& request);  // 13721
 
 }  // namespace efEffect

@@ -97,7 +97,7 @@ void RegisterSpellEffects() {
       {13719, &CreateIceNeedle, true},       {13769, &CreateIceNeedle, true},
       {13773, &CreateIcePillar, true},       {13720, &CreateBlizzard, true},
       {1200, &CreateIceCluster1200, false},  {1201, &CreateIceCluster1201, false},
-      {1202, &CreateGlaciation1202, false},  {13770, &CreateGlaciation, false},
+      {1202, &CreateGlaciation1202, false},  {13770, &CreateGlaciation, false}, {13721, &CreateGlaciationAtView, false},
       {13771, &CreateGlaciation, false},     {2000, &CreateHeal, false},
       {2001, &CreateHeal2, false},           {507, &CreateHealSpiral, false},
       {508, &CreateHealSpiral2, false},      {30010, &CreateSimpleHeal, true},

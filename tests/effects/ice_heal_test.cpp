@@ -11,6 +11,7 @@
 #include "effects/glaciation.h"
 #include "effects/heal.h"
 #include "effects/ice_spells.h"
+#include "graphics/d3d_application.h"
 
 namespace {
 
@@ -72,6 +73,27 @@ TEST(Glaciation, ShatterCuesSoundOnceEvenWhenOneStepEndsIt) {
     for (const char* cue : {"ef095", "ef806", "ef803"}) EXPECT_EQ(CountCues(h, cue), 1) << cue;
     EXPECT_EQ(CountCues(h, "ef376"), 2);
   }
+}
+
+// 13721 raises the dome under the point the camera looks at (eight units down), at the
+// request's depth less one, a little larger than 13770's.
+TEST(Glaciation, TheViewsDomeStandsUnderTheCamerasLookAtPoint) {
+  D3DApplication app;
+  app.lookAt = D3DXVECTOR3(3, 5, 7);
+  D3DApplication* const saved = g_d3dApp;
+  g_d3dApp = &app;
+  EffectHarness h;
+  h.Create(EffectHarness::Request(13721, {100, 100, 2}, 10));
+  g_d3dApp = saved;
+  ASSERT_EQ(h.CountEffects("CGlaciation"), 1);
+  for (const RecordedEffect& e : h.Effects())
+    if (e.kind == "CGlaciation") {
+      EXPECT_FLOAT_EQ(e.position.x, 3);
+      EXPECT_FLOAT_EQ(e.position.y, -3);
+      EXPECT_FLOAT_EQ(e.position.z, 1);
+      ASSERT_NE(e.effect, nullptr);
+      EXPECT_FLOAT_EQ(static_cast<const efEffect::CGlaciation*>(e.effect)->scale, 1.3f);
+    }
 }
 
 TEST(Glaciation, DomeDirectionsAreUnitRings) {
