@@ -20,12 +20,7 @@
 namespace {
 
 GameRun MakeRun(const std::filesystem::path& home, bool pad) {
-  GameRun run{home, ""};
-  const auto settings = home / "config/PellumorWorks/Vostrel";
-  std::filesystem::create_directories(settings);
-  std::ofstream(settings / "settings.cfg") << "; test\nVOSTREL-SETTINGS 1\n\n[main]\n\"TextSpeed\"=dword:0000000c\n"
-                                           << (pad ? "\"PadEnable\"=dword:00000001\n" : "");
-  return run;
+  return DemoRun(home, pad ? "\"PadEnable\"=dword:00000001\n" : "");
 }
 
 struct Counts {

@@ -51,10 +51,7 @@ Counts CountBand(const std::vector<std::uint32_t>& pixels, int w, int y0, int y1
 TEST(BattleGroundRun, TheDemoBattleStandsOnItsDrawnGroundUnderTheFieldsSky) {
   ScratchFolder scratch;
   const std::filesystem::path home = scratch.path() / "ground";
-  GameRun run{home, ""};
-  const auto settings = home / "config/PellumorWorks/Vostrel";
-  std::filesystem::create_directories(settings);
-  std::ofstream(settings / "settings.cfg") << "; test\nVOSTREL-SETTINGS 1\n\n[main]\n\"TextSpeed\"=dword:0000000c\n";
+  const GameRun run = DemoRun(home);
   const auto input = scratch.path() / "ground.txt";
   {
     std::ofstream out(input);

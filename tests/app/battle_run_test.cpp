@@ -23,16 +23,6 @@
 
 namespace {
 
-// A run with the test's text speed, so that the opening's pages take the frames the input
-// timeline counts on.
-GameRun MakeRun(const std::filesystem::path& home) {
-  GameRun run{home, ""};
-  const auto settings = home / "config/PellumorWorks/Vostrel";
-  std::filesystem::create_directories(settings);
-  std::ofstream(settings / "settings.cfg") << "; test\nVOSTREL-SETTINGS 1\n\n[main]\n\"TextSpeed\"=dword:0000000c\n";
-  return run;
-}
-
 TEST(BattleRun, TheStartScriptBuildsAndEndsARandomBattle) {
   ScratchFolder scratch;
   GameRun run{scratch.path(), ""};
@@ -56,9 +46,7 @@ constexpr int kFramesToTheVictory = 960 + kFieldSceneFrames;  // the victory sta
 
 // With the pad switched on (the battle's widgets read it only then).
 GameRun MakePadRun(const std::filesystem::path& home) {
-  GameRun run = MakeRun(home);
-  std::ofstream(home / "config/PellumorWorks/Vostrel/settings.cfg", std::ios::app) << "\"PadEnable\"=dword:00000001\n";
-  return run;
+  return DemoRun(home, "\"PadEnable\"=dword:00000001\n");
 }
 
 TEST(BattleRun, CommandsByKeyboardMouseAndPadReachTheActionsAndEscapingEndsTheBattle) {
@@ -67,7 +55,7 @@ TEST(BattleRun, CommandsByKeyboardMouseAndPadReachTheActionsAndEscapingEndsTheBa
   const auto auto_input = WriteInput(scratch.path() / "auto.txt", kAutoBattle);
   const GameRun escape = MakePadRun(scratch.path() / "escape");
   const GameRun menu = MakePadRun(scratch.path() / "menu");
-  const GameRun automatic = MakeRun(scratch.path() / "auto");
+  const GameRun automatic = DemoRun(scratch.path() / "auto");
   const auto capture = scratch.path() / "verbs.png";
   RunAll({{escape, "--frames " + std::to_string(kFramesToTheEscape) + " --input " + escape_input.string()},
           {menu, "--frames " + std::to_string(kVerbMenuFrame) + " --input " + escape_input.string() + " --capture " +
@@ -237,8 +225,8 @@ constexpr int kAttackListFrame = 262 + kFieldSceneFrames;  // the attack list st
 TEST(BattleRun, AnAttackAndAnItemGoThroughTheirListsAndTheTargetToTheActions) {
   ScratchFolder scratch;
   const auto input = WriteInput(scratch.path() / "attack.txt", kAttackThroughTheList);
-  const GameRun turn = MakeRun(scratch.path() / "turn");
-  const GameRun list = MakeRun(scratch.path() / "list");
+  const GameRun turn = DemoRun(scratch.path() / "turn");
+  const GameRun list = DemoRun(scratch.path() / "list");
   const auto capture = scratch.path() / "list.png";
   RunAll({{turn, "--frames " + std::to_string(kFramesToTheEnemyTurn) + " --input " + input.string()},
           {list, "--frames " + std::to_string(kAttackListFrame) + " --input " + input.string() + " --capture " +
@@ -307,7 +295,7 @@ constexpr const char* kTwoAttacks[] = {
 TEST(BattleRun, TwoAttacksInOneTurnTheSecondAimedWithTheKeys) {
   ScratchFolder scratch;
   const auto input = WriteInput(scratch.path() / "attacks.txt", kTwoAttacks);
-  const GameRun turn = MakeRun(scratch.path() / "turn");
+  const GameRun turn = DemoRun(scratch.path() / "turn");
   RunAll({{turn, "--frames " + std::to_string(kFramesToTheEnemyTurn) + " --input " + input.string()}});
   ASSERT_EQ(turn.Status(), 0) << turn.Report();
   const std::string log = turn.Log();
@@ -336,7 +324,7 @@ constexpr int kFramesAfterTheWin = 340 + kFieldSceneFrames;
 
 // A run with the developer setting on (read for the run from the settings file).
 GameRun MakeDeveloperRun(const std::filesystem::path& home) {
-  GameRun run = MakeRun(home);
+  GameRun run = DemoRun(home);
   std::ofstream(home / "config/PellumorWorks/Vostrel/settings.cfg", std::ios::app)
       << "\"DeveloperOverlay\"=dword:00000001\n";
   return run;
@@ -346,7 +334,7 @@ TEST(BattleRun, TheTypedWinEndsTheBattleWonOnlyWithTheDeveloperSetting) {
   ScratchFolder scratch;
   const auto input = WriteInput(scratch.path() / "win.txt", kTypedWin);
   const GameRun developer = MakeDeveloperRun(scratch.path() / "developer");
-  const GameRun player = MakeRun(scratch.path() / "player");
+  const GameRun player = DemoRun(scratch.path() / "player");
   const std::string args = "--frames " + std::to_string(kFramesAfterTheWin) + " --input " + input.string();
   RunAll({{developer, args}, {player, args}});
   ASSERT_EQ(developer.Status(), 0) << developer.Report();
@@ -413,7 +401,7 @@ TEST(BattleRun, ASecondBattleIsWonAndItsResultPagesAreDismissedByKeyMouseOrPad) 
   std::vector<std::pair<GameRun, std::string>> runs;
   for (const Case& c : cases) {
     const std::filesystem::path home = scratch.path() / c.name;
-    const GameRun run = c.pad ? MakePadRun(home) : MakeRun(home);
+    const GameRun run = c.pad ? MakePadRun(home) : DemoRun(home);
     const auto input = WriteInput(scratch.path() / (std::string(c.name) + ".txt"), kGuardUntilDefeat);
     std::ofstream out(input, std::ios::app);
     for (const char* line : kSecondBattleWon) out << AfterFieldScene(line) << "\n";
@@ -431,7 +419,7 @@ TEST(BattleRun, ASecondBattleIsWonAndItsResultPagesAreDismissedByKeyMouseOrPad) 
     runs.push_back({run, "--frames " + std::to_string(kFramesToPageFive) + " --input " + input.string()});
   }
   // One more run stops while the first page stands, and its last frame is captured.
-  const GameRun shown = MakeRun(scratch.path() / "shown");
+  const GameRun shown = DemoRun(scratch.path() / "shown");
   const auto shown_input = WriteInput(scratch.path() / "shown.txt", kGuardUntilDefeat);
   {
     std::ofstream out(shown_input, std::ios::app);
@@ -561,7 +549,7 @@ void ExpectTheSameCaptures(const std::vector<RunKind>& kinds) {
   const auto input = WriteInput(scratch.path() / "start.txt", kGuardsThenEscape);
   std::vector<std::pair<GameRun, std::string>> runs;
   for (std::size_t i = 0; i < kinds.size(); ++i) {
-    GameRun run = MakeRun(scratch.path() / ("run" + std::to_string(i)));
+    GameRun run = DemoRun(scratch.path() / ("run" + std::to_string(i)));
     run.tile_threads = kinds[i].tile_threads;
     // `env` runs taskset, which runs the game.
     if (kinds[i].one_core) run.env = "taskset -c " + std::to_string(FirstAllowedCpu()) + " ";
@@ -650,7 +638,7 @@ TEST(BattleRun, EachAttackerIsFramedAndTheDearTurnBlursAroundIt) {
   ScratchFolder scratch;
   const std::filesystem::path dir = scratch.path();
   // The same two attacks with the dear turn, without it, and on into the enemies' attacks.
-  const GameRun dear = MakeDeveloperRun(dir / "dear"), plain = MakeDeveloperRun(dir / "plain"), turns = MakeRun(dir / "turns");
+  const GameRun dear = MakeDeveloperRun(dir / "dear"), plain = MakeDeveloperRun(dir / "plain"), turns = DemoRun(dir / "turns");
   const auto plain_input = WriteInput(dir / "plain.txt", kTwoAttacks), dear_input = WriteInput(dir / "dear.txt", kTwoAttacks);
   {
     std::ofstream out(dear_input, std::ios::app);  // the program orders the events by frame

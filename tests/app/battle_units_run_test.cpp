@@ -19,15 +19,6 @@
 
 namespace {
 
-// A run with the test's text speed (the opening's input counts on it).
-GameRun MakeRun(const std::filesystem::path& home) {
-  GameRun run{home, ""};
-  const auto settings = home / "config/PellumorWorks/Vostrel";
-  std::filesystem::create_directories(settings);
-  std::ofstream(settings / "settings.cfg") << "; test\nVOSTREL-SETTINGS 1\n\n[main]\n\"TextSpeed\"=dword:0000000c\n";
-  return run;
-}
-
 constexpr int kStanding = 230 + kFieldSceneFrames;   // the party waits on the command screens
 constexpr int kFlinching = 431 + kFieldSceneFrames;  // the enemies' first blows are being shown
 constexpr int kFallen = 1140 + kFieldSceneFrames;    // Ari fell to the poison as the party's third turn ended
@@ -68,9 +59,9 @@ int SlimePixels(const std::vector<std::uint32_t>& pixels, int w, int h) {
 TEST(BattleUnitsRun, TheFiguresStandFlinchAndFall) {
   ScratchFolder scratch;
   const auto input = WriteInput(scratch.path() / "guard.txt", kGuardUntilDefeat);
-  const GameRun standing = MakeRun(scratch.path() / "standing");
-  const GameRun flinching = MakeRun(scratch.path() / "flinching");
-  const GameRun fallen = MakeRun(scratch.path() / "fallen");
+  const GameRun standing = DemoRun(scratch.path() / "standing");
+  const GameRun flinching = DemoRun(scratch.path() / "flinching");
+  const GameRun fallen = DemoRun(scratch.path() / "fallen");
   const auto frame = [&](int n, const char* name) {
     return "--frames " + std::to_string(n) + " --input " + input.string() + " --capture " +
            (scratch.path() / name).string();

@@ -12,6 +12,8 @@
 #include <fstream>
 #include <string>
 
+#include "game_run.h"
+
 inline constexpr const char* kDemoOpening[] = {
     "5 mouse move -2000 -2000", "6 mouse move 400 200", "20 mouse left down", "21 mouse left up",
     "40 key RETURN down",       "41 key RETURN up",     "60 mouse left down", "61 mouse left up",
@@ -97,6 +99,14 @@ inline constexpr const char* kGuardUntilDefeat[] = {
     "1259 mouse move -2000 -2000", "1260 mouse move 510 198", "1264 mouse left down", "1265 mouse left up",
     "1479 key RETURN down", "1480 key RETURN up",
 };
+
+// A run of the demo with the text speed its input counts on (each page shown at once), and
+// any further settings lines.
+inline GameRun DemoRun(const std::filesystem::path& home, const std::string& more_settings = "") {
+  GameRun run{home, ""};
+  run.WriteSettings("\"TextSpeed\"=dword:0000000c\n" + more_settings);
+  return run;
+}
 
 // Writes the opening followed by a battle's input lines into an input file.
 template <std::size_t N>
