@@ -1,5 +1,8 @@
 // A battle run frame by frame as the player would see it: the process's input reads a
 // test keyboard, the main window counts as the active one and inactive pausing is off.
+// Like an automated run of the program it plays the same on a fast machine and a loaded
+// one: the clock moves on one 60th of a second a frame, and every random source the battle
+// draws on starts from a fixed seed.
 // `Frame` runs one frame as the frame tick does (menus, the pointer's glide, the battle,
 // the menus drawn),
 // with picking seeing the battle's camera in force through a fixed perspective, so the
@@ -14,6 +17,13 @@
 #include "battle/battle_port.h"
 #include "battle/command/subject_screen.h"
 #include "battle/input/pc_command_phase.h"
+#include "battle/action/resolution.h"
+#include "battle/action_engine.h"
+#include "battle/enemy/think_random.h"
+#include "battle/result/rewards.h"
+#include "battle/unit/unit.h"
+#include "core/random.h"
+#include "core/timer.h"
 #include "battle/phase/root_phase.h"
 #include "core/cursor.h"
 #include "core/input/di_application.h"
@@ -47,8 +57,32 @@ class RunningBattleFixture : public BattleFixture {
     D3DXMatrixIdentity(&cache.world);
     D3DXMatrixPerspectiveFovLH(&cache.projection, D3DX_PI / 4, 1024.0f / 576.0f, 1.0f, 5000.0f);
     UpdateView(kReferenceWidth, kReferenceHeight);  // the command screens lay out on the reference view
+    UseFrameClock(1.0 / 60.0);
+    SeedBattleRandomness(1);
+    // The pointer starts in the middle of the screen with no glide under way.
+    SetCursorPlatform(&pointer_);
+    MousePointerTarget = POINT{-1, -1};
+    MoveCursorToward();
+  }
+  // Every random source of a battle from one word: the program's generator and the
+  // engines of actions, dear rises, enemy thinking, aiming and rewards (each kept for the
+  // whole process, so a test that ran before would otherwise leave them anywhere).
+  static void SeedBattleRandomness(std::uint32_t word) {
+    SeedRandomNumbers(word);
+    velmora::battle::action_engine().seed(word);
+    velmora::battle::dear_engine().seed(word + 1);
+    velmora::battle::think_engine_a().seed(word + 2);
+    velmora::battle::think_engine_b().seed(word + 3);
+    velmora::battle::drop_engine().seed(word + 4);
+    velmora::battle::special_item_engine().seed(word + 5);
+    velmora::battle::aim_generator() = Xorshift128::FromSeedWord(word + 6);
+    velmora::battle::last_hit_units().clear();
+    velmora::battle::ending_voice_until() = 0;  // the frame clock starts again at 0
   }
   void TearDown() override {
+    SetCursorPlatform(nullptr);
+    MousePointerTarget = POINT{-1, -1};
+    ResetTimeSource();
     velmora::renderer::picking_cache() = saved_picking_;
     g_Settings = saved_settings_;
     WindowProcState().active_window = saved_active_;
@@ -77,6 +111,7 @@ class RunningBattleFixture : public BattleFixture {
     const D3DXVECTOR3 eye = velmora::renderer::eye_position(orbit), at(c.target_x, c.target_y, c.target_z),
                       up(0, 1, 0);
     D3DXMatrixLookAtLH(&velmora::renderer::picking_cache().view, &eye, &at, &up);
+    AdvanceFrameClock();
     menu2::UpdateWidgets(1.0 / 60.0);
     UpdateCursorAutoMove(1.0 / 60.0);
     b->Update(1.0 / 60.0);
@@ -135,7 +170,19 @@ class RunningBattleFixture : public BattleFixture {
     return b->auto_battle_object != nullptr;
   }
 
+  // A pointer that stays where the glide puts it.
+  struct TestPointer : CursorPlatform {
+    bool Framed() override { return false; }
+    bool PointerInWindow() override { return true; }
+    bool DisguiseActive() override { return false; }
+    POINT PointerPosition() override { return at; }
+    void MovePointer(POINT client) override { at = client; }
+    void SetSystemCursor(bool) override {}
+    POINT at{512, 288};
+  };
+
   DIApplication input_;
+  TestPointer pointer_;
   // The phase names (with their screens) in the order the frames met them.
   std::vector<std::string> seen_;
 

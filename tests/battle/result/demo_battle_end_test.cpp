@@ -1,8 +1,8 @@
 // The demo's first battle (group 12) run frame by frame until it ends. The party's first
 // command phase waits for the player: the keys choose auto battle on the command screens,
-// and from then on the party fights on its own. Its attacks do no harm yet (carrying the
-// actions out belongs to the battle actions), so the enemies decide the battle; the ending
-// queues the script's "show_result", which runs with "BtlResult" set, and the battle
+// and from then on the party fights on its own. With the fixture's seeded random sources the
+// enemies win this battle (a won one would wait on the reward page for the player); the
+// ending queues the script's "show_result", which runs with "BtlResult" set, and the battle
 // process then closes.
 #include <gtest/gtest.h>
 
@@ -62,9 +62,9 @@ TEST_F(BattleDemoEnd, TheEnemiesDecideTheBattleAndShowResultRuns) {
   }
   // Later turns gave every unit its command at once: no screen opened again.
   EXPECT_EQ(std::count(seen_.begin(), seen_.end(), "pc_command>choice_subject"), 1) << ::testing::PrintToString(seen_);
-  EXPECT_TRUE(b->closed()) << "after " << frames << " frames";
+  EXPECT_TRUE(b->closed()) << "after " << frames << " frames in " << PhaseName(b) << " " << ::testing::PrintToString(seen_);
   EXPECT_TRUE(ending_seen);
-  EXPECT_EQ(b->result, -1);  // the party's attacks do no harm yet: the enemies win
+  EXPECT_EQ(b->result, -1);  // the enemies win
   EXPECT_EQ(b->auto_battle_object, nullptr);  // the ending ended the auto battle
   EXPECT_EQ(started, std::vector<std::string>{"show_result -1"});
   EXPECT_EQ(GetScriptVar("BtlResult"), -1);
