@@ -1,5 +1,6 @@
 // A battle over the demo's tables: group files written into the program folder as value
-// trees, the process stack and the battle's hooks emptied afterwards.
+// trees, every random source of the battle seeded, the process stack and the battle's hooks
+// emptied afterwards.
 #pragma once
 
 #include <initializer_list>
@@ -7,7 +8,13 @@
 #include <variant>
 #include <vector>
 
+#include "battle/action/resolution.h"
+#include "battle/action_engine.h"
 #include "battle/battle_system.h"
+#include "battle/enemy/think_random.h"
+#include "battle/result/rewards.h"
+#include "battle/unit/unit.h"
+#include "core/random.h"
 #include "core/process.h"
 #include "core/value/binary_value_writer.h"
 #include "gamedata/party_fixture.h"
@@ -41,6 +48,25 @@ GroupValue A(T... items) {
 
 class BattleFixture : public PartyFixture {
  protected:
+  void SetUp() override {
+    PartyFixture::SetUp();
+    SeedBattleRandomness(1);
+  }
+  // Every random source of a battle from one word: the program's generator and the
+  // engines of actions, dear rises, enemy thinking, aiming and rewards (each kept for the
+  // whole process, so a test that ran before would otherwise leave them anywhere).
+  static void SeedBattleRandomness(std::uint32_t word) {
+    SeedRandomNumbers(word);
+    velmora::battle::action_engine().seed(word);
+    velmora::battle::dear_engine().seed(word + 1);
+    velmora::battle::think_engine_a().seed(word + 2);
+    velmora::battle::think_engine_b().seed(word + 3);
+    velmora::battle::drop_engine().seed(word + 4);
+    velmora::battle::special_item_engine().seed(word + 5);
+    velmora::battle::aim_generator() = Xorshift128::FromSeedWord(word + 6);
+    velmora::battle::last_hit_units().clear();
+    velmora::battle::ending_voice_until() = 0;  // the frame clock starts again at 0
+  }
   void TearDown() override {
     UnwindProcessStack();
     PartyFixture::TearDown();

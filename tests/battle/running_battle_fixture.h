@@ -1,8 +1,8 @@
 // A battle run frame by frame as the player would see it: the process's input reads a
 // test keyboard, the main window counts as the active one and inactive pausing is off.
 // Like an automated run of the program it plays the same on a fast machine and a loaded
-// one: the clock moves on one 60th of a second a frame, and every random source the battle
-// draws on starts from a fixed seed.
+// one: the clock moves on one 60th of a second a frame (and the battle fixture seeds every
+// random source the battle draws on).
 // `Frame` runs one frame as the frame tick does (menus, the pointer's glide, the battle,
 // the menus drawn),
 // with picking seeing the battle's camera in force through a fixed perspective, so the
@@ -17,12 +17,6 @@
 #include "battle/battle_port.h"
 #include "battle/command/subject_screen.h"
 #include "battle/input/pc_command_phase.h"
-#include "battle/action/resolution.h"
-#include "battle/action_engine.h"
-#include "battle/enemy/think_random.h"
-#include "battle/result/rewards.h"
-#include "battle/unit/unit.h"
-#include "core/random.h"
 #include "core/timer.h"
 #include "battle/phase/root_phase.h"
 #include "core/cursor.h"
@@ -58,26 +52,10 @@ class RunningBattleFixture : public BattleFixture {
     D3DXMatrixPerspectiveFovLH(&cache.projection, D3DX_PI / 4, 1024.0f / 576.0f, 1.0f, 5000.0f);
     UpdateView(kReferenceWidth, kReferenceHeight);  // the command screens lay out on the reference view
     UseFrameClock(1.0 / 60.0);
-    SeedBattleRandomness(1);
     // The pointer starts in the middle of the screen with no glide under way.
     SetCursorPlatform(&pointer_);
     MousePointerTarget = POINT{-1, -1};
     MoveCursorToward();
-  }
-  // Every random source of a battle from one word: the program's generator and the
-  // engines of actions, dear rises, enemy thinking, aiming and rewards (each kept for the
-  // whole process, so a test that ran before would otherwise leave them anywhere).
-  static void SeedBattleRandomness(std::uint32_t word) {
-    SeedRandomNumbers(word);
-    velmora::battle::action_engine().seed(word);
-    velmora::battle::dear_engine().seed(word + 1);
-    velmora::battle::think_engine_a().seed(word + 2);
-    velmora::battle::think_engine_b().seed(word + 3);
-    velmora::battle::drop_engine().seed(word + 4);
-    velmora::battle::special_item_engine().seed(word + 5);
-    velmora::battle::aim_generator() = Xorshift128::FromSeedWord(word + 6);
-    velmora::battle::last_hit_units().clear();
-    velmora::battle::ending_voice_until() = 0;  // the frame clock starts again at 0
   }
   void TearDown() override {
     SetCursorPlatform(nullptr);
