@@ -98,24 +98,7 @@ void OpenStatusWindow(CMenuWindow* parent, std::int32_t x, std::uint32_t unit) {
   w->SelectColumn(1);
 }
 
-void UpdateStatusWindow() {
-  CMenuWindow* w = FindMenuWindow("Status");
-  if (!w) return;
-  const auto unit = static_cast<std::uint32_t>(w->param);
-  gamedata::unit_status_t s{};
-  gamedata::GetStatus(s, unit);
-  const bool poisoned = gamedata::IsPoison(unit);
-  const std::string name = gamedata::IdToName(w->param);
-  // The caption row is the first column's.
-  w->SetColumnHeaderText(0, StatusHeaderLine(MemberPartyIndex(unit), name, poisoned).c_str());
-  w->SetItemTextById(2, StatusLevelLine(s.level).c_str());
-  w->SetItemTextById(3, StatusNextLine(gamedata::GetNextExp(unit)).c_str());
-  w->SetItemTextById(4, StatusPointsLine(4, s.hp, s.max_hp).c_str());
-  w->SetItemTextById(5, StatusPointsLine(5, s.mp, s.max_mp).c_str());
-  w->SetItemTextById(6, StatusPairLine(6, s.attack, 8, s.magic).c_str());
-  w->SetItemTextById(7, StatusPairLine(7, s.guard, 9, s.shield).c_str());
-  for (std::int32_t e = 1; e <= 5; ++e)
-    w->SetItemTextById(11 + e, StatusElementLine(e, s.element_offense[e], s.element_defense[e]).c_str());
+void UpdateEquipmentLines(CMenuWindow* w, std::uint32_t unit) {
   const std::uint32_t weapon = gamedata::GetWeapon(unit);
   const std::string weaponName = weapon ? gamedata::IdToName(static_cast<std::int32_t>(weapon)) : std::string();
   w->SetItemTextById(30, StatusWeaponLine(weaponName).c_str());
@@ -135,6 +118,27 @@ void UpdateStatusWindow() {
     item.caption = const_cast<char*>(text.c_str());
     w->SetItemById(31 + i, item);
   }
+}
+
+void UpdateStatusWindow() {
+  CMenuWindow* w = FindMenuWindow("Status");
+  if (!w) return;
+  const auto unit = static_cast<std::uint32_t>(w->param);
+  gamedata::unit_status_t s{};
+  gamedata::GetStatus(s, unit);
+  const bool poisoned = gamedata::IsPoison(unit);
+  const std::string name = gamedata::IdToName(w->param);
+  // The caption row is the first column's.
+  w->SetColumnHeaderText(0, StatusHeaderLine(MemberPartyIndex(unit), name, poisoned).c_str());
+  w->SetItemTextById(2, StatusLevelLine(s.level).c_str());
+  w->SetItemTextById(3, StatusNextLine(gamedata::GetNextExp(unit)).c_str());
+  w->SetItemTextById(4, StatusPointsLine(4, s.hp, s.max_hp).c_str());
+  w->SetItemTextById(5, StatusPointsLine(5, s.mp, s.max_mp).c_str());
+  w->SetItemTextById(6, StatusPairLine(6, s.attack, 8, s.magic).c_str());
+  w->SetItemTextById(7, StatusPairLine(7, s.guard, 9, s.shield).c_str());
+  for (std::int32_t e = 1; e <= 5; ++e)
+    w->SetItemTextById(11 + e, StatusElementLine(e, s.element_offense[e], s.element_defense[e]).c_str());
+  UpdateEquipmentLines(w, unit);
   CSelectMenu* current = w->CurrentMenu();
   if (current && CSelectMenu::Active() == current && w->handler)
     w->handler(current, kEventCursor, current->current, w);

@@ -371,3 +371,25 @@ SelectMenuItem* CurrentItem(CSelectMenu* menu) {
   if (!CSelectMenu::Exists(menu) || menu->Count() < 1) return nullptr;
   return menu->GetItem(-1);
 }
+
+void AddMenuLine(CSelectMenu* menu, std::int32_t id, std::uint32_t flags, const char* text, std::uint32_t colour) {
+  if (!menu) return;
+  SelectMenuItem item;
+  item.flags = flags;
+  item.caption = const_cast<char*>(text);
+  item.colour = colour;
+  item.user = static_cast<std::uint32_t>(id);
+  menu->AddItem(item);
+}
+
+std::int32_t MenuLineId(CSelectMenu* menu, std::intptr_t index) {
+  const SelectMenuItem* item =
+      CSelectMenu::Exists(menu) && index >= 0 && index < menu->Count() ? menu->GetItem(static_cast<std::int32_t>(index)) : nullptr;
+  return item ? static_cast<std::int32_t>(item->user) : -1;
+}
+
+SelectMenuItem* ChoosableLine(CSelectMenu* menu, std::intptr_t index) {
+  if (!CSelectMenu::Exists(menu) || index < 0 || index >= menu->Count()) return nullptr;
+  SelectMenuItem* item = menu->GetItem(static_cast<std::int32_t>(index));
+  return item && !(item->flags & 1u) ? item : nullptr;
+}

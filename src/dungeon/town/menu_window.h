@@ -125,3 +125,13 @@ std::int32_t MenuWindowHandlerEntry(CSelectMenu* menu, int event, std::intptr_t 
 
 // The item the menu shows at its current row, null when it has none.
 SelectMenuItem* CurrentItem(CSelectMenu* menu);
+
+// The grey of lines that cannot be chosen, and the default colour.
+constexpr std::uint32_t kMenuGrey = 0xffa0a0a0u, kMenuDefaultColour = 0xFFFFFFFFu;
+// Appends a line {flags, text, colour, id} to a column menu (nothing for a null menu).
+void AddMenuLine(CSelectMenu* menu, std::int32_t id, std::uint32_t flags, const char* text,
+                 std::uint32_t colour = kMenuDefaultColour);
+// The id of the menu's line at the index; -1 without such a line.
+std::int32_t MenuLineId(CSelectMenu* menu, std::intptr_t index);
+// The line at the index when it may be chosen (no flag 1), else null.
+SelectMenuItem* ChoosableLine(CSelectMenu* menu, std::intptr_t index);
