@@ -17,18 +17,6 @@
 
 namespace {
 
-// The party of the battles walks into the cave at once; saving is allowed.
-constexpr const char* kCaveStart = R"(define_labels("start", { top = function()
-    print("probe: cave")
-    _SetSystemFlag(0, true)
-    _SetSystemFlag(1, true)
-    local party = user_data()
-    party:set_exist_player(1, true)
-    party:set_exist_player(2, true)
-    exec("cave", "enter")
-  end })
-)";
-
 // Escape asks for the menu. Return on "アイテム", "使う" and the potion opens the target
 // selection; down to Clare and Return. Three times Escape back to the command window; down
 // to "まほう", Return, down to Clare, Return, Return on her spell and on zod in the target
@@ -61,7 +49,7 @@ TEST(CaveMenuRun, APotionHealsClareASpellIsCastAndZodChangesHisWeaponFromTheMenu
   GameRun run{scratch.path()};
   const auto input = scratch.path() / "input.txt";
   std::ofstream(input) << kInput;
-  ASSERT_EQ(run.Run(MakeProbeGame(scratch.path() / "cave", kCaveStart) + " --frames 540 --input " + input.string()), 0)
+  ASSERT_EQ(run.Run(MakeProbeGame(scratch.path() / "cave", kCaveProbeStart) + " --frames 540 --input " + input.string()), 0)
       << run.Report();
   const std::string log = run.Log();
   EXPECT_EQ(FirstMissing(log, {"cave: leader\t2\t2\t2\tbox\tfalse\r\n", "cave: result\t6\t0x00000000\t0\r\n",

@@ -114,21 +114,11 @@ std::int32_t Change(CMenuWindow* list, std::int32_t chosen) {
 }  // namespace
 
 CMenuWindow* OpenEquipWindow(CMenuWindow* parent, std::int32_t x, std::uint32_t unit) {
-  if (CMenuWindow* old = FindMenuWindow("Equip")) CloseMenuWindow(old);
-  if (parent && !IsMenuWindowOpen(parent)) parent = nullptr;
-  auto* w = new CMenuWindow(parent);
-  w->name = "Equip";
+  const std::string caption = FormatText(Sjis("　%sの装備"), gamedata::IdToName(static_cast<std::int32_t>(unit)).c_str());
+  CMenuWindow* w = OpenChildListWindow(parent, "Equip", caption.c_str(), x, 14, 9, &EquipWindowHandler);
   w->param = static_cast<std::int32_t>(unit);
   w->areaView = new SkillAreaView();
-  const std::string caption = FormatText(Sjis("　%sの装備"), gamedata::IdToName(w->param).c_str());
-  MenuWindowLayout l;
-  l.caption = caption.c_str();
-  l.x = x, l.y = 5, l.width = 14, l.height = 9;
-  l.handler = &EquipWindowHandler;
-  l.user = w;
-  l.menuFlags = kMenuPointerFollows;
-  CSelectMenu* menu = w->Open(l);
-  w->SetLayer(parent ? parent->ChildLayer() : 0);
+  CSelectMenu* menu = w->CurrentMenu();
   AddMenuLine(menu, 30, 0, "");
   for (std::int32_t id = 31; id <= 38; ++id) AddMenuLine(menu, id, 10, "");
   g_openedFrom = 0;
@@ -174,12 +164,10 @@ std::int32_t EquipWindowHandler(CSelectMenu* menu, int event, std::intptr_t para
       return 0;
     }
     case kEventAfterAll:
-      if (window->areaView && CSelectMenu::Active() == window->CurrentMenu()) window->areaView->Draw();
+      DrawActiveAreaView(window);
       return 0;
     case kEventDestroy:
-      delete window->areaView;
-      window->areaView = nullptr;
-      if (window->parent && IsMenuWindowOpen(window->parent)) window->parent->SelectColumn(0);
+      LeaveToParent(window);
       g_openedFrom = 0;
       return 0;
     default:
@@ -188,26 +176,16 @@ std::int32_t EquipWindowHandler(CSelectMenu* menu, int event, std::intptr_t para
 }
 
 CMenuWindow* OpenEquipCandidates(CMenuWindow* parent, std::int32_t x, std::int32_t slot, std::uint32_t unit) {
-  if (parent && !IsMenuWindowOpen(parent)) parent = nullptr;
-  auto* w = new CMenuWindow(parent);
+  CMenuWindow* w =
+      OpenChildListWindow(parent, nullptr, Sjis("　装備品　　　　　　　所持"), x, 14, 17, &EquipCandidateHandler);
   w->param = slot;
   w->param2 = static_cast<std::int32_t>(unit);
   if (slot >= 0) w->areaView = new SkillAreaView();
-  MenuWindowLayout l;
-  const char* caption = Sjis("　装備品　　　　　　　所持");
-  l.caption = caption;
-  l.x = x, l.y = 5, l.width = 14, l.height = 17;
-  l.handler = &EquipCandidateHandler;
-  l.user = w;
-  l.menuFlags = kMenuPointerFollows;
-  CSelectMenu* menu = w->Open(l);
-  w->SetLayer(parent ? parent->ChildLayer() : 0);
+  CSelectMenu* menu = w->CurrentMenu();
 
   std::vector<std::uint32_t> ids;
   gamedata::GetEquipableItems(ids, slot < 0 ? 0x101 : 0x104, unit);
-  if (ids.empty()) {
-    AddMenuLine(menu, 0, 1, Sjis("なし"), kMenuGrey);
-  } else {
+  if (!ids.empty()) {
     std::vector<std::int32_t> lines{kTakeOffLine};
     for (std::uint32_t id : ids) lines.push_back(static_cast<std::int32_t>(id));
     for (std::int32_t id : lines) {
@@ -216,15 +194,10 @@ CMenuWindow* OpenEquipCandidates(CMenuWindow* parent, std::int32_t x, std::int32
     }
   }
   OpenEmuStatus(w, x + 17, 5, slot, unit);
-  w->CreateBalloon(11, 25, 42, 4);
-  if (menu) {
-    const std::uint32_t worn = PieceInSlot(unit, slot);
-    std::int32_t at = 0;
-    for (std::int32_t i = 0; worn != 0 && i < menu->Count(); ++i)
-      if (menu->GetItem(i)->user == worn) at = i;
-    menu->MoveCursor(at - menu->current);
-    menu->Activate();
-  }
+  const std::uint32_t worn = PieceInSlot(unit, slot);
+  for (std::int32_t i = 0; menu && worn != 0 && i < menu->Count(); ++i)
+    if (menu->GetItem(i)->user == worn) menu->MoveCursor(i - menu->current);
+  FinishListWindow(w, static_cast<std::int32_t>(ids.size()), Sjis("なし"));
   return w;
 }
 
@@ -256,12 +229,10 @@ std::int32_t EquipCandidateHandler(CSelectMenu* menu, int event, std::intptr_t p
       return 0;
     }
     case kEventAfterAll:
-      if (window->areaView && CSelectMenu::Active() == window->CurrentMenu()) window->areaView->Draw();
+      DrawActiveAreaView(window);
       return 0;
     case kEventDestroy:
-      delete window->areaView;
-      window->areaView = nullptr;
-      if (window->parent && IsMenuWindowOpen(window->parent)) window->parent->SelectColumn(0);
+      LeaveToParent(window);
       save::PushGameData(nullptr, nullptr, false);
       return 0;
     default:

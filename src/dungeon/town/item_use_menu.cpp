@@ -59,23 +59,6 @@ void MoveCursorToId(CSelectMenu* menu, std::int32_t id) {
     }
 }
 
-CMenuWindow* OpenListWindow(CMenuWindow* parent, const char* name, const std::string& caption, std::int32_t x,
-                            MenuWindowHandler handler) {
-  if (CMenuWindow* old = FindMenuWindow(name)) CloseMenuWindow(old);
-  if (parent && !IsMenuWindowOpen(parent)) parent = nullptr;
-  auto* w = new CMenuWindow(parent);
-  w->name = name;
-  MenuWindowLayout l;
-  l.caption = caption.c_str();
-  l.x = x, l.y = 5, l.width = 14, l.height = 17;
-  l.handler = handler;
-  l.user = w;
-  l.menuFlags = kMenuPointerFollows;
-  w->Open(l);
-  w->SetLayer(parent ? parent->ChildLayer() : 0);
-  return w;
-}
-
 void OpenDefSelect(CMenuWindow* list, std::int32_t mode) {
   OpenSubList(list, 14, Memory().row, 17, PresentMemberMenuIds(), mode, &CommandMenuHandler, "DefSelect");
   UpdateDefSelect();
@@ -92,9 +75,7 @@ std::int32_t CloseList(CMenuWindow* window) {
 // A list going away: its parent's first column takes the input, and the in-memory save
 // image takes in what was used.
 void ListDestroyed(CMenuWindow* window) {
-  delete window->areaView;
-  window->areaView = nullptr;
-  if (window->parent && IsMenuWindowOpen(window->parent)) window->parent->SelectColumn(0);
+  LeaveToParent(window);
   save::PushGameData(nullptr, nullptr, false);
 }
 
@@ -122,7 +103,7 @@ void HandUseToScript(std::int32_t result, std::uint32_t target) {
 
 CMenuWindow* OpenItemList(CMenuWindow* parent, std::int32_t x, std::int32_t kind, bool useMode) {
   const std::string caption = FormatText(Sjis("　%-20s総数"), GetMenuLabel(KindLabel(kind)));
-  CMenuWindow* w = OpenListWindow(parent, "UseItem", caption, x, &UseItemHandler);
+  CMenuWindow* w = OpenChildListWindow(parent, "UseItem", caption.c_str(), x, 14, 17, &UseItemHandler);
   w->param = useMode ? 1 : 0;
   w->param2 = kind;
   if (kind == kItemKindLapis) w->areaView = new SkillAreaView();
@@ -141,10 +122,8 @@ CMenuWindow* OpenItemList(CMenuWindow* parent, std::int32_t x, std::int32_t kind
     AddMenuLine(menu, static_cast<std::int32_t>(id), usable ? 0 : 1, text.c_str(), usable ? kMenuDefaultColour : kMenuGrey);
     ++lines;
   }
-  if (lines == 0) AddMenuLine(menu, 0, 1, Sjis("なし"), kMenuGrey);
   if (useMode) MoveCursorToId(menu, static_cast<std::int32_t>(Memory().item));
-  w->CreateBalloon(11, 25, 42, 4);
-  if (menu) menu->Activate();
+  FinishListWindow(w, lines, Sjis("なし"));
   return w;
 }
 
@@ -189,7 +168,7 @@ std::int32_t UseItemHandler(CSelectMenu* menu, int event, std::intptr_t param, C
       return 0;
     }
     case kEventAfterAll:
-      if (window->areaView && CSelectMenu::Active() == window->CurrentMenu()) window->areaView->Draw();
+      DrawActiveAreaView(window);
       return 0;
     case kEventDestroy:
       ListDestroyed(window);
@@ -229,7 +208,7 @@ void UpdateDefSelect() {
 CMenuWindow* OpenUseSkill(CMenuWindow* parent, std::int32_t x, std::uint32_t unit) {
   const std::string caption =
       FormatText(Sjis("　%sの魔法"), gamedata::IdToName(static_cast<std::int32_t>(unit)).c_str());
-  CMenuWindow* w = OpenListWindow(parent, "UseSkill", caption, x, &UseSkillHandler);
+  CMenuWindow* w = OpenChildListWindow(parent, "UseSkill", caption.c_str(), x, 14, 17, &UseSkillHandler);
   w->param = static_cast<std::int32_t>(unit);
   w->param2 = 1;
   CSelectMenu* menu = w->CurrentMenu();
@@ -243,10 +222,8 @@ CMenuWindow* OpenUseSkill(CMenuWindow* parent, std::int32_t x, std::uint32_t uni
     const bool usable = (info.flags & 4u) != 0;
     AddMenuLine(menu, skill, usable ? 0 : 1, text.c_str(), usable ? kMenuDefaultColour : kMenuGrey);
   }
-  if (skills.empty()) AddMenuLine(menu, 0, 1, Sjis("ここで使える魔法はありません"), kMenuGrey);
   MoveCursorToId(menu, Memory().spell);
-  w->CreateBalloon(11, 25, 42, 4);
-  if (menu) menu->Activate();
+  FinishListWindow(w, static_cast<std::int32_t>(skills.size()), Sjis("ここで使える魔法はありません"));
   return w;
 }
 

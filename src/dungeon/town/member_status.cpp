@@ -16,17 +16,6 @@
 
 namespace {
 
-void AddLine(CSelectMenu* menu, std::int32_t id, std::uint32_t flags, const char* text,
-             std::uint32_t colour = 0xFFFFFFFFu) {
-  if (!menu) return;
-  SelectMenuItem item;
-  item.flags = flags;
-  item.caption = const_cast<char*>(text);
-  item.colour = colour;
-  item.user = static_cast<std::uint32_t>(id);
-  menu->AddItem(item);
-}
-
 std::int32_t ItemId(CSelectMenu* menu, std::intptr_t index) {
   const SelectMenuItem* item = index >= 0 && menu ? menu->GetItem(static_cast<std::int32_t>(index)) : nullptr;
   return item ? static_cast<std::int32_t>(item->user) : -1;
@@ -82,11 +71,11 @@ void OpenStatusWindow(CMenuWindow* parent, std::int32_t x, std::uint32_t unit) {
   CSelectMenu* left = w->Open(l);
   const std::int32_t layer = parent ? parent->ChildLayer() : 0;
   w->SetLayer(layer);
-  for (std::int32_t id : {2, 0, 4, 5, 0, 6, 7, 0, 12, 13, 14, 15, 16}) AddLine(left, id, 10, "");
+  for (std::int32_t id : {2, 0, 4, 5, 0, 6, 7, 0, 12, 13, 14, 15, 16}) AddMenuLine(left, id, 10, "");
   CSelectMenu* right = w->columnMenus.size() > 1 ? w->columnMenus[1] : nullptr;
-  AddLine(right, 3, 10, "");
-  AddLine(right, 0, 10, "");
-  for (std::int32_t id = 30; id <= 38; ++id) AddLine(right, id, 0, "");
+  AddMenuLine(right, 3, 10, "");
+  AddMenuLine(right, 0, 10, "");
+  for (std::int32_t id = 30; id <= 38; ++id) AddMenuLine(right, id, 0, "");
 
   CMenuWindow* skills = OpenSkillList(x + 31, 5, layer, unit);
   if (skills) {
@@ -209,9 +198,9 @@ CMenuWindow* OpenSkillList(std::int32_t x, std::int32_t y, std::int32_t layer, s
     gamedata::GetSkillInfo(info, skill);
     const std::string line = FormatText(" %s%-20s %2dMP", gamedata::FormatIconTag(static_cast<std::uint32_t>(skill)).c_str(),
                                         info.name, TruncatedValue(info.mp_cost));
-    AddLine(menu, skill, 0, line.c_str());
+    AddMenuLine(menu, skill, 0, line.c_str());
   }
-  if (skills.empty()) AddLine(menu, 0, 1, Sjis(" 　なし"), 0xffa0a0a0u);
+  if (skills.empty()) AddMenuLine(menu, 0, 1, Sjis(" 　なし"), 0xffa0a0a0u);
   w->SetLayer(layer);
   return w;
 }
@@ -251,7 +240,7 @@ std::int32_t SkillListHandler(CSelectMenu* menu, int event, std::intptr_t param,
       }
       return 0;
     case kEventAfterAll:
-      if (window->areaView && CSelectMenu::Active() == window->CurrentMenu()) window->areaView->Draw();
+      DrawActiveAreaView(window);
       return 0;
     case kEventDestroy:
       delete window->areaView;

@@ -13,29 +13,10 @@
 
 namespace {
 
-CMenuWindow* OpenPlainWindow(CMenuWindow* parent, const std::string& caption, std::int32_t x, std::int32_t height,
-                             MenuWindowHandler handler) {
-  if (parent && !IsMenuWindowOpen(parent)) parent = nullptr;
-  auto* w = new CMenuWindow(parent);
-  MenuWindowLayout l;
-  l.caption = caption.c_str();
-  l.x = x, l.y = 5, l.width = 14, l.height = height;
-  l.handler = handler;
-  l.user = w;
-  l.menuFlags = kMenuPointerFollows;
-  w->Open(l);
-  w->SetLayer(parent ? parent->ChildLayer() : 0);
-  return w;
-}
-
 std::int32_t Close(CMenuWindow* window) {
   if (window->parent && IsMenuWindowOpen(window->parent)) window->parent->UnmarkAndActivate();
   CloseMenuWindow(window);
   return 1;
-}
-
-void Destroyed(CMenuWindow* window) {
-  if (window->parent && IsMenuWindowOpen(window->parent)) window->parent->SelectColumn(0);
 }
 
 }  // namespace
@@ -44,7 +25,7 @@ CMenuWindow* OpenTitlesWindow(CMenuWindow* parent, std::int32_t x) {
   const std::vector<std::int32_t>& earned = gamedata::QuestState().feats;
   const std::string caption = FormatText(Sjis("　%s　　　　　　　　　[ffffff]%3d個"), GetMenuLabel(48),
                                          static_cast<int>(earned.size()));
-  CMenuWindow* w = OpenPlainWindow(parent, caption, x, 17, &TitlesHandler);
+  CMenuWindow* w = OpenChildListWindow(parent, nullptr, caption.c_str(), x, 14, 17, &TitlesHandler);
   CSelectMenu* menu = w->CurrentMenu();
   std::int32_t lines = 0;
   for (std::int32_t id : earned) {
@@ -53,9 +34,7 @@ CMenuWindow* OpenTitlesWindow(CMenuWindow* parent, std::int32_t x) {
     AddMenuLine(menu, id, 0, FormatText(" %.*s", static_cast<int>(sizeof row->name), row->name).c_str());
     ++lines;
   }
-  if (lines == 0) AddMenuLine(menu, 0, 1, Sjis("なし"), kMenuGrey);
-  w->CreateBalloon(11, 25, 42, 4);
-  if (menu) menu->Activate();
+  FinishListWindow(w, lines, Sjis("なし"));
   return w;
 }
 
@@ -76,7 +55,7 @@ std::int32_t TitlesHandler(CSelectMenu* menu, int event, std::intptr_t param, CM
       return 0;
     }
     case kEventDestroy:
-      Destroyed(window);
+      LeaveToParent(window);
       return 0;
     default:
       return 0;
@@ -100,7 +79,7 @@ std::string RecordLine(std::int32_t line, std::int32_t value) {
 
 CMenuWindow* OpenRecordsWindow(CMenuWindow* parent, std::int32_t x) {
   const std::string caption = FormatText(Sjis("　%s"), GetMenuLabel(49));
-  CMenuWindow* w = OpenPlainWindow(parent, caption, x, 4, &RecordsHandler);
+  CMenuWindow* w = OpenChildListWindow(parent, nullptr, caption.c_str(), x, 14, 4, &RecordsHandler);
   CSelectMenu* menu = w->CurrentMenu();
   const std::int32_t values[] = {gamedata::GetWinCount(), gamedata::GetMaxHitCount(), gamedata::GetMaxKillCount(),
                                  gamedata::GetMaxDamage()};
@@ -123,7 +102,7 @@ std::int32_t RecordsHandler(CSelectMenu* menu, int event, std::intptr_t param, C
     case kEventFrame:
       return TownConfirmPressed() && menu ? menu->Notify(kEventChosen, menu->current) : 0;
     case kEventDestroy:
-      Destroyed(window);
+      LeaveToParent(window);
       return 0;
     default:
       return 0;
