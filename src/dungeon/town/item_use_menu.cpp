@@ -64,6 +64,22 @@ void OpenDefSelect(CMenuWindow* list, std::int32_t mode) {
   UpdateDefSelect();
 }
 
+// A chosen item or spell: its id in "Code", then the target selection when it needs a
+// member and a dungeon is there to take one, else straight to the script.
+std::int32_t HandChoice(CSelectMenu* menu, std::intptr_t param, CMenuWindow* window, std::int32_t id,
+                        bool needsTarget, std::int32_t targetMode) {
+  SetScriptVar("Code", id);
+  if (DunMainInstance && needsTarget) {
+    Memory().row = ScreenRow(menu, param);
+    OpenDefSelect(window, targetMode);
+  } else {
+    HandUseToScript(targetMode == kSubListItemTarget ? kMenuResultUseItem : kMenuResultUseSpell, 0);
+  }
+  PlayTownSound("se001");
+  window->MarkItemById(id);
+  return 1;
+}
+
 // Closing a list: back to the window that opened it.
 std::int32_t CloseList(CMenuWindow* window) {
   PlayTownSound("se002");
@@ -135,18 +151,9 @@ std::int32_t UseItemHandler(CSelectMenu* menu, int event, std::intptr_t param, C
       if (!line) return 0;
       const std::uint32_t id = line->user;
       Memory().item = id;
-      SetScriptVar("Code", static_cast<int>(id));
       gamedata::item_info_t info{};
       gamedata::GetItemInfo(info, id);
-      if (DunMainInstance && (info.flags & 8u)) {
-        Memory().row = ScreenRow(menu, param);
-        OpenDefSelectForItem(window);
-      } else {
-        HandUseToScript(kMenuResultUseItem, 0);
-      }
-      PlayTownSound("se001");
-      window->MarkItemById(static_cast<std::int32_t>(id));
-      return 1;
+      return HandChoice(menu, param, window, static_cast<std::int32_t>(id), (info.flags & 8u) != 0, kSubListItemTarget);
     }
     case kEventCancel:
       return CloseList(window);
@@ -235,19 +242,10 @@ std::int32_t UseSkillHandler(CSelectMenu* menu, int event, std::intptr_t param, 
       if (!line) return 0;
       const auto spell = static_cast<std::int32_t>(line->user);
       Memory().spell = spell;
-      SetScriptVar("Code", spell);
       gamedata::skill_info_t info{};
       gamedata::GetSkillInfo(info, spell);
       if (DunMainInstance) DunMainInstance->params[2] = window->param;
-      if (DunMainInstance && (info.flags & 8u)) {
-        Memory().row = ScreenRow(menu, param);
-        OpenDefSelectForSpell(window);
-      } else {
-        HandUseToScript(kMenuResultUseSpell, 0);
-      }
-      PlayTownSound("se001");
-      window->MarkItemById(spell);
-      return 1;
+      return HandChoice(menu, param, window, spell, (info.flags & 8u) != 0, kSubListSpellTarget);
     }
     case kEventCancel:
       return CloseList(window);
