@@ -73,4 +73,29 @@ TEST(CaveMenuRun, APotionHealsClareASpellIsCastAndZodChangesHisWeaponFromTheMenu
   EXPECT_EQ(log.find("SCRIPT"), std::string::npos) << log;
 }
 
+// In the town square there is no dungeon to name a member: the potion goes to the script at
+// once, which gives it to the member hurt most (Clare), and the list comes back with its line
+// grey.
+TEST(CaveMenuRun, InTheTownSquareAPotionGoesToTheMemberHurtMost) {
+  ScratchFolder scratch;
+  GameRun run{scratch.path()};
+  const auto input = scratch.path() / "input.txt";
+  std::ofstream(input) << "20 key RETURN down\n21 key RETURN up\n30 key RETURN down\n31 key RETURN up\n"
+                          "40 key RETURN down\n41 key RETURN up\n60 key RETURN down\n61 key RETURN up\n";
+  constexpr const char* kTownStart = R"(define_labels("start", { top = function()
+    print("probe: town", BTL_AddItem(0x05000001, 1))
+    call("town", "square")
+  end })
+)";
+  ASSERT_EQ(run.Run(MakeProbeGame(scratch.path() / "town", kTownStart) + " --frames 80 --input " + input.string()), 0)
+      << run.Report();
+  const std::string log = run.Log();
+  EXPECT_EQ(FirstMissing(log, {"town: command\ttrue\r\n", "party: item\t0x05000001\t20\ttrue\t24\t0\r\n"}), "")
+      << log;
+  // Return on the grey line hands nothing over.
+  EXPECT_EQ(log.find("party: item", log.find("party: item") + 1), std::string::npos) << log;
+  EXPECT_EQ(log.find("error"), std::string::npos) << log;
+  EXPECT_EQ(log.find("SCRIPT"), std::string::npos) << log;
+}
+
 }  // namespace
