@@ -1,9 +1,10 @@
 // The MENU_ family of the script API (the town menus while they hand control to a
-// script): giving the input back, releasing every menu, refreshing the status windows and
-// removing the free balloon. The item and spell bindings and the balloon's setter check
-// their arguments and change nothing until the command menu's lists are built.
+// script): refreshing the item, status and target lines after the script changed the party,
+// choosing the menu to return to, giving the input back, releasing every menu, and the
+// free help balloon.
 #include "script/script_api_families.h"
 #include "dungeon/dungeon_script_apis.h"
+#include "dungeon/town/item_use_menu.h"
 #include "dungeon/town/menu_balloon.h"
 #include "dungeon/town/menu_window.h"
 #include "dungeon/town/status_windows.h"
@@ -11,20 +12,25 @@
 
 namespace {
 
+void UpdateUseSkillMenu() {}
+
 void UpdateStatusMenu() {
   UpdateEasyStatus(false, -1, false, 0);
   UpdateStatusWindow();
+  UpdateDefSelect();
 }
 
+void SetBalloon(script_binding::NilableText text) { SetMenuBalloon(text.text); }
+
 constexpr ScriptApiEntry kEntries[] = {
-    Stub<"MENU_UpdateUseItemMenu", void()>(),
-    Stub<"MENU_ResetUseItemMenu", void()>(),
-    Stub<"MENU_UpdateUseSkillMenu", void()>(),
-    Stub<"MENU_ResetUseSkillMenu", void()>(),
+    Function<"MENU_UpdateUseItemMenu", &UpdateUseItemLine>(),
+    Function<"MENU_ResetUseItemMenu", &ResetUseItemMenu>(),
+    Function<"MENU_UpdateUseSkillMenu", &UpdateUseSkillMenu>(),
+    Function<"MENU_ResetUseSkillMenu", &ResetUseSkillMenu>(),
     Function<"MENU_UpdateStatusMenu", &UpdateStatusMenu>(),
     Function<"MENU_Return", &ResumeMenusFromScript>(),
     Function<"MENU_Release", &ReleaseTownMenus>(),
-    Stub<"MENU_SetBalloon", void(const char*)>(),
+    Function<"MENU_SetBalloon", &SetBalloon>(),
     Function<"MENU_ClearBalloon", &ClearMenuBalloon>(),
 };
 

@@ -15,18 +15,6 @@
 
 namespace {
 
-// The party of the battles walks into the cave at once; saving is allowed.
-constexpr const char* kCaveStart = R"(define_labels("start", { top = function()
-    print("probe: cave")
-    _SetSystemFlag(0, true)
-    _SetSystemFlag(1, true)
-    local party = user_data()
-    party:set_exist_player(1, true)
-    party:set_exist_player(2, true)
-    exec("cave", "enter")
-  end })
-)";
-
 // Loads the save of slot 1.
 constexpr const char* kLoadStart = R"(define_labels("start", { top = function()
     print("probe: load")
@@ -60,7 +48,7 @@ TEST(DungeonRun, TheCaveIsWalkedToItsBattleAndALoadStandsOnTheSavedCell) {
   GameRun run{scratch.path()};
   const auto walk = scratch.path() / "walk.txt";
   std::ofstream(walk) << kWalk;
-  ASSERT_EQ(run.Run(MakeProbeGame(scratch.path() / "cave", kCaveStart) + " --frames 1000 --input " + walk.string()),
+  ASSERT_EQ(run.Run(MakeProbeGame(scratch.path() / "cave", kCaveProbeStart) + " --frames 1000 --input " + walk.string()),
             0)
       << run.Report();
   const std::string first = run.Log();
@@ -106,7 +94,7 @@ TEST(DungeonRun, F6OpensTheSystemMenuOverTheCaveAndTheWalkGoesOnAfterIt) {
   const auto keys = scratch.path() / "keys.txt";
   std::ofstream(keys) << "80 key F6 down\n81 key F6 up\n92 key ESCAPE down\n93 key ESCAPE up\n"
                          "100 key RIGHT down\n101 key RIGHT up\n140 key UP down\n150 key UP up\n";
-  ASSERT_EQ(run.Run(MakeProbeGame(scratch.path() / "cave", kCaveStart) + " --frames 200 --input " + keys.string()),
+  ASSERT_EQ(run.Run(MakeProbeGame(scratch.path() / "cave", kCaveProbeStart) + " --frames 200 --input " + keys.string()),
             0)
       << run.Report();
   const std::string log = run.Log();

@@ -18,3 +18,16 @@ inline std::string MakeProbeGame(const std::filesystem::path& folder, const std:
   std::ofstream(folder / "script" / "start.scb") << startScript;
   return "--data " + folder.string();
 }
+
+// A probe that walks the party of the battles into the demo's trial cave at once, saving
+// allowed.
+inline constexpr const char* kCaveProbeStart = R"(define_labels("start", { top = function()
+    print("probe: cave")
+    _SetSystemFlag(0, true)
+    _SetSystemFlag(1, true)
+    local party = user_data()
+    party:set_exist_player(1, true)
+    party:set_exist_player(2, true)
+    exec("cave", "enter")
+  end })
+)";

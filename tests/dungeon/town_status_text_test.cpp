@@ -9,6 +9,7 @@
 
 #include "core/input/di_application.h"
 #include "core/text_literal.h"
+#include "town_party_fixture.h"
 #include "dungeon/town/command_menu.h"
 #include "dungeon/town/menu_labels.h"
 #include "dungeon/town/status_text.h"
@@ -16,7 +17,6 @@
 #include "dungeon/town/town_input.h"
 #include "gamedata/dun_tables.h"
 #include "gamedata/gamedata_access.h"
-#include "gamedata/party_fixture.h"
 #include "menu2/select_menu_state.h"
 
 namespace {
@@ -121,43 +121,6 @@ TEST(TownStatusText, MaterialAndShopLinesGreyWhatCannotBeUsed) {
   v.equipment = false, v.grey = false;
   EXPECT_EQ(TradeLine(v), S(" Potion                50個      3 / --"));
 }
-
-// The town party of the demo's tables: zod (10) with the long sword and Clare (20) with the
-// staff, Clare at half her hit points and poisoned.
-class TownPartyWindows : public PartyFixture {
- protected:
-  void SetUp() override {
-    PartyFixture::SetUp();
-    if (IsSkipped()) return;
-    zod_ = Member(10);
-    clare_ = Member(20);
-    ASSERT_TRUE(zod_ && clare_);
-    clare_->set_hp(static_cast<float>(std::floor(clare_->max_hp_mp().hp / 2)));
-    clare_->administer_poison();
-    Store().SetMoney(1200);
-    saved_input_ = g_diApp;
-    g_diApp = &input_;
-  }
-  void TearDown() override {
-    ReleaseTownMenus();
-    CSelectMenu::DeleteAll();
-    g_diApp = saved_input_;
-    PartyFixture::TearDown();
-  }
-
-  static std::string Line(CMenuWindow* w, std::int32_t id) {
-    SelectMenuItem* item = w ? w->FindItemById(id) : nullptr;
-    return item && item->caption ? item->caption : "<none>";
-  }
-  static std::string Header(CMenuWindow* w) {
-    CSelectMenu* h = w->headerMenus[0];
-    return h && h->Count() ? h->GetItem(0)->caption : "<none>";
-  }
-
-  std::shared_ptr<velmora::unit_data_t> zod_, clare_;
-  DIApplication input_;
-  DIApplication* saved_input_ = nullptr;
-};
 
 TEST_F(TownPartyWindows, ThePartyStatusShowsEveryMemberAndLeavesOutStrangers) {
   Member(1);  // a member with no place in the menus

@@ -3,7 +3,10 @@
 #include <string>
 
 #include "core/window_host.h"
+#include "dungeon/town/equip_menu.h"
+#include "dungeon/town/item_use_menu.h"
 #include "dungeon/town/menu_labels.h"
+#include "dungeon/town/records_menu.h"
 #include "dungeon/town/status_windows.h"
 #include "dungeon/town/town_input.h"
 #include "gamedata/gamedata_access.h"
@@ -11,51 +14,77 @@
 
 namespace {
 
-void AddLabel(CSelectMenu* menu, std::int32_t id, std::uint32_t flags) {
-  if (!menu) return;
-  SelectMenuItem item;
-  item.flags = flags;
-  item.caption = const_cast<char*>(GetMenuLabel(id));
-  item.colour = 0xFFFFFFFFu;
-  item.user = static_cast<std::uint32_t>(id);
-  menu->AddItem(item);
-}
+void AddLabel(CSelectMenu* menu, std::int32_t id, std::uint32_t flags) { AddMenuLine(menu, id, flags, GetMenuLabel(id)); }
 
-std::vector<std::int32_t> MemberIds() {
-  std::vector<std::int32_t> ids;
-  const std::int32_t n = gamedata::GetPlayerNum();
-  for (std::int32_t i = 0; i < n; ++i)
-    if (const std::int32_t id = UnitToMenuId(gamedata::GetPlayerID(i)); id != 0) ids.push_back(id);
-  return ids;
+
+// A member chosen in a member list or the target selection, by the list's mode.
+std::int32_t ChooseMember(CMenuWindow* window, std::int32_t id) {
+  const std::uint32_t unit = MenuIdToUnit(id);
+  switch (window->param) {
+    case kSubListItemTarget:
+    case kSubListSpellTarget:
+      HandUseToScript(window->param == kSubListItemTarget ? kMenuResultUseItem : kMenuResultUseSpell, unit);
+      window->MarkItemById(id);
+      PlayTownSound("se001");
+      return 1;
+    case kSubListSpells:
+      OpenUseSkill(window, window->x + 4, unit);
+      return 0;
+    case kSubListEquipment:
+      OpenEquipWindow(window, window->x + 4, unit);
+      return 0;
+    case kSubListStatus:
+      OpenStatusWindow(window, window->x + 4, unit);
+      return 0;
+    default:
+      return 0;
+  }
 }
 
 std::int32_t Confirm(CSelectMenu* menu, std::intptr_t param, CMenuWindow* window) {
-  SelectMenuItem* item = param >= 0 ? menu->GetItem(static_cast<std::int32_t>(param)) : nullptr;
-  if (!item || (item->flags & 1u)) return 0;
+  const SelectMenuItem* item = ChoosableLine(menu, param);
+  if (!item) return 0;
   const auto id = static_cast<std::int32_t>(item->user);
   const std::int32_t index = static_cast<std::int32_t>(param);
   switch (id) {
-    case 46: {
-      std::vector<std::int32_t> ids = MemberIds();
-      ids.push_back(48);
-      ids.push_back(49);
-      OpenSubList(window, 4, index, -1, ids, kSubListStatus, &CommandMenuHandler, nullptr);
+    case 39:
+      OpenSubList(window, 4, index, -1, {40, 41, 42, 43}, kSubListPlain, &CommandMenuHandler, nullptr);
+      break;
+    case 40:
+      OpenItemList(window, window->x + 4, kItemKindConsumable, true);
+      break;
+    case 41:
+    case 42:
+    case 43: {
+      constexpr std::int32_t kinds[] = {kItemKindWeapon, kItemKindLapis, kItemKindMaterial};
+      OpenItemList(window, window->x + 4, kinds[id - 41], false);
       break;
     }
+    case 44:
+    case 45:
+    case 46: {
+      std::vector<std::int32_t> ids = PresentMemberMenuIds();
+      if (id == 46) ids.insert(ids.end(), {48, 49});
+      constexpr std::int32_t modes[] = {kSubListSpells, kSubListEquipment, kSubListStatus};
+      OpenSubList(window, 4, index, -1, ids, modes[id - 44], &CommandMenuHandler, nullptr);
+      break;
+    }
+    case 48:
+      OpenTitlesWindow(window, window->x + 4);
+      break;
+    case 49:
+      OpenRecordsWindow(window, window->x + 4);
+      break;
     case 50:
-      SetScriptVar("Result", 7);
+      SetScriptVar("Result", kMenuResultTutorial);
       SuspendMenusForScript();
       break;
     case 51:
       if (!GetWindowHost().ActiveDisguise()) GetWindowHost().ToggleSystemMenu();
       break;
     default:
-      if (id >= 52 && id <= 57 && window->param == kSubListStatus) {
-        OpenStatusWindow(window, window->x + 4, MenuIdToUnit(id));
-        break;
-      }
-      PlayTownSound("se003");
-      return 0;
+      if (id >= 52 && id <= 57 && ChooseMember(window, id) != 0) return 1;
+      break;
   }
   if (!CSelectMenu::Exists(menu) || !IsMenuWindowOpen(window)) return 1;
   PlayTownSound("se001");
@@ -64,6 +93,14 @@ std::int32_t Confirm(CSelectMenu* menu, std::intptr_t param, CMenuWindow* window
 }
 
 }  // namespace
+
+std::vector<std::int32_t> PresentMemberMenuIds() {
+  std::vector<std::int32_t> ids;
+  const std::int32_t n = gamedata::GetPlayerNum();
+  for (std::int32_t i = 0; i < n; ++i)
+    if (const std::int32_t id = UnitToMenuId(gamedata::GetPlayerID(i)); id != 0) ids.push_back(id);
+  return ids;
+}
 
 CMenuWindow* OpenCommandMenu(CMenuWindow* parent, bool withTutorial) {
   AcquireMenuIcons();

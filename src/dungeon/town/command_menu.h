@@ -1,8 +1,9 @@
-// The party's command menu ("Command") and its sub-lists of labels or members. The status
-// branch is here: "ステータス" lists the present members, a member opens its status with its
-// skill list, and "システム" opens the system menu; cancelling the command window releases
-// every menu window. The item, spell, equipment, title and record branches are not built
-// yet: choosing one is refused with "se003".
+// The party's command menu ("Command") and its sub-lists of labels or members: "アイテム"
+// leads to the item lists, "まほう", "そうび" and "ステータス" to a member list whose member
+// opens that member's spells, equipment or status ("ステータス" also offers the titles and
+// the records), "説明" hands the menus to the script for the tutorial and "システム" opens
+// the system menu. The target selection of an item or a spell is a member list too: its
+// member is handed to the script. Cancelling the command window releases every menu window.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +17,8 @@ enum : std::int32_t {
   kSubListStatus = 5,
 };
 
+// The present members in party order as menu ids 52-57 (members without a menu place left out).
+std::vector<std::int32_t> PresentMemberMenuIds();
 CMenuWindow* OpenCommandMenu(CMenuWindow* parent, bool withTutorial);
 // A sub-list at (parent x + dx, parent y + dy), `width` cells (negative: fit), one line per id.
 CMenuWindow* OpenSubList(CMenuWindow* parent, std::int32_t dx, std::int32_t dy, std::int32_t width,

@@ -16,17 +16,6 @@
 
 namespace {
 
-void AddLine(CSelectMenu* menu, std::int32_t id, std::uint32_t flags, const char* text,
-             std::uint32_t colour = 0xFFFFFFFFu) {
-  if (!menu) return;
-  SelectMenuItem item;
-  item.flags = flags;
-  item.caption = const_cast<char*>(text);
-  item.colour = colour;
-  item.user = static_cast<std::uint32_t>(id);
-  menu->AddItem(item);
-}
-
 std::int32_t ItemId(CSelectMenu* menu, std::intptr_t index) {
   const SelectMenuItem* item = index >= 0 && menu ? menu->GetItem(static_cast<std::int32_t>(index)) : nullptr;
   return item ? static_cast<std::int32_t>(item->user) : -1;
@@ -82,11 +71,11 @@ void OpenStatusWindow(CMenuWindow* parent, std::int32_t x, std::uint32_t unit) {
   CSelectMenu* left = w->Open(l);
   const std::int32_t layer = parent ? parent->ChildLayer() : 0;
   w->SetLayer(layer);
-  for (std::int32_t id : {2, 0, 4, 5, 0, 6, 7, 0, 12, 13, 14, 15, 16}) AddLine(left, id, 10, "");
+  for (std::int32_t id : {2, 0, 4, 5, 0, 6, 7, 0, 12, 13, 14, 15, 16}) AddMenuLine(left, id, 10, "");
   CSelectMenu* right = w->columnMenus.size() > 1 ? w->columnMenus[1] : nullptr;
-  AddLine(right, 3, 10, "");
-  AddLine(right, 0, 10, "");
-  for (std::int32_t id = 30; id <= 38; ++id) AddLine(right, id, 0, "");
+  AddMenuLine(right, 3, 10, "");
+  AddMenuLine(right, 0, 10, "");
+  for (std::int32_t id = 30; id <= 38; ++id) AddMenuLine(right, id, 0, "");
 
   CMenuWindow* skills = OpenSkillList(x + 31, 5, layer, unit);
   if (skills) {
@@ -96,6 +85,28 @@ void OpenStatusWindow(CMenuWindow* parent, std::int32_t x, std::uint32_t unit) {
   UpdateStatusWindow();
   w->CreateBalloon(11, 25, 42, 4);
   w->SelectColumn(1);
+}
+
+void UpdateEquipmentLines(CMenuWindow* w, std::uint32_t unit) {
+  const std::uint32_t weapon = gamedata::GetWeapon(unit);
+  const std::string weaponName = weapon ? gamedata::IdToName(static_cast<std::int32_t>(weapon)) : std::string();
+  w->SetItemTextById(30, StatusWeaponLine(weaponName).c_str());
+  const std::int32_t holes = weapon ? std::clamp(gamedata::GetLapisHoleCount(weapon), 0, 8) : 0;
+  for (std::int32_t i = 0; i < 8; ++i) {
+    SelectMenuItem item;
+    item.colour = 0xFFFFFFFFu;
+    item.user = static_cast<std::uint32_t>(31 + i);
+    std::string text;
+    if (i < holes) {
+      const std::uint32_t lapis = gamedata::GetLapis(unit, static_cast<std::uint32_t>(i));
+      text = StatusLapisLine(i, lapis ? gamedata::IdToName(static_cast<std::int32_t>(lapis)) : std::string());
+      item.flags = 0;
+    } else {
+      item.flags = 10;
+    }
+    item.caption = const_cast<char*>(text.c_str());
+    w->SetItemById(31 + i, item);
+  }
 }
 
 void UpdateStatusWindow() {
@@ -116,25 +127,7 @@ void UpdateStatusWindow() {
   w->SetItemTextById(7, StatusPairLine(7, s.guard, 9, s.shield).c_str());
   for (std::int32_t e = 1; e <= 5; ++e)
     w->SetItemTextById(11 + e, StatusElementLine(e, s.element_offense[e], s.element_defense[e]).c_str());
-  const std::uint32_t weapon = gamedata::GetWeapon(unit);
-  const std::string weaponName = weapon ? gamedata::IdToName(static_cast<std::int32_t>(weapon)) : std::string();
-  w->SetItemTextById(30, StatusWeaponLine(weaponName).c_str());
-  const std::int32_t holes = weapon ? std::clamp(gamedata::GetLapisHoleCount(weapon), 0, 8) : 0;
-  for (std::int32_t i = 0; i < 8; ++i) {
-    SelectMenuItem item;
-    item.colour = 0xFFFFFFFFu;
-    item.user = static_cast<std::uint32_t>(31 + i);
-    std::string text;
-    if (i < holes) {
-      const std::uint32_t lapis = gamedata::GetLapis(unit, static_cast<std::uint32_t>(i));
-      text = StatusLapisLine(i, lapis ? gamedata::IdToName(static_cast<std::int32_t>(lapis)) : std::string());
-      item.flags = 0;
-    } else {
-      item.flags = 10;
-    }
-    item.caption = const_cast<char*>(text.c_str());
-    w->SetItemById(31 + i, item);
-  }
+  UpdateEquipmentLines(w, unit);
   CSelectMenu* current = w->CurrentMenu();
   if (current && CSelectMenu::Active() == current && w->handler)
     w->handler(current, kEventCursor, current->current, w);
@@ -205,9 +198,9 @@ CMenuWindow* OpenSkillList(std::int32_t x, std::int32_t y, std::int32_t layer, s
     gamedata::GetSkillInfo(info, skill);
     const std::string line = FormatText(" %s%-20s %2dMP", gamedata::FormatIconTag(static_cast<std::uint32_t>(skill)).c_str(),
                                         info.name, TruncatedValue(info.mp_cost));
-    AddLine(menu, skill, 0, line.c_str());
+    AddMenuLine(menu, skill, 0, line.c_str());
   }
-  if (skills.empty()) AddLine(menu, 0, 1, Sjis(" 　なし"), 0xffa0a0a0u);
+  if (skills.empty()) AddMenuLine(menu, 0, 1, Sjis(" 　なし"), 0xffa0a0a0u);
   w->SetLayer(layer);
   return w;
 }
@@ -247,7 +240,7 @@ std::int32_t SkillListHandler(CSelectMenu* menu, int event, std::intptr_t param,
       }
       return 0;
     case kEventAfterAll:
-      if (window->areaView && CSelectMenu::Active() == window->CurrentMenu()) window->areaView->Draw();
+      DrawActiveAreaView(window);
       return 0;
     case kEventDestroy:
       delete window->areaView;

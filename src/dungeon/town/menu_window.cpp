@@ -371,3 +371,60 @@ SelectMenuItem* CurrentItem(CSelectMenu* menu) {
   if (!CSelectMenu::Exists(menu) || menu->Count() < 1) return nullptr;
   return menu->GetItem(-1);
 }
+
+void AddMenuLine(CSelectMenu* menu, std::int32_t id, std::uint32_t flags, const char* text, std::uint32_t colour) {
+  if (!menu) return;
+  SelectMenuItem item;
+  item.flags = flags;
+  item.caption = const_cast<char*>(text);
+  item.colour = colour;
+  item.user = static_cast<std::uint32_t>(id);
+  menu->AddItem(item);
+}
+
+std::int32_t MenuLineId(CSelectMenu* menu, std::intptr_t index) {
+  const SelectMenuItem* item =
+      CSelectMenu::Exists(menu) && index >= 0 && index < menu->Count() ? menu->GetItem(static_cast<std::int32_t>(index)) : nullptr;
+  return item ? static_cast<std::int32_t>(item->user) : -1;
+}
+
+SelectMenuItem* ChoosableLine(CSelectMenu* menu, std::intptr_t index) {
+  if (!CSelectMenu::Exists(menu) || index < 0 || index >= menu->Count()) return nullptr;
+  SelectMenuItem* item = menu->GetItem(static_cast<std::int32_t>(index));
+  return item && !(item->flags & 1u) ? item : nullptr;
+}
+
+void FinishListWindow(CMenuWindow* window, std::int32_t lines, const char* noneText) {
+  CSelectMenu* menu = window->CurrentMenu();
+  if (lines == 0) AddMenuLine(menu, 0, 1, noneText, kMenuGrey);
+  window->CreateBalloon(11, 25, 42, 4);
+  if (menu) menu->Activate();
+}
+
+void DrawActiveAreaView(CMenuWindow* window) {
+  if (window->areaView && CSelectMenu::Active() == window->CurrentMenu()) window->areaView->Draw();
+}
+
+void LeaveToParent(CMenuWindow* window) {
+  delete window->areaView;
+  window->areaView = nullptr;
+  if (window->parent && IsMenuWindowOpen(window->parent)) window->parent->SelectColumn(0);
+}
+
+CMenuWindow* OpenChildListWindow(CMenuWindow* parent, const char* name, const char* caption, std::int32_t x,
+                                 std::int32_t width, std::int32_t height, MenuWindowHandler handler) {
+  if (name)
+    if (CMenuWindow* old = FindMenuWindow(name)) CloseMenuWindow(old);
+  if (parent && !IsMenuWindowOpen(parent)) parent = nullptr;
+  auto* w = new CMenuWindow(parent);
+  if (name) w->name = name;
+  MenuWindowLayout l;
+  l.caption = caption;
+  l.x = x, l.y = 5, l.width = width, l.height = height;
+  l.handler = handler;
+  l.user = w;
+  l.menuFlags = kMenuPointerFollows;
+  w->Open(l);
+  w->SetLayer(parent ? parent->ChildLayer() : 0);
+  return w;
+}

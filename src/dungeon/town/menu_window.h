@@ -125,3 +125,26 @@ std::int32_t MenuWindowHandlerEntry(CSelectMenu* menu, int event, std::intptr_t 
 
 // The item the menu shows at its current row, null when it has none.
 SelectMenuItem* CurrentItem(CSelectMenu* menu);
+
+// The grey of lines that cannot be chosen, and the default colour.
+constexpr std::uint32_t kMenuGrey = 0xffa0a0a0u, kMenuDefaultColour = 0xFFFFFFFFu;
+// Appends a line {flags, text, colour, id} to a column menu (nothing for a null menu).
+void AddMenuLine(CSelectMenu* menu, std::int32_t id, std::uint32_t flags, const char* text,
+                 std::uint32_t colour = kMenuDefaultColour);
+// The id of the menu's line at the index; -1 without such a line.
+std::int32_t MenuLineId(CSelectMenu* menu, std::intptr_t index);
+// The line at the index when it may be chosen (no flag 1), else null.
+SelectMenuItem* ChoosableLine(CSelectMenu* menu, std::intptr_t index);
+// A captioned one-column list of the party menus under the parent (none when it is not
+// open) at (x, 5), width x height cells, the pointer following the cursor, one layer above
+// the parent; a window of the same name is closed first (null: a nameless window).
+CMenuWindow* OpenChildListWindow(CMenuWindow* parent, const char* name, const char* caption, std::int32_t x,
+                                 std::int32_t width, std::int32_t height, MenuWindowHandler handler);
+// The end of filling a list window: a single grey line with the text when no line was added,
+// the help balloon at the bottom of the screen, and the list active.
+void FinishListWindow(CMenuWindow* window, std::int32_t lines, const char* noneText);
+// A window's skill-area display, drawn after all menus while its list takes the input.
+void DrawActiveAreaView(CMenuWindow* window);
+// What a child window does as it goes: its area display is deleted and the parent's first
+// column takes the input.
+void LeaveToParent(CMenuWindow* window);

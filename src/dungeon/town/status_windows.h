@@ -18,6 +18,9 @@ void OpenTitleWindow(const char* text);
 void OpenEasyStatus(bool showTotal, bool selling);
 void UpdateEasyStatus(bool showTotal, std::int32_t amount, bool selling, std::int32_t item);
 
+// Items 30 (the weapon) and 31-38 (a line per lapis hole, information lines past the holes)
+// of the member's equipment, as the status and equipment windows show it.
+void UpdateEquipmentLines(CMenuWindow* window, std::uint32_t unit);
 void OpenStatusWindow(CMenuWindow* parent, std::int32_t x, std::uint32_t unit);
 void UpdateStatusWindow();
 std::int32_t StatusWindowHandler(CSelectMenu* menu, int event, std::intptr_t param, CMenuWindow* window);
