@@ -5,14 +5,13 @@
 // places it.
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "core/scratch_folder.h"
 #include "game_run.h"
+#include "menu_run.h"
 #include "platform/image/png_file.h"
 #include "probe_game.h"
 
@@ -24,14 +23,6 @@ constexpr const char* kMarketStart = R"(define_labels("start", { top = function(
     exec("market", "gate")
   end })
 )";
-
-// Key presses: (frame, key) pairs, each released on the next frame.
-std::filesystem::path WriteKeys(const std::filesystem::path& path, const std::vector<std::pair<int, const char*>>& keys) {
-  std::ofstream out(path);
-  for (const auto& [frame, key] : keys)
-    out << frame << " key " << key << " down\n" << frame + 1 << " key " << key << " up\n";
-  return path;
-}
 
 // The shop (the first answer): "買う", the potion, one; back; "売る", consumables, the
 // potion, one; back twice; up twice to "交換", down to the antidote, one; back twice.
@@ -52,18 +43,6 @@ const std::vector<std::pair<int, const char*>> kBoard = {
     {20, "DOWN"}, {26, "DOWN"}, {32, "RETURN"}, {52, "RETURN"}, {62, "UP"}, {68, "RETURN"},
 };
 
-// Pixels of the caption green (0xff80ff80, antialiased) inside a rectangle.
-int GreenPixels(const std::vector<std::uint32_t>& pixels, int width, int left, int top, int right, int bottom) {
-  int n = 0;
-  for (int y = top; y < bottom; ++y)
-    for (int x = left; x < right; ++x) {
-      const std::uint32_t p = pixels[static_cast<std::size_t>(y) * width + x];
-      const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
-      n += g > 0xC0 && r > 0x50 && r < 0xB0 && b > 0x50 && b < 0xB0;
-    }
-  return n;
-}
-
 TEST(MarketRun, AShopDealASynthesisAndATakenQuest) {
   ScratchFolder scratch;
   const auto home = [&](const char* name) {
@@ -74,7 +53,7 @@ TEST(MarketRun, AShopDealASynthesisAndATakenQuest) {
   GameRun shop = home("shop"), smith = home("smith"), board = home("board"), asking = home("asking");
   const auto args = [&](const GameRun& run, const std::vector<std::pair<int, const char*>>& keys, int frames) {
     return MakeProbeGame(run.home / "game", kMarketStart) + " --input " +
-           WriteKeys(run.home / "keys.txt", keys).string() + " --frames " + std::to_string(frames);
+           WriteKeyPresses(run.home / "keys.txt", keys).string() + " --frames " + std::to_string(frames);
   };
   const std::string capture = (scratch.path() / "asking.png").string();
   RunAll({{shop, args(shop, kShop, 230)},

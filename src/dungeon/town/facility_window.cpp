@@ -3,8 +3,12 @@
 #include <algorithm>
 
 #include "core/text_literal.h"
+#include "dungeon/town/menu_labels.h"
 #include "dungeon/town/status_text.h"
+#include "dungeon/town/town_input.h"
 #include "gamedata/gamedata_access.h"
+#include "scenario/save/game_save.h"
+#include "script/script_vars.h"
 
 void AddFacilityLine(CSelectMenu* menu, std::uint32_t flags, const char* caption, std::int32_t id,
                      std::uint32_t colour) {
@@ -68,6 +72,23 @@ void CursorToFirstSelectable(CSelectMenu* menu) {
     if (!(menu->GetItem(i)->flags & kItemDisabled)) return CursorTo(menu, i);
 }
 
+CMenuWindow* NewFacilityWindow(CMenuWindow* parent) {
+  return new CMenuWindow(parent && IsMenuWindowOpen(parent) ? parent : nullptr);
+}
+
+CSelectMenu* OpenFacilityTopMenu(const char* name, const std::vector<FacilityLine>& lines, MenuWindowHandler handler) {
+  AcquireMenuIcons();
+  CMenuWindow* w = NewFacilityWindow(nullptr);
+  w->name = name;
+  MenuWindowLayout l;
+  l.x = 4, l.y = 5, l.width = 4, l.height = static_cast<std::int32_t>(lines.size());
+  l.handler = handler;
+  CSelectMenu* menu = OpenFacilityWindow(w, l);
+  for (const FacilityLine& line : lines) AddFacilityLine(menu, kItemCentred, line.caption, line.id);
+  w->CreateBalloon(11, 25, 42, 4);
+  return menu;
+}
+
 CSelectMenu* OpenFacilityWindow(CMenuWindow* window, MenuWindowLayout layout) {
   layout.user = window;
   CSelectMenu* menu = window->Open(layout);
@@ -79,4 +100,43 @@ std::vector<std::int32_t> SortedIds(const std::vector<std::int32_t>& ids) {
   std::vector<std::int32_t> sorted = ids;
   std::sort(sorted.begin(), sorted.end());
   return sorted;
+}
+
+void CloseUnderParent(CMenuWindow* window) {
+  if (window->parent && IsMenuWindowOpen(window->parent)) window->parent->UnmarkAndActivate();
+  CloseMenuWindow(window);
+}
+
+void CancelWindow(CMenuWindow* window, bool rebuildSave) {
+  PlayTownSound("se002");
+  CloseUnderParent(window);
+  if (rebuildSave) save::PushGameData(nullptr, nullptr, false);
+}
+
+void AddYesNo(CSelectMenu* menu) {
+  AddFacilityLine(menu, kItemCentred, Sjis("はい"), 1);
+  AddFacilityLine(menu, kItemCentred, Sjis("いいえ"), kQuitLineId);
+  CursorTo(menu, 1);
+  if (menu) menu->Activate();
+}
+
+std::int32_t FacilityTopMenuEvent(CSelectMenu* menu, int event, std::intptr_t param, CMenuWindow* window) {
+  switch (event) {
+    case kEventCancel:
+      CancelWindow(window, false);
+      return 1;
+    case kEventCursor:
+      window->SetBalloonText(GetMenuLabelHelp(LineId(EventItem(menu, param))).c_str());
+      return 0;
+    case kEventDestroy:
+      // The facility is left: every menu goes and the script learns that it is closed.
+      if (!window->parent) {
+        ReleaseMenuIcons();
+        ReleaseTownMenus();
+        SetScriptVar("Result", 0);
+      }
+      return 0;
+    default:
+      return 0;
+  }
 }

@@ -55,7 +55,27 @@ void CursorToFirstSelectable(CSelectMenu* menu);
 // Puts the cursor on the line at the index.
 void CursorTo(CSelectMenu* menu, std::int32_t index);
 
-// A new window under the parent (none when the parent is not open), laid out, its column
+// Closes a child window, giving its parent's marked item its colour back and the input.
+void CloseUnderParent(CMenuWindow* window);
+// Cancel: "se002" and the window closed under its parent; with rebuildSave (a deal's quantity,
+// a synthesis' confirmation) the in-memory save image is rebuilt.
+void CancelWindow(CMenuWindow* window, bool rebuildSave);
+// "はい" (id 1) and "いいえ" (id -1), centred, the cursor on "いいえ"; the menu activated.
+void AddYesNo(CSelectMenu* menu);
+// The shop's and the smith's top menu: cancel closes it, the cursor shows the line's label
+// help, and its going removes every menu window and sets "Result" to 0.
+std::int32_t FacilityTopMenuEvent(CSelectMenu* menu, int event, std::intptr_t param, CMenuWindow* window);
+
+// A new window under the parent (none when the parent is not open).
+CMenuWindow* NewFacilityWindow(CMenuWindow* parent);
+// The shop's or the smith's top menu at (4, 5), one centred line per (caption, id), its
+// balloon; the icon sheet held while it is open. Null when no menu could be made.
+struct FacilityLine {
+  const char* caption;
+  std::int32_t id;
+};
+CSelectMenu* OpenFacilityTopMenu(const char* name, const std::vector<FacilityLine>& lines, MenuWindowHandler handler);
+// The window laid out, its column
 // menu on the layer above the parent's (0 without parent); its first column menu.
 CSelectMenu* OpenFacilityWindow(CMenuWindow* window, MenuWindowLayout layout);
 // The sorted copy of a facility list.

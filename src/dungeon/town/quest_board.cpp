@@ -66,7 +66,6 @@ std::int32_t BoardHandler(CSelectMenu* menu, int event, std::intptr_t param, CMe
 
 std::int32_t ConfirmHandler(CSelectMenu* menu, int event, std::intptr_t param, CMenuWindow* window) {
   if (!window) return 0;
-  CMenuWindow* board = window->parent && IsMenuWindowOpen(window->parent) ? window->parent : nullptr;
   switch (event) {
     case kEventChosen: {
       const SelectMenuItem* item = EventItem(menu, param);
@@ -77,14 +76,11 @@ std::int32_t ConfirmHandler(CSelectMenu* menu, int event, std::intptr_t param, C
         ReleaseTownMenus();
         return 1;
       }
-      if (board) board->UnmarkAndActivate();
-      CloseMenuWindow(window);
+      CloseUnderParent(window);
       return 1;
     }
     case kEventCancel:
-      PlayTownSound("se002");
-      if (board) board->UnmarkAndActivate();
-      CloseMenuWindow(window);
+      CancelWindow(window, false);
       return 1;
     default:
       return 0;
@@ -98,7 +94,7 @@ std::string QuestLine(std::int32_t level, const char* name) { return FormatText(
 CMenuWindow* OpenQuestBoard(std::int32_t levelOffset) {
   AcquireMenuIcons();
   const std::vector<std::int32_t> quests = QuestList();
-  auto* w = new CMenuWindow(nullptr);
+  CMenuWindow* w = NewFacilityWindow(nullptr);
   w->param = levelOffset;
   MenuWindowLayout l;
   l.caption = Sjis("　　　　　クエスト一覧");
@@ -131,7 +127,7 @@ CMenuWindow* OpenQuestBoard(std::int32_t levelOffset) {
 }
 
 CMenuWindow* OpenQuestConfirm(CMenuWindow* board, std::int32_t x, std::int32_t y, std::int32_t quest) {
-  auto* w = new CMenuWindow(board && IsMenuWindowOpen(board) ? board : nullptr);
+  CMenuWindow* w = NewFacilityWindow(board);
   w->param = quest;
   MenuWindowLayout l;
   l.caption = Sjis("このクエストを受けますか？");
@@ -139,9 +135,6 @@ CMenuWindow* OpenQuestConfirm(CMenuWindow* board, std::int32_t x, std::int32_t y
   l.handler = &ConfirmHandler;
   l.shiftX = -0.5f, l.shiftY = 0.5f;
   CSelectMenu* menu = OpenFacilityWindow(w, l);
-  AddFacilityLine(menu, kItemCentred, Sjis("はい"), 1);
-  AddFacilityLine(menu, kItemCentred, Sjis("いいえ"), kQuitLineId);
-  CursorTo(menu, 1);
-  if (menu) menu->Activate();
+  AddYesNo(menu);
   return w;
 }

@@ -107,11 +107,6 @@ void ClearItemHelp(CMenuWindow* window) {
   if (window->areaView) window->areaView->Clear();
 }
 
-void CloseList(CMenuWindow* window) {
-  if (window->parent && IsMenuWindowOpen(window->parent)) window->parent->UnmarkAndActivate();
-  CloseMenuWindow(window);
-}
-
 // The checks of a confirmed line; the quantity window or the notice.
 void Offer(CSelectMenu* menu, std::intptr_t index, CMenuWindow* window, std::int32_t id, ShopDeal deal) {
   if (id <= 0) return;  // a kind header
@@ -141,12 +136,11 @@ std::int32_t CommonListEvent(CSelectMenu* menu, int event, std::intptr_t param, 
       window->MarkItem(item);
       if (LineId(item) >= 0) return -1;
       PlayTownSound("se001");
-      CloseList(window);
+      CloseUnderParent(window);
       return 1;
     }
     case kEventCancel:
-      PlayTownSound("se002");
-      CloseList(window);
+      CancelWindow(window, false);
       return 1;
     case kEventAfterAll:
       if (window->areaView && window->CurrentMenu() == CSelectMenu::Active()) window->areaView->Draw();
@@ -217,14 +211,10 @@ std::int32_t TradeListHandler(CSelectMenu* menu, int event, std::intptr_t param,
   }
 }
 
-CMenuWindow* NewList(CMenuWindow* parent) {
-  return new CMenuWindow(parent && IsMenuWindowOpen(parent) ? parent : nullptr);
-}
-
 }  // namespace
 
 CMenuWindow* OpenShopList(CMenuWindow* parent, bool selling, std::int32_t mask) {
-  CMenuWindow* w = NewList(parent);
+  CMenuWindow* w = NewFacilityWindow(parent);
   w->param = selling ? 1 : 0;
   w->param2 = mask;
   if (mask & kKindLapis) w->areaView = new SkillAreaView();
@@ -277,7 +267,7 @@ CMenuWindow* OpenSellList(CMenuWindow* parent, std::int32_t mask) {
 }
 
 CMenuWindow* OpenTradeList(CMenuWindow* parent) {
-  CMenuWindow* w = NewList(parent);
+  CMenuWindow* w = NewFacilityWindow(parent);
   w->areaView = new SkillAreaView();
   const std::vector<std::int32_t> ids = TradeEntries();
   MenuWindowLayout l;

@@ -1,7 +1,6 @@
 // The shop's top menu and the sell-kind list under it.
 #include "dungeon/town/shop_menu.h"
 
-#include <string>
 #include <vector>
 
 #include "core/text_literal.h"
@@ -10,7 +9,6 @@
 #include "dungeon/town/menu_labels.h"
 #include "dungeon/town/status_windows.h"
 #include "dungeon/town/town_input.h"
-#include "script/script_vars.h"
 
 namespace {
 
@@ -23,18 +21,13 @@ std::int32_t SellMask(std::int32_t id) {
   }
 }
 
-void CloseShopWindow(CMenuWindow* window) {
-  if (window->parent && IsMenuWindowOpen(window->parent)) window->parent->UnmarkAndActivate();
-  CloseMenuWindow(window);
-}
-
 std::int32_t Confirm(CSelectMenu* menu, std::intptr_t param, CMenuWindow* window) {
   SelectMenuItem* item = EventItem(menu, param);
   if (!item || (item->flags & kTownUnusable)) return 0;
   const std::int32_t id = LineId(item);
   if (id < 0) {
     PlayTownSound("se001");
-    CloseShopWindow(window);
+    CloseUnderParent(window);
     return 1;
   }
   switch (id) {
@@ -74,48 +67,18 @@ bool ShopListsItem(std::int32_t mask, std::uint32_t itemFlags) {
 }
 
 bool OpenShopMenu(bool trade) {
-  AcquireMenuIcons();
-  auto* w = new CMenuWindow(nullptr);
-  w->name = "Shop";
-  MenuWindowLayout l;
-  l.x = 4, l.y = 5, l.width = 4, l.height = trade ? 5 : 4;
-  l.handler = &ShopMenuHandler;
-  CSelectMenu* menu = OpenFacilityWindow(w, l);
-  if (trade) AddFacilityLine(menu, kItemCentred, Sjis("交換"), 76);
-  AddFacilityLine(menu, kItemCentred, Sjis("買う"), 66);
-  AddFacilityLine(menu, kItemCentred, Sjis("売る"), 68);
-  AddFacilityLine(menu, kItemCentred, Sjis("準備する"), 73);
-  AddQuitLine(menu);
-  w->CreateBalloon(11, 25, 42, 4);
-  if (trade) CursorTo(menu, 1);
+  std::vector<FacilityLine> lines;
+  if (trade) lines.push_back({Sjis("交換"), 76});
+  lines.insert(lines.end(), {{Sjis("買う"), 66}, {Sjis("売る"), 68}, {Sjis("準備する"), 73}, {Sjis("-やめる-"), kQuitLineId}});
+  CSelectMenu* menu = OpenFacilityTopMenu("Shop", lines, &ShopMenuHandler);
   if (!menu) return false;
+  if (trade) CursorTo(menu, 1);
   menu->Activate();
   return true;
 }
 
 std::int32_t ShopMenuHandler(CSelectMenu* menu, int event, std::intptr_t param, CMenuWindow* window) {
   if (!window) return 0;
-  switch (event) {
-    case kEventChosen:
-      return Confirm(menu, param, window);
-    case kEventCancel:
-      PlayTownSound("se002");
-      CloseShopWindow(window);
-      return 1;
-    case kEventCursor: {
-      const std::string help = GetMenuLabelHelp(LineId(EventItem(menu, param)));
-      window->SetBalloonText(help.c_str());
-      return 0;
-    }
-    case kEventDestroy:
-      // Leaving the shop: every menu goes and the script learns that the shop is closed.
-      if (!window->parent) {
-        ReleaseMenuIcons();
-        ReleaseTownMenus();
-        SetScriptVar("Result", 0);
-      }
-      return 0;
-    default:
-      return 0;
-  }
+  if (event == kEventChosen) return Confirm(menu, param, window);
+  return FacilityTopMenuEvent(menu, event, param, window);
 }

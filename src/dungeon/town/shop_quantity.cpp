@@ -13,7 +13,6 @@
 #include "dungeon/town/town_input.h"
 #include "gamedata/dun_tables.h"
 #include "gamedata/gamedata_access.h"
-#include "scenario/save/game_save.h"
 #include "script/lua_script.h"
 #include "script/script_stack.h"
 #include "script/script_system.h"
@@ -106,10 +105,7 @@ std::int32_t QuantityHandler(CSelectMenu* menu, int event, std::intptr_t param, 
       return 1;
     }
     case kEventCancel:
-      PlayTownSound("se002");
-      if (list) list->UnmarkAndActivate();
-      CloseMenuWindow(window);
-      save::PushGameData(nullptr, nullptr, false);
+      CancelWindow(window, true);
       return 1;
     default:
       return 0;
@@ -120,7 +116,7 @@ std::int32_t QuantityHandler(CSelectMenu* menu, int event, std::intptr_t param, 
 
 CMenuWindow* OpenQuantityWindow(CMenuWindow* parent, std::int32_t x, std::int32_t y, std::int32_t count,
                                 bool selling, std::int32_t item, std::int32_t mask) {
-  auto* w = new CMenuWindow(parent && IsMenuWindowOpen(parent) ? parent : nullptr);
+  CMenuWindow* w = NewFacilityWindow(parent);
   w->param = selling ? 1 : 0;
   w->param2 = item;
   w->param3 = mask;

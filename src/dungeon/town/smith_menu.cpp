@@ -8,7 +8,6 @@
 #include "dungeon/town/command_menu.h"
 #include "dungeon/town/facility_lists.h"
 #include "dungeon/town/facility_window.h"
-#include "dungeon/town/menu_labels.h"
 #include "dungeon/town/message_window.h"
 #include "dungeon/town/shop_menu.h"
 #include "dungeon/town/status_text.h"
@@ -17,19 +16,12 @@
 #include "gamedata/dun_tables.h"
 #include "gamedata/gamedata_access.h"
 #include "gamedata/help_texts.h"
-#include "scenario/save/game_save.h"
-#include "script/script_vars.h"
 
 namespace {
 
 std::int32_t RecipePrice(std::int32_t recipe) {
   const gamedata::dun_alchemy_row_t* row = gamedata::FindAlchemy(recipe);
   return row ? row->price : 0;
-}
-
-void CloseUnder(CMenuWindow* window) {
-  if (window->parent && IsMenuWindowOpen(window->parent)) window->parent->UnmarkAndActivate();
-  CloseMenuWindow(window);
 }
 
 std::int32_t SmithMenuHandler(CSelectMenu* menu, int event, std::intptr_t param, CMenuWindow* window) {
@@ -56,7 +48,7 @@ std::int32_t SmithMenuHandler(CSelectMenu* menu, int event, std::intptr_t param,
         default:
           if (id >= 0) return 0;
           PlayTownSound("se001");
-          CloseMenuWindow(window);
+          CloseUnderParent(window);
           return 1;
       }
       if (!IsMenuWindowOpen(window)) return 1;
@@ -64,22 +56,8 @@ std::int32_t SmithMenuHandler(CSelectMenu* menu, int event, std::intptr_t param,
       window->MarkItem(window->FindItemById(id));
       return 0;
     }
-    case kEventCancel:
-      PlayTownSound("se002");
-      CloseMenuWindow(window);
-      return 1;
-    case kEventCursor:
-      window->SetBalloonText(GetMenuLabelHelp(LineId(EventItem(menu, param))).c_str());
-      return 0;
-    case kEventDestroy:
-      if (!window->parent) {
-        ReleaseMenuIcons();
-        ReleaseTownMenus();
-        SetScriptVar("Result", 0);
-      }
-      return 0;
     default:
-      return 0;
+      return FacilityTopMenuEvent(menu, event, param, window);
   }
 }
 
@@ -106,7 +84,7 @@ std::int32_t SynthesisListHandler(CSelectMenu* menu, int event, std::intptr_t pa
       const std::int32_t recipe = LineId(item);
       if (recipe < 0) {
         PlayTownSound("se001");
-        CloseUnder(window);
+        CloseUnderParent(window);
         return 1;
       }
       if (recipe == 0) return 0;
@@ -138,8 +116,7 @@ std::int32_t SynthesisListHandler(CSelectMenu* menu, int event, std::intptr_t pa
       return 0;
     }
     case kEventCancel:
-      PlayTownSound("se002");
-      CloseUnder(window);
+      CancelWindow(window, false);
       return 1;
     case kEventDestroy:
       if (CMenuWindow* emu = FindMenuWindow("EmuStatus")) CloseMenuWindow(emu);
@@ -198,10 +175,7 @@ std::int32_t SynthesisConfirmHandler(CSelectMenu* menu, int event, std::intptr_t
       UpdateEasyStatus(true, LineId(EventItem(menu, param)) == 1 ? RecipePrice(recipe) : 0, false, recipe);
       return 0;
     case kEventCancel:
-      PlayTownSound("se002");
-      if (list) list->UnmarkAndActivate();
-      CloseMenuWindow(window);
-      save::PushGameData(nullptr, nullptr, false);
+      CancelWindow(window, true);
       return 1;
     default:
       return 0;
@@ -211,18 +185,10 @@ std::int32_t SynthesisConfirmHandler(CSelectMenu* menu, int event, std::intptr_t
 }  // namespace
 
 bool OpenSmithMenu(bool synthesis) {
-  AcquireMenuIcons();
-  auto* w = new CMenuWindow(nullptr);
-  MenuWindowLayout l;
-  l.x = 4, l.y = 5, l.width = 4, l.height = synthesis ? 5 : 4;
-  l.handler = &SmithMenuHandler;
-  CSelectMenu* menu = OpenFacilityWindow(w, l);
-  if (synthesis) AddFacilityLine(menu, kItemCentred, Sjis("合成"), 74);
-  AddFacilityLine(menu, kItemCentred, Sjis("買う"), 75);
-  AddFacilityLine(menu, kItemCentred, Sjis("売る"), 68);
-  AddFacilityLine(menu, kItemCentred, Sjis("準備する"), 73);
-  AddQuitLine(menu);
-  w->CreateBalloon(11, 25, 42, 4);
+  std::vector<FacilityLine> lines;
+  if (synthesis) lines.push_back({Sjis("合成"), 74});
+  lines.insert(lines.end(), {{Sjis("買う"), 75}, {Sjis("売る"), 68}, {Sjis("準備する"), 73}, {Sjis("-やめる-"), kQuitLineId}});
+  CSelectMenu* menu = OpenFacilityTopMenu("", lines, &SmithMenuHandler);
   if (!menu) return false;
   menu->Activate();
   return true;
@@ -246,7 +212,7 @@ CMenuWindow* OpenSynthesisList(CMenuWindow* parent) {
   }
   std::size_t lines = 0;
   for (std::size_t i = 0; i < ids.size(); ++i) lines += 1 + (i == 0 || WeaponKindOf(ids[i]) != WeaponKindOf(ids[i - 1]));
-  auto* w = new CMenuWindow(parent && IsMenuWindowOpen(parent) ? parent : nullptr);
+  CMenuWindow* w = NewFacilityWindow(parent);
   MenuWindowLayout l;
   const std::string caption = FormatText(Sjis("　%-20s %5s   所持/装備"), Sjis("名前"), Sjis("金額"));
   l.caption = caption.c_str();
@@ -269,7 +235,7 @@ CMenuWindow* OpenSynthesisList(CMenuWindow* parent) {
 
 CMenuWindow* OpenSynthesisConfirm(CMenuWindow* list, std::int32_t x, std::int32_t y, std::int32_t recipe,
                                   bool equipped) {
-  auto* w = new CMenuWindow(list && IsMenuWindowOpen(list) ? list : nullptr);
+  CMenuWindow* w = NewFacilityWindow(list);
   w->param = recipe;
   w->param2 = equipped ? 1 : 0;
   w->param3 = y;  // the row the notice after the synthesis opens at
@@ -278,9 +244,6 @@ CMenuWindow* OpenSynthesisConfirm(CMenuWindow* list, std::int32_t x, std::int32_
   l.x = x, l.y = y, l.width = equipped ? 14 : 7, l.height = 2;
   l.handler = &SynthesisConfirmHandler;
   CSelectMenu* menu = OpenFacilityWindow(w, l);
-  AddFacilityLine(menu, kItemCentred, Sjis("はい"), 1);
-  AddFacilityLine(menu, kItemCentred, Sjis("いいえ"), kQuitLineId);
-  CursorTo(menu, 1);
-  if (menu) menu->Activate();
+  AddYesNo(menu);
   return w;
 }
