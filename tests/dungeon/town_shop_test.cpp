@@ -14,6 +14,7 @@
 #include "dungeon/town/shop_menu.h"
 #include "dungeon/town/shop_offer.h"
 #include "dungeon/town/status_windows.h"
+#include "scenario/save/game_save.h"
 #include "town_facility_fixture.h"
 
 namespace {
@@ -184,15 +185,23 @@ TEST_F(TownShop, SellingAllOfAnItemGreysItsLineAndTheListKeepsIt) {
   EXPECT_EQ(list->CurrentMenu()->current, 1);
 }
 
-TEST_F(TownShop, CancellingTheQuantityWindowChangesNothingAndKeepsTheListOpen) {
+TEST_F(TownShop, CancellingTheQuantityWindowRebuildsTheSaveImageAndChangesNothingElse) {
   Store().SetMoney(500);
   ShopItemList() = {static_cast<std::int32_t>(kPotion)};
   ASSERT_TRUE(OpenShopMenu(false));
   Choose(FindMenuWindow("Shop"), 0);
   CMenuWindow* list = Newest();
+  // A deal does not touch the save image.
+  save::CurrentSaveImage() = save::SaveImage{};
+  Choose(list, 0);
+  Choose(Newest(), Newest()->CurrentMenu()->current);
+  EXPECT_TRUE(save::CurrentSaveImage().body.empty());
+  Store().SetMoney(500);
   Choose(list, 0);
   EXPECT_EQ(list->markedItem, list->FindItemById(static_cast<std::int32_t>(kPotion)));
   Cancel(Newest());
+  EXPECT_FALSE(save::CurrentSaveImage().body.empty());
+  save::CurrentSaveImage() = save::SaveImage{};
   EXPECT_EQ(Newest(), list);
   EXPECT_EQ(list->markedItem, nullptr);
   EXPECT_EQ(CSelectMenu::Active(), list->CurrentMenu());

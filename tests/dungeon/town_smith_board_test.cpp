@@ -9,6 +9,7 @@
 #include "core/text_literal.h"
 #include "dungeon/town/quest_board.h"
 #include "dungeon/town/smith_menu.h"
+#include "scenario/save/game_save.h"
 #include "town_facility_fixture.h"
 
 namespace {
@@ -58,9 +59,14 @@ TEST_F(TownSmith, TheWornWeaponIsReforgedOntoItsWearer) {
   EXPECT_EQ(confirm->width, 14);
   EXPECT_EQ(confirm->x, list->x + 19);
   EXPECT_EQ(confirm->CurrentMenu()->current, 1);  // "いいえ"
-  // Confirming at once does nothing.
+  // Confirming at once does nothing; cancelling rebuilds the save image.
   Choose(confirm, confirm->CurrentMenu()->current);
   EXPECT_FALSE(IsMenuWindowOpen(confirm));
+  save::CurrentSaveImage() = save::SaveImage{};
+  Choose(list, kSwordLine);
+  Cancel(Newest());
+  EXPECT_FALSE(save::CurrentSaveImage().body.empty());
+  save::CurrentSaveImage() = save::SaveImage{};
   EXPECT_EQ(gamedata::GetWeapon(2), kStaff);
   EXPECT_EQ(gamedata::GetMoney(), 600);
 

@@ -66,6 +66,12 @@ void CursorTo(CSelectMenu* menu, std::int32_t index) {
   menu->MoveCursor(index - menu->current);
 }
 
+void ActivateWithHelp(CSelectMenu* menu) {
+  if (!menu) return;
+  menu->Activate();
+  menu->Notify(kEventCursor, menu->current);
+}
+
 void CursorToFirstSelectable(CSelectMenu* menu) {
   if (!menu) return;
   for (std::int32_t i = 0; i < menu->Count(); ++i)

@@ -52,6 +52,8 @@ SelectMenuItem* EventItem(CSelectMenu* menu, std::intptr_t index);
 std::int32_t LineId(const SelectMenuItem* item);
 // Puts the cursor on the first line it may rest on (without flag 8).
 void CursorToFirstSelectable(CSelectMenu* menu);
+// Activates the menu and shows what its handler shows for the line the cursor starts on.
+void ActivateWithHelp(CSelectMenu* menu);
 // Puts the cursor on the line at the index.
 void CursorTo(CSelectMenu* menu, std::int32_t index);
 

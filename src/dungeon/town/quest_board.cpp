@@ -122,7 +122,7 @@ CMenuWindow* OpenQuestBoard(std::int32_t levelOffset) {
   }
   AddQuitLine(menu);
   w->CreateBalloon(2, 4, 24, 16);
-  if (menu) menu->Activate();
+  ActivateWithHelp(menu);
   return w;
 }
 

@@ -252,7 +252,7 @@ CMenuWindow* OpenShopList(CMenuWindow* parent, bool selling, std::int32_t mask) 
   w->CreateBalloon(11, 25, 42, 4);
   if (!selling && equipment) OpenEmuStatus(w, w->x + 23, 4, -1, 0);
   CursorToFirstSelectable(menu);
-  if (menu) menu->Activate();
+  ActivateWithHelp(menu);
   return w;
 }
 
@@ -285,6 +285,6 @@ CMenuWindow* OpenTradeList(CMenuWindow* parent) {
   AddQuitLine(menu);
   w->CreateBalloon(11, 25, 42, 4);
   CursorToFirstSelectable(menu);
-  if (menu) menu->Activate();
+  ActivateWithHelp(menu);
   return w;
 }

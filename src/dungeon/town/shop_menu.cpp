@@ -73,7 +73,7 @@ bool OpenShopMenu(bool trade) {
   CSelectMenu* menu = OpenFacilityTopMenu("Shop", lines, &ShopMenuHandler);
   if (!menu) return false;
   if (trade) CursorTo(menu, 1);
-  menu->Activate();
+  ActivateWithHelp(menu);
   return true;
 }
 

@@ -129,6 +129,6 @@ CMenuWindow* OpenQuantityWindow(CMenuWindow* parent, std::int32_t x, std::int32_
   for (std::int32_t n = count; n >= 1; --n) AddFacilityLine(menu, 0, FormatText(format, n).c_str(), n);
   AddQuitLine(menu);
   CursorTo(menu, count - 1);
-  if (menu) menu->Activate();
+  ActivateWithHelp(menu);
   return w;
 }

@@ -190,7 +190,7 @@ bool OpenSmithMenu(bool synthesis) {
   lines.insert(lines.end(), {{Sjis("買う"), 75}, {Sjis("売る"), 68}, {Sjis("準備する"), 73}, {Sjis("-やめる-"), kQuitLineId}});
   CSelectMenu* menu = OpenFacilityTopMenu("", lines, &SmithMenuHandler);
   if (!menu) return false;
-  menu->Activate();
+  ActivateWithHelp(menu);
   return true;
 }
 
@@ -229,7 +229,7 @@ CMenuWindow* OpenSynthesisList(CMenuWindow* parent) {
   OpenAlcMaterials(w->x + 23);
   OpenEmuStatus(w, w->x + 23, 12, -1, 0);
   CursorTo(menu, 1);
-  if (menu) menu->Activate();
+  ActivateWithHelp(menu);
   return w;
 }
 
