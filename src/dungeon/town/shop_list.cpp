@@ -92,7 +92,7 @@ ShopItemState ItemState(std::int32_t id, const gamedata::item_info_t& info, Shop
   return s;
 }
 
-// Help, the skill area of lapis and the exchange's, the preview of equipment being bought.
+// The item's help and, in the lapis and exchange lists, the area of its skill.
 void ShowItemHelp(CMenuWindow* window, std::int32_t id, const gamedata::item_info_t& info) {
   const std::int32_t skill = window->areaView ? gamedata::GetItemSkill(static_cast<std::uint32_t>(id)) : 0;
   window->SetBalloonText(gamedata::FormatItemHelp(info, skill).c_str());
@@ -109,7 +109,6 @@ void ClearItemHelp(CMenuWindow* window) {
 
 // The checks of a confirmed line; the quantity window or the notice.
 void Offer(CSelectMenu* menu, std::intptr_t index, CMenuWindow* window, std::int32_t id, ShopDeal deal) {
-  if (id <= 0) return;  // a kind header
   const gamedata::item_info_t info = Info(id);
   const ShopOffer offer = MakeShopOffer(deal, ItemState(id, info, deal));
   const std::int32_t row = ChosenRow(menu, static_cast<std::int32_t>(index));
@@ -132,9 +131,9 @@ std::int32_t CommonListEvent(CSelectMenu* menu, int event, std::intptr_t param, 
   switch (event) {
     case kEventChosen: {
       SelectMenuItem* item = EventItem(menu, param);
-      if (!item || (item->flags & kTownUnusable)) return 0;
+      if (!item || (item->flags & kTownUnusable) || LineId(item) == 0) return 0;  // 0: a kind header
       window->MarkItem(item);
-      if (LineId(item) >= 0) return -1;
+      if (LineId(item) > 0) return -1;
       PlayTownSound("se001");
       CloseUnderParent(window);
       return 1;
