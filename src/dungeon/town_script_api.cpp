@@ -1,11 +1,16 @@
-// The GM_ family of the script API (the town facilities and their lists). The party's
-// command menu opens; the shop, smith and quest board bindings check their arguments and
-// open nothing until the town builds them.
+// The GM_ family of the script API: the town facilities (the party's command menu, the
+// shop, the smith and the quest board) and the four lists the facilities show.
 #include <string>
+#include <vector>
 
 #include "script/script_api_families.h"
 #include "dungeon/dungeon_script_apis.h"
+#include "core/log.h"
 #include "dungeon/town/command_menu.h"
+#include "dungeon/town/facility_lists.h"
+#include "dungeon/town/quest_board.h"
+#include "dungeon/town/shop_menu.h"
+#include "dungeon/town/smith_menu.h"
 #include "dungeon/town/status_windows.h"
 #include "gamedata/dun_tables.h"
 #include "script/script_binding.h"
@@ -18,7 +23,8 @@ namespace {
 void PrepareFacility(const std::string& title) {
   SetScriptVar("Result", 0);
   ReleaseTownMenus();
-  gamedata::LoadDunTables(false);
+  // The facilities show what they can without a table; the missing one is told once a call.
+  if (!gamedata::LoadDunTables(false)) LogPrint("town: a dungeon table could not be loaded");
   if (!title.empty()) OpenTitleWindow(title.c_str());
   OpenEasyStatus(false, false);
 }
@@ -28,22 +34,45 @@ bool Command(const char* title, bool withTutorial) {
   return OpenCommandMenu(nullptr, withTutorial) != nullptr;
 }
 
-using S = const char*;
-using B = bool;
+bool Store(const char* title, bool trade) {
+  PrepareFacility(title);
+  return OpenShopMenu(trade);
+}
+
+bool Smith(const char* title, bool synthesis) {
+  PrepareFacility(title);
+  return OpenSmithMenu(synthesis);
+}
+
+bool Quest(const char* title, int levelOffset) {
+  PrepareFacility(title);
+  SetScriptVar("Result", 0);
+  return OpenQuestBoard(levelOffset) != nullptr;
+}
+
+template <std::vector<std::int32_t>& (*List)()>
+void ClearList() {
+  List().clear();
+}
+
+template <std::vector<std::int32_t>& (*List)()>
+void AddToList(int id) {
+  List().push_back(id);
+}
 
 constexpr ScriptApiEntry kEntries[] = {
     Function<"GM_Command", &Command>(),
-    Stub<"GM_ClearItemList", void()>(),
-    Stub<"GM_AddItemList", void(int)>(),
-    Stub<"GM_ClearTradeList", void()>(),
-    Stub<"GM_AddTradeList", void(int)>(),
-    Stub<"GM_Store", B(S, B)>(),
-    Stub<"GM_ClearAlchemyList", void()>(),
-    Stub<"GM_AddAlchemyList", void(int)>(),
-    Stub<"GM_Smith", B(S, B)>(),
-    Stub<"GM_ClearQuestList", void()>(),
-    Stub<"GM_AddQuestList", void(int)>(),
-    Stub<"GM_Quest", B(S, int)>(),
+    Function<"GM_ClearItemList", &ClearList<ShopItemList>>(),
+    Function<"GM_AddItemList", &AddToList<ShopItemList>>(),
+    Function<"GM_ClearTradeList", &ClearList<ShopTradeList>>(),
+    Function<"GM_AddTradeList", &AddToList<ShopTradeList>>(),
+    Function<"GM_Store", &Store>(),
+    Function<"GM_ClearAlchemyList", &ClearList<AlchemyList>>(),
+    Function<"GM_AddAlchemyList", &AddToList<AlchemyList>>(),
+    Function<"GM_Smith", &Smith>(),
+    Function<"GM_ClearQuestList", &ClearList<QuestList>>(),
+    Function<"GM_AddQuestList", &AddToList<QuestList>>(),
+    Function<"GM_Quest", &Quest>(),
 };
 
 }  // namespace

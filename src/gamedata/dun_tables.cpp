@@ -1,6 +1,8 @@
 #include "gamedata/dun_tables.h"
 
+#include <algorithm>
 #include <cstring>
+#include <utility>
 #include <type_traits>
 #include <vector>
 
@@ -86,12 +88,21 @@ const dun_trade_row_t* FindTrade(std::int32_t id) { return find_id(g_trade.rows,
 bool HasAlchemyMaterials(std::int32_t product, bool upgrade) {
   const dun_alchemy_row_t* recipe = FindAlchemy(product);
   if (!recipe) return false;
-  for (int k = 0; k < 5; ++k) {
-    const auto [id, count] = recipe->materials[k];
-    if (id == 0 || count <= 0) continue;
-    const auto key = static_cast<std::uint32_t>(id);
-    if (upgrade && k == 0 && (key >> 24) == 0x01 && GetWeapon(GetWeaponOwner(key)) == key) continue;
-    if (GetItemCount(key) < count) return false;
+  // A material named in two pairs must be held for both: the needs are summed per id.
+  std::vector<std::pair<std::uint32_t, std::int64_t>> needs;
+  for (const auto& m : recipe->materials) {
+    if (m.id == 0 || m.count <= 0) continue;
+    const auto key = static_cast<std::uint32_t>(m.id);
+    auto it = std::find_if(needs.begin(), needs.end(), [key](const auto& n) { return n.first == key; });
+    if (it == needs.end()) needs.emplace_back(key, m.count);
+    else it->second += m.count;
+  }
+  for (const auto& [key, count] : needs) {
+    std::int64_t held = GetItemCount(key);
+    // The weapon that the first material's owner wears counts as one more held piece.
+    const auto first = static_cast<std::uint32_t>(recipe->materials[0].id);
+    if (upgrade && key == first && (key >> 24) == 0x01 && GetWeapon(GetWeaponOwner(key)) == key) ++held;
+    if (held < count) return false;
   }
   return true;
 }
@@ -99,8 +110,9 @@ bool HasAlchemyMaterials(std::int32_t product, bool upgrade) {
 void ConsumeAlchemyMaterials(std::int32_t product) {
   const dun_alchemy_row_t* recipe = FindAlchemy(product);
   if (!recipe) return;
+  // A pair that needs nothing takes nothing (a negative count would hand pieces out).
   for (const auto& m : recipe->materials)
-    if (m.id != 0 && m.count != 0) AddItemCount(static_cast<std::uint32_t>(m.id), -m.count);
+    if (m.id != 0 && m.count > 0) AddItemCount(static_cast<std::uint32_t>(m.id), -m.count);
 }
 
 bool IsSpecialObjectId(std::uint32_t id) { return id >= 0x20000079u && id <= 0x20000082u; }

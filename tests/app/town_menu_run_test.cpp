@@ -13,6 +13,7 @@
 #include "core/scratch_folder.h"
 #include "core/text_literal.h"
 #include "game_run.h"
+#include "menu_run.h"
 #include "platform/image/png_file.h"
 #include "probe_game.h"
 
@@ -34,18 +35,6 @@ std::filesystem::path WriteKeys(const std::filesystem::path& path, const std::ve
   for (const auto& k : keys)
     for (const std::string& line : k) out << line << "\n";
   return path;
-}
-
-// Pixels of the caption green (0xff80ff80, antialiased) inside a rectangle.
-int GreenPixels(const std::vector<std::uint32_t>& pixels, int width, int left, int top, int right, int bottom) {
-  int n = 0;
-  for (int y = top; y < bottom; ++y)
-    for (int x = left; x < right; ++x) {
-      const std::uint32_t p = pixels[static_cast<std::size_t>(y) * width + x];
-      const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
-      n += g > 0xC0 && r > 0x50 && r < 0xB0 && b > 0x50 && b < 0xB0;
-    }
-  return n;
 }
 
 TEST(TownMenuRun, TheCommandMenuOpensTheFirstMembersStatusAndTheTutorialHandsOver) {

@@ -107,4 +107,23 @@ TEST_F(DunTables, AlchemyMaterialsWithAndWithoutTheOwnersWeapon) {
   EXPECT_EQ(GetItemCount(kLifeStone), 0);
 }
 
+TEST_F(DunTables, AMaterialNamedTwiceIsNeededForBothPairsAndNoPairHandsPiecesOut) {
+  dun_alchemy_row_t twice{};
+  twice.id = static_cast<std::int32_t>(kPotion);
+  twice.price = 10;
+  twice.materials[0] = {static_cast<std::int32_t>(kScrap), 2};
+  twice.materials[1] = {static_cast<std::int32_t>(kScrap), 3};
+  twice.materials[2] = {static_cast<std::int32_t>(kAntidote), -4};  // needs nothing
+  PutRows("dunAlchemy", std::vector<dun_alchemy_row_t>{twice});
+  ASSERT_TRUE(LoadDunTables(false));
+  Store().SetItemCount(kScrap, 4);
+  EXPECT_FALSE(HasAlchemyMaterials(twice.id, false));  // 2 + 3 wanted
+  EXPECT_FALSE(HasAlchemyMaterials(twice.id, true));
+  Store().SetItemCount(kScrap, 5);
+  EXPECT_TRUE(HasAlchemyMaterials(twice.id, false));
+  ConsumeAlchemyMaterials(twice.id);
+  EXPECT_EQ(GetItemCount(kScrap), 0);
+  EXPECT_EQ(GetItemCount(kAntidote), 0);
+}
+
 }  // namespace

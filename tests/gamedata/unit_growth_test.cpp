@@ -212,7 +212,7 @@ TEST_F(UnitGrowth, RecordsForMenus) {
   EXPECT_DOUBLE_EQ(item.stat_addends[2], 3.0);
   EXPECT_DOUBLE_EQ(item.stat_rates[2], 0.1f);
   Store().GetItemInfo(item, kPotion);
-  EXPECT_EQ(item.flags, 1u | 8u);
+  EXPECT_EQ(item.flags, 1u | 4u | 8u);  // usable, sold at the shop, needs a target
   EXPECT_EQ(Store().GetItemSkill(kHealStone), kCure);
   EXPECT_EQ(Store().GetItemSkill(kPotion), static_cast<std::int32_t>(kPotion));
   EXPECT_EQ(Store().GetItemSkill(kScrap), 0);

@@ -1,0 +1,100 @@
+// The real program on the demo's market street, where the road from the trial cave comes
+// out: a choice leads to the shop, where a potion is bought, one sold and an antidote had for
+// lapis fragments; to the smith, who makes a long sword from a spare staff; and to the quest
+// board, where the first quest is taken. The board's confirmation stands where its grid
+// places it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/scratch_folder.h"
+#include "game_run.h"
+#include "menu_run.h"
+#include "platform/image/png_file.h"
+#include "probe_game.h"
+
+namespace {
+
+// The street entered as the cave's way out enters it.
+constexpr const char* kMarketStart = R"(define_labels("start", { top = function()
+    print("probe: market")
+    exec("market", "gate")
+  end })
+)";
+
+// The shop (the first answer): "買う", the potion, one; back; "売る", consumables, the
+// potion, one; back twice; up twice to "交換", down to the antidote, one; back twice.
+const std::vector<std::pair<int, const char*>> kShop = {
+    {20, "RETURN"}, {40, "RETURN"}, {50, "RETURN"}, {60, "RETURN"}, {70, "BACK"},   {80, "DOWN"},
+    {86, "RETURN"}, {96, "RETURN"}, {106, "RETURN"}, {116, "RETURN"}, {126, "BACK"}, {136, "BACK"},
+    {146, "UP"},    {152, "UP"},    {160, "RETURN"}, {170, "DOWN"},   {176, "RETURN"}, {186, "RETURN"},
+    {196, "BACK"},  {206, "BACK"},
+};
+// The smith (the second answer): "合成", the long sword, up to "はい"; the notice is read;
+// back twice.
+const std::vector<std::pair<int, const char*>> kSmith = {
+    {20, "DOWN"}, {26, "RETURN"}, {46, "RETURN"}, {56, "RETURN"}, {66, "UP"},
+    {72, "RETURN"}, {82, "RETURN"}, {92, "BACK"}, {102, "BACK"},
+};
+// The quest board (the third answer): the first quest, up to "はい".
+const std::vector<std::pair<int, const char*>> kBoard = {
+    {20, "DOWN"}, {26, "DOWN"}, {32, "RETURN"}, {52, "RETURN"}, {62, "UP"}, {68, "RETURN"},
+};
+
+TEST(MarketRun, AShopDealASynthesisAndATakenQuest) {
+  ScratchFolder scratch;
+  const auto home = [&](const char* name) {
+    GameRun run{scratch.path() / name, ""};
+    run.WriteSettings("\"TextSpeed\"=dword:0000000c\n");
+    return run;
+  };
+  GameRun shop = home("shop"), smith = home("smith"), board = home("board"), asking = home("asking");
+  const auto args = [&](const GameRun& run, const std::vector<std::pair<int, const char*>>& keys, int frames) {
+    return MakeProbeGame(run.home / "game", kMarketStart) + " --input " +
+           WriteKeyPresses(run.home / "keys.txt", keys).string() + " --frames " + std::to_string(frames);
+  };
+  const std::string capture = (scratch.path() / "asking.png").string();
+  RunAll({{shop, args(shop, kShop, 230)},
+          {smith, args(smith, kSmith, 125)},
+          {board, args(board, kBoard, 90)},
+          {asking, args(asking, {kBoard.begin(), kBoard.begin() + 4}, 60) + " --capture " + capture}});
+
+  for (const GameRun* run : {&shop, &smith, &board, &asking}) {
+    ASSERT_EQ(run->Status(), 0) << run->Report();
+    const std::string log = run->Log();
+    EXPECT_NE(log.find("market: gate\t1000\t0\t0\t5\r\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("SCRIPT"), std::string::npos) << log;
+    EXPECT_EQ(log.find("error"), std::string::npos) << log;
+    EXPECT_EQ(log.find("could not be loaded"), std::string::npos) << log;
+  }
+  // Money 1000 - 50 + 25; no potion left; one antidote for 2 of the 5 fragments.
+  EXPECT_EQ(FirstMissing(shop.Log(), {"choice 3: answer 0 (code 0)\r\n", "market: shop\ttrue\r\n",
+                                      "market: trade voice\r\n", "market: shop left\t975\t0\t1\t3\r\n"}),
+            "")
+      << shop.Log();
+  // 500 for the long sword; the staff and three of the five scraps used.
+  EXPECT_EQ(FirstMissing(smith.Log(), {"choice 3: answer 1 (code 1)\r\n", "market: smith\ttrue\r\n",
+                                       "market: smith left\t500\t1\t0\t2\r\n"}),
+            "")
+      << smith.Log();
+  EXPECT_EQ(FirstMissing(board.Log(), {"choice 3: answer 2 (code 2)\r\n", "market: board\ttrue\r\n",
+                                       "market: quest\t1\t1\r\n"}),
+            "")
+      << board.Log();
+  EXPECT_EQ(asking.Log().find("market: quest"), std::string::npos) << asking.Log();
+
+  int w = 0, h = 0;
+  std::vector<std::uint32_t> pixels;
+  ASSERT_TRUE(platform::ReadPngFile(capture, &w, &h, &pixels));
+  ASSERT_EQ(w, 1024);
+  ASSERT_EQ(h, 576);
+  // The board's caption row at cell 28, row 4 (448, 76), 17 cells wide; the confirmation's
+  // caption at cell 30, row 7 shifted half a row left and down (470, 142), 13 cells wide.
+  EXPECT_GT(GreenPixels(pixels, w, 448, 76, 720, 95), 20);
+  EXPECT_GT(GreenPixels(pixels, w, 470, 142, 678, 161), 20);
+  EXPECT_EQ(GreenPixels(pixels, w, 0, 0, 440, 576), 0);
+}
+
+}  // namespace
