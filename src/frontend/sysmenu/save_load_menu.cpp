@@ -158,6 +158,8 @@ void save_load_menu_t::build(const menu2::GridT* cursor) {
   make_switch_menu();
   make_tool_menu();
   set_up_tab_strip();
+  for (menu2::CMenu2* m : {menu_widget.get(), panel.get(), switch_menu.get(), tool_menu.get()})
+    if (m) m->CancelPointerPlacement();
   menu_widget->BringToFront();
 
   const bool given = first_page >= 0 && first_page < 11;
@@ -328,6 +330,8 @@ std::shared_ptr<menu2::CMenu2> save_load_menu_t::show_page(int p) {
           if (keep) on_page_decided(p, m, decided, cell);
         });
     grid->JoinGroupOf(menu_widget.get());
+    // Only the first page of a menu opened afresh takes the pointer (build asks for it).
+    grid->CancelPointerPlacement();
     grid->PostDraw = [this](const menu2::CMenu2& m) { draw_drag_ghost(m); };
     grid->ItemDraw = [this](const menu2::CMenu2& m, const menu2::SDrawParam& param) { draw_slot_item(m, param); };
     grid->InputFilter = [this, p](menu2::CMenu2& m, menu2::Input_ID id, bool repeat, bool no_mouse) {

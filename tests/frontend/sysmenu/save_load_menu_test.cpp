@@ -10,6 +10,7 @@
 #include "core/text_literal.h"
 #include "frontend/sysmenu/messagebox.h"
 #include "frontend/sysmenu/save_load_menu.h"
+#include "menu2/widgets.h"
 #include "platform/dialogs/message_box.h"
 #include "scenario/save/game_save.h"
 #include "scenario/save/slot_files.h"
@@ -54,9 +55,9 @@ class SaveLoadMenuTest : public ScenarioTest {
                                      std::filesystem::file_time_type::clock::now() - std::chrono::seconds(age));
   }
   std::string DiskPath(int slot) {
-    char name[32];
-    std::snprintf(name, sizeof name, "/PellumorWorks/Vostrel/save/save%03d.dat", slot + 1);
-    return folder_.File("home") + name;
+    char name[16];
+    std::snprintf(name, sizeof name, "save%03d.dat", slot + 1);
+    return folder_.File("home") + "/PellumorWorks/Vostrel/save/" + name;
   }
   static std::string Title(int slot) {
     const save::SaveSlotEntry& e = save::SaveSlots().Entry(slot);
@@ -115,6 +116,7 @@ class SaveLoadMenuTest : public ScenarioTest {
   static void Step(save_load_menu_t& menu, std::initializer_list<BYTE> keys) {
     std::fill(std::begin(g_diApp->keys), std::end(g_diApp->keys), 0);
     for (BYTE k : keys) g_diApp->keys[k] = 0x80;
+    menu2::GetWidgets().CurrentGroup();  // the widget list sorted, as each frame's input pass leaves it
     menu.advance(*menu.menu_widget, 1.0 / 60);
   }
 };
