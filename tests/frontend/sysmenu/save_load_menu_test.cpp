@@ -379,6 +379,81 @@ TEST_F(SaveLoadMenuTest, DroppingOnTheBinDeletesARegularSaveAndRefusesAnAutomati
   EXPECT_EQ(menu->mode, 0);
 }
 
+// The newest menu of a kind on the stack.
+template <class Kind>
+std::shared_ptr<Kind> Newest() {
+  for (const auto& m : ToplevelMenus())
+    if (auto k = std::dynamic_pointer_cast<Kind>(m)) return k;
+  return nullptr;
+}
+
+TEST_F(SaveLoadMenuTest, SwitchingMenusKeepsThePageOrReturnsToTheLastRegularOne) {
+  Menu load = Open(false);
+  load->switch_page(6);
+  load->switch_page(10);  // the automatic page
+  const menu2::GridT cursor{1, 2};
+  load->current_grid()->SetCursor(cursor, false);
+  const menu2::GridT save_cell{0, 0};
+  load->on_switch_decided(*load->switch_menu, true, &save_cell);
+  EXPECT_FALSE(OnStack(load));
+  auto save = Newest<save_menu_t>();
+  ASSERT_TRUE(save);
+  EXPECT_EQ(save->current_page, 6);  // the regular page seen last
+  EXPECT_EQ(save->current_grid()->GetCursor(), cursor);
+  save->switch_page(3);
+  const menu2::GridT load_cell{0, 1};
+  save->on_switch_decided(*save->switch_menu, true, &load_cell);
+  auto again = Newest<load_menu_t>();
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->current_page, 3);
+  // With saving forbidden the switch to the save menu is refused with a notice.
+  SetSystemFlagValue(kSystemFlagSaveAllowed, false);
+  again->on_switch_decided(*again->switch_menu, true, &save_cell);
+  EXPECT_EQ(Box(), Sjis("セーブ禁止です。"));
+  EXPECT_TRUE(OnStack(again));
+}
+
+TEST_F(SaveLoadMenuTest, ArrowsAndPageKeysStepThroughThePages) {
+  Menu load = Open(false);
+  std::shared_ptr<menu2::CMenu2> grid = load->current_grid();
+  using menu2::Input_ID;
+  struct Case {
+    menu2::GridT from;
+    int page;
+    Input_ID id;
+    bool repeat;
+    int to_page;
+    menu2::GridT to;  // the new page grid's cursor
+  };
+  const Case cases[] = {
+      // left on the first column: the previous page, on its last column; wraps on a fresh press
+      {{0, 2}, 4, menu2::Input_Left, false, 3, {1, 2}},
+      {{0, 2}, 0, menu2::Input_Left, false, 10, {1, 2}},
+      {{0, 2}, 0, menu2::Input_Left, true, 0, {0, 2}},
+      // right on the last column: the next page, on its first column
+      {{1, 4}, 10, menu2::Input_Right, false, 0, {0, 4}},
+      // page keys and the wheel keep the cell; the wheel does not wrap
+      {{1, 1}, 5, menu2::Input_PageDown, false, 6, {1, 1}},
+      {{1, 1}, 10, menu2::Input_PageDown, false, 0, {1, 1}},
+      {{1, 1}, 10, menu2::Input_WheelDown, false, 10, {1, 1}},
+      {{1, 1}, 4, menu2::Input_End, false, 10, {1, 1}},
+      {{1, 1}, 4, menu2::Input_Home, false, 0, {1, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.page) + " id " + std::to_string(c.id));
+    load->switch_page(c.page, &c.from);
+    std::shared_ptr<menu2::CMenu2> g = load->current_grid();
+    EXPECT_EQ(load->filter_page_input(c.page, *g, c.id, c.repeat, true), static_cast<Input_ID>(-1));
+    EXPECT_EQ(load->current_page, c.to_page);
+    EXPECT_EQ(load->current_grid()->GetCursor(), c.to);
+  }
+  // Inside the grid the toolkit moves the cursor itself.
+  load->switch_page(2);
+  const menu2::GridT middle{0, 2};
+  load->current_grid()->SetCursor(middle, false);
+  EXPECT_EQ(load->filter_page_input(2, *load->current_grid(), menu2::Input_Down, false, true), menu2::Input_None);
+}
+
 TEST(SaveLoadMenuText, LabelsAreCutAtWholeCharacters) {
   // "ab" then three double-byte characters (CP932 lead bytes 0x82 and 0xE0).
   const std::string label = std::string("ab") + "\x82\xA0" + "\xE0\x40" + "\x82\xA2";
