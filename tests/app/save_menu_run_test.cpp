@@ -54,7 +54,25 @@ struct Input {
     return *this;
   }
   void Line(const std::string& line) { text += std::to_string(frame++) + " " + line + "\n"; }
+  std::filesystem::path Write(const std::filesystem::path& home) const {
+    std::filesystem::create_directories(home);
+    std::ofstream(home / "input.txt") << text;
+    return home / "input.txt";
+  }
 };
+
+// Text shown at once and the window's buttons always shown.
+constexpr const char* kSettings = "\"TextSpeed\"=dword:0000000c\n\"MsgBtnAutoHide\"=dword:00000000\n";
+
+// Pages 1 and 2 end with clicks in the picture, Return takes the first answer of the choice
+// between them; the third page waits from about frame 50.
+Input ThirdPage() {
+  Input in;
+  in.text = "5 mouse move -2000 -2000\n6 mouse move 400 200\n20 mouse left down\n21 mouse left up\n"
+            "30 key RETURN down\n31 key RETURN up\n40 mouse left down\n41 mouse left up\n";
+  in.frame = 60;
+  return in;
+}
 
 // Screen points of the 1024 x 576 view: the buttons of the lower message window, the cells of
 // the first page (two columns of five slots) and the tools.
@@ -66,14 +84,8 @@ constexpr int kToolX = 113, kCopyY = 472, kMoveY = 496, kDeleteY = 520;
 TEST(SaveMenuRun, SaveCopyMoveDeleteAndLoadThroughTheWindowButtons) {
   ScratchFolder scratch;
   GameRun run{scratch.path() / "game", ""};
-  // Text shown at once and the window's buttons always shown.
-  run.WriteSettings("\"TextSpeed\"=dword:0000000c\n\"MsgBtnAutoHide\"=dword:00000000\n");
-  Input in;
-  // Pages 1 and 2 end with clicks in the picture, Return takes the first answer of the choice
-  // between them; the third page waits from about frame 50.
-  in.text = "5 mouse move -2000 -2000\n6 mouse move 400 200\n20 mouse left down\n21 mouse left up\n"
-            "30 key RETURN down\n31 key RETURN up\n40 mouse left down\n41 mouse left up\n";
-  in.frame = 60;
+  run.WriteSettings(kSettings);
+  Input in = ThirdPage();
   in.Click(kSaveButton[0], kSaveButton[1], 20);
   in.Click(CellX(3), CellY(3), 20);  // an empty slot: saved without a question
   in.Key("RETURN", 20);                // the notice
@@ -88,9 +100,7 @@ TEST(SaveMenuRun, SaveCopyMoveDeleteAndLoadThroughTheWindowButtons) {
   in.Click(CellX(7), CellY(7), 20);
   in.Key("RETURN", 40);  // yes, load
   const int frames = in.frame;
-  const auto input = run.home / "input.txt";
-  std::filesystem::create_directories(run.home);
-  std::ofstream(input) << in.text;
+  const std::filesystem::path input = in.Write(run.home);
 
   const std::string log = run.RunForLog("--frames " + std::to_string(frames) + " --input " + input.string());
   EXPECT_EQ(FirstMissing(log, {"save menu: opened on page 1", "SaveAndNotify: slot 3: 0", "save menu: opened on page 1",
@@ -118,16 +128,11 @@ TEST(SaveMenuRun, SaveCopyMoveDeleteAndLoadThroughTheWindowButtons) {
 TEST(SaveMenuRun, TheSaveMenuIsDrawnWhereItsLayoutSays) {
   ScratchFolder scratch;
   GameRun run{scratch.path() / "game", ""};
-  run.WriteSettings("\"TextSpeed\"=dword:0000000c\n\"MsgBtnAutoHide\"=dword:00000000\n");
-  Input in;
-  in.text = "5 mouse move -2000 -2000\n6 mouse move 400 200\n20 mouse left down\n21 mouse left up\n"
-            "30 key RETURN down\n31 key RETURN up\n40 mouse left down\n41 mouse left up\n";
-  in.frame = 60;
+  run.WriteSettings(kSettings);
+  Input in = ThirdPage();
   in.Click(kSaveButton[0], kSaveButton[1], 20);
   in.Line("mouse move -2000 -2000");
-  const auto input = run.home / "input.txt";
-  std::filesystem::create_directories(run.home);
-  std::ofstream(input) << in.text;
+  const std::filesystem::path input = in.Write(run.home);
   const std::string png = (run.home / "menu.png").string();
   const std::string log = run.RunForLog("--frames " + std::to_string(in.frame + 10) + " --input " + input.string() +
                                         " --capture " + png);

@@ -581,16 +581,20 @@ menu2::Input_ID save_load_menu_t::common_filter(menu2::CMenu2&, menu2::Input_ID 
   return static_cast<menu2::Input_ID>(-1);
 }
 
-void save_load_menu_t::on_switch_decided(menu2::CMenu2& menu, bool decided, const menu2::GridT* cell) {
+const menu2::CMenu2Item* save_load_menu_t::decided_cell(menu2::CMenu2& menu, bool decided,
+                                                        const menu2::GridT* cell) {
   if (!decided) {
     cancel();
-    return;
+    return nullptr;
   }
   const menu2::CMenu2Item* item = cell ? menu.GetCell(*cell) : nullptr;
-  if (!item) {
-    PlaySystemSound("se003");
-    return;
-  }
+  if (!item) PlaySystemSound("se003");
+  return item;
+}
+
+void save_load_menu_t::on_switch_decided(menu2::CMenu2& menu, bool decided, const menu2::GridT* cell) {
+  const menu2::CMenu2Item* item = decided_cell(menu, decided, cell);
+  if (!item) return;
   const int target = static_cast<int>(item->value);
   if (target != is_save) {
     open_other_menu(target == 1);

@@ -184,6 +184,13 @@ class save_load_menu_t : public toplevel_menu_t {
   void focus(menu2::CMenu2* target, bool no_mouse);
   // Back to a mode after a refused or ended operation, the view rebuilt.
   void return_to_mode(int mode_to_return, bool rescan);
+  // After a copy or move: on to `next_mode`, or back to `retry_mode` (from a drag: the mode
+  // before it), the view read again.
+  void after_operation(bool done, int source, bool from_drag, int mode_to_return, int next_mode, int retry_mode);
+  // A question answered no: from a drag back to the mode before it.
+  void declined(bool from_drag, int mode_to_return);
+  // The chosen cell of a decide; a cancel runs `cancel`, a decide without a cell is refused.
+  const menu2::CMenu2Item* decided_cell(menu2::CMenu2& menu, bool decided, const menu2::GridT* cell);
   const slot_cell_t* cell_at(menu2::CMenu2& grid, const menu2::GridT& at);
   bool page_keys_usable() const;
   void step_keys();

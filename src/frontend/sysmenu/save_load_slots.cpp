@@ -69,15 +69,8 @@ bool save_load_menu_t::set_mode(int new_mode, bool rescan, int source) {
 void save_load_menu_t::return_to_mode(int mode_to_return, bool rescan) { set_mode(mode_to_return, rescan, -1); }
 
 void save_load_menu_t::on_tool_decided(menu2::CMenu2& menu, bool decided, const menu2::GridT* cell) {
-  if (!decided) {
-    cancel();
-    return;
-  }
-  const menu2::CMenu2Item* item = cell ? menu.GetCell(*cell) : nullptr;
-  if (!item) {
-    PlaySystemSound("se003");
-    return;
-  }
+  const menu2::CMenu2Item* item = decided_cell(menu, decided, cell);
+  if (!item) return;
   const int id = static_cast<int>(item->value);
   set_mode(id == mode ? kModeNormal : id, false, -1);
   PlaySystemSound("se001");
@@ -160,11 +153,15 @@ void save_load_menu_t::choose_slot(int slot, int mode_to_return) {
   }
 }
 
+void save_load_menu_t::declined(bool from_drag, int mode_to_return) {
+  if (from_drag) return_to_mode(mode_to_return, true);
+  pending_target = -1;
+  PlaySystemSound("se002");
+}
+
 void save_load_menu_t::answer_delete(int slot, bool from_drag, int mode_to_return, int answer) {
   if (answer != IDYES) {
-    if (from_drag) return_to_mode(mode_to_return, true);
-    pending_target = -1;
-    PlaySystemSound("se002");
+    declined(from_drag, mode_to_return);
     return;
   }
   const bool deleted = save::SaveSlots().DeleteSaveSlot(slot);
@@ -175,23 +172,27 @@ void save_load_menu_t::answer_delete(int slot, bool from_drag, int mode_to_retur
 
 void save_load_menu_t::answer_copy(int destination, int source, bool from_drag, int mode_to_return, int answer) {
   if (answer != IDYES) {
-    if (from_drag) return_to_mode(mode_to_return, true);
-    pending_target = -1;
-    PlaySystemSound("se002");
+    declined(from_drag, mode_to_return);
     return;
   }
   const bool copied = save::SaveSlots().CopySaveSlot(destination, source);
   LogPrint("%s menu: copy %03d to %03d: %s", is_save ? "save" : "load", source + 1, destination + 1,
            copied ? "done" : "failed");
-  if (copied) {
-    return_to_mode(from_drag ? mode_to_return : kModeCopySource, true);
+  after_operation(copied, source, from_drag, mode_to_return, kModeCopySource, kModeCopyTarget);
+}
+
+void save_load_menu_t::after_operation(bool done, int source, bool from_drag, int mode_to_return, int next_mode,
+                                       int retry_mode) {
+  if (done) {
+    return_to_mode(from_drag ? mode_to_return : next_mode, true);
     PlaySystemSound("se001");
     return;
   }
+  // A failure goes back to choosing the destination for the same source.
   if (from_drag) {
     return_to_mode(mode_to_return, true);
   } else {
-    set_mode(kModeCopyTarget, true, source);
+    set_mode(retry_mode, true, source);
     source_slot = source;
   }
   PlaySystemSound("se003");
@@ -202,18 +203,7 @@ void save_load_menu_t::move_slot(int destination, int source, bool from_drag, in
   const bool moved = save::SaveSlots().SwapSaveSlots(destination, source);
   LogPrint("%s menu: move %03d to %03d: %s", is_save ? "save" : "load", source + 1, destination + 1,
            moved ? "done" : "failed");
-  if (moved) {
-    return_to_mode(from_drag ? mode_to_return : kModeMoveSource, true);
-    PlaySystemSound("se001");
-    return;
-  }
-  if (from_drag) {
-    return_to_mode(mode_to_return, true);
-  } else {
-    set_mode(kModeMoveTarget, true, source);
-    source_slot = source;
-  }
-  PlaySystemSound("se003");
+  after_operation(moved, source, from_drag, mode_to_return, kModeMoveSource, kModeMoveTarget);
 }
 
 void save_load_menu_t::cancel() {

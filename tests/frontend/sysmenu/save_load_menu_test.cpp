@@ -16,6 +16,7 @@
 #include "scenario/save/slot_files.h"
 #include "scenario/save/slot_list.h"
 #include "scenario/save/slot_menu_text.h"
+#include "frontend/save_point_fixture.h"
 #include "scenario/scenario_fixture.h"
 #include "scenario/script_state.h"
 
@@ -23,27 +24,16 @@ namespace {
 
 using Menu = std::shared_ptr<save_load_menu_t>;
 
-class SaveLoadMenuTest : public ScenarioTest {
+class SaveLoadMenuTest : public SavePointTest {
  protected:
   void SetUp() override {
-    ScenarioTest::SetUp();
+    SavePointTest::SetUp();
     Put("bmp/bin.png", ScratchFolder::Read(std::string(VOSTREL_SOURCE_DIR) + "/content/bmp/bin.png"));
-    save::CurrentSaveImage() = save::SaveImage{};
-    ClearScriptState();
-    StartScript(
-        "top = function()\n"
-        "  _save('current game', '', false)\n"
-        "  _text('one') page(1)\n"
-        "  while true do wait() end\n"
-        "end,");
-    SetSystemFlagValue(kSystemFlagSaveAllowed, true);
     SetSystemFlagValue(kSystemFlagLoadAllowed, true);
-    Frame();
   }
   void TearDown() override {
     save::SetSlotFileFault(nullptr);
-    CloseAllToplevelMenus();
-    ScenarioTest::TearDown();
+    SavePointTest::TearDown();
   }
 
   // Saves the current game as `title` into `slot`, written `age` seconds ago.
