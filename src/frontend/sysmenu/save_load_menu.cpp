@@ -130,9 +130,8 @@ bool save_load_menu_t::read_cached_header(int slot, SaveSlotHeader& header) cons
 
 void save_load_menu_t::build(const menu2::GridT* cursor) {
   key_latch.fill(true);
-  ReadSaveSlotHeaders();
   save::SaveSlots().ReadSlotHeaders(true);
-  UpdateSaveSlotMenu(nullptr);
+  UpdateSaveSlotMenu(nullptr);  // the quick-save mark too
   const layout_t& l = layout;
   line_fonts[0] = menu2::GetFont(l.font_line0, 0, false, 0);
   line_fonts[1] = menu2::GetFont(l.font_small, 1, false, 0);

@@ -339,7 +339,7 @@ TEST_F(SaveLoadMenuTest, TheDeleteKeyAsksForTheSlotUnderTheCursor) {
   EXPECT_EQ(Box(), "");
 }
 
-TEST_F(SaveLoadMenuTest, DroppingOnTheBinDeletesARegularSaveAndRefusesAnAutomaticOne) {
+TEST_F(SaveLoadMenuTest, DroppingOnTheBinDeletesARegularSaveRefusesAnAutomaticOneAndOnItselfEndsTheMove) {
   Occupy(23, "alpha");
   Occupy(104, "auto");
   Menu menu = Open(false);
@@ -362,6 +362,23 @@ TEST_F(SaveLoadMenuTest, DroppingOnTheBinDeletesARegularSaveAndRefusesAnAutomati
   EXPECT_EQ(Title(104), "auto");
   EXPECT_EQ(menu->mode, 0);
   EXPECT_EQ(menu->drag_slot, -1);
+  // Dropped on its own cell: the move ends in the normal mode, whatever the mode before.
+  menu->set_mode(2, false, -1);
+  menu->switch_page(2);
+  std::shared_ptr<menu2::CMenu2> grid = menu->current_grid();
+  grid->SetCursor({0, 3}, false);
+  grid->BringToFront();
+  menu2::GetWidgets().CurrentGroup();
+  menu->drag_slot = 23;
+  menu->drag_mode = 5;
+  menu->mode_before_drag = 2;
+  menu->set_mode(5, false, 23);
+  const RECT own = CursorCellRect(*menu->current_grid());
+  pointer_.at = {(own.left + own.right) / 2, (own.top + own.bottom) / 2};
+  menu->step_drag();
+  EXPECT_EQ(menu->mode, 0);
+  EXPECT_EQ(Box(), "");
+  EXPECT_EQ(Title(23), "alpha");
   drop(23);
   EXPECT_EQ(Box(), Sjis("024『alpha』を|削除します。よろしいですか？"));
   Answer(IDYES);
