@@ -55,7 +55,7 @@ std::string SaveTime(std::int64_t nanoseconds) {
   const std::time_t seconds = static_cast<std::time_t>(nanoseconds / 1000000000);
   std::tm local{};
   if (!localtime_r(&seconds, &local)) return std::string();
-  char text[32];
+  char text[64];
   std::snprintf(text, sizeof text, "%04d/%02d/%02d %02d:%02d:%02d", local.tm_year + 1900, local.tm_mon + 1,
                 local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
   return text;
@@ -165,7 +165,7 @@ void save_load_menu_t::make_slot_cell(slot_cell_t& cell, menu2::CMenu2& grid, in
   }
   if (tag == 4) cell.tag_picture = quick_picture;
   if (tag == 5) cell.tag_picture = new_picture;
-  char number[8];
+  char number[16];
   std::snprintf(number, sizeof number, "%03d", slot + 1);
   cell.lines[0].text = number;
   cell.lines[4].text = cell.tag_picture ? "" : tag == 4 ? "Quick" : tag == 5 ? "New" : "";
