@@ -81,10 +81,16 @@ int CellX(int slot) { return (slot % 10) / 5 == 0 ? 300 : 700; }
 int CellY(int slot) { return 92 + 88 * (slot % 5) + 50; }
 constexpr int kToolX = 113, kCopyY = 472, kMoveY = 496, kDeleteY = 520;
 
-TEST(SaveMenuRun, SaveCopyMoveDeleteAndLoadThroughTheWindowButtons) {
-  ScratchFolder scratch;
+// A run of the demo with the button bar shown.
+GameRun ButtonBarRun(const ScratchFolder& scratch) {
   GameRun run{scratch.path() / "game", ""};
   run.WriteSettings(kSettings);
+  return run;
+}
+
+TEST(SaveMenuRun, SaveCopyMoveDeleteAndLoadThroughTheWindowButtons) {
+  ScratchFolder scratch;
+  GameRun run = ButtonBarRun(scratch);
   Input in = ThirdPage();
   in.Click(kSaveButton[0], kSaveButton[1], 20);
   in.Click(CellX(3), CellY(3), 20);  // an empty slot: saved without a question
@@ -127,8 +133,7 @@ TEST(SaveMenuRun, SaveCopyMoveDeleteAndLoadThroughTheWindowButtons) {
 // bin picture right of the panel from (960, 512).
 TEST(SaveMenuRun, TheSaveMenuIsDrawnWhereItsLayoutSays) {
   ScratchFolder scratch;
-  GameRun run{scratch.path() / "game", ""};
-  run.WriteSettings(kSettings);
+  GameRun run = ButtonBarRun(scratch);
   Input in = ThirdPage();
   in.Click(kSaveButton[0], kSaveButton[1], 20);
   in.Line("mouse move -2000 -2000");

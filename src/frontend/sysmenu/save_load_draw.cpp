@@ -61,6 +61,25 @@ std::string SaveTime(std::int64_t nanoseconds) {
   return text;
 }
 
+// The states both screen-space primitives draw with, each put back when the scope ends: the
+// filter, alpha blending into the destination, no depth write and a depth test that passes.
+struct QuadStates {
+  QuadStates(IDirect3DDevice9* device, DWORD filter, DWORD destination_blend)
+      : minFilter(D3DSAMP_MINFILTER, filter),
+        magFilter(D3DSAMP_MAGFILTER, filter),
+        source(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA),
+        destination(D3DRS_DESTBLEND, destination_blend),
+        blending(D3DRS_ALPHABLENDENABLE, TRUE),
+        zWrite(D3DRS_ZWRITEENABLE, FALSE),
+        zFunc(D3DRS_ZFUNC) {
+    DWORD func = 0;
+    if (SUCCEEDED(device->GetRenderState(D3DRS_ZFUNC, &func)) && func != D3DCMP_NEVER) zFunc.Set(D3DCMP_ALWAYS);
+  }
+  menu2::CSamplerStateGuard minFilter, magFilter;
+  menu2::CRenderStateGuard source, destination, blending, zWrite, zFunc;
+  menu2::CTextureGuard texture;
+};
+
 // The panel frame: the standard frame, then the grid's column divider, its row lines and the
 // tab separators.
 class frame_appearance_t : public menu2::CStandardFrameAppearance {
@@ -198,16 +217,7 @@ void DrawColourRect(const float size[2], int state, float x, float y, std::uint3
   const float r = Px(x + size[0]), b = Px(y + size[1]);
   const float z = g_screenQuadDepth;
   const menu2::SPlainVertex v[4] = {{l, t, z, 1, colour}, {r, t, z, 1, colour}, {l, b, z, 1, colour}, {r, b, z, 1, colour}};
-  menu2::CSamplerStateGuard minFilter(D3DSAMP_MINFILTER, D3DTEXF_POINT);
-  menu2::CSamplerStateGuard magFilter(D3DSAMP_MAGFILTER, D3DTEXF_POINT);
-  menu2::CRenderStateGuard source(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-  menu2::CRenderStateGuard destination(D3DRS_DESTBLEND, blend < 0 ? D3DBLEND_ONE : D3DBLEND_INVSRCALPHA);
-  menu2::CRenderStateGuard blending(D3DRS_ALPHABLENDENABLE, TRUE);
-  menu2::CRenderStateGuard zWrite(D3DRS_ZWRITEENABLE, FALSE);
-  menu2::CRenderStateGuard zFunc(D3DRS_ZFUNC);
-  DWORD func = 0;
-  if (SUCCEEDED(device->GetRenderState(D3DRS_ZFUNC, &func)) && func != D3DCMP_NEVER) zFunc.Set(D3DCMP_ALWAYS);
-  menu2::CTextureGuard texture;
+  const QuadStates states(device, D3DTEXF_POINT, blend < 0 ? D3DBLEND_ONE : D3DBLEND_INVSRCALPHA);
   device->SetTexture(0, nullptr);
   device->SetFVF(menu2::kPlainFvf);
   device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(menu2::SPlainVertex));
@@ -228,16 +238,7 @@ void DrawTexturedQuad(const menu2::TexturePtr& texture, float alpha, float colou
   const float z = g_screenQuadDepth;
   const menu2::STexturedVertex q[4] = {
       {l, t, z, 1, argb, 0, 0}, {r, t, z, 1, argb, u, 0}, {l, b, z, 1, argb, 0, v}, {r, b, z, 1, argb, u, v}};
-  menu2::CSamplerStateGuard minFilter(D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
-  menu2::CSamplerStateGuard magFilter(D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
-  menu2::CRenderStateGuard source(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-  menu2::CRenderStateGuard destination(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-  menu2::CRenderStateGuard blending(D3DRS_ALPHABLENDENABLE, TRUE);
-  menu2::CRenderStateGuard zWrite(D3DRS_ZWRITEENABLE, FALSE);
-  menu2::CRenderStateGuard zFunc(D3DRS_ZFUNC);
-  DWORD func = 0;
-  if (SUCCEEDED(device->GetRenderState(D3DRS_ZFUNC, &func)) && func != D3DCMP_NEVER) zFunc.Set(D3DCMP_ALWAYS);
-  menu2::CTextureGuard guard;
+  const QuadStates states(device, D3DTEXF_LINEAR, D3DBLEND_INVSRCALPHA);
   const HRESULT hr = device->SetTexture(0, texture->texture);
   if (FAILED(hr)) LogPrint("%s: %s", "D3D_SetTexture", ResultName(hr));
   device->SetFVF(menu2::kTexturedFvf);
