@@ -11,6 +11,7 @@
 #include "dungeon/dungeon_state.h"
 #include "framework/core.h"
 #include "framework/shape/image_info.h"
+#include "frontend/sysmenu/save_menu_script_api.h"
 #include "frontend/title/title_data.h"
 #include "gamedata/bt_tables.h"
 #include "gamedata/quest_state.h"
@@ -42,6 +43,7 @@ void InstallEngineHosts() {
   SetEngineWindowHost(&GetEngineWindowHost());
   SetScriptApiPackage(GameScriptApiPackage);
   SetGallerySeenMarker(&SetMeFlag);
+  InstallSaveLoadMenuOpener();
   SetScriptStateBinder(_velmora::bind_to_global_for_lua);
   velmora::sound::set_voice_volume_source(GetVoiceVolume);
   velmora::battle::set_image_row_source(ImageRowFromTable);

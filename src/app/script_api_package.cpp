@@ -6,6 +6,7 @@
 #include "dungeon/dungeon_script_apis.h"
 #include "framework/effect/scene_script_api.h"
 #include "field/field_script_apis.h"
+#include "frontend/sysmenu/save_menu_script_api.h"
 #include "frontend/title/title_script_api.h"
 #include "gamedata/gamedata_script_api.h"
 #include "menu2/menu_script_api.h"
@@ -39,12 +40,13 @@ std::vector<ScriptApiList> GameScriptApiPackage() {
   static const ScriptApiList systemText = WithBodies(
       WithBodies(WithBodies(WithBodies(SystemTextApi(), ScenarioSystemBodies()), MenuApi()), ScenarioPictureBodies()),
       ScenarioMessageBoxBodies());
+  static const ScriptApiList systemTextWithMenus = WithBodies(systemText, SaveMenuBodies());
   static const ScriptApiList title = WithBodies(TitleApi(), TitleBodies());
   static const ScriptApiList sceneQueries = WithBodies(SceneQueryApi(), SceneScriptBodies());
   return {
       ScriptVariableApi(),      // 1
       scenarioCommands,         // 2
-      systemText,               // 3
+      systemTextWithMenus,      // 3
       TimerApi(),               // 4
       UserIconClassApi(),       // 5
       title,                    // 6

@@ -159,6 +159,14 @@ class CMenu2 : public CWidget, public CAdvancable {
   GridT BalloonCell() const { return {balloonCell_.a, balloonCell_.b}; }
   unsigned BalloonHandle() const { return balloonHandle_; }
   bool Pressed() const { return press_.active; }
+  // The cell a press that is still held began on; false when none began on a cell.
+  bool PressCell(GridT* cell) const {
+    if (!press_.active || !press_.onCell) return false;
+    if (cell) *cell = press_.cell;
+    return true;
+  }
+  // Forgets the held press (its release then decides nothing).
+  void CancelPress() { DropPress(); }
   double WheelEdgeTime() const { return wheelEdge_; }
 
   // Appearances (the owner may replace the frame).

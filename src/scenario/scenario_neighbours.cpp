@@ -3,7 +3,14 @@
 #include "core/pointer_hint.h"
 #include "core/process.h"
 
-void OpenSaveLoadMenu(bool) {}
+namespace {
+void (*g_saveLoadMenuOpener)(bool) = nullptr;
+}  // namespace
+
+void OpenSaveLoadMenu(bool save) {
+  if (g_saveLoadMenuOpener) g_saveLoadMenuOpener(save);
+}
+void SetSaveLoadMenuOpener(void (*opener)(bool save)) { g_saveLoadMenuOpener = opener; }
 
 // The system menus run as the "SystemMenu" process while any is open.
 bool IsToplevelMenuOpen() { return FindProcess("SystemMenu") != nullptr; }

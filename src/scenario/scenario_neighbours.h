@@ -3,8 +3,10 @@
 // while that part holds nothing: no item, every page unread.
 #pragma once
 
-// Toplevel menus (the system menus of the front end); the save and load menus.
+// Toplevel menus (the system menus of the front end); the save and load menus, opened on the
+// player's behalf through the opener the front end installs (nothing before that).
 void OpenSaveLoadMenu(bool save);
+void SetSaveLoadMenuOpener(void (*opener)(bool save));
 bool IsToplevelMenuOpen();
 // The pointer mode of key-driven cursors (the pointer follows the mouse again).
 void ClearPointerMode();

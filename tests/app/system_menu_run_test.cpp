@@ -1,6 +1,6 @@
 // The system menu in the real program: F6 opens it over the frozen scenario and over the
 // battle's command screens, Escape closes it, and each of its six items is reached by the
-// keyboard: save and load (whose menus are not there yet), the screen mode, the settings
+// keyboard: the save and load menus (each left with Escape), the screen mode, the settings
 // dialog (which closes every menu first), the greyed return to title, and quitting (asked in the game's own box).
 #include <gtest/gtest.h>
 
@@ -33,21 +33,22 @@ TEST(SystemMenuRun, F6OpensTheMenuInTheScenarioAndEveryItemIsReached) {
   std::filesystem::create_directories(run.home);
   const std::string input = (run.home / "keys.txt").string();
   std::ofstream(input) << Key(8, "F6") << Key(20, "ESCAPE")
-                       // save (the cursor starts on it), then load, then the screen mode
-                       << Key(30, "F6") << Key(36, "RETURN") << Key(42, "DOWN") << Key(48, "RETURN")
-                       << Key(54, "DOWN") << Key(60, "RETURN")
+                       // save (the cursor starts on it) and load, each menu left with Escape,
+                       // then the screen mode
+                       << Key(30, "F6") << Key(36, "RETURN") << Key(46, "ESCAPE") << Key(54, "DOWN")
+                       << Key(60, "RETURN") << Key(70, "ESCAPE") << Key(78, "DOWN") << Key(84, "RETURN")
                        // the settings dialog: the menu closes before it opens
-                       << Key(66, "DOWN") << Key(72, "RETURN")
+                       << Key(90, "DOWN") << Key(96, "RETURN")
                        // a fresh menu: down to the greyed return to title (the first press after
                        // the settings dialog moves two rows), then quit
-                       << Key(90, "F6") << Key(96, "DOWN") << Key(102, "DOWN") << Key(108, "DOWN")
-                       << Key(120, "RETURN") << Key(126, "DOWN") << Key(132, "RETURN")
+                       << Key(114, "F6") << Key(120, "DOWN") << Key(126, "DOWN") << Key(132, "DOWN")
+                       << Key(144, "RETURN") << Key(150, "DOWN") << Key(156, "RETURN")
                        // the quit question in the game's own box: yes (its cursor starts there)
-                       << Key(140, "RETURN");
+                       << Key(164, "RETURN");
   const std::string log = run.RunForLog("--frames 400 --input " + input);
   EXPECT_EQ(Count(log, "system menu: opened"), 3) << log;
-  for (const char* line : {"system menu: item 1", "save menu: not available yet", "system menu: item 2",
-                           "load menu: not available yet", "system menu: item 3", "Changed fullscreen mode",
+  for (const char* line : {"system menu: item 1", "save menu: opened on page 1", "system menu: item 2",
+                           "load menu: opened on page 1", "system menu: item 3", "Changed fullscreen mode",
                            "system menu: item 4", "ShowConfigDialog: page 41012", "system menu: item 0",
                            "system menu: item 6", "QuitGame: quitting"})
     EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;

@@ -22,31 +22,14 @@
 #include "scenario/save/game_save.h"
 #include "scenario/save/slot_list.h"
 #include "scenario/save/slot_menu_text.h"
+#include "frontend/save_point_fixture.h"
 #include "scenario/scenario_fixture.h"
 #include "scenario/script_state.h"
 
 namespace {
 
-class SaveNotifyTest : public ScenarioTest {
+class SaveNotifyTest : public SavePointTest {
  protected:
-  void SetUp() override {
-    ScenarioTest::SetUp();
-    save::CurrentSaveImage() = save::SaveImage{};
-    save::SaveSlots().ReadSlotHeaders(true);
-    ClearScriptState();
-    StartScript(
-        "top = function()\n"
-        "  _save('current game', '', false)\n"
-        "  _text('one') page(1)\n"
-        "  while true do wait() end\n"
-        "end,");
-    SetSystemFlagValue(kSystemFlagSaveAllowed, true);
-    Frame();
-  }
-  void TearDown() override {
-    CloseAllToplevelMenus();
-    ScenarioTest::TearDown();
-  }
 
   // The boxes on the toplevel stack, oldest first, as their text lines joined by "|".
   static std::vector<std::string> Boxes() {

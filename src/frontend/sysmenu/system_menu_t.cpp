@@ -11,6 +11,7 @@
 #include "core/menu_resources.h"
 #include "core/movie/ds_movie9.h"
 #include "core/text_literal.h"
+#include "frontend/sysmenu/save_load_menu.h"
 #include "frontend/sysmenu/system_sound.h"
 #include "frontend/system_menu.h"
 #include "platform/messages.h"

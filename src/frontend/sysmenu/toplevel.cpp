@@ -7,6 +7,7 @@
 #include "core/log.h"
 #include "core/main_window.h"
 #include "core/view.h"
+#include "frontend/sysmenu/save_load_menu.h"
 #include "menu2/font_cache.h"
 #include "menu2/widgets.h"
 
@@ -20,11 +21,6 @@ std::weak_ptr<toplevel_t>& ToplevelWeak() {
 std::deque<std::shared_ptr<toplevel_menu_t>>& Stack() {
   static std::deque<std::shared_ptr<toplevel_menu_t>> stack;
   return stack;
-}
-
-save_load_menu_maker_t& SaveLoadMaker() {
-  static save_load_menu_maker_t maker;
-  return maker;
 }
 
 }  // namespace
@@ -168,21 +164,16 @@ bool IsUserOpenedMenu(const toplevel_menu_t& m) { return m.user_opened; }
 bool IsSaveLoadMenu(const toplevel_menu_t& m) { return dynamic_cast<const save_load_menu_t*>(&m) != nullptr; }
 bool IsScriptSaveLoadMenu(const toplevel_menu_t& m) { return IsSaveLoadMenu(m) && !m.user_opened; }
 bool IsScriptSaveMenu(const toplevel_menu_t& m) {
-  return IsScriptSaveLoadMenu(m) && static_cast<const save_load_menu_t&>(m).save_mode;
+  return IsScriptSaveLoadMenu(m) && static_cast<const save_load_menu_t&>(m).is_save_flag;
 }
 bool IsScriptLoadMenu(const toplevel_menu_t& m) {
-  return IsScriptSaveLoadMenu(m) && !static_cast<const save_load_menu_t&>(m).save_mode;
+  return IsScriptSaveLoadMenu(m) && !static_cast<const save_load_menu_t&>(m).is_save_flag;
 }
 
-void SetSaveLoadMenuMaker(save_load_menu_maker_t maker) { SaveLoadMaker() = std::move(maker); }
-
-std::shared_ptr<save_load_menu_t> MakeSaveLoadMenu(bool user_opened, bool second, bool save, int page,
+std::shared_ptr<save_load_menu_t> MakeSaveLoadMenu(bool user_opened, bool carry_flag, bool save, int page,
                                                    int last_page) {
-  if (!SaveLoadMaker()) {
-    LogPrint("%s menu: not available yet", save ? "save" : "load");
-    return nullptr;
-  }
-  return SaveLoadMaker()(user_opened, second, save, page, last_page);
+  return save ? make_save_menu(user_opened, carry_flag, page, last_page, nullptr)
+              : make_load_menu(user_opened, carry_flag, page, last_page, nullptr);
 }
 
 namespace {
@@ -214,6 +205,11 @@ menu2::CMenu2Item MakeCell(std::uint32_t style, const char* caption, std::uint32
 }
 
 void SetMenuFontSize(menu2::CMenu2& menu, int size) { menu.SetFont(menu2::GetFont(size, 1, false, 0)); }
+
+void CancelMenuPress(menu2::CMenu2& menu) {
+  menu.CancelPress();
+  menu2::GetWidgets().ResetLastPointer();
+}
 
 menu2::CMenu2Item* CursorCell(menu2::CMenu2& menu) {
   menu.UpdateLayout();

@@ -117,12 +117,8 @@ class toplevel_menu_ex : public toplevel_menu_t {
   std::unique_ptr<message_hook_t> hook_;
 };
 
-// The base of the save and load menus; `save_mode` tells which.
-class save_load_menu_t : public toplevel_menu_t {
- public:
-  save_load_menu_t(bool user_opened, bool save_mode) : toplevel_menu_t(user_opened), save_mode(save_mode) {}
-  bool save_mode;
-};
+// The save and load menus (save_load_menu.h).
+class save_load_menu_t;
 
 // The toplevel process, made on first use and kept only while a menu holds it.
 std::shared_ptr<toplevel_t> GetToplevel();
@@ -145,12 +141,9 @@ bool IsEndMessageBoxMenu(const toplevel_menu_t& m);
 bool IsSystemMenu(const toplevel_menu_t& m);
 bool IsUserSubMenu(const toplevel_menu_t& m);
 
-// The save and load menus are made by their own module; until one is registered the
-// openers only log that none is available.
-using save_load_menu_maker_t =
-    std::function<std::shared_ptr<save_load_menu_t>(bool user_opened, bool second, bool save, int page, int last_page)>;
-void SetSaveLoadMenuMaker(save_load_menu_maker_t maker);
-std::shared_ptr<save_load_menu_t> MakeSaveLoadMenu(bool user_opened, bool second, bool save, int page, int last_page);
+// A built save (or load) menu; `carry_flag` is handed on when it switches to the other one.
+std::shared_ptr<save_load_menu_t> MakeSaveLoadMenu(bool user_opened, bool carry_flag, bool save, int page,
+                                                   int last_page);
 bool OpenSaveMenu(bool from_script);
 bool OpenLoadMenu(bool from_script);
 bool CloseScriptSaveMenu();
@@ -160,6 +153,8 @@ bool CloseScriptLoadMenu();
 menu2::CMenu2Item MakeCell(std::uint32_t style, const char* caption, std::uint32_t colour, std::uintptr_t id,
                            const std::string& help);
 void SetMenuFontSize(menu2::CMenu2& menu, int size);
+// Drops the menu's held press and the toolkit's remembered pointer position.
+void CancelMenuPress(menu2::CMenu2& menu);
 // The cell under the cursor, or null when the cursor's row is out of range.
 menu2::CMenu2Item* CursorCell(menu2::CMenu2& menu);
 // The menu font height for a view scale: max(10, round(scale x 20)).
