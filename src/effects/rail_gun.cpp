@@ -152,14 +152,7 @@ CEffect* CreateRailgun(const EffectRequest& r) {
   for (int i = 0; i < 2; ++i)
     SpawnGlowFlash(p, VioletOrOrange(v), 3 * s, v == 1 ? 0x3232C8u : 0xC83232u, 1.5 * T, 0);
 
-  RunningBolt bolt;
-  bolt.width = 0.2f * s;
-  bolt.life = 0.3;
-  bolt.tail = 0.7f * s;
-  bolt.jitter = 0.8f * s;
-  bolt.segments = static_cast<int>(3 * s);
-  bolt.texture = v == 1 ? "thunder_00" : "thunder_04";
-  bolt.depthTest = false;
+  RunningBolt bolt = FanBolt(s, v == 1 ? "thunder_00" : "thunder_04");
   const int waves = static_cast<int>(std::max(1.0, 0.9 * T / 0.2));
   for (int k = 0; k < waves; ++k)
     for (int i = 1; i <= 4; ++i) {

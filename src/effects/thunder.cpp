@@ -33,6 +33,18 @@ CThunderVolt* MakeVolt(const D3DXVECTOR3& at, int variant, const EffectRequest& 
 
 }  // namespace
 
+RunningBolt FanBolt(float scale, const char* texture) {
+  RunningBolt bolt;
+  bolt.width = 0.2f * scale;
+  bolt.life = 0.3;
+  bolt.tail = 0.7f * scale;
+  bolt.jitter = 0.8f * scale;
+  bolt.segments = static_cast<int>(3 * scale);
+  bolt.texture = texture;
+  bolt.depthTest = false;
+  return bolt;
+}
+
 ::CLightningRun* SpawnRunningBolt(const D3DXVECTOR3& from, const D3DXVECTOR3& middle, const D3DXVECTOR3& to,
                                   const RunningBolt& spec) {
   auto* bolt = new (std::nothrow) ::CLightningRun(from, middle, to, spec.width, spec.jitter, 0.03f);
@@ -157,14 +169,7 @@ CLightningVolt* SpawnLightningBurst(const EffectRequest& r, bool registerSelf) {
   const float s = r.scale;
   SpawnGlowFlash(p, 0xC86432u, 3 * s, 0xC83232u, 0.5, 0);
   const float c = std::cos(r.direction), sn = std::sin(r.direction);
-  RunningBolt bolt;
-  bolt.width = 0.2f * s;
-  bolt.life = 0.3;
-  bolt.tail = 0.7f * s;
-  bolt.jitter = 0.8f * s;
-  bolt.segments = static_cast<int>(3 * s);
-  bolt.texture = "thunder_04";
-  bolt.depthTest = false;
+  RunningBolt bolt = FanBolt(s, "thunder_04");
   for (int i = 1; i <= 4; ++i) {
     const float b = i * D3DX_PI / 8;
     for (float side : {-1.0f, 1.0f}) {

@@ -29,6 +29,9 @@ struct RunningBolt {
   bool depthTest = true;
   double delay = 0;
 };
+// The short bolts fanned out round a caster (the burst, the rail gun's announce): width 0.2,
+// tail 0.7 and jitter 0.8 of the scale, 3 segments a unit of scale, 0.3 s, no depth test.
+RunningBolt FanBolt(float scale, const char* texture);
 ::CLightningRun* SpawnRunningBolt(const D3DXVECTOR3& from, const D3DXVECTOR3& middle, const D3DXVECTOR3& to,
                                   const RunningBolt& spec);
 
