@@ -46,23 +46,23 @@ RunningBolt FanBolt(float scale, const char* texture) {
 }
 
 ::CLightningRun* SpawnRunningBolt(const D3DXVECTOR3& from, const D3DXVECTOR3& middle, const D3DXVECTOR3& to,
-                                  const RunningBolt& spec) {
-  auto* bolt = new (std::nothrow) ::CLightningRun(from, middle, to, spec.width, spec.jitter, 0.03f);
+                                  const RunningBolt& params) {
+  auto* bolt = new (std::nothrow) ::CLightningRun(from, middle, to, params.width, params.jitter, 0.03f);
   if (!bolt) return nullptr;
   const D3DXVECTOR3 a = middle - from, b = to - middle;
   const float path = D3DXVec3Length(&a) + D3DXVec3Length(&b);
-  bolt->life = spec.life;
-  bolt->tail = spec.tail;
-  bolt->segments = spec.segments;
-  if (spec.jitter == 0) bolt->jitter = path * spec.width / 10;
-  if (spec.segments == 0 && spec.width != 0) bolt->segments = static_cast<int>(path / spec.width / 5);
+  bolt->life = params.life;
+  bolt->tail = params.tail;
+  bolt->segments = params.segments;
+  if (params.jitter == 0) bolt->jitter = path * params.width / 10;
+  if (params.segments == 0 && params.width != 0) bolt->segments = static_cast<int>(path / params.width / 5);
   bolt->last = bolt->segments;
   bolt->taperedTips = 1;
-  bolt->depthTest = spec.depthTest ? 1 : 0;
-  if (spec.generate) bolt->Generate();
-  if (spec.texture) LoadEffectTexture(&bolt->texture, spec.texture);
-  bolt->time = -spec.delay;
-  NoteEffect(bolt, spec.texture);
+  bolt->depthTest = params.depthTest ? 1 : 0;
+  if (params.generate) bolt->Generate();
+  if (params.texture) LoadEffectTexture(&bolt->texture, params.texture);
+  bolt->time = -params.delay;
+  NoteEffect(bolt, params.texture);
   return bolt;
 }
 

@@ -33,7 +33,7 @@ struct RunningBolt {
 // tail 0.7 and jitter 0.8 of the scale, 3 segments a unit of scale, 0.3 s, no depth test.
 RunningBolt FanBolt(float scale, const char* texture);
 ::CLightningRun* SpawnRunningBolt(const D3DXVECTOR3& from, const D3DXVECTOR3& middle, const D3DXVECTOR3& to,
-                                  const RunningBolt& spec);
+                                  const RunningBolt& params);
 
 // The carrier's screen rectangle widened on each side by `x` of its width and `y` of its
 // height.
