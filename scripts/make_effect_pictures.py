@@ -12,7 +12,7 @@ labels and "Panel" the popup digits (three rows of ten 32 x 48 cells from y = 19
 soft ring and "circle_18" a thin flat ring; "cutin" the cut-in's speed lines (horizontal streaks that
 wrap in both directions). The thunder and beam spells: "beam_00" and "beam_02" four beam strips
 side by side (a quarter of the width each, even along their length so that they scroll), "circle_02"
-a soft full disc, "circle_19" a wide ring and "effect09" the tube band.
+a soft full disc with its colour multiplied by its alpha (it also serves the pass that darkens by it), "circle_19" a wide ring and "effect09" the tube band.
 Run it again after changing a design.
 """
 import math
@@ -132,6 +132,13 @@ def beam(colour, size=64):
     return pixel
 
 
+def premultiplied(pixel):
+    def out(x, y):
+        r, g, b, a = pixel(x, y)
+        return [r * a / 255, g * a / 255, b * a / 255, a]
+    return out
+
+
 def band(w=64, h=32):
     def pixel(x, y):
         across = math.sin(math.pi * (y + 0.5) / h)
@@ -240,7 +247,7 @@ def main():
     save("cutin", 128, 128, speed_lines())
     save("beam_00", 64, 64, beam((150, 120, 255)))
     save("beam_02", 64, 64, beam((255, 170, 90)))
-    save("circle_02", 64, 64, glow((255, 255, 255), size=64, core=0.0))
+    save("circle_02", 64, 64, premultiplied(glow((255, 255, 255), size=64, core=0.0)))
     save("circle_19", 64, 64, ring(0.55, 1.0))
     save("effect09", 64, 32, band())
 
