@@ -10,7 +10,9 @@ streaks, "effect06" the ring band, "s_ring0" the magic circle, "hit3" and "hit4"
 labels and "Panel" the popup digits (three rows of ten 32 x 48 cells from y = 192). The hits:
 "shine_00" a four-pointed star glow, "hit1" a soft slash glow, "hit2" a sharp streak, "circle_30" a wide
 soft ring and "circle_18" a thin flat ring; "cutin" the cut-in's speed lines (horizontal streaks that
-wrap in both directions).
+wrap in both directions). The thunder and beam spells: "beam_00" and "beam_02" four beam strips
+side by side (a quarter of the width each, even along their length so that they scroll), "circle_02"
+a soft full disc with its colour multiplied by its alpha (it also serves the pass that darkens by it), "circle_19" a wide ring and "effect09" the tube band.
 Run it again after changing a design.
 """
 import math
@@ -122,6 +124,21 @@ def streak(w=16, h=64, sharp=2.0):
     return pixel
 
 
+def beam(colour, size=64):
+    def pixel(x, y):
+        across = 1 - abs((x % (size // 4) + 0.5) / (size // 4) - 0.5) * 2
+        white = max(0.0, across - 0.5) / 0.5
+        return [c + (255 - c) * white for c in colour] + [255 * across ** 1.2]
+    return pixel
+
+
+def premultiplied(pixel):
+    def out(x, y):
+        r, g, b, a = pixel(x, y)
+        return [r * a / 255, g * a / 255, b * a / 255, a]
+    return out
+
+
 def band(w=64, h=32):
     def pixel(x, y):
         across = math.sin(math.pi * (y + 0.5) / h)
@@ -228,6 +245,11 @@ def main():
     save("circle_30", 64, 64, ring(0.5, 1.0))
     save("circle_18", 64, 64, ring(0.85, 0.98))
     save("cutin", 128, 128, speed_lines())
+    save("beam_00", 64, 64, beam((150, 120, 255)))
+    save("beam_02", 64, 64, beam((255, 170, 90)))
+    save("circle_02", 64, 64, premultiplied(glow((255, 255, 255), size=64, core=0.0)))
+    save("circle_19", 64, 64, ring(0.55, 1.0))
+    save("effect09", 64, 32, band())
 
 
 if __name__ == "__main__":

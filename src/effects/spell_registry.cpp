@@ -6,6 +6,7 @@
 
 #include "effects/aria.h"
 #include "effects/basic_hits.h"
+#include "effects/black_hole.h"
 #include "effects/cut_in.h"
 #include "effects/emitters.h"
 #include "effects/fire_projectiles.h"
@@ -14,7 +15,10 @@
 #include "effects/heal.h"
 #include "effects/ice_spells.h"
 #include "effects/magic_square.h"
+#include "effects/planet_thunder.h"
 #include "effects/popup.h"
+#include "effects/rail_gun.h"
+#include "effects/thunder.h"
 #include "effects/wind.h"
 #include "framework/effect/effect_registry.h"
 #include "framework/effect/sound_cue.h"
@@ -103,6 +107,15 @@ void RegisterSpellEffects() {
       {508, &CreateHealSpiral2, false},      {30010, &CreateSimpleHeal, true},
   };
   RegisterEffectCreators(kIceAndHealEntries);
+  // Thunder, rail gun and the black hole.
+  static const EffectRegistration kThunderEntries[] = {
+      {13722, &CreateThunderVoltGround, true},    {1400, &CreateThunderVolt, false},
+      {1401, &CreateThunderVoltStrike, false},    {13744, &CreateThunderVoltGroundAlt, true},
+      {13723, &CreateLightningBurst, true},       {13725, &CreatePlanetThunderSpark, true},
+      {2513, &CreateRailgun, false},              {13724, &CreateRailgun, true},
+      {13727, &CreateBlackHole, true},            {13745, &CreateFlashRing, false},
+  };
+  RegisterEffectCreators(kThunderEntries);
 }
 
 }  // namespace efEffect

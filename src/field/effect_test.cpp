@@ -1,6 +1,8 @@
 #include "field/effect_test.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -24,6 +26,7 @@
 #include "field/scene_direction.h"
 #include "field/sprite_object.h"
 #include "framework/effect/effect.h"
+#include "framework/effect/effect_dispatcher.h"
 #include "framework/effect/sound_cue.h"
 #include "graphics/d3d_application.h"
 #include "graphics/d3d_camera.h"
@@ -347,6 +350,32 @@ void CEffTest::Control(double dt, const EffTestInput& in) {
     g.testMode = !g.testMode;
     GetWindowHost().PlaySoundEffect(g.testMode ? "se001" : "se002");
   }
+  // Developer aid: in test mode Enter launches the effect whose number was typed last.
+  if (g.testMode && in.keyDown[DIK_RETURN]) LaunchTypedEffect();
+}
+
+int TypedEffectNumber() {
+  const std::string& typed = WindowProcState().typed_text;
+  std::size_t from = typed.size();
+  while (from > 0 && typed.size() - from < 9 && std::isdigit(static_cast<unsigned char>(typed[from - 1]))) --from;
+  const int number = from < typed.size() ? std::atoi(typed.c_str() + from) : 0;
+  CheckTypedText(nullptr);
+  return number;
+}
+
+void CEffTest::LaunchTypedEffect() {
+  const int number = TypedEffectNumber();
+  if (number <= 0 || !character) return;
+  EffectRequest request;
+  request.number = number;
+  request.position = request.target = character->GetPos();
+  request.direction = character->GetDirID() == 6 ? -1.0f : 1.0f;
+  request.scale = 1.0f;
+  request.param1 = 1.0f;  // one second where the effect reads a life, delay or duration
+  // An effect handed back to its caller is given to the effect table, which the scene runs.
+  CEffect* effect = CreateEffect(request);
+  if (effect && !(effect->flags & CEffect::kEntered)) effect->Register(1);
+  LogPrint("EffTest: effect %d", number);
 }
 
 bool CEffTest::MouseCamera(const EffTestInput& in, double dt) {

@@ -71,6 +71,9 @@ class CEffTest : public CGameMain {
 
   // The control step and the character's jump, given the input (tests call them directly).
   void Control(double dt, const EffTestInput& in);
+  // In test mode: launches the effect of the number typed last at the character (developers
+  // try the effect library's numbers on the scene).
+  void LaunchTypedEffect();
   // Whether the process is on top: tests set it.
   bool (*isTop)() = nullptr;
   EffTestInput (*readInput)() = ReadEffTestInput;
@@ -107,6 +110,9 @@ struct EffTestGlobals {
   bool testMode = false;
 };
 EffTestGlobals& EffTestState();
+// The number at the end of the typed text (at most nine digits; 0 for none); the typed text
+// is cleared.
+int TypedEffectNumber();
 // The motion names of Shift+1 ... Shift+0 (1 to 10).
 const char* EffTestMotionName(int motion);
 // The hidden word works only in developer builds or with the developer setting on.

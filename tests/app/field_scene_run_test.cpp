@@ -1,11 +1,13 @@
 // The demo's field scene after the opening: the effect test process opens on the demo's
 // field with the walker, whose scene directions (and the camera's) play while the process is
 // on top; a right click without movement leaves it ("Result" 1) and the first battle
-// follows. A run that stops inside the scene captures the field.
+// follows. A run that stops inside the scene captures the field. With the developer setting,
+// the scene's test mode launches effects by typed number.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -94,6 +96,54 @@ TEST(FieldSceneRun, TheWalkerRunsInOnTheFieldAndARightClickLeavesForTheBattle) {
     }
   EXPECT_GT(grass, w * h / 8);
   EXPECT_GT(sky, w * h / 16);
+}
+
+// The developer's way onto the spell effects: with the developer setting on, "testmode" typed
+// in the scene turns its test mode on, and each number typed then launches that effect at
+// the walker with Enter. The thunder, rail gun and black hole numbers reach the effect
+// library (no stand-in marker); a second after the planet thunder, launched last, its
+// spiralling beams and bolts light the captured field.
+TEST(FieldSceneRun, TheTestModeLaunchesTypedEffectNumbers) {
+  ScratchFolder scratch;
+  GameRun run{scratch.path() / "home", ""};
+  run.WriteSettings("\"TextSpeed\"=dword:0000000c\n\"DeveloperOverlay\"=dword:00000001\n");
+  std::vector<std::string> extra;
+  int frame = 150;
+  auto type = [&](const std::string& text) {
+    for (char c : text) {
+      const std::string key = c == '\n' ? "RETURN" : std::string(1, static_cast<char>(std::toupper(c)));
+      extra.push_back(std::to_string(frame) + " key " + key + " down");
+      extra.push_back(std::to_string(frame + 1) + " key " + key + " up");
+      frame += 2;
+    }
+  };
+  type("testmode");
+  const int numbers[] = {13722, 13744, 13723, 1400, 1401, 2513, 13745, 13727, 13724, 13725};
+  for (int number : numbers) {
+    type(std::to_string(number) + "\n");
+    frame += 4;
+  }
+  const auto input = WriteOpening(scratch.path() / "effects.txt", extra);
+  const auto capture = scratch.path() / "effects.png";
+  ASSERT_EQ(run.Run("--frames " + std::to_string(frame + 60) + " --input " + input.string() + " --capture " +
+                    capture.string()),
+            0)
+      << run.Report();
+  const std::string log = run.Log();
+  std::size_t at = 0;
+  for (int number : numbers) {
+    SCOPED_TRACE(number);
+    at = log.find("EffTest: effect " + std::to_string(number) + "\r\n", at);
+    ASSERT_NE(at, std::string::npos) << run.Report();
+  }
+  EXPECT_EQ(log.find("is not built yet"), std::string::npos) << run.Report();
+  EXPECT_EQ(log.find("EffTest: left"), std::string::npos) << run.Report();
+  int w = 0, h = 0;
+  std::vector<std::uint32_t> pixels;
+  ASSERT_TRUE(platform::ReadPngFile(capture.string(), &w, &h, &pixels));
+  int bright = 0;
+  for (const std::uint32_t p : pixels) bright += ((p >> 16) & 0xFF) > 0xE0 && ((p >> 8) & 0xFF) > 0xE0 && (p & 0xFF) > 0xC0;
+  EXPECT_GT(bright, w * h / 100);
 }
 
 }  // namespace

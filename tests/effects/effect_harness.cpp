@@ -203,3 +203,33 @@ void EffectHarness::OnEffect(const CEffect& effect, const char* texture) {
 void EffectHarness::OnCue(const char* name, int volume, double delay) {
   if (g_current) g_current->cues_.push_back({name ? name : "", volume, delay, g_current->frame_});
 }
+
+bool InTable(const CEffect* e) {
+  for (int i = 0; i < g_effectList.Count(); ++i)
+    if (g_effectList.At(i) == e) return true;
+  return false;
+}
+
+double RunOwnedToEnd(EffectHarness& h, CEffect* e, double limit, double step) {
+  bool first = true;
+  for (double clock = 0; clock < limit; clock += step) {
+    h.Step(step);
+    double s = step;
+    if (e->time < 0) {
+      e->time += s;
+      if (e->time < 0) continue;
+      e->time = 0;
+      s = 0;
+    }
+    if (first) s = 0;
+    first = false;
+    e->time += s;
+    if (!e->Update(s)) {
+      const double end = e->time;
+      delete e;
+      return end;
+    }
+  }
+  delete e;
+  return -1;
+}

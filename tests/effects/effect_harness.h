@@ -106,3 +106,11 @@ class EffectHarness : public efEffect::SpawnObserver {
   int frame_ = 0;
   double clock_ = 0;
 };
+
+// Whether the effect is in the effect table now.
+bool InTable(const CEffect* effect);
+// Advances an effect the test owns by the table's rules (a start delay waits, the first
+// update has step 0) together with the harness's frames, and deletes it at its end; answers
+// the local time at which its update returned false, or -1 when it was still running after
+// `limit` seconds.
+double RunOwnedToEnd(EffectHarness& h, CEffect* effect, double limit = 10, double step = 1.0 / 64);

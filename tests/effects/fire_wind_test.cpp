@@ -20,39 +20,6 @@ using namespace efEffect;
 constexpr double kFps = 64;
 constexpr double kStep = 1.0 / kFps;
 
-bool InTable(const CEffect* e) {
-  for (int i = 0; i < g_effectList.Count(); ++i)
-    if (g_effectList.At(i) == e) return true;
-  return false;
-}
-
-// Advances an effect the test owns by the table's rules (a start delay waits, the first
-// update has step 0) together with the harness's frames; answers the local time at which its
-// update returned false, or -1 when it was still running after `limit` seconds.
-double RunOwnedToEnd(EffectHarness& h, CEffect* e, double limit = 10, double step = kStep) {
-  bool first = true;
-  for (double clock = 0; clock < limit; clock += step) {
-    h.Step(step);
-    double s = step;
-    if (e->time < 0) {
-      e->time += s;
-      if (e->time < 0) continue;
-      e->time = 0;
-      s = 0;
-    }
-    if (first) s = 0;
-    first = false;
-    e->time += s;
-    if (!e->Update(s)) {
-      const double end = e->time;
-      delete e;
-      return end;
-    }
-  }
-  delete e;
-  return -1;
-}
-
 // When effects end: table effects by the frame they leave the table, returned ones by the
 // local time at which their update says false.
 TEST(FireWindSpells, LifetimesAndEnds) {

@@ -7,9 +7,13 @@
 #include <memory>
 #include <string>
 
+#include "core/window_procedure.h"
+#include "effects/planet_thunder.h"
+#include "effects/spell_registry.h"
 #include "field/effect_test.h"
 #include "field/field_map_object.h"
 #include "field/object_list.h"
+#include "framework/effect/effect.h"
 #include "platform/input/key_codes.h"
 #include "script/script_fixture.h"
 
@@ -139,6 +143,38 @@ TEST_F(EffTestControl, ShiftDigitsSelectTheMotions) {
   Input().key[DIK_RIGHT] = true;
   test_->Update(0.0);
   EXPECT_EQ(EffTestState().motion, 0);
+}
+
+// In test mode Enter launches the effect of the number typed last, at the character; a
+// returned effect is handed to the effect table. Only the last nine digits count; outside
+// test mode Enter does nothing.
+TEST_F(EffTestControl, InTestModeEnterLaunchesTheTypedEffect) {
+  efEffect::RegisterSpellEffects();
+  struct Case {
+    bool testMode;
+    const char* typed;
+    int planets;
+  };
+  for (const Case& c : {Case{true, "abc13725", 1}, Case{false, "13725", 0}, Case{true, "none", 0},
+                        Case{true, "10000013725", 1}}) {
+    SCOPED_TRACE(c.typed);
+    ResetEffects();
+    EffTestState().testMode = c.testMode;
+    WindowProcState().typed_text = c.typed;
+    Input().keyDown[DIK_RETURN] = true;
+    test_->Update(0.0);
+    Input().keyDown[DIK_RETURN] = false;
+    int planets = 0;
+    for (int i = 0; i < g_effectList.Count(); ++i)
+      if (auto* e = dynamic_cast<efEffect::CPlanetThunderSpark*>(g_effectList.At(i))) {
+        ++planets;
+        EXPECT_FLOAT_EQ(e->origin.z, -1.0f);  // the request stood at the character (z 0)
+      }
+    EXPECT_EQ(planets, c.planets);
+    EXPECT_EQ(WindowProcState().typed_text.empty(), c.testMode);
+  }
+  ResetEffects();
+  WindowProcState().typed_text.clear();
 }
 
 class EffTestScriptTest : public LuaHostTest {};

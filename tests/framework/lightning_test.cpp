@@ -112,6 +112,19 @@ TEST_F(Lightning, ThunderBallSpawnsBoltsAndSparksUntilItsCount) {
   (void)ball;
 }
 
+// A trail draws the glows it holds at its newest point, wherever they were made.
+TEST_F(Lightning, ABeamDrawsItsGlowsAtItsNewestPoint) {
+  device->SetRenderState(D3DRS_ZENABLE, FALSE);
+  device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+  CEffectBeam beam(0xFFFFFFFFu, false, 10.0, 0.5f, 0);
+  beam.Attach(new CBillboard(10.0, Param(D3DXVECTOR3(0, 0, 0), 1.0f, 0xFFFFFFFFu), 5));
+  beam.AddPoint(D3DXVECTOR3(5, 5, 0));  // one point: no strip, only the glows
+  beam.Update(0);
+  beam.Draw();
+  EXPECT_EQ(Pixel(kWidth * 3 / 4, kHeight / 4) & 0xFFFFFFu, 0xFFFFFFu);
+  EXPECT_EQ(Pixel(kWidth / 2, kHeight / 2) & 0xFFFFFFu, 0u);
+}
+
 TEST_F(Lightning, GoldenFrameOfABoltAndABeam) {
   device->SetRenderState(D3DRS_ZENABLE, FALSE);
   g_Random = Xorshift128(1, 2, 3, 4);

@@ -281,6 +281,7 @@ bool CEffectBeam::Draw() {
   lastStrips = DrawRibbon(pts, texture, depthTest);
   for (CBillboard* q : primitives) {
     if (!q) continue;
+    if (newest >= 0) q->position = points[newest];  // the glows ride the head of the trail
     q->Draw();
     const D3DXVECTOR2 size = q->halfSize;
     q->halfSize = size * 0.75f;
