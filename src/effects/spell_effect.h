@@ -62,6 +62,21 @@ class Carrier {
   std::unique_ptr<CBillboard> quad_;
 };
 
+// Sets the cut-in group flag for a scope (when `on`): effects and pieces constructed inside
+// it belong to update group 2. The flag is put back as it was when the scope ends.
+class SpawnGroup2Scope {
+ public:
+  explicit SpawnGroup2Scope(bool on) : saved_(g_effectSpawnGroup2) {
+    if (on) g_effectSpawnGroup2 = true;
+  }
+  ~SpawnGroup2Scope() { g_effectSpawnGroup2 = saved_; }
+  SpawnGroup2Scope(const SpawnGroup2Scope&) = delete;
+  SpawnGroup2Scope& operator=(const SpawnGroup2Scope&) = delete;
+
+ private:
+  bool saved_;
+};
+
 // Sub-effects an effect owns and advances itself, with the effect table's time rules: a
 // negative local time is a wait that the step counts down (the first update after it gets
 // step 0), an effect whose update returns false is deleted.
