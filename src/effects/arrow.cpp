@@ -414,7 +414,7 @@ void LaunchPieces(const EffectRequest& r, int n, bool noModel) {
   }
   const float ring = 5.0f + 5.0f * static_cast<float>(n);
   SpawnOrientedRing("circle_11", at, ring, c, &d, 0.4);
-  if (CBillboard* late = SpawnOrientedRing("circle_11", at, ring, c, &d, 0.4)) late->time = -0.08;
+  SpawnOrientedRing("circle_11", at, ring, c, &d, 0.4, 0.08);
   SpawnOrientedRing("circle_04", at, 2 * ring, 0x64FFFFFFu, &d, 0.4);
 }
 

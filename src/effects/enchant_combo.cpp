@@ -131,6 +131,8 @@ CCombo::CCombo(float k, const D3DXVECTOR3& p, D3DCOLOR a, D3DCOLOR b, bool cue)
 }
 
 bool CCombo::Update(double step) {
+  // Its pieces run with the cut-in too, whoever advances the combo.
+  const SpawnGroup2Scope group((updateMask & kUpdateGroup2) != 0);
   const double t = time;
   const float k = size;
   const double L = pieceLife;
