@@ -10,7 +10,10 @@ streaks, "effect06" the ring band, "s_ring0" the magic circle, "hit3" and "hit4"
 labels and "Panel" the popup digits (three rows of ten 32 x 48 cells from y = 192). The hits:
 "shine_00" a four-pointed star glow, "hit1" a soft slash glow, "hit2" a sharp streak, "circle_30" a wide
 soft ring and "circle_18" a thin flat ring; "cutin" the cut-in's speed lines (horizontal streaks that
-wrap in both directions).
+wrap in both directions). The arrows, the catastrophe and the combo: "beam_00" and "beam_02" trail
+ribbons (four bands down the picture, each bright along its middle), "cross_00" a small four-pointed
+sparkle, "effect09" the light-column band, "circle_02", "circle_04" and "circle_10" soft rings,
+"stone_01" a rough stone and "explo_16" a 4 x 4 sheet of a burst that swells and thins out.
 Run it again after changing a design.
 """
 import math
@@ -199,6 +202,49 @@ def speed_lines(w=128, h=128):
     return pixel
 
 
+def ribbon(colour, w=64, h=128):
+    def pixel(x, y):
+        band = ((y + 0.5) % (h / 4)) / (h / 4)
+        across = math.sin(math.pi * band)
+        flicker = 0.75 + 0.25 * math.sin(2 * math.pi * (x + 0.5) / w * 3)
+        white = max(0.0, across - 0.7) / 0.3
+        return [c + (255 - c) * white for c in colour] + [255 * (across ** 1.5) * flicker]
+    return pixel
+
+
+def column(w=64, h=64):
+    def pixel(x, y):
+        stripes = 0.6 + 0.4 * math.sin(2 * math.pi * (x + 0.5) / w * 4)
+        return [255, 255, 255, 255 * stripes * (0.3 + 0.7 * (y + 0.5) / h)]
+    return pixel
+
+
+def stone(size=32):
+    def pixel(x, y):
+        dx, dy = x + 0.5 - size / 2, y + 0.5 - size / 2
+        angle = math.atan2(dy, dx)
+        edge = 0.8 + 0.12 * math.sin(angle * 5 + 1) + 0.06 * math.sin(angle * 11)
+        d = math.hypot(dx, dy) / (size / 2) / edge
+        shade = 0.6 + 0.4 * max(0.0, -(dx + dy) / size)
+        a = 0.0 if d >= 1 else min(1.0, (1 - d) * 6)
+        return [170 * shade + 40, 140 * shade + 30, 110 * shade + 20, 255 * a]
+    return pixel
+
+
+def burst_sheet(cell=64):
+    def pixel(x, y):
+        frame = (y // cell) * 4 + x // cell
+        t = (frame + 0.5) / 16
+        dx, dy = x % cell + 0.5 - cell / 2, y % cell + 0.5 - cell / 2
+        radius = 0.35 + 0.6 * math.sqrt(t)
+        d = math.hypot(dx, dy) / (cell / 2) / radius
+        lumps = 0.8 + 0.2 * math.sin(dx * 0.4 + frame) * math.cos(dy * 0.35 - frame)
+        a = 0.0 if d >= 1 else ((1 - d) ** (0.8 + t)) * lumps * (1 - 0.7 * t)
+        heat = max(0.0, 1 - d * 1.4) * (1 - t)
+        return [255, 150 + 105 * heat, 80 + 175 * heat, 255 * a]
+    return 4 * cell, 4 * cell, pixel
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     save("firefly", 32, 32, glow((200, 255, 120)))
@@ -228,6 +274,16 @@ def main():
     save("circle_30", 64, 64, ring(0.5, 1.0))
     save("circle_18", 64, 64, ring(0.85, 0.98))
     save("cutin", 128, 128, speed_lines())
+    save("beam_00", 64, 128, ribbon((150, 170, 255)))
+    save("beam_02", 64, 128, ribbon((255, 190, 120)))
+    save("cross_00", 32, 32, star(32))
+    save("effect09", 64, 64, column())
+    save("circle_02", 64, 64, ring(0.7, 1.0))
+    save("circle_04", 64, 64, ring(0.55, 1.0))
+    save("circle_10", 64, 64, ring(0.4, 1.0))
+    save("stone_01", 32, 32, stone())
+    w, h, pixel = burst_sheet()
+    save("explo_16", w, h, pixel)
 
 
 if __name__ == "__main__":

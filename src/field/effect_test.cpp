@@ -24,6 +24,7 @@
 #include "field/scene_direction.h"
 #include "field/sprite_object.h"
 #include "framework/effect/effect.h"
+#include "framework/effect/effect_environment.h"
 #include "framework/effect/sound_cue.h"
 #include "graphics/d3d_application.h"
 #include "graphics/d3d_camera.h"
@@ -346,6 +347,33 @@ void CEffTest::Control(double dt, const EffTestInput& in) {
   if (EffTestHiddenWordAllowed() && CheckTypedText("testmode")) {
     g.testMode = !g.testMode;
     GetWindowHost().PlaySoundEffect(g.testMode ? "se001" : "se002");
+  }
+  // The spell trial of developer runs.
+  if (EffTestHiddenWordAllowed() && character) LaunchTrialEffects(character->GetPos(), in);
+}
+
+void LaunchTrialEffects(const D3DXVECTOR3& at, const EffTestInput& in) {
+  struct Trial {
+    BYTE key;
+    int number;
+    float scale, param1, param2;
+  };
+  // A the arrow and the bolt, S the strongest shot, D the catastrophe, F the combo.
+  static constexpr Trial kTrials[] = {
+      {DIK_A, 703, 1, 0.6f, 4},  {DIK_A, 20472, 1, 0.6f, 2}, {DIK_S, 706, 1, 0.5f, 0},
+      {DIK_D, 2511, 10, 0, 0},   {DIK_F, 1000, 1, 1, 0},
+  };
+  for (const Trial& t : kTrials) {
+    if (!in.keyDown[t.key]) continue;
+    EffectRequest r;
+    r.number = t.number;
+    r.position = at + D3DXVECTOR3(0, 4, 0);
+    r.target = at + D3DXVECTOR3(30, 2, 0);
+    r.scale = t.scale;
+    r.param1 = t.param1;
+    r.param2 = t.param2;
+    LogPrint("EffTest: effect %d", t.number);
+    velmora::effect::launch_effect(r);
   }
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/process.h"
+#include "platform/gpu/d3dx_math.h"
 #include "platform/win_types.h"
 
 namespace brosselt {
@@ -111,6 +112,9 @@ EffTestGlobals& EffTestState();
 const char* EffTestMotionName(int motion);
 // The hidden word works only in developer builds or with the developer setting on.
 bool EffTestHiddenWordAllowed();
+// Developer runs try the spell effects at the character: A arrows, S a shot (both towards
+// +x), D the catastrophe, F the combo. Each launch is logged ("EffTest: effect N").
+void LaunchTrialEffects(const D3DXVECTOR3& at, const EffTestInput& in);
 
 template <class T>
 class CGameProc : public CProcess {
