@@ -13,7 +13,8 @@ soft ring and "circle_18" a thin flat ring; "cutin" the cut-in's speed lines (ho
 wrap in both directions). The arrows, the catastrophe and the combo: "beam_00" and "beam_02" trail
 ribbons (four bands down the picture, each bright along its middle), "cross_00" a small four-pointed
 sparkle, "effect09" the light-column band, "circle_02", "circle_04" and "circle_10" soft rings,
-"stone_01" a rough stone and "explo_16" a 4 x 4 sheet of a burst that swells and thins out.
+"stone_01" a rough stone and "explo_16" a 4 x 4 sheet of a burst that swells and thins out; the
+rotating hit's "effect01" band and "wind_00" swirl.
 Run it again after changing a design.
 """
 import math
@@ -245,6 +246,16 @@ def burst_sheet(cell=64):
     return 4 * cell, 4 * cell, pixel
 
 
+def swirl(size=64):
+    def pixel(x, y):
+        dx, dy = x + 0.5 - size / 2, y + 0.5 - size / 2
+        d = math.hypot(dx, dy) / (size / 2)
+        arms = 0.5 + 0.5 * math.sin(3 * math.atan2(dy, dx) + 6 * d)
+        a = 0.0 if d >= 1 or d < 0.2 else math.sin(math.pi * (d - 0.2) / 0.8) * arms
+        return [255, 255, 255, 255 * a]
+    return pixel
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     save("firefly", 32, 32, glow((200, 255, 120)))
@@ -284,6 +295,8 @@ def main():
     save("stone_01", 32, 32, stone())
     w, h, pixel = burst_sheet()
     save("explo_16", w, h, pixel)
+    save("effect01", 64, 32, band())
+    save("wind_00", 64, 64, swirl())
 
 
 if __name__ == "__main__":

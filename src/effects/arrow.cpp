@@ -7,6 +7,7 @@
 #include "effects/basic_hits.h"
 #include "effects/effect_lights.h"
 #include "effects/emitters.h"
+#include "effects/rotate_hit.h"
 #include "effects/spawn_helpers.h"
 #include "framework/effect/effect_model.h"
 #include "framework/effect/effect_random.h"
@@ -29,12 +30,12 @@ constexpr double kAfterArrival = 0.2;
 
 // The colours of the two variants: a bare bolt is blue, an arrow model orange.
 struct ArrowColours {
-  D3DCOLOR glow, flash, sparks, streakBurst, sparkBurst, explosion, wake, tube, launch;
+  D3DCOLOR glow, flash, sparks, streakBurst, sparkBurst, explosion, rotateHit, wake, tube, launch;
 };
 constexpr ArrowColours kBolt{0xFF6464C8u, 0xDC3232C8u, 0x8C6464C8u, 0xF03232C8u, 0xC86464C8u,
-                             0xDC3232C8u, 0xC83232C8u, 0x3232C8u,   0x646464C8u};
+                             0xDC3232C8u, 0xC887CDEBu, 0xC83232C8u, 0x3232C8u,   0x646464C8u};
 constexpr ArrowColours kModel{0xFF969632u, 0xDCC85032u, 0x8CC86432u, 0xF0C85032u, 0xC8C86432u,
-                              0xC8C85032u, 0xC8C85032u, 0xC85032u,   0x64C86432u};
+                              0xC8C85032u, 0xC8FF6446u, 0xC8C85032u, 0xC85032u,   0x64C86432u};
 const ArrowColours& Colours(bool noModel) { return noModel ? kBolt : kModel; }
 
 D3DXVECTOR3 Bezier(const D3DXVECTOR3& p0, const D3DXVECTOR3& c, const D3DXVECTOR3& p2, float w) {
@@ -194,8 +195,7 @@ void CArrow::Impact() const {
     PlaySoundCue("ef060", 100, 0.0);
   }
   if (hitKind >= 3) {
-    // The spinning hit of the strongest impact belongs to the skill effects; its cue plays
-    // with the rest of the impact.
+    SpawnRotateHit(at, 7 * size, 0.3, c.rotateHit);
     PlaySoundCue("ef803", 100, 0.0);
   }
 }

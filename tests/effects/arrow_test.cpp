@@ -10,6 +10,7 @@
 
 #include "effects/arrow.h"
 #include "effects/effect_harness.h"
+#include "effects/rotate_hit.h"
 
 namespace {
 
@@ -127,6 +128,7 @@ TEST(Arrow, TheImpactComesOnceInTheStepThatReachesTheFlightTime) {
     EXPECT_EQ(CountCues(h, "sb023"), c.hitKind >= 1 ? 1 : 0);
     EXPECT_EQ(CountCues(h, "ef060"), c.hitKind >= 2 ? 1 : 0);
     EXPECT_EQ(CountCues(h, "ef803"), c.hitKind >= 3 ? 1 : 0);
+    EXPECT_EQ(h.CountEffects("CRotateHit"), c.hitKind >= 3 ? 1 : 0);
     EXPECT_EQ(SparkBurst(h).size(), c.hitKind >= 2 ? 24u : 0u);
     // The impact ring wave; a shot's muzzle has one of the same picture.
     EXPECT_EQ(h.CountPieces("circle_04"), (c.hitKind >= 2 ? 1 : 0) + (c.shot ? 1 : 0));
@@ -142,7 +144,46 @@ TEST(Arrow, TheImpactComesOnceInTheStepThatReachesTheFlightTime) {
         EXPECT_LE(p.start.colour >> 24, 254u);
         EXPECT_GE(p.At(p.life).position.y, 0.0f);  // thrown up, never down
       }
+    for (const RecordedEffect& e : h.Effects())
+      if (e.kind == "CRotateHit") {
+        const auto& hit = *static_cast<const CRotateHit*>(e.effect);
+        EXPECT_EQ(hit.colour, c.number == 20472 ? 0xC887CDEBu : 0xC8FF6446u);
+        EXPECT_FLOAT_EQ(hit.size, 7);
+        EXPECT_EQ(e.frame, 17);
+      }
   }
+}
+
+TEST(RotateHit, ChannelsClampAndSwirlsRiseWhileTheClockIsBelowTheDuration) {
+  struct Case {
+    float r, g, b, a;
+    D3DCOLOR colour;
+  };
+  const Case cases[] = {{1.0f, 0.5f, 0.0f, 2.0f, 0xFFFF8000u}, {-1.0f, 0.2f, 1.5f, 0.5f, 0x800033FFu}};
+  for (const Case& c : cases) {
+    EffectHarness h;
+    CRotateHit* hit = CreateRotateHitRGBA({0, 0, 0}, 2, 0.3, c.r, c.g, c.b, c.a);
+    ASSERT_NE(hit, nullptr);
+    EXPECT_EQ(hit->colour, c.colour);
+    EXPECT_EQ(hit->layer, 16);
+    h.Run(0.5, kFps);
+    // A swirl per 0.025 s mark up to 0.3 s: the update that passes 0.3 s (20 / 64) still
+    // makes the swirl of its mark, then ends the hit.
+    EXPECT_EQ(h.CountPieces("wind_00"), 12);
+    for (const RecordedPiece& p : h.Pieces()) {
+      EXPECT_EQ(p.start.position, D3DXVECTOR3(0, 1, 0));
+      EXPECT_EQ(p.start.colour & 0xFFFFFFu, 0xFFFFFFu);
+      EXPECT_GE(p.start.colour >> 24, 100u);
+      EXPECT_LT(p.start.colour >> 24, 150u);
+    }
+    EXPECT_EQ(h.CountEffects("CRotateHit"), 1);
+    EXPECT_EQ(h.LiveEffects(), 0);
+  }
+  EffectHarness h;
+  CreateRotateHitRGBA({0, 0, 0}, 2, 0, 1, 1, 1, 1);
+  h.Step(1 / kFps);
+  EXPECT_EQ(h.LiveEffects(), 0);  // no duration: ends in its first update
+  EXPECT_EQ(h.CountPieces("wind_00"), 0);
 }
 
 TEST(Arrow, AnArrowWithoutFlightTimeHasArrivedAtOnce) {
