@@ -419,8 +419,7 @@ void LaunchPieces(const EffectRequest& r, int n, bool noModel) {
 }
 
 void Shot(const EffectRequest& r, int n, bool noModel, float trailWidth, float streakLength) {
-  Launch(r, {!noModel, trailWidth, streakLength, n, 0}, false);
-  LaunchPieces(r, n, noModel);
+  if (Launch(r, {!noModel, trailWidth, streakLength, n, 0}, false)) LaunchPieces(r, n, noModel);
 }
 
 }  // namespace
