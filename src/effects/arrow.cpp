@@ -48,15 +48,6 @@ D3DXVECTOR3 Turn(const D3DXMATRIX& r, const D3DXVECTOR3& v) {
   return out;
 }
 
-// A quad drawn alone by its owner: its texture held by the quad itself.
-void GiveTexture(CBillboard* q, const char* name) {
-  D3DTexture* texture = nullptr;
-  if (LoadEffectTexture(&texture, name)) {
-    q->SetTexture(texture);
-    ReleaseHeldTexture(texture);
-  }
-}
-
 CBillboard* TrailGlow(const D3DXVECTOR3& at, float half, D3DCOLOR colour, double life, const char* texture) {
   auto* q = new (std::nothrow) CBillboard(life, SBillboardParam(0, at, {half, half}, colour, {0, 0, 1, 1}), 5);
   if (!q) return nullptr;
@@ -337,11 +328,7 @@ void SpawnArrowTube(const D3DXVECTOR3& p, const D3DXVECTOR3& d, D3DCOLOR colour,
     return;
   }
   m->model.SetColorGradient(EaseLinear, D3DXCOLOR(30 / 255.0f, 145 / 255.0f, 1.0f, 0.0f), D3DXCOLOR(1, 1, 1, 0));
-  D3DTexture* texture = nullptr;
-  if (LoadEffectTexture(&texture, "effect09")) {
-    m->SetTexture(texture);
-    ReleaseHeldTexture(texture);
-  }
+  GiveTexture(m, "effect09");
   m->axis = d;
   m->axisMode = 1;
   m->scaleChannel.tween = TweenVec3;

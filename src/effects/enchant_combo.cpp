@@ -7,7 +7,6 @@
 #include "framework/effect/easing.h"
 #include "framework/effect/effect_tween.h"
 #include "framework/effect/sound_cue.h"
-#include "graphics/d3d_texture.h"
 
 namespace efEffect {
 
@@ -58,11 +57,7 @@ void SpawnLightCone(const D3DXVECTOR3& at, D3DCOLOR rgb, float alphaShare, const
     delete m;
     return;
   }
-  D3DTexture* texture = nullptr;
-  if (LoadEffectTexture(&texture, "effect09")) {
-    m->SetTexture(texture);
-    ReleaseHeldTexture(texture);
-  }
+  GiveTexture(m, "effect09");
   m->scaleChannel.tween = TweenVec3;
   m->scaleChannel.ease = EaseLinear;
   m->scaleChannel.p1 = endScale;

@@ -7,7 +7,6 @@
 #include "framework/effect/effect_model.h"
 #include "framework/effect/effect_random.h"
 #include "framework/effect/effect_tween.h"
-#include "graphics/d3d_texture.h"
 
 namespace efEffect {
 
@@ -37,11 +36,7 @@ void SpawnCone(const D3DXVECTOR3& at, D3DCOLOR colour, float size, float turn) {
     delete m;  // nothing to draw without its mesh
     return;
   }
-  D3DTexture* texture = nullptr;
-  if (LoadEffectTexture(&texture, "effect01")) {
-    m->SetTexture(texture);
-    ReleaseHeldTexture(texture);
-  }
+  GiveTexture(m, "effect01");
   m->scaleChannel.tween = TweenVec3;
   m->scaleChannel.ease = EaseLinear;
   m->scaleChannel.p1 = {1.4f * size, 0.15f * size, 1.4f * size};

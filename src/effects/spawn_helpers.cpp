@@ -45,11 +45,7 @@ CEffectModel* RingModel(const D3DXVECTOR3& position, D3DCOLOR inner, D3DCOLOR ou
       !m->model.SetColorGradient(EaseLinear, D3DXCOLOR(inner), D3DXCOLOR(outer))) {
     // Without a device the mesh cannot be built; the piece still runs its tracks.
   }
-  D3DTexture* texture = nullptr;
-  if (LoadEffectTexture(&texture, "effect06")) {
-    m->SetTexture(texture);
-    ReleaseHeldTexture(texture);
-  }
+  GiveTexture(m, "effect06");
   m->addressMode = D3DTADDRESS_WRAP;
   m->faceCamera = facing ? 1 : 0;
   m->depthTest = facing ? 0 : 1;

@@ -12,6 +12,7 @@
 
 #include "framework/effect/billboard.h"
 #include "framework/effect/effect.h"
+#include "framework/effect/effect_model.h"
 #include "framework/effect/effect_view.h"
 
 namespace efEffect {
@@ -31,6 +32,10 @@ extern SpawnObserver* g_spawnObserver;
 // is then drawn untextured), enters it in its layer's batcher (the lowest free slot when
 // `lowest`) and tells the observer. Null when it could not be entered (the quad is gone).
 CBillboard* EnterPiece(CBillboard* piece, const char* texture, bool lowest = false);
+// Gives a quad or a mesh effect drawn by its owner the shared texture of that name (none when
+// it cannot be loaded).
+void GiveTexture(CBillboard* piece, const char* texture);
+void GiveTexture(CEffectModel* model, const char* texture);
 // Tells the observer of an effect made by the library (null passes through).
 CEffect* NoteEffect(CEffect* effect, const char* texture = nullptr);
 
