@@ -1,7 +1,7 @@
 // A developer's run tries the spell effects in the demo's field scene: with the developer
 // setting on, the keys A, S, D and F launch the arrows, a shot, the catastrophe and the combo at the
-// walker. Each reaches the effect library (no stand-in marker), finds its pictures and the
-// arrow model among the demo's files, and the scene is still left by its right click. A
+// walker. Each reaches the effect library (no stand-in marker), finds its pictures, cues and
+// the arrow model among the demo's files, and the scene is still left by its right click. A
 // player's run (the setting off) launches nothing.
 #include <gtest/gtest.h>
 
@@ -47,6 +47,12 @@ TEST(SpellTrialRun, DeveloperKeysLaunchTheLibrarysArrowsCatastropheAndCombo) {
     EXPECT_NE(log.find(launched), std::string::npos) << launched << developer.Report();
     const std::string marker = "effect: MakeEffect" + std::to_string(number) + " is not built yet";
     EXPECT_EQ(log.find(marker), std::string::npos) << marker;
+  }
+  // Every cue of these effects is among the demo's sounds.
+  for (const char* cue : {"ef037", "ef044", "ef048", "ef933", "ef931", "ef703", "ef082", "sb023", "ef060", "ef803",
+                          "ef061", "ef147", "ef148", "ef077b", "ef064", "ef063", "ef802", "ef109"}) {
+    const std::string missing = std::string(cue) + ".wav is not found";
+    EXPECT_EQ(log.find(missing), std::string::npos) << missing;
   }
   // Every picture and the model the pieces ask for are in the demo's files.
   for (const char* name : {"arrow01", "beam_0", "cross_00", "circle_0", "circle_10", "effect09", "explo_16",
