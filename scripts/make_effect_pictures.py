@@ -11,8 +11,12 @@ labels and "Panel" the popup digits (three rows of ten 32 x 48 cells from y = 19
 "shine_00" a four-pointed star glow, "hit1" a soft slash glow, "hit2" a sharp streak, "circle_30" a wide
 soft ring and "circle_18" a thin flat ring; "cutin" the cut-in's speed lines (horizontal streaks that
 wrap in both directions). The thunder and beam spells: "beam_00" and "beam_02" four beam strips
-side by side (a quarter of the width each, even along their length so that they scroll), "circle_02"
-a soft full disc with its colour multiplied by its alpha (it also serves the pass that darkens by it), "circle_19" a wide ring and "effect09" the tube band.
+side by side (a quarter of the width each, even along their length so that they scroll: the trails
+and beams take one strip across), "circle_02" a soft full disc with its colour multiplied by its
+alpha (it also serves the pass that darkens by it), "circle_19" a wide ring and "effect09" the tube
+band. The arrows, the catastrophe and the combo: "cross_00" a small four-pointed sparkle,
+"circle_04" and "circle_10" soft rings, "stone_01" a rough stone and "explo_16" a 4 x 4 sheet of a
+burst that swells and thins out; the rotating hit's "effect01" band and "wind_00" swirl.
 Run it again after changing a design.
 """
 import math
@@ -216,6 +220,42 @@ def speed_lines(w=128, h=128):
     return pixel
 
 
+def stone(size=32):
+    def pixel(x, y):
+        dx, dy = x + 0.5 - size / 2, y + 0.5 - size / 2
+        angle = math.atan2(dy, dx)
+        edge = 0.8 + 0.12 * math.sin(angle * 5 + 1) + 0.06 * math.sin(angle * 11)
+        d = math.hypot(dx, dy) / (size / 2) / edge
+        shade = 0.6 + 0.4 * max(0.0, -(dx + dy) / size)
+        a = 0.0 if d >= 1 else min(1.0, (1 - d) * 6)
+        return [170 * shade + 40, 140 * shade + 30, 110 * shade + 20, 255 * a]
+    return pixel
+
+
+def burst_sheet(cell=64):
+    def pixel(x, y):
+        frame = (y // cell) * 4 + x // cell
+        t = (frame + 0.5) / 16
+        dx, dy = x % cell + 0.5 - cell / 2, y % cell + 0.5 - cell / 2
+        radius = 0.35 + 0.6 * math.sqrt(t)
+        d = math.hypot(dx, dy) / (cell / 2) / radius
+        lumps = 0.8 + 0.2 * math.sin(dx * 0.4 + frame) * math.cos(dy * 0.35 - frame)
+        a = 0.0 if d >= 1 else ((1 - d) ** (0.8 + t)) * lumps * (1 - 0.7 * t)
+        heat = max(0.0, 1 - d * 1.4) * (1 - t)
+        return [255, 150 + 105 * heat, 80 + 175 * heat, 255 * a]
+    return 4 * cell, 4 * cell, pixel
+
+
+def swirl(size=64):
+    def pixel(x, y):
+        dx, dy = x + 0.5 - size / 2, y + 0.5 - size / 2
+        d = math.hypot(dx, dy) / (size / 2)
+        arms = 0.5 + 0.5 * math.sin(3 * math.atan2(dy, dx) + 6 * d)
+        a = 0.0 if d >= 1 or d < 0.2 else math.sin(math.pi * (d - 0.2) / 0.8) * arms
+        return [255, 255, 255, 255 * a]
+    return pixel
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     save("firefly", 32, 32, glow((200, 255, 120)))
@@ -250,6 +290,14 @@ def main():
     save("circle_02", 64, 64, premultiplied(glow((255, 255, 255), size=64, core=0.0)))
     save("circle_19", 64, 64, ring(0.55, 1.0))
     save("effect09", 64, 32, band())
+    save("cross_00", 32, 32, star(32))
+    save("circle_04", 64, 64, ring(0.55, 1.0))
+    save("circle_10", 64, 64, ring(0.4, 1.0))
+    save("stone_01", 32, 32, stone())
+    w, h, pixel = burst_sheet()
+    save("explo_16", w, h, pixel)
+    save("effect01", 64, 32, band())
+    save("wind_00", 64, 64, swirl())
 
 
 if __name__ == "__main__":

@@ -55,22 +55,6 @@ void TrailPuffs(double t, double step, const D3DXVECTOR3& at, D3DCOLOR colour, f
 // The angle of a slanted line: below the horizon by slant × π on the side of the facing.
 float SlantAngle(float slant, float direction) { return direction < 0 ? kPi + slant * kPi : -slant * kPi; }
 
-// Sets the cut-in group flag for a scope and clears it after.
-class SpawnGroup2Scope {
- public:
-  explicit SpawnGroup2Scope(bool on) : on_(on) {
-    if (on_) g_effectSpawnGroup2 = true;
-  }
-  ~SpawnGroup2Scope() {
-    if (on_) g_effectSpawnGroup2 = false;
-  }
-  SpawnGroup2Scope(const SpawnGroup2Scope&) = delete;
-  SpawnGroup2Scope& operator=(const SpawnGroup2Scope&) = delete;
-
- private:
-  bool on_;
-};
-
 }  // namespace
 
 CBillboard* SpawnTrailPuff(const D3DXVECTOR3& p, D3DCOLOR colour, float size, const D3DXVECTOR3* w, double life,

@@ -21,10 +21,11 @@ SBillboardParam Start(const D3DXVECTOR3& position, const D3DXVECTOR2& half, D3DC
 
 // A flat ring quad of layer 5 with the depth test, turned onto `axis` when one is given.
 CBillboard* Ring(const char* texture, const D3DXVECTOR3& position, float size, D3DCOLOR colour,
-                 const D3DXVECTOR3* axis, double life, easing_t ease) {
+                 const D3DXVECTOR3* axis, double life, easing_t ease, double delay = 0) {
   auto* q = new (std::nothrow) CPrimitive(life, Start(position, {0, 0}, colour), 5, axis ? *axis : D3DXVECTOR3(0, 1, 0),
                                           axis != nullptr, false);
   if (!q) return nullptr;
+  q->time = -delay;
   SetSizeTrack(q, {size, size}, ease);
   SetAlphaEnvelope(q, 0.0f, 0.7f);
   return EnterPiece(q, texture);
@@ -44,11 +45,7 @@ CEffectModel* RingModel(const D3DXVECTOR3& position, D3DCOLOR inner, D3DCOLOR ou
       !m->model.SetColorGradient(EaseLinear, D3DXCOLOR(inner), D3DXCOLOR(outer))) {
     // Without a device the mesh cannot be built; the piece still runs its tracks.
   }
-  D3DTexture* texture = nullptr;
-  if (LoadEffectTexture(&texture, "effect06")) {
-    m->SetTexture(texture);
-    ReleaseHeldTexture(texture);
-  }
+  GiveTexture(m, "effect06");
   m->addressMode = D3DTADDRESS_WRAP;
   m->faceCamera = facing ? 1 : 0;
   m->depthTest = facing ? 0 : 1;
@@ -131,8 +128,8 @@ CBillboard* SpawnFlashBillboard(const char* texture, const D3DXVECTOR3& position
 }
 
 CBillboard* SpawnOrientedRing(const char* texture, const D3DXVECTOR3& position, float size, D3DCOLOR colour,
-                              const D3DXVECTOR3* direction, double life) {
-  return Ring(texture, position, size, colour, direction, life, EaseSqrt);
+                              const D3DXVECTOR3* direction, double life, double delay) {
+  return Ring(texture, position, size, colour, direction, life, EaseSqrt, delay);
 }
 
 CEffectModel* SpawnFacingRingModel(const D3DXVECTOR3& position, D3DCOLOR inner, D3DCOLOR outer, float size,

@@ -39,7 +39,7 @@ CBillboard* SpawnRingWave(const char* texture, const D3DXVECTOR3& position, floa
 CBillboard* SpawnFlashBillboard(const char* texture, const D3DXVECTOR3& position, float size, D3DCOLOR colour,
                                 int layer, double life, double delay = 0);
 CBillboard* SpawnOrientedRing(const char* texture, const D3DXVECTOR3& position, float size, D3DCOLOR colour,
-                              const D3DXVECTOR3* direction, double life);
+                              const D3DXVECTOR3* direction, double life, double delay = 0);
 CEffectModel* SpawnFacingRingModel(const D3DXVECTOR3& position, D3DCOLOR inner, D3DCOLOR outer, float size,
                                    float repeat, double life);
 CEffectModel* SpawnRingModel(const D3DXVECTOR3& position, D3DCOLOR inner, D3DCOLOR outer, float size, float repeat,

@@ -10,15 +10,26 @@ namespace efEffect {
 
 SpawnObserver* g_spawnObserver = nullptr;
 
+namespace {
+
+template <class Holder>
+void GiveSharedTexture(Holder* holder, const char* name) {
+  if (!holder || !name || !*name) return;
+  D3DTexture* shared = nullptr;
+  if (LoadEffectTexture(&shared, name)) {
+    holder->SetTexture(shared);
+    ReleaseHeldTexture(shared);
+  }
+}
+
+}  // namespace
+
+void GiveTexture(CBillboard* piece, const char* texture) { GiveSharedTexture(piece, texture); }
+void GiveTexture(CEffectModel* model, const char* texture) { GiveSharedTexture(model, texture); }
+
 CBillboard* EnterPiece(CBillboard* piece, const char* texture, bool lowest) {
   if (!piece) return nullptr;
-  if (texture && *texture) {
-    D3DTexture* shared = nullptr;
-    if (LoadEffectTexture(&shared, texture)) {
-      piece->SetTexture(shared);
-      ReleaseHeldTexture(shared);
-    }
-  }
+  GiveTexture(piece, texture);
   CBillboard* entered = CBillboard::AddToVertexMgr(piece, lowest);
   if (entered && g_spawnObserver) g_spawnObserver->OnPiece(*entered, texture ? texture : "");
   return entered;

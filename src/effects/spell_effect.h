@@ -12,6 +12,7 @@
 
 #include "framework/effect/billboard.h"
 #include "framework/effect/effect.h"
+#include "framework/effect/effect_model.h"
 #include "framework/effect/effect_view.h"
 
 namespace efEffect {
@@ -31,6 +32,10 @@ extern SpawnObserver* g_spawnObserver;
 // is then drawn untextured), enters it in its layer's batcher (the lowest free slot when
 // `lowest`) and tells the observer. Null when it could not be entered (the quad is gone).
 CBillboard* EnterPiece(CBillboard* piece, const char* texture, bool lowest = false);
+// Gives a quad or a mesh effect drawn by its owner the shared texture of that name (none when
+// it cannot be loaded).
+void GiveTexture(CBillboard* piece, const char* texture);
+void GiveTexture(CEffectModel* model, const char* texture);
 // Tells the observer of an effect made by the library (null passes through).
 CEffect* NoteEffect(CEffect* effect, const char* texture = nullptr);
 
@@ -60,6 +65,21 @@ class Carrier {
 
  private:
   std::unique_ptr<CBillboard> quad_;
+};
+
+// Sets the cut-in group flag for a scope (when `on`): effects and pieces constructed inside
+// it belong to update group 2. The flag is put back as it was when the scope ends.
+class SpawnGroup2Scope {
+ public:
+  explicit SpawnGroup2Scope(bool on) : saved_(g_effectSpawnGroup2) {
+    if (on) g_effectSpawnGroup2 = true;
+  }
+  ~SpawnGroup2Scope() { g_effectSpawnGroup2 = saved_; }
+  SpawnGroup2Scope(const SpawnGroup2Scope&) = delete;
+  SpawnGroup2Scope& operator=(const SpawnGroup2Scope&) = delete;
+
+ private:
+  bool saved_;
 };
 
 // Sub-effects an effect owns and advances itself, with the effect table's time rules: a

@@ -5,10 +5,13 @@
 #include <new>
 
 #include "effects/aria.h"
+#include "effects/arrow.h"
 #include "effects/basic_hits.h"
 #include "effects/black_hole.h"
+#include "effects/catastrophe.h"
 #include "effects/cut_in.h"
 #include "effects/emitters.h"
+#include "effects/enchant_combo.h"
 #include "effects/fire_projectiles.h"
 #include "effects/glaciation.h"
 #include "effects/ground_flame.h"
@@ -116,6 +119,20 @@ void RegisterSpellEffects() {
       {13727, &CreateBlackHole, true},            {13745, &CreateFlashRing, false},
   };
   RegisterEffectCreators(kThunderEntries);
+  // Arrows and shots, the catastrophe and the combos.
+  static const EffectRegistration kArrowAndSupportEntries[] = {
+      {700, &CreateArrow, false},   {701, &CreateArrow, false},   {702, &CreateArrow, false},
+      {703, &CreateArrow, false},   {704, &CreateArrow, false},   {705, &CreateArrow, false},
+      {706, &CreateArrow, false},   {2507, &CreateArrow, false},  {20020, &CreateArrow, false},
+      {20021, &CreateArrow, false}, {20022, &CreateArrow, false}, {20060, &CreateArrow, false},
+      {20061, &CreateArrow, false}, {20062, &CreateArrow, false}, {20210, &CreateArrow, false},
+      {20450, &CreateArrow, false}, {20451, &CreateArrow, false}, {20452, &CreateArrow, false},
+      {20470, &CreateArrow, false}, {20471, &CreateArrow, false}, {20472, &CreateArrow, false},
+      {20480, &CreateArrow, false}, {20481, &CreateArrow, false}, {20482, &CreateArrow, false},
+      {2511, &CreateCatastrophe, false}, {13718, &CreateCatastrophe, false},
+      {1000, &CreateCombo, false},  {13752, &CreateComboWhite, true},
+  };
+  RegisterEffectCreators(kArrowAndSupportEntries);
 }
 
 }  // namespace efEffect

@@ -27,6 +27,7 @@
 #include "field/sprite_object.h"
 #include "framework/effect/effect.h"
 #include "framework/effect/effect_dispatcher.h"
+#include "framework/effect/effect_environment.h"
 #include "framework/effect/sound_cue.h"
 #include "graphics/d3d_application.h"
 #include "graphics/d3d_camera.h"
@@ -363,15 +364,36 @@ int TypedEffectNumber() {
   return number;
 }
 
+EffectRequest TrialRequest(int number, const D3DXVECTOR3& at, float direction) {
+  EffectRequest request;
+  request.number = number;
+  request.position = request.target = at;
+  request.direction = direction;
+  request.scale = 1.0f;
+  request.param1 = 1.0f;  // one second where the effect reads a life, delay or duration
+  // Shots fly from above the walker to a point ahead of it; a few effects want their own sizes.
+  struct Shaped {
+    int number;
+    float scale, param1, param2;
+  };
+  static constexpr Shaped kShaped[] = {
+      {703, 1, 0.6f, 4}, {20472, 1, 0.6f, 2}, {706, 1, 0.5f, 0}, {2511, 10, 0, 0}, {1000, 1, 1, 0},
+  };
+  for (const Shaped& s : kShaped)
+    if (s.number == number) {
+      request.position = at + D3DXVECTOR3(0, 4, 0);
+      request.target = at + D3DXVECTOR3(30 * direction, 2, 0);
+      request.scale = s.scale;
+      request.param1 = s.param1;
+      request.param2 = s.param2;
+    }
+  return request;
+}
+
 void CEffTest::LaunchTypedEffect() {
   const int number = TypedEffectNumber();
   if (number <= 0 || !character) return;
-  EffectRequest request;
-  request.number = number;
-  request.position = request.target = character->GetPos();
-  request.direction = character->GetDirID() == 6 ? -1.0f : 1.0f;
-  request.scale = 1.0f;
-  request.param1 = 1.0f;  // one second where the effect reads a life, delay or duration
+  const EffectRequest request = TrialRequest(number, character->GetPos(), character->GetDirID() == 6 ? -1.0f : 1.0f);
   // An effect handed back to its caller is given to the effect table, which the scene runs.
   CEffect* effect = CreateEffect(request);
   if (effect && !(effect->flags & CEffect::kEntered)) effect->Register(1);

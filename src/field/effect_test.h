@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/process.h"
+#include "platform/gpu/d3dx_math.h"
 #include "platform/win_types.h"
 
 namespace brosselt {
@@ -117,6 +118,10 @@ int TypedEffectNumber();
 const char* EffTestMotionName(int motion);
 // The hidden word works only in developer builds or with the developer setting on.
 bool EffTestHiddenWordAllowed();
+// The request of a typed effect number at the character (facing +1 or -1): at its feet with a
+// one-second parameter; shots, the catastrophe and the combo fly from above it to a point 30
+// units ahead, with their own sizes. Each launch is logged ("EffTest: effect N").
+EffectRequest TrialRequest(int number, const D3DXVECTOR3& at, float direction);
 
 template <class T>
 class CGameProc : public CProcess {
