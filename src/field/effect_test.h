@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/process.h"
+#include "framework/effect/effect_dispatcher.h"
 #include "platform/gpu/d3dx_math.h"
 #include "platform/win_types.h"
 
