@@ -51,6 +51,7 @@
 #include "core/random.h"
 #include "core/timer.h"
 #include "framework/effect/effect_view.h"
+#include "frontend/system_report.h"
 #include "frontend/crash_notice.h"
 #include "frontend/display_settings.h"
 #include "frontend/title/title_data.h"
@@ -120,6 +121,7 @@ class EngineServices final : public StartupServices {
   }
   void MountArchives() override {
     ::MountArchives(GetResourcePath(0, "*.pak"));
+    GetSystemReport();
     append_pak_found_ = LocateFile("append.pak", nullptr, nullptr);
   }
   void WriteStartLines() override { ::WriteStartLines(append_pak_found_); }

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <string>
 
+#include "core/byte_size.h"
 #include "core/log.h"
 #include "core/result_names.h"
 #include "graphics/d3d_application.h"
@@ -34,26 +35,6 @@ constexpr FormatName kFormatNames[] = {
     {D3DFMT_DXT1, "DXT1"}, {D3DFMT_DXT2, "DXT2"}, {D3DFMT_DXT3, "DXT3"}, {D3DFMT_DXT4, "DXT4"},
     {D3DFMT_DXT5, "DXT5"}, {D3DFMT_MULTI2_ARGB8, "MULTI2_ARGB8"},
 };
-
-// Sizes as the shell prints them: three significant digits and a unit.
-std::string FormatByteSize(unsigned long long bytes) {
-  static const char* kUnits[] = {"KB", "MB", "GB", "TB"};
-  char text[32];
-  if (bytes < 1024) {
-    std::snprintf(text, sizeof text, "%llu bytes", bytes);
-    return text;
-  }
-  double v = static_cast<double>(bytes) / 1024.0;
-  int unit = 0;
-  while (v >= 1000.0 && unit < 3) v /= 1024.0, ++unit;
-  if (v < 10.0)
-    std::snprintf(text, sizeof text, "%.2f %s", static_cast<double>(static_cast<long long>(v * 100)) / 100, kUnits[unit]);
-  else if (v < 100.0)
-    std::snprintf(text, sizeof text, "%.1f %s", static_cast<double>(static_cast<long long>(v * 10)) / 10, kUnits[unit]);
-  else
-    std::snprintf(text, sizeof text, "%lld %s", static_cast<long long>(v), kUnits[unit]);
-  return text;
-}
 
 }  // namespace
 
@@ -99,11 +80,12 @@ void D3D_LogMemoryReport() {
   std::lock_guard lock(D3D_GraphicsLock());
   if (!g_d3dApp || !g_d3dApp->device) return;
   unsigned long long available = g_d3dApp->device->GetAvailableTextureMem();
-  LogPrint("\r\n%-24s: %s", "AvailableTextureMem", FormatByteSize(available).c_str());
+  LogPrint("\r\n%-24s: %s", "AvailableTextureMem", FormatByteSize(static_cast<std::int64_t>(available)).c_str());
   // OpenGL has no portable memory query; the device's texture budget stands for each pool.
   const char* kinds[] = {"Video Memory", "Local Video Memory", "Non-Local Video Memory", "Texture Memory"};
   for (const char* kind : kinds) {
     unsigned long long total = std::string(kind) == "Non-Local Video Memory" ? 0 : available;
-    LogPrint("%-24s: %s(free: %s)", kind, FormatByteSize(total).c_str(), FormatByteSize(total).c_str());
+    LogPrint("%-24s: %s(free: %s)", kind, FormatByteSize(static_cast<std::int64_t>(total)).c_str(),
+             FormatByteSize(static_cast<std::int64_t>(total)).c_str());
   }
 }

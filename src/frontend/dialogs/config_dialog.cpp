@@ -8,6 +8,7 @@
 #include "core/text_literal.h"
 #include "frontend/dialogs/message_page.h"
 #include "frontend/dialogs/options_page.h"
+#include "frontend/dialogs/system_info_page.h"
 #include "frontend/dialogs/voice_page.h"
 #include "frontend/dialogs/volume_page.h"
 #include "platform/dialogs/message_box.h"
@@ -55,6 +56,7 @@ std::unique_ptr<platform::DialogPageProc> CreateConfigPage(int page) {
     case kConfigMessage: return std::make_unique<MessagePageProc>();
     case kConfigOptions: return std::make_unique<OptionsPageProc>();
     case kConfigVoice: return std::make_unique<VoicePageProc>();
+    case kConfigSystemInfo: return std::make_unique<SystemInfoPageProc>();
     default: return nullptr;
   }
 }

@@ -29,8 +29,7 @@ void ShowConfigDialog(int startPage);
 // the device's dialog mode (a screen disguise keeps the game paused after it).
 void EnableDialogBox(bool enable);
 
-// The page of a tab, or null for a number without a page (the system information page is
-// not here yet: its tab stays empty).
+// The page of a tab, or null for a number without a page.
 std::unique_ptr<platform::DialogPageProc> CreateConfigPage(int page);
 
 // The tab index shown last (kept for the run).

@@ -45,6 +45,18 @@ void DialogPage::SetChecked(int id, bool checked) {
   Changed(id);
 }
 
+bool DialogPage::Visible(int id) const {
+  const Control* c = Find(id);
+  return c && c->visible;
+}
+
+void DialogPage::SetVisible(int id, bool visible) {
+  Control* c = Find(id);
+  if (!c || c->visible == visible) return;
+  c->visible = visible;
+  Changed(id);
+}
+
 bool DialogPage::Enabled(int id) const {
   const Control* c = Find(id);
   return c && c->enabled;
@@ -186,7 +198,9 @@ OpenPage::~OpenPage() {
   proc_->OnDestroy(page_);
 }
 
-bool OpenPage::Active(int id, ControlKind kind) const { return page_.Has(id) && page_.Kind(id) == kind && page_.Enabled(id); }
+bool OpenPage::Active(int id, ControlKind kind) const {
+  return page_.Has(id) && page_.Kind(id) == kind && page_.Enabled(id) && page_.Visible(id);
+}
 
 void OpenPage::Click(int id) {
   if (Active(id, ControlKind::kCheck)) {
@@ -237,7 +251,7 @@ void OpenPage::Tick() {
 }
 
 void OpenPage::Commanded(int id, int code) {
-  if (page_.Has(id) && page_.Enabled(id)) proc_->OnCommand(page_, id, code);
+  if (page_.Has(id) && page_.Enabled(id) && page_.Visible(id)) proc_->OnCommand(page_, id, code);
 }
 
 }  // namespace platform

@@ -1,5 +1,5 @@
 // One page of a modal dialog: its controls (check boxes, buttons, sliders, number and text
-// edits, drop-down lists, labels) named by control ids, the state of each, and the page
+// edits, drop-down lists, labels, read-only text views) named by control ids, the state of each, and the page
 // procedure that is told what the player did. The state lives here whoever shows the page:
 // the GTK view mirrors it on the screen, the scripted driver reads and changes it directly,
 // so a page behaves the same with and without a display. Text is CP932. Main thread only.
@@ -27,7 +27,8 @@ constexpr int TB_TOP = 6;
 constexpr int TB_BOTTOM = 7;
 constexpr int TB_ENDTRACK = 8;
 
-enum class ControlKind { kLabel, kCheck, kButton, kSlider, kEdit, kCombo, kGroup };
+// kTextView: a scrolled, read-only view of many lines of text (a log).
+enum class ControlKind { kLabel, kCheck, kButton, kSlider, kEdit, kCombo, kGroup, kTextView };
 
 // Where a control sits: cells of a grid, counted from the page's top left.
 struct ControlSpec {
@@ -52,6 +53,9 @@ class DialogPage {
   void SetChecked(int id, bool checked);
   bool Enabled(int id) const;
   void SetEnabled(int id, bool enabled);
+  // A hidden control is not shown and takes no input; controls start visible.
+  bool Visible(int id) const;
+  void SetVisible(int id, bool visible);
   const std::string& Text(int id) const;
   void SetText(int id, const std::string& text);
   void SetTextLimit(int id, int characters);
@@ -83,6 +87,7 @@ class DialogPage {
     ControlSpec spec;
     bool checked = false;
     bool enabled = true;
+    bool visible = true;
     std::string text;
     int limit = 0;
     int position = 0, low = 0, high = 100;

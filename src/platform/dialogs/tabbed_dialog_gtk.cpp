@@ -29,7 +29,10 @@
   X(gtk_widget_set_sensitive) X(gtk_widget_set_tooltip_text) X(gtk_widget_set_hexpand)                          \
   X(gtk_widget_set_size_request) X(gtk_widget_get_window) X(gtk_widget_get_allocated_width)                     \
   X(gtk_widget_get_allocated_height) X(g_signal_connect_data) X(g_timeout_add) X(g_idle_add) X(g_source_remove)               \
-  X(gtk_widget_grab_focus) X(gdk_pixbuf_get_from_window) X(gdk_pixbuf_savev) X(g_object_unref)
+  X(gtk_widget_grab_focus) X(gdk_pixbuf_get_from_window) X(gdk_pixbuf_savev) X(g_object_unref)                 \
+  X(gtk_widget_set_visible) X(gtk_widget_set_vexpand) X(gtk_scrolled_window_new) X(gtk_text_view_new)          \
+  X(gtk_text_view_get_buffer) X(gtk_text_view_set_editable) X(gtk_text_view_set_monospace)                     \
+  X(gtk_text_buffer_set_text)
 
 namespace platform {
 
@@ -69,6 +72,8 @@ struct Bound {
   int id = 0;
   ControlKind kind = ControlKind::kLabel;
   GtkWidget* widget = nullptr;
+  GtkWidget* text_view = nullptr;  // the view inside a text view's scrolled window
+  std::string shown_text;          // what a text view shows (set again only on a change)
   int items = -1;  // items the drop-down list shows
   bool dragging = false;
   guint edit_pending = 0;  // the idle source that reports an edit
@@ -138,8 +143,17 @@ void Sync(View& v, Bound& b) {
       if (g.gtk_combo_box_get_active(GTK_COMBO_BOX(b.widget)) != c.Selection(b.id))
         g.gtk_combo_box_set_active(GTK_COMBO_BOX(b.widget), c.Selection(b.id));
       break;
+    case ControlKind::kTextView:
+      if (b.shown_text != c.Text(b.id)) {
+        b.shown_text = c.Text(b.id);
+        const std::string text = Cp932ToUtf8(b.shown_text);
+        g.gtk_text_buffer_set_text(g.gtk_text_view_get_buffer(GTK_TEXT_VIEW(b.text_view)), text.c_str(),
+                                   static_cast<gint>(text.size()));
+      }
+      break;
   }
   g.gtk_widget_set_sensitive(b.widget, c.Enabled(b.id));
+  g.gtk_widget_set_visible(b.widget, c.Visible(b.id));
   v.syncing = false;
 }
 
@@ -272,6 +286,16 @@ GtkWidget* MakeWidget(View& v, Bound& b, const ControlSpec& spec) {
       w = g.gtk_combo_box_text_new();
       Connect(g, w, "changed", OnComboChanged, &b);
       break;
+    case ControlKind::kTextView:
+      w = g.gtk_scrolled_window_new(nullptr, nullptr);
+      b.text_view = g.gtk_text_view_new();
+      g.gtk_text_view_set_editable(GTK_TEXT_VIEW(b.text_view), FALSE);
+      g.gtk_text_view_set_monospace(GTK_TEXT_VIEW(b.text_view), TRUE);
+      g.gtk_container_add(GTK_CONTAINER(w), b.text_view);
+      g.gtk_widget_set_hexpand(w, TRUE);
+      g.gtk_widget_set_vexpand(w, TRUE);
+      g.gtk_widget_set_size_request(w, 460, 260);
+      break;
   }
   return w;
 }
@@ -310,9 +334,12 @@ void BuildPage(View& v) {
   ShowTooltips(v);
   g.gtk_box_pack_start(GTK_BOX(v.tabs[tab]), v.grid, TRUE, TRUE, 0);
   g.gtk_widget_show_all(v.grid);
+  for (auto& b : v.bound)
+    if (b->id >= 0 && !page->Controls().Visible(b->id)) g.gtk_widget_set_visible(b->widget, FALSE);
   // The keyboard starts on the page's first control, as a dialog page's does.
   for (auto& b : v.bound)
-    if (b->kind != ControlKind::kLabel && b->kind != ControlKind::kGroup && page->Controls().Enabled(b->id)) {
+    if (b->kind != ControlKind::kLabel && b->kind != ControlKind::kGroup && page->Controls().Enabled(b->id) &&
+        page->Controls().Visible(b->id)) {
       g.gtk_widget_grab_focus(b->widget);
       break;
     }

@@ -334,13 +334,18 @@ class IDirect3D9 {
                           BOOL windowed) const;
   HRESULT CheckDeviceFormat(UINT adapter, D3DDEVTYPE type, D3DFORMAT adapter_format, DWORD usage,
                             D3DRESOURCETYPE resource, D3DFORMAT format) const;
+  // The device draws without multisampling: only D3DMULTISAMPLE_NONE is taken.
+  HRESULT CheckDeviceMultiSampleType(UINT adapter, D3DDEVTYPE type, D3DFORMAT surface_format, BOOL windowed,
+                                     D3DMULTISAMPLE_TYPE multisample, DWORD* quality_levels) const;
   HRESULT CheckDepthStencilMatch(UINT adapter, D3DDEVTYPE type, D3DFORMAT adapter_format,
                                  D3DFORMAT render_target_format, D3DFORMAT depth_format) const;
   HRESULT CreateDevice(UINT adapter, D3DDEVTYPE type, HWND window, DWORD behaviour,
                        D3DPRESENT_PARAMETERS* parameters, IDirect3DDevice9** device);
 
  private:
+  friend IDirect3D9* Direct3DCreate9(UINT sdk_version);
   int refs_ = 1;
+  bool video_held_ = false;
 };
 
 IDirect3D9* Direct3DCreate9(UINT sdk_version);

@@ -100,12 +100,19 @@ void SetRefusedTextureFormats(std::vector<D3DFORMAT> formats) {
 
 IDirect3D9* Direct3DCreate9(UINT sdk_version) {
   if (sdk_version != D3D_SDK_VERSION) return nullptr;
-  return new IDirect3D9();
+  auto* d3d = new IDirect3D9();
+  // The adapter's modes are known before any window exists (the start-up dialog lists them):
+  // the object holds the video system while it lives; without a display it knows no modes.
+  d3d->video_held_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  return d3d;
 }
 
 ULONG IDirect3D9::Release() {
   int left = --refs_;
-  if (left == 0) delete this;
+  if (left == 0) {
+    if (video_held_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    delete this;
+  }
   return static_cast<ULONG>(std::max(left, 0));
 }
 
@@ -174,6 +181,13 @@ HRESULT IDirect3D9::CheckDeviceFormat(UINT adapter, D3DDEVTYPE, D3DFORMAT, DWORD
   // Only formats a texture reads natively; the others are converted by the loaders.
   if (resource == D3DRTYPE_TEXTURE && gf.via_argb && !IsCompressed(format)) return D3DERR_NOTAVAILABLE;
   return D3D_OK;
+}
+
+HRESULT IDirect3D9::CheckDeviceMultiSampleType(UINT adapter, D3DDEVTYPE type, D3DFORMAT, BOOL,
+                                               D3DMULTISAMPLE_TYPE multisample, DWORD* quality_levels) const {
+  if (adapter != 0 || type < D3DDEVTYPE_HAL || type > D3DDEVTYPE_NULLREF) return D3DERR_INVALIDCALL;
+  if (quality_levels) *quality_levels = multisample == D3DMULTISAMPLE_NONE ? 1 : 0;
+  return multisample == D3DMULTISAMPLE_NONE ? D3D_OK : D3DERR_NOTAVAILABLE;
 }
 
 HRESULT IDirect3D9::CheckDepthStencilMatch(UINT adapter, D3DDEVTYPE, D3DFORMAT, D3DFORMAT, D3DFORMAT depth) const {

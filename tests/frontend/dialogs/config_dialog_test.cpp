@@ -78,13 +78,13 @@ TEST_F(ConfigDialogTest, EachCommandOpensItsTabAndAnUnknownOneTheLastShown) {
   struct Case {
     int command;
     int tab;
-    bool page;  // the tab has a page (all but the system information)
+    bool page;  // the tab has a page
   } cases[] = {
       {kConfigOptions, 3, true},   // F10: "その他"
       {kConfigSound, 0, true},     // the menu item
       {kConfigVoice, 2, true},     // F11: "ボイス"
       {12345, 2, true},            // not a page: the tab shown last
-      {kConfigSystemInfo, 4, false},
+      {kConfigSystemInfo, 4, true},
       {kConfigMessage, 1, true},
   };
   for (const Case& c : cases) {

@@ -1,0 +1,271 @@
+#include "platform/system_info.h"
+
+#include <SDL.h>
+#include <sys/statvfs.h>
+#include <sys/utsname.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#if defined(__i386__) || defined(__x86_64__)
+#include <cpuid.h>
+#define VOSTREL_HAS_CPUID 1
+#else
+#define VOSTREL_HAS_CPUID 0
+#endif
+
+namespace platform {
+
+namespace {
+
+std::string ReadText(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string Trim(std::string_view s) {
+  const auto first = s.find_first_not_of(" \t\r\n");
+  if (first == std::string_view::npos) return "";
+  const auto last = s.find_last_not_of(" \t\r\n");
+  return std::string(s.substr(first, last - first + 1));
+}
+
+// "\040" and the other octal escapes the kernel writes for spaces, tabs and backslashes.
+std::string UnescapeOctal(std::string_view s) {
+  std::string out;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const auto octal = [&](std::size_t k) { return s[k] >= '0' && s[k] <= '7'; };
+    if (s[i] == '\\' && i + 3 < s.size() && octal(i + 1) && octal(i + 2) && octal(i + 3)) {
+      out += static_cast<char>((s[i + 1] - '0') * 64 + (s[i + 2] - '0') * 8 + (s[i + 3] - '0'));
+      i += 3;
+    } else {
+      out += s[i];
+    }
+  }
+  return out;
+}
+
+bool StartsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
+
+bool BlockDeviceRemovable(const std::string& source) {
+  // /dev/sdb1 → /sys/class/block/sdb1/../removable is the whole disk's flag.
+  if (!StartsWith(source, "/dev/")) return false;
+  std::string name = source.substr(5);
+  if (name.find('/') != std::string::npos) return false;  // mapper and by-id names: not asked
+  std::ifstream partition("/sys/class/block/" + name + "/partition");
+  std::ifstream in(partition ? "/sys/class/block/" + name + "/../removable"
+                             : "/sys/class/block/" + name + "/removable");
+  int flag = 0;
+  return static_cast<bool>(in >> flag) && flag == 1;
+}
+
+}  // namespace
+
+bool HasCpuid() { return VOSTREL_HAS_CPUID != 0; }
+
+CpuidRegisters Cpuid(std::uint32_t leaf, std::uint32_t subleaf) {
+  CpuidRegisters r;
+#if VOSTREL_HAS_CPUID
+  __cpuid_count(leaf, subleaf, r.eax, r.ebx, r.ecx, r.edx);
+#else
+  (void)leaf;
+  (void)subleaf;
+#endif
+  return r;
+}
+
+std::uint32_t ClockFromCpuinfo(std::string_view cpuinfo) {
+  std::size_t at = 0;
+  while (at < cpuinfo.size()) {
+    std::size_t end = cpuinfo.find('\n', at);
+    if (end == std::string_view::npos) end = cpuinfo.size();
+    const std::string_view line = cpuinfo.substr(at, end - at);
+    at = end + 1;
+    const auto colon = line.find(':');
+    if (colon == std::string_view::npos || Trim(line.substr(0, colon)) != "cpu MHz") continue;
+    const std::string value = Trim(line.substr(colon + 1));
+    const double mhz = std::strtod(value.c_str(), nullptr);
+    if (mhz > 0 && mhz < 1e7) return static_cast<std::uint32_t>(mhz * 100.0 + 0.5);
+  }
+  return 0;
+}
+
+std::uint32_t ProcessorClock() {
+  std::ifstream in("/sys/devices/system/cpu/cpu0/cpufreq/cpuinfo_max_freq");  // kHz
+  long long khz = 0;
+  if (in >> khz && khz > 0 && khz < 100000000) return static_cast<std::uint32_t>(khz / 10);
+  return ClockFromCpuinfo(ReadText("/proc/cpuinfo"));
+}
+
+int OnlineProcessorCount() {
+  const long n = ::sysconf(_SC_NPROCESSORS_ONLN);
+  return n > 0 ? static_cast<int>(n) : 1;
+}
+
+int ConfiguredProcessorCount() {
+  const long n = ::sysconf(_SC_NPROCESSORS_CONF);
+  return n > 0 ? static_cast<int>(n) : 1;
+}
+
+std::string PrettyNameFromOsRelease(std::string_view osRelease) {
+  std::size_t at = 0;
+  while (at < osRelease.size()) {
+    std::size_t end = osRelease.find('\n', at);
+    if (end == std::string_view::npos) end = osRelease.size();
+    const std::string line = Trim(osRelease.substr(at, end - at));
+    at = end + 1;
+    if (!StartsWith(line, "PRETTY_NAME=")) continue;
+    std::string value = line.substr(12);
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front()) {
+      const char quote = value.front();
+      value = value.substr(1, value.size() - 2);
+      if (quote == '"') {  // shell-style escapes inside double quotes
+        std::string out;
+        for (std::size_t i = 0; i < value.size(); ++i) {
+          if (value[i] == '\\' && i + 1 < value.size()) ++i;
+          out += value[i];
+        }
+        value = out;
+      }
+    }
+    return Trim(value);
+  }
+  return "";
+}
+
+std::string JoinOperatingSystemText(const std::string& name, const std::string& architecture,
+                                    const std::string& release) {
+  std::string text;
+  auto add = [&text](const std::string& part, const char* prefix, const char* suffix) {
+    const std::string trimmed = Trim(part);
+    if (trimmed.empty()) return;
+    if (!text.empty()) text += ' ';
+    text += prefix + trimmed + suffix;
+  };
+  add(name, "", "");
+  add(architecture, "(", ")");
+  add(release, "", "");
+  return text;
+}
+
+std::string OperatingSystemText() {
+  std::string name = PrettyNameFromOsRelease(ReadText("/etc/os-release"));
+  if (name.empty()) name = PrettyNameFromOsRelease(ReadText("/usr/lib/os-release"));
+  utsname u{};
+  const bool known = ::uname(&u) == 0;
+  if (name.empty() && known) name = u.sysname;
+  return JoinOperatingSystemText(name, known ? u.machine : "", known ? u.release : "");
+}
+
+std::string LanguageOfLocale(std::string_view locale) {
+  const auto end = locale.find_first_of(".@");
+  return std::string(locale.substr(0, end));
+}
+
+std::string UserLanguage() {
+  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const char* value = std::getenv(name);
+    if (value && *value) {
+      std::string language = LanguageOfLocale(value);
+      if (!language.empty()) return language;
+    }
+  }
+  return "C";
+}
+
+std::vector<MountEntry> ParseMountTable(std::string_view table) {
+  std::vector<MountEntry> entries;
+  std::size_t at = 0;
+  while (at < table.size()) {
+    std::size_t end = table.find('\n', at);
+    if (end == std::string_view::npos) end = table.size();
+    std::istringstream line(std::string(table.substr(at, end - at)));
+    at = end + 1;
+    MountEntry e;
+    if (!(line >> e.source >> e.path >> e.type)) continue;
+    e.source = UnescapeOctal(e.source);
+    e.path = UnescapeOctal(e.path);
+    entries.push_back(std::move(e));
+  }
+  return entries;
+}
+
+std::vector<MountedDrive> DrivesOfMounts(const std::vector<MountEntry>& mounts, std::size_t limit,
+                                         bool (*removable)(const std::string& source)) {
+  static const std::set<std::string> kRemote = {"nfs",  "nfs4",  "cifs",       "smb3",     "smbfs",
+                                                "9p",   "afs",   "ceph",       "glusterfs", "fuse.sshfs",
+                                                "davfs", "fuse.davfs2", "fuse.rclone"};
+  static const std::set<std::string> kOptical = {"iso9660", "udf"};
+  std::vector<MountedDrive> drives;
+  std::set<std::string> seen;
+  for (const MountEntry& m : mounts) {
+    if (drives.size() >= limit) break;
+    MountedDrive d;
+    d.path = m.path;
+    if (kRemote.count(m.type)) {
+      d.kind = DriveKind::kRemote;
+    } else if (kOptical.count(m.type)) {
+      d.kind = DriveKind::kOptical;
+    } else if ((m.type == "tmpfs" || m.type == "ramfs") &&
+               (StartsWith(m.path, "/mnt/") || StartsWith(m.path, "/media/"))) {
+      d.kind = DriveKind::kRam;
+    } else if (StartsWith(m.source, "/dev/") || m.path == "/") {
+      d.kind = removable && removable(m.source) ? DriveKind::kRemovable : DriveKind::kFixed;
+    } else {
+      continue;  // the system's own file systems (proc, sysfs, cgroups, run-time memory)
+    }
+    // A device mounted twice (bind mounts, sub-volumes) is one drive, at its first place.
+    const std::string key = StartsWith(m.source, "/dev/") ? m.source : m.type + ":" + m.source + ":" + m.path;
+    if (!seen.insert(key).second) continue;
+    drives.push_back(std::move(d));
+  }
+  return drives;
+}
+
+bool FileSystemSpace(const std::string& path, std::uint64_t* freeBytes, std::uint64_t* totalBytes) {
+  struct statvfs s {};
+  if (::statvfs(path.c_str(), &s) != 0) return false;
+  const std::uint64_t unit = s.f_frsize ? s.f_frsize : s.f_bsize;
+  *freeBytes = static_cast<std::uint64_t>(s.f_bavail) * unit;
+  *totalBytes = static_cast<std::uint64_t>(s.f_blocks) * unit;
+  return true;
+}
+
+std::vector<MountedDrive> MountedDrives(std::size_t limit) {
+  std::vector<MountedDrive> drives =
+      DrivesOfMounts(ParseMountTable(ReadText("/proc/self/mounts")), limit, BlockDeviceRemovable);
+  for (MountedDrive& d : drives)
+    if (d.kind == DriveKind::kFixed && !FileSystemSpace(d.path, &d.freeBytes, &d.totalBytes))
+      d.freeBytes = d.totalBytes = 0;
+  return drives;
+}
+
+std::string MountPointOf(const std::string& path, const std::vector<MountEntry>& mounts) {
+  std::string best = "/";
+  for (const MountEntry& m : mounts) {
+    const std::string& p = m.path;
+    const bool above = p == "/" || path == p || (StartsWith(path, p) && path.size() > p.size() && path[p.size()] == '/');
+    if (above && p.size() > best.size()) best = p;
+  }
+  return best;
+}
+
+std::string MountPointOf(const std::string& path) {
+  return MountPointOf(path, ParseMountTable(ReadText("/proc/self/mounts")));
+}
+
+void MediaLibraryVersion(int* major, int* minor, int* patch) {
+  SDL_version v;
+  SDL_GetVersion(&v);
+  *major = v.major;
+  *minor = v.minor;
+  *patch = v.patch;
+}
+
+}  // namespace platform
