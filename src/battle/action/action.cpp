@@ -9,11 +9,14 @@
 
 #include "battle/action/formulas.h"
 #include "battle/action/list_helpers.h"
+#include "battle/action/schedule.h"
 #include "battle/grid/grid_geometry.h"
 #include "battle/grid/grid_manager.h"
 #include "battle/phase/phase_host.h"
 #include "battle/unit/unit.h"
 #include "battle/unit/unit_manager.h"
+#include "core/frame_tick.h"
+#include "core/log.h"
 #include "gamedata/bt_tables.h"
 #include "gamedata/heal_amount.h"
 
@@ -29,7 +32,10 @@ constexpr double kKnockBackSlide = 0.3;
 
 }  // namespace
 
-void action_t::apply(std::vector<action_t>& actions, phase_host_t& system, int, bool, int) {
+void action_t::apply(std::vector<action_t>& actions, phase_host_t& system, int group, bool dear_request, int) {
+  // Every action gets its start on the turn's common clock first: actions on other cells
+  // overlap, actions on the same cells wait for each other.
+  schedule_actions(actions, group, dear_request);
   for (const action_t& action : actions) {
     const std::shared_ptr<unit_t> actor = action.actor.lock();
     if (!actor) continue;
@@ -38,11 +44,15 @@ void action_t::apply(std::vector<action_t>& actions, phase_host_t& system, int, 
       continue;
     }
     if (!action.outcome) continue;
-    // The acting unit's timeline: the camera frames it and it holds the camera while its
-    // action is shown.
+    // The acting unit's timeline from its start: the camera frames it and it holds the
+    // camera while its action is shown.
     phase_host_t* host = &system;
     const int side = actor->group;
-    actor->push_job<job::callback_t>([host, side](unit_t& unit) {
+    const double start = action.start_time;
+    actor->push_job<job::static_time_wait_t>(start);
+    actor->push_job<job::callback_t>([host, side, start](unit_t& unit) {
+      // Program runs and their tests follow when each action begins.
+      LogPrint("battle action: unit %d begins at %.2f s, frame %ld", unit.info.kind, start, FrameState().ticks);
       host->frame_unit(unit, side);
       host->take_priority_camera(unit);
     });
