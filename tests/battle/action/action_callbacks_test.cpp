@@ -11,6 +11,7 @@
 #include "../bare_unit.h"
 #include "../battle_fixture.h"
 #include "battle/action/action_callbacks.h"
+#include "battle/action/quake.h"
 #include "battle/battle_port.h"
 #include "battle/camera/camera_movers.h"
 #include "battle/presentation/hyper_blur.h"
@@ -244,6 +245,31 @@ TEST_F(ActionCallbacks, TheMissMarkPopsOverTheHeadWithItsLogLine) {
   const std::size_t lines = b->log()->line_list.size();
   pop_mark{b}(unit);
   EXPECT_EQ(b->log()->line_list.size(), lines + (get_bt_text(78).empty() ? 0u : 1u));
+}
+
+// A quake registered with the battle shakes the drawn camera by its length while the camera in
+// force stays, and leaves when its time is up.
+TEST_F(ActionCallbacks, AStartedQuakeShakesTheDrawnCameraUntilItEnds) {
+  std::shared_ptr<quake_t> quake = make_quake(0.5, 2.0f);
+  std::weak_ptr<quake_t> watch = quake;
+  start_quake(*b, quake);
+  quake.reset();
+  const camera_setting_t in_force = b->scene.camera;
+  const auto frame = [&](double seconds) {
+    b->context.flags = advancer::advance_context_t::kClockRuns;
+    b->context.elapsed = seconds;
+    b->advancables.advance(b->context);
+  };
+  frame(0.125);
+  ASSERT_FALSE(watch.expired());
+  const D3DXVECTOR3 at(1, 2, 3);
+  const D3DXVECTOR3 moved = b->scene.camera_modifiers.displaced(at) - at;
+  EXPECT_NEAR(D3DXVec3Length(&moved), 1.5f, 1e-4f);
+  EXPECT_EQ(b->scene.camera.target_x, in_force.target_x);
+  frame(0.5);
+  EXPECT_TRUE(watch.expired());
+  const D3DXVECTOR3 still = b->scene.camera_modifiers.displaced(at) - at;
+  EXPECT_EQ(D3DXVec3Length(&still), 0.0f);
 }
 
 }  // namespace
