@@ -174,6 +174,13 @@ struct action_t {
   static void push_area_highlight(unit_t& unit, system_t* system, const target_info_t& target,
                                   const std::vector<response_t>* responses = nullptr);
   static target_info_t restrict_area(const target_info_t& target, const std::vector<response_t>& responses);
+  // Where a party unit stands after the outcome: its entry in the outcome's party positions,
+  // else where its drawn box stands now.
+  static D3DXVECTOR3 party_position(const responses_t* outcome, const unit_t& unit);
+  // The seconds a party unit walks to its party position after a column shift: 0.1 s a cell
+  // plus 0.2 s; the smallest normal double for a walk of a tenth of a cell or less; 0 for
+  // enemies and without a shift.
+  static double party_walk_time(const responses_t* outcome, const unit_t& unit);
   // Shows the resolved actions.
   static void apply(std::vector<action_t>& actions, phase_host_t& system, int group, bool dear_request,
                     int first_enemy_column);

@@ -1,7 +1,9 @@
 #include "battle/action/hit_display.h"
 
 #include <algorithm>
+#include <limits>
 
+#include "battle/grid/grid_geometry.h"
 #include "battle/unit/unit.h"
 #include "core/checked_format.h"
 #include "gamedata/bt_text.h"
@@ -80,6 +82,23 @@ std::int32_t upgrade_effect_code(std::int32_t code, std::uint32_t flags, bool cl
 hit_share_t hit_share(std::int32_t amount, std::int32_t left) {
   const std::int32_t share = left > 0 ? amount / left : amount;
   return {share, std::max(amount - share, 0)};
+}
+
+D3DXVECTOR3 action_t::party_position(const responses_t* outcome, const unit_t& unit) {
+  if (outcome && outcome->party_positions) {
+    for (const auto& [member, position] : *outcome->party_positions)
+      if (member.get() == &unit) return position;
+  }
+  return unit.display_position();
+}
+
+double action_t::party_walk_time(const responses_t* outcome, const unit_t& unit) {
+  if (!outcome || outcome->column_shift == 0 || !unit.is_party()) return 0.0;
+  const D3DXVECTOR3 way = party_position(outcome, unit) - unit.position;
+  const double cells = D3DXVec3Length(&way) / geometry::party_cell_x;
+  constexpr double kSmallest = std::numeric_limits<double>::min();
+  if (cells > 0.1) return std::max(0.1 * cells + 0.2, kSmallest);
+  return kSmallest;
 }
 
 }  // namespace velmora::battle

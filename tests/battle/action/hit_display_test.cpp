@@ -2,6 +2,7 @@
 // raised for strong and close-up hits, and the shares of an amount over several hits.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <utility>
@@ -101,6 +102,43 @@ TEST(HitDisplay, TheActionsLogLineFollowsItsRules) {
   };
   for (const Case& c : cases) EXPECT_EQ(action_log_line(c.action, 2), c.expected) << c.name;
   clear_bt_text();
+}
+
+// A party unit walks 0.1 s a cell plus 0.2 s to its party position after a column shift; a
+// tenth of a cell or less takes the smallest normal double; enemies and unshifted turns none.
+TEST(HitDisplay, PartyUnitsWalkToTheirPartyPositionsAfterAColumnShift) {
+  battle_holder_t h;
+  auto ari = h.add_unit(1, {-1, 0, -1, 0});
+  auto slime = h.add_unit(2, {1, 0, 1, 0});
+  ari->position = D3DXVECTOR3(10, 0, 0);
+  action_t::responses_t outcome;
+  outcome.column_shift = 1;
+  outcome.party_positions = std::make_shared<action_t::party_positions_t>();
+  const double smallest = std::numeric_limits<double>::min();
+  struct Case {
+    const char* name;
+    D3DXVECTOR3 to;
+    double expected;
+  };
+  const Case cases[] = {
+      {"two cells (12 units)", {22, 0, 0}, 0.1 * 2 + 0.2},
+      {"under a tenth of a cell", {10.5f, 0, 0}, smallest},
+      {"in place", {10, 0, 0}, smallest},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    (*outcome.party_positions)[ari] = c.to;
+    EXPECT_EQ(action_t::party_position(&outcome, *ari), c.to);
+    EXPECT_NEAR(action_t::party_walk_time(&outcome, *ari), c.expected, 1e-6);
+    if (c.expected == smallest) EXPECT_EQ(action_t::party_walk_time(&outcome, *ari), smallest);
+  }
+  EXPECT_EQ(action_t::party_walk_time(&outcome, *slime), 0.0);
+  EXPECT_EQ(action_t::party_walk_time(nullptr, *ari), 0.0);
+  outcome.column_shift = 0;
+  EXPECT_EQ(action_t::party_walk_time(&outcome, *ari), 0.0);
+  // Without an entry the unit's drawn box is its party position.
+  outcome.party_positions->clear();
+  EXPECT_EQ(action_t::party_position(&outcome, *ari), ari->display_position());
 }
 
 }  // namespace
