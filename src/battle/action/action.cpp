@@ -1,7 +1,7 @@
-// The turn's presentation as far as the outcomes carry it: the numbers pop up over the
-// targets, the hurt flinch, a fallen party unit lies down, a unit knocked back stands on its
-// new cell, and called and split-off units leap in. The timelines of jobs come with the full
-// presentation.
+// The turn's presentation as far as it goes yet: each action starts at its scheduled time on
+// its actor's timeline, and at its first hit the numbers pop up over the targets, the hurt
+// flinch, a fallen party unit lies down, a unit knocked back stands on its new cell, and
+// called and split-off units leap in.
 #include "battle/action/action.h"
 
 #include <algorithm>
