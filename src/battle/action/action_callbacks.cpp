@@ -15,7 +15,6 @@ namespace {
 constexpr int kMarkImage = 400;
 constexpr float kMarkScale = 0.05f;
 constexpr std::int32_t kMarkText = 78;
-constexpr float kBlurDrop = 2.5f;
 constexpr double kPrediction = 0.5;
 constexpr float kMoveThreshold = 0.01f;
 
@@ -23,8 +22,7 @@ float unit_height(const unit_t& unit) { return unit.info.height * unit.info.scal
 
 // The fixed close-up blur below the target of a computed setting; the setting goes on as it is.
 camera_setting_t blurred(system_t& system, const camera_setting_t& setting) {
-  if (system.close_up_active())
-    system.capture_hyper_blur_at(D3DXVECTOR3(setting.target_x, setting.target_y - kBlurDrop, setting.target_z));
+  system.close_up_blur_at(setting);
   return setting;
 }
 
