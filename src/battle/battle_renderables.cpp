@@ -192,21 +192,27 @@ void renderables_t::place_strips() {
 }
 
 void renderables_t::setup_view() {
+  // The camera as drawn this frame: the camera in force moved by the live quakes.
+  camera_setting_t shown = camera;
+  if (!camera_modifiers.idle() || camera_modifiers.pending_size() != 0) {
+    const D3DXVECTOR3 moved = camera_modifiers.displaced(D3DXVECTOR3(camera.target_x, camera.target_y, camera.target_z));
+    shown.target_x = moved.x, shown.target_y = moved.y, shown.target_z = moved.z;
+  }
   if (loading_) {
     field::renderables_t::setup_view();
   } else if (loaded) {
     SFieldCamera& c = settings.camera;
-    c.targetX = camera.target_x, c.targetY = camera.target_y, c.targetZ = camera.target_z;
-    c.yaw = camera.yaw, c.pitch = camera.pitch, c.distance = camera.distance;
+    c.targetX = shown.target_x, c.targetY = shown.target_y, c.targetZ = shown.target_z;
+    c.yaw = shown.yaw, c.pitch = shown.pitch, c.distance = shown.distance;
     settings.fogStart = fog_start;
     settings.fogEnd = fog_end;
     field::renderables_t::setup_view();
   }
   // The scene is seen from the camera in force through the framework's default field of
   // view, so the picture, the grid picking and the projection of cells agree.
-  const renderer::orbit_camera_t orbit{camera.target_x, camera.target_y, camera.target_z,
-                                       camera.yaw,      camera.pitch,    camera.distance};
-  const D3DXVECTOR3 eye = renderer::eye_position(orbit), at(camera.target_x, camera.target_y, camera.target_z),
+  const renderer::orbit_camera_t orbit{shown.target_x, shown.target_y, shown.target_z,
+                                       shown.yaw,      shown.pitch,    shown.distance};
+  const D3DXVECTOR3 eye = renderer::eye_position(orbit), at(shown.target_x, shown.target_y, shown.target_z),
                     up(0, 1, 0);
   D3DXMATRIX view;
   D3DXMatrixLookAtLH(&view, &eye, &at, &up);

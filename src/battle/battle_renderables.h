@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/camera/camera_modifier.h"
 #include "battle/grid/grid_manager.h"
 #include "field/field_renderables.h"
 #include "gamedata/bt_rows.h"
@@ -51,6 +52,8 @@ class renderables_t : public field::renderables_t {
   // change.
   camera_setting_t stored_camera{0, 0, 0, 0, 0.5f, 40.0f};
   camera_setting_t camera = stored_camera;
+  // What shakes the drawn camera (screen quakes) without moving the camera in force.
+  camera_modifiers_t camera_modifiers;
   // The field's fog: the live start and end the fog lifter writes, and the loaded ones it
   // reads back.
   float fog_start = 0, fog_end = 0;

@@ -126,6 +126,9 @@ class system_t : private static_info_preloader_t<common_static_info_t>,
   camera_setting_t camera_for_units_or_point(const std::vector<std::weak_ptr<unit_t>>& units, int kind,
                                              const unit_t& unit, const D3DXVECTOR3& point);
   camera_setting_t camera_for_unit(const unit_t& unit, int kind);
+  camera_setting_t camera_for_points(const std::vector<D3DXVECTOR3>& points, int kind, bool close_up_allowed) {
+    return framing().camera_for_points(points, kind, close_up_allowed);
+  }
   camera_setting_t camera_for_unit_point(const unit_t& unit, const D3DXVECTOR3& point, int kind);
   // The grid cursor of the command screens (battle_cursor.cpp): registered by weak
   // reference with the advancables, owned by the caller.

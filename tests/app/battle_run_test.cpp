@@ -39,10 +39,10 @@ TEST(BattleRun, TheStartScriptBuildsAndEndsARandomBattle) {
 // The scripted input, one line per event, starts with the demo's opening.
 constexpr const auto& kOpening = kDemoOpening;
 
-constexpr int kFramesToTheEscape = 800 + kFieldSceneFrames;
+constexpr int kFramesToTheEscape = 826 + kFieldSceneFrames;
 constexpr int kVerbMenuFrame = 250 + kFieldSceneFrames;  // the verb menu stands over the battle
 
-constexpr int kFramesToTheVictory = 960 + kFieldSceneFrames;  // the victory stands from about frame 898
+constexpr int kFramesToTheVictory = 1100 + kFieldSceneFrames;  // the victory stands from about frame 1039
 
 // With the pad switched on (the battle's widgets read it only then).
 GameRun MakePadRun(const std::filesystem::path& home) {
@@ -366,22 +366,22 @@ TEST(BattleRun, TheTypedWinEndsTheBattleWonOnlyWithTheDeveloperSetting) {
 // until the right key puts it on the slime. The two hits (12 and 36) beat its 20 HP in the
 // party's first turn: the victory is settled and the result pages open.
 constexpr const char* kSecondBattleWon[] = {
-    "1559 key RETURN down", "1560 key RETURN up",
-    "1571 key RETURN down", "1572 key RETURN up",
-    "1583 key RETURN down", "1584 key RETURN up",
-    "1619 key RETURN down", "1620 key RETURN up",
-    "1649 key RETURN down", "1650 key RETURN up",
-    "1655 key DOWN down", "1656 key DOWN up",
-    "1663 key RETURN down", "1664 key RETURN up",
-    "1675 key RETURN down", "1676 key RETURN up",
-    "1704 key RIGHT down", "1705 key RIGHT up",
-    "1719 key RETURN down", "1720 key RETURN up",
+    "1642 key RETURN down", "1643 key RETURN up",
+    "1654 key RETURN down", "1655 key RETURN up",
+    "1666 key RETURN down", "1667 key RETURN up",
+    "1702 key RETURN down", "1703 key RETURN up",
+    "1732 key RETURN down", "1733 key RETURN up",
+    "1738 key DOWN down", "1739 key DOWN up",
+    "1746 key RETURN down", "1747 key RETURN up",
+    "1758 key RETURN down", "1759 key RETURN up",
+    "1787 key RIGHT down", "1788 key RIGHT up",
+    "1802 key RETURN down", "1803 key RETURN up",
 };
-// The first result page stands from about frame 1763; the pages are dismissed at these
-// frames, and Return at 1901 reads the fifth page.
-constexpr int kPageDismissals[] = {1789 + kFieldSceneFrames, 1809 + kFieldSceneFrames, 1829 + kFieldSceneFrames};
-constexpr int kFramesToPageFive = 1929 + kFieldSceneFrames;
-constexpr int kPageShownFrame = 1779 + kFieldSceneFrames;  // the first page stands
+// The first result page stands from about frame 1866; the pages are dismissed at these
+// frames, and Return at 2004 reads the fifth page.
+constexpr int kPageDismissals[] = {1892 + kFieldSceneFrames, 1912 + kFieldSceneFrames, 1932 + kFieldSceneFrames};
+constexpr int kFramesToPageFive = 2032 + kFieldSceneFrames;
+constexpr int kPageShownFrame = 1882 + kFieldSceneFrames;  // the first page stands
 
 TEST(BattleRun, ASecondBattleIsWonAndItsResultPagesAreDismissedByKeyMouseOrPad) {
   struct Case {
@@ -406,7 +406,7 @@ TEST(BattleRun, ASecondBattleIsWonAndItsResultPagesAreDismissedByKeyMouseOrPad) 
     std::ofstream out(input, std::ios::app);
     for (const char* line : kSecondBattleWon) out << AfterFieldScene(line) << "\n";
     // The pointer rests over the middle of the screen, where the pages stand.
-    out << AfterFieldScene("1779 mouse move -2000 -2000") << "\n" << AfterFieldScene("1780 mouse move 512 288") << "\n";
+    out << AfterFieldScene("1882 mouse move -2000 -2000") << "\n" << AfterFieldScene("1883 mouse move 512 288") << "\n";
     for (int frame : kPageDismissals) {
       char line[64];
       std::snprintf(line, sizeof line, c.press, frame);
@@ -414,7 +414,7 @@ TEST(BattleRun, ASecondBattleIsWonAndItsResultPagesAreDismissedByKeyMouseOrPad) 
       std::snprintf(line, sizeof line, c.release, frame + 1);
       out << line << "\n";
     }
-    if (c.closes) out << AfterFieldScene("1899 key RETURN down") << "\n" << AfterFieldScene("1900 key RETURN up") << "\n";
+    if (c.closes) out << AfterFieldScene("2002 key RETURN down") << "\n" << AfterFieldScene("2003 key RETURN up") << "\n";
     out.close();
     runs.push_back({run, "--frames " + std::to_string(kFramesToPageFive) + " --input " + input.string()});
   }
@@ -594,7 +594,9 @@ TEST(BattleRun, FrameBasedRunsWithTileThreadsCaptureTheLastFrame) {
 // dear button at the top right, hovered and clicked between the two commands, asks for the
 // dear turn; the pointer goes back onto the second unit. The two attacks are those above. When the two attacks are given, dear
 // mode comes on: the camera frames each attacking unit (nearer in dear mode) and the blur
-// starts at full strength around the framed point.
+// starts at full strength around the framed point. Both attacks begin together (they hit
+// different enemies), 0.3 s after the commands, and 5/6 s later in the dear turn: the
+// captures are taken 20 frames after the attacks begin.
 constexpr const char* kDearTurn[] = {
     "224 key APPS down",
     "226 key D down", "227 key D up", "229 key E down", "230 key E up",
@@ -604,11 +606,13 @@ constexpr const char* kDearTurn[] = {
     "323 mouse left down", "324 mouse left up",
     "326 mouse move -2000 -2000", "327 mouse move 789 288",
 };
-constexpr int kBlurFrame = 418;
-constexpr int kFramesToTheEnemyAttacks = 600;
+constexpr int kBlurFrame = 496;
+constexpr int kSharpFrame = 446;
+constexpr int kFramesToTheEnemyAttacks = 618;
 
-// The share of pixels in a strip left of the red tunic (the first unit's figure) whose red is
-// at least their green: the ground is green, a figure's ghost is brown; -1 without the tunic.
+// The share of pixels in a strip 40 pixels wide left of the red tunic (the first unit's
+// figure) whose red is at least their green: the ground is green, a figure's ghost is brown;
+// -1 without the tunic.
 double GhostShare(const std::filesystem::path& capture) {
   int w = 0, h = 0;
   std::vector<std::uint32_t> pixels;
@@ -627,7 +631,7 @@ double GhostShare(const std::filesystem::path& capture) {
   if (left < 20 || bottom <= top) return -1;
   int brown = 0, all = 0;
   for (int y = top; y < bottom; ++y)
-    for (int x = std::max(0, left - 90); x < left - 8; ++x, ++all) {
+    for (int x = std::max(0, left - 48); x < left - 8; ++x, ++all) {
       const std::uint32_t p = at(x, y);
       brown += static_cast<int>((p >> 16) & 0xFF) + 12 >= static_cast<int>((p >> 8) & 0xFF);
     }
@@ -645,18 +649,30 @@ TEST(BattleRun, EachAttackerIsFramedAndTheDearTurnBlursAroundIt) {
     for (const char* line : kDearTurn) out << line << "\n";
   }
   const auto blurred = dir / "blurred.png", sharp = dir / "sharp.png";
-  const std::string frames = "--frames " + std::to_string(kBlurFrame);
-  RunAll({{dear, frames + " --input " + dear_input.string() + " --capture " + blurred.string()},
-          {plain, frames + " --input " + plain_input.string() + " --capture " + sharp.string()},
+  RunAll({{dear, "--frames " + std::to_string(kBlurFrame) + " --input " + dear_input.string() + " --capture " +
+                     blurred.string()},
+          {plain, "--frames " + std::to_string(kSharpFrame) + " --input " + plain_input.string() + " --capture " +
+                      sharp.string()},
           {turns, "--frames " + std::to_string(kFramesToTheEnemyAttacks) + " --input " + plain_input.string()}});
   for (const GameRun* run : {&dear, &plain, &turns}) ASSERT_EQ(run->Status(), 0) << run->Report();
-  // Each attacker is framed once its attack is shown (the second after its hop to the queue
-  // in front); the enemies' turn frames its attackers in turn and the camera follows them.
+  // Each attacker is framed as its attack begins (the second back from its hop to the queue
+  // in front), both in the same frame, and the hits follow; the enemies' turn frames its
+  // attackers in turn and the camera follows them.
   const std::string turns_log = turns.Log();
-  EXPECT_EQ(FirstMissing(turns_log, {"pc_command: 2 commands 1:0x12101001 1:0x12113001\r\n", "battle pop: 110 12\r\n",
-                                     "battle camera: unit 1\r\n", "battle camera: unit 2\r\n",
-                                     "battle log: " + Cp932(u"敵ターン 1") + "\r\n", "battle pop: 110 18\r\n",
-                                     "battle camera: unit 25"}),
+  // The frame an attacker's action begins in, as its start line tells; empty without one.
+  const auto begin_frame = [&](int unit) {
+    const std::string line = "battle action: unit " + std::to_string(unit) + " begins at 0.30 s, frame ";
+    const std::size_t at = turns_log.find(line);
+    if (at == std::string::npos) return std::string();
+    const std::size_t from = at + line.size();
+    return turns_log.substr(from, turns_log.find('\r', from) - from);
+  };
+  ASSERT_NE(begin_frame(1), "") << turns_log;
+  EXPECT_EQ(begin_frame(1), begin_frame(2)) << turns_log;
+  EXPECT_EQ(FirstMissing(turns_log, {"pc_command: 2 commands 1:0x12101001 1:0x12113001\r\n",
+                                     "battle camera: unit 1\r\n", "battle camera: unit 2\r\n", "battle pop: 110 12\r\n",
+                                     "battle log: " + Cp932(u"敵ターン 1") + "\r\n", "battle camera: unit 25",
+                                     "battle pop: 110 18\r\n"}),
             "")
       << turns_log;
   const std::string log = dear.Log();
@@ -666,8 +682,8 @@ TEST(BattleRun, EachAttackerIsFramedAndTheDearTurnBlursAroundIt) {
             "")
       << log;
   EXPECT_EQ(plain.Log().find("battle blur"), std::string::npos) << plain.Log();
-  // The frame copies, enlarged around a point right of the party, leave brown ghosts of the
-  // figures over the green ground to their left; without the blur the ground stays green.
+  // The frame copies, enlarged around the framed point, leave brown ghosts of the figures over
+  // the green ground just left of them; without the blur the ground stays green.
   const double ghosts = GhostShare(blurred), ground = GhostShare(sharp);
   EXPECT_GT(ghosts, 0.8);
   EXPECT_GE(ground, 0.0);

@@ -37,7 +37,7 @@ inline std::string AfterFieldScene(const char* line) {
 // unit under the glided pointer opens the verb menu, three rows down is guard, Return
 // gives it. Mouse (moves are relative: first into the corner): a click on the second
 // unit's cell, then a click on guard in the menu. The enemies' turn follows; from about
-// frame 502 the pad: button 0 on the unit, the stick down five rows to escape, button 0,
+// frame 528 the pad: button 0 on the unit, the stick down five rows to escape, button 0,
 // the stick up from no to yes, button 0. The party runs (the script's "btl_escape"
 // answers true), the battle ends and Return reads the scenario's last page.
 inline constexpr const char* kGuardsThenEscape[] = {
@@ -49,19 +49,19 @@ inline constexpr const char* kGuardsThenEscape[] = {
     "305 mouse left down", "306 mouse left up",
     "320 mouse move -2000 -2000", "321 mouse move 510 198",
     "325 mouse left down", "326 mouse left up",
-    "530 pad button 0 down", "531 pad button 0 up",
-    "540 pad axis y 1000", "541 pad axis y 0", "546 pad axis y 1000", "547 pad axis y 0",
-    "552 pad axis y 1000", "553 pad axis y 0", "558 pad axis y 1000", "559 pad axis y 0",
-    "564 pad axis y 1000", "565 pad axis y 0",
-    "570 pad button 0 down", "571 pad button 0 up",
-    "580 pad axis y -1000", "581 pad axis y 0",
-    "590 pad button 0 down", "591 pad button 0 up",
-    "760 key RETURN down", "761 key RETURN up",
+    "556 pad button 0 down", "557 pad button 0 up",
+    "566 pad axis y 1000", "567 pad axis y 0", "572 pad axis y 1000", "573 pad axis y 0",
+    "578 pad axis y 1000", "579 pad axis y 0", "584 pad axis y 1000", "585 pad axis y 0",
+    "590 pad axis y 1000", "591 pad axis y 0",
+    "596 pad button 0 down", "597 pad button 0 up",
+    "606 pad axis y -1000", "607 pad axis y 0",
+    "616 pad button 0 down", "617 pad button 0 up",
+    "786 key RETURN down", "787 key RETURN up",
 };
 
 // Auto battle by keyboard: the fifth verb, then yes above the question's no. The party
 // then fights on its own, its attacks aimed at the nearest enemy as each turn is resolved,
-// and wins in its fifth turn (about frame 896): Mina's weapon pushes the enemies it hits one
+// and wins in its fifth turn (about frame 1039): Mina's weapon pushes the enemies it hits one
 // column back, the dragon's stance has it and a slime strike back, and the dragon's blow
 // poisons Ari.
 inline constexpr const char* kAutoBattle[] = {
@@ -75,9 +75,9 @@ inline constexpr const char* kAutoBattle[] = {
 
 // The party only guards until it falls: in each of its turns Ari's guard by keyboard (Return
 // on the glided pointer, three rows down, Return) and Mina's by mouse (a click on her cell,
-// then on guard). The turns open at frames 218, 511, 834 and 1157; the slimes' blows poison
+// then on guard). The turns open at frames 218, 537, 885 and 1229; the slimes' blows poison
 // both, Ari falls to the poison as the third turn ends, so in the fourth Mina guards alone
-// (by mouse), and she falls in the enemies' fourth turn (frame 1355). "show_result" runs
+// (by mouse), and she falls in the enemies' fourth turn (frame 1438). "show_result" runs
 // with the defeat and Return reads the last page.
 inline constexpr const char* kGuardUntilDefeat[] = {
     "240 key RETURN down", "241 key RETURN up", "250 key DOWN down", "251 key DOWN up",
@@ -85,19 +85,19 @@ inline constexpr const char* kGuardUntilDefeat[] = {
     "270 key RETURN down", "271 key RETURN up",
     "300 mouse move -2000 -2000", "301 mouse move 789 288", "305 mouse left down", "306 mouse left up",
     "320 mouse move -2000 -2000", "321 mouse move 510 198", "325 mouse left down", "326 mouse left up",
-    "533 key RETURN down", "534 key RETURN up", "543 key DOWN down", "544 key DOWN up",
-    "549 key DOWN down", "550 key DOWN up", "555 key DOWN down", "556 key DOWN up",
-    "563 key RETURN down", "564 key RETURN up",
-    "593 mouse move -2000 -2000", "594 mouse move 789 288", "598 mouse left down", "599 mouse left up",
-    "613 mouse move -2000 -2000", "614 mouse move 510 198", "618 mouse left down", "619 mouse left up",
-    "856 key RETURN down", "857 key RETURN up", "866 key DOWN down", "867 key DOWN up",
-    "872 key DOWN down", "873 key DOWN up", "878 key DOWN down", "879 key DOWN up",
-    "886 key RETURN down", "887 key RETURN up",
-    "916 mouse move -2000 -2000", "917 mouse move 789 288", "921 mouse left down", "922 mouse left up",
-    "936 mouse move -2000 -2000", "937 mouse move 510 198", "941 mouse left down", "942 mouse left up",
-    "1239 mouse move -2000 -2000", "1240 mouse move 789 288", "1244 mouse left down", "1245 mouse left up",
-    "1259 mouse move -2000 -2000", "1260 mouse move 510 198", "1264 mouse left down", "1265 mouse left up",
-    "1479 key RETURN down", "1480 key RETURN up",
+    "559 key RETURN down", "560 key RETURN up", "569 key DOWN down", "570 key DOWN up",
+    "575 key DOWN down", "576 key DOWN up", "581 key DOWN down", "582 key DOWN up",
+    "589 key RETURN down", "590 key RETURN up",
+    "619 mouse move -2000 -2000", "620 mouse move 789 288", "624 mouse left down", "625 mouse left up",
+    "639 mouse move -2000 -2000", "640 mouse move 510 198", "644 mouse left down", "645 mouse left up",
+    "907 key RETURN down", "908 key RETURN up", "917 key DOWN down", "918 key DOWN up",
+    "923 key DOWN down", "924 key DOWN up", "929 key DOWN down", "930 key DOWN up",
+    "937 key RETURN down", "938 key RETURN up",
+    "967 mouse move -2000 -2000", "968 mouse move 789 288", "972 mouse left down", "973 mouse left up",
+    "987 mouse move -2000 -2000", "988 mouse move 510 198", "992 mouse left down", "993 mouse left up",
+    "1311 mouse move -2000 -2000", "1312 mouse move 789 288", "1316 mouse left down", "1317 mouse left up",
+    "1331 mouse move -2000 -2000", "1332 mouse move 510 198", "1336 mouse left down", "1337 mouse left up",
+    "1562 key RETURN down", "1563 key RETURN up",
 };
 
 // A run of the demo with the text speed its input counts on (each page shown at once), and

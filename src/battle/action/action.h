@@ -26,10 +26,17 @@ using system_t = std::int32_t;
 
 namespace velmora::battle {
 
+namespace job {
+class queue_t;
+}
+
 class phase_host_t;
+class system_t;
 class raw_grid_manager_t;
 class unit_t;
+namespace skin {
 struct motion_info_t;
+}
 struct actor_pairs_t;
 struct target_pairs_t;
 
@@ -159,6 +166,21 @@ struct action_t {
   };
   static bool try_raise_dear(phase_host_t& system, dear_cache_t& cache, bool force, bool suppress, bool ignore_cap,
                              responses_t& outcome, textinf_t::system_t situation);
+  // Appends a step highlighting the target record's cells (on a free queue or on the unit's
+  // own queue). With a response list only the cells inside some response's box before stay,
+  // each with its point; an empty list leaves none.
+  static void push_area_highlight(job::queue_t& queue, system_t* system, const target_info_t& target,
+                                  const std::vector<response_t>* responses = nullptr);
+  static void push_area_highlight(unit_t& unit, system_t* system, const target_info_t& target,
+                                  const std::vector<response_t>* responses = nullptr);
+  static target_info_t restrict_area(const target_info_t& target, const std::vector<response_t>& responses);
+  // Where a party unit stands after the outcome: its entry in the outcome's party positions,
+  // else where its drawn box stands now.
+  static D3DXVECTOR3 party_position(const responses_t* outcome, const unit_t& unit);
+  // The seconds a party unit walks to its party position after a column shift: 0.1 s a cell
+  // plus 0.2 s; the smallest normal double for a walk of a tenth of a cell or less; 0 for
+  // enemies and without a shift.
+  static double party_walk_time(const responses_t* outcome, const unit_t& unit);
   // Shows the resolved actions.
   static void apply(std::vector<action_t>& actions, phase_host_t& system, int group, bool dear_request,
                     int first_enemy_column);
@@ -174,7 +196,7 @@ struct action_t {
   float hp_cost = 0;
   float mp_cost = 0;
   const item_row_t* item = nullptr;
-  const motion_info_t* skill_motion = nullptr;
+  const skin::motion_info_t* skill_motion = nullptr;
   std::int32_t relative_col = 0;
   std::int32_t relative_row = 0;
   // 0 for a column 0, else the side the target column lay on (1 party, 2 enemies): a target

@@ -4,6 +4,7 @@
 #include "battle/log_drawer.h"
 #include "battle/unit/unit.h"
 #include "battle/unit/unit_manager.h"
+#include "core/checked_format.h"
 #include "gamedata/bt_text.h"
 
 namespace velmora::battle {
@@ -204,11 +205,7 @@ void target_points(const cell_list_t& cells, const cell_records_t& records,
 }
 
 void log_text3(log_drawer_t& log, std::int32_t number, std::int32_t a, std::int32_t b, std::int32_t c) {
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
-#pragma GCC diagnostic ignored "-Wformat-security"
-  log.printf(get_bt_text(number).c_str(), a, b, c);
-#pragma GCC diagnostic pop
+  log.push(format_checked(get_bt_text(number).c_str(), {a, b, c}, 4095));
 }
 
 cell_list_t reinforcement_cell_order(std::int32_t column_before, std::int32_t column_now, const box_t& extent,

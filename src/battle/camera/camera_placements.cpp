@@ -3,6 +3,7 @@
 // its action is shown.
 #include <cmath>
 
+#include "battle/action/action_callbacks.h"
 #include "battle/camera/camera_movers.h"
 #include "battle/unit/unit.h"
 #include "core/log.h"
@@ -15,8 +16,7 @@ void system_t::close_up_blur_at(const camera_setting_t& setting) {
 
 void system_t::frame_unit(unit_t& unit, int kind) {
   LogPrint("battle camera: unit %d", unit.info.kind);
-  const camera_setting_t setting = camera_for_unit(unit, kind);
-  close_up_blur_at(setting);
+  const camera_setting_t setting = battle::frame_unit{unit.weak_from_this(), kind}(*this);
   if (!std::isnan(setting.target_x)) move_camera_a(&unit, setting, 1.0f);
 }
 

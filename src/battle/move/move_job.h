@@ -3,6 +3,7 @@
 // waiting for the movement (a move-wait job does the waiting). Each start is logged.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <type_traits>
 
@@ -21,9 +22,21 @@ class move_t : public job_t {
   // Straight and horizontal: linear progress to `end`.
   move_t(const double& duration, const D3DXVECTOR3& end) requires(!std::is_same_v<P, move::parabola_t>)
       : param{duration, end, curve_t{0, 1.0, 1.0, false}} {}
+  // The same over whole seconds.
+  move_t(const std::int32_t& seconds, const D3DXVECTOR3& end) requires(!std::is_same_v<P, move::parabola_t>)
+      : param{static_cast<double>(seconds), end, curve_t{0, 1.0, 1.0, false}} {}
+  // Eased along the curve of the kind (exponents 2.0).
+  move_t(const double& duration, const D3DXVECTOR3& end, const std::int32_t& curve_kind)
+    requires(!std::is_same_v<P, move::parabola_t>)
+      : param{duration, end, curve_t{curve_kind, 2.0, 2.0, false}} {}
   // Parabola: a jump of `height` that always lands at height 0.
   move_t(const double& duration, const float& height) requires std::is_same_v<P, move::parabola_t>
       : param{duration, 0.0, static_cast<double>(height)} {}
+  // A jump of `height` landing at the height of `landing` (its ground course is the other
+  // part's move).
+  move_t(const double& duration, const float& height, const D3DXVECTOR3& landing)
+    requires std::is_same_v<P, move::parabola_t>
+      : param{duration, static_cast<double>(landing.y), static_cast<double>(height)} {}
 
   void begin(const advancer::advance_context_t&) override {
     if (std::shared_ptr<unit_t> unit = owner()) {

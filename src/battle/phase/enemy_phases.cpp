@@ -14,6 +14,7 @@
 #include "battle/shown_ids.h"
 #include "battle/unit/job.h"
 #include "battle/unit/shuffle.h"
+#include "core/checked_format.h"
 #include "core/random.h"
 #include "gamedata/bt_tables.h"
 #include "gamedata/bt_text.h"
@@ -107,7 +108,7 @@ void middle_think_phase_t::begin(const advancer::advance_context_t&) {
       target->conditions.add(kConditionCharge, kEndlessTurns, {positive ? 1.0f : -1.0f, 0.0f});
       target->speak(positive ? 44 : 43);
       if (log_drawer_t* log = host->log())
-        log->printf(get_bt_text(kChargeText).c_str(), target->colored_name().c_str());  // NOLINT: data format
+        log->push(format_checked(get_bt_text(kChargeText).c_str(), {target->colored_name().c_str()}));
     });
     framed.push_back(unit);
   }

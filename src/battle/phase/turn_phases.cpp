@@ -6,6 +6,7 @@
 #include "battle/grid/grid_manager.h"
 #include "battle/log_drawer.h"
 #include "battle/phase/unit_scans.h"
+#include "core/checked_format.h"
 #include "gamedata/bt_text.h"
 
 namespace velmora::battle {
@@ -78,7 +79,7 @@ void begin_turn_phase_t::begin(const advancer::advance_context_t&) {
   system.take_effect_2500_from_all();
   if (log_drawer_t* log = system.log()) {
     const char* format = get_bt_text(side == 1 ? kPartyTurnText : kEnemyTurnText).c_str();
-    log->printf(format, system.phase_counters[index]);  // NOLINT: the format is data
+    log->push(format_checked(format, {system.phase_counters[index]}));
   }
 }
 

@@ -1,10 +1,12 @@
 #include "battle/unit/job_kinds.h"
 
-#include <cstdio>
+#include <initializer_list>
+#include <string>
 
 #include "battle/log_drawer.h"
 #include "battle/phase/phase_host.h"
 #include "battle/unit/unit.h"
+#include "core/checked_format.h"
 #include "gamedata/bt_text.h"
 
 namespace velmora::battle::job {
@@ -13,17 +15,10 @@ namespace {
 
 phase_host_t* system_of(const std::shared_ptr<unit_t>& unit) { return unit ? unit->system : nullptr; }
 
-// The formatter's 4096-byte buffer: a line keeps at most 4095 characters.
-template <class... V>
-basic_string_t<char> formatted(const char* format, V... values) {
-  char buffer[log_t::kMaxText + 1];
-  buffer[0] = '\0';
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
-#pragma GCC diagnostic ignored "-Wformat-security"
-  std::snprintf(buffer, sizeof buffer, format, values...);
-#pragma GCC diagnostic pop
-  return buffer[0] ? basic_string_t<char>(buffer) : basic_string_t<char>();
+// A line keeps at most 4095 characters; data texts go through the checked formatter.
+basic_string_t<char> formatted(const char* format, std::initializer_list<format_value_t> values = {}) {
+  const std::string text = format_checked(format, values, log_t::kMaxText);
+  return text.empty() ? basic_string_t<char>() : basic_string_t<char>(text.c_str());
 }
 
 }  // namespace
@@ -40,11 +35,11 @@ log_t::log_t(const std::shared_ptr<unit_t>& unit, const char* prepared)
     : system(system_of(unit)), text(formatted(prepared ? prepared : "")) {}
 
 log_t::log_t(const std::shared_ptr<unit_t>& unit, std::int32_t text_number, std::int32_t value)
-    : system(system_of(unit)), text(formatted(get_bt_text(text_number).c_str(), value)) {}
+    : system(system_of(unit)), text(formatted(get_bt_text(text_number).c_str(), {value})) {}
 
 log_t::log_t(const std::shared_ptr<unit_t>& unit, std::int32_t text_number, std::int32_t value1,
              std::int32_t value2)
-    : system(system_of(unit)), text(formatted(get_bt_text(text_number).c_str(), value1, value2)) {}
+    : system(system_of(unit)), text(formatted(get_bt_text(text_number).c_str(), {value1, value2})) {}
 
 void log_t::begin(const advancer::advance_context_t&) {
   if (log_drawer_t* log = system ? system->log() : nullptr) log->push(text);

@@ -38,6 +38,8 @@ struct Turn {
   action_list_t run(action_list_t actions, int side = side_party) {
     action_t::resolve(*h.battle, actions, side, false);
     action_t::apply(actions, *h.battle, side, false, h.battle->grid_manager.extent[side_enemy].x0);
+    // The timelines show the outcomes at their hits: two seconds of battle clock.
+    for (int i = 0; i < 120; ++i) h.frame(1.0 / 60.0);
     return actions;
   }
 };

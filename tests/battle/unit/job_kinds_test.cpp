@@ -82,9 +82,11 @@ TEST(BattleJobKinds, AMoveWaitWithoutARunningMoveFinishesOnItsFirstStep) {
   EXPECT_TRUE(Done(wait));
 }
 
-// A small battle text table: 70 with two values, 72 with one, 78 plain.
+// A small battle text table: 70 with two values, 72 with one, 78 plain, 74 a damaged row
+// asking for a text and a write.
 void WriteLogTexts() {
-  const std::pair<const char*, const char*> texts[] = {{"70", "%d takes %d"}, {"72", "felled %d"}, {"78", "no effect"}};
+  const std::pair<const char*, const char*> texts[] = {
+      {"70", "%d takes %d"}, {"72", "felled %d"}, {"78", "no effect"}, {"74", "%s hit %n%d"}};
   binary_value::writer_t w(true);
   {
     binary_value::writer_t general = w.begin_member_object("0");
@@ -114,6 +116,28 @@ TEST(BattleJobKinds, LogLinesAreLookedUpAndFormattedWhenTheJobIsMade) {
   for (const auto& line : h.battle->log_lines.line_list) lines.insert(lines.begin(), line.c_str());
   EXPECT_EQ(lines, (std::vector<std::string>{"2 takes 4", "no effect", "felled 9", "100% sure"}));
   EXPECT_FALSE(unit->jobs.busy());
+  velmora::clear_bt_text();
+}
+
+// Data texts never reach printf: a row asking for a text or a write keeps those as text, and
+// a unit's name with a '%' in a composed line is only a '%'.
+TEST(BattleJobKinds, LogLinesFromDataRunOnlyTheirIntegerConversions) {
+  WriteLogTexts();
+  battle_holder_t h;
+  auto unit = h.make_unit();
+  unit->name = "50%";
+  auto queue = job::make_queue(unit);
+  ASSERT_TRUE(queue);
+  unit->push_job<job::log_t>(74, 3, 4);
+  queue->push<job::log_t>(74, 5);
+  queue->push<job::log_t>((unit->name + " fell, 100%% sure %s%n").c_str());
+  for (int i = 0; i < 6; ++i) h.frame(0.1);
+  std::vector<std::string> lines;
+  for (const auto& line : h.battle->log_lines.line_list) lines.insert(lines.begin(), line.c_str());
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0], "%s hit %n3");
+  EXPECT_EQ(lines[1], "%s hit %n5");
+  EXPECT_EQ(lines[2], "50% fell, 100% sure %s%n");
   velmora::clear_bt_text();
 }
 
