@@ -8,12 +8,70 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "core/scratch_folder.h"
 #include "core/text_convert.h"
+
+// The demo opens at its title screen. A run of the demo (one without a game folder of its
+// own, "--data") gets the title's click in front of its input and every frame of its input
+// and its frame count moved by kTitleFrames, so that what follows the title happens at the
+// frames the run was written for.
+inline constexpr int kTitleFrames = 20;
+inline constexpr const char* kTitleClick[] = {
+    "4 mouse move -2000 -2000", "5 mouse move 512 210", "6 mouse left down", "7 mouse left up",
+    "8 mouse move -2000 -2000",
+};
+
+// The arguments of a demo run with the title in front (other runs' unchanged); a shifted
+// input file is written into `folder`.
+inline std::string WithTitleClick(const std::string& args, const std::filesystem::path& folder) {
+  std::istringstream in(args);
+  std::vector<std::string> words;
+  for (std::string w; in >> w;) words.push_back(w);
+  bool frames = false;
+  for (const std::string& w : words) {
+    if (w == "--data") return args;
+    frames = frames || w == "--frames";
+  }
+  if (!frames) return args;
+  std::string given;
+  for (std::size_t i = 0; i + 1 < words.size(); ++i)
+    if (words[i] == "--input") given = words[i + 1];
+  if (!given.empty() && !std::filesystem::exists(given)) return args;
+  std::filesystem::create_directories(folder);
+  const std::filesystem::path shifted = folder / "input-after-title.txt";
+  {
+    std::ofstream out(shifted);
+    for (const char* line : kTitleClick) out << line << "\n";
+    std::ifstream original(given);
+    for (std::string line; !given.empty() && std::getline(original, line);) {
+      char* rest = nullptr;
+      const long frame = std::strtol(line.c_str(), &rest, 10);
+      if (rest == line.c_str())
+        out << line << "\n";  // not a timed line: left to the program's own check
+      else
+        out << frame + kTitleFrames << rest << "\n";
+    }
+  }
+  std::string result;
+  bool inputSeen = false;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    std::string w = words[i];
+    if (i > 0 && words[i - 1] == "--frames") {
+      char* end = nullptr;
+      const long n = std::strtol(w.c_str(), &end, 10);
+      if (end != w.c_str() && *end == '\0') w = std::to_string(n + kTitleFrames);
+    }
+    if (i > 0 && words[i - 1] == "--input") w = shifted.string(), inputSeen = true;
+    result += (result.empty() ? "" : " ") + w;
+  }
+  if (!inputSeen) result += " --input " + shifted.string();
+  return result;
+}
 
 struct GameRun {
   std::filesystem::path home;
@@ -60,7 +118,8 @@ struct GameRun {
     return "XDG_RUNTIME_DIR=" + (home / "run").string() + " XDG_CONFIG_HOME=" + (home / "config").string() +
            " XDG_DATA_HOME=" + (home / "data").string() +
            " SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1 " +
-           (tile_threads ? "" : "LP_NUM_THREADS=0 ") + env + Program() + " " + args + " >/dev/null 2>" + ErrPath();
+           (tile_threads ? "" : "LP_NUM_THREADS=0 ") + env + Program() + " " + WithTitleClick(args, home / "run") +
+           " >/dev/null 2>" + ErrPath();
   }
   // The exit status, or -1 when the program did not exit by itself.
   int Run(const std::string& args) const {
