@@ -20,10 +20,12 @@
 // own, "--data") gets the title's click in front of its input and every frame of its input
 // and its frame count moved by kTitleFrames, so that what follows the title happens at the
 // frames the run was written for.
-inline constexpr int kTitleFrames = 20;
+// The click: the pointer enters in the middle of the picture, goes up onto the first button
+// ("はじめから", 392-632 x 190-230), clicks it and goes back to the middle, where a run's own
+// first move starts from.
+inline constexpr int kTitleFrames = 6;
 inline constexpr const char* kTitleClick[] = {
-    "4 mouse move -2000 -2000", "5 mouse move 512 210", "6 mouse left down", "7 mouse left up",
-    "8 mouse move -2000 -2000",
+    "2 mouse move 0 -78", "3 mouse left down", "4 mouse left up", "5 mouse move 0 78",
 };
 
 // The arguments of a demo run with the title in front (other runs' unchanged); a shifted

@@ -25,19 +25,29 @@ bool Overlaps(const RECT& a, const RECT& b, int d) {
 
 std::int64_t Squared(std::int64_t dx, std::int64_t dy) { return dx * dx + dy * dy; }
 
+// The pointer in the window's client coordinates, as a mouse message carries it.
+LPARAM PointerParam(HWND window) {
+  POINT p{};
+  GetCursorPos(&p);
+  ScreenToClient(window, &p);
+  return static_cast<LPARAM>((static_cast<std::uint32_t>(p.y & 0xFFFF) << 16) | (p.x & 0xFFFF));
+}
+
 bool Contains(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
 
 }  // namespace
 
 bool CCursor::Click(HWND window) {
-  PostMessageA(window, WM_LBUTTONDOWN, 0, 0);
-  PostMessageA(window, WM_LBUTTONUP, 0, 0);
+  const LPARAM at = PointerParam(window);
+  PostMessageA(window, WM_LBUTTONDOWN, 0, at);
+  PostMessageA(window, WM_LBUTTONUP, 0, at);
   return true;
 }
 
 bool CCursor::Cancel(HWND window) {
-  PostMessageA(window, WM_RBUTTONDOWN, 0, 0);
-  PostMessageA(window, WM_RBUTTONUP, 0, 0);
+  const LPARAM at = PointerParam(window);
+  PostMessageA(window, WM_RBUTTONDOWN, 0, at);
+  PostMessageA(window, WM_RBUTTONUP, 0, at);
   return true;
 }
 

@@ -23,7 +23,7 @@ class CCursor {
   CCursor() = default;
   virtual ~CCursor() = default;
 
-  // Posts a left (Click) or right (Cancel) press and release to the window.
+  // Posts a left (Click) or right (Cancel) press and release at the pointer to the window.
   virtual bool Click(HWND window);
   virtual bool Cancel(HWND window);
   // Puts the system pointer on the target (its middle, one pixel above its bottom) and posts

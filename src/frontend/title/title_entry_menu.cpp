@@ -12,6 +12,7 @@
 #include "frontend/title/title_items.h"
 #include "menu2/select_menu.h"
 #include "scenario/game_state.h"
+#include "script/script_files.h"
 #include "script/script_vars.h"
 
 namespace {
@@ -128,7 +129,7 @@ bool CallTitleEntryPicture(int line, const char* label) {
     return false;
   }
   CloseTitleBalloon();
-  return CallScript(script.c_str(), label ? label : "");
+  return CallScript(ScriptResourcePath(script.c_str()).c_str(), label ? label : "");
 }
 
 bool DeliverTitleEntryChoice() {
@@ -136,7 +137,7 @@ bool DeliverTitleEntryChoice() {
   SetScriptVar("Result", g_entry.result);
   CloseTitleBalloon();
   DestroyTitleEntryMenu();  // the result is consumed either way
-  return CallScript("title", "_mecall");
+  return CallScript(ScriptResourcePath("title").c_str(), "_mecall");
 }
 
 bool TitleEntryMenuActive() { return g_entry.menu && CSelectMenu::Exists(g_entry.menu); }

@@ -26,6 +26,7 @@
 #include "scenario/reader_keys.h"
 #include "scenario/scenario_items.h"
 #include "core/input/di_application.h"
+#include "script/script_files.h"
 #include "script/script_vars.h"
 
 CTitleProcess* g_TitleProcess = nullptr;
@@ -291,7 +292,7 @@ bool CallDecidedTitleItem(TitleItemList& list) {
   const std::string script = item.script, label = item.label;
   list.lastCalled = list.decided;
   list.decided = -1;
-  CallScript(script.c_str(), label.c_str());
+  CallScript(ScriptResourcePath(script.c_str()).c_str(), label.c_str());
   return true;
 }
 
@@ -349,6 +350,8 @@ LRESULT CTitleProcess::OnWindowMessage(HWND window, UINT message, WPARAM wParam,
   if (FrameState().dialog_mode || TitleEntryMenuActive()) return 1;
   TitleItemList* list = g_TitleItemList;
   if (!list) return 1;
+  // Mouse messages carry their own point: the pointer may have moved on since they were sent.
+  const POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
   switch (message) {
     case WM_KEYDOWN: {
       if (g_TitleInputDeadTime > 0) return 1;
@@ -359,21 +362,21 @@ LRESULT CTitleProcess::OnWindowMessage(HWND window, UINT message, WPARAM wParam,
       return 1;
     }
     case WM_MOUSEMOVE:
-      ClickableHoverFeedback(*list, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+      ClickableHoverFeedback(*list, at);
       return 0;
     case WM_LBUTTONDOWN: {
       if (g_TitleInputDeadTime > 0) return 1;
-      const int hit = TitleItemAt(*list, PointerInClient());
+      const int hit = TitleItemAt(*list, at);
       list->pressed = hit;
       if (hit != -1) list->hover = hit;
       return 0;
     }
     case WM_LBUTTONUP:
-      if (ClickTitleItem(*list, PointerInClient())) PlaySystemSound("se001");
+      if (ClickTitleItem(*list, at)) PlaySystemSound("se001");
       return 0;
     case WM_RBUTTONDOWN: {
       if (list->rightHeld) return 0;
-      const int hit = TitleItemAt(*list, PointerInClient(), TitleHit::RightClickable);
+      const int hit = TitleItemAt(*list, at, TitleHit::RightClickable);
       if (hit != -1) {
         list->decided = hit;
         SetScriptVar("Result", list->items[static_cast<std::size_t>(hit)]->rightResult);
