@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -16,16 +17,17 @@
 #include "core/scratch_folder.h"
 #include "core/text_convert.h"
 
-// The demo opens at its title screen. A run of the demo (one without a game folder of its
-// own, "--data") gets the title's click in front of its input and every frame of its input
-// and its frame count moved by kTitleFrames, so that what follows the title happens at the
-// frames the run was written for.
+// The demo opens at its title screen. A run of the demo (the built one, or a game folder
+// whose start script opens the title too) gets the title's click in front of its input and
+// every frame of its input and its frame count moved by kTitleFrames, so that what follows
+// the title happens at the frames the run was written for.
 // The click: the pointer enters in the middle of the picture, goes up onto the first button
 // ("はじめから", 392-632 x 190-230), clicks it and goes back to the middle, where a run's own
-// first move starts from.
-inline constexpr int kTitleFrames = 6;
+// first move starts from. The opening then starts 30 frames late: the battles' input is timed
+// against their animations, which shorter shifts put out of step.
+inline constexpr int kTitleFrames = 30;
 inline constexpr const char* kTitleClick[] = {
-    "2 mouse move 0 -78", "3 mouse left down", "4 mouse left up", "5 mouse move 0 78",
+    "26 mouse move 0 -78", "27 mouse left down", "28 mouse left up", "29 mouse move 0 78",
 };
 
 // The arguments of a demo run with the title in front (other runs' unchanged); a shifted
@@ -35,9 +37,14 @@ inline std::string WithTitleClick(const std::string& args, const std::filesystem
   std::vector<std::string> words;
   for (std::string w; in >> w;) words.push_back(w);
   bool frames = false;
-  for (const std::string& w : words) {
-    if (w == "--data") return args;
-    frames = frames || w == "--frames";
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    if (words[i] == "--data") {
+      // A probe game of its own starts elsewhere.
+      std::ifstream start(std::filesystem::path(i + 1 < words.size() ? words[i + 1] : "") / "script" / "start.scb");
+      const std::string text((std::istreambuf_iterator<char>(start)), std::istreambuf_iterator<char>());
+      if (text.find("call(\"title\", \"main\")") == std::string::npos) return args;
+    }
+    frames = frames || words[i] == "--frames";
   }
   if (!frames) return args;
   std::string given;

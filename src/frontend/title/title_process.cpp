@@ -296,7 +296,10 @@ bool CallDecidedTitleItem(TitleItemList& list) {
   return true;
 }
 
+CTitleProcess::CTitleProcess() : CProcess("Title"), cursorKindBefore_(g_cursorKind) {}
+
 CTitleProcess::~CTitleProcess() {
+  SetCursorKind(cursorKindBefore_);
   CloseTitleBalloon();
   DestroyTitleEntryMenu();
   DestroyTitleItemList();

@@ -11,12 +11,15 @@
 
 class CTitleProcess : public CProcess {
  public:
-  CTitleProcess() : CProcess("Title") {}
+  CTitleProcess();
   ~CTitleProcess() override;
 
   bool Update(double step) override;
   int Draw() override;
   LRESULT OnWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
+
+ private:
+  int cursorKindBefore_ = 0;  // the pointer's shape goes back to it when the title ends
 };
 
 // The running title process (null when none).

@@ -60,8 +60,10 @@ bool LoadFlags(int number) {
   return Logged(LoadTitleFlags(GetResourcePath(6, number)), "Title: LoadFlag error.");
 }
 
+// The title's next update lets it go: it must run even when a script had put it to rest.
 void ExitTitle() {
   if (g_TitleItemList) g_TitleItemList->exit = true;
+  if (g_TitleProcess) g_TitleProcess->active = true;
 }
 
 void InitTitle() {
