@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,75 +16,35 @@
 #include "core/scratch_folder.h"
 #include "core/text_convert.h"
 
-// The demo opens at its title screen. A run of the demo (the built one, or a game folder
-// whose start script opens the title too) gets the title's click in front of its input and
-// every frame of its input and its frame count moved by kTitleFrames, so that what follows
-// the title happens at the frames the run was written for.
-// The click: the pointer enters in the middle of the picture, goes up onto the first button
-// ("はじめから", 392-632 x 190-230), clicks it and goes back to the middle, where a run's own
-// first move starts from. The opening then starts 30 frames late: the battles' input is timed
-// against their animations, which shorter shifts put out of step.
-inline constexpr int kTitleFrames = 30;
-inline constexpr const char* kTitleClick[] = {
-    "26 mouse move 0 -78", "27 mouse left down", "28 mouse left up", "29 mouse move 0 78",
-};
+// The demo opens at its title screen. The program runs written for the opening start there
+// instead: every run gets the demo's setting "DemoStartAtOpening" unless its settings name it
+// already. (Passing the title by its click would put the opening some frames later, and the
+// battles and the save menus keep time against the program's clock, not the opening's.)
+inline constexpr const char* kStartAtOpening = "\"DemoStartAtOpening\"=dword:00000001";
 
-// The arguments of a demo run with the title in front (other runs' unchanged); a shifted
-// input file is written into `folder`.
-inline std::string WithTitleClick(const std::string& args, const std::filesystem::path& folder) {
-  std::istringstream in(args);
-  std::vector<std::string> words;
-  for (std::string w; in >> w;) words.push_back(w);
-  bool frames = false;
-  for (std::size_t i = 0; i < words.size(); ++i) {
-    if (words[i] == "--data") {
-      // A probe game of its own starts elsewhere.
-      std::ifstream start(std::filesystem::path(i + 1 < words.size() ? words[i + 1] : "") / "script" / "start.scb");
-      const std::string text((std::istreambuf_iterator<char>(start)), std::istreambuf_iterator<char>());
-      if (text.find("call(\"title\", \"main\")") == std::string::npos) return args;
-    }
-    frames = frames || words[i] == "--frames";
-  }
-  if (!frames) return args;
-  std::string given;
-  for (std::size_t i = 0; i + 1 < words.size(); ++i)
-    if (words[i] == "--input") given = words[i + 1];
-  if (!given.empty() && !std::filesystem::exists(given)) return args;
-  std::filesystem::create_directories(folder);
-  const std::filesystem::path shifted = folder / "input-after-title.txt";
+// Adds the setting to the run's settings file under [main] (made when missing).
+inline void StartDemoAtOpening(const std::filesystem::path& settings) {
+  std::string text;
   {
-    std::ofstream out(shifted);
-    for (const char* line : kTitleClick) out << line << "\n";
-    std::ifstream original(given);
-    for (std::string line; !given.empty() && std::getline(original, line);) {
-      char* rest = nullptr;
-      const long frame = std::strtol(line.c_str(), &rest, 10);
-      if (rest == line.c_str())
-        out << line << "\n";  // not a timed line: left to the program's own check
-      else
-        out << frame + kTitleFrames << rest << "\n";
-    }
+    std::ifstream in(settings);
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
-  std::string result;
-  bool inputSeen = false;
-  for (std::size_t i = 0; i < words.size(); ++i) {
-    std::string w = words[i];
-    if (i > 0 && words[i - 1] == "--frames") {
-      char* end = nullptr;
-      const long n = std::strtol(w.c_str(), &end, 10);
-      if (end != w.c_str() && *end == '\0') w = std::to_string(n + kTitleFrames);
-    }
-    if (i > 0 && words[i - 1] == "--input") w = shifted.string(), inputSeen = true;
-    result += (result.empty() ? "" : " ") + w;
-  }
-  if (!inputSeen) result += " --input " + shifted.string();
-  return result;
+  if (text.find("\"DemoStartAtOpening\"") != std::string::npos) return;
+  if (text.empty()) text = "; test\nVOSTREL-SETTINGS 1\n";
+  const std::size_t main = text.find("[main]\n");
+  if (main == std::string::npos)
+    text += std::string(text.back() == '\n' ? "" : "\n") + "\n[main]\n" + kStartAtOpening + "\n";
+  else
+    text.insert(main + 7, std::string(kStartAtOpening) + "\n");
+  std::filesystem::create_directories(settings.parent_path());
+  std::ofstream(settings) << text;
 }
 
 struct GameRun {
   std::filesystem::path home;
   std::string env;  // extra "NAME=value " words before the program
   bool tile_threads = false;  // the software rasteriser draws on its tile threads, as for a player
+  bool through_title = false;  // the demo opens at its title, as for a player
 
   std::string Program() const { return std::string(VOSTREL_BINARY_DIR) + "/bin/vostrel"; }
   std::string LogPath() const { return (home / "data/PellumorWorks/Vostrel/Vostrel.log").string(); }
@@ -124,11 +83,11 @@ struct GameRun {
   // same either way (see FrameBasedRunsWithTileThreadsCaptureTheLastFrame).
   std::string Command(const std::string& args) const {
     std::filesystem::create_directories(home / "run");
+    if (!through_title) StartDemoAtOpening(SettingsPath());
     return "XDG_RUNTIME_DIR=" + (home / "run").string() + " XDG_CONFIG_HOME=" + (home / "config").string() +
            " XDG_DATA_HOME=" + (home / "data").string() +
            " SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1 " +
-           (tile_threads ? "" : "LP_NUM_THREADS=0 ") + env + Program() + " " + WithTitleClick(args, home / "run") +
-           " >/dev/null 2>" + ErrPath();
+           (tile_threads ? "" : "LP_NUM_THREADS=0 ") + env + Program() + " " + args + " >/dev/null 2>" + ErrPath();
   }
   // The exit status, or -1 when the program did not exit by itself.
   int Run(const std::string& args) const {
