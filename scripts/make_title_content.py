@@ -25,10 +25,10 @@ BUTTON_W, BUTTON_H, BUTTONS = 240, 40, 6
 
 def night_sky(x, y):
     sky = pictures.mix([10, 14, 40], [60, 40, 90], y / 576)
-    if (x * 31 + y * 17) % 211 == 0 and y < 380:
-        return [250, 250, 230]
     if 700 < x < 780 and y > 200:
         return [40, 36, 60]  # the tower
+    if ((x * 73856093) ^ (y * 19349663)) % 997 == 0 and y < 380:
+        return [250, 250, 230]
     hill = 470 + 25 * math.sin(x / 90.0)
     return [20, 40, 30] if y > hill else [int(v) for v in sky]
 
