@@ -8,6 +8,7 @@
 #include "core/log.h"
 #include "core/registry.h"
 #include "core/view.h"
+#include "frontend/title/title_draw_states.h"
 #include "frontend/title/staff_roll.h"
 #include "graphics/d3d_application.h"
 #include "graphics/d3d_camera.h"
@@ -25,27 +26,6 @@ constexpr double kFadeSeconds = 4.0;
 bool FastHeld(const StaffRollState& s) { return s.skipAllowed && (GetAsyncKeyState(VK_CONTROL) & 0x8000) != 0; }
 bool CancelHeld(const StaffRollState& s) { return s.skipAllowed && (KeyHeld(DIK_ESCAPE) || MouseHeld(1)); }
 
-void Set2DStates(IDirect3DDevice9* d) {
-  d->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
-  d->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-  d->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-  d->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-  d->SetRenderState(D3DRS_FOGENABLE, FALSE);
-  d->SetRenderState(D3DRS_LIGHTING, FALSE);
-  d->SetRenderState(D3DRS_SPECULARENABLE, FALSE);
-  d->SetRenderState(D3DRS_ZENABLE, FALSE);
-  const DWORD filter = CurrentView().scale == 1.0 ? D3DTEXF_POINT : D3DTEXF_LINEAR;
-  d->SetSamplerState(0, D3DSAMP_MINFILTER, filter);
-  d->SetSamplerState(0, D3DSAMP_MAGFILTER, filter);
-  d->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
-  d->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
-  d->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
-  d->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-  d->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
-  d->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
-  d->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
-  d->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
-}
 
 void FillView(D3DCOLOR colour) {
   const RECT& v = CurrentView().rect;
@@ -100,7 +80,7 @@ int CStaffProcess::Draw() {
   IDirect3DDevice9* d = g_d3dApp ? g_d3dApp->device : nullptr;
   const D3DCOLOR background = s.black ? 0xFF000000u : 0xFFFFFFFFu;
   if (d) {
-    Set2DStates(d);
+    SetFrontEnd2DStates(d);
     const D3DVIEWPORT9 saved = g_d3dApp->viewport;
     D3D_SetViewportToRect(D3D_BackBufferRect());
     d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
