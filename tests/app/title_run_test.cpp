@@ -107,19 +107,28 @@ TEST(TitleRun, TheStaffRollEndsAndTheTitleComesBack) {
   for (const GameRun* run : {&whole, &second}) EXPECT_EQ(run->Log().find("SSRData"), std::string::npos) << run->Log();
 }
 
-// The gallery's entry: two pictures, neither seen in a new installation, so both lines are
-// greyed and refuse Return; Escape closes the menu and the title takes the pointer again.
-TEST(TitleRun, TheGalleryEntryMenuGreysUnseenPictures) {
+// The gallery's entry: two pictures. In a new installation neither is seen, so both lines are
+// greyed and refuse Return, and Escape closes the menu. With the dusk sky marked seen in the
+// flag file (an unscrambled one: mode 0), Return shows it through its script until a click
+// brings the title back.
+TEST(TitleRun, TheGalleryEntryMenuGreysUnseenPicturesAndShowsSeenOnes) {
   ScratchFolder scratch;
   const GameRun gallery = TitleRun(scratch.path() / "gallery"), menu = TitleRun(scratch.path() / "menu");
+  const GameRun seen = TitleRun(scratch.path() / "seen");
+  const auto flags = seen.home / "data/PellumorWorks/Vostrel/save/save099.dat";
+  std::filesystem::create_directories(flags.parent_path());
+  std::ofstream(flags, std::ios::binary) << std::string(8, '\0') << std::string("dusk", 5);
   std::vector<std::string> lines = Click(2, 4);
   for (const char* line : {"20 key RETURN down", "21 key RETURN up", "30 key ESCAPE down", "31 key ESCAPE up"})
     lines.push_back(line);
+  std::vector<std::string> shown = Click(2, 4);
+  for (const char* line : {"20 key RETURN down", "21 key RETURN up", "50 mouse left down", "51 mouse left up"})
+    shown.push_back(line);
   const std::string menuPng = (menu.home / "menu.png").string();
   RunAll({{gallery, "--frames 60 --input " + WriteInput(gallery, lines)},
-          {menu, "--frames 24 --input " + WriteInput(menu, lines) + " --capture " + menuPng}});
-  ASSERT_EQ(gallery.Status(), 0) << gallery.Report();
-  ASSERT_EQ(menu.Status(), 0) << menu.Report();
+          {menu, "--frames 24 --input " + WriteInput(menu, lines) + " --capture " + menuPng},
+          {seen, "--frames 70 --input " + WriteInput(seen, shown)}});
+  for (const GameRun* run : {&gallery, &menu, &seen}) ASSERT_EQ(run->Status(), 0) << run->Report();
   const std::string log = gallery.Log();
   EXPECT_NE(log.find("title: select\t4\r\n"), std::string::npos) << log;
   EXPECT_EQ(log.find("_mecall"), std::string::npos) << log;
@@ -129,6 +138,11 @@ TEST(TitleRun, TheGalleryEntryMenuGreysUnseenPictures) {
   const std::uint32_t before = Pixel(menuPng, 100, 100);
   EXPECT_NE(middle, 0u);
   EXPECT_NE(middle, before);
+
+  EXPECT_EQ(FirstMissing(seen.Log(), {"title: select\t4\r\n", "title: _mecall\t0\r\n", "dusk: show\r\n",
+                                      "title: back from the picture\r\n"}),
+            "")
+      << seen.Log();
 }
 
 }  // namespace
