@@ -56,7 +56,6 @@ void RefreshPointer() {
 
 IDirect3DDevice9* Device() { return g_d3dApp ? g_d3dApp->device : nullptr; }
 
-
 void DrawEffectLayer(IDirect3DDevice9* d) {
   g_effectView.Update();
   ApplyEffectLights();
