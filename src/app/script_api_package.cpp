@@ -7,6 +7,7 @@
 #include "framework/effect/scene_script_api.h"
 #include "field/field_script_apis.h"
 #include "frontend/sysmenu/save_menu_script_api.h"
+#include "frontend/system_query_script_api.h"
 #include "frontend/title/title_script_api.h"
 #include "gamedata/gamedata_script_api.h"
 #include "menu2/menu_script_api.h"
@@ -42,7 +43,7 @@ std::vector<ScriptApiList> GameScriptApiPackage() {
       ScenarioMessageBoxBodies());
   static const ScriptApiList systemTextWithMenus = WithBodies(systemText, SaveMenuBodies());
   static const ScriptApiList title = WithBodies(TitleApi(), TitleBodies());
-  static const ScriptApiList sceneQueries = WithBodies(SceneQueryApi(), SceneScriptBodies());
+  static const ScriptApiList sceneQueries = WithBodies(WithBodies(SceneQueryApi(), SceneScriptBodies()), SystemQueryBodies());
   return {
       ScriptVariableApi(),      // 1
       scenarioCommands,         // 2

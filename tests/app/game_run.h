@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,10 +16,35 @@
 #include "core/scratch_folder.h"
 #include "core/text_convert.h"
 
+// The demo opens at its title screen. The program runs written for the opening start there
+// instead: every run gets the demo's setting "DemoStartAtOpening" unless its settings name it
+// already. (Passing the title by its click would put the opening some frames later, and the
+// battles and the save menus keep time against the program's clock, not the opening's.)
+inline constexpr const char* kStartAtOpening = "\"DemoStartAtOpening\"=dword:00000001";
+
+// Adds the setting to the run's settings file under [main] (made when missing).
+inline void StartDemoAtOpening(const std::filesystem::path& settings) {
+  std::string text;
+  {
+    std::ifstream in(settings);
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  if (text.find("\"DemoStartAtOpening\"") != std::string::npos) return;
+  if (text.empty()) text = "; test\nVOSTREL-SETTINGS 1\n";
+  const std::size_t main = text.find("[main]\n");
+  if (main == std::string::npos)
+    text += std::string(text.back() == '\n' ? "" : "\n") + "\n[main]\n" + kStartAtOpening + "\n";
+  else
+    text.insert(main + 7, std::string(kStartAtOpening) + "\n");
+  std::filesystem::create_directories(settings.parent_path());
+  std::ofstream(settings) << text;
+}
+
 struct GameRun {
   std::filesystem::path home;
   std::string env;  // extra "NAME=value " words before the program
   bool tile_threads = false;  // the software rasteriser draws on its tile threads, as for a player
+  bool through_title = false;  // the demo opens at its title, as for a player
 
   std::string Program() const { return std::string(VOSTREL_BINARY_DIR) + "/bin/vostrel"; }
   std::string LogPath() const { return (home / "data/PellumorWorks/Vostrel/Vostrel.log").string(); }
@@ -57,6 +83,7 @@ struct GameRun {
   // same either way (see FrameBasedRunsWithTileThreadsCaptureTheLastFrame).
   std::string Command(const std::string& args) const {
     std::filesystem::create_directories(home / "run");
+    if (!through_title) StartDemoAtOpening(SettingsPath());
     return "XDG_RUNTIME_DIR=" + (home / "run").string() + " XDG_CONFIG_HOME=" + (home / "config").string() +
            " XDG_DATA_HOME=" + (home / "data").string() +
            " SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1 " +

@@ -12,11 +12,19 @@
 
 #include "core/registry.h"
 #include "game_run.h"
+#include "probe_game.h"
 #include "platform/image/png_file.h"
 #include "platform/settings_store.h"
 #include "platform/win_types.h"
 
 namespace {
+
+// The demo opens at its title, which the pointer picks from: a probe game that only waits
+// keeps the pointer away until the run moves it.
+constexpr const char* kWaiting = R"(define_labels("start", { top = function()
+  print("probe: waiting")
+  while true do wait() end
+end }))";
 
 TEST(PointerRun, HiddenUntilTheMouseMovesThenDrawnWhereItIs) {
   ScratchFolder scratch;
@@ -33,7 +41,8 @@ TEST(PointerRun, HiddenUntilTheMouseMovesThenDrawnWhereItIs) {
     store.SetFolder("");
     std::filesystem::create_directories(run.home);
     std::ofstream(run.home / "input.txt") << scripts[i];
-    runs.emplace_back(run, "--frames 30 --input " + (run.home / "input.txt").string() + " --capture " +
+    runs.emplace_back(run, MakeProbeGame(run.home / "game", kWaiting) + " --frames 30 --input " +
+                               (run.home / "input.txt").string() + " --capture " +
                                (run.home / "out.png").string());
   }
   RunAll(runs);

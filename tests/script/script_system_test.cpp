@@ -7,6 +7,7 @@
 #include "core/text_literal.h"
 #include "scenario/game_state.h"
 #include "script/script_process.h"
+#include "script/script_vars.h"
 #include "script_stack_fixture.h"
 
 namespace {
@@ -88,12 +89,22 @@ TEST_F(ScriptStackTest, TheStartScriptRunsFromTheArchive) {
   ASSERT_TRUE(MountArchives(GetResourcePath(0, "*.pak")));
   WaitForArchives();
 
+  // The demo opens at its title (its pictures stay unloaded without a device); its first
+  // button, a new game, lets the title go and the opening begins.
+  auto passTitle = [this] {
+    for (int frame = 0; frame < 3; ++frame) FindProcess(nullptr)->Update(1.0 / 60);
+    ASSERT_EQ(Processes(), "Script Script Title");
+    SetScriptVar("Result", 1);
+    ASSERT_TRUE(CallScript(Path("title").c_str(), "select"));
+  };
   InitGameState(true);
   ASSERT_TRUE(ExecScript(Path("start").c_str(), "top"));
-  for (int frame = 0; frame < 5; ++frame) FindProcess(nullptr)->Update(1.0 / 60);
+  passTitle();
+  for (int frame = 0; frame < 8; ++frame) FindProcess(nullptr)->Update(1.0 / 60);
   const std::string log = LogText();
-  // The demo's first battle is made and released between the top and the greeting.
-  EXPECT_NE(log.find("_global: initialized\ttrue\r\nstart: top\r\nbattle: before"), std::string::npos) << log;
+  // The demo's first battle is made and released between the title and the greeting.
+  EXPECT_NE(log.find("_global: initialized\ttrue\r\nstart: top\r\ntitle: main"), std::string::npos) << log;
+  EXPECT_NE(log.find("title: left\t1\r\nbattle: before"), std::string::npos) << log;
   EXPECT_NE(log.find("battle: terminated\t-3\r\nstart: greeting\t" + std::string(Sjis("ようこそ")) +
                      "\r\nstart: back at top\r\n"),
             std::string::npos)
@@ -108,8 +119,10 @@ TEST_F(ScriptStackTest, TheStartScriptRunsFromTheArchive) {
   LeaveScenarioWaits();
   ClearLogForTest();
   ASSERT_TRUE(ExecScript(Path("start").c_str(), "restart"));
-  for (int frame = 0; frame < 5; ++frame) FindProcess(nullptr)->Update(1.0 / 60);
-  EXPECT_EQ(LogText().rfind("start: restart\r\nstart: top\r\nbattle: before", 0), 0u) << LogText();
+  passTitle();
+  for (int frame = 0; frame < 8; ++frame) FindProcess(nullptr)->Update(1.0 / 60);
+  EXPECT_EQ(LogText().rfind("start: restart\r\nstart: top\r\ntitle: main", 0), 0u) << LogText();
+  EXPECT_NE(LogText().find("title: left\t1\r\nbattle: before"), std::string::npos) << LogText();
   EXPECT_NE(LogText().find("battle: terminated\t-3\r\nstart: greeting"), std::string::npos) << LogText();
   EXPECT_EQ(Processes(), "Script");
   EXPECT_EQ(ScriptErrorCount, 0);

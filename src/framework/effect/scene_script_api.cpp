@@ -7,6 +7,7 @@
 
 namespace {
 
+void SceneRelease() { delete CSceneMgr::Instance(); }
 void SceneExec(std::optional<bool> prewarm) { CSceneMgr::Exec(prewarm.value_or(false)); }
 void SceneSetInfo(int kind, float a, float b, double density, const char* texture) {
   SetSceneInfo(kind, a, b, density, texture);
@@ -18,7 +19,7 @@ void SceneSetCamera(double transition, double yaw, double pitch, double roll) {
 void SceneSetFov(std::optional<float> degrees) { SetSceneFov(degrees.value_or(0.0f)); }
 
 constexpr ScriptApiEntry kEntries[] = {
-    Function<"_SceneExec", &SceneExec>(),       Function<"_SceneSetInfo", &SceneSetInfo>(),
+    Function<"_SceneRelease", &SceneRelease>(), Function<"_SceneExec", &SceneExec>(),       Function<"_SceneSetInfo", &SceneSetInfo>(),
     Function<"_SceneSetArea", &SceneSetArea>(), Function<"_SceneSetCamera", &SceneSetCamera>(),
     Function<"_SceneSetFov", &SceneSetFov>(),
 };

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/title/title_cursor.h"
 #include "platform/win_types.h"
 
 class D3DTexture;
@@ -69,8 +70,15 @@ constexpr int kTitleItemShadow = 1, kTitleItemGlow = 2, kTitleItemDim = 4;
 struct TitleItemList {
   std::vector<std::unique_ptr<TitleItem>> items;  // in drawing order
   int mark = 0;                                    // items before the current adding began
+  double hoverTime = 0;                            // seconds since the hover last changed
+  // Item indices, -1 none: under the mouse, left button went down on, drawn pressed, label
+  // still to call, label called last.
+  int hover = -1, pressed = -1, clicked = -1, decided = -1, lastCalled = -1;
+  bool rightHeld = false;  // a right press was consumed: the next one waits for the release
   bool exit = false;
-  int indices[5] = {-1, -1, -1, -1, -1};           // selection and hover indices
+  CCursor cursor;
+
+  void ResetIndices() { hover = pressed = clicked = decided = lastCalled = -1; }
 };
 
 // The running title's list (null before InitTitle) and its balloon (null when none).

@@ -7,8 +7,9 @@
 #include "core/files/resource_path.h"
 #include "core/log.h"
 #include "frontend/title/title_data.h"
+#include "frontend/title/title_entry_menu.h"
 #include "frontend/title/title_items.h"
-#include "platform/video/cursor.h"
+#include "frontend/title/title_process.h"
 #include "scenario/game_state.h"
 #include "script/script_binding.h"
 #include "script/script_stack.h"
@@ -59,39 +60,47 @@ bool LoadFlags(int number) {
   return Logged(LoadTitleFlags(GetResourcePath(6, number)), "Title: LoadFlag error.");
 }
 
+// The title's next update lets it go: it must run even when a script had put it to rest.
 void ExitTitle() {
   if (g_TitleItemList) g_TitleItemList->exit = true;
+  if (g_TitleProcess) g_TitleProcess->active = true;
 }
 
-void InitTitle() { CreateTitleItemList(); }
+void InitTitle() {
+  ReleaseTitleProcess();
+  CreateTitleItemList();
+}
+
+void ExecTitle() { ExecTitleProcess(); }
+void CaptureTitle() { CaptureTitleToLayer(); }
 
 void ResetIndices() {
-  if (g_TitleItemList)
-    for (int& i : g_TitleItemList->indices) i = -1;
+  if (g_TitleItemList) g_TitleItemList->ResetIndices();
 }
 
-void RefreshCursor() {
-  POINT p{};
-  if (GetCursorPos(&p)) SetCursorPos(p.x, p.y);
-}
-
-void ActiveMouse() {
-  RefreshCursor();
-  g_TitleInputDeadTime = 0.1;
-}
+void ActiveMouse() { ActivateTitleProcess(); }
 
 void BeginAddItems() {
   if (g_TitleItemList) g_TitleItemList->mark = static_cast<int>(g_TitleItemList->items.size());
 }
 
+// The items added since BeginAddTitleItem take the place of those before it in one step.
 void EndAddItems() {
   TitleItemList* list = g_TitleItemList;
   if (!list) return;
-  const auto kept = std::min<std::size_t>(static_cast<std::size_t>(std::max(list->mark, 0)), list->items.size());
-  list->items.erase(list->items.begin(), list->items.begin() + static_cast<std::ptrdiff_t>(kept));
+  if (list->mark > 0 && static_cast<std::size_t>(list->mark) < list->items.size())
+    list->items.erase(list->items.begin(), list->items.begin() + list->mark);
   list->mark = 0;
-  ResetIndices();
+  RebuildTitleCursor(*list);
+  list->ResetIndices();
 }
+
+void EntryMenu(int entry, S t0, S t1, S t2, S t3, S t4, S t5, S t6, S t7) {
+  const char* const texts[8] = {t0, t1, t2, t3, t4, t5, t6, t7};
+  OpenTitleEntryMenu(entry, texts);
+}
+
+void EntryCall(int line, S label) { CallTitleEntryPicture(line, label); }
 
 // Formats a name with n; false when the format is not a name format or the name is too long.
 bool FormatName(S format, int n, char (&out)[kNameSize]) {
@@ -155,6 +164,8 @@ constexpr ScriptApiEntry kBodies[] = {
     Function<"LoadTitleFlagData", &LoadFlags>(),
     Function<"ExitTitle", &ExitTitle>(),
     Function<"InitTitle", &InitTitle>(),
+    Function<"_ExecTitle", &ExecTitle>(),
+    Function<"CaptureTitle", &CaptureTitle>(),
     Function<"InitMouse", &ResetIndices>(),
     Function<"ActiveMouse", &ActiveMouse>(),
     Function<"BeginAddTitleItem", &BeginAddItems>(),
@@ -162,6 +173,8 @@ constexpr ScriptApiEntry kBodies[] = {
     Function<"_AddTitleItem", &AddTitleItem>(),
     Function<"CaptureVisual", &CaptureVisual>(),
     Function<"_CallVisual", &CallVisual>(),
+    Function<"_MeMenu", &EntryMenu>(),
+    Function<"_MeCall", &EntryCall>(),
     Function<"GetSave99Flag", &GetFlag>(),
     Function<"SetSave99Flag", &SetFlag>(),
     Function<"CheckFlag", &CheckFlag>(),

@@ -6,7 +6,9 @@
 #include "../../core/files/files_fixture.h"
 #include "frontend/title/title_data.h"
 #include "frontend/title/title_items.h"
+#include "frontend/title/title_process.h"
 #include "frontend/title/title_script_api.h"
+#include "script/script_vars.h"
 #include "script/lua_script.h"
 
 namespace {
@@ -33,6 +35,7 @@ class TitleScriptApi : public FilesFixture {
   }
   void TearDown() override {
     lua_.Close();
+    ReleaseTitleProcess();
     DestroyTitleItemList();
     ResetTitleData();
     FilesFixture::TearDown();
@@ -98,6 +101,38 @@ TEST_F(TitleScriptApi, PagesFlagsAndTheMouseWithoutATitle) {
   const std::string log = LogText();
   for (const char* line : {"Title: LoadName error.", "Title: LoadPage error.", "Title: LoadFlag error."})
     EXPECT_NE(log.find(line), std::string::npos) << line;
+}
+
+TEST_F(TitleScriptApi, OneTitleProcessAndItsLifeFromTheScripts) {
+  Put("data/one.dat", Item(1));
+  SetScriptVar("Result", 5);
+  ASSERT_TRUE(Run("InitTitle() BeginAddTitleItem() _AddTitleItem('one', -1, '') EndAddTitleItem()"));
+  ASSERT_EQ(g_TitleItemList->items.size(), 1u);
+  EXPECT_EQ(g_TitleItemList->cursor.targets.size(), 1u);  // the clickable item is a cursor target
+  ASSERT_TRUE(Run("_ExecTitle() _ExecTitle()"));
+  ASSERT_NE(g_TitleProcess, nullptr);
+  EXPECT_EQ(FindProcess("Title"), g_TitleProcess);
+  EXPECT_EQ(ProcessCount(), 1u);  // a second _ExecTitle makes no second process
+  EXPECT_EQ(GetScriptVar("Result"), 0);
+  // Nothing added since BeginAddTitleItem: the items stay.
+  ASSERT_TRUE(Run("BeginAddTitleItem() EndAddTitleItem()"));
+  EXPECT_EQ(g_TitleItemList->items.size(), 1u);
+  // Put to rest by a script, woken by ActiveMouse (input blocked a moment) and by ExitTitle.
+  g_TitleProcess->active = g_TitleProcess->visible = false;
+  ASSERT_TRUE(Run("ActiveMouse()"));
+  EXPECT_TRUE(g_TitleProcess->active && g_TitleProcess->visible);
+  EXPECT_DOUBLE_EQ(g_TitleInputDeadTime, 0.1);
+  g_TitleInputDeadTime = 0;
+  g_TitleProcess->active = false;
+  ASSERT_TRUE(Run("ExitTitle()"));
+  EXPECT_TRUE(g_TitleProcess->active);
+  EXPECT_TRUE(g_TitleItemList->exit);
+  // InitTitle lets the running title go and starts an empty list.
+  ASSERT_TRUE(Run("InitTitle()"));
+  EXPECT_EQ(g_TitleProcess, nullptr);
+  EXPECT_EQ(FindProcess("Title"), nullptr);
+  ASSERT_NE(g_TitleItemList, nullptr);
+  EXPECT_TRUE(g_TitleItemList->items.empty());
 }
 
 }  // namespace

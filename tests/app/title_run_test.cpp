@@ -1,0 +1,148 @@
+// The real program opens at the demo's title screen: six buttons over the night sky. The
+// mouse and the keys pick them; the first starts the opening, the fourth opens the gallery's
+// entry menu, the fifth plays the staff roll and comes back to the title.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/scratch_folder.h"
+#include "game_run.h"
+#include "platform/image/png_file.h"
+
+namespace {
+
+// The buttons are 240 x 40 at x 392, one every 52 pixels from y 190. The pointer enters in
+// the middle of the picture (512, 288): "mouse move 0 dy" puts it on a button.
+int ToButton(int n) { return 190 + 52 * (n - 1) + 20 - 288; }
+
+GameRun TitleRun(const std::filesystem::path& home, const std::string& settings = "") {
+  GameRun run{home, ""};
+  run.through_title = true;
+  run.WriteSettings("\"TextSpeed\"=dword:0000000c\n" + settings);
+  return run;
+}
+
+std::string WriteInput(const GameRun& run, const std::vector<std::string>& lines) {
+  std::filesystem::create_directories(run.home);
+  const auto path = run.home / "input.txt";
+  std::ofstream out(path);
+  for (const std::string& line : lines) out << line << "\n";
+  return path.string();
+}
+
+std::vector<std::string> Click(int frame, int button) {
+  return {std::to_string(frame) + " mouse move 0 " + std::to_string(ToButton(button)),
+          std::to_string(frame + 1) + " mouse left down", std::to_string(frame + 2) + " mouse left up"};
+}
+
+std::uint32_t Pixel(const std::string& png, int x, int y) {
+  int w = 0, h = 0;
+  std::vector<std::uint32_t> pixels;
+  if (!platform::ReadPngFile(png, &w, &h, &pixels) || x >= w || y >= h) return 0;
+  return pixels[static_cast<std::size_t>(y) * w + x];
+}
+int Red(std::uint32_t p) { return (p >> 16) & 0xFF; }
+int Green(std::uint32_t p) { return (p >> 8) & 0xFF; }
+int Blue(std::uint32_t p) { return p & 0xFF; }
+
+TEST(TitleRun, TheMouseAndTheKeysStartANewGameFromTheTitle) {
+  ScratchFolder scratch;
+  const GameRun shown = TitleRun(scratch.path() / "shown"), hovered = TitleRun(scratch.path() / "hovered");
+  const GameRun mouse = TitleRun(scratch.path() / "mouse"), keys = TitleRun(scratch.path() / "keys");
+  const std::string shownPng = (shown.home / "title.png").string(), hoveredPng = (hovered.home / "title.png").string();
+  RunAll({{shown, "--frames 4 --capture " + shownPng},
+          {hovered, "--frames 6 --input " + WriteInput(hovered, {"2 mouse move 0 " + std::to_string(ToButton(1))}) +
+                        " --capture " + hoveredPng},
+          {mouse, "--frames 40 --input " + WriteInput(mouse, Click(2, 1))},
+          // Down from off every button goes to the nearest one below (the first); Return clicks it.
+          {keys, "--frames 40 --input " +
+                     WriteInput(keys, {"2 key DOWN down", "3 key DOWN up", "6 key RETURN down", "7 key RETURN up"})}});
+  for (const GameRun* run : {&shown, &hovered, &mouse, &keys}) ASSERT_EQ(run->Status(), 0) << run->Report();
+
+  // The first button in its own blue, lighter under the pointer; the night sky above it.
+  const std::uint32_t normal = Pixel(shownPng, 420, 200), lit = Pixel(hoveredPng, 420, 200);
+  EXPECT_GT(Blue(normal), Red(normal) + 60) << std::hex << normal;
+  EXPECT_GT(Red(lit), Red(normal) + 30) << std::hex << lit << " " << normal;
+  const std::uint32_t sky = Pixel(shownPng, 100, 100);
+  EXPECT_LT(Red(sky) + Green(sky) + Blue(sky), 200) << std::hex << sky;
+  EXPECT_EQ(shown.Log().find("start: greeting"), std::string::npos) << shown.Log();
+
+  for (const GameRun* run : {&mouse, &keys}) {
+    const std::string log = run->Log();
+    EXPECT_EQ(FirstMissing(log, {"start: top\r\n", "title: main\r\n", "title: select\t1\r\n", "title: left\t1\r\n",
+                                 "battle: before", "start: greeting"}),
+              "")
+        << log;
+    EXPECT_EQ(log.find("error"), std::string::npos) << log;
+  }
+}
+
+// The staff roll of the fifth button always ends: on its first showing (no music plays at the
+// title, so the frame time carries it) Escape does nothing and it runs to its end; from the
+// second showing on Escape cuts it short. Either way the title comes back.
+TEST(TitleRun, TheStaffRollEndsAndTheTitleComesBack) {
+  ScratchFolder scratch;
+  const GameRun whole = TitleRun(scratch.path() / "whole"), first = TitleRun(scratch.path() / "first");
+  const GameRun second = TitleRun(scratch.path() / "second", "\"StaffSkip\"=dword:00000001\n");
+  std::vector<std::string> escape = Click(2, 5);
+  for (const char* line : {"60 key ESCAPE down", "70 key ESCAPE up"}) escape.push_back(line);
+  RunAll({{whole, "--frames 600 --input " + WriteInput(whole, Click(2, 5))},
+          {first, "--frames 330 --input " + WriteInput(first, escape)},
+          {second, "--frames 330 --input " + WriteInput(second, escape)}});
+  for (const GameRun* run : {&whole, &first, &second}) ASSERT_EQ(run->Status(), 0) << run->Report();
+
+  const std::vector<std::string> ended = {"title: select\t5\r\n", "title: staff roll\ttrue\r\n", "staffroll: end\r\n",
+                                          "title: staff roll over\r\n"};
+  EXPECT_EQ(FirstMissing(whole.Log(), ended), "") << whole.Log();
+  EXPECT_EQ(FirstMissing(second.Log(), ended), "") << second.Log();
+  EXPECT_EQ(first.Log().find("staffroll: end"), std::string::npos) << first.Log();
+  // The first showing allows skipping from then on.
+  const std::string settings = ScratchFolder::Read(whole.SettingsPath());
+  EXPECT_NE(settings.find("\"StaffSkip\"=dword:00000001"), std::string::npos) << settings;
+  for (const GameRun* run : {&whole, &second}) EXPECT_EQ(run->Log().find("SSRData"), std::string::npos) << run->Log();
+}
+
+// The gallery's entry: two pictures. In a new installation neither is seen, so both lines are
+// greyed and refuse Return, and Escape closes the menu. With the dusk sky marked seen in the
+// flag file (an unscrambled one: mode 0), Return shows it through its script until a click
+// brings the title back.
+TEST(TitleRun, TheGalleryEntryMenuGreysUnseenPicturesAndShowsSeenOnes) {
+  ScratchFolder scratch;
+  const GameRun gallery = TitleRun(scratch.path() / "gallery"), menu = TitleRun(scratch.path() / "menu");
+  const GameRun seen = TitleRun(scratch.path() / "seen");
+  const auto flags = seen.home / "data/PellumorWorks/Vostrel/save/save099.dat";
+  std::filesystem::create_directories(flags.parent_path());
+  std::ofstream(flags, std::ios::binary) << std::string(8, '\0') << std::string("dusk", 5);
+  std::vector<std::string> lines = Click(2, 4);
+  for (const char* line : {"20 key RETURN down", "21 key RETURN up", "30 key ESCAPE down", "31 key ESCAPE up"})
+    lines.push_back(line);
+  std::vector<std::string> shown = Click(2, 4);
+  for (const char* line : {"20 key RETURN down", "21 key RETURN up", "50 mouse left down", "51 mouse left up"})
+    shown.push_back(line);
+  const std::string menuPng = (menu.home / "menu.png").string();
+  RunAll({{gallery, "--frames 60 --input " + WriteInput(gallery, lines)},
+          {menu, "--frames 24 --input " + WriteInput(menu, lines) + " --capture " + menuPng},
+          {seen, "--frames 70 --input " + WriteInput(seen, shown)}});
+  for (const GameRun* run : {&gallery, &menu, &seen}) ASSERT_EQ(run->Status(), 0) << run->Report();
+  const std::string log = gallery.Log();
+  EXPECT_NE(log.find("title: select\t4\r\n"), std::string::npos) << log;
+  EXPECT_EQ(log.find("_mecall"), std::string::npos) << log;
+  EXPECT_EQ(log.find("error"), std::string::npos) << log;
+  // The menu stands in the middle over the title after the refused Return.
+  const std::uint32_t middle = Pixel(menuPng, 512, 288);
+  const std::uint32_t before = Pixel(menuPng, 100, 100);
+  EXPECT_NE(middle, 0u);
+  EXPECT_NE(middle, before);
+
+  EXPECT_EQ(FirstMissing(seen.Log(), {"title: select\t4\r\n", "title: _mecall\t0\r\n", "dusk: show\r\n",
+                                      "title: back from the picture\r\n"}),
+            "")
+      << seen.Log();
+}
+
+}  // namespace
