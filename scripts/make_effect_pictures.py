@@ -10,7 +10,8 @@ streaks, "effect06" the ring band, "s_ring0" the magic circle, "hit3" and "hit4"
 labels and "Panel" the popup digits (three rows of ten 32 x 48 cells from y = 192). The hits:
 "shine_00" a four-pointed star glow, "hit1" a soft slash glow, "hit2" a sharp streak, "circle_30" a wide
 soft ring and "circle_18" a thin flat ring; "cutin" the cut-in's speed lines (horizontal streaks that
-wrap in both directions).
+wrap in both directions). The markers: "cross_00" a thin four-pointed twinkle and "circle_04" a soft
+ground circle.
 Run it again after changing a design.
 """
 import math
@@ -181,11 +182,12 @@ def label(text, colour, cell=4):
     return w, h, pixel
 
 
-def star(size=64):
+def star(size=64, thin=8):
     def pixel(x, y):
         dx, dy = (x + 0.5 - size / 2) / (size / 2), (y + 0.5 - size / 2) / (size / 2)
         d = math.hypot(dx, dy)
-        rays = max(0.0, 1 - abs(dx) * 8) * max(0.0, 1 - abs(dy)) + max(0.0, 1 - abs(dy) * 8) * max(0.0, 1 - abs(dx))
+        rays = (max(0.0, 1 - abs(dx) * thin) * max(0.0, 1 - abs(dy)) +
+                max(0.0, 1 - abs(dy) * thin) * max(0.0, 1 - abs(dx)))
         core = 0.0 if d >= 1 else (1 - d) ** 3
         return [255, 255, 255, 255 * min(1.0, core + rays)]
     return pixel
@@ -228,6 +230,8 @@ def main():
     save("circle_30", 64, 64, ring(0.5, 1.0))
     save("circle_18", 64, 64, ring(0.85, 0.98))
     save("cutin", 128, 128, speed_lines())
+    save("cross_00", 64, 64, star(thin=16))
+    save("circle_04", 64, 64, ring(0.55, 1.0))
 
 
 if __name__ == "__main__":
