@@ -1,12 +1,14 @@
 #include "effects/skill_registry.h"
 
 #include "effects/markers.h"
+#include "effects/thrust_hits.h"
 
 namespace efEffect {
 
 void RegisterSkillEffects() {
   // One line per family.
   RegisterMarkerEffects();
+  RegisterThrustHitEffects();
 }
 
 }  // namespace efEffect
