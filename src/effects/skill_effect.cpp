@@ -59,4 +59,10 @@ void SetAlphaTrack(CBillboard* piece, float to, easing_t ease) {
   piece->alphaChannel.p1 = to;
 }
 
+void SpawnStreakSpark(const D3DXVECTOR3& at, D3DCOLOR colour, float rotation, float pivotEnd, double life, float height,
+                      float widthFactor, double delay) {
+  if (CBillboard* q = SpawnSparkBall(at, colour, height * widthFactor, height, rotation, pivotEnd, life))
+    q->time = -delay;
+}
+
 }  // namespace efEffect

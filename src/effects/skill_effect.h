@@ -68,6 +68,10 @@ void SetRotationTrack(CBillboard* piece, float to, easing_t ease);
 // The alpha (0 to 1) from the start colour's alpha to `to`.
 void SetAlphaTrack(CBillboard* piece, float to, easing_t ease);
 
+// A streak spark (SpawnSparkBall) of that height and width factor, starting `delay` late.
+void SpawnStreakSpark(const D3DXVECTOR3& at, D3DCOLOR colour, float rotation, float pivotEnd, double life, float height,
+                      float widthFactor, double delay);
+
 // An ARGB colour with the alpha byte replaced.
 constexpr D3DCOLOR WithAlpha(D3DCOLOR colour, int alpha) {
   return (colour & 0x00FFFFFFu) | (static_cast<D3DCOLOR>(alpha & 0xFF) << 24);

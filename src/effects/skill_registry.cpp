@@ -2,6 +2,7 @@
 
 #include "effects/markers.h"
 #include "effects/thrust_hits.h"
+#include "effects/upper_hits.h"
 
 namespace efEffect {
 
@@ -9,6 +10,7 @@ void RegisterSkillEffects() {
   // One line per family.
   RegisterMarkerEffects();
   RegisterThrustHitEffects();
+  RegisterUpperHitEffects();
 }
 
 }  // namespace efEffect

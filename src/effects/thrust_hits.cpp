@@ -83,15 +83,6 @@ void SetModelFade(CEffectModel* m, float fadeIn, float fadeOut) {
   m->alphaChannel.p2 = fadeOut;
 }
 
-// A streak spark with its own start delay: (rotation, pivot end, life, alpha, height, width
-// factor, delay) drawn in that order by the callers.
-void StreakSpark(const D3DXVECTOR3& at, float rotation, float pivotEnd, double life, unsigned alpha, float height,
-                 float widthFactor, double delay) {
-  if (CBillboard* q = SpawnSparkBall(at, WithAlpha(0xFFFFFFu, static_cast<int>(alpha)), height * widthFactor,
-                                     height, rotation, pivotEnd, life))
-    q->time = -delay;
-}
-
 }  // namespace
 
 CHitThrust2::CHitThrust2(const D3DXVECTOR3& p, const D3DXVECTOR3& a, bool c, float s)
@@ -177,7 +168,8 @@ void SpawnSparkRing(const EffectRequest& r) {
     const unsigned alpha = RandomRangeU(160, 240);
     const float h = (1.6f + 0.9999999f * RandomUnitF()) * 1.5f * 0.35f * r.scale;
     const float width = 0.002f + 0.018f * RandomUnitF();
-    StreakSpark(r.position, rotation, pivot, life, alpha, h, width, 0.2 * Uniform52());
+    SpawnStreakSpark(r.position, WithAlpha(0xFFFFFFu, static_cast<int>(alpha)), rotation, pivot, life, h, width,
+                     0.2 * Uniform52());
   }
   Cues({"ef061", "sb006"});
 }
@@ -190,7 +182,8 @@ void SpawnSparkNeedles(const D3DXVECTOR3& point, float s) {
     const double life = 0.4 + 0.1 * Uniform52();
     const unsigned alpha = RandomRangeU(160, 240);
     const float width = 0.002f + 0.018f * RandomUnitF();
-    StreakSpark(point, rotation, pivot, life, alpha, l, width, 0.2 * Uniform52());
+    SpawnStreakSpark(point, WithAlpha(0xFFFFFFu, static_cast<int>(alpha)), rotation, pivot, life, l, width,
+                     0.2 * Uniform52());
   }
 }
 
@@ -200,6 +193,25 @@ namespace {
 D3DXVECTOR3 StabDirection(float d) { return -DirectionVector(d); }
 
 }  // namespace
+
+void SpawnChipBurst(const char* texture, const D3DXVECTOR3& position, float scale, bool upright) {
+  for (int i = 0; i < 12; ++i) {
+    const float z = (0.1f + 0.1f * RandomUnitF()) * scale;
+    const float rotation = RandomAngle();
+    const double life = 0.4 + 0.1 * Uniform52();
+    CBillboard* q = NewBillboard(position, {z, z}, rotation, 0xC86464C8u, life);
+    const double delay = 0.2 * Uniform52();
+    const float b = RandomAngle(), c = (0.8f + 0.4f * RandomUnitF()) * scale;
+    if (!q) continue;
+    q->depthTest = false;
+    q->time = -delay;
+    const D3DXVECTOR3 out = upright ? D3DXVECTOR3(std::sin(b) * c, (std::cos(b) + 1) * c, 0)
+                                    : D3DXVECTOR3(std::sin(b) * c, 0, std::cos(b) * c);
+    SetPositionTrack(q, position + out, EaseSqrt);
+    SetAlphaEnvelope(q, 0.1f, 0.7f);
+    EnterPiece(q, texture);
+  }
+}
 
 void CreateThrustHit(const D3DXVECTOR3& point, float scale, float d, double delay) {
   if (auto* hit = new (std::nothrow) CHitThrust3(point, StabDirection(d), false, 0.5f * scale)) {
@@ -218,17 +230,7 @@ CEffect* Create13760(const EffectRequest& r) {
 
 // Ice shards thrown out flat, then the spark ring and a cool thrust.
 CEffect* Create13761(const EffectRequest& r) {
-  for (int i = 0; i < 12; ++i) {
-    const float z = (0.1f + 0.1f * RandomUnitF()) * r.scale;
-    CBillboard* q = NewBillboard(r.position, {z, z}, RandomAngle(), 0xC86464C8u, 0.4 + 0.1 * Uniform52());
-    if (!q) continue;
-    q->depthTest = false;
-    q->time = -0.2 * Uniform52();
-    const float b = RandomAngle(), c = (0.8f + 0.4f * RandomUnitF()) * r.scale;
-    SetPositionTrack(q, r.position + D3DXVECTOR3(std::sin(b) * c, 0, std::cos(b) * c), EaseSqrt);
-    SetAlphaEnvelope(q, 0.1f, 0.7f);
-    EnterPiece(q, "ice_01");
-  }
+  SpawnChipBurst("ice_01", r.position, r.scale, false);
   Cues({"ef703", "ef095"});
   SpawnSparkRing(r);
   return NoteEffect(new (std::nothrow) CHitThrust2(r.position, {DirectionSign(r.direction), 0, 0}, true, r.scale / 2));

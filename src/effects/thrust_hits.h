@@ -53,6 +53,10 @@ void SpawnSparkRing(const EffectRequest& request);
 // 24 needles shooting out from the point, starting spread over 0.2 s.
 void SpawnSparkNeedles(const D3DXVECTOR3& point, float size);
 
+// Twelve chips (0xC86464C8) thrown from the position over 0.2 s: flat round it, or upright
+// in the x-y plane, rising.
+void SpawnChipBurst(const char* texture, const D3DXVECTOR3& position, float scale, bool upright);
+
 // The thrust along −(sin d, 0, cos d), warm, delayed by `delay` with its two cues.
 void CreateThrustHit(const D3DXVECTOR3& point, float scale, float d, double delay);
 
