@@ -11,7 +11,8 @@ labels and "Panel" the popup digits (three rows of ten 32 x 48 cells from y = 19
 "shine_00" a four-pointed star glow, "hit1" a soft slash glow, "hit2" a sharp streak, "circle_30" a wide
 soft ring and "circle_18" a thin flat ring; "cutin" the cut-in's speed lines (horizontal streaks that
 wrap in both directions). The markers: "cross_00" a thin four-pointed twinkle and "circle_04" a soft
-ground circle.
+ground circle. The thrust and upper hits: "effect01" and "effect09" streaked bands for the cylinders,
+"ice_01" an ice shard and "stone_01" a stone chip.
 Run it again after changing a design.
 """
 import math
@@ -193,6 +194,28 @@ def star(size=64, thin=8):
     return pixel
 
 
+def chip(colour, size=32, points=6, seed=0.0):
+    """A hard-edged shard: a polygon-like outline with a lit upper left."""
+    def pixel(x, y):
+        dx, dy = (x + 0.5 - size / 2) / (size / 2), (y + 0.5 - size / 2) / (size / 2)
+        d = math.hypot(dx, dy)
+        angle = math.atan2(dy, dx)
+        edge = 0.75 + 0.2 * math.cos(points * angle + seed)
+        if d >= edge:
+            return [0, 0, 0, 0]
+        light = 0.7 + 0.3 * max(0.0, -(dx + dy) / 1.4)
+        return [c * light for c in colour] + [255]
+    return pixel
+
+
+def streaked_band(w=64, h=32, streaks=5):
+    def pixel(x, y):
+        across = math.sin(math.pi * (y + 0.5) / h)
+        lines = 0.6 + 0.4 * math.sin(2 * math.pi * (x + 0.5) / w * streaks) ** 2
+        return [255, 255, 255, 255 * across * lines]
+    return pixel
+
+
 def speed_lines(w=128, h=128):
     def pixel(x, y):
         line = 0.5 + 0.5 * math.sin(2 * math.pi * (x * 7 / w) + 3 * math.sin(2 * math.pi * y * 3 / h))
@@ -232,6 +255,10 @@ def main():
     save("cutin", 128, 128, speed_lines())
     save("cross_00", 64, 64, star(thin=16))
     save("circle_04", 64, 64, ring(0.55, 1.0))
+    save("effect01", 64, 32, streaked_band())
+    save("effect09", 64, 32, streaked_band(streaks=9))
+    save("ice_01", 32, 32, chip((170, 220, 255), points=4))
+    save("stone_01", 32, 32, chip((150, 130, 110), points=7, seed=1.3))
 
 
 if __name__ == "__main__":
