@@ -24,6 +24,7 @@
 #include "field/scene_direction.h"
 #include "field/sprite_object.h"
 #include "framework/effect/effect.h"
+#include "framework/effect/effect_dispatcher.h"
 #include "framework/effect/sound_cue.h"
 #include "graphics/d3d_application.h"
 #include "graphics/d3d_camera.h"
@@ -347,6 +348,25 @@ void CEffTest::Control(double dt, const EffTestInput& in) {
     g.testMode = !g.testMode;
     GetWindowHost().PlaySoundEffect(g.testMode ? "se001" : "se002");
   }
+  // 13. A developer's aid in test mode: F plays the next skill effect of the list at the
+  // character, facing its way.
+  if (g.testMode && in.keyDown[DIK_F]) LaunchTestEffect();
+}
+
+void CEffTest::LaunchTestEffect() {
+  static constexpr int kNumbers[] = {13760, 13761, 13793, 13795, 13796, 13797, 13753, 13754, 13755,
+                                     13756, 13757, 13758, 13775, 13780, 20320, 10004, 10006};
+  if (!character) return;
+  EffectRequest request;
+  request.number = kNumbers[testEffect++ % std::size(kNumbers)];
+  request.position = character->GetPos() + D3DXVECTOR3(0.0f, 4.0f, 0.0f);
+  request.target = request.position;
+  request.direction = character->GetDirID() == 6 ? -1.0f : 1.0f;
+  request.scale = 4.0f;
+  CEffect* effect = CreateEffect(request);
+  // A handed-back effect outside the table (a marker) runs in the table until the scene ends.
+  if (effect && !(effect->flags & CEffect::kEntered)) effect->Register(1);
+  LogPrint("EffTest: effect %d", request.number);
 }
 
 bool CEffTest::MouseCamera(const EffTestInput& in, double dt) {

@@ -91,8 +91,10 @@ class CEffTest : public CGameMain {
   std::shared_ptr<CCameraObj> camera;
   std::vector<RECT> outlines;  // nothing of the system adds to it
   bool outlineSwitch = false;
+  unsigned testEffect = 0;  // the next of the test mode's effects
 
  private:
+  void LaunchTestEffect();
   bool IsSprite() const;
   void StartLoop(const char* sprite, const char* model);
   bool MouseCamera(const EffTestInput& in, double dt);

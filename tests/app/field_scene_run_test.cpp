@@ -96,4 +96,39 @@ TEST(FieldSceneRun, TheWalkerRunsInOnTheFieldAndARightClickLeavesForTheBattle) {
   EXPECT_GT(sky, w * h / 16);
 }
 
+// A developer's aid: with the developer setting on, "testmode" typed in the scene switches
+// the test mode on, and each F then plays the next skill effect of the test list at the
+// walker through the effect dispatcher: every one is the library's own, none a stand-in.
+TEST(FieldSceneRun, TheTestModePlaysTheSkillEffectsAtTheWalker) {
+  ScratchFolder scratch;
+  GameRun run{scratch.path() / "developer", ""};
+  run.WriteSettings("\"TextSpeed\"=dword:0000000c\n\"DeveloperOverlay\"=dword:00000001\n");
+  std::vector<std::string> extra;
+  int frame = 160;
+  for (const char* key : {"T", "E", "S", "T", "M", "O", "D", "E"}) {
+    extra.push_back(std::to_string(frame) + " key " + key + " down");
+    extra.push_back(std::to_string(frame + 1) + " key " + key + " up");
+    frame += 3;
+  }
+  constexpr int kEffects = 17;
+  for (int i = 0; i < kEffects; ++i) {
+    extra.push_back(std::to_string(200 + 6 * i) + " key F down");
+    extra.push_back(std::to_string(201 + 6 * i) + " key F up");
+  }
+  const auto input = WriteOpening(scratch.path() / "test.txt", extra);
+  ASSERT_EQ(run.Run("--frames " + std::to_string(200 + 6 * kEffects + 30) + " --input " + input.string()), 0)
+      << run.Report();
+  const std::string log = run.Log();
+  std::vector<std::string> launched;
+  for (int number : {13760, 13761, 13793, 13795, 13796, 13797, 13753, 13754, 13755, 13756, 13757, 13758, 13775,
+                     13780, 20320, 10004, 10006})
+    launched.push_back("EffTest: effect " + std::to_string(number) + "\r\n");
+  EXPECT_EQ(FirstMissing(log, launched), "") << log;
+  const std::size_t first = log.find("EffTest: effect");
+  ASSERT_NE(first, std::string::npos) << log;
+  EXPECT_EQ(log.find("is not built yet", first), std::string::npos) << log;
+  EXPECT_EQ(log.find("no effect has the number"), std::string::npos) << log;
+  EXPECT_EQ(log.find("error"), std::string::npos) << log;
+}
+
 }  // namespace
