@@ -23,7 +23,10 @@
 //     rows with RegisterEffectCreators; skill_registry.cpp calls it from RegisterSkillEffects.
 //  6. Tests (tests/effects/<family>_test.cpp) run the creators through EffectHarness: seeded
 //     generator, every piece, effect, cue and light recorded; Trace() gives the counts per
-//     texture and the cue order for case tables.
+//     texture and the cue order for case tables. Models need a device: GpuTest with the harness.
+//  7. The real program reaches numbers that no demo skill names through the effect test's
+//     test mode (field/effect_test.cpp: F plays the next number of its list at the walker);
+//     append the family's numbers there and to its program run (tests/app/field_scene_run_test).
 #pragma once
 
 #include "effects/spell_effect.h"
