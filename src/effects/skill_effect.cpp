@@ -42,22 +42,12 @@ CPrimitive* NewFlatQuad(const D3DXVECTOR3& position, const D3DXVECTOR2& size, fl
 }
 
 void SetPositionTrack(CBillboard* piece, const D3DXVECTOR3& to, easing_t ease) {
-  piece->positionChannel.tween = TweenVec3;
-  piece->positionChannel.ease = ease;
-  piece->positionChannel.p1 = to;
+  SetChannel(piece->positionChannel, TweenVec3, ease, to);
 }
 
-void SetRotationTrack(CBillboard* piece, float to, easing_t ease) {
-  piece->angleChannel.tween = TweenFloat;
-  piece->angleChannel.ease = ease;
-  piece->angleChannel.p1 = to;
-}
+void SetRotationTrack(CBillboard* piece, float to, easing_t ease) { SetChannel(piece->angleChannel, TweenFloat, ease, to); }
 
-void SetAlphaTrack(CBillboard* piece, float to, easing_t ease) {
-  piece->alphaChannel.tween = TweenFloat;
-  piece->alphaChannel.ease = ease;
-  piece->alphaChannel.p1 = to;
-}
+void SetAlphaTrack(CBillboard* piece, float to, easing_t ease) { SetChannel(piece->alphaChannel, TweenFloat, ease, to); }
 
 void SpawnStreakSpark(const D3DXVECTOR3& at, D3DCOLOR colour, float rotation, float pivotEnd, double life, float height,
                       float widthFactor, double delay) {

@@ -34,6 +34,7 @@
 #include "framework/effect/billboard.h"
 #include "framework/effect/easing.h"
 #include "framework/effect/effect_model.h"
+#include "framework/effect/effect_tween.h"
 
 namespace efEffect {
 
@@ -64,6 +65,15 @@ CBillboard* NewBillboard(const D3DXVECTOR3& position, const D3DXVECTOR2& size, f
 // A world quad lying flat (facing up), not yet entered; otherwise as NewBillboard.
 CPrimitive* NewFlatQuad(const D3DXVECTOR3& position, const D3DXVECTOR2& size, float rotation, D3DCOLOR colour,
                         double life, int layer = 5);
+
+// A channel's tween, curve and parameters (an end value or a rate; the fade's two fractions).
+template <class T>
+void SetChannel(BillboardChannel<T>& channel, TweenFunction<T> tween, easing_t ease, const T& p1, const T& p2 = T{}) {
+  channel.tween = tween;
+  channel.ease = ease;
+  channel.p1 = p1;
+  channel.p2 = p2;
+}
 
 // Tracks from the start value to an end value along a curve over the piece's life.
 void SetPositionTrack(CBillboard* piece, const D3DXVECTOR3& to, easing_t ease);

@@ -71,16 +71,11 @@ CEffectModel* MakeCylinder(const Cylinder& c, const D3DXVECTOR3& axis, bool* fai
 }
 
 void SetScaleTrack(CEffectModel* m, const D3DXVECTOR3& to, easing_t ease) {
-  m->scaleChannel.tween = TweenVec3;
-  m->scaleChannel.ease = ease;
-  m->scaleChannel.p1 = to;
+  SetChannel(m->scaleChannel, TweenVec3, ease, to);
 }
 
 void SetModelFade(CEffectModel* m, float fadeIn, float fadeOut) {
-  m->alphaChannel.tween = TweenFloatEnvelope;
-  m->alphaChannel.ease = EaseLinear;
-  m->alphaChannel.p1 = fadeIn;
-  m->alphaChannel.p2 = fadeOut;
+  SetChannel(m->alphaChannel, TweenFloatEnvelope, EaseLinear, fadeIn, fadeOut);
 }
 
 }  // namespace
@@ -110,9 +105,7 @@ bool CHitThrust2::Update(double step) {
       if (failed) return false;
       if (!m) continue;
       SetScaleTrack(m, {2 * L, 3, 2 * L}, EaseSqrt);
-      m->angleChannel.tween = TweenFloat;
-      m->angleChannel.ease = EaseLinear;
-      m->angleChannel.p1 = (i == 0 ? 1 : -1) * RandomUnitF() * 45 * kDegree;
+      SetChannel(m->angleChannel, TweenFloat, EaseLinear, (i == 0 ? 1 : -1) * RandomUnitF() * 45 * kDegree);
       SetModelFade(m, 0.3f, 0.4f);
       m->model.SetColorGradient(EaseLinear, D3DXCOLOR(1, 1, 1, 0), k.coneEnd);
       NoteEffect(m, "effect06");
@@ -142,9 +135,7 @@ bool CHitThrust2::Update(double step) {
       if (failed) return false;
       if (m) {
         SetScaleTrack(m, {0, 6 * L, 0}, EaseSqrt);
-        m->windowChannel.tween = TweenVec4;
-        m->windowChannel.ease = EaseSqrt;
-        m->windowChannel.p1 = {0, 0, 1, 1};
+        SetChannel(m->windowChannel, TweenVec4, EaseSqrt, D3DXVECTOR4(0, 0, 1, 1));
         SetModelFade(m, 0.3f, 0.6f);
         m->model.SetColorGradient(EaseLinear, k.tail, k.tail);
         NoteEffect(m, "effect01");
@@ -347,9 +338,7 @@ CGodPower::CGodPower(float s, const D3DXVECTOR3& point, const D3DXVECTOR3& d)
   for (int i = 0; i < 2; ++i) {
     CEffectModel* m = ShockCone(point, {3.6f * s, -2, 3.6f * s}, direction, 0.3);
     if (!m) continue;
-    m->positionChannel.tween = TweenVec3;
-    m->positionChannel.ease = EaseSqrt;
-    m->positionChannel.p1 = point + 0.6f * s * direction;
+    SetChannel(m->positionChannel, TweenVec3, EaseSqrt, point + 0.6f * s * direction);
     SetScaleTrack(m, {0.6f * s, -8, 0.6f * s}, EaseSqrt);
     m->time = -0.15 * i;
     NoteEffect(m, "effect06");
@@ -380,9 +369,7 @@ bool CGodPower::Update(double step) {
     const D3DXVECTOR3 q = direction.y == 1 ? position : position + 0.8f * s * direction;
     CEffectModel* m = ShockCone(q, {0.8f * s, -8, 0.8f * s}, direction, 0.4);
     if (!m) continue;
-    m->positionChannel.tween = TweenVec3;
-    m->positionChannel.ease = EaseSquare;
-    m->positionChannel.p1 = position;
+    SetChannel(m->positionChannel, TweenVec3, EaseSquare, position);
     SetScaleTrack(m, {4.8f * s, -2, 4.8f * s}, EaseSquare);
     NoteEffect(m, "effect06");
   }

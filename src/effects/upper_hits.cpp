@@ -72,10 +72,9 @@ CUpperHitEx::CUpperHitEx(const D3DXVECTOR3& p, bool rising_, bool warm_, float d
     const D3DXVECTOR3 at = p + D3DXVECTOR3(std::cos(a) * r, 0, std::sin(a) * r);
     CBillboard* q = NewBillboard(at, {w, w}, 0, WithAlpha(colours.spark, static_cast<int>(alpha)), life);
     if (!q) continue;
-    q->positionChannel.tween = TweenVec3Ballistic;
-    q->positionChannel.ease = EaseLinear;
-    q->positionChannel.p1 = Z * D3DXVECTOR3(s * d * (rising ? 0.7f : 1.0f) + shell.x * k, up + shell.y, shell.z * k);
-    q->positionChannel.p2 = {0, -15 * Z, 0};
+    SetChannel(q->positionChannel, TweenVec3Ballistic, EaseLinear,
+               Z * D3DXVECTOR3(s * d * (rising ? 0.7f : 1.0f) + shell.x * k, up + shell.y, shell.z * k),
+               D3DXVECTOR3(0, -15 * Z, 0));
     SetAlphaEnvelope(q, 0.0f, 0.7f);
     EnterPiece(q, "ball_02");
   }
