@@ -249,26 +249,12 @@ CEffect* CreateThrustHitRings(const EffectRequest& r) {
   return nullptr;
 }
 
-// The rotation that turns +y onto the unit vector t.
-D3DXMATRIX TurnUpOnto(const D3DXVECTOR3& t) {
-  const D3DXVECTOR3 up(0, 1, 0);
-  D3DXVECTOR3 axis;
-  D3DXVec3Cross(&axis, &up, &t);
-  const float across = D3DXVec3Length(&axis);
-  float angle = std::asin(std::min(across, 1.0f));
-  if (D3DXVec3Dot(&up, &t) < 0) angle = D3DX_PI - angle;
-  if (across < 1e-6f) axis = D3DXVECTOR3(1, 0, 0);  // parallel: any axis across y
-  D3DXMATRIX m;
-  D3DXMatrixRotationAxis(&m, &axis, angle);
-  return m;
-}
-
 // Stone chips standing across the thrust and driven along it, chips bursting from the point,
 // rings facing along the thrust, a needle flash and a warm thrust hit.
 CEffect* CreateStoneThrust(const EffectRequest& r) {
   const D3DXVECTOR3 p = r.position, t = DirectionVector(r.direction);
   const float s = r.scale;
-  const D3DXMATRIX M = TurnUpOnto(t);
+  const D3DXMATRIX M = TurnYOnto(t);  // +y onto the thrust
   for (int i = 0; i < 12; ++i) {
     const float z = (0.05f - 0.03f * RandomUnitF()) * s;
     const double life = 0.4 + 0.1 * Uniform52();

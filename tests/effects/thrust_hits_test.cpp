@@ -119,6 +119,31 @@ TEST_F(ThrustHitsGpu, TheGodPowerStrikesOnceAndStreamsBack) {
   EXPECT_GE(cones, 5);
 }
 
+// The stone thrust with direction 0 drives along +z: its ring of chips stands across the
+// thrust (in the x-y plane, 0.6 x scale from the point) and moves along +z; the burst chips
+// spread in the same upright plane.
+TEST(ThrustHits, StoneChipsStandAcrossTheThrust) {
+  EffectHarness h;
+  h.Create(Request(13796, 0, 2));
+  ASSERT_EQ(h.CountPieces("stone_01"), 24);
+  int ring = 0;
+  for (const RecordedPiece& p : h.Pieces()) {
+    if (p.texture != "stone_01") continue;
+    const D3DXVECTOR3 from = p.start.position - D3DXVECTOR3(1, 0, 0), to = p.At(p.life).position - p.start.position;
+    EXPECT_NEAR(from.z, 0, 1e-5f);
+    if (ring++ < 12) {
+      EXPECT_NEAR(std::hypot(from.x, from.y), 1.2f, 1e-4f);
+      EXPECT_NEAR(to.x, 0, 1e-4f);
+      EXPECT_NEAR(to.y, 0, 1e-4f);
+      EXPECT_GE(to.z, 2.4f - 1e-4f);
+      EXPECT_LE(to.z, 4.8f + 1e-4f);
+    } else {
+      EXPECT_NEAR(to.z, 0, 1e-5f);
+      EXPECT_NEAR(std::hypot(to.x, to.y), 2 * 1.0f, 0.4f * 2 + 1e-4f);
+    }
+  }
+}
+
 // Without a device no cylinder can be built: the hit ends at its first cones, having made
 // nothing of its own; the creator's other pieces stand.
 TEST(ThrustHits, AFailedCylinderEndsTheHit) {
