@@ -17,6 +17,7 @@ alpha (it also serves the pass that darkens by it), "circle_19" a wide ring and 
 band. The arrows, the catastrophe and the combo: "cross_00" a small four-pointed sparkle,
 "circle_04" and "circle_10" soft rings, "stone_01" a rough stone and "explo_16" a 4 x 4 sheet of a
 burst that swells and thins out; the rotating hit's "effect01" band and "wind_00" swirl.
+The thrust and upper hits: "ice_01" an ice shard.
 Run it again after changing a design.
 """
 import math
@@ -202,13 +203,28 @@ def label(text, colour, cell=4):
     return w, h, pixel
 
 
-def star(size=64):
+def star(size=64, thin=8):
     def pixel(x, y):
         dx, dy = (x + 0.5 - size / 2) / (size / 2), (y + 0.5 - size / 2) / (size / 2)
         d = math.hypot(dx, dy)
-        rays = max(0.0, 1 - abs(dx) * 8) * max(0.0, 1 - abs(dy)) + max(0.0, 1 - abs(dy) * 8) * max(0.0, 1 - abs(dx))
+        rays = (max(0.0, 1 - abs(dx) * thin) * max(0.0, 1 - abs(dy)) +
+                max(0.0, 1 - abs(dy) * thin) * max(0.0, 1 - abs(dx)))
         core = 0.0 if d >= 1 else (1 - d) ** 3
         return [255, 255, 255, 255 * min(1.0, core + rays)]
+    return pixel
+
+
+def chip(colour, size=32, points=6, seed=0.0):
+    """A hard-edged shard: a polygon-like outline with a lit upper left."""
+    def pixel(x, y):
+        dx, dy = (x + 0.5 - size / 2) / (size / 2), (y + 0.5 - size / 2) / (size / 2)
+        d = math.hypot(dx, dy)
+        angle = math.atan2(dy, dx)
+        edge = 0.75 + 0.2 * math.cos(points * angle + seed)
+        if d >= edge:
+            return [0, 0, 0, 0]
+        light = 0.7 + 0.3 * max(0.0, -(dx + dy) / 1.4)
+        return [c * light for c in colour] + [255]
     return pixel
 
 
@@ -298,6 +314,7 @@ def main():
     save("explo_16", w, h, pixel)
     save("effect01", 64, 32, band())
     save("wind_00", 64, 64, swirl())
+    save("ice_01", 32, 32, chip((170, 220, 255), points=4))
 
 
 if __name__ == "__main__":

@@ -29,6 +29,7 @@
 #include "dungeon/dun_unit.h"
 #include "dungeon/dungeon_state.h"
 #include "dungeon/town/menu_window.h"
+#include "effects/skill_registry.h"
 #include "effects/spell_registry.h"
 #include "gamedata/quest_state.h"
 #include "gamedata/user_data_blob.h"
@@ -221,6 +222,7 @@ class EngineServices final : public StartupServices {
   bool StartGame() override {
     InstallEffectView();
     efEffect::RegisterSpellEffects();
+    efEffect::RegisterSkillEffects();
     // A new game and every scenario reset end a running battle, close the town menus, reset
     // the party record and clear the dungeon's state kept between scenes (opened boxes only
     // for a new game); a new game also empties the quest progress with the awarded feats.

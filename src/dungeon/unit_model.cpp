@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/files/resource_path.h"
+#include "core/log.h"
 #include "core/settings.h"
 #include "dungeon/dun_unit.h"
 #include "field/field_map.h"
@@ -108,6 +109,7 @@ bool CBaseUnit::LoadModel(const char* name) {
       CEffect* effect = CreateEffect(request);
       if (!effect) return false;
       model = effect;
+      LogPrint("dunUnit %08X: effect %s (%d)", record ? record->id : 0u, file, request.number);
       return true;
     }
     default: return false;

@@ -22,7 +22,7 @@ constexpr double kSpiralTime = 0.7;
 // The flickering alpha of the crosses: from 0 towards a share of `alpha` along |sin(10 pi t)|.
 void FlickerAlpha(CBillboard* q, int alpha) {
   q->alphaChannel.tween = TweenFloat;
-  q->alphaChannel.ease = &EaseSinPulse;
+  q->alphaChannel.ease = &EaseBlink;
   q->alphaChannel.p1 = static_cast<float>(RandomRangeU(128, 255) * static_cast<unsigned>(alpha) / 255) / 255.0f;
 }
 

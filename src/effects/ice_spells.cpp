@@ -96,7 +96,6 @@ int ShatterCrystal(CEffectModel* model, bool needle) {
   return k;
 }
 
-float EaseSinPulse(double x) { return static_cast<float>(std::fabs(std::sin(10 * D3DX_PI * x))); }
 float EaseSqrtRiseFifth(double x) { return RiseThenHold(x, 0.2); }
 float EaseSqrtRise40(double x) { return RiseThenHold(x, 0.4); }
 
@@ -174,7 +173,7 @@ CBillboard* SpawnGlintTrail(const D3DXVECTOR3& from, const D3DXVECTOR3& to, D3DC
   q->positionChannel.ease = EaseSqrt;
   q->positionChannel.p1 = to;
   q->alphaChannel.tween = TweenFloat;
-  q->alphaChannel.ease = &EaseSinPulse;
+  q->alphaChannel.ease = &EaseBlink;
   q->alphaChannel.p1 = static_cast<float>(colour >> 24) / 255.0f;
   q->depthTest = false;
   return EnterPiece(q, "cross_00");

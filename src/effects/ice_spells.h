@@ -13,8 +13,6 @@
 
 namespace efEffect {
 
-// |sin(10 pi x)|: five flashes over a life.
-float EaseSinPulse(double x);
 // sqrt(x / 0.2) below 0.2, then 1 (a needle shoots out during its first fifth).
 float EaseSqrtRiseFifth(double x);
 // sqrt(x / 0.4) below 0.4, then 1.

@@ -78,6 +78,8 @@ CBillboard* SparkBall(const D3DXVECTOR3& position, D3DCOLOR colour, const D3DXVE
 
 }  // namespace
 
+float EaseBlink(double x) { return static_cast<float>(std::fabs(std::sin(10 * D3DX_PI * x))); }
+
 void SetAlphaEnvelope(CBillboard* piece, float fadeIn, float fadeOut) {
   piece->alphaChannel.tween = TweenFloatEnvelope;
   piece->alphaChannel.ease = EaseLinear;

@@ -19,6 +19,8 @@ inline constexpr easing_t EaseRoot16 = &velmora::easing::t_sqrt4;
 inline constexpr easing_t EaseSquare = &velmora::easing::t_pow2;
 inline constexpr easing_t EaseSinArch = &velmora::easing::t_rsin;
 inline constexpr easing_t EaseFlicker = &EaseRandomBlink;
+// |sin(10 pi x)|: five blinks over a life.
+float EaseBlink(double x);
 
 // The alpha track of the pieces: rises over the first fadeIn of the life, holds, and falls
 // to 0 from fadeOut of the life to its end.

@@ -2,6 +2,7 @@
 // opens the box (the game is saved there), pushes the block, finds the door locked, opens it
 // with the switch, falls through the pit to the second floor and meets monsters there, whose
 // battle starts; a second run loads the save and stands on the saved cell with the box open.
+// Each floor's way out shows the warp-point marker of the effect library.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -65,6 +66,13 @@ TEST(DungeonRun, TheCaveIsWalkedToItsBattleAndALoadStandsOnTheSavedCell) {
                                    "battle: cave run\ttrue\r\n"}),
             "")
       << first;
+  // The way out of each floor is the "WarpPoint" marker, made through the effect dispatcher
+  // by name (a trap marker the unit keeps); no number fell to the dispatcher's fallback.
+  const std::string warp = "dunUnit 20000065: effect WarpPoint (10007)\r\n";
+  const std::size_t firstWarp = first.find(warp);
+  ASSERT_NE(firstWarp, std::string::npos) << first;
+  EXPECT_NE(first.find(warp, first.find("cave: fell")), std::string::npos) << first;
+  EXPECT_EQ(first.find("no effect has the number"), std::string::npos) << first;
   // The door was met once: the walk went on past it after the switch.
   EXPECT_EQ(first.find("cave: the door is locked", first.find("cave: switch")), std::string::npos) << first;
   EXPECT_EQ(first.find("error"), std::string::npos) << first;

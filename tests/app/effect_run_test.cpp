@@ -56,6 +56,7 @@ TEST(EffectRun, TheEnemiesChargeReachesTheEffectLibrary) {
   EXPECT_EQ(log.find("MakeEffect1001"), std::string::npos) << log;
   EXPECT_EQ(log.find("ef805"), std::string::npos) << log;  // a missing cue would be named
   EXPECT_EQ(log.find("error"), std::string::npos) << log;
+  EXPECT_EQ(log.find("no effect has the number"), std::string::npos) << log;  // no number unknown
   // The stand-ins' names (110 shares 99's, 13210 shares 2501's).
   for (int number : {99, 100, 101, 102, 111, 112, 120, 121, 122, 130, 131, 132, 2501, 2508, 13203, 13204, 13220,
                      13300, 13400, 13500, 13600, 13778}) {

@@ -146,4 +146,37 @@ TEST(FieldSceneRun, TheTestModeLaunchesTypedEffectNumbers) {
   EXPECT_GT(bright, w * h / 100);
 }
 
+// The same way onto the skill effects: each typed number plays that skill effect at the walker
+// through the effect dispatcher: every one is the library's own, none a stand-in.
+TEST(FieldSceneRun, TheTestModePlaysTheSkillEffectsAtTheWalker) {
+  ScratchFolder scratch;
+  GameRun run{scratch.path() / "developer", ""};
+  run.WriteSettings("\"TextSpeed\"=dword:0000000c\n\"DeveloperOverlay\"=dword:00000001\n");
+  std::vector<std::string> extra;
+  int frame = 160;
+  auto type = [&](const std::string& text) {
+    for (char c : text) {
+      const std::string key = c == '\n' ? "RETURN" : std::string(1, static_cast<char>(std::toupper(c)));
+      extra.push_back(std::to_string(frame) + " key " + key + " down");
+      extra.push_back(std::to_string(frame + 1) + " key " + key + " up");
+      frame += 2;
+    }
+  };
+  type("testmode");
+  const int numbers[] = {13760, 13761, 13793, 13795, 13796, 13797, 13753, 13754, 13755,
+                         13756, 13757, 13758, 13775, 13780, 20320, 10004, 10006};
+  for (int number : numbers) type(std::to_string(number) + "\n");
+  const auto input = WriteOpening(scratch.path() / "test.txt", extra);
+  ASSERT_EQ(run.Run("--frames " + std::to_string(frame + 30) + " --input " + input.string()), 0) << run.Report();
+  const std::string log = run.Log();
+  std::vector<std::string> launched;
+  for (int number : numbers) launched.push_back("EffTest: effect " + std::to_string(number) + "\r\n");
+  EXPECT_EQ(FirstMissing(log, launched), "") << log;
+  const std::size_t first = log.find("EffTest: effect");
+  ASSERT_NE(first, std::string::npos) << log;
+  EXPECT_EQ(log.find("is not built yet", first), std::string::npos) << log;
+  EXPECT_EQ(log.find("no effect has the number"), std::string::npos) << log;
+  EXPECT_EQ(log.find("error"), std::string::npos) << log;
+}
+
 }  // namespace

@@ -39,10 +39,10 @@ class PreeffectLauncher : public ::testing::Test {
  protected:
   void SetUp() override { ResetEffects(); }
   void TearDown() override { ResetEffects(); }
-  static std::vector<efEffect::CSmokeTest*> Markers() {
-    std::vector<efEffect::CSmokeTest*> out;
+  static std::vector<CStandInMarker*> Markers() {
+    std::vector<CStandInMarker*> out;
     for (int i = 0; i < g_effectList.Count(); ++i)
-      if (auto* m = dynamic_cast<efEffect::CSmokeTest*>(g_effectList.At(i))) out.push_back(m);
+      if (auto* m = dynamic_cast<CStandInMarker*>(g_effectList.At(i))) out.push_back(m);
     return out;
   }
   preeffect_table_t Table(void (*fill)(writer_t&)) {

@@ -175,10 +175,10 @@ class PreeffectLaunch : public ::testing::Test {
     return u;
   }
   // The markers standing in the effect table.
-  static std::vector<efEffect::CSmokeTest*> Markers() {
-    std::vector<efEffect::CSmokeTest*> out;
+  static std::vector<CStandInMarker*> Markers() {
+    std::vector<CStandInMarker*> out;
     for (int i = 0; i < g_effectList.Count(); ++i)
-      if (auto* m = dynamic_cast<efEffect::CSmokeTest*>(g_effectList.At(i))) out.push_back(m);
+      if (auto* m = dynamic_cast<CStandInMarker*>(g_effectList.At(i))) out.push_back(m);
     return out;
   }
 };
@@ -191,7 +191,7 @@ TEST_F(PreeffectLaunch, BetweenTheUnitsAtChestHeightAndScaledByTheTarget) {
   ASSERT_EQ(p->request.number, 2300);
   const D3DXVECTOR3 before = p->request.position;
   p->launch_between(actor, target);
-  std::vector<efEffect::CSmokeTest*> made = Markers();
+  std::vector<CStandInMarker*> made = Markers();
   ASSERT_EQ(made.size(), 1u);
   // Toward the actor by 0.75 of the target's half width (0.5 x 7.5 cells), at the lower of
   // half the actor's height and three quarters of the target's.

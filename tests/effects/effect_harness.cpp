@@ -2,11 +2,13 @@
 
 #include <cxxabi.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <typeinfo>
 
 #include "core/files/resource_path.h"
+#include "effects/skill_registry.h"
 #include "effects/spell_registry.h"
 #include "framework/effect/effect_tween.h"
 #include "framework/effect/effect_view.h"
@@ -44,6 +46,7 @@ EffectHarness::EffectHarness(std::uint32_t seed) : savedRandom_(g_Random) {
   SetResourceFolders("PellumorWorks\\Vostrel");  // picture names resolve as in the program
   g_Random = Xorshift128::FromSeedWord(seed);
   efEffect::RegisterSpellEffects();
+  efEffect::RegisterSkillEffects();
   g_effectView = CEffectView{};
   g_effectView.direction = {0, 0, 1};
   g_effectView.side = {1, 0, 0};
@@ -131,6 +134,20 @@ int EffectHarness::CountPieces(const std::string& texture) const {
   int n = 0;
   for (const RecordedPiece& p : pieces_) n += p.texture == texture;
   return n;
+}
+
+std::string EffectHarness::Trace() const {
+  std::vector<std::pair<std::string, int>> counts;
+  for (const RecordedPiece& p : pieces_) {
+    auto at = std::find_if(counts.begin(), counts.end(), [&](const auto& c) { return c.first == p.texture; });
+    if (at == counts.end()) counts.emplace_back(p.texture, 1);
+    else ++at->second;
+  }
+  std::string out;
+  for (const auto& [texture, n] : counts) out += (out.empty() ? "" : " ") + texture + "*" + std::to_string(n);
+  out += " |";
+  for (const RecordedCue& c : cues_) out += " " + c.name;
+  return out;
 }
 
 int EffectHarness::CountEffects(const std::string& kind) const {

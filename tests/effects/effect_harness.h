@@ -78,6 +78,10 @@ class EffectHarness : public efEffect::SpawnObserver {
   const std::vector<RecordedEffect>& Effects() const { return effects_; }
   const std::vector<RecordedCue>& Cues() const { return cues_; }
   int CountPieces(const std::string& texture) const;
+  // The pieces recorded so far, counted per texture in the order each texture first came,
+  // then the cues in the order they were asked for: "explo_00*2 ball_02*20 | ef153 ef931".
+  // Case tables compare one line per request.
+  std::string Trace() const;
   int CountEffects(const std::string& kind) const;
   // The lights on the effect light list now.
   std::vector<const efEffect::CLight*> Lights() const;

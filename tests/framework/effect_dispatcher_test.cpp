@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "framework/effect/effect_creators.h"
+#include "framework/effect/effect_registry.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ const char* const kBound[] = {VOSTREL_EFFECT_CREATORS(CREATOR_NAME) "PlaySoundCu
 #undef CREATOR_NAME
 
 std::string CreatorName(std::size_t index) {
-  std::string name = kBound[index];  // "NewEffect<efEffect::CTwinkle>" is the class's constructor
+  std::string name = kBound[index];  // "NewEffect<efEffect::CSetTrap>" is the class's constructor
   if (name.rfind("NewEffect<", 0) == 0) {
     const std::string type = name.substr(10, name.size() - 11);
     return type + "::" + type.substr(type.rfind(':') + 1);
@@ -235,7 +236,7 @@ const Row kRows[] = {
     {{10003}, "MakeEffect10000", "P S C:0x78000000 0", true},
     {{10004}, "MakeEffect10000", "P S C:0xF01414F0 1", true},
     {{10005, 10007}, "MakeEffect10000", "P S C:0x64FFFFFF 0", true},
-    {{10006}, "efEffect::CTwinkle::CTwinkle", "P S", true},
+    {{10006}, "MakeEffect10006", "P S", true},
     {{11004}, "MakeEffect11004", "P A", false},
     {{11005}, "MakeEffect11005", "P A B!", false},
     {{11006}, "MakeEffect11006", "P A", false},
@@ -428,17 +429,19 @@ TEST_F(EffectDispatch, NumbersOutsideTheTableShowTheMarker) {
   for (int number : {0, 1, 98, 103, 510, 13818, 13900, 99999, -5}) {
     EXPECT_NE(Dispatch(number), nullptr) << number;
     ASSERT_EQ(g_calls.size(), 1u) << number;
-    ExpectCall(g_calls[0], "efEffect::CSmokeTest::CSmokeTest", Listed("P S 1.0", Request(number)), number);
+    ExpectCall(g_calls[0], "MakeSmokeMarker", Listed("P S 1.0", Request(number)), number);
   }
 }
 
-// The running program's creators: every effect is the marker for now, entered in the effect
-// table; the names find their numbers in any case.
-TEST_F(EffectDispatch, TheLibraryShowsTheMarkerAndNamesFindTheirNumbers) {
+// The stand-in creators, before the effect library registers its own: every effect is the
+// stand-in marker, entered in the effect table; the names find their numbers in any case.
+TEST_F(EffectDispatch, TheStandInsShowTheMarkerAndNamesFindTheirNumbers) {
+  ClearEffectCreators();
+  SetSmokeMarkerMaker(nullptr);
   EffectRequest r = Request(10006);
   CEffect* twinkle = CreateEffect(r);
   ASSERT_NE(twinkle, nullptr);
-  EXPECT_NE(dynamic_cast<efEffect::CSmokeTest*>(twinkle), nullptr);
+  EXPECT_NE(dynamic_cast<CStandInMarker*>(twinkle), nullptr);
   EXPECT_EQ(twinkle->position, D3DXVECTOR3(1, 2, 3));
   EXPECT_EQ(CreateEffect(Request(2200)), nullptr);  // constructed, kept by the effect table
   EXPECT_EQ(CreateEffect(Request(13768)), nullptr);

@@ -113,8 +113,9 @@ TEST_F(EffectEnvironment, AttachRegistersEveryPart) {
 }
 
 TEST_F(EffectEnvironment, LaunchedEffectsAreHeldAndAdvancedWithTheFullStep) {
+  SetSmokeMarkerMaker(nullptr);  // the stand-in marker, which stands in the table for 1 s
   EffectRequest request;
-  request.number = 5;  // the marker: it stands in the table
+  request.number = 5;
   CEffect* table = effect::launch_effect(request);
   ASSERT_NE(table, nullptr);
   EXPECT_TRUE(effect::is_listed(table));
@@ -162,7 +163,7 @@ TEST(EffectDispatcher, NamesAndUnknownNumbersGiveTheMarker) {
   EXPECT_EQ(request.number, 10007);
   CEffect* marker = CreateEffectByName("nothing of the kind", request);
   EXPECT_EQ(request.number, 0);
-  EXPECT_NE(dynamic_cast<efEffect::CSmokeTest*>(marker), nullptr);
+  EXPECT_NE(marker, nullptr);  // the smoke marker or its stand-in, handed back
   request.number = 13768;
   EXPECT_EQ(CreateEffect(request), nullptr);
   ResetEffects();

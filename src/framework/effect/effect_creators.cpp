@@ -9,7 +9,7 @@ namespace {
 CEffect* Marker(const char* creator, const EffectPoint& position, float scale) {
   LogPrint("effect: %s is not built yet, the marker stands in at (%.2f, %.2f, %.2f)", creator, position.x, position.y,
            position.z);
-  return new (std::nothrow) efEffect::CSmokeTest(position, scale, 1.0f);
+  return new (std::nothrow) CStandInMarker(position, scale, 1.0f);
 }
 
 }  // namespace
@@ -196,6 +196,7 @@ CEffect* MakeEffect2512(const EffectRequest& request) { return Marker(__func__, 
 CEffect* MakeEffect10000(const EffectPoint& position, float scale, D3DCOLOR, int) {
   return Marker(__func__, position, scale);
 }
+CEffect* MakeEffect10006(const EffectPoint& position, float scale) { return Marker(__func__, position, scale); }
 CEffect* MakeEffect13706(const EffectRequest& request) { return Marker(__func__, request.position, request.scale); }
 CEffect* MakeEffect13707(const EffectRequest& request) { return Marker(__func__, request.position, request.scale); }
 CEffect* MakeEffect13708(const EffectRequest& request) { return Marker(__func__, request.position, request.scale); }

@@ -156,6 +156,7 @@ CEffect* MakeEffect2509(const EffectPoint& position, float scale);
 CEffect* MakeEffect2510(const EffectPoint& position, float scale);
 CEffect* MakeEffect2512(const EffectRequest& request);
 CEffect* MakeEffect10000(const EffectPoint& position, float scale, D3DCOLOR colour, int strong);
+CEffect* MakeEffect10006(const EffectPoint& position, float scale);
 CEffect* MakeEffect13706(const EffectRequest& request);
 CEffect* MakeEffect13707(const EffectRequest& request);
 CEffect* MakeEffect13708(const EffectRequest& request);
@@ -223,45 +224,41 @@ namespace efEffect {
 
 // Classes the dispatcher constructs itself. Until the effect library builds them each one is
 // the marker at its position; their constructors take what the dispatcher passes.
-class CGlaciation : public CSmokeTest {
+class CGlaciation : public CStandInMarker {
  public:
-  CGlaciation(const EffectPoint& position, float scale) : CSmokeTest(position, scale, 1.0f) {}
+  CGlaciation(const EffectPoint& position, float scale) : CStandInMarker(position, scale, 1.0f) {}
 };
-class CWindSonic : public CSmokeTest {
+class CWindSonic : public CStandInMarker {
  public:
-  CWindSonic(const EffectPoint& position, float scale, int, int) : CSmokeTest(position, scale, 1.0f) {}
+  CWindSonic(const EffectPoint& position, float scale, int, int) : CStandInMarker(position, scale, 1.0f) {}
 };
-class CRevival : public CSmokeTest {
+class CRevival : public CStandInMarker {
  public:
-  CRevival(const EffectPoint& position, float scale, int, int) : CSmokeTest(position, scale, 1.0f) {}
+  CRevival(const EffectPoint& position, float scale, int, int) : CStandInMarker(position, scale, 1.0f) {}
 };
-class CKesmaSkill7 : public CSmokeTest {
+class CKesmaSkill7 : public CStandInMarker {
  public:
-  CKesmaSkill7(const EffectPoint& position, float scale, float, int) : CSmokeTest(position, scale, 1.0f) {}
+  CKesmaSkill7(const EffectPoint& position, float scale, float, int) : CStandInMarker(position, scale, 1.0f) {}
 };
-class CDarkMagic : public CSmokeTest {
+class CDarkMagic : public CStandInMarker {
  public:
-  CDarkMagic(const EffectPoint& position, float scale, int, int, int) : CSmokeTest(position, scale, 1.0f) {}
+  CDarkMagic(const EffectPoint& position, float scale, int, int, int) : CStandInMarker(position, scale, 1.0f) {}
 };
-class CDowner : public CSmokeTest {
+class CDowner : public CStandInMarker {
  public:
-  CDowner(const EffectPoint& position, float radius, float, D3DCOLOR) : CSmokeTest(position, radius, 1.0f) {}
+  CDowner(const EffectPoint& position, float radius, float, D3DCOLOR) : CStandInMarker(position, radius, 1.0f) {}
 };
-class CCureBadStatus : public CSmokeTest {
+class CCureBadStatus : public CStandInMarker {
  public:
-  CCureBadStatus(const EffectPoint& position, float scale, int, D3DCOLOR) : CSmokeTest(position, scale, 1.0f) {}
+  CCureBadStatus(const EffectPoint& position, float scale, int, D3DCOLOR) : CStandInMarker(position, scale, 1.0f) {}
 };
-class CTwinkle : public CSmokeTest {
+class CSwordSkill : public CStandInMarker {
  public:
-  CTwinkle(const EffectPoint& position, float scale) : CSmokeTest(position, scale, 1.0f) {}
+  CSwordSkill(const EffectPoint& position, float, float scale, float, int) : CStandInMarker(position, scale, 1.0f) {}
 };
-class CSwordSkill : public CSmokeTest {
+class CSetTrap : public CStandInMarker {
  public:
-  CSwordSkill(const EffectPoint& position, float, float scale, float, int) : CSmokeTest(position, scale, 1.0f) {}
-};
-class CSetTrap : public CSmokeTest {
- public:
-  CSetTrap(const EffectPoint& position, float scale) : CSmokeTest(position, scale, 1.0f) {}
+  CSetTrap(const EffectPoint& position, float scale) : CStandInMarker(position, scale, 1.0f) {}
 };
 
 }  // namespace efEffect
@@ -472,10 +469,10 @@ CEffect* NewEffect(A... args) {
   X(CDarkMagic, NewEffect<efEffect::CDarkMagic>, (const EffectPoint&, float, int, int, int))                      \
   X(CDowner, NewEffect<efEffect::CDowner>, (const EffectPoint&, float, float, D3DCOLOR))                          \
   X(CCureBadStatus, NewEffect<efEffect::CCureBadStatus>, (const EffectPoint&, float, int, D3DCOLOR))              \
-  X(CTwinkle, NewEffect<efEffect::CTwinkle>, (const EffectPoint&, float))                                         \
+  X(MakeEffect10006, MakeEffect10006, (const EffectPoint&, float))                                                \
   X(CSwordSkill, NewEffect<efEffect::CSwordSkill>, (const EffectPoint&, float, float, float, int))                \
   X(CSetTrap, NewEffect<efEffect::CSetTrap>, (const EffectPoint&, float))                                         \
-  X(CSmokeTest, NewEffect<efEffect::CSmokeTest>, (const EffectPoint&, float, float))
+  X(MakeSmokeMarker, MakeSmokeMarker, (const EffectPoint&, float, float))
 
 // What the dispatcher calls: in the running program the creators above (EffectLibrary());
 // a test may hand the dispatcher a set of its own.

@@ -217,7 +217,7 @@ CEffect* CreateEffectWith(const EffectCreators& c, const EffectRequest& r) {
     case 10003: return c.MakeEffect10000(p, s, 0x78000000u, 0);
     case 10004: return c.MakeEffect10000(p, s, 0xF01414F0u, 1);
     case 10005: case 10007: return c.MakeEffect10000(p, s, 0x64FFFFFFu, 0);
-    case 10006: return c.CTwinkle(p, s);
+    case 10006: return c.MakeEffect10006(p, s);
     case 13706: c.MakeEffect13706(r); return nullptr;
     case 13707: c.MakeEffect13707(r); return nullptr;
     case 13708: c.MakeEffect13708(r); return nullptr;
@@ -280,8 +280,9 @@ CEffect* CreateEffectWith(const EffectCreators& c, const EffectRequest& r) {
     case 30020: return c.MakeEffect30020(p, s);
     case 30021: return c.MakeEffect30021(p, s);
     case 40000: c.MakeEffect40000(p, s); return nullptr;
-    default:  // a number without an effect: the visible marker
-      return c.CSmokeTest(p, s, 1.0f);
+    default:  // a number without an effect: the visible marker, handed back
+      NoteUnknownEffectNumber(r.number);
+      return c.MakeSmokeMarker(p, s, 1.0f);
   }
 }
 
@@ -300,13 +301,13 @@ CEffect* CreateEffectByName(const char* name, EffectRequest& request) {
   return CreateEffect(request);
 }
 
-namespace efEffect {
+CStandInMarker::CStandInMarker(const D3DXVECTOR3& p, float s, float l) : CEffect(0), scale(s), life(l) {
+  position = p;
+}
 
-CSmokeTest::CSmokeTest(const D3DXVECTOR3& p, float s, float l) : CEffect(0), scale(s), life(l) { position = p; }
+bool CStandInMarker::Update(double) { return time < life; }
 
-bool CSmokeTest::Update(double) { return time < life; }
-
-bool CSmokeTest::Draw() {
+bool CStandInMarker::Draw() {
   const float t = life > 0 ? static_cast<float>(time / life) : 1.0f;
   const float half = scale * (0.5f + 0.5f * t);
   const auto alpha = static_cast<D3DCOLOR>((1 - t) * 160) << 24;
@@ -316,5 +317,3 @@ bool CSmokeTest::Draw() {
   puff.Draw();
   return true;
 }
-
-}  // namespace efEffect

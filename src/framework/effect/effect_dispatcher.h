@@ -1,7 +1,7 @@
 // Effects by number: the request record that battle, dungeon and script code fill, and the
 // entry points that turn it into effects through the creators of the effect library
-// (effect_creators.h). Numbers without an effect show the marker effect (a small grey puff at
-// the position), so that a missing effect is seen.
+// (effect_creators.h). Numbers without an effect show the smoke marker at the position, so
+// that a missing effect is seen.
 #pragma once
 
 #include "framework/effect/effect.h"
@@ -30,16 +30,26 @@ CEffect* CreateEffectByName(const char* name, EffectRequest& request);
 // The effect number of such a name; 0 for any other.
 int EffectNumberByName(const char* name);
 
-namespace efEffect {
+// What a number without an effect shows: the library's smoke marker (the maker it registers
+// with SetSmokeMarkerMaker) at the position, with the scale and the emission rate, handed
+// back to the caller; the stand-in marker below while no maker is registered. The
+// dispatcher logs each such number the first time it meets it, so that a wrong number in a
+// table can be found.
+using SmokeMarkerMaker = CEffect* (*)(const D3DXVECTOR3& position, float scale, float rate);
+void SetSmokeMarkerMaker(SmokeMarkerMaker maker);
+CEffect* MakeSmokeMarker(const D3DXVECTOR3& position, float scale, float rate);
+// True (and one log line) the first time a number is noted in this run.
+bool NoteUnknownEffectNumber(int number);
+// Forgets the numbers noted so far (tests).
+void ForgetUnknownEffectNumbers();
 
-// The marker of a number without an effect: a grey puff that swells and fades.
-class CSmokeTest : public CEffect {
+// The stand-in for an effect the library has not built yet: a grey puff that swells and
+// fades over its life, entered in the effect table.
+class CStandInMarker : public CEffect {
  public:
-  CSmokeTest(const D3DXVECTOR3& position, float scale, float life);
+  CStandInMarker(const D3DXVECTOR3& position, float scale, float life);
   bool Update(double step) override;
   bool Draw() override;
   float scale;
   float life;
 };
-
-}  // namespace efEffect

@@ -9,6 +9,8 @@
 
 // (r >> 8) / (2^24 - 1): both 0 and 1 reachable. One step.
 float RandomUnitF();
+// (r >> 8) / 2^24 x 2 pi: an angle in [0, 2 pi). One step.
+float RandomAngle();
 // Bit 1 of a step.
 int RandomBit();
 // A step mod n (0 for n = 0).

@@ -1,7 +1,11 @@
 #include "framework/effect/effect_registry.h"
 
 #include <algorithm>
+#include <new>
+#include <set>
 #include <vector>
+
+#include "core/log.h"
 
 namespace {
 
@@ -35,3 +39,29 @@ const EffectRegistration* FindEffectCreator(int number) {
 void ClearEffectCreators() { Table().clear(); }
 
 std::size_t EffectCreatorCount() { return Table().size(); }
+
+namespace {
+
+SmokeMarkerMaker g_smokeMarkerMaker = nullptr;
+
+std::set<int>& NotedNumbers() {
+  static std::set<int> noted;
+  return noted;
+}
+
+}  // namespace
+
+void SetSmokeMarkerMaker(SmokeMarkerMaker maker) { g_smokeMarkerMaker = maker; }
+
+CEffect* MakeSmokeMarker(const D3DXVECTOR3& position, float scale, float rate) {
+  if (g_smokeMarkerMaker) return g_smokeMarkerMaker(position, scale, rate);
+  return new (std::nothrow) CStandInMarker(position, scale, 1.0f);
+}
+
+bool NoteUnknownEffectNumber(int number) {
+  if (!NotedNumbers().insert(number).second) return false;
+  LogPrint("effect: no effect has the number %d; the smoke marker stands in", number);
+  return true;
+}
+
+void ForgetUnknownEffectNumbers() { NotedNumbers().clear(); }

@@ -49,12 +49,12 @@ TEST_F(BattleUnitEffects, ThePoisonedMemberShowsThePoisonEffectWhenItsDamageIsTa
   const float hp = poisoned->points[0];
   ASSERT_TRUE(ChooseAutoBattle(b));  // the party's turns then need no input
 
-  const efEffect::CSmokeTest* shown = nullptr;
+  const CStandInMarker* shown = nullptr;
   for (int frame = 0; frame < 60 * 120 && !shown && !b->closed(); ++frame) {
     b->Update(1.0 / 60.0);
     // The hits' effects stand between the units; the poison's stands on the unit itself.
     for (int i = 0; i < g_effectList.Count() && !shown; ++i) {
-      const auto* marker = dynamic_cast<const efEffect::CSmokeTest*>(g_effectList.At(i));
+      const auto* marker = dynamic_cast<const CStandInMarker*>(g_effectList.At(i));
       if (marker && marker->position.x == poisoned->position.x && marker->position.z == poisoned->position.z)
         shown = marker;
     }
