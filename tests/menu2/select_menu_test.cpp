@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/text_literal.h"
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include "platform/input/input_system.h"
@@ -341,12 +342,12 @@ TEST_F(SelectMenuInputSteps, AHandlerMayDeleteItsMenuInTheMiddleOfAnEvent) {
 }
 
 // A handler that closes its menu and opens another in its place (a notice after a
-// confirmation): the usual allocator hands the new menu the memory just freed, yet the new
-// menu sees nothing of the key that was meant for the old one, neither its move nor the
-// frame event of that step.
+// confirmation), which takes the memory just freed: the new menu sees nothing of the key that
+// was meant for the old one, neither its move nor the frame event of that step.
 std::vector<MenuEvent> g_replacementEvents;
 CSelectMenu* g_replacement = nullptr;
 int g_replaceOn = -1;
+bool g_reused = false;
 
 std::int32_t RecordReplacement(CSelectMenu*, int event, std::intptr_t parameter, std::uint32_t) {
   if (event != kEventBeforeDraw && event != kEventDrawLine && event != kEventAfterDraw && event != kEventAfterAll)
@@ -356,8 +357,19 @@ std::int32_t RecordReplacement(CSelectMenu*, int event, std::intptr_t parameter,
 
 std::int32_t ReplaceItself(CSelectMenu* menu, int event, std::intptr_t, std::uint32_t) {
   if (event != g_replaceOn) return 0;
+  const auto freed = reinterpret_cast<std::uintptr_t>(menu);
   CSelectMenu::Delete(menu);
-  g_replacement = CSelectMenu::Create(100, 100, 200, 72, 24, &RecordReplacement, 0, 0);
+  // Menus are made until one lands in the freed memory (the allocator may first hand out
+  // other free blocks of that size); the others go again.
+  std::vector<CSelectMenu*> others;
+  for (int i = 0; i < 64; ++i) {
+    g_replacement = CSelectMenu::Create(100, 100, 200, 72, 24, &RecordReplacement, 0, 0);
+    g_reused = reinterpret_cast<std::uintptr_t>(g_replacement) == freed;
+    if (g_reused) break;
+    others.push_back(g_replacement);
+  }
+  for (CSelectMenu* other : others)
+    if (other != g_replacement) CSelectMenu::Delete(other);
   for (const char* caption : {"a", "b", "c"}) {
     SelectMenuItem item;
     item.caption = const_cast<char*>(caption);
@@ -388,6 +400,9 @@ TEST_F(SelectMenuInputSteps, AMenuMadeInPlaceOfTheHandledOneDoesNotTakeItsKey) {
     Frame({c.key});
     g_replaceOn = -1;
     ASSERT_NE(g_replacement, nullptr);
+    // Where the allocator keeps freed memory back (a sanitiser's quarantine) the fault cannot
+    // show, and the checks below hold either way.
+    RecordProperty("reused", g_reused ? 1 : 0);
     EXPECT_FALSE(old);
     EXPECT_TRUE(CSelectMenu::Ref(g_replacement));
     EXPECT_NE(g_replacement->Serial(), 0u);
