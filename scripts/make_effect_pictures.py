@@ -18,6 +18,8 @@ band. The arrows, the catastrophe and the combo: "cross_00" a small four-pointed
 "circle_04" and "circle_10" soft rings, "stone_01" a rough stone and "explo_16" a 4 x 4 sheet of a
 burst that swells and thins out; the rotating hit's "effect01" band and "wind_00" swirl.
 The thrust and upper hits: "ice_01" an ice shard.
+The ice, wind and healing spells: "ice_00" a faceted pale-blue ice (the crystals' and needles'
+texture), "wind_03" a two-armed gust swirl, "cross_01" a six-rayed sparkle and "circle_01" a wide ring.
 Run it again after changing a design.
 """
 import math
@@ -272,6 +274,36 @@ def swirl(size=64):
     return pixel
 
 
+def ice(size=64):
+    def pixel(x, y):
+        u, v = (x + 0.5) / size, (y + 0.5) / size
+        facet = abs(math.sin(2 * math.pi * (u * 3 + v * 2))) * 0.5 + abs(math.sin(2 * math.pi * (u * 2 - v * 3))) * 0.5
+        glint = max(0.0, facet - 0.8) * 5
+        base = 0.55 + 0.35 * facet
+        return [150 * base + 105 * glint, 200 * base + 55 * glint, 255, 200 + 55 * glint]
+    return pixel
+
+
+def six_rays(size=32):
+    def pixel(x, y):
+        dx, dy = (x + 0.5 - size / 2) / (size / 2), (y + 0.5 - size / 2) / (size / 2)
+        d = math.hypot(dx, dy)
+        rays = max(0.0, math.cos(3 * math.atan2(dy, dx))) ** 16 * max(0.0, 1 - d)
+        core = 0.0 if d >= 1 else (1 - d) ** 3
+        return [255, 255, 255, 255 * min(1.0, core + rays)]
+    return pixel
+
+
+def gust(size=64):
+    def pixel(x, y):
+        dx, dy = x + 0.5 - size / 2, y + 0.5 - size / 2
+        d = math.hypot(dx, dy) / (size / 2)
+        arms = max(0.0, math.sin(2 * math.atan2(dy, dx) + 5 * d)) ** 3
+        a = 0.0 if d >= 1 or d < 0.3 else math.sin(math.pi * (d - 0.3) / 0.7) * arms
+        return [255, 255, 255, 255 * a]
+    return pixel
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     save("firefly", 32, 32, glow((200, 255, 120)))
@@ -315,6 +347,10 @@ def main():
     save("effect01", 64, 32, band())
     save("wind_00", 64, 64, swirl())
     save("ice_01", 32, 32, chip((170, 220, 255), points=4))
+    save("ice_00", 64, 64, ice())
+    save("wind_03", 64, 64, gust())
+    save("cross_01", 32, 32, six_rays())
+    save("circle_01", 64, 64, ring(0.7, 1.0))
 
 
 if __name__ == "__main__":

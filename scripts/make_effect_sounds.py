@@ -4,7 +4,8 @@ content/sound/ as short mono 16-bit WAV files (11025 Hz).
 
 Whooshes (filtered noise that swells and fades) for the launches and flights, cracks (a noise
 burst with a fast decay) for the hits, low rumbles for the falling stones, and bell-like chimes
-for the glows of the shots and the combo. Each cue has its own seed, length and pitch.
+for the glows of the shots and the combo; icy cracks and chimes, gusts and healing chords for
+the ice, wind and healing spells. Each cue has its own seed, length and pitch.
 Run it again after changing a design.
 """
 import math
@@ -87,6 +88,18 @@ def main():
     save("ef063", crack(0.3, 63, smooth=0.25, decay=10.0, level=0.6))
     save("ef802", mix(chime(0.6, 523), chime(0.6, 784, 0.3)))
     save("ef109", chime(0.5, 988, 0.4))
+    # The ice, wind and healing spells.
+    save("ef051", mix(crack(0.35, 51, smooth=0.7, decay=12.0, level=0.6), chime(0.35, 1760, 0.25)))
+    save("ef095", crack(0.5, 95, smooth=0.8, decay=9.0))
+    save("ef121", crack(0.3, 121, smooth=0.75, decay=16.0, level=0.7))
+    save("ef117c", mix(whoosh(0.5, 117, smooth=0.4, level=0.5), chime(0.5, 1568, 0.2)))
+    save("ef376", mix(rumble(1.0, 376, level=0.6), chime(1.0, 1175, 0.25)))
+    save("ef806", mix(chime(0.8, 1397, 0.4), chime(0.8, 2093, 0.2)))
+    save("ef810", whoosh(0.6, 810, smooth=0.2))
+    save("ef075b", whoosh(1.2, 75, smooth=0.06))
+    save("ef940", rumble(1.0, 940, level=0.7))
+    save("ef071", mix(chime(0.8, 784, 0.4), chime(0.8, 1175, 0.25)))
+    save("ef108", mix(chime(0.6, 1047, 0.35), chime(0.6, 1568, 0.2)))
 
 
 if __name__ == "__main__":

@@ -143,6 +143,13 @@ bool CSelectMenu::Exists(const CSelectMenu* menu) {
   return menu && std::find(menus.begin(), menus.end(), menu) != menus.end();
 }
 
+CSelectMenu* CSelectMenu::Ref::Get() const {
+  if (!menu_) return nullptr;
+  for (CSelectMenu* m : SelectMenus().menus)
+    if (m == menu_) return m->serial_ == serial_ ? m : nullptr;
+  return nullptr;
+}
+
 bool CSelectMenu::AllHidden() {
   for (const CSelectMenu* m : SelectMenus().menus)
     if (!(m->flags & kMenuHidden)) return false;
@@ -153,7 +160,9 @@ CSelectMenu* CSelectMenu::Create(std::int32_t x, std::int32_t y, std::int32_t wi
                                  std::int32_t lineHeight, SelectMenuHandler handler, std::uint32_t user,
                                  std::uint32_t flags) {
   SelectMenuState& s = SelectMenus();
+  static std::uint64_t lastSerial = 0;
   auto* menu = new CSelectMenu();
+  menu->serial_ = ++lastSerial;
   menu->wheelAccumulator = g_diApp ? g_diApp->wheelStep : 0;
   s.menus.push_back(menu);
   if (!s.definitionRead) {
@@ -161,9 +170,9 @@ CSelectMenu* CSelectMenu::Create(std::int32_t x, std::int32_t y, std::int32_t wi
     menu2::ReadFrameDefinition(&s.definition, false);
     s.definitionRead = true;
   }
+  const Ref made(menu);
   menu->Init(x, y, width, height, lineHeight, handler, user, flags);
-  if (!Exists(menu)) return nullptr;
-  return menu;
+  return made.Get();
 }
 
 void CSelectMenu::Init(std::int32_t px, std::int32_t py, std::int32_t pw, std::int32_t ph, std::int32_t lh,
@@ -407,8 +416,9 @@ bool CSelectMenu::MoveCursor(std::int32_t step) {
   if ((current + 1) * lineHeight > scroll + view) scroll = (current + 1) * lineHeight - view;
   if (lineHeight > 0 && count <= HeightSetting() / lineHeight && scroll >= lineHeight) scroll = 0;
   if (current != before) {
+    const Ref self(this);
     Notify(kEventCursor, current);
-    if (!Exists(this)) return true;
+    if (!self) return true;
     if ((flags & (kMenuPointerFollows | kMenuMovedByKeys)) && SelectMenus().dragMode == 0) flags |= kMenuCursorMoved;
   }
   return true;
@@ -417,13 +427,16 @@ bool CSelectMenu::MoveCursor(std::int32_t step) {
 void CSelectMenu::Activate() {
   SelectMenuState& s = SelectMenus();
   if (s.active == this) return;
+  const Ref self(this);
   if (CSelectMenu* old = s.active) {
-    if (old->Notify(kEventFocusLost, reinterpret_cast<std::intptr_t>(this)) == 0 && Exists(old))
+    const Ref before(old);
+    if (old->Notify(kEventFocusLost, reinterpret_cast<std::intptr_t>(this)) == 0 && before)
       old->Notify(kEventCursor, -1);
   }
+  if (!self) return;
   s.active = this;
-  if (Notify(kEventFocusTaken, current) == 0 && Exists(this)) Notify(kEventCursor, current);
-  if (!Exists(this)) return;
+  if (Notify(kEventFocusTaken, current) == 0 && self) Notify(kEventCursor, current);
+  if (!self) return;
   ResetCursorTimers();
   flags |= kMenuCursorMoved;
   wheelAccumulator = g_diApp ? g_diApp->wheelStep : 0;

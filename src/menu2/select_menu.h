@@ -82,6 +82,24 @@ class CSelectMenu {
   static bool DeleteIfOpen(CSelectMenu* menu);
   static void DeleteAll();
   static bool Exists(const CSelectMenu* menu);
+
+  // A weak reference to one menu. A handler may delete its menu and make another in the same
+  // call, and the new one can take the freed memory: the address alone cannot tell them apart,
+  // the serial every menu is given at creation can.
+  class Ref {
+   public:
+    Ref() = default;
+    explicit Ref(const CSelectMenu* menu) : menu_(menu), serial_(menu ? menu->serial_ : 0) {}
+    // The menu while it is open; null once it was deleted, whatever was made since.
+    CSelectMenu* Get() const;
+    explicit operator bool() const { return Get() != nullptr; }
+
+   private:
+    const CSelectMenu* menu_ = nullptr;
+    std::uint64_t serial_ = 0;
+  };
+  // Unique for the run: no two menus ever share one.
+  std::uint64_t Serial() const { return serial_; }
   static bool AllHidden();
   static bool ActivateIfOpen(CSelectMenu* menu);
   static CSelectMenu* Active();
@@ -162,6 +180,7 @@ class CSelectMenu {
   std::vector<SelectMenuItem*> items_;
   std::vector<D3DFont*> lineFonts_;
   bool destroying_ = false;  // a handler's Delete during event 20 is ignored
+  std::uint64_t serial_ = 0;
   SelectMenuHandler handler_ = nullptr;
   std::uint32_t user_ = 0;
 };

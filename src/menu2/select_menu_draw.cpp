@@ -178,8 +178,9 @@ void CSelectMenu::DrawLines(int w, int h, int L, int T) {
     }
     if (i == current && (flags & kMenuCursorMoved)) PlaceSelectMenuPointer(this, RECT{L, top, L + w, bottom});
     SelectMenuDrawItem drawItem{i, RECT{L, rowTop, L + item->extent.right, rowTop + lh}, item};
+    const Ref self(this);
     const std::int32_t drawn = Notify(kEventDrawLine, reinterpret_cast<std::intptr_t>(&drawItem));
-    if (!Exists(this)) return;
+    if (!self) return;
     if (drawn != 0) continue;
     if (!item->caption || !font) continue;
     D3DFont* f = LineFont(i, bottom - top);
@@ -209,7 +210,8 @@ void CSelectMenu::DrawLines(int w, int h, int L, int T) {
 void CSelectMenu::Draw() {
   if (flags & kMenuHidden) return;
   flags |= kMenuDrawn;
-  if (Notify(kEventBeforeDraw, 0) != 0 || !Exists(this)) return;
+  const Ref self(this);
+  if (Notify(kEventBeforeDraw, 0) != 0 || !self) return;
   IDirect3DDevice9* device = Device();
   if (!(flags & kMenuInactive) && device) {
     device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
@@ -230,7 +232,7 @@ void CSelectMenu::Draw() {
     DrawFrame(w, h, L, T, s);
     DrawScrollParts(w, h, L, T, s);
     DrawLines(w, h, L, T);
-    if (!Exists(this)) return;
+    if (!self) return;
   }
   flags &= ~kMenuCursorMoved;
   Notify(kEventAfterDraw, 0);
@@ -262,10 +264,12 @@ void CSelectMenu::DrawAll() {
     active->Draw();
     if (st.active && st.active != active && Exists(st.active)) st.active->Draw();
   }
-  const std::vector<CSelectMenu*> snapshot(st.menus.rbegin(), st.menus.rend());
+  // Handlers may delete menus and make others while these are drawn: the passes hold references.
+  auto snapshot = [&st] { return std::vector<Ref>(st.menus.rbegin(), st.menus.rend()); };
   int previousGroup = INT_MIN;
-  for (CSelectMenu* m : snapshot) {
-    if (!Exists(m) || (m->flags & (kMenuDrawn | kMenuHidden)) || (m == st.active && m->drawGroup != 0)) continue;
+  for (const Ref& ref : snapshot()) {
+    CSelectMenu* m = ref.Get();
+    if (!m || (m->flags & (kMenuDrawn | kMenuHidden)) || (m == st.active && m->drawGroup != 0)) continue;
     if (m->drawGroup < 1 || m->drawGroup != previousGroup) depth += 0.01f;
     previousGroup = m->drawGroup;
     g_screenQuadDepth = depth;
@@ -277,7 +281,6 @@ void CSelectMenu::DrawAll() {
   }
   zwrite.Set(FALSE);
   alphatest.Set(FALSE);
-  const std::vector<CSelectMenu*> after(st.menus.rbegin(), st.menus.rend());
-  for (CSelectMenu* m : after)
-    if (Exists(m) && !(m->flags & kMenuHidden)) m->Notify(kEventAfterAll, 0);
+  for (const Ref& ref : snapshot())
+    if (CSelectMenu* m = ref.Get(); m && !(m->flags & kMenuHidden)) m->Notify(kEventAfterAll, 0);
 }

@@ -1,7 +1,8 @@
 // Text-list menu input: once a frame the active menu turns the keyboard, pad, mouse buttons
 // and wheel into one key with repeat and reports it to its handler; pointer movement moves
-// the cursor and the focus between menus. A handler may delete its menu in any event, so the
-// step looks the menu up again after every call that can do so.
+// the cursor and the focus between menus. A handler may delete its menu in any event (and make
+// another, which can reuse its memory), so the step asks its reference to the very menu it
+// started with after every call that can do so.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -88,6 +89,8 @@ void SelectMenuInput::Step(double dt) {
   for (CSelectMenu* m : s.menus) m->flags &= ~kMenuDrawn;
   CSelectMenu* q = s.active;
   if (!q) return;
+  const CSelectMenu::Ref menu(q);
+  auto open = [&menu] { return menu.Get() != nullptr; };
   DIApplication* in = g_diApp;
 
   // The key of this frame.
@@ -162,7 +165,7 @@ void SelectMenuInput::Step(double dt) {
         hit = 0;
       } else if ((q->flags & (kMenuModal | kMenuDisabled)) && !(q->flags & kMenuInactive)) {
         const std::int32_t r = q->Notify(kEventChosen, -1);
-        if (r != 0 || !CSelectMenu::Exists(q) || s.active != q) return;
+        if (r != 0 || !open() || s.active != q) return;
       }
     }
   } else if (leftNow) {
@@ -185,7 +188,7 @@ void SelectMenuInput::Step(double dt) {
       std::int32_t lines = (std::abs(accumulated) + threshold) / threshold;
       if (accumulated > 0) lines = -lines;
       const std::int32_t r = q->Notify(kEventWheel, lines);
-      if (!CSelectMenu::Exists(q)) return;
+      if (!open()) return;
       if (r == 0) {
         q->scroll += lines * lh;
         q->flags |= kMenuMovedByKeys;
@@ -255,16 +258,16 @@ void SelectMenuInput::Step(double dt) {
       break;
     }
     case kUp:
-      if ((fromArrow && notify(kEventUpArrow) != 0) || !CSelectMenu::Exists(q) || notify(kEventUp) != 0 ||
-          !CSelectMenu::Exists(q)) {  // a handler may have deleted the menu
+      if ((fromArrow && notify(kEventUpArrow) != 0) || !open() || notify(kEventUp) != 0 ||
+          !open()) {  // a handler may have deleted the menu
         step = 0;
         break;
       }
       step = (q->flags & kMenuPageMode) && lh > 0 ? q->scroll / lh - q->current - 1 : -1;
       break;
     case kDown:
-      if ((fromArrow && notify(kEventDownArrow) != 0) || !CSelectMenu::Exists(q) || notify(kEventDown) != 0 ||
-          !CSelectMenu::Exists(q)) {  // a handler may have deleted the menu
+      if ((fromArrow && notify(kEventDownArrow) != 0) || !open() || notify(kEventDown) != 0 ||
+          !open()) {  // a handler may have deleted the menu
         step = 0;
         break;
       }
@@ -288,11 +291,11 @@ void SelectMenuInput::Step(double dt) {
     case kRight: notify(kEventRight); break;
     default: break;
   }
-  if (!CSelectMenu::Exists(q)) return;
+  if (!open()) return;
   if (step != 0) {
     const std::int32_t before = q->current;
     q->MoveCursor(step);
-    if (!CSelectMenu::Exists(q)) return;
+    if (!open()) return;
     if (q->current == before) {
       q->scroll += step * lh;
       q->ClampScroll();
@@ -310,7 +313,7 @@ void SelectMenuInput::Step(double dt) {
   }
 
   q->frameTime = dt;
-  if (q->Notify(kEventFrame, q->current) == 0 && CSelectMenu::Exists(q)) q->frameTime = 0;
+  if (q->Notify(kEventFrame, q->current) == 0 && open()) q->frameTime = 0;
 }
 
 void SelectMenuInput::MouseMove() {
@@ -334,11 +337,13 @@ void SelectMenuInput::MouseMove() {
         break;
       }
   }
+  const CSelectMenu::Ref targetRef(target);
+  auto open = [&targetRef] { return targetRef.Get() != nullptr; };
   if (target) {
     const auto packed = static_cast<std::intptr_t>((static_cast<std::uint32_t>(pointer.x) & 0xFFFFu) |
                                                    (static_cast<std::uint32_t>(pointer.y) << 16));
     target->Notify(onScrollPart(target) ? kEventHoverScroll : kEventHover, packed);
-    if (!CSelectMenu::Exists(target)) return;
+    if (!open()) return;
   }
   active = s.active;
   if (!active || !target || (target->flags & (kMenuDisabled | kMenuInactive)) ||
@@ -354,15 +359,15 @@ void SelectMenuInput::MouseMove() {
   }
   if (target != active) {
     active->Notify(kEventCursor, -1);
-    if (!CSelectMenu::Exists(target)) return;
+    if (!open()) return;
     target->Activate();
-    if (!CSelectMenu::Exists(target)) return;
+    if (!open()) return;
     target->Notify(kEventCursor, target->current);
-    if (!CSelectMenu::Exists(target)) return;
+    if (!open()) return;
     ResetCursorTimers();
   } else if (target->current != before) {
     target->Notify(kEventCursor, target->current);
-    if (!CSelectMenu::Exists(target)) return;
+    if (!open()) return;
     ResetCursorTimers();
   }
 }

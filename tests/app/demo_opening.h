@@ -6,11 +6,13 @@
 // first free unit.
 #pragma once
 
+#include <cctype>
 #include <cstddef>
 #include <filesystem>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "game_run.h"
 
@@ -31,6 +33,30 @@ inline std::string AfterFieldScene(const char* line) {
   char* rest = nullptr;
   const long frame = std::strtol(line, &rest, 10);
   return std::to_string(frame + kFieldSceneFrames) + rest;
+}
+
+// The opening up to the star, staying in the field scene (without its right click); then
+// `extra` lines.
+inline std::filesystem::path WriteOpeningInScene(const std::filesystem::path& path,
+                                                 const std::vector<std::string>& extra) {
+  std::ofstream out(path);
+  for (const char* line : kDemoOpening) {
+    const std::string text = line;
+    if (text.find("mouse right") == std::string::npos) out << text << "\n";
+  }
+  for (const std::string& line : extra) out << line << "\n";
+  return path;
+}
+
+// Typing as input lines: a key every two frames from `*frame` on ('\n' is Return), which
+// ends past the last key.
+inline void TypeKeys(std::vector<std::string>* lines, int* frame, const std::string& text) {
+  for (char c : text) {
+    const std::string key = c == '\n' ? "RETURN" : std::string(1, static_cast<char>(std::toupper(c)));
+    lines->push_back(std::to_string(*frame) + " key " + key + " down");
+    lines->push_back(std::to_string(*frame + 1) + " key " + key + " up");
+    *frame += 2;
+  }
 }
 
 // The first party turn by keyboard and mouse, the second by pad. Keyboard: Return on the

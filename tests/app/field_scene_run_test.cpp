@@ -24,17 +24,6 @@ GameRun MakeRun(const std::filesystem::path& home) {
   return run;
 }
 
-// The opening up to the star, without the scene's right click; then `extra` lines.
-std::filesystem::path WriteOpening(const std::filesystem::path& path, const std::vector<std::string>& extra) {
-  std::ofstream out(path);
-  for (const char* line : kDemoOpening) {
-    const std::string text = line;
-    if (text.find("mouse right") == std::string::npos) out << text << "\n";
-  }
-  for (const std::string& line : extra) out << line << "\n";
-  return path;
-}
-
 TEST(FieldSceneRun, TheWalkerRunsInOnTheFieldAndARightClickLeavesForTheBattle) {
   ScratchFolder scratch;
   const GameRun shown = MakeRun(scratch.path() / "shown");
@@ -42,11 +31,11 @@ TEST(FieldSceneRun, TheWalkerRunsInOnTheFieldAndARightClickLeavesForTheBattle) {
   const GameRun dragged = MakeRun(scratch.path() / "dragged");
   const auto capture = scratch.path() / "field.png";
   // Stopping in the scene, 90 frames after it opened: the walker's run has ended.
-  const auto shown_input = WriteOpening(scratch.path() / "shown.txt", {});
+  const auto shown_input = WriteOpeningInScene(scratch.path() / "shown.txt", {});
   // The right click of the demo's road.
-  const auto left_input = WriteOpening(scratch.path() / "left.txt", {"150 mouse right down", "151 mouse right up"});
+  const auto left_input = WriteOpeningInScene(scratch.path() / "left.txt", {"150 mouse right down", "151 mouse right up"});
   // A right drag of 40 pixels does not leave; the click after it does.
-  const auto dragged_input = WriteOpening(
+  const auto dragged_input = WriteOpeningInScene(
       scratch.path() / "dragged.txt",
       {"150 mouse right down", "152 mouse move 40 0", "154 mouse right up", "160 mouse right down", "161 mouse right up"});
   RunAll({{shown, "--frames 231 --input " + shown_input.string() + " --capture " + capture.string()},
@@ -109,21 +98,14 @@ TEST(FieldSceneRun, TheTestModeLaunchesTypedEffectNumbers) {
   run.WriteSettings("\"TextSpeed\"=dword:0000000c\n\"DeveloperOverlay\"=dword:00000001\n");
   std::vector<std::string> extra;
   int frame = 150;
-  auto type = [&](const std::string& text) {
-    for (char c : text) {
-      const std::string key = c == '\n' ? "RETURN" : std::string(1, static_cast<char>(std::toupper(c)));
-      extra.push_back(std::to_string(frame) + " key " + key + " down");
-      extra.push_back(std::to_string(frame + 1) + " key " + key + " up");
-      frame += 2;
-    }
-  };
+  auto type = [&](const std::string& text) { TypeKeys(&extra, &frame, text); };
   type("testmode");
   const int numbers[] = {13722, 13744, 13723, 1400, 1401, 2513, 13745, 13727, 13724, 13725};
   for (int number : numbers) {
     type(std::to_string(number) + "\n");
     frame += 4;
   }
-  const auto input = WriteOpening(scratch.path() / "effects.txt", extra);
+  const auto input = WriteOpeningInScene(scratch.path() / "effects.txt", extra);
   const auto capture = scratch.path() / "effects.png";
   ASSERT_EQ(run.Run("--frames " + std::to_string(frame + 60) + " --input " + input.string() + " --capture " +
                     capture.string()),

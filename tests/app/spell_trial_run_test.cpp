@@ -18,24 +18,13 @@
 namespace {
 
 std::filesystem::path WriteTrialInput(const std::filesystem::path& path) {
-  std::ofstream out(path);
-  for (const char* line : kDemoOpening) {
-    const std::string text = line;
-    if (text.find("mouse right") == std::string::npos) out << text << "\n";
-  }
   // The field scene opens after the star (frame 142); the catastrophe lives 3.2 s.
+  std::vector<std::string> lines;
   int frame = 150;
-  auto type = [&](const std::string& text) {
-    for (char c : text) {
-      const std::string key = c == '\n' ? "RETURN" : std::string(1, static_cast<char>(std::toupper(c)));
-      out << frame << " key " << key << " down\n" << frame + 1 << " key " << key << " up\n";
-      frame += 2;
-    }
-  };
-  type("testmode");
-  for (const char* number : {"703\n", "20472\n", "706\n", "2511\n", "1000\n"}) type(number);
-  out << "400 mouse right down\n401 mouse right up\n";
-  return path;
+  TypeKeys(&lines, &frame, "testmode");
+  for (const char* number : {"703\n", "20472\n", "706\n", "2511\n", "1000\n"}) TypeKeys(&lines, &frame, number);
+  lines.insert(lines.end(), {"400 mouse right down", "401 mouse right up"});
+  return WriteOpeningInScene(path, lines);
 }
 
 TEST(SpellTrialRun, TypedNumbersLaunchTheLibrarysArrowsCatastropheAndCombo) {

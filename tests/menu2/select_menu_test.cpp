@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/text_literal.h"
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include "platform/input/input_system.h"
@@ -338,6 +339,96 @@ TEST_F(SelectMenuInputSteps, AHandlerMayDeleteItsMenuInTheMiddleOfAnEvent) {
     Frame({});
     delete_on_ = -1;
   }
+}
+
+// A handler that closes its menu and opens another in its place (a notice after a
+// confirmation), which takes the memory just freed: the new menu sees nothing of the key that
+// was meant for the old one, neither its move nor the frame event of that step.
+std::vector<MenuEvent> g_replacementEvents;
+CSelectMenu* g_replacement = nullptr;
+int g_replaceOn = -1;
+bool g_reused = false;
+
+std::int32_t RecordReplacement(CSelectMenu*, int event, std::intptr_t parameter, std::uint32_t) {
+  if (event != kEventBeforeDraw && event != kEventDrawLine && event != kEventAfterDraw && event != kEventAfterAll)
+    g_replacementEvents.push_back({event, parameter});
+  return 0;
+}
+
+std::int32_t ReplaceItself(CSelectMenu* menu, int event, std::intptr_t, std::uint32_t) {
+  if (event != g_replaceOn) return 0;
+  const auto freed = reinterpret_cast<std::uintptr_t>(menu);
+  CSelectMenu::Delete(menu);
+  // Menus are made until one lands in the freed memory (the allocator may first hand out
+  // other free blocks of that size); the others go again.
+  std::vector<CSelectMenu*> others;
+  for (int i = 0; i < 64; ++i) {
+    g_replacement = CSelectMenu::Create(100, 100, 200, 72, 24, &RecordReplacement, 0, 0);
+    g_reused = reinterpret_cast<std::uintptr_t>(g_replacement) == freed;
+    if (g_reused) break;
+    others.push_back(g_replacement);
+  }
+  for (CSelectMenu* other : others)
+    if (other != g_replacement) CSelectMenu::Delete(other);
+  for (const char* caption : {"a", "b", "c"}) {
+    SelectMenuItem item;
+    item.caption = const_cast<char*>(caption);
+    g_replacement->AddItem(item);
+  }
+  g_replacement->Activate();
+  g_replacementEvents.clear();
+  return 0;
+}
+
+TEST_F(SelectMenuInputSteps, AMenuMadeInPlaceOfTheHandledOneDoesNotTakeItsKey) {
+  const struct {
+    int event, key;
+  } cases[] = {{kEventChosen, kEnterKey}, {kEventDown, kDownKey}, {kEventUp, kUpKey}, {kEventCancel, kEscapeKey}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.event);
+    CSelectMenu* menu = CSelectMenu::Create(100, 100, 200, 72, 24, &ReplaceItself, 0, 0);
+    for (const char* caption : {"x", "y", "z"}) {
+      SelectMenuItem item;
+      item.caption = const_cast<char*>(caption);
+      menu->AddItem(item);
+    }
+    menu->current = 1;
+    Open(menu);
+    const CSelectMenu::Ref old(menu);
+    g_replaceOn = c.event;
+    g_replacement = nullptr;
+    Frame({c.key});
+    g_replaceOn = -1;
+    ASSERT_NE(g_replacement, nullptr);
+    // Where the allocator keeps freed memory back (a sanitiser's quarantine) the fault cannot
+    // show, and the checks below hold either way.
+    RecordProperty("reused", g_reused ? 1 : 0);
+    EXPECT_FALSE(old);
+    EXPECT_TRUE(CSelectMenu::Ref(g_replacement));
+    EXPECT_NE(g_replacement->Serial(), 0u);
+    EXPECT_EQ(g_replacement->current, 0);
+    EXPECT_EQ(g_replacementEvents, std::vector<MenuEvent>{});
+    // Held on, the key waits for its release in the new menu; the next frame runs as usual.
+    Frame({c.key});
+    EXPECT_EQ(g_replacement->current, 0);
+    Frame({});
+    EXPECT_EQ(g_replacementEvents, (std::vector<MenuEvent>{{kEventFrame, 0}}));
+    CSelectMenu::DeleteAll();
+    g_replacementEvents.clear();
+  }
+}
+
+TEST_F(SelectMenuModel, AReferenceFollowsOneMenuNotItsAddress) {
+  CSelectMenu* a = MakeMenu(1);
+  const CSelectMenu::Ref ref(a);
+  EXPECT_EQ(ref.Get(), a);
+  CSelectMenu::Delete(a);
+  EXPECT_EQ(ref.Get(), nullptr);
+  CSelectMenu* b = MakeMenu(1);
+  EXPECT_EQ(ref.Get(), nullptr);  // also when b took a's memory
+  EXPECT_EQ(CSelectMenu::Ref(b).Get(), b);
+  EXPECT_EQ(CSelectMenu::Ref().Get(), nullptr);
+  EXPECT_NE(b->Serial(), 0u);
 }
 
 TEST_F(SelectMenuInputSteps, PointerMovesTheCursorAndTheFocus) {

@@ -162,13 +162,12 @@ std::int32_t SynthesisConfirmHandler(CSelectMenu* menu, int event, std::intptr_t
         for (std::int32_t id : AlchemyList()) list->SetItemTextById(id, FormatRecipeLine(id).c_str());
       UpdateAlcMaterials(recipe);
       UpdateEasyStatus(true, RecipePrice(recipe), false, recipe);
-      // The notice opens before the confirmation goes: a menu made after the one being
-      // handled was deleted could take its place in the toolkit's frame step and see this
-      // frame's confirm key.
+      // The confirmation goes and the notice opens in its place.
       PlayTownSound("se087");
       const char* format = equipped ? Sjis("『%s』を作ってもらって装備した！") : Sjis("『%s』を作ってもらった！");
-      if (list) OpenMessageWindow(list, row, FormatText(format, gamedata::IdToName(recipe).c_str()).c_str());
+      const std::string notice = FormatText(format, gamedata::IdToName(recipe).c_str());
       CloseMenuWindow(window);
+      if (list && IsMenuWindowOpen(list)) OpenMessageWindow(list, row, notice.c_str());
       return 1;
     }
     case kEventCursor:
