@@ -81,6 +81,11 @@ const Api* Indicator() {
 // Whether a tray host watches for status-notifier items on the session bus. Without one
 // the icon would be shown nowhere and the hidden game could not be brought back.
 bool HostWatching(const Api& g) {
+  // Without a session bus there is no host (and no bus is to be started for one).
+  const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if ((!address || !*address) && (!runtime || access((std::string(runtime) + "/bus").c_str(), F_OK) != 0))
+    return false;
   GError* error = nullptr;
   GDBusConnection* bus = g.g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
   if (!bus) {
