@@ -51,6 +51,7 @@
 #include "core/random.h"
 #include "core/timer.h"
 #include "framework/effect/effect_view.h"
+#include "frontend/disguise.h"
 #include "frontend/crash_notice.h"
 #include "frontend/display_settings.h"
 #include "frontend/title/title_data.h"
@@ -323,6 +324,9 @@ class EngineServices final : public StartupServices {
   }
   void StopText() override { GDIPLUS::Shutdown(); }
   void ReleaseDevices() override {
+    // A disguise still current puts the sound, title and menu back and saves the
+    // notepad's memo while all of them still exist.
+    if (g_activeDisguise) EndDisguise();
     // The movie draws through the device and plays through the sound device.
     CloseMovie();
     ShutdownInput();
