@@ -98,6 +98,8 @@ class TDISGUISE_NOTEPAD : public TDISGUISE_COMMON {
   void LoadMemo();
   // Keeps the notepad's text and writes the memo file.
   void SaveMemo();
+  int ConfirmEnd(HWND parent, const char* caption, int icon, bool taskbar) override;
+  int ConfirmQuit(HWND parent, const char* caption, int icon, bool taskbar) override;
   // The dialog's messages (its procedure forwards them here).
   virtual LRESULT DialogMessage(UINT message, WPARAM wParam, LPARAM lParam) = 0;
 
@@ -112,6 +114,8 @@ class TDISGUISE_NOTEPAD : public TDISGUISE_COMMON {
   bool memo_shown_ = false;
 
  private:
+  int Ask(bool quit, HWND parent, const char* caption, int icon, bool taskbar);
+
   HACCEL accelerators_ = nullptr;
   HMENU menu_ = nullptr;
 };
@@ -124,8 +128,6 @@ class TDISGUISE_NOTEPAD_WINDOW final : public TDISGUISE_NOTEPAD {
   ~TDISGUISE_NOTEPAD_WINDOW() override;
 
   bool dialog_ok() const { return dialog_ != nullptr; }
-  int ConfirmEnd(HWND parent, const char* caption, int icon, bool taskbar) override;
-  int ConfirmQuit(HWND parent, const char* caption, int icon, bool taskbar) override;
   bool PresentAllowed() override { return false; }  // the notepad covers the picture
   LRESULT DialogMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
@@ -144,8 +146,6 @@ class TDISGUISE_NOTEPAD_FULLSCREEN final : public TDISGUISE_NOTEPAD {
   // Handles messages until the notepad closes; false when the program is to quit.
   bool RunMessageLoop();
 
-  int ConfirmEnd(HWND parent, const char* caption, int icon, bool taskbar) override;
-  int ConfirmQuit(HWND parent, const char* caption, int icon, bool taskbar) override;
   LRESULT WindowHook(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
   LRESULT DialogMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 

@@ -79,6 +79,26 @@ void TDISGUISE_NOTEPAD::SaveMemo() {
   ::SaveMemo(notepad_->Text());
 }
 
+// With a notepad the questions belong to it (its icon, and the focus back in it after).
+int TDISGUISE_NOTEPAD::ConfirmEnd(HWND parent, const char* caption, int icon, bool taskbar) {
+  return Ask(false, parent, caption, icon, taskbar);
+}
+
+int TDISGUISE_NOTEPAD::ConfirmQuit(HWND parent, const char* caption, int icon, bool taskbar) {
+  return Ask(true, parent, caption, icon, taskbar);
+}
+
+int TDISGUISE_NOTEPAD::Ask(bool quit, HWND parent, const char* caption, int icon, bool taskbar) {
+  if (dialog_) {
+    parent = dialog_;
+    if (!icon) icon = kNotepadIcon;
+  }
+  const int result = quit ? TDISGUISE_COMMON::ConfirmQuit(parent, caption, icon, taskbar)
+                          : TDISGUISE_COMMON::ConfirmEnd(parent, caption, icon, taskbar);
+  if (notepad_) notepad_->Focus();
+  return result;
+}
+
 // ---- window mode
 
 TDISGUISE_NOTEPAD_WINDOW::TDISGUISE_NOTEPAD_WINDOW() {
@@ -129,20 +149,6 @@ LRESULT TDISGUISE_NOTEPAD_WINDOW::DialogMessage(UINT message, WPARAM wParam, LPA
     default:
       return DefWindowProcA(dialog_, message, wParam, lParam);
   }
-}
-
-int TDISGUISE_NOTEPAD_WINDOW::ConfirmEnd(HWND parent, const char* caption, int icon, bool taskbar) {
-  if (!dialog_) return TDISGUISE_COMMON::ConfirmEnd(parent, caption, icon, taskbar);
-  const int result = TDISGUISE_COMMON::ConfirmEnd(dialog_, caption, kNotepadIcon, taskbar);
-  if (notepad_) notepad_->Focus();
-  return result;
-}
-
-int TDISGUISE_NOTEPAD_WINDOW::ConfirmQuit(HWND parent, const char* caption, int icon, bool taskbar) {
-  if (!dialog_) return TDISGUISE_COMMON::ConfirmQuit(parent, caption, icon, taskbar);
-  const int result = TDISGUISE_COMMON::ConfirmQuit(dialog_, caption, kNotepadIcon, taskbar);
-  if (notepad_) notepad_->Focus();
-  return result;
 }
 
 // ---- full-screen mode
@@ -199,20 +205,6 @@ LRESULT TDISGUISE_NOTEPAD_FULLSCREEN::DialogMessage(UINT message, WPARAM wParam,
     default:
       return DefWindowProcA(dialog_, message, wParam, lParam);
   }
-}
-
-int TDISGUISE_NOTEPAD_FULLSCREEN::ConfirmEnd(HWND parent, const char* caption, int icon, bool taskbar) {
-  if (!dialog_) return TDISGUISE_COMMON::ConfirmEnd(parent, caption, icon, taskbar);
-  const int result = TDISGUISE_COMMON::ConfirmEnd(dialog_, caption, icon ? icon : kNotepadIcon, taskbar);
-  if (notepad_) notepad_->Focus();
-  return result;
-}
-
-int TDISGUISE_NOTEPAD_FULLSCREEN::ConfirmQuit(HWND parent, const char* caption, int icon, bool taskbar) {
-  if (!dialog_) return TDISGUISE_COMMON::ConfirmQuit(parent, caption, icon, taskbar);
-  const int result = TDISGUISE_COMMON::ConfirmQuit(dialog_, caption, icon ? icon : kNotepadIcon, taskbar);
-  if (notepad_) notepad_->Focus();
-  return result;
 }
 
 LRESULT TDISGUISE_NOTEPAD_FULLSCREEN::WindowHook(HWND, UINT message, WPARAM wParam, LPARAM) {

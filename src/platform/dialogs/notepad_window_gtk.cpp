@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dialogs/gtk_labels.h"
 #include "platform/dialogs/gtk_session.h"
 #include "platform/loader/shared_libraries.h"
 #include "platform/log_sink.h"
@@ -51,31 +52,6 @@ const Api* Gtk3() {
     if (!ok) LogLine("Notepad: GTK lacks an entry point: %s", libraries.problem().c_str());
   });
   return ok ? &api : nullptr;
-}
-
-// "ファイル(&F)\tAlt+F" → "ファイル(_F)  Alt+F" (UTF-8).
-std::string MenuLabel(const std::string& cp932) {
-  std::string label;
-  for (std::size_t i = 0; i < cp932.size(); ++i) {
-    const char c = cp932[i];
-    if (c == '&' && i + 1 < cp932.size() && cp932[i + 1] == '&') {
-      label += '&';
-      ++i;
-    } else if (c == '&') {
-      label += '_';
-    } else if (c == '_') {
-      label += "__";
-    } else if (c == '\t') {
-      label += "  ";
-    } else {
-      label += c;
-      // The trail byte of a double-byte character is never '&' or '_' taken alone.
-      const auto lead = static_cast<unsigned char>(c);
-      if (((lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC)) && i + 1 < cp932.size())
-        label += cp932[++i];
-    }
-  }
-  return Cp932ToUtf8(label);
 }
 
 std::string LineFeedsOnly(std::string_view text) {
@@ -187,15 +163,8 @@ class GtkNotepad final : public NotepadWindow {
 
   GdkPixbuf* Pixbuf(HICON icon) {
     int width = 0, height = 0;
-    const std::vector<std::uint32_t>* argb = nullptr;
-    if (!GetIconPixels(icon, &width, &height, &argb)) return nullptr;
-    icon_rgba_.clear();
-    for (std::uint32_t p : *argb) {
-      icon_rgba_.push_back(static_cast<guchar>(p >> 16));
-      icon_rgba_.push_back(static_cast<guchar>(p >> 8));
-      icon_rgba_.push_back(static_cast<guchar>(p));
-      icon_rgba_.push_back(static_cast<guchar>(p >> 24));
-    }
+    icon_rgba_ = IconRgba(icon, &width, &height);
+    if (icon_rgba_.empty()) return nullptr;
     return g_.gdk_pixbuf_new_from_data(icon_rgba_.data(), GDK_COLORSPACE_RGB, TRUE, 8, width, height, width * 4,
                                        nullptr, nullptr);
   }
@@ -217,7 +186,7 @@ class GtkNotepad final : public NotepadWindow {
       }
       char text[256] = {};
       GetMenuStringA(menu, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
-      GtkWidget* item = g_.gtk_menu_item_new_with_mnemonic(MenuLabel(text).c_str());
+      GtkWidget* item = g_.gtk_menu_item_new_with_mnemonic(GtkMnemonicLabel(text).c_str());
       if (HMENU sub = GetSubMenu(menu, i)) {
         GtkWidget* popup = g_.gtk_menu_new();
         if (depth < kMaxDepth) Fill(popup, sub, depth + 1);

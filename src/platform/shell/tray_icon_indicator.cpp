@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dialogs/gtk_labels.h"
 #include "platform/dialogs/gtk_session.h"
 #include "platform/loader/shared_libraries.h"
 #include "platform/log_sink.h"
@@ -106,24 +107,6 @@ bool HostWatching(const Api& g) {
   return owned != FALSE;
 }
 
-// "元に戻す(&R)" → "元に戻す(_R)" (UTF-8); the trail byte of a double-byte character is
-// never taken for a marker.
-std::string Mnemonic(const std::string& cp932) {
-  std::string label;
-  for (std::size_t i = 0; i < cp932.size(); ++i) {
-    const auto c = static_cast<unsigned char>(cp932[i]);
-    if (c == '&') {
-      label += '_';
-    } else if (c == '_') {
-      label += "__";
-    } else {
-      label += cp932[i];
-      if (((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) && i + 1 < cp932.size()) label += cp932[++i];
-    }
-  }
-  return Cp932ToUtf8(label);
-}
-
 class IndicatorIcon;
 
 struct Item {
@@ -168,7 +151,7 @@ class IndicatorIcon final : public TrayIcon {
       if (state & (MF_SEPARATOR | MF_POPUP)) continue;
       char text[256] = {};
       GetMenuStringA(request_.menu, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
-      GtkWidget* widget = g_.gtk_menu_item_new_with_mnemonic(Mnemonic(text).c_str());
+      GtkWidget* widget = g_.gtk_menu_item_new_with_mnemonic(GtkMnemonicLabel(text).c_str());
       auto& item = items_.emplace_back(std::make_unique<Item>());
       item->icon = this;
       item->id = GetMenuItemID(request_.menu, i);
@@ -189,22 +172,14 @@ class IndicatorIcon final : public TrayIcon {
   // The icon's picture as a file of an icon folder of its own: hosts take icons by name.
   bool WriteIcon() {
     int width = 0, height = 0;
-    const std::vector<std::uint32_t>* argb = nullptr;
-    if (!GetIconPixels(request_.icon, &width, &height, &argb)) return false;
+    std::vector<guchar> rgba = IconRgba(request_.icon, &width, &height);
+    if (rgba.empty()) return false;
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     std::string pattern = std::string(runtime && *runtime ? runtime : "/tmp") + "/vostrel-tray-XXXXXX";
     std::vector<char> path(pattern.begin(), pattern.end());
     path.push_back('\0');
     if (!mkdtemp(path.data())) return false;
     icon_dir_ = path.data();
-    std::vector<guchar> rgba;
-    rgba.reserve(argb->size() * 4);
-    for (std::uint32_t p : *argb) {
-      rgba.push_back(static_cast<guchar>(p >> 16));
-      rgba.push_back(static_cast<guchar>(p >> 8));
-      rgba.push_back(static_cast<guchar>(p));
-      rgba.push_back(static_cast<guchar>(p >> 24));
-    }
     GdkPixbuf* pixbuf = g_.gdk_pixbuf_new_from_data(rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, width, height,
                                                     width * 4, nullptr, nullptr);
     if (!pixbuf) return false;

@@ -18,6 +18,7 @@
 #include "core/text_literal.h"
 #include "core/window/window_fixture.h"
 #include "frontend/disguise.h"
+#include "frontend/disguise/disguise_host.h"
 #include "frontend/memo_file.h"
 #include "platform/dialogs/message_box.h"
 #include "platform/dialogs/notepad_window.h"
@@ -25,13 +26,6 @@
 #include "platform/video/window_icon.h"
 
 namespace {
-
-class DisguiseHost : public RecordingHost {
- public:
-  TDISGUISE* ActiveDisguise() override { return g_activeDisguise; }
-  TDISGUISE* LastDisguise() override { return g_lastDisguise; }
-  bool ToggleDisguise() override { return ::ToggleDisguise(); }
-};
 
 // What the stand-in notepad saw and holds.
 struct NotepadRecord {

@@ -10,19 +10,12 @@
 #include "core/text_literal.h"
 #include "core/window/window_fixture.h"
 #include "frontend/disguise.h"
+#include "frontend/disguise/disguise_host.h"
 #include "platform/dialogs/message_box.h"
 #include "platform/shell/tray_icon.h"
 #include "platform/video/window.h"
 
 namespace {
-
-// The window host with the real disguise behind F1.
-class DisguiseHost : public RecordingHost {
- public:
-  TDISGUISE* ActiveDisguise() override { return g_activeDisguise; }
-  TDISGUISE* LastDisguise() override { return g_lastDisguise; }
-  bool ToggleDisguise() override { return ::ToggleDisguise(); }
-};
 
 class Disguise : public WindowFixture {
  protected:
