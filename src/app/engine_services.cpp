@@ -326,7 +326,7 @@ class EngineServices final : public StartupServices {
   void ReleaseDevices() override {
     // A disguise still current puts the sound, title and menu back and saves the
     // notepad's memo while all of them still exist.
-    if (g_activeDisguise) EndDisguise();
+    EndDisguiseAtExit();
     // The movie draws through the device and plays through the sound device.
     CloseMovie();
     ShutdownInput();

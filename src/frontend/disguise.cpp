@@ -206,6 +206,13 @@ bool EndDisguise() {
   return true;
 }
 
+void EndDisguiseAtExit() {
+  if (!g_current) return;
+  g_activeDisguise = nullptr;
+  g_current.reset();
+  LogPrint("ToggleDisguise: ended at exit");
+}
+
 bool StartNotepadWindowDisguise() {
   if (g_current) return false;
   auto notepad = std::make_unique<TDISGUISE_NOTEPAD_WINDOW>();

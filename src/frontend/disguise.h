@@ -164,5 +164,7 @@ bool StartNotepadWindowDisguise();
 bool RunNotepadFullscreenDisguise();
 // Ends the current disguise at once; true.
 bool EndDisguise();
+// Shut-down: ends a disguise still current while the sound and the windows still exist.
+void EndDisguiseAtExit();
 // The disguise's yes/no question: IDYES or IDNO (No is the default).
 int AskDisguiseQuestion(const char* text, HWND parent, const char* caption, int icon, bool taskbar);

@@ -209,6 +209,12 @@ LRESULT TDISGUISE_NOTEPAD_FULLSCREEN::DialogMessage(UINT message, WPARAM wParam,
 
 LRESULT TDISGUISE_NOTEPAD_FULLSCREEN::WindowHook(HWND, UINT message, WPARAM wParam, LPARAM) {
   if (!dialog_) return 1;
+  // The notepad's own loop is running: the game window's F1 ends the notepad through its
+  // dialog, never by deleting the disguise under that loop.
+  if (message == WM_COMMAND && (LOWORD(wParam) == kCmdDisguise || LOWORD(wParam) == kCmdDisguiseMenu)) {
+    PostMessageA(dialog_, WM_COMMAND, LOWORD(wParam), 0);
+    return 0;
+  }
   // The game window never comes in front of the notepad.
   if (message == WM_ACTIVATE && LOWORD(wParam) != WA_INACTIVE) {
     if (notepad_) notepad_->Focus();

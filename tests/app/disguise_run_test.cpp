@@ -41,6 +41,8 @@ TEST(DisguiseRun, F1HidesTheGameAndTheTrayOrNotepadFallsBackToTheBlackScreen) {
     // The second F1's question takes its default answer, No: the disguise stays.
     EXPECT_NE(log.find("MessageBox: no display;", black), std::string::npos) << run.Report();
     EXPECT_EQ(log.find("ToggleDisguise: restored"), std::string::npos) << run.Report();
+    // Still disguised at the end: the sound and title are put back before the devices go.
+    EXPECT_NE(log.find("ToggleDisguise: ended at exit", black), std::string::npos) << run.Report();
   }
 }
 

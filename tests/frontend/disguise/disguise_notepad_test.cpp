@@ -73,7 +73,9 @@ class DisguiseNotepad : public WindowFixture {
       record->spec = spec;
       fullscreen_at_open_ = dynamic_cast<TDISGUISE_NOTEPAD_FULLSCREEN*>(g_activeDisguise) != nullptr;
       for (auto& [message, wParam] : script_) PostMessageA(spec.dialog, message, wParam, 0);
+      for (auto& [message, wParam] : game_script_) PostMessageA(spec.owner, message, wParam, 0);
       script_.clear();
+      game_script_.clear();
       record->typed = typed_;
       return std::make_unique<FakeNotepad>(record.get());
     });
@@ -117,7 +119,8 @@ class DisguiseNotepad : public WindowFixture {
   std::deque<int> answers_;
   std::vector<std::string> questions_;
   std::vector<std::unique_ptr<NotepadRecord>> records_;
-  std::vector<std::pair<UINT, WPARAM>> script_;  // posted to the next notepad's dialog
+  std::vector<std::pair<UINT, WPARAM>> script_;       // posted to the next notepad's dialog
+  std::vector<std::pair<UINT, WPARAM>> game_script_;  // then to the game window
   std::optional<std::string> typed_;              // what the player types into it
   bool fullscreen_at_open_ = false;  // the full-screen notepad was current when it opened
 };
@@ -188,7 +191,9 @@ TEST_F(DisguiseNotepad, WithoutANotepadTheBlackScreenIsUsed) {
 TEST_F(DisguiseNotepad, FullScreenRunsItsOwnLoopUntilRestoredAndSavesTheMemo) {
   g_framed = false;
   g_Settings.FullScreenDisguiseType = 1;
-  script_ = {{WM_COMMAND, kCmdDisguiseMenu}, {WM_COMMAND, MAKEWPARAM(kCmdDisguise, 1)}};
+  // The notepad's "元に戻す" answered No, then F1 in the game window answered Yes.
+  script_ = {{WM_COMMAND, kCmdDisguiseMenu}};
+  game_script_ = {{WM_COMMAND, kCmdDisguise}};
   typed_ = Sjis("会議は三時");
   answers_ = {IDNO, IDYES};
   F1();  // returns once the notepad has closed
