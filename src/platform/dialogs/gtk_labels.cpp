@@ -43,4 +43,9 @@ std::vector<unsigned char> IconRgba(HICON icon, int* width, int* height) {
   return rgba;
 }
 
+void PostOnActivate(void*, void* data) {
+  const auto* posted = static_cast<const PostedMessage*>(data);
+  PostMessageA(posted->window, posted->message, posted->wParam, posted->lParam);
+}
+
 }  // namespace platform

@@ -1,11 +1,12 @@
-// What GTK widgets take from the engine's resources: menu texts as mnemonic labels and
-// icons as RGBA bytes.
+// What GTK widgets take from the engine's resources: menu texts as mnemonic labels, icons
+// as RGBA bytes, and menu items that post a message when chosen.
 #pragma once
 
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/messages.h"
 #include "platform/video/window_icon.h"
 
 namespace platform {
@@ -16,5 +17,15 @@ std::string GtkMnemonicLabel(std::string_view cp932);
 
 // The icon's pixels as RGBA bytes, rows top first; empty for a null icon.
 std::vector<unsigned char> IconRgba(HICON icon, int* width, int* height);
+
+// The message a menu item posts when it is chosen.
+struct PostedMessage {
+  HWND window = nullptr;
+  UINT message = 0;
+  WPARAM wParam = 0;
+  LPARAM lParam = 0;
+};
+// A GTK "activate" handler; `data` is a PostedMessage that outlives the item.
+void PostOnActivate(void* widget, void* data);
 
 }  // namespace platform

@@ -78,13 +78,6 @@ std::string CrLf(std::string_view text) {
   return out;
 }
 
-class GtkNotepad;
-
-struct MenuCommand {
-  GtkNotepad* notepad = nullptr;
-  UINT id = 0;
-};
-
 class GtkNotepad final : public NotepadWindow {
  public:
   GtkNotepad(const Api& g, const NotepadWindowSpec& spec) : g_(g), spec_(spec) {}
@@ -192,10 +185,9 @@ class GtkNotepad final : public NotepadWindow {
         if (depth < kMaxDepth) Fill(popup, sub, depth + 1);
         g_.gtk_menu_item_set_submenu(GTK_MENU_ITEM(item), popup);
       } else {
-        auto& command = commands_.emplace_back(std::make_unique<MenuCommand>());
-        command->notepad = this;
-        command->id = GetMenuItemID(menu, i);
-        Connect(item, "activate", G_CALLBACK(&GtkNotepad::OnItem), command.get());
+        auto& command = commands_.emplace_back(std::make_unique<PostedMessage>());
+        *command = PostedMessage{spec_.dialog, WM_COMMAND, GetMenuItemID(menu, i), 0};
+        Connect(item, "activate", G_CALLBACK(&PostOnActivate), command.get());
         if (state & MF_GRAYED) g_.gtk_widget_set_sensitive(item, FALSE);
       }
       g_.gtk_menu_shell_append(GTK_MENU_SHELL(shell), item);
@@ -220,11 +212,6 @@ class GtkNotepad final : public NotepadWindow {
     placed_ = rect;
     g_.gtk_window_move(GTK_WINDOW(window_), rect.left, rect.top);
     g_.gtk_window_resize(GTK_WINDOW(window_), rect.right - rect.left, rect.bottom - rect.top);
-  }
-
-  static void OnItem(GtkWidget*, gpointer data) {
-    auto* command = static_cast<MenuCommand*>(data);
-    SendMessageA(command->notepad->spec_.dialog, WM_COMMAND, command->id, 0);
   }
 
   static gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer data) {
@@ -273,7 +260,7 @@ class GtkNotepad final : public NotepadWindow {
   guint follow_ = 0;
   RECT placed_{};
   std::vector<guchar> icon_rgba_;
-  std::vector<std::unique_ptr<MenuCommand>> commands_;
+  std::vector<std::unique_ptr<PostedMessage>> commands_;
 };
 
 }  // namespace

@@ -107,13 +107,6 @@ bool HostWatching(const Api& g) {
   return owned != FALSE;
 }
 
-class IndicatorIcon;
-
-struct Item {
-  IndicatorIcon* icon = nullptr;
-  UINT id = 0;
-};
-
 class IndicatorIcon final : public TrayIcon {
  public:
   IndicatorIcon(const Api& g, const TrayIconRequest& request) : g_(g), request_(request) {}
@@ -152,10 +145,9 @@ class IndicatorIcon final : public TrayIcon {
       char text[256] = {};
       GetMenuStringA(request_.menu, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
       GtkWidget* widget = g_.gtk_menu_item_new_with_mnemonic(GtkMnemonicLabel(text).c_str());
-      auto& item = items_.emplace_back(std::make_unique<Item>());
-      item->icon = this;
-      item->id = GetMenuItemID(request_.menu, i);
-      g_.g_signal_connect_data(widget, "activate", G_CALLBACK(&IndicatorIcon::OnItem), item.get(), nullptr,
+      auto& item = items_.emplace_back(std::make_unique<PostedMessage>());
+      *item = PostedMessage{request_.owner, request_.callback_message, GetMenuItemID(request_.menu, i), WM_COMMAND};
+      g_.g_signal_connect_data(widget, "activate", G_CALLBACK(&PostOnActivate), item.get(), nullptr,
                                static_cast<GConnectFlags>(0));
       g_.gtk_menu_shell_append(GTK_MENU_SHELL(menu), widget);
       if (!first) first = widget;
@@ -192,12 +184,6 @@ class IndicatorIcon final : public TrayIcon {
     return saved;
   }
 
-  static void OnItem(GtkWidget*, gpointer data) {
-    auto* item = static_cast<Item*>(data);
-    const TrayIconRequest& r = item->icon->request_;
-    PostMessageA(r.owner, r.callback_message, item->id, WM_COMMAND);
-  }
-
   static void OnConnection(IndicatorObject*, gboolean connected, gpointer data) {
     auto* self = static_cast<IndicatorIcon*>(data);
     if (connected || self->gone_) return;
@@ -211,7 +197,7 @@ class IndicatorIcon final : public TrayIcon {
   std::string icon_dir_;
   std::string icon_file_;
   bool gone_ = false;
-  std::vector<std::unique_ptr<Item>> items_;
+  std::vector<std::unique_ptr<PostedMessage>> items_;
 };
 
 }  // namespace
