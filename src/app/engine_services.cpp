@@ -52,6 +52,7 @@
 #include "core/random.h"
 #include "core/timer.h"
 #include "framework/effect/effect_view.h"
+#include "frontend/disguise.h"
 #include "frontend/system_report.h"
 #include "frontend/crash_notice.h"
 #include "frontend/display_settings.h"
@@ -327,6 +328,9 @@ class EngineServices final : public StartupServices {
   }
   void StopText() override { GDIPLUS::Shutdown(); }
   void ReleaseDevices() override {
+    // A disguise still current puts the sound, title and menu back and saves the
+    // notepad's memo while all of them still exist.
+    EndDisguiseAtExit();
     // The movie draws through the device and plays through the sound device.
     CloseMovie();
     ShutdownInput();

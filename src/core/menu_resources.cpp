@@ -101,6 +101,20 @@ HMENU TrayMenu() {
   return bar;
 }
 
+HMENU NotepadMenu() {
+  HMENU bar = CreateMenu();
+  HMENU file = CreatePopupMenu();
+  Item(file, kCmdQuit, "終了(&X)");
+  Popup(bar, file, "ファイル(&F)");
+  Popup(bar, CreatePopupMenu(), "編集(&E)");
+  Popup(bar, CreatePopupMenu(), "書式(&O)");
+  Popup(bar, CreatePopupMenu(), "表示(&V)");
+  HMENU help = CreatePopupMenu();
+  Item(help, kCmdDisguiseMenu, "元に戻す(&R)\tF1");
+  Popup(bar, help, "ヘルプ(&H)");
+  return bar;
+}
+
 constexpr BYTE kKey = FVIRTKEY | FNOINVERT;
 constexpr ACCEL kGameTable[] = {
     {kKey, VK_F1, kCmdDisguise},       {kKey, VK_F2, kCmdF2},
@@ -127,6 +141,7 @@ constexpr const char* kWebPages[] = {
 HMENU LoadMenuResource(int id) {
   if (id == kMainMenuResource) return MainMenu();
   if (id == kTrayMenuResource) return TrayMenu();
+  if (id == kNotepadMenuResource) return NotepadMenu();
   return nullptr;
 }
 

@@ -1,5 +1,6 @@
 // The main window's menu resources and accelerator tables: menu 102 (the menu bar of the
-// framed window), menu 239 (the task-tray menu of the disguise), accelerator tables 104
+// framed window), menu 239 (the task-tray menu of the disguise), menu 241 (the notepad
+// disguise's menu bar), accelerator tables 104
 // (the game) and 257 (the disguise windows). Texts are CP932.
 #pragma once
 
@@ -8,6 +9,7 @@
 
 constexpr int kMainMenuResource = 102;
 constexpr int kTrayMenuResource = 239;
+constexpr int kNotepadMenuResource = 241;
 constexpr int kGameAccelerators = 104;
 constexpr int kDisguiseAccelerators = 257;
 

@@ -5,17 +5,21 @@
 #include "core/audio/direct_sound.h"
 #include "core/audio/music.h"
 #include "core/frame_tick.h"
+#include "core/icon_resources.h"
 #include "core/log.h"
 #include "core/main_window.h"
 #include "core/menu_resources.h"
 #include "core/settings.h"
+#include "core/text_literal.h"
 #include "core/version.h"
+#include "frontend/memo_file.h"
 #include "platform/dialogs/message_box.h"
 #include "platform/menu/menu.h"
 #include "platform/menu/menu_loop.h"
 #include "platform/messages.h"
 #include "platform/video/cursor.h"
 #include "platform/video/window.h"
+#include "platform/video/window_icon.h"
 
 TDISGUISE* g_activeDisguise = nullptr;
 TDISGUISE* g_lastDisguise = nullptr;
@@ -58,6 +62,7 @@ TDISGUISE_COMMON::TDISGUISE_COMMON(const char* title, int icon) : icon_(icon ? i
     saved_title_ = saved;
     SetWindowTextA(g_mainWindow, title);
   }
+  if (g_mainWindow) saved_icon_ = SetClassIcon(g_mainWindow, LoadIconResource(icon_));
   if (g_directSound) g_directSound->SetMasterVolume(kSilence);
   MusicVolumeCap = 0;
   SendMusicVolume();
@@ -69,16 +74,17 @@ TDISGUISE_COMMON::~TDISGUISE_COMMON() {
   SendMusicVolume();
   if (g_directSound) g_directSound->SetMasterVolume(saved_master_volume_);
   SendMusicPause(0);
+  if (g_mainWindow) SetClassIcon(g_mainWindow, saved_icon_);
   if (has_title_ && g_mainWindow) SetWindowTextA(g_mainWindow, saved_title_.c_str());
   if (g_lastDisguise == this) g_lastDisguise = nullptr;
 }
 
 int TDISGUISE_COMMON::ConfirmEnd(HWND parent, const char* caption, int icon, bool taskbar) {
-  return CanAsk() && AskDisguiseQuestion("戻しますか？", parent, caption, icon, taskbar) == IDNO ? 1 : 0;
+  return CanAsk() && AskDisguiseQuestion(Sjis("戻しますか？"), parent, caption, icon, taskbar) == IDNO ? 1 : 0;
 }
 
 int TDISGUISE_COMMON::ConfirmQuit(HWND parent, const char* caption, int icon, bool taskbar) {
-  return CanAsk() && AskDisguiseQuestion("終了しますか？", parent, caption, icon, taskbar) == IDNO ? 1 : 0;
+  return CanAsk() && AskDisguiseQuestion(Sjis("終了しますか？"), parent, caption, icon, taskbar) == IDNO ? 1 : 0;
 }
 
 TDISGUISE_HIDE::TDISGUISE_HIDE() : TDISGUISE_COMMON(nullptr, kDisguiseIcon) {
@@ -88,6 +94,9 @@ TDISGUISE_HIDE::TDISGUISE_HIDE() : TDISGUISE_COMMON(nullptr, kDisguiseIcon) {
   request.owner = g_mainWindow;
   request.callback_message = kTrayCallbackMessage;
   request.tip = GetFileDescription().substr(0, 127);
+  request.icon = LoadIconResource(kDisguiseIcon);
+  tray_menu_ = LoadMenuResource(kTrayMenuResource);
+  request.menu = tray_menu_ ? GetSubMenu(tray_menu_, 0) : nullptr;
   tray_ = platform::AddTrayIcon(request);
   tray_ok_ = icon_added_ = tray_ != nullptr;
 }
@@ -95,6 +104,7 @@ TDISGUISE_HIDE::TDISGUISE_HIDE() : TDISGUISE_COMMON(nullptr, kDisguiseIcon) {
 TDISGUISE_HIDE::~TDISGUISE_HIDE() {
   if (restore_window_ && g_mainWindow) ShowWindow(g_mainWindow, IsIconic(g_mainWindow) ? SW_RESTORE : SW_SHOW);
   tray_.reset();
+  if (tray_menu_) DestroyMenu(tray_menu_);
 }
 
 bool TDISGUISE_HIDE::CanAsk() { return !(restore_window_ && FullScreen()); }
@@ -109,26 +119,32 @@ LRESULT TDISGUISE_HIDE::WindowHook(HWND window, UINT message, WPARAM wParam, LPA
     return 0;
   }
   ++hook_nesting_;
-  const bool pass = OnTrayMessage(lParam);
+  const bool pass = OnTrayMessage(wParam, lParam);
   --hook_nesting_;
   return pass ? 1 : 0;
 }
 
-bool TDISGUISE_HIDE::OnTrayMessage(LPARAM lParam) {
+bool TDISGUISE_HIDE::OnTrayMessage(WPARAM wParam, LPARAM lParam) {
   // A click restores through the F1 command; it is posted so that the disguise is never
   // deleted while its own hook runs.
   if (lParam == WM_LBUTTONUP) {
     PostMessageA(g_mainWindow, WM_COMMAND, kCmdDisguise, 0);
     return false;
   }
-  if (lParam != WM_RBUTTONUP) return true;
-  HMENU bar = LoadMenuResource(kTrayMenuResource);
-  HMENU popup = bar ? GetSubMenu(bar, 0) : nullptr;
-  POINT at{};
-  GetCursorPos(&at);
-  if (!FullScreen() && g_mainWindow) SetForegroundWindow(g_mainWindow);
-  const int command = popup ? TrackPopupMenu(popup, TPM_RETURNCMD | TPM_RIGHTBUTTON, at.x, at.y, 0, g_mainWindow, nullptr) : 0;
-  if (bar) DestroyMenu(bar);
+  int command = 0;
+  if (lParam == WM_COMMAND) {
+    command = static_cast<int>(wParam);  // chosen in the menu the tray host showed
+  } else if (lParam == WM_RBUTTONUP) {
+    HMENU bar = LoadMenuResource(kTrayMenuResource);
+    HMENU popup = bar ? GetSubMenu(bar, 0) : nullptr;
+    POINT at{};
+    GetCursorPos(&at);
+    if (!FullScreen() && g_mainWindow) SetForegroundWindow(g_mainWindow);
+    command = popup ? TrackPopupMenu(popup, TPM_RETURNCMD | TPM_RIGHTBUTTON, at.x, at.y, 0, g_mainWindow, nullptr) : 0;
+    if (bar) DestroyMenu(bar);
+  } else {
+    return true;
+  }
   if (command == kCmdTrayRestore) {
     PostMessageA(g_mainWindow, WM_COMMAND, kCmdDisguise, 0);
     return false;
@@ -190,6 +206,48 @@ bool EndDisguise() {
   return true;
 }
 
+void EndDisguiseAtExit() {
+  if (!g_current) return;
+  g_activeDisguise = nullptr;
+  g_current.reset();
+  LogPrint("ToggleDisguise: ended at exit");
+}
+
+bool StartNotepadWindowDisguise() {
+  if (g_current) return false;
+  auto notepad = std::make_unique<TDISGUISE_NOTEPAD_WINDOW>();
+  if (!notepad->dialog_ok()) {
+    LogPrint("ToggleDisguise: no notepad; the black screen is used");
+    return false;
+  }
+  LogPrint("ToggleDisguise: notepad");
+  return MakeCurrent(std::move(notepad));
+}
+
+bool RunNotepadFullscreenDisguise() {
+  if (g_current || !FullScreen()) return false;
+  auto owned = std::make_unique<TDISGUISE_NOTEPAD_FULLSCREEN>();
+  TDISGUISE_NOTEPAD_FULLSCREEN* notepad = owned.get();
+  MakeCurrent(std::move(owned));
+  EnterDialogMode();
+  // Without a notepad the game would show again at once: the black screen is used instead.
+  const bool shown = notepad->Open();
+  if (shown) {
+    LogPrint("ToggleDisguise: notepad");
+    notepad->RunMessageLoop();
+  } else {
+    LogPrint("ToggleDisguise: no notepad; the black screen is used");
+  }
+  LeaveDialogMode();
+  if (g_current.get() == notepad) {
+    g_activeDisguise = nullptr;
+    g_current.reset();
+    if (shown) LogPrint("ToggleDisguise: restored");
+  }
+  if (g_mainWindow) SetForegroundWindow(g_mainWindow);
+  return shown;
+}
+
 bool ToggleDisguise() {
   if (g_current) {
     if (g_current->ConfirmEnd(nullptr, nullptr, 0, false) != 0) return false;
@@ -197,8 +255,8 @@ bool ToggleDisguise() {
   }
   const int kind = FullScreen() ? g_Settings.FullScreenDisguiseType : g_Settings.WindowDisguiseType;
   bool started = false;
+  if (kind == 1) started = FullScreen() ? RunNotepadFullscreenDisguise() : StartNotepadWindowDisguise();
   if (kind == 2) started = StartTrayDisguise();
-  if (kind == 1) LogPrint("ToggleDisguise: the notepad is not available; the black screen is used");
   if (!started) started = StartBlackDisguise();
   return started;
 }

@@ -6,7 +6,7 @@
 #include "platform/dialogs/gtk_headers.h"
 
 #define VOSTREL_GTK_ENTRY_POINTS(X)                                                                       \
-  X(gtk_disable_setlocale) X(gtk_init_check) X(gtk_events_pending) X(gtk_main_iteration)                 \
+  X(gtk_disable_setlocale) X(gtk_init_check) X(gtk_events_pending) X(gtk_main_iteration) X(gtk_main_iteration_do)                 \
   X(gtk_widget_destroy) X(gtk_widget_show_all) X(gtk_window_set_title) X(gtk_window_set_keep_above)       \
   X(gtk_window_set_modal) X(gtk_window_set_default_size) X(gtk_dialog_new) X(gtk_dialog_add_button)      \
   X(gtk_dialog_run) X(gtk_dialog_set_default_response) X(gtk_dialog_get_content_area)                    \

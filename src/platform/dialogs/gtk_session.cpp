@@ -3,18 +3,34 @@
 #include "platform/dialogs/gtk_headers.h"
 
 #include "platform/dialogs/gtk_api.h"
+#include "platform/dialogs/notepad_window.h"
 
 namespace platform {
 
+namespace {
+int g_holders = 0;
+int g_state = 0;  // 0 untried, 1 ready, -1 unavailable
+}  // namespace
+
 bool EnsureGtk() {
-  static int state = 0;  // 0 untried, 1 ready, -1 unavailable
-  if (state == 0 && !LoadGtk()) state = -1;
-  if (state == 0) {
+  if (g_state == 0 && !LoadGtk()) g_state = -1;
+  if (g_state == 0) {
     // The engine's text is CP932 and its number formats are C; GTK must not switch locale.
     Gtk().gtk_disable_setlocale();
-    state = Gtk().gtk_init_check(nullptr, nullptr) ? 1 : -1;
+    g_state = Gtk().gtk_init_check(nullptr, nullptr) ? 1 : -1;
   }
-  return state == 1;
+  return g_state == 1;
+}
+
+void HoldGtkEvents() { ++g_holders; }
+void ReleaseGtkEvents() {
+  if (g_holders > 0) --g_holders;
+}
+bool GtkEventsHeld() { return g_holders > 0; }
+
+void PumpDesktopWindows() {
+  if (g_holders == 0 || g_state != 1) return;
+  for (int i = 0; i < 200 && Gtk().gtk_events_pending(); ++i) Gtk().gtk_main_iteration_do(FALSE);
 }
 
 }  // namespace platform

@@ -1,7 +1,13 @@
-// GTK is started once, on the main thread, the first time a dialog needs it.
+// GTK is started once, on the main thread, the first time a dialog needs it. Windows that
+// stay open while the game runs (notepads, tray icons) hold GTK's event handling: the
+// game's event loop then handles GTK's events too and never sleeps long between them.
 #pragma once
 
 namespace platform {
 // False when GTK cannot open the display.
 bool EnsureGtk();
+
+void HoldGtkEvents();
+void ReleaseGtkEvents();
+bool GtkEventsHeld();
 }  // namespace platform

@@ -2,6 +2,9 @@
 
 #include <utility>
 
+#include "platform/shell/tray_icon_indicator.h"
+#include "platform/video/window.h"
+
 namespace platform {
 namespace {
 
@@ -12,11 +15,10 @@ TrayIconFactory& Factory() {
 
 }  // namespace
 
-// This build has no status-notifier client, so without an installed factory there is no
-// tray host and the caller falls back.
 std::unique_ptr<TrayIcon> AddTrayIcon(const TrayIconRequest& request) {
   if (Factory()) return Factory()(request);
-  return nullptr;
+  if (!HasInteractiveDisplay()) return nullptr;
+  return AddIndicatorTrayIcon(request);
 }
 
 TrayIconFactory SetTrayIconFactory(TrayIconFactory factory) { return std::exchange(Factory(), std::move(factory)); }

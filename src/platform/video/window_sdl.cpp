@@ -5,6 +5,8 @@
 #include <map>
 #include <string>
 
+#include "platform/dialogs/gtk_session.h"
+#include "platform/dialogs/notepad_window.h"
 #include "platform/log_sink.h"
 #include "platform/menu/menu_loop.h"
 #include "platform/text_encoding.h"
@@ -197,6 +199,11 @@ void Translate(const SDL_Event& e) {
 
 void PumpEvents(int timeout_ms) {
   SDL_Event e;
+  // GTK's events arrive on a connection of their own: with GTK windows open the wait is
+  // kept short so that they are handled soon.
+  constexpr int kDesktopWindowWaitMs = 10;
+  if (GtkEventsHeld() && timeout_ms > kDesktopWindowWaitMs) timeout_ms = kDesktopWindowWaitMs;
+  PumpDesktopWindows();
   if (timeout_ms > 0 && SDL_WaitEventTimeout(&e, timeout_ms)) {
     if (e.type != g_wake_event) Translate(e);
   }

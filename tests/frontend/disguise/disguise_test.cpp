@@ -5,22 +5,17 @@
 #include <vector>
 
 #include "core/audio/music.h"
+#include "core/icon_resources.h"
 #include "core/menu_resources.h"
+#include "core/text_literal.h"
 #include "core/window/window_fixture.h"
 #include "frontend/disguise.h"
+#include "frontend/disguise/disguise_host.h"
 #include "platform/dialogs/message_box.h"
 #include "platform/shell/tray_icon.h"
 #include "platform/video/window.h"
 
 namespace {
-
-// The window host with the real disguise behind F1.
-class DisguiseHost : public RecordingHost {
- public:
-  TDISGUISE* ActiveDisguise() override { return g_activeDisguise; }
-  TDISGUISE* LastDisguise() override { return g_lastDisguise; }
-  bool ToggleDisguise() override { return ::ToggleDisguise(); }
-};
 
 class Disguise : public WindowFixture {
  protected:
@@ -61,11 +56,12 @@ TEST_F(Disguise, BlackScreenStaysOnNoAndRestoresTitleAndSoundOnYes) {
   F1();
   ASSERT_NE(dynamic_cast<TDISGUISE_BLACK*>(g_activeDisguise), nullptr);
   EXPECT_EQ(Title(), "");
+  EXPECT_EQ(GetClassIcon(window_), LoadIconResource(kDisguiseIconResource));
   EXPECT_EQ(MusicVolumeCap, 0);
 
   answer_ = IDNO;
   F1();
-  EXPECT_EQ(questions_, std::vector<std::string>{"戻しますか？"});
+  EXPECT_EQ(questions_, std::vector<std::string>{Sjis("戻しますか？")});
   ASSERT_NE(g_activeDisguise, nullptr);
 
   answer_ = IDYES;
@@ -73,6 +69,7 @@ TEST_F(Disguise, BlackScreenStaysOnNoAndRestoresTitleAndSoundOnYes) {
   EXPECT_EQ(g_activeDisguise, nullptr);
   EXPECT_EQ(g_lastDisguise, nullptr);
   EXPECT_EQ(Title(), "Vostrel title");
+  EXPECT_EQ(GetClassIcon(window_), nullptr);
   EXPECT_EQ(MusicVolumeCap, 7000);
   EXPECT_FALSE(FrameState().paused);
 }
@@ -83,7 +80,7 @@ TEST_F(Disguise, CloseWhileDisguisedAsksToQuit) {
   answer_ = IDNO;
   SendMessageA(window_, WM_CLOSE, 0, 0);
   EXPECT_TRUE(IsWindow(window_));
-  EXPECT_EQ(questions_, std::vector<std::string>{"終了しますか？"});
+  EXPECT_EQ(questions_, std::vector<std::string>{Sjis("終了しますか？")});
   EXPECT_TRUE(disguise_host_.calls.empty() || disguise_host_.calls.back() != "request-quit");
 }
 
@@ -116,11 +113,44 @@ TEST_F(Disguise, TrayHidesTheWindowAndAClickRestoresIt) {
 
   SendMessageA(window_, kTrayCallbackMessage, 1, WM_LBUTTONUP);
   Drain();  // the posted F1 asks in window mode
-  EXPECT_EQ(questions_, std::vector<std::string>{"戻しますか？"});
+  EXPECT_EQ(questions_, std::vector<std::string>{Sjis("戻しますか？")});
   EXPECT_EQ(g_activeDisguise, nullptr);
   EXPECT_EQ(alive, 0);
   EXPECT_TRUE(IsWindowVisible(window_));
   EXPECT_EQ(MusicVolumeCap, 7000);
+}
+
+TEST_F(Disguise, TrayHostMenuItemsRestoreOrQuit) {
+  int alive = 0;
+  std::vector<std::string> items;
+  platform::SetTrayIconFactory([&](const platform::TrayIconRequest& r) {
+    for (int i = 0; i < GetMenuItemCount(r.menu); ++i) {
+      char text[64] = {};
+      GetMenuStringA(r.menu, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
+      items.push_back(text);
+    }
+    EXPECT_EQ(r.icon, LoadIconResource(kDisguiseIconResource));
+    return std::make_unique<FakeTray>(&alive);
+  });
+  g_Settings.WindowDisguiseType = 2;
+  F1();
+  EXPECT_EQ(items, (std::vector<std::string>{Sjis("元に戻す(&R)"), Sjis("終了(&X)")}));
+
+  // "終了" while the window is hidden: "No" leaves the icon and the hidden window.
+  answer_ = IDNO;
+  SendMessageA(window_, kTrayCallbackMessage, kCmdTrayQuit, WM_COMMAND);
+  EXPECT_EQ(questions_, std::vector<std::string>{Sjis("終了しますか？")});
+  EXPECT_EQ(alive, 1);
+  EXPECT_FALSE(IsWindowVisible(window_));
+
+  // "元に戻す" asks to come back in window mode.
+  answer_ = IDYES;
+  SendMessageA(window_, kTrayCallbackMessage, kCmdTrayRestore, WM_COMMAND);
+  Drain();
+  EXPECT_EQ(questions_.back(), Sjis("戻しますか？"));
+  EXPECT_EQ(g_activeDisguise, nullptr);
+  EXPECT_EQ(alive, 0);
+  EXPECT_TRUE(IsWindowVisible(window_));
 }
 
 TEST_F(Disguise, TrayHostGoingAwayRestoresTheWindowWithoutAQuestion) {

@@ -1,0 +1,59 @@
+// The notepad disguise of the real program on a display (Xvfb with openbox): F1 covers the
+// game with the notepad, which shows the memo file's text (UTF-16 here) and takes the
+// keyboard; what is typed is in the memo file (UTF-8) after the program was told to quit.
+// Skipped where Xvfb, openbox or xdotool is missing.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "desktop.h"
+#include "game_run.h"
+
+namespace {
+
+TEST(DisguiseNotepadRun, F1CoversTheGameWithTheNotepadAndTheMemoKeepsWhatIsTyped) {
+  if (!Installed("Xvfb") || !Installed("openbox") || !Installed("xdotool"))
+    GTEST_SKIP() << "Xvfb, openbox or xdotool is not installed";
+  ScratchFolder scratch;
+  Desktop desktop(scratch.path() / "desktop", true);
+  ASSERT_TRUE(desktop.Ready()) << "the X server or the window manager did not start";
+  GameRun run{scratch.path() / "game", "SDL_VIDEODRIVER=x11 DISPLAY=" + desktop.Display() + " "};
+  run.WriteSettings(
+      "\"ConnectNetwork\"=dword:00000000\n\"AutoUpdate\"=dword:00000000\n\"WindowDisguiseType\"=dword:00000001\n");
+  const auto memo = run.home / "data/PellumorWorks/Vostrel/memo.txt";
+  std::filesystem::create_directories(memo.parent_path());
+  // "前のメモ" as UTF-16 LE with its byte-order mark.
+  std::ofstream(memo, std::ios::binary) << std::string("\xFF\xFE\x4D\x52\x6E\x30\xE1\x30\xE2\x30", 10);
+  const std::string pid = (run.home / "game.pid").string();
+  std::system(("timeout -s KILL 120 env " + run.Command("") + " & echo $! >" + pid).c_str());
+  const bool started = WaitForText(run.LogPath(), "_global: initialized", 60);
+  const std::string xdotool = "DISPLAY=" + desktop.Display() + " timeout 60 xdotool ";
+  bool shown = false;
+  if (started) {
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    std::system((xdotool + "search --name '^Vostrel$' windowactivate --sync >/dev/null 2>&1").c_str());
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    std::system((xdotool + "key F1 >/dev/null 2>&1").c_str());
+    shown = WaitForText(run.LogPath(), "ToggleDisguise: notepad", 30);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    std::system((xdotool + "key ctrl+End >/dev/null 2>&1").c_str());
+    std::system((xdotool + "type --delay 50 abc >/dev/null 2>&1").c_str());
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+  }
+  const std::string game = std::to_string(std::atoi(ScratchFolder::Read(pid).c_str()));
+  std::system(("pkill -TERM -P " + game).c_str());
+  for (int i = 0; i < 600 && std::system(("kill -0 " + game + " 2>/dev/null").c_str()) == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_TRUE(started) << run.Report();
+  ASSERT_TRUE(shown) << run.Report();
+  EXPECT_EQ(run.Log().find("ToggleDisguise: no notepad"), std::string::npos) << run.Report();
+  EXPECT_EQ(ScratchFolder::Read(memo.string()), "前のメモabc") << run.Report();
+}
+
+}  // namespace
