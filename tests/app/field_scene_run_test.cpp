@@ -136,19 +136,12 @@ TEST(FieldSceneRun, TheTestModePlaysTheSkillEffectsAtTheWalker) {
   run.WriteSettings("\"TextSpeed\"=dword:0000000c\n\"DeveloperOverlay\"=dword:00000001\n");
   std::vector<std::string> extra;
   int frame = 160;
-  auto type = [&](const std::string& text) {
-    for (char c : text) {
-      const std::string key = c == '\n' ? "RETURN" : std::string(1, static_cast<char>(std::toupper(c)));
-      extra.push_back(std::to_string(frame) + " key " + key + " down");
-      extra.push_back(std::to_string(frame + 1) + " key " + key + " up");
-      frame += 2;
-    }
-  };
+  auto type = [&](const std::string& text) { TypeKeys(&extra, &frame, text); };
   type("testmode");
   const int numbers[] = {13760, 13761, 13793, 13795, 13796, 13797, 13753, 13754, 13755,
                          13756, 13757, 13758, 13775, 13780, 20320, 10004, 10006};
   for (int number : numbers) type(std::to_string(number) + "\n");
-  const auto input = WriteOpening(scratch.path() / "test.txt", extra);
+  const auto input = WriteOpeningInScene(scratch.path() / "test.txt", extra);
   ASSERT_EQ(run.Run("--frames " + std::to_string(frame + 30) + " --input " + input.string()), 0) << run.Report();
   const std::string log = run.Log();
   std::vector<std::string> launched;
