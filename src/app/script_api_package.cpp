@@ -6,6 +6,7 @@
 #include "dungeon/dungeon_script_apis.h"
 #include "framework/effect/scene_script_api.h"
 #include "field/field_script_apis.h"
+#include "frontend/online/online_script_api.h"
 #include "frontend/title/title_script_api.h"
 #include "gamedata/gamedata_script_api.h"
 #include "menu2/menu_script_api.h"
@@ -40,7 +41,8 @@ std::vector<ScriptApiList> GameScriptApiPackage() {
       WithBodies(WithBodies(WithBodies(SystemTextApi(), ScenarioSystemBodies()), MenuApi()), ScenarioPictureBodies()),
       ScenarioMessageBoxBodies());
   static const ScriptApiList title = WithBodies(TitleApi(), TitleBodies());
-  static const ScriptApiList sceneQueries = WithBodies(SceneQueryApi(), SceneScriptBodies());
+  static const ScriptApiList sceneQueries =
+      WithBodies(WithBodies(SceneQueryApi(), SceneScriptBodies()), OnlineScriptBodies());
   return {
       ScriptVariableApi(),      // 1
       scenarioCommands,         // 2
