@@ -92,16 +92,15 @@ ServerReply ParseServerReply(std::string_view text) {
   return reply;
 }
 
-bool MayAskGameServer() { return g_Settings.ConnectNetwork != 0 && !g_UserAccount.empty(); }
-
-namespace {
-
-bool Ask(const GameServer& server, HttpClient& client) {
+void AddLoginToken(const GameServer& server, HttpClient& client) {
   std::string token = StoredLoginToken(server.host);
   if (!token.empty()) client.AddHeader("Authorization: Bearer " + token);
   WipeText(token);
-  return true;
 }
+
+bool MayAskGameServer() { return g_Settings.ConnectNetwork != 0 && !g_UserAccount.empty(); }
+
+namespace {
 
 bool Finish(HttpClient& client, bool sent, std::string* reply) {
   if (!sent) {
@@ -120,7 +119,7 @@ bool RequestGameServer(const char* path, const char* extra, std::string* reply) 
   const GameServer server = ReadGameServer();
   if (server.host.empty()) return false;
   HttpClient client(GameServerPolicy(server, kServerReplyMax));
-  Ask(server, client);
+  AddLoginToken(server, client);
   return Finish(client, client.Get(GameServerUrl(server, path, extra)), reply);
 }
 
@@ -130,7 +129,7 @@ bool UploadToGameServer(const HttpForm& form, std::string* reply) {
   const GameServer server = ReadGameServer();
   if (server.host.empty()) return false;
   HttpClient client(GameServerPolicy(server, kUploadReplyMax));
-  Ask(server, client);
+  AddLoginToken(server, client);
   return Finish(client, client.PostForm(GameServerUrl(server, "../ss_upload.php", nullptr), form), reply);
 }
 

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <thread>
 
+#include "core/log.h"
 #include "core/login_params.h"
 #include "core/settings.h"
 #include "core/text_literal.h"
@@ -58,12 +59,13 @@ std::optional<std::string> AskLogin(std::string& password, const std::atomic<boo
     sent = client.PostForm(GameServerUrl(server, kLoginPath, nullptr), form);
     WipeText(form.fields[1].second);
   } else {
-    std::string token = StoredLoginToken(server.host);
-    if (!token.empty()) client.AddHeader("Authorization: Bearer " + token);
-    WipeText(token);
+    AddLoginToken(server, client);
     sent = client.Get(GameServerUrl(server, kLoginPath, nullptr));
   }
-  if (!sent) return std::nullopt;
+  if (!sent) {
+    LogPrint("Connect failed(%ld) : %s", client.Status(), client.Error().c_str());
+    return std::nullopt;
+  }
   return client.Reply();
 }
 
