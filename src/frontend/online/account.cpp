@@ -73,14 +73,12 @@ bool StoreLoginName(const std::string& name) {
                             static_cast<DWORD>(g_UserAccount.size()));
 }
 
-std::string StoredLoginToken(const std::string& host) {
-  const std::string name = StoredLoginName();
+std::string StoredLoginToken(const std::string& name, const std::string& host) {
   std::string token;
   if (!name.empty()) platform::LookupSecret(name, host, &token);
   return token;
 }
 
-bool StoreLoginToken(const std::string& host, const std::string& token) {
-  const std::string name = StoredLoginName();
+bool StoreLoginToken(const std::string& name, const std::string& host, const std::string& token) {
   return !name.empty() && platform::StoreSecret(name, host, token);
 }

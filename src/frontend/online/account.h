@@ -15,9 +15,10 @@ bool StoreLoginName(const std::string& name);
 // Empties the stored login, deletes "UserAccount" and drops the token.
 void ClearStoredLogin();
 
-// The token of the stored login at that server host, or empty.
-std::string StoredLoginToken(const std::string& host);
-bool StoreLoginToken(const std::string& host, const std::string& token);
+// The token of that user at that server host, or empty; storing replaces it. (The login
+// worker passes the name it was started with: it never reads the stored login itself.)
+std::string StoredLoginToken(const std::string& name, const std::string& host);
+bool StoreLoginToken(const std::string& name, const std::string& host, const std::string& token);
 
 // Overwrites a text's bytes before it is freed (a password, a token).
 void WipeText(std::string& text);

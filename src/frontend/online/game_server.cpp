@@ -92,8 +92,8 @@ ServerReply ParseServerReply(std::string_view text) {
   return reply;
 }
 
-void AddLoginToken(const GameServer& server, HttpClient& client) {
-  std::string token = StoredLoginToken(server.host);
+void AddLoginToken(const std::string& name, const GameServer& server, HttpClient& client) {
+  std::string token = StoredLoginToken(name, server.host);
   if (!token.empty()) client.AddHeader("Authorization: Bearer " + token);
   WipeText(token);
 }
@@ -119,7 +119,7 @@ bool RequestGameServer(const char* path, const char* extra, std::string* reply) 
   const GameServer server = ReadGameServer();
   if (server.host.empty()) return false;
   HttpClient client(GameServerPolicy(server, kServerReplyMax));
-  AddLoginToken(server, client);
+  AddLoginToken(StoredLoginName(), server, client);
   return Finish(client, client.Get(GameServerUrl(server, path, extra)), reply);
 }
 
@@ -129,7 +129,7 @@ bool UploadToGameServer(const HttpForm& form, std::string* reply) {
   const GameServer server = ReadGameServer();
   if (server.host.empty()) return false;
   HttpClient client(GameServerPolicy(server, kUploadReplyMax));
-  AddLoginToken(server, client);
+  AddLoginToken(StoredLoginName(), server, client);
   return Finish(client, client.PostForm(GameServerUrl(server, "../ss_upload.php", nullptr), form), reply);
 }
 

@@ -45,8 +45,8 @@ struct ServerReply {
 };
 ServerReply ParseServerReply(std::string_view text);
 
-// The stored login's token for the server, as an Authorization header of the client.
-void AddLoginToken(const GameServer& server, HttpClient& client);
+// The user's token for the server, as an Authorization header of the client.
+void AddLoginToken(const std::string& name, const GameServer& server, HttpClient& client);
 
 // Whether the network may be used and a login is stored ("ConnectNetwork" on, an account).
 bool MayAskGameServer();

@@ -44,22 +44,33 @@ bool PlainToken(const std::string& token) {
          std::all_of(token.begin(), token.end(), [](char c) { return c > ' ' && c < 0x7F; });
 }
 
+// What the worker needs, taken on the main thread when it starts: the worker reads no
+// setting and no stored login of its own.
+struct LoginJob {
+  HWND page = nullptr;
+  bool mayAsk = false;
+  GameServer server;
+  std::string name;
+  std::string password;
+};
+
 // One login request; the reply text, or nothing on failure.
-std::optional<std::string> AskLogin(std::string& password, const std::atomic<bool>& cancel) {
-  const GameServer server = ReadGameServer();
-  if (!MayAskGameServer() || server.host.empty()) return std::nullopt;
+std::optional<std::string> AskLogin(LoginJob& job, const std::atomic<bool>& cancel) {
+  const GameServer& server = job.server;
+  std::string& password = job.password;
+  if (!job.mayAsk || server.host.empty()) return std::nullopt;
   platform::HttpsPolicy policy = GameServerPolicy(server, kServerReplyMax);
   policy.cancel = &cancel;
   HttpClient client(policy);
   bool sent;
   if (!password.empty()) {
     HttpForm form;
-    form.fields = {{"username", StoredLoginName()}, {"password", password}};
+    form.fields = {{"username", job.name}, {"password", password}};
     WipeText(password);
     sent = client.PostForm(GameServerUrl(server, kLoginPath, nullptr), form);
     WipeText(form.fields[1].second);
   } else {
-    AddLoginToken(server, client);
+    AddLoginToken(job.name, server, client);
     sent = client.Get(GameServerUrl(server, kLoginPath, nullptr));
   }
   if (!sent) {
@@ -69,10 +80,11 @@ std::optional<std::string> AskLogin(std::string& password, const std::atomic<boo
   return client.Reply();
 }
 
-void LoginWorker(HWND page, std::string password) {
+void LoginWorker(LoginJob job) {
   LoginState& s = State();
-  const bool withPassword = !password.empty();
-  const std::optional<std::string> text = AskLogin(password, s.cancel);
+  const HWND page = job.page;
+  const bool withPassword = !job.password.empty();
+  const std::optional<std::string> text = AskLogin(job, s.cancel);
   Outcome outcome = Outcome::kFailed;
   ServerReply reply;
   if (text) {
@@ -84,7 +96,7 @@ void LoginWorker(HWND page, std::string password) {
                               [](const auto& pair) { return pair.first == "token"; });
     if (token != reply.pairs.end()) {
       if (reply.code == kServerSuccess && withPassword && PlainToken(token->second))
-        StoreLoginToken(ReadGameServer().host, token->second);
+        StoreLoginToken(job.name, job.server.host, token->second);
       WipeText(token->second);
       reply.pairs.erase(token);
     }
@@ -117,7 +129,8 @@ bool StartLogin(HWND page, std::string password) {
   s.running = true;
   s.cancel = false;
   s.outcome = Outcome::kNone;
-  s.thread = std::thread(LoginWorker, page, std::move(password));
+  LoginJob job{page, MayAskGameServer(), ReadGameServer(), StoredLoginName(), std::move(password)};
+  s.thread = std::thread(LoginWorker, std::move(job));
   return true;
 }
 

@@ -203,14 +203,14 @@ TEST_F(GameServerTest, NothingIsSentWithoutTheNetworkALoginOrAServer) {
 
 TEST_F(GameServerTest, AnotherNameDropsTheTokenAndThePageNeverShowsAPassword) {
   Login(nullptr, "s3cret pass");
-  EXPECT_EQ(StoredLoginToken("127.0.0.1"), "tok-3f9a");
+  EXPECT_EQ(StoredLoginToken("alice", "127.0.0.1"), "tok-3f9a");
   const NetworkPage page = FillNetworkPage();
   EXPECT_TRUE(page.connectNetwork);
   EXPECT_TRUE(page.controlsEnabled);
   EXPECT_EQ(page.userName, "alice");
   ASSERT_TRUE(StoreLoginName("bob"));
   EXPECT_EQ(LoggedIn.load(), 0);
-  EXPECT_EQ(StoredLoginToken("127.0.0.1"), "");
+  EXPECT_EQ(StoredLoginToken("alice", "127.0.0.1"), "");
   EXPECT_EQ(FillNetworkPage().userName, "bob");
 }
 
