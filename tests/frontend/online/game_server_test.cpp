@@ -176,6 +176,20 @@ TEST_F(GameServerTest, RequestsCarryTheQueryAndTheTokenAndScriptsReachOnlyListed
   EXPECT_NE(LogText().find("_RequestGameServer: error: not a server endpoint \"../login.html\""), std::string::npos);
 }
 
+TEST_F(GameServerTest, UploadsPostTheFormToTheUploadPageWithTheToken) {
+  Login(nullptr, "s3cret pass");
+  HttpForm form;
+  const char picture[] = "PICTURE";
+  form.files = {{"file", "", picture, 7, "ss.png"}};
+  form.fields = {{"comment", "hello"}};
+  std::string reply;
+  ASSERT_TRUE(UploadToGameServer(form, &reply));
+  const ServerReply parsed = ParseServerReply(reply);
+  EXPECT_EQ(parsed.code, 100);
+  EXPECT_EQ(parsed.pairs, (LoginParamList{{"authorized", "1"}}));
+  EXPECT_NE(server_.Requests().find("POST /ss_upload.php?product=Vostrel&type=release"), std::string::npos);
+}
+
 TEST_F(GameServerTest, NothingIsSentWithoutTheNetworkALoginOrAServer) {
   struct Case {
     const char* name;

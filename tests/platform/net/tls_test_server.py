@@ -83,6 +83,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.reply("404 not here\r\n", 404)
         elif path == "/echo":
             self.reply(self.head() + body)
+        elif path == "/ss_upload.php" and self.command == "POST":
+            authorized = self.headers.get("Authorization") == "Bearer " + TOKEN
+            self.reply("100 uploaded %d bytes\r\nauthorized=%d\r\n" % (len(body), authorized))
         elif path == "/login.html":
             self.login(body)
         elif path.startswith("/Vostrel/"):
