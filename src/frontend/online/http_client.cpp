@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/files/file_access.h"
+#include "frontend/online/account.h"
 #include "frontend/online/text_codec.h"
 
 namespace {
@@ -31,6 +32,7 @@ bool HttpClient::Send(platform::HttpsRequest request) {
   request.headers.insert(request.headers.end(), headers_.begin(), headers_.end());
   reply_ = platform::HttpsTransfer(request, policy_);
   readOffset_ = 0;
+  WipeText(request.body);  // a login's body holds the password
   return reply_.ok;
 }
 
@@ -49,8 +51,7 @@ bool HttpClient::PostForm(const std::string& url, const HttpForm& form) {
   if (form.files.empty()) {
     request.body = UrlEncodedForm(form.fields);
     request.headers.push_back("Content-Type: application/x-www-form-urlencoded");
-    const bool ok = Send(std::move(request));
-    return ok;
+    return Send(std::move(request));
   }
   std::vector<FileBuffer> loaded;  // keeps the files' bytes until the request is sent
   for (const HttpFormFile& file : form.files) {
