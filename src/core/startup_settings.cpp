@@ -8,6 +8,7 @@
 #include "core/value/zf_block.h"
 #include "core/volume_level.h"
 #include "platform/local_memory.h"
+#include "platform/secure_wipe.h"
 
 #include <string>
 
@@ -91,11 +92,6 @@ void ResolveNetworkSettings(bool answerable, const std::function<bool()>& askCon
 
 namespace {
 
-void Wipe(void* data, std::size_t size) {
-  volatile auto* p = static_cast<volatile unsigned char*>(data);
-  for (std::size_t i = 0; i < size; ++i) p[i] = 0;
-}
-
 // A login stored by an older build may still hold the password beside the user name: the
 // password is cut out and the login written back without it.
 void DropStoredPassword() {
@@ -103,7 +99,7 @@ void DropStoredPassword() {
   void* text = UncompressBlock(g_UserAccount.data(), &size, static_cast<DWORD>(g_UserAccount.size()));
   if (!text) return;
   std::string plain(static_cast<const char*>(text), size);
-  Wipe(text, size);
+  platform::SecureWipe(text, size);
   LocalFree(text);
   const std::size_t password = plain.find("password=");
   if (password != std::string::npos) {
@@ -117,9 +113,9 @@ void DropStoredPassword() {
       WriteRegistryValue("main", "UserAccount", REG_BINARY, block, blockSize);
     }
     LocalFree(block);
-    Wipe(kept.data(), kept.size());
+    platform::SecureWipe(kept);
   }
-  Wipe(plain.data(), plain.size());
+  platform::SecureWipe(plain);
 }
 
 }  // namespace
@@ -130,6 +126,6 @@ void ReadUserAccount() {
   DWORD count = 0;
   if (ReadRegistryValue("main", "UserAccount", buffer, sizeof buffer, &count))
     g_UserAccount.assign(buffer, buffer + count);
-  Wipe(buffer, sizeof buffer);
+  platform::SecureWipe(buffer, sizeof buffer);
   if (!g_UserAccount.empty()) DropStoredPassword();
 }

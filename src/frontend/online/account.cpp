@@ -7,20 +7,7 @@
 #include "frontend/online/text_codec.h"
 #include "platform/local_memory.h"
 #include "platform/net/secret_store.h"
-
-namespace {
-
-void WipeBytes(void* data, std::size_t size) {
-  volatile char* p = static_cast<char*>(data);
-  for (std::size_t i = 0; i < size; ++i) p[i] = 0;
-}
-
-}  // namespace
-
-void WipeText(std::string& text) {
-  WipeBytes(text.data(), text.size());
-  text.clear();
-}
+#include "platform/secure_wipe.h"
 
 std::string StoredLoginName() {
   if (g_UserAccount.empty()) return {};
@@ -28,7 +15,7 @@ std::string StoredLoginName() {
   void* text = UncompressBlock(g_UserAccount.data(), &size, static_cast<DWORD>(g_UserAccount.size()));
   if (!text) return {};
   std::string plain(static_cast<const char*>(text), size);
-  WipeBytes(text, size);
+  platform::SecureWipe(text, size);
   LocalFree(text);
   std::string name;
   const std::size_t at = plain.find("username=");
@@ -39,7 +26,7 @@ std::string StoredLoginName() {
     if (const std::size_t nul = field.find('\0'); nul != std::string::npos) field.resize(nul);
     name = UrlDecode(field);
   }
-  WipeText(plain);
+  platform::SecureWipe(plain);
   return name;
 }
 

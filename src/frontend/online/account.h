@@ -19,6 +19,3 @@ void ClearStoredLogin();
 // worker passes the name it was started with: it never reads the stored login itself.)
 std::string StoredLoginToken(const std::string& name, const std::string& host);
 bool StoreLoginToken(const std::string& name, const std::string& host, const std::string& token);
-
-// Overwrites a text's bytes before it is freed (a password, a token).
-void WipeText(std::string& text);

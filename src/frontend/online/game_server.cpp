@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 #include "core/log.h"
 #include "core/registry.h"
 #include "core/settings.h"
 #include "core/version.h"
 #include "frontend/online/account.h"
+#include "platform/secure_wipe.h"
 
 namespace {
 
@@ -95,7 +97,7 @@ ServerReply ParseServerReply(std::string_view text) {
 void AddLoginToken(const std::string& name, const GameServer& server, HttpClient& client) {
   std::string token = StoredLoginToken(name, server.host);
   if (!token.empty()) client.AddHeader("Authorization: Bearer " + token);
-  WipeText(token);
+  platform::SecureWipe(token);
 }
 
 bool MayAskGameServer() { return g_Settings.ConnectNetwork != 0 && !g_UserAccount.empty(); }
@@ -111,26 +113,32 @@ bool Finish(HttpClient& client, bool sent, std::string* reply) {
   return true;
 }
 
+// The server when a request may be made, else none.
+std::optional<GameServer> ServerToAsk() {
+  if (!MayAskGameServer()) return std::nullopt;
+  GameServer server = ReadGameServer();
+  if (server.host.empty()) return std::nullopt;
+  return server;
+}
+
 }  // namespace
 
 bool RequestGameServer(const char* path, const char* extra, std::string* reply) {
   reply->clear();
-  if (!MayAskGameServer()) return false;
-  const GameServer server = ReadGameServer();
-  if (server.host.empty()) return false;
-  HttpClient client(GameServerPolicy(server, kServerReplyMax));
-  AddLoginToken(StoredLoginName(), server, client);
-  return Finish(client, client.Get(GameServerUrl(server, path, extra)), reply);
+  const std::optional<GameServer> server = ServerToAsk();
+  if (!server) return false;
+  HttpClient client(GameServerPolicy(*server, kServerReplyMax));
+  AddLoginToken(StoredLoginName(), *server, client);
+  return Finish(client, client.Get(GameServerUrl(*server, path, extra)), reply);
 }
 
 bool UploadToGameServer(const HttpForm& form, std::string* reply) {
   reply->clear();
-  if (!MayAskGameServer()) return false;
-  const GameServer server = ReadGameServer();
-  if (server.host.empty()) return false;
-  HttpClient client(GameServerPolicy(server, kUploadReplyMax));
-  AddLoginToken(StoredLoginName(), server, client);
-  return Finish(client, client.PostForm(GameServerUrl(server, "../ss_upload.php", nullptr), form), reply);
+  const std::optional<GameServer> server = ServerToAsk();
+  if (!server) return false;
+  HttpClient client(GameServerPolicy(*server, kUploadReplyMax));
+  AddLoginToken(StoredLoginName(), *server, client);
+  return Finish(client, client.PostForm(GameServerUrl(*server, "../ss_upload.php", nullptr), form), reply);
 }
 
 bool IsScriptEndpoint(std::string_view path) {

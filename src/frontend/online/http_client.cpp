@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "core/files/file_access.h"
-#include "frontend/online/account.h"
 #include "frontend/online/text_codec.h"
+#include "platform/secure_wipe.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ bool HttpClient::Send(platform::HttpsRequest request) {
   request.headers.insert(request.headers.end(), headers_.begin(), headers_.end());
   reply_ = platform::HttpsTransfer(request, policy_);
   readOffset_ = 0;
-  WipeText(request.body);  // a login's body holds the password
+  platform::SecureWipe(request.body);  // a login's body holds the password
   return reply_.ok;
 }
 

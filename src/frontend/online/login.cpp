@@ -13,6 +13,7 @@
 #include "core/text_literal.h"
 #include "frontend/online/account.h"
 #include "frontend/online/game_server.h"
+#include "platform/secure_wipe.h"
 
 namespace {
 
@@ -66,9 +67,9 @@ std::optional<std::string> AskLogin(LoginJob& job, const std::atomic<bool>& canc
   if (!password.empty()) {
     HttpForm form;
     form.fields = {{"username", job.name}, {"password", password}};
-    WipeText(password);
+    platform::SecureWipe(password);
     sent = client.PostForm(GameServerUrl(server, kLoginPath, nullptr), form);
-    WipeText(form.fields[1].second);
+    platform::SecureWipe(form.fields[1].second);
   } else {
     AddLoginToken(job.name, server, client);
     sent = client.Get(GameServerUrl(server, kLoginPath, nullptr));
@@ -97,7 +98,7 @@ void LoginWorker(LoginJob job) {
     if (token != reply.pairs.end()) {
       if (reply.code == kServerSuccess && withPassword && PlainToken(token->second))
         StoreLoginToken(job.name, job.server.host, token->second);
-      WipeText(token->second);
+      platform::SecureWipe(token->second);
       reply.pairs.erase(token);
     }
     SetLoginParams(reply.pairs);
@@ -122,7 +123,7 @@ bool StartLogin(HWND page, std::string password) {
   LoginState& s = State();
   std::unique_lock lock(s.lock);
   if (s.running) {
-    WipeText(password);
+    platform::SecureWipe(password);
     return false;
   }
   if (s.thread.joinable()) s.thread.join();  // ended: it only leaves its function

@@ -13,6 +13,7 @@
 #include <mutex>
 
 #include "platform/loader/shared_libraries.h"
+#include "platform/secure_wipe.h"
 #include "platform/settings_store.h"
 
 namespace platform {
@@ -65,12 +66,6 @@ bool Printable(const std::string& text) {
   return std::none_of(text.begin(), text.end(), [](char c) { return c == '\t' || c == '\n' || c == '\r' || c == 0; });
 }
 
-void Wipe(std::string& text) {
-  volatile char* p = text.data();
-  for (std::size_t i = 0; i < text.size(); ++i) p[i] = 0;
-  text.clear();
-}
-
 // The file holds one line: account, server and secret separated by tabs.
 bool WriteSecretFile(const std::string& line) {
   const std::string path = SecretFilePath();
@@ -105,7 +100,7 @@ std::string ReadSecretFile() {
     char buffer[8192];
     const ssize_t n = ::read(fd, buffer, sizeof buffer);
     if (n > 0) text.assign(buffer, static_cast<std::size_t>(n));
-    std::memset(buffer, 0, sizeof buffer);
+    SecureWipe(buffer, sizeof buffer);
   }
   ::close(fd);
   return text;
@@ -136,7 +131,7 @@ bool StoreSecret(const std::string& account, const std::string& server, const st
   std::lock_guard lock(g_fileLock);
   std::string line = account + "\t" + server + "\t" + secret + "\n";
   const bool ok = WriteSecretFile(line);
-  Wipe(line);
+  SecureWipe(line);
   return ok;
 }
 
@@ -159,7 +154,7 @@ bool LookupSecret(const std::string& account, const std::string& server, std::st
     const std::size_t end = text.find('\n', prefix.size());
     secret->assign(text, prefix.size(), end == std::string::npos ? std::string::npos : end - prefix.size());
   }
-  Wipe(text);
+  SecureWipe(text);
   return !secret->empty();
 }
 
