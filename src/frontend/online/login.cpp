@@ -104,17 +104,21 @@ void LoginWorker(LoginJob job) {
     SetLoginParams(reply.pairs);
     if (reply.code == kServerSuccess) LoggedIn = 1;
   }
-  {
-    std::lock_guard lock(s.lock);
-    if (page) {
+  if (page) {
+    {
+      std::lock_guard lock(s.lock);
       s.outcome = outcome;
       s.code = reply.code;
       s.message = reply.message;
     }
+    // Told before the worker counts as ended, so whoever waited for it finds the message.
+    PostMessageA(page, WM_APP_LOGIN_DONE, 0, 0);
+  }
+  {
+    std::lock_guard lock(s.lock);
     s.running = false;
   }
   s.ended.notify_all();
-  if (page) PostMessageA(page, WM_APP_LOGIN_DONE, 0, 0);
 }
 
 }  // namespace
