@@ -30,6 +30,7 @@
 #include "dungeon/dungeon_state.h"
 #include "dungeon/town/menu_window.h"
 #include "effects/skill_registry.h"
+#include "frontend/online/login.h"
 #include "effects/spell_registry.h"
 #include "gamedata/quest_state.h"
 #include "gamedata/user_data_blob.h"
@@ -153,6 +154,8 @@ class EngineServices final : public StartupServices {
     // The dialog keeps its start button off until the archive directories are merged.
     WaitForArchives();
     LoadDisplaySettings();
+    // The login of a player who allows the network and has stored a login.
+    if (MayAskGameServer() && !LoginAtStart()) LogPrint("login: the game starts without a login");
     return true;
   }
   void MarkRunStarted() override {
@@ -350,6 +353,7 @@ class EngineServices final : public StartupServices {
     g_directSound = nullptr;
   }
   void ShutdownPlatform() override {
+    StopLogin();
     if (g_mainWindow) DestroyWindow(g_mainWindow);
     platform::ShutdownVideo();
     end_marker_.Wait();

@@ -8,6 +8,7 @@
 #include "field/field_script_apis.h"
 #include "frontend/sysmenu/save_menu_script_api.h"
 #include "frontend/system_query_script_api.h"
+#include "frontend/online/online_script_api.h"
 #include "frontend/title/title_script_api.h"
 #include "gamedata/gamedata_script_api.h"
 #include "menu2/menu_script_api.h"
@@ -43,7 +44,8 @@ std::vector<ScriptApiList> GameScriptApiPackage() {
       ScenarioMessageBoxBodies());
   static const ScriptApiList systemTextWithMenus = WithBodies(systemText, SaveMenuBodies());
   static const ScriptApiList title = WithBodies(TitleApi(), TitleBodies());
-  static const ScriptApiList sceneQueries = WithBodies(WithBodies(SceneQueryApi(), SceneScriptBodies()), SystemQueryBodies());
+  static const ScriptApiList sceneQueries = WithBodies(
+      WithBodies(WithBodies(SceneQueryApi(), SceneScriptBodies()), SystemQueryBodies()), OnlineScriptBodies());
   return {
       ScriptVariableApi(),      // 1
       scenarioCommands,         // 2

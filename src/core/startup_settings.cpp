@@ -5,7 +5,12 @@
 #include "core/registry.h"
 #include "core/settings.h"
 #include "core/shared_queries.h"
+#include "core/value/zf_block.h"
 #include "core/volume_level.h"
+#include "platform/local_memory.h"
+#include "platform/secure_wipe.h"
+
+#include <string>
 
 namespace {
 
@@ -85,10 +90,42 @@ void ResolveNetworkSettings(bool answerable, const std::function<bool()>& askCon
   }
 }
 
+namespace {
+
+// A login stored by an older build may still hold the password beside the user name: the
+// password is cut out and the login written back without it.
+void DropStoredPassword() {
+  DWORD size = 0;
+  void* text = UncompressBlock(g_UserAccount.data(), &size, static_cast<DWORD>(g_UserAccount.size()));
+  if (!text) return;
+  std::string plain(static_cast<const char*>(text), size);
+  platform::SecureWipe(text, size);
+  LocalFree(text);
+  const std::size_t password = plain.find("password=");
+  if (password != std::string::npos) {
+    std::string kept = plain.substr(0, password);
+    while (!kept.empty() && (kept.back() == '&' || kept.back() == '\0')) kept.pop_back();
+    DWORD blockSize = 0;
+    void* block = CompressBlock(kept.c_str(), 6, static_cast<DWORD>(kept.size() + 1), &blockSize);
+    if (block && blockSize <= kUserAccountMaxBytes) {
+      const auto* bytes = static_cast<const std::uint8_t*>(block);
+      g_UserAccount.assign(bytes, bytes + blockSize);
+      WriteRegistryValue("main", "UserAccount", REG_BINARY, block, blockSize);
+    }
+    LocalFree(block);
+    platform::SecureWipe(kept);
+  }
+  platform::SecureWipe(plain);
+}
+
+}  // namespace
+
 void ReadUserAccount() {
   g_UserAccount.clear();
   std::uint8_t buffer[kUserAccountMaxBytes];
   DWORD count = 0;
   if (ReadRegistryValue("main", "UserAccount", buffer, sizeof buffer, &count))
     g_UserAccount.assign(buffer, buffer + count);
+  platform::SecureWipe(buffer, sizeof buffer);
+  if (!g_UserAccount.empty()) DropStoredPassword();
 }

@@ -27,5 +27,6 @@ void ResolveNetworkSettings(const std::function<bool()>& askConnect);
 // one is followed by an absent "AutoUpdate" as above).
 void ResolveNetworkSettings(bool answerable, const std::function<bool()>& askConnect);
 
-// Empties the account buffer and appends the stored "UserAccount" bytes (at most 260).
+// Empties the account buffer and appends the stored "UserAccount" bytes (at most 260). A
+// password stored beside the user name (by an older build) is removed, also from the settings.
 void ReadUserAccount();

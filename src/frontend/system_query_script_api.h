@@ -1,5 +1,5 @@
-// The staff-roll, build, login, skip and server-query functions of the script API: the
-// bodies that replace their stubs in the package.
+// The staff-roll, build and skip functions of the script API: the bodies that replace their
+// stubs in the package (the login and server queries are the online functions').
 #pragma once
 
 #include "script/script_api_entry.h"

@@ -7,6 +7,8 @@
 #include "core/settings.h"
 #include "core/shared_queries.h"
 #include "core/startup_settings.h"
+#include "core/value/zf_block.h"
+#include "platform/local_memory.h"
 #include "settings_fixture.h"
 
 namespace {
@@ -186,6 +188,30 @@ TEST_F(StartupSettingsTest, AccountBytesAreReadUnchanged) {
   ASSERT_TRUE(WriteRegistryValue("main", "UserAccount", REG_BINARY, block, 300));
   ReadUserAccount();
   EXPECT_EQ(g_UserAccount.size(), 260u);
+}
+
+// A login stored with its password (as older builds stored it) keeps only the user name,
+// in memory and in the settings.
+TEST_F(StartupSettingsTest, AStoredPasswordIsDroppedWhenTheAccountIsRead) {
+  const char text[] = "username=mira%20k&password=hunter2";
+  DWORD blockSize = 0;
+  void* block = CompressBlock(text, 6, sizeof text, &blockSize);
+  ASSERT_NE(block, nullptr);
+  ASSERT_TRUE(WriteRegistryValue("main", "UserAccount", REG_BINARY, block, blockSize));
+  LocalFree(block);
+  ReadUserAccount();
+  for (int pass = 0; pass < 2; ++pass) {  // what was read, then what the settings now hold
+    DWORD size = 0;
+    void* plain = UncompressBlock(g_UserAccount.data(), &size, static_cast<DWORD>(g_UserAccount.size()));
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(std::string(static_cast<const char*>(plain), size), std::string("username=mira%20k\0", 18));
+    LocalFree(plain);
+    ReadUserAccount();
+  }
+  std::uint8_t stored[kUserAccountMaxBytes];
+  DWORD count = 0;
+  ASSERT_TRUE(ReadRegistryValue("main", "UserAccount", stored, sizeof stored, &count));
+  EXPECT_EQ(std::vector<std::uint8_t>(stored, stored + count), g_UserAccount);
 }
 
 TEST_F(StartupSettingsTest, SettingsAtTheirDefaultsAreNotWritten) {

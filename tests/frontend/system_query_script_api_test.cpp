@@ -5,33 +5,11 @@
 #include "../core/files/files_fixture.h"
 #include "core/settings.h"
 #include "framework/effect/scene_mgr.h"
-#include "frontend/online/text_encoders.h"
 #include "script/lua_script.h"
 #include "script/script_vars.h"
 
 namespace {
 
-TEST(TextEncoders, Base64AndUrl) {
-  EXPECT_EQ(Base64Encode("abc", 3, false), "YWJj");
-  EXPECT_EQ(Base64Encode("ab", 2, false), "YWI=");
-  EXPECT_EQ(Base64Encode("", 0, false), "");
-  // 57 bytes make 76 characters, the line break, and padding counted over all of them.
-  const std::string long_input(57, 'x');
-  const std::string encoded = Base64Encode(long_input.data(), long_input.size(), false);
-  ASSERT_EQ(encoded.size(), 80u);
-  EXPECT_EQ(encoded.substr(76), "\r\n==");
-  // 0xFB 0xFF gives "+/8="; escaped, the escapes count toward the padding.
-  EXPECT_EQ(Base64Encode("\xFB\xFF", 2, false), "+/8=");
-  EXPECT_EQ(Base64Encode("\xFB\xFF", 2, true), "%2b%2f8=");
-  EXPECT_EQ(Base64Encode("\xFB", 1, true), "%2bw");
-
-  EXPECT_EQ(UrlEncode("a b~*!"), "a%20b~*!");
-  EXPECT_EQ(UrlEncode("k=v&x/y?"), "k%3Dv%26x%2Fy%3F");
-  EXPECT_EQ(UrlEncode("\x82\xA0"), "%82%A0");  // あ in CP932
-  EXPECT_EQ(UrlEncode("\t\x7F\xA1"), "%09\x7F%A1");
-  EXPECT_EQ(UrlEncode("abcdef", 4), "abcd");
-  EXPECT_EQ(UrlEncode(nullptr), "");
-}
 
 class SystemQueryApi : public FilesFixture {
  protected:

@@ -38,6 +38,7 @@ struct ControlSpec {
   int row = 0;
   int column = 0;
   int columns = 1;  // cells it spans
+  bool masked = false;  // an edit whose text is shown as dots (a password)
 };
 
 class DialogPage {

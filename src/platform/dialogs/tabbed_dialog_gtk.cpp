@@ -23,7 +23,7 @@
   X(gtk_label_set_xalign) X(gtk_check_button_new_with_label) X(gtk_toggle_button_set_active)                     \
   X(gtk_toggle_button_get_active) X(gtk_button_new_with_label) X(gtk_button_set_label) X(gtk_scale_new_with_range) \
   X(gtk_scale_set_draw_value) X(gtk_range_set_value) X(gtk_range_get_value) X(gtk_range_set_range)              \
-  X(gtk_entry_new) X(gtk_entry_set_text) X(gtk_entry_get_text) X(gtk_entry_set_max_length)                      \
+  X(gtk_entry_new) X(gtk_entry_set_text) X(gtk_entry_get_text) X(gtk_entry_set_max_length) X(gtk_entry_set_visibility) \
   X(gtk_entry_set_width_chars) X(gtk_combo_box_text_new) X(gtk_combo_box_text_append_text)                      \
   X(gtk_combo_box_text_remove_all) X(gtk_combo_box_set_active) X(gtk_combo_box_get_active) X(gtk_frame_new)      \
   X(gtk_widget_set_sensitive) X(gtk_widget_set_tooltip_text) X(gtk_widget_set_hexpand)                          \
@@ -280,6 +280,7 @@ GtkWidget* MakeWidget(View& v, Bound& b, const ControlSpec& spec) {
     case ControlKind::kEdit:
       w = g.gtk_entry_new();
       g.gtk_entry_set_width_chars(GTK_ENTRY(w), 6);
+      if (spec.masked) g.gtk_entry_set_visibility(GTK_ENTRY(w), FALSE);  // a password shows as dots
       Connect(g, w, "changed", OnEntryChanged, &b);
       break;
     case ControlKind::kCombo:

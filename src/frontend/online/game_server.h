@@ -1,0 +1,65 @@
+// Requests to the game's information server: the common query that names the product and
+// the build, the GET and upload requests, the reply format, and the endpoint names scripts may
+// ask for. The server's base address is the setting "GameServer" (an https address ending in
+// "/"; no request is made without one); "GameServerCA" may name a PEM file of certificates
+// trusted for it in place of the system's. Every request carries the stored login's token in
+// an Authorization header, never in the address.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "core/login_params.h"
+#include "frontend/online/http_client.h"
+
+constexpr const char* kProductName = "Vostrel";
+constexpr std::size_t kServerReplyMax = 4096;
+constexpr std::size_t kUploadReplyMax = 4095;
+constexpr int kMaxReplyPairs = 128;
+constexpr int kServerSuccess = 100;
+
+struct GameServer {
+  std::string base;    // with its trailing '/'
+  std::string host;    // empty when the base is not a usable https address
+  std::string caFile;
+};
+GameServer ReadGameServer();
+
+// The policy of requests to the server: its host only, and the reply cap.
+platform::HttpsPolicy GameServerPolicy(const GameServer& server, std::size_t maxReply);
+
+// "product=Vostrel&type=release&major=M&minor=N&revision=R" from the program's version.
+std::string BuildServerQuery();
+
+// base + "Vostrel/" + path (just the base without a path), then '?' or '&', the query, and
+// "&" + extra when extra is not empty.
+std::string GameServerUrl(const GameServer& server, const char* path, const char* extra);
+
+// A reply: a decimal code and a message on the first line, then up to 128 "key=value"
+// lines. Without a first token the code is -1. Parsing is re-entrant.
+struct ServerReply {
+  int code = -1;
+  std::string message;
+  LoginParamList pairs;
+};
+ServerReply ParseServerReply(std::string_view text);
+
+// The user's token for the server, as an Authorization header of the client.
+void AddLoginToken(const std::string& name, const GameServer& server, HttpClient& client);
+
+// Whether the network may be used and a login is stored ("ConnectNetwork" on, an account).
+bool MayAskGameServer();
+
+// GET of GameServerUrl with the login's token; the reply (at most 4096 bytes) in *reply.
+// False, with nothing sent, unless MayAskGameServer and the server is set; false on any
+// failure of the request (logged as "Connect failed(status) : why").
+bool RequestGameServer(const char* path, const char* extra, std::string* reply);
+// POST of the form to the upload page ("../ss_upload.php" under the product), reply at most
+// 4095 bytes.
+bool UploadToGameServer(const HttpForm& form, std::string* reply);
+
+// The endpoint names scripts may request (a fixed list); `extra` must be printable ASCII
+// without spaces or '#'. The reply text, or empty when refused or failed.
+bool IsScriptEndpoint(std::string_view path);
+std::string ScriptRequestGameServer(const char* path, const char* extra);

@@ -1,0 +1,154 @@
+#include "platform/net/https_client.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <memory>
+#include <mutex>
+
+namespace platform {
+
+namespace {
+
+void InitCurlOnce() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+std::string Lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+  return text;
+}
+
+struct Transfer {
+  const HttpsPolicy* policy;
+  std::string body;
+  bool oversized = false;
+};
+
+size_t Collect(char* data, size_t size, size_t count, void* user) {
+  auto* t = static_cast<Transfer*>(user);
+  const size_t n = size * count;
+  if (t->body.size() + n > t->policy->maxReplyBytes) {
+    t->oversized = true;
+    return 0;  // ends the transfer with a write error
+  }
+  t->body.append(data, n);
+  return n;
+}
+
+int Progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  const auto* t = static_cast<Transfer*>(user);
+  return t->policy->cancel && t->policy->cancel->load() ? 1 : 0;
+}
+
+struct CurlDeleter {
+  void operator()(CURL* h) const { curl_easy_cleanup(h); }
+  void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+  void operator()(curl_mime* m) const { curl_mime_free(m); }
+  void operator()(CURLU* u) const { curl_url_cleanup(u); }
+};
+
+}  // namespace
+
+std::string HttpsUrlHost(const std::string& url) {
+  InitCurlOnce();
+  std::unique_ptr<CURLU, CurlDeleter> parsed(curl_url());
+  if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) return {};
+  auto part = [&](CURLUPart which) {
+    char* text = nullptr;
+    std::string value;
+    if (curl_url_get(parsed.get(), which, &text, 0) == CURLUE_OK && text) value = text;
+    curl_free(text);
+    return value;
+  };
+  if (Lower(part(CURLUPART_SCHEME)) != "https") return {};
+  if (!part(CURLUPART_USER).empty() || !part(CURLUPART_PASSWORD).empty()) return {};
+  return Lower(part(CURLUPART_HOST));
+}
+
+HttpsReply HttpsTransfer(const HttpsRequest& request, const HttpsPolicy& policy) {
+  HttpsReply reply;
+  const std::string host = HttpsUrlHost(request.url);
+  if (host.empty()) {
+    reply.error = "not an https address: " + request.url;
+    return reply;
+  }
+  const bool allowed = std::any_of(policy.allowedHosts.begin(), policy.allowedHosts.end(),
+                                   [&](const std::string& h) { return Lower(h) == host; });
+  if (!allowed) {
+    reply.error = "host not allowed: " + host;
+    return reply;
+  }
+  std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
+  if (!curl) {
+    reply.error = "no transfer handle";
+    return reply;
+  }
+  CURL* h = curl.get();
+  Transfer transfer{&policy, {}, false};
+  char errorText[CURL_ERROR_SIZE] = {};
+  curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorText);
+  curl_easy_setopt(h, CURLOPT_URL, request.url.c_str());
+  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "https");
+  curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+  curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+  curl_easy_setopt(h, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
+  if (!policy.caFile.empty()) curl_easy_setopt(h, CURLOPT_CAINFO, policy.caFile.c_str());
+  // A proxy never stands between the program and a server on this machine.
+  curl_easy_setopt(h, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
+  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, policy.connectTimeoutMs);
+  curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, policy.timeoutMs);
+  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &Collect);
+  curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
+  curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &Progress);
+  curl_easy_setopt(h, CURLOPT_XFERINFODATA, &transfer);
+
+  curl_slist* rawHeaders = nullptr;
+  for (const std::string& line : request.headers) rawHeaders = curl_slist_append(rawHeaders, line.c_str());
+  rawHeaders = curl_slist_append(rawHeaders, "Expect:");
+  std::unique_ptr<curl_slist, CurlDeleter> headers(rawHeaders);
+  curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
+
+  std::unique_ptr<curl_mime, CurlDeleter> mime;
+  if (request.post && !request.files.empty()) {
+    mime.reset(curl_mime_init(h));
+    for (const HttpsFilePart& file : request.files) {
+      curl_mimepart* part = curl_mime_addpart(mime.get());
+      curl_mime_name(part, file.name.c_str());
+      curl_mime_filename(part, file.fileName.c_str());
+      curl_mime_type(part, "application/octet-stream");
+      curl_mime_data(part, file.data.data(), file.data.size());
+    }
+    for (const auto& [name, value] : request.fields) {
+      curl_mimepart* part = curl_mime_addpart(mime.get());
+      curl_mime_name(part, name.c_str());
+      curl_mime_data(part, value.data(), value.size());
+    }
+    curl_easy_setopt(h, CURLOPT_MIMEPOST, mime.get());
+  } else if (request.post) {
+    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE, static_cast<long>(request.body.size()));
+    curl_easy_setopt(h, CURLOPT_POSTFIELDS, request.body.c_str());
+  }
+
+  const CURLcode result = curl_easy_perform(h);
+  curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &reply.status);
+  if (transfer.oversized) {
+    reply.error = "reply longer than " + std::to_string(policy.maxReplyBytes) + " bytes";
+  } else if (result != CURLE_OK) {
+    reply.error = errorText[0] ? errorText : curl_easy_strerror(result);
+  } else if (reply.status < 200 || reply.status > 299) {
+    reply.error = "HTTP status " + std::to_string(reply.status);
+  } else {
+    reply.ok = true;
+    reply.body = std::move(transfer.body);
+  }
+  return reply;
+}
+
+}  // namespace platform

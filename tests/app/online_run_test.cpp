@@ -1,0 +1,71 @@
+// The real program against a loopback server of the test's own: the login at start-up with
+// the stored token, then the demo's notice request and the codecs from a script.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "core/scratch_folder.h"
+#include "core/value/zf_block.h"
+#include "game_run.h"
+#include "platform/local_memory.h"
+#include "platform/net/tls_test_server.h"
+#include "probe_game.h"
+
+namespace {
+
+std::string HexValue(const void* data, DWORD size) {
+  std::string text = "hex:";
+  for (DWORD i = 0; i < size; ++i) {
+    char byte[4];
+    std::snprintf(byte, sizeof byte, "%s%02x", i ? "," : "", static_cast<const unsigned char*>(data)[i]);
+    text += byte;
+  }
+  return text;
+}
+
+// The probe waits for the login (its own frames, however long the machine takes), then runs
+// the demo's notice label and the script functions.
+constexpr const char* kProbe = R"(define_labels("start", { top = function()
+    while not IsLogin() do wait() end
+    print("probe: login", _GetLoginParam("nickname"), tostring(_GetLoginParam("token")))
+    call("online", "news")
+    print("probe: refused", "[" .. _RequestGameServer("../login.html", "") .. "]")
+    print("probe: codec", _EncodeBase64("abc", false), _EncodeBase64("\251\255", true), _UrlEncode("a b;"))
+    _QuitGame(true)
+  end })
+)";
+
+TEST(OnlineRun, TheStoredTokenLogsInAtStartAndScriptsAskTheServer) {
+  ScratchFolder scratch;
+  TlsTestServer server(scratch.path() / "server");
+  GameRun run{scratch.path() / "run"};
+  run.env = "DBUS_SESSION_BUS_ADDRESS= ";  // no keyring: the token file of the settings folder
+  const char account[] = "username=alice";
+  DWORD blockSize = 0;
+  void* block = CompressBlock(account, 6, sizeof account, &blockSize);
+  ASSERT_NE(block, nullptr);
+  run.WriteSettings("\"ConnectNetwork\"=dword:00000001\n\"AutoUpdate\"=dword:00000000\n\"GameServer\"=\"" +
+                    server.Base() + "\"\n\"GameServerCA\"=\"" + server.caFile() + "\"\n\"UserAccount\"=" +
+                    HexValue(block, blockSize) + "\n");
+  LocalFree(block);
+  const std::string secret = (run.home / "config/PellumorWorks/Vostrel/login.secret").string();
+  std::ofstream(secret) << "alice\t127.0.0.1\ttok-3f9a\n";
+  ::chmod(secret.c_str(), 0600);
+
+  const std::string log = run.RunForLog(MakeProbeGame(run.home / "game", kProbe) + " --frames 200000");
+  EXPECT_EQ(FirstMissing(log, {"probe: login\tAlice\tnil\r\n", "online: logged in\tAlice\ttrue\r\n",
+                               "online: notice\t100 info.txt | query=product=Vostrel&type=release&major=",
+                               "&name=Alice | authorized=1 | \r\n", "probe: refused\t[]\r\n",
+                               "probe: codec\tYWJj\t%2b%2f8=\ta%20b%3B\r\n"}),
+            "")
+      << log;
+  EXPECT_NE(log.find("_RequestGameServer: error: not a server endpoint \"../login.html\""), std::string::npos);
+  const std::string requests = server.Requests();
+  EXPECT_NE(requests.find("GET /login.html?product=Vostrel"), std::string::npos) << requests;
+  EXPECT_EQ(requests.find("password"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,122 @@
+#!/usr/bin/env python3
+"""A loopback HTTPS server for the online tests: one certificate, a handful of pages that
+reply in the ways a real server may (chunked, oversized, a slow drip, many keys) and a
+stand-in of the game server's login. It prints "PORT <n>" once it listens and appends each
+request (request line, headers, body) to the request log.
+
+usage: tls_test_server.py CERT KEY REQUEST_LOG
+"""
+import http.server
+import ssl
+import sys
+import threading
+import time
+import urllib.parse
+
+CERT, KEY, LOG = sys.argv[1:4]
+LOG_LOCK = threading.Lock()
+TOKEN = "tok-3f9a"
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+
+    def log_message(self, *args):
+        pass
+
+    def head(self):
+        lines = "".join("%s: %s\n" % (name, value) for name, value in self.headers.items())
+        return (self.requestline + "\n" + lines + "\n").encode("latin-1")
+
+    def record(self, body):
+        with LOG_LOCK, open(LOG, "ab") as log:
+            log.write(self.head() + body + b"\n----\n")
+
+    def reply(self, text, status=200):
+        data = text.encode("latin-1") if isinstance(text, str) else text
+        self.send_response(status)
+        self.send_header("Content-Type", "text/plain")
+        self.send_header("Content-Length", str(len(data)))
+        self.end_headers()
+        self.wfile.write(data)
+
+    def body(self):
+        length = int(self.headers.get("Content-Length") or 0)
+        return self.rfile.read(length) if length else b""
+
+    def do_POST(self):
+        self.answer(self.body())
+
+    def do_GET(self):
+        self.answer(b"")
+
+    def answer(self, body):
+        self.record(body)
+        url = urllib.parse.urlsplit(self.path)
+        path = url.path
+        if path == "/chunked":
+            self.send_response(200)
+            self.send_header("Transfer-Encoding", "chunked")
+            self.end_headers()
+            for piece in (b"100 chunked\r\n", b"a=1\r\n", b"b=2\r\n"):
+                self.wfile.write(b"%x\r\n%s\r\n" % (len(piece), piece))
+                self.wfile.flush()
+            self.wfile.write(b"0\r\n\r\n")
+        elif path == "/big":
+            self.reply("x" * 10000)
+        elif path == "/exact":
+            self.reply("y" * 4096)
+        elif path == "/drip":
+            self.send_response(200)
+            self.send_header("Content-Length", "1000000")
+            self.end_headers()
+            try:
+                while True:  # until the client gives up
+                    self.wfile.write(b"z")
+                    self.wfile.flush()
+                    time.sleep(0.2)
+            except OSError:
+                pass
+        elif path == "/keys":
+            self.reply("100 many keys\r\n" + "".join("key%d=value%d\r\n" % (i, i) for i in range(200)))
+        elif path == "/missing":
+            self.reply("404 not here\r\n", 404)
+        elif path == "/echo":
+            self.reply(self.head() + body)
+        elif path == "/ss_upload.php" and self.command == "POST":
+            authorized = self.headers.get("Authorization") == "Bearer " + TOKEN
+            self.reply("100 uploaded %d bytes\r\nauthorized=%d\r\n" % (len(body), authorized))
+        elif path == "/login.html":
+            self.login(body)
+        elif path.startswith("/Vostrel/"):
+            authorized = self.headers.get("Authorization") == "Bearer " + TOKEN
+            self.reply("100 %s\r\nquery=%s\r\nauthorized=%d\r\n" % (path[9:], url.query, authorized))
+        else:
+            self.reply("404 unknown\r\n", 404)
+
+    def login(self, body):
+        if self.command == "POST":
+            form = urllib.parse.parse_qs(body.decode("latin-1"))
+            if form.get("username") == ["alice"] and form.get("password") == ["s3cret pass"]:
+                self.reply("100 welcome\r\nnickname=Alice\r\ntoken=%s\r\nrank=3\r\n" % TOKEN)
+            else:
+                self.reply("201 wrong name or password\r\n")
+        elif self.headers.get("Authorization") == "Bearer " + TOKEN:
+            self.reply("100 welcome back\r\nnickname=Alice\r\nrank=3\r\n")
+        else:
+            self.reply("202 please log in again\r\n")
+
+
+class Server(http.server.ThreadingHTTPServer):
+    daemon_threads = True
+
+    def handle_error(self, request, client_address):
+        pass  # refused handshakes and clients that hang up are part of the tests
+
+
+server = Server(("127.0.0.1", 0), Handler)
+context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+context.load_cert_chain(CERT, KEY)
+server.socket = context.wrap_socket(server.socket, server_side=True)
+print("PORT %d" % server.server_address[1], flush=True)
+server.serve_forever()
