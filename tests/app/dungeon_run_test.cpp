@@ -102,6 +102,8 @@ TEST(DungeonRun, TheCaveIsWalkedThroughItsBattleToTheExitAndALoadStandsOnTheSave
   EXPECT_EQ(first.find("cave: the door is locked", first.find("cave: switch")), std::string::npos) << first;
   EXPECT_EQ(first.find("error"), std::string::npos) << first;
   EXPECT_EQ(first.find("SCRIPT"), std::string::npos) << first;
+  // Every sound of the road is there (the battle's hits included).
+  EXPECT_EQ(first.find("is not found"), std::string::npos) << first;
 
   // The load enters the cave again where the save was made: on (3, 2) facing the box, which
   // stays open, so facing it again is no event.
