@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Synthesises the demo's effect cues of the arrows, the catastrophe and the combo into
-content/sound/ as short mono 16-bit WAV files (11025 Hz).
+"""Synthesises the demo's effect cues of the arrows, the catastrophe, the combo and the slash hit
+into content/sound/ as short mono 16-bit WAV files (11025 Hz).
 
 Whooshes (filtered noise that swells and fades) for the launches and flights, cracks (a noise
 burst with a fast decay) for the hits, low rumbles for the falling stones, and bell-like chimes
@@ -78,6 +78,7 @@ def main():
     save("ef703", mix(whoosh(0.5, 703, smooth=0.1), chime(0.5, 440, 0.3)))
     save("ef082", chime(0.7, 660))
     save("sb023", crack(0.3, 23))
+    save("sb024", mix(whoosh(0.15, 24, smooth=0.45, level=0.5), crack(0.25, 124, smooth=0.7, decay=18.0)))
     save("ef060", crack(0.45, 60, smooth=0.3, decay=8.0))
     save("ef803", crack(0.5, 803, smooth=0.2, decay=6.0))
     save("ef061", crack(0.5, 61, smooth=0.12, decay=7.0))

@@ -48,7 +48,7 @@ bool CBaseField::Update(double dt) {
   if (!(shakeTime_ > 0)) shakeAmplitude_ = 0;
   CurrentFieldInfo().cameraShake = shakeAmplitude_;
 
-  g_modelClock += DunState().GlobalTimeSpeed * dt;
+  g_modelClock += GlobalTimeSpeed() * dt;
   CModel::UpdateAnimatedModels(dt, FieldPieceList.empty() ? nullptr : FieldPieceList.front());
   CModel::CollectSlotUsage();
 

@@ -313,7 +313,7 @@ void CDunMain::UpdateWalk(double step) {
   }
 
   const double walking = WalkTime(leader);
-  const double speedFactor = DunState().GlobalTimeSpeed;
+  const double speedFactor = GlobalTimeSpeed();
   if (walking <= step) {
     const std::int32_t kind = GetCellKind(leader->cell[0], leader->cell[1]);
     if (kind == 5) {

@@ -73,8 +73,8 @@ void ResetEncount() {
 }
 void SetPoint(int selector, int x, int y) { SetUnitPoint(selector, x, y); }
 void CloseSpecialDoor() {}
-void SetGlobalTimeSpeed(double speed) { DunState().GlobalTimeSpeed = speed; }
-double GetGlobalTimeSpeed() { return DunState().GlobalTimeSpeed; }
+void SetGlobalTimeSpeed(double speed) { GlobalTimeSpeed() = speed; }
+double GetGlobalTimeSpeed() { return GlobalTimeSpeed(); }
 void SetUserParam(UserIndex index, int value) { DunUserParams()[index.value] = value; }
 int GetUserParam(UserIndex index) { return DunUserParams()[index.value]; }
 

@@ -8,6 +8,7 @@
 #include "dungeon/dun_field.h"
 #include "dungeon/dun_main.h"
 #include "dungeon/dun_unit.h"
+#include "field/field_model.h"
 
 namespace {
 
@@ -52,8 +53,10 @@ struct BlockReader {
   }
 };
 
-// The block into `out`; null (and what is wrong in `why`) when it is damaged.
-const std::uint8_t* ReadBlock(const std::uint8_t* pos, const std::uint8_t* end, DungeonState& out, const char** why) {
+// The block into `out` and `speed` (left as it is before version 3); null (and what is
+// wrong in `why`) when it is damaged.
+const std::uint8_t* ReadBlock(const std::uint8_t* pos, const std::uint8_t* end, DungeonState& out, double& speed,
+                              const char** why) {
   if (!pos || !end || pos > end) {
     *why = "no block";
     return nullptr;
@@ -69,7 +72,7 @@ const std::uint8_t* ReadBlock(const std::uint8_t* pos, const std::uint8_t* end, 
     return nullptr;
   }
   const auto v = static_cast<std::uint32_t>(version);
-  if (v >= 3 && !r.Double(out.GlobalTimeSpeed)) {
+  if (v >= 3 && !r.Double(speed)) {
     *why = "the time speed is cut short";
     return nullptr;
   }
@@ -116,6 +119,8 @@ DungeonState& DunState() {
   return state;
 }
 
+double& GlobalTimeSpeed() { return g_modelClockSpeed; }
+
 std::int32_t* DunUserParams() {
   static std::int32_t params[kDunUserParamCount] = {};
   return params;
@@ -147,7 +152,7 @@ bool SaveDungeonState(std::vector<std::uint8_t>& out) {
   PutWord(out, static_cast<std::int32_t>(s.DoorFlags.size()));
   for (std::int32_t v : s.DoorFlags) PutWord(out, v);
   std::uint64_t speed = 0;
-  std::memcpy(&speed, &s.GlobalTimeSpeed, sizeof speed);
+  std::memcpy(&speed, &GlobalTimeSpeed(), sizeof speed);
   for (int i = 0; i < 8; ++i) out.push_back(static_cast<std::uint8_t>(speed >> (8 * i)));
   PutWord(out, static_cast<std::int32_t>(s.MoverTable.size()));
   for (const MoverEntry& m : s.MoverTable) PutWord(out, m.event), PutWord(out, m.x), PutWord(out, m.y);
@@ -156,8 +161,9 @@ bool SaveDungeonState(std::vector<std::uint8_t>& out) {
 
 const std::uint8_t* CheckDungeonState(const std::uint8_t* pos, const std::uint8_t* end) {
   DungeonState scratch;
+  double speed = 0;
   const char* why = "";
-  const std::uint8_t* after = ReadBlock(pos, end, scratch, &why);
+  const std::uint8_t* after = ReadBlock(pos, end, scratch, speed, &why);
   if (!after) LogPrint("dungeon state in the save is refused: %s", why);
   return after;
 }
@@ -165,8 +171,9 @@ const std::uint8_t* CheckDungeonState(const std::uint8_t* pos, const std::uint8_
 const std::uint8_t* LoadDungeonState(const std::uint8_t* pos, const std::uint8_t* end) {
   ReleaseDungeonUnits();
   DungeonState next = DunState();
+  double speed = GlobalTimeSpeed();
   const char* why = "";
-  const std::uint8_t* after = ReadBlock(pos, end, next, &why);
+  const std::uint8_t* after = ReadBlock(pos, end, next, speed, &why);
   if (!after) {
     LogPrint("dungeon state in the save is refused: %s; the dungeon state is cleared", why);
     ClearDungeonState(true);
@@ -174,6 +181,7 @@ const std::uint8_t* LoadDungeonState(const std::uint8_t* pos, const std::uint8_t
   }
   next.ArriveByFall = next.ArriveByWarp = 0;
   DunState() = std::move(next);
+  GlobalTimeSpeed() = speed;
   return after;
 }
 
@@ -206,7 +214,7 @@ void RestoreMovers() {
 }
 
 void ShowSwitchUnits(std::int32_t record, const char* motionOff, const char* motionOn) {
-  const char* motion = DunState().GlobalTimeSpeed != 0 ? motionOn : motionOff;
+  const char* motion = GlobalTimeSpeed() != 0 ? motionOn : motionOff;
   if (!motion || !*motion) return;
   for (CBaseUnit* base : DunUnitList)
     if (base->record && static_cast<std::int32_t>(base->record->id) == record) base->PlayMotion(motion, true, 0.0, 0.0);

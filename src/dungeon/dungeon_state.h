@@ -18,13 +18,17 @@ struct DungeonState {
   std::int32_t leaderDirection = -1;  // 0..7, -1 none saved
   std::vector<std::int32_t> BoxFlags;
   std::vector<std::int32_t> DoorFlags;
-  double GlobalTimeSpeed = 1.0;
   std::vector<MoverEntry> MoverTable;
   // Not saved.
   std::int32_t ArriveByFall = 0, ArriveByWarp = 0;
 };
 
 DungeonState& DunState();
+
+// The global time speed (1.0 at start), saved with the dungeon state: the one factor of the
+// field's model clock, so the dungeon's field, the field renderables and the field map
+// objects all stand still at 0; moving floors carry the party only above 0.
+double& GlobalTimeSpeed();
 
 // The scripts' twelve values (indices 0 to 11); nothing clears them.
 constexpr std::int32_t kDunUserParamCount = 12;

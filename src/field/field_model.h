@@ -173,6 +173,7 @@ class CModel {
 };
 
 // The shared model clock (seconds) that the scenes advance by each frame's step times the
-// shared speed before they update the models.
+// shared speed (the game's global time speed, which the dungeon scripts set and the save
+// keeps) before they update the models.
 extern double g_modelClock;
 extern double g_modelClockSpeed;

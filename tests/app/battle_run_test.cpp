@@ -499,14 +499,16 @@ TEST(BattleRun, ASecondBattleIsWonAndItsResultPagesAreDismissedByKeyMouseOrPad) 
     if (c.closes) {
       // Each dismissal opens the next page: the money, then the dropped items. After the
       // third, "show_result" runs with the victory, the battle closes with it, Ari has
-      // reached level 2, and the scenario reads its fifth page.
+      // reached level 2, the scenario reads its fifth page and the party enters the cave.
       EXPECT_EQ(FirstMissing(log, {"battle result: " + Cp932(u"ミナは経験値4を得た") + "\r\n",
                                    "battle result: " + Cp932(u"5ゴールドを手に入れた") + "\r\n",
                                    "battle result: " + Cp932(u"鉄くずを手に入れた") + "\r\n",
                                    "battle result: " + Cp932(u"傷薬を2個手に入れた") + "\r\n",
                                    "battle result: " + Cp932(u"毒消しを手に入れた") + "\r\n",
                                    "battle: result\t1\r\n", "battle: second over\t1\t2\t",
-                                   "start: after the second battle\t1\r\n", "start: page 5 read\r\n"}),
+                                   "start: after the second battle\t1\r\n", "start: page 5 read\r\n",
+                                   // the road goes on into the trial cave
+                                   "cave: floor\tcave1\ttrue\tfalse\r\n"}),
                 "")
           << log;
     } else {

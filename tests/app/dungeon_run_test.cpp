@@ -1,8 +1,10 @@
 // The real program in the demo's trial cave: the party walks the first floor by keys, pad and mouse,
 // opens the box (the game is saved there), pushes the block, finds the door locked, opens it
-// with the switch, falls through the pit to the second floor and meets monsters there, whose
-// battle starts; a second run loads the save and stands on the saved cell with the box open.
-// Each floor's way out shows the warp-point marker of the effect library.
+// with the switch, falls through the pit to the second floor and meets monsters there; it wins
+// their battle in auto battle, reads the result pages, stands again where it met them and
+// leaves by the exit for the market street; a second run loads the save and stands on the
+// saved cell with the box open. Each floor's way out shows the warp-point marker of the effect
+// library.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -28,7 +30,14 @@ constexpr const char* kLoadStart = R"(define_labels("start", { top = function()
 // the block to (5, 2); the pad's stick takes him down to (4, 3), the down key to (4, 4); right
 // faces the locked door; a mouse drag to the left of him takes him to (3, 4), the left key
 // faces the switch; right three times through the open door onto the pit. On the second
-// floor two steps right meet the monsters.
+// floor two steps right, from (1, 1) to (3, 1), meet the monsters.
+//
+// Their battle starts at about frame 905 and its party waits on the command screens by
+// frame 1010: Return on the unit under the glided pointer, the fifth verb (auto battle),
+// Return, up from no to yes, Return. All four fight on their own and win in their first turn
+// (by frame 1090); the three result pages (experience, money, items) stand by frame 1160
+// and are read at 1170, 1190 and 1210. The floor is loaded again with the party on (3, 1):
+// right to (4, 1), down onto the exit at (4, 2), which leads out to the market street.
 constexpr const char* kWalk =
     "100 key RIGHT down\n101 key RIGHT up\n"
     "140 key UP down\n150 key UP up\n"
@@ -42,14 +51,26 @@ constexpr const char* kWalk =
     "560 key RIGHT down\n561 key RIGHT up\n"
     "600 key RIGHT down\n601 key RIGHT up\n"
     "860 key RIGHT down\n861 key RIGHT up\n"
-    "900 key RIGHT down\n901 key RIGHT up\n";
+    "900 key RIGHT down\n901 key RIGHT up\n"
+    "1010 key RETURN down\n1011 key RETURN up\n"
+    "1020 key DOWN down\n1021 key DOWN up\n1026 key DOWN down\n1027 key DOWN up\n"
+    "1032 key DOWN down\n1033 key DOWN up\n1038 key DOWN down\n1039 key DOWN up\n"
+    "1046 key RETURN down\n1047 key RETURN up\n1056 key UP down\n1057 key UP up\n"
+    "1062 key RETURN down\n1063 key RETURN up\n"
+    "1170 key RETURN down\n1171 key RETURN up\n1190 key RETURN down\n1191 key RETURN up\n"
+    "1210 key RETURN down\n1211 key RETURN up\n"
+    "1300 key RIGHT down\n1301 key RIGHT up\n1340 key DOWN down\n1341 key DOWN up\n";
 
-TEST(DungeonRun, TheCaveIsWalkedToItsBattleAndALoadStandsOnTheSavedCell) {
+// The frames of the walk: the party stands on the market street by frame 1380.
+constexpr int kFramesToTheMarket = 1450;
+
+TEST(DungeonRun, TheCaveIsWalkedThroughItsBattleToTheExitAndALoadStandsOnTheSavedCell) {
   ScratchFolder scratch;
   GameRun run{scratch.path()};
   const auto walk = scratch.path() / "walk.txt";
   std::ofstream(walk) << kWalk;
-  ASSERT_EQ(run.Run(MakeProbeGame(scratch.path() / "cave", kCaveProbeStart) + " --frames 1000 --input " + walk.string()),
+  ASSERT_EQ(run.Run(MakeProbeGame(scratch.path() / "cave", kCaveProbeStart) + " --frames " + std::to_string(kFramesToTheMarket) +
+                     " --input " + walk.string()),
             0)
       << run.Report();
   const std::string first = run.Log();
@@ -63,7 +84,16 @@ TEST(DungeonRun, TheCaveIsWalkedToItsBattleAndALoadStandsOnTheSavedCell) {
                                    "cave: result\t1\t0x20000079\t-50\r\n", "cave: fell\r\n",
                                    "cave: floor\tcave2\ttrue\tfalse\r\n", "cave: leader\t1\t1\t2\tbox\ttrue\r\n",
                                    "cave: result\t2\t", "cave: encounter\t14\r\n", "battle: cave made\ttrue\r\n",
-                                   "battle: cave run\ttrue\r\n"}),
+                                   "battle: cave run\ttrue\r\n",
+                                   // every member's command is the automatic one
+                                   "pc_command: 4 commands -1:0x", "battle log: " + Cp932(u"勝利した！") + "\r\n",
+                                   "battle result: " + Cp932(u"クレアは経験値2を得た") + "\r\n",
+                                   "battle result: " + Cp932(u"6ゴールドを手に入れた") + "\r\n",
+                                   "battle result: " + Cp932(u"毒消しを手に入れた") + "\r\n", "battle: result\t1\r\n",
+                                   "battle: cave over\t1\r\n", "cave: back from the battle\t1\r\n",
+                                   // the floor again, the party where it met the monsters
+                                   "cave: floor\tcave2\ttrue\ttrue\r\n", "cave: leader\t3\t1\t2\tbox\ttrue\r\n",
+                                   "cave: result\t1\t0x20000065\t", "cave: left\r\n", "market: gate\t"}),
             "")
       << first;
   // The way out of each floor is the "WarpPoint" marker, made through the effect dispatcher
@@ -73,10 +103,15 @@ TEST(DungeonRun, TheCaveIsWalkedToItsBattleAndALoadStandsOnTheSavedCell) {
   ASSERT_NE(firstWarp, std::string::npos) << first;
   EXPECT_NE(first.find(warp, first.find("cave: fell")), std::string::npos) << first;
   EXPECT_EQ(first.find("no effect has the number"), std::string::npos) << first;
+  // One encounter, and the party's one turn was enough.
+  EXPECT_EQ(first.find("cave: encounter", first.find("cave: encounter") + 1), std::string::npos) << first;
+  EXPECT_EQ(first.find("battle log: " + Cp932(u"敵ターン")), std::string::npos) << first;
   // The door was met once: the walk went on past it after the switch.
   EXPECT_EQ(first.find("cave: the door is locked", first.find("cave: switch")), std::string::npos) << first;
   EXPECT_EQ(first.find("error"), std::string::npos) << first;
   EXPECT_EQ(first.find("SCRIPT"), std::string::npos) << first;
+  // Every sound of the road is there (the battle's hits included).
+  EXPECT_EQ(first.find("is not found"), std::string::npos) << first;
 
   // The load enters the cave again where the save was made: on (3, 2) facing the box, which
   // stays open, so facing it again is no event.

@@ -157,12 +157,18 @@ TEST(DunField, ShakeHoldsForItsTimeThenDrops) {
 
 TEST(DunField, ModelClockFollowsTheGlobalTimeSpeed) {
   SharedFieldState restore;
-  const double clock = g_modelClock, speed = DunState().GlobalTimeSpeed;
-  DunState().GlobalTimeSpeed = 0.5;
+  const double clock = g_modelClock, speed = GlobalTimeSpeed();
+  GlobalTimeSpeed() = 0.5;
   CBaseField field;
   field.Update(0.2);
   EXPECT_NEAR(g_modelClock - clock, 0.1, 1e-9);
-  DunState().GlobalTimeSpeed = speed;
+  // One speed for the whole field: the field renderables and the field map objects scale
+  // the clock by the same factor.
+  EXPECT_EQ(g_modelClockSpeed, 0.5);
+  GlobalTimeSpeed() = 0;
+  field.Update(0.2);
+  EXPECT_NEAR(g_modelClock - clock, 0.1, 1e-9);
+  GlobalTimeSpeed() = speed;
   g_modelClock = clock;
 }
 

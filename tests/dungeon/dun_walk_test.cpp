@@ -46,7 +46,7 @@ class DunWalkTest : public DunMainTest {
   }
   void TearDown() override {
     g_diApp = saved_input_;
-    DunState().GlobalTimeSpeed = 1.0;
+    GlobalTimeSpeed() = 1.0;
     DunMainTest::TearDown();
   }
   void Hold(int key, bool down = true) { input_.keys[key] = down ? 0x80 : 0; }
@@ -114,11 +114,11 @@ TEST_F(DunWalkTest, ASlideFloorCarriesOnAndAStoppedTimeHoldsAMovingFloor) {
   Tap(DIK_DOWN, 120);
   EXPECT_EQ(CellOf(Leader()), std::make_pair(2, 4));  // slid over (2, 3)
 
-  DunState().GlobalTimeSpeed = 0;
+  GlobalTimeSpeed() = 0;
   Leader()->SetCell(3, 4);
   Frames(60);
   EXPECT_EQ(CellOf(Leader()), std::make_pair(3, 4));
-  DunState().GlobalTimeSpeed = 1;
+  GlobalTimeSpeed() = 1;
   Frames(60);
   EXPECT_EQ(CellOf(Leader()), std::make_pair(3, 3));
 }

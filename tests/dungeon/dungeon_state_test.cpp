@@ -36,11 +36,11 @@ class DungeonStateTest : public LuaHostTest {
   void SetUp() override {
     LuaHostTest::SetUp();
     ClearDungeonState(true);
-    DunState().GlobalTimeSpeed = 1.0;
+    GlobalTimeSpeed() = 1.0;
   }
   void TearDown() override {
     ClearDungeonState(true);
-    DunState().GlobalTimeSpeed = 1.0;
+    GlobalTimeSpeed() = 1.0;
     LuaHostTest::TearDown();
   }
 };
@@ -52,7 +52,7 @@ TEST_F(DungeonStateTest, TheBlockRoundTripsInVersionThree) {
   AddBoxFlag(7);
   AddBoxFlag(9);
   AddDoorFlag(12);
-  s.GlobalTimeSpeed = 0.25;
+  GlobalTimeSpeed() = 0.25;
   s.MoverTable = {{5, 1, 3}, {8, 2, 2}};
   std::vector<std::uint8_t> block;
   ASSERT_TRUE(SaveDungeonState(block));
@@ -62,17 +62,18 @@ TEST_F(DungeonStateTest, TheBlockRoundTripsInVersionThree) {
   EXPECT_EQ(block, expected);
 
   ClearDungeonState(true);
-  s.GlobalTimeSpeed = 1.0;
+  GlobalTimeSpeed() = 1.0;
   const std::uint8_t* end = block.data() + block.size();
   EXPECT_EQ(CheckDungeonState(block.data(), end), end);
   EXPECT_EQ(s.leaderDirection, -1);  // a check changes nothing
+  EXPECT_EQ(GlobalTimeSpeed(), 1.0);
   EXPECT_EQ(LoadDungeonState(block.data(), end), end);
   EXPECT_EQ(s.leaderX, 4);
   EXPECT_EQ(s.leaderY, 2);
   EXPECT_EQ(s.leaderDirection, 6);
   EXPECT_EQ(s.BoxFlags, (std::vector<std::int32_t>{7, 9}));
   EXPECT_EQ(s.DoorFlags, (std::vector<std::int32_t>{12}));
-  EXPECT_DOUBLE_EQ(s.GlobalTimeSpeed, 0.25);
+  EXPECT_DOUBLE_EQ(GlobalTimeSpeed(), 0.25);
   ASSERT_EQ(s.MoverTable.size(), 2u);
   EXPECT_EQ(s.MoverTable[1].event, 8);
   std::int32_t x = 0, y = 0;
@@ -102,11 +103,11 @@ TEST_F(DungeonStateTest, OlderVersionsKeepTheSpeedAndVersionOneDropsTheMovers) {
       {"v2", v2, 0.5, 1},
   };
   for (const Case& c : cases) {
-    DunState().GlobalTimeSpeed = 0.5;
+    GlobalTimeSpeed() = 0.5;
     DunState().MoverTable = {{1, 1, 1}, {2, 2, 2}};
     const std::uint8_t* end = c.block.data() + c.block.size();
     EXPECT_EQ(LoadDungeonState(c.block.data(), end), end) << c.name;
-    EXPECT_DOUBLE_EQ(DunState().GlobalTimeSpeed, c.speed) << c.name;
+    EXPECT_DOUBLE_EQ(GlobalTimeSpeed(), c.speed) << c.name;
     EXPECT_EQ(DunState().MoverTable.size(), c.movers) << c.name;
   }
   EXPECT_FALSE(IsBoxFlag(5));  // the second block's lists replaced the first's
@@ -158,14 +159,14 @@ TEST_F(DungeonStateTest, ClearingKeepsBoxesUnlessANewGameAndNeverTouchesTheSpeed
   AddBoxFlag(1);
   AddDoorFlag(2);
   RecordMoverPosition(3, 1, 1);
-  DunState().GlobalTimeSpeed = 0;
+  GlobalTimeSpeed() = 0;
   DunState().ArriveByFall = 1;
   ClearDungeonState(false);
   EXPECT_TRUE(IsBoxFlag(1));
   EXPECT_FALSE(IsDoorFlag(2));
   EXPECT_TRUE(DunState().MoverTable.empty());
   EXPECT_EQ(DunState().ArriveByFall, 0);
-  EXPECT_EQ(DunState().GlobalTimeSpeed, 0);
+  EXPECT_EQ(GlobalTimeSpeed(), 0);
   ClearDungeonState(true);
   EXPECT_FALSE(IsBoxFlag(1));
 }

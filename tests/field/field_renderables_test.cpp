@@ -172,6 +172,12 @@ TEST_F(FieldScene, TheModelClockRunsOnlyWithTheClockAndAMap) {
   context.flags = advance_context_t::kClockRuns;
   scene.advance(context);
   EXPECT_DOUBLE_EQ(g_modelClock, start + 0.5 * g_modelClockSpeed);
+  // The game's time speed at 0 freezes the clock.
+  const double speed = g_modelClockSpeed, frozen = g_modelClock;
+  g_modelClockSpeed = 0;
+  scene.advance(context);
+  EXPECT_EQ(g_modelClock, frozen);
+  g_modelClockSpeed = speed;
 }
 
 TEST_F(FieldScene, TheDebugCameraNeedsTheInputAndPermissionAndMovesTheAppliedCamera) {

@@ -169,7 +169,7 @@ TEST_F(PartyScriptTest, BtlFunctions) {
   DunState().BoxFlags = {7};
   DunState().DoorFlags = {3};
   DunState().leaderX = 4, DunState().leaderDirection = 2, DunState().ArriveByWarp = 1;
-  DunState().GlobalTimeSpeed = 0.5;
+  GlobalTimeSpeed() = 0.5;
   ASSERT_EQ(ErrorOf(R"(
     -- The dungeon's object ranges.
     assert(BTL_IsAreaChange(0x20000065) and BTL_IsAreaChange(0x200000C8) and not BTL_IsAreaChange(0x200000C9))
@@ -203,7 +203,7 @@ TEST_F(PartyScriptTest, BtlFunctions) {
   EXPECT_EQ(DunState().leaderX, 0);
   EXPECT_EQ(DunState().leaderDirection, -1);
   EXPECT_EQ(DunState().ArriveByWarp, 0);
-  EXPECT_EQ(DunState().GlobalTimeSpeed, 0.5);
+  EXPECT_EQ(GlobalTimeSpeed(), 0.5);
   DunState().MoverTable = {{5, 1, 2}};
   ASSERT_EQ(ErrorOf("_BTL_TransferData(true) assert(not BTL_IsAwardFeat(101))"), "");
   EXPECT_TRUE(DunState().BoxFlags.empty());
@@ -212,7 +212,7 @@ TEST_F(PartyScriptTest, BtlFunctions) {
   ASSERT_EQ(ErrorOf("BTL_SetClearQuest(2) BTL_InitData() assert(not BTL_IsClearQuest(2) and BTL_GetQuestDataCount() == 3)"),
             "");
   EXPECT_TRUE(DunState().BoxFlags.empty());
-  DunState().GlobalTimeSpeed = 1.0;
+  GlobalTimeSpeed() = 1.0;
 }
 
 TEST_F(PartyScriptTest, ObjectsLiveWhileAScriptOrTheEngineHoldsThem) {
