@@ -7,6 +7,7 @@
 #include "effects/basic_hits.h"
 #include "effects/emitters.h"
 #include "effects/thrust_hits.h"
+#include "effects/thunder.h"
 #include "effects/twinkle_bomb.h"
 #include "framework/effect/effect_random.h"
 #include "framework/effect/effect_registry.h"
@@ -196,8 +197,30 @@ void SpawnRunningBolt(const D3DXVECTOR3& from, const D3DXVECTOR3& to, float widt
   NoteEffect(bolt, "thunder_04");
 }
 
+// The smoke column, a glow, four rings facing the view, a line of twinkle bursts one every
+// three units of the length and a horizontal volt over that length, which is handed back.
+CEffect* CreateTrail(const EffectRequest& r) {
+  CreateSmokeColumn(r);
+  const float s = r.scale, d = DirectionSign(r.direction), length = r.param1;
+  SpawnGlowFlash(r.position, 0xC86432u, 0.7f * s, 0x00C83232u, 0.3, 0);
+  for (double delay : {0.0, 0.07, 0.15, 0.22})
+    if (CEffectModel* m = SpawnFacingRingModel(r.position, 0x50C86432u, 0x64C83232u, 1.3f * s, 1.0f, 0.4))
+      m->time = -delay;
+  const int n = RequestInt(length / 3);
+  const float e = 0.2f * s;
+  for (int j = 0; j < n; ++j) {
+    const D3DXVECTOR3 at = r.position + D3DXVECTOR3(length * d * j / n, e * RandomUnitF() - e / 2, 0);
+    if (auto* burst = new (std::nothrow) CTwinkleBom(at, 0x80C86432u, 1.1f * e, 0.4, e)) {
+      burst->time = -0.04 * j;
+      NoteEffect(burst);
+    }
+  }
+  const D3DXVECTOR3 from = r.position + D3DXVECTOR3(0, 0, -1);
+  return NoteEffect(new (std::nothrow) CLightningVolt(from, s / 4, true, r.time, r.direction, length));
+}
+
 // A glow, eight bolts fanning up to both sides, three straight up, then the 25-degree fan.
-CEffect* CreateLightningBurst(const EffectRequest& r) {
+CEffect* CreateUpperLightningBurst(const EffectRequest& r) {
   const float a = r.scale / 2, d = DirectionSign(r.direction);
   const double delay = r.param2;
   const D3DXVECTOR3 S = r.position + D3DXVECTOR3(2 * a * d, 0, -1);
@@ -225,8 +248,9 @@ void RegisterUpperHitEffects() {
   static const EffectRegistration kEntries[] = {
       {13753, &CreateSparkFan25, false},   {13774, &CreateSparkFan25, false},  {13754, &CreateRisingWarm, true},
       {13755, &CreateSparkFan115, false},  {13756, &CreateFallingWarm, true},  {13757, &CreateStoneBurst, false},
-      {13758, &CreateSmokeColumn, false},  {13776, &CreateSmokeColumn, false}, {13775, &CreateLightningBurst, false},
-      {13780, &CreateFallingViolet, true},
+      {13758, &CreateSmokeColumn, false},  {13776, &CreateSmokeColumn, false}, {13759, &CreateTrail, true},
+      {13777, &CreateTrail, true},         {13780, &CreateFallingViolet, true},
+      {13775, &CreateUpperLightningBurst, false},
   };
   RegisterEffectCreators(kEntries);
 }
