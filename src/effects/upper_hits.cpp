@@ -12,9 +12,7 @@
 #include "framework/effect/effect_random.h"
 #include "framework/effect/effect_registry.h"
 #include "framework/effect/effect_tween.h"
-#include "framework/effect/lightning.h"
 #include "framework/effect/sound_cue.h"
-#include "graphics/d3d_texture.h"
 
 namespace efEffect {
 
@@ -179,24 +177,6 @@ CEffect* CreateSmokeColumn(const EffectRequest& r) {
   return nullptr;
 }
 
-// A running bolt from `from` to `to` through their midpoint.
-void SpawnRunningBolt(const D3DXVECTOR3& from, const D3DXVECTOR3& to, float width, float jitter, int segments,
-                      double life, float tail, double delay) {
-  auto* bolt = new (std::nothrow) CLightningRun(from, (from + to) * 0.5f, to, width, jitter, 0.03f);
-  if (!bolt) return;
-  if (segments == 0 && width > 0) {
-    const D3DXVECTOR3 path = to - from;
-    segments = static_cast<int>(D3DXVec3Length(&path) / width / 5);
-  }
-  bolt->segments = segments;
-  bolt->life = life;
-  bolt->tail = tail;
-  bolt->time = -delay;
-  LoadEffectTexture(&bolt->texture, "thunder_04");
-  bolt->Generate();
-  NoteEffect(bolt, "thunder_04");
-}
-
 // The smoke column, a glow, four rings facing the view, a line of twinkle bursts one every
 // three units of the length and a horizontal volt over that length, which is handed back.
 CEffect* CreateTrail(const EffectRequest& r) {
@@ -225,18 +205,33 @@ CEffect* CreateUpperLightningBurst(const EffectRequest& r) {
   const double delay = r.param2;
   const D3DXVECTOR3 S = r.position + D3DXVECTOR3(2 * a * d, 0, -1);
   SpawnGlowFlash(S, 0xC86432u, 3 * a, 0x00C83232u, 0.5, delay);
+  RunningBolt fan;
+  fan.width = 0.2f * a;
+  fan.jitter = 0.8f * a;
+  fan.segments = static_cast<int>(3 * a);
+  fan.life = 0.3;
+  fan.tail = 0.7f * a;
+  fan.texture = "thunder_04";
+  fan.delay = delay;
   for (int h = 1; h <= 4; ++h) {
     const float N = 22.5f * kDegree * h;
     for (float side : {-1.0f, 1.0f}) {
       const float L = 4 + 2 * RandomUnitF();
       const D3DXVECTOR3 end = S + D3DXVECTOR3(side * L * std::sin(N), L * (std::cos(N) + 0.7f), 0);
-      SpawnRunningBolt(S, end, 0.2f * a, 0.8f * a, static_cast<int>(3 * a), 0.3, 0.7f * a, delay);
+      SpawnRunningBolt(S, (S + end) * 0.5f, end, fan);
     }
   }
   const float height = r.param1;
-  for (float width : {0.35f * a, 0.15f * a, 0.15f * a})
-    SpawnRunningBolt(S, S + D3DXVECTOR3(0, height, 0), width, 0.9f * a, static_cast<int>(height / 2), height * 0.02,
-                     height / 10, delay);
+  const D3DXVECTOR3 top = S + D3DXVECTOR3(0, height, 0);
+  RunningBolt upright = fan;
+  upright.jitter = 0.9f * a;
+  upright.segments = static_cast<int>(height / 2);
+  upright.life = height * 0.02;
+  upright.tail = height / 10;
+  for (float width : {0.35f * a, 0.15f * a, 0.15f * a}) {
+    upright.width = width;
+    SpawnRunningBolt(S, (S + top) * 0.5f, top, upright);
+  }
   Cues({"ef153", "ef931"});
   SpawnSparkFan(r, 25, true);
   return nullptr;
