@@ -4,6 +4,7 @@
 #include <cmath>
 #include <new>
 
+#include "effects/thunder.h"
 #include "framework/effect/effect_random.h"
 #include "framework/effect/effect_registry.h"
 #include "framework/effect/effect_tween.h"
@@ -249,6 +250,17 @@ CEffect* CreateThrustHitRings(const EffectRequest& r) {
   return nullptr;
 }
 
+// A lightning burst along the thrust (its volt in the effect table), then the rings.
+CEffect* CreateThrustHitLightning(const EffectRequest& r) {
+  EffectRequest burst{};
+  burst.position = r.position;
+  burst.direction = r.direction;
+  burst.scale = 0.3f * r.scale;
+  burst.param1 = 0.3f * r.scale * 20 / 3;
+  SpawnLightningBurst(burst, true);
+  return CreateThrustHitRings(r);
+}
+
 // Stone chips standing across the thrust and driven along it, chips bursting from the point,
 // rings facing along the thrust, a needle flash and a warm thrust hit.
 CEffect* CreateStoneThrust(const EffectRequest& r) {
@@ -370,6 +382,7 @@ void RegisterThrustHitEffects() {
       {13795, &CreateThrustHitRings, false}, {20041, &CreateThrustHitRings, false},
       {20121, &CreateThrustHitRings, false}, {13796, &CreateStoneThrust, false},
       {13797, &CreateGodPower, false},
+      {20042, &CreateThrustHitLightning, false}, {20122, &CreateThrustHitLightning, false},
   };
   RegisterEffectCreators(kEntries);
 }

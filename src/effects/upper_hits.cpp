@@ -7,13 +7,12 @@
 #include "effects/basic_hits.h"
 #include "effects/emitters.h"
 #include "effects/thrust_hits.h"
+#include "effects/thunder.h"
 #include "effects/twinkle_bomb.h"
 #include "framework/effect/effect_random.h"
 #include "framework/effect/effect_registry.h"
 #include "framework/effect/effect_tween.h"
-#include "framework/effect/lightning.h"
 #include "framework/effect/sound_cue.h"
-#include "graphics/d3d_texture.h"
 
 namespace efEffect {
 
@@ -178,42 +177,61 @@ CEffect* CreateSmokeColumn(const EffectRequest& r) {
   return nullptr;
 }
 
-// A running bolt from `from` to `to` through their midpoint.
-void SpawnRunningBolt(const D3DXVECTOR3& from, const D3DXVECTOR3& to, float width, float jitter, int segments,
-                      double life, float tail, double delay) {
-  auto* bolt = new (std::nothrow) CLightningRun(from, (from + to) * 0.5f, to, width, jitter, 0.03f);
-  if (!bolt) return;
-  if (segments == 0 && width > 0) {
-    const D3DXVECTOR3 path = to - from;
-    segments = static_cast<int>(D3DXVec3Length(&path) / width / 5);
+// The smoke column, a glow, four rings facing the view, a line of twinkle bursts one every
+// three units of the length and a horizontal volt over that length, which is handed back.
+CEffect* CreateTrail(const EffectRequest& r) {
+  CreateSmokeColumn(r);
+  const float s = r.scale, d = DirectionSign(r.direction), length = r.param1;
+  SpawnGlowFlash(r.position, 0xC86432u, 0.7f * s, 0x00C83232u, 0.3, 0);
+  for (double delay : {0.0, 0.07, 0.15, 0.22})
+    if (CEffectModel* m = SpawnFacingRingModel(r.position, 0x50C86432u, 0x64C83232u, 1.3f * s, 1.0f, 0.4))
+      m->time = -delay;
+  const int n = RequestInt(length / 3);
+  const float e = 0.2f * s;
+  for (int j = 0; j < n; ++j) {
+    const D3DXVECTOR3 at = r.position + D3DXVECTOR3(length * d * j / n, e * RandomUnitF() - e / 2, 0);
+    if (auto* burst = new (std::nothrow) CTwinkleBom(at, 0x80C86432u, 1.1f * e, 0.4, e)) {
+      burst->time = -0.04 * j;
+      NoteEffect(burst);
+    }
   }
-  bolt->segments = segments;
-  bolt->life = life;
-  bolt->tail = tail;
-  bolt->time = -delay;
-  LoadEffectTexture(&bolt->texture, "thunder_04");
-  bolt->Generate();
-  NoteEffect(bolt, "thunder_04");
+  const D3DXVECTOR3 from = r.position + D3DXVECTOR3(0, 0, -1);
+  return NoteEffect(new (std::nothrow) CLightningVolt(from, s / 4, true, r.time, r.direction, length));
 }
 
 // A glow, eight bolts fanning up to both sides, three straight up, then the 25-degree fan.
-CEffect* CreateLightningBurst(const EffectRequest& r) {
+CEffect* CreateUpperLightningBurst(const EffectRequest& r) {
   const float a = r.scale / 2, d = DirectionSign(r.direction);
   const double delay = r.param2;
   const D3DXVECTOR3 S = r.position + D3DXVECTOR3(2 * a * d, 0, -1);
   SpawnGlowFlash(S, 0xC86432u, 3 * a, 0x00C83232u, 0.5, delay);
+  RunningBolt fan;
+  fan.width = 0.2f * a;
+  fan.jitter = 0.8f * a;
+  fan.segments = static_cast<int>(3 * a);
+  fan.life = 0.3;
+  fan.tail = 0.7f * a;
+  fan.texture = "thunder_04";
+  fan.delay = delay;
   for (int h = 1; h <= 4; ++h) {
     const float N = 22.5f * kDegree * h;
     for (float side : {-1.0f, 1.0f}) {
       const float L = 4 + 2 * RandomUnitF();
       const D3DXVECTOR3 end = S + D3DXVECTOR3(side * L * std::sin(N), L * (std::cos(N) + 0.7f), 0);
-      SpawnRunningBolt(S, end, 0.2f * a, 0.8f * a, static_cast<int>(3 * a), 0.3, 0.7f * a, delay);
+      SpawnRunningBolt(S, (S + end) * 0.5f, end, fan);
     }
   }
   const float height = r.param1;
-  for (float width : {0.35f * a, 0.15f * a, 0.15f * a})
-    SpawnRunningBolt(S, S + D3DXVECTOR3(0, height, 0), width, 0.9f * a, static_cast<int>(height / 2), height * 0.02,
-                     height / 10, delay);
+  const D3DXVECTOR3 top = S + D3DXVECTOR3(0, height, 0);
+  RunningBolt upright = fan;
+  upright.jitter = 0.9f * a;
+  upright.segments = static_cast<int>(height / 2);
+  upright.life = height * 0.02;
+  upright.tail = height / 10;
+  for (float width : {0.35f * a, 0.15f * a, 0.15f * a}) {
+    upright.width = width;
+    SpawnRunningBolt(S, (S + top) * 0.5f, top, upright);
+  }
   Cues({"ef153", "ef931"});
   SpawnSparkFan(r, 25, true);
   return nullptr;
@@ -225,8 +243,9 @@ void RegisterUpperHitEffects() {
   static const EffectRegistration kEntries[] = {
       {13753, &CreateSparkFan25, false},   {13774, &CreateSparkFan25, false},  {13754, &CreateRisingWarm, true},
       {13755, &CreateSparkFan115, false},  {13756, &CreateFallingWarm, true},  {13757, &CreateStoneBurst, false},
-      {13758, &CreateSmokeColumn, false},  {13776, &CreateSmokeColumn, false}, {13775, &CreateLightningBurst, false},
-      {13780, &CreateFallingViolet, true},
+      {13758, &CreateSmokeColumn, false},  {13776, &CreateSmokeColumn, false}, {13759, &CreateTrail, true},
+      {13777, &CreateTrail, true},         {13780, &CreateFallingViolet, true},
+      {13775, &CreateUpperLightningBurst, false},
   };
   RegisterEffectCreators(kEntries);
 }

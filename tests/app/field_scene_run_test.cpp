@@ -138,8 +138,8 @@ TEST(FieldSceneRun, TheTestModePlaysTheSkillEffectsAtTheWalker) {
   int frame = 160;
   auto type = [&](const std::string& text) { TypeKeys(&extra, &frame, text); };
   type("testmode");
-  const int numbers[] = {13760, 13761, 13793, 13795, 13796, 13797, 13753, 13754, 13755,
-                         13756, 13757, 13758, 13775, 13780, 20320, 10004, 10006};
+  const int numbers[] = {13760, 13761, 13793, 13795, 13796, 13797, 13753, 13754, 13755, 13756, 13757,
+                         13758, 13759, 13775, 13777, 13780, 20042, 20122, 20320, 10004, 10006};
   for (int number : numbers) type(std::to_string(number) + "\n");
   const auto input = WriteOpeningInScene(scratch.path() / "test.txt", extra);
   ASSERT_EQ(run.Run("--frames " + std::to_string(frame + 30) + " --input " + input.string()), 0) << run.Report();

@@ -32,12 +32,16 @@ class ThrustHitsGpu : public GpuTest {};
 // thrust direction.
 TEST_F(ThrustHitsGpu, EachNumberMakesItsPiecesModelsAndCues) {
   const float kHalfPi = D3DX_PI / 2;
+  // The burst's glow and its volt's cues, then the rings' pieces.
+  const char* kLightning = "shine_00*2 ball_03*1 circle_11*6 circle_04*1 spark_ball*24 | ef153 ef931 ef704 ef933 ef061 "
+                           "ef806";
   struct Case {
     int number;
     float direction;
     const char* trace;
     int models;
     D3DXVECTOR3 axis;  // of the thrust's models
+    int bolts = 0;     // running bolts of a lightning burst
   } cases[] = {
       {13760, 1, "spark_ball*24 circle_11*4 | ef061 sb006 ef704 ef933", 13, {1, 0, 0}},
       {13760, -1, "spark_ball*24 circle_11*4 | ef061 sb006 ef704 ef933", 13, {-1, 0, 0}},
@@ -47,6 +51,8 @@ TEST_F(ThrustHitsGpu, EachNumberMakesItsPiecesModelsAndCues) {
       {20120, -kHalfPi, "circle_11*4 | ef704 ef044", 13, {1, 0, 0}},
       {13795, kHalfPi, "circle_11*6 circle_04*1 spark_ball*24 | ef704 ef933 ef061 ef806", 13, {-1, 0, 0}},
       {20041, 0, "circle_11*6 circle_04*1 spark_ball*24 | ef704 ef933 ef061 ef806", 13, {0, 0, -1}},
+      {20042, kHalfPi, kLightning, 13, {-1, 0, 0}, 11},
+      {20122, 0, kLightning, 13, {0, 0, -1}, 11},
       {13796, 0,
        "stone_01*24 circle_11*6 circle_04*1 spark_ball*24 | ef704 ef933 ef703 ef095 ef704 ef933 ef061 ef806 ef060 "
        "ef073 ef803",
@@ -72,6 +78,7 @@ TEST_F(ThrustHitsGpu, EachNumberMakesItsPiecesModelsAndCues) {
     EXPECT_EQ(h.LiveEffects(), 0);
     EXPECT_EQ(h.Trace(), c.trace);
     EXPECT_EQ(h.CountEffects("CEffectModel"), c.models);
+    EXPECT_EQ(h.CountEffects("CLightningRun"), c.bolts);
   }
 }
 

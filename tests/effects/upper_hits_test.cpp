@@ -36,6 +36,8 @@ TEST(UpperHits, EachNumberMakesItsPiecesCuesAndEffects) {
       {13758, "spark_ball*12 | ef061 ef933", "", 0, 4, 0},
       {13776, "spark_ball*12 | ef061 ef933", "", 0, 4, 0},
       {13775, "shine_00*2 ball_03*1 spark_ball*12 | ef153 ef931 ef061 ef933", "", 2, 1, 11},
+      {13759, "spark_ball*12 shine_00*2 ball_03*1 | ef061 ef933 ef153 ef931", "CLightningVolt", 4, 4, 3},
+      {13777, "spark_ball*12 shine_00*2 ball_03*1 | ef061 ef933 ef153 ef931", "CLightningVolt", 4, 4, 3},
   };
   for (const Case& c : cases)
     for (float d : {1.0f, -1.0f}) {
@@ -113,6 +115,28 @@ TEST(UpperHits, TheSwingLeavesSixBurstsAndEnds) {
       if (p.texture == "explo_00") EXPECT_EQ(p.start.colour, c.twinkle);
     // Streak sparks over the first quarter second, one every 0.01 s.
     EXPECT_NEAR(h.CountPieces("spark_ball"), 26, 1);
+  }
+}
+
+// The trail: one twinkle burst for every three units of its length, each 0.04 s after the one
+// before, and the handed-back volt starting a unit behind the position.
+TEST(UpperHits, TheTrailTwinklesEveryThreeUnitsAndHandsBackItsVolt) {
+  for (float length : {2.0f, 3.0f, 10.0f}) {
+    SCOPED_TRACE(length);
+    EffectHarness h;
+    CEffect* made = h.Create(Request(13759, 1, length));
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->position.z, -1.0f);
+    const int bursts = static_cast<int>(length / 3);
+    EXPECT_EQ(h.CountEffects("CTwinkleBom"), bursts);
+    int j = 0;
+    for (const RecordedEffect& e : h.Effects()) {
+      if (e.kind != "CTwinkleBom") continue;
+      EXPECT_NEAR(e.effect->time, -0.04 * j, 1e-9);
+      EXPECT_NEAR(e.effect->position.x, length * j / bursts, 1e-5f);
+      ++j;
+    }
+    EXPECT_TRUE(h.RunToEnd(30, 10));
   }
 }
 
