@@ -2,7 +2,8 @@
 // out: a choice leads to the shop, where a potion is bought, one sold and an antidote had for
 // lapis fragments; to the smith, who makes a long sword from a spare staff; and to the quest
 // board, where the first quest is taken. The board's confirmation stands where its grid
-// places it.
+// places it. The fifth answer ends the demo's road: the staff roll, then the start script again
+// (for a player, the title).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -95,6 +96,27 @@ TEST(MarketRun, AShopDealASynthesisAndATakenQuest) {
   EXPECT_GT(GreenPixels(pixels, w, 448, 76, 720, 95), 20);
   EXPECT_GT(GreenPixels(pixels, w, 470, 142, 678, 161), 20);
   EXPECT_EQ(GreenPixels(pixels, w, 0, 0, 440, 576), 0);
+}
+
+TEST(MarketRun, TheRoadEndsWithTheStaffRollAndTheGameStartsAgain) {
+  ScratchFolder scratch;
+  GameRun run{scratch.path() / "end", ""};
+  run.WriteSettings("\"TextSpeed\"=dword:0000000c\n");
+  const std::vector<std::pair<int, const char*>> keys = {
+      {20, "DOWN"}, {26, "DOWN"}, {32, "DOWN"}, {38, "DOWN"}, {44, "RETURN"}};
+  ASSERT_EQ(run.Run(MakeProbeGame(run.home / "game", kMarketStart) + " --input " +
+                    WriteKeyPresses(run.home / "keys.txt", keys).string() + " --frames 700"),
+            0)
+      << run.Report();
+  const std::string log = run.Log();
+  EXPECT_EQ(FirstMissing(log, {"choice 3: answer 4 (code 4)\r\n", "market: departure\r\n",
+                               "title: staff roll\ttrue\r\n", "staffroll: end\r\n", "title: staff roll over\r\n",
+                               // the start script's top again (here the probe's; the demo's shows the title)
+                               "probe: market\r\n"}),
+            "")
+      << log;
+  EXPECT_EQ(log.find("SCRIPT"), std::string::npos) << log;
+  EXPECT_EQ(log.find("error"), std::string::npos) << log;
 }
 
 }  // namespace
