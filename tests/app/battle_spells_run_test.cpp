@@ -1,6 +1,6 @@
 // The party casts its spells in a battle of its own: a probe start script sets the stones of
-// fire and thunder in zod's long sword and those of ice, healing light and the arrow in
-// Mina's staff, and meets a dragon (group 16). Over three turns, by keyboard, zod casts the
+// fire and thunder in Ari's long sword and those of ice, healing light and the arrow in
+// Mina's staff, and meets a dragon (group 16). Over three turns, by keyboard, Ari casts the
 // fire, the thunder and the fire again, Mina the ice, the healing light on herself and the
 // arrow. Each spell's effect is launched from the battle's effect table and reaches the effect
 // library: the log names each number and no stand-in marker.
@@ -27,7 +27,7 @@ define_labels("start", { top = function()
     local party = user_data()
     party:set_exist_player(1, true)
     party:set_exist_player(2, true)
-    -- zod takes the long sword, whose two holes carry his stones.
+    -- Ari takes the long sword, whose two holes carry his stones.
     party:add_item_count(0x01000002, 1)
     print("probe: sword", tostring(party:get_player(1):set_weapon(0x01000002)))
     for _, l in ipairs({{1, 0, 0x03000006}, {1, 1, 0x03000008}, {2, 0, 0x03000007}, {2, 1, 0x03000009},
@@ -73,13 +73,13 @@ std::filesystem::path WriteSpellInput(const std::filesystem::path& path) {
   const std::vector<const char*> dragon = {"RIGHT", "RIGHT"};
   std::vector<std::string> lines;
   int frame = 120;
-  CastSkill(&lines, &frame, 1, dragon);  // zod: fire
+  CastSkill(&lines, &frame, 1, dragon);  // Ari: fire
   CastSkill(&lines, &frame, 1, dragon);  // Mina: ice
   frame = 640;
-  CastSkill(&lines, &frame, 2, dragon);  // zod: thunder
+  CastSkill(&lines, &frame, 2, dragon);  // Ari: thunder
   CastSkill(&lines, &frame, 2, {"LEFT"});  // Mina: healing light on herself
   frame = 1200;
-  CastSkill(&lines, &frame, 1, dragon);  // zod: fire
+  CastSkill(&lines, &frame, 1, dragon);  // Ari: fire
   CastSkill(&lines, &frame, 3, dragon);  // Mina: arrow
   std::ofstream out(path);
   for (const std::string& line : lines) out << line << "\n";
