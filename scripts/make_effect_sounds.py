@@ -5,7 +5,7 @@ into content/sound/ as short mono 16-bit WAV files (11025 Hz).
 Whooshes (filtered noise that swells and fades) for the launches and flights, cracks (a noise
 burst with a fast decay) for the hits, low rumbles for the falling stones, and bell-like chimes
 for the glows of the shots and the combo; icy cracks and chimes, gusts and healing chords for
-the ice, wind and healing spells. Each cue has its own seed, length and pitch.
+the ice, wind, thunder and healing spells. Each cue has its own seed, length and pitch.
 Run it again after changing a design.
 """
 import math
@@ -101,6 +101,8 @@ def main():
     save("ef940", rumble(1.0, 940, level=0.7))
     save("ef071", mix(chime(0.8, 784, 0.4), chime(0.8, 1175, 0.25)))
     save("ef108", mix(chime(0.6, 1047, 0.35), chime(0.6, 1568, 0.2)))
+    # The thunder spells: a sharp crack over a rolling rumble.
+    save("ef153", mix(crack(0.5, 153, smooth=0.85, decay=7.0), rumble(0.9, 1530, level=0.5)))
 
 
 if __name__ == "__main__":

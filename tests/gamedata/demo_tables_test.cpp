@@ -54,7 +54,7 @@ TEST_F(DemoTables, EveryTableLoadsWholeAndTheDataSetIsComplete) {
     for (const weapon_row_t& w : weapon_rows()) holes.insert(w.holes);
     for (const lapis_row_t& l : lapis_rows()) bonus.insert(l.head.bonus_type);
     EXPECT_EQ(holes, (std::set<int>{0, 2, 4}));
-    EXPECT_EQ(bonus, (std::set<int>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(bonus, (std::set<int>{0, 1, 2, 3, 4, 5}));  // 0: the spell stones only teach their skill
     EXPECT_EQ(exp_rows().size(), 99u);
     EXPECT_EQ(level_for_exp(get_exp_for_level(99)), 99);
     EXPECT_EQ(skill_ranks(0x6000002).size(), 3u);

@@ -72,6 +72,10 @@ void show_outcome(phase_host_t& system, const action_t& action, const std::share
       }
     } else if (record.flags & (response_t::kRestoredHp | response_t::kRestoredMp)) {
       system.pop_number(record.flags & response_t::kRestoredHp ? kHpPopUp : kMpPopUp, record.amount, *target);
+      // A healing skill shows its own effect on each unit it restores; the unit's plain hit
+      // effect belongs to blows only.
+      if (actor && action.skill.preeffect != -1)
+        system.launch_hit_preeffect(action.skill.preeffect, action.element, actor, target);
     }
   }
 }

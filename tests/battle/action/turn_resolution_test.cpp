@@ -134,6 +134,12 @@ TEST(TurnResolution, GuardRecoveryAndFallenActors) {
   t.run({t.attack(t.actor, {-1, 0}, heal)});
   EXPECT_FLOAT_EQ(t.actor->points[0], 100);  // the maximum
   EXPECT_EQ(t.h.battle->calls, (std::vector<std::string>{"pop 120 200"}));
+  // A healing skill with its own effect shows it on the unit it restores.
+  t.actor->points[0] = 50;
+  heal.preeffect = 2000;
+  t.h.battle->calls.clear();
+  t.run({t.attack(t.actor, {-1, 0}, heal)});
+  EXPECT_EQ(t.h.battle->calls, (std::vector<std::string>{"pop 120 200", "hit effect 2000"}));
 
   enemy->points[0] = 0;
   t.run({t.attack(enemy, {-1, 0}, Turn::fixed(9))}, side_enemy);

@@ -60,6 +60,9 @@ class test_battle_t : public core_t, public phase_host_t {
     calls.push_back(text);
   }
   void launch_preeffect(int id, unit_t&) override { calls.push_back("preeffect " + std::to_string(id)); }
+  void launch_hit_preeffect(int code, int, const std::shared_ptr<unit_t>&, const std::shared_ptr<unit_t>&) override {
+    if (code > 0) calls.push_back("hit effect " + std::to_string(code));
+  }
   std::shared_ptr<result_t> settle_rewards() override { return std::move(next_result); }
   std::shared_ptr<result_page_t> make_result_page() override {
     auto page = std::make_shared<test_page_t>();
