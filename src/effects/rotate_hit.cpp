@@ -88,7 +88,7 @@ bool SpawnWindQuad(float rotation, D3DCOLOR colour, const D3DXVECTOR3* normal, d
                    float s0, float s1) {
   const D3DXVECTOR3 axis = normal ? *normal : D3DXVECTOR3(0, 1, 0);
   auto* q = new (std::nothrow)
-      CPrimitive(life, SBillboardParam(rotation, p, {s0, s0}, colour, {0, 0, 1, 1}), 5, axis, true, false);
+      CPrimitive(life, SBillboardParam(rotation, p, {s0, s0}, colour, {0, 0, 1, 1}), 5, axis, normal != nullptr, false);
   if (!q) return false;
   SetSizeTrack(q, {s1, s1}, EaseSquare);
   SetAlphaEnvelope(q, 0.3f, 0.7f);
