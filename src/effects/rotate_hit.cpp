@@ -3,6 +3,7 @@
 #include <cmath>
 #include <new>
 
+#include "effects/skill_effect.h"
 #include "effects/spawn_helpers.h"
 #include "framework/effect/effect_model.h"
 #include "framework/effect/effect_random.h"
@@ -22,24 +23,25 @@ unsigned ChannelByte(float v) {
   return static_cast<unsigned>(v * 255 + 0.5f);
 }
 
-void SpawnCone(const D3DXVECTOR3& at, D3DCOLOR colour, float size, float turn) {
+}  // namespace
+
+CEffectModel* SpawnRotateCone(const D3DXVECTOR3& at, D3DCOLOR colour, float size, float spread, float turn) {
   SEffectModelParam start;
   start.position = at;
   start.scale = {0, 0.15f * size, 0};
-  start.top = 0xFF000000u | (colour & 0x00FFFFFFu);
-  start.bottom = 50u << 24 | (colour & 0x00FFFFFFu);
+  start.top = WithAlpha(colour, 255);
+  start.bottom = WithAlpha(colour, 50);
   start.window = {0, 0.01f, 6, 1.01f};
   auto* m = new (std::nothrow) CEffectModel(start, 5, kConeLife);
-  if (!m) return;
-  if (!m->model.CreateCylinder(32, 1.2f, 0.65f) ||
-      !m->model.SetColorGradient(EaseLinear, D3DXCOLOR(start.top), D3DXCOLOR(start.bottom))) {
-    delete m;  // nothing to draw without its mesh
-    return;
-  }
+  if (!m) return nullptr;
+  // Nothing to draw without its mesh: such a cone leaves at once, untextured.
+  m = KeepModel(m, m->model.CreateCylinder(32, 1.2f, 0.65f) &&
+                       m->model.SetColorGradient(EaseLinear, D3DXCOLOR(start.top), D3DXCOLOR(start.bottom)));
+  if (!m) return nullptr;
   GiveTexture(m, "effect01");
   m->scaleChannel.tween = TweenVec3;
   m->scaleChannel.ease = EaseLinear;
-  m->scaleChannel.p1 = {1.4f * size, 0.15f * size, 1.4f * size};
+  m->scaleChannel.p1 = {spread * size, 0.15f * size, spread * size};
   m->alphaChannel.tween = TweenFloatEnvelope;
   m->alphaChannel.ease = EaseLinear;
   m->alphaChannel.p1 = 0.0f;
@@ -48,20 +50,19 @@ void SpawnCone(const D3DXVECTOR3& at, D3DCOLOR colour, float size, float turn) {
   m->angleChannel.ease = EaseLinear;
   m->angleChannel.p1 = turn;
   NoteEffect(m, "effect01");
+  return m;
 }
-
-}  // namespace
 
 CRotateHit::CRotateHit(const D3DXVECTOR3& p, D3DCOLOR colour_, double duration_, float size_)
     : CSpellEffect(16, 0.0), size(size_), colour(colour_), duration(duration_) {
   position = p;
-  SpawnCone(p, colour, size, kConeTurn);
-  SpawnCone(p, colour, size, -kConeTurn);
+  SpawnRotateCone(p, colour, size, 1.4f, kConeTurn);
+  SpawnRotateCone(p, colour, size, 1.4f, -kConeTurn);
 }
 
 bool CRotateHit::Update(double step) {
   const double t = time;
-  for (int n = CountTicks(kSwirlPeriod, t, step); n > 0; --n) {
+  for (int n = EmitTicks(*this, kSwirlPeriod, step); n > 0; --n) {
     const float rotation = 2 * D3DX_PI * Uniform();
     const D3DCOLOR white = RandomRangeU(100, 150) << 24 | 0x00FFFFFFu;
     const double life = 0.35 + 0.15 * Uniform52();
@@ -87,7 +88,7 @@ bool SpawnWindQuad(float rotation, D3DCOLOR colour, const D3DXVECTOR3* normal, d
                    float s0, float s1) {
   const D3DXVECTOR3 axis = normal ? *normal : D3DXVECTOR3(0, 1, 0);
   auto* q = new (std::nothrow)
-      CPrimitive(life, SBillboardParam(rotation, p, {s0, s0}, colour, {0, 0, 1, 1}), 5, axis, true, false);
+      CPrimitive(life, SBillboardParam(rotation, p, {s0, s0}, colour, {0, 0, 1, 1}), 5, axis, normal != nullptr, false);
   if (!q) return false;
   SetSizeTrack(q, {s1, s1}, EaseSquare);
   SetAlphaEnvelope(q, 0.3f, 0.7f);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "effects/spell_effect.h"
+#include "framework/effect/effect_model.h"
 
 namespace efEffect {
 
@@ -25,6 +26,10 @@ CRotateHit* CreateRotateHitRGBA(const D3DXVECTOR3& position, float size, double 
                                 float a);
 // The same from an ARGB colour split into its channels.
 CRotateHit* SpawnRotateHit(const D3DXVECTOR3& position, float size, double duration, D3DCOLOR colour);
+// A wide, flat cone at `at` for 0.6 s: from (0, 0.15, 0) x size to (spread, 0.15, spread) x
+// size, turning at `turn` radians a second, the colour's rgb at alpha 255 at the top and 50 at
+// the foot, fading in and out. Null when it cannot be made (or its mesh cannot be built).
+CEffectModel* SpawnRotateCone(const D3DXVECTOR3& at, D3DCOLOR colour, float size, float spread, float turn);
 // One swirl quad facing along `normal` ((0, 1, 0) when null); false when it was not made.
 bool SpawnWindQuad(float rotation, D3DCOLOR colour, const D3DXVECTOR3* normal, double life,
                    const D3DXVECTOR3& position, float startSize, float endSize);

@@ -3,6 +3,7 @@
 #include "effects/markers.h"
 #include "effects/thrust_hits.h"
 #include "effects/upper_hits.h"
+#include "effects/whirl_hits.h"
 
 namespace efEffect {
 
@@ -11,6 +12,7 @@ void RegisterSkillEffects() {
   RegisterMarkerEffects();
   RegisterThrustHitEffects();
   RegisterUpperHitEffects();
+  RegisterWhirlHitEffects();
 }
 
 }  // namespace efEffect

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -159,7 +160,13 @@ TEST(RotateHit, ChannelsClampAndSwirlsRiseWhileTheClockIsBelowTheDuration) {
     float r, g, b, a;
     D3DCOLOR colour;
   };
-  const Case cases[] = {{1.0f, 0.5f, 0.0f, 2.0f, 0xFFFF8000u}, {-1.0f, 0.2f, 1.5f, 0.5f, 0x800033FFu}};
+  const Case cases[] = {
+      {1.0f, 0.5f, 0.0f, 2.0f, 0xFFFF8000u},
+      {-1.0f, 0.2f, 1.5f, 0.5f, 0x800033FFu},
+      {0.0f, 1.0f, 0.999f, 1.0f, 0xFF00FFFFu},        // exactly 0 and 1; rounds up to 255
+      {0.002f, 0.001f, -0.0f, 0.0f, 0x00010000u},     // the half-step rounding at the bottom
+      {std::nanf(""), 0.25f, 0.5f, 1e9f, 0xFF004080u},  // a NaN channel is dark
+  };
   for (const Case& c : cases) {
     EffectHarness h;
     CRotateHit* hit = CreateRotateHitRGBA({0, 0, 0}, 2, 0.3, c.r, c.g, c.b, c.a);
