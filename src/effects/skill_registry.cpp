@@ -1,5 +1,7 @@
 #include "effects/skill_registry.h"
 
+#include "effects/cone_hits.h"
+#include "effects/lightning_skills.h"
 #include "effects/markers.h"
 #include "effects/thrust_hits.h"
 #include "effects/upper_hits.h"
@@ -11,6 +13,8 @@ void RegisterSkillEffects() {
   RegisterMarkerEffects();
   RegisterThrustHitEffects();
   RegisterUpperHitEffects();
+  RegisterConeHitEffects();
+  RegisterLightningSkillEffects();
 }
 
 }  // namespace efEffect
