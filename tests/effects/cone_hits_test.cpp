@@ -160,9 +160,8 @@ TEST(ConeHits, TheMachineGunMeasuresTowardsItsSide) {
     auto* gun = dynamic_cast<CMachineGun*>(h.Create(r));
     ASSERT_NE(gun, nullptr);
     EXPECT_EQ(gun->flags & CEffect::kEntered, 0);
-    EXPECT_EQ(h.Trace().substr(0, h.Trace().find('|')).find("ball_03") != std::string::npos ||
-                  h.Trace().find("ball_05") != std::string::npos,
-              true);
+    EXPECT_EQ(h.CountPieces("ball_03") + h.CountPieces("ball_05"), 5 + 1);  // sparks and the bullet
+    EXPECT_EQ(h.Cues().size(), 1u);
     EXPECT_EQ(h.CountPieces("hit1"), 1);
     EXPECT_EQ(h.CountPieces("shine_00"), 1);
     EXPECT_EQ(h.CountPieces("ball_02"), 1);
@@ -176,11 +175,13 @@ TEST(ConeHits, TheMachineGunMeasuresTowardsItsSide) {
     std::vector<float> rect;
     gun->GetOutlineRects(&rect);
     ASSERT_EQ(rect.size(), 4u);
-    // Half-way (or less when delayed): the width is half the reach.
-    const float width = c.start < 0 ? 0.25f * 10 * 2 * (0.025f / 0.25f) / 0.5f : 10.0f;
-    const float full = rect[2] - rect[0];
-    if (c.start == 0) EXPECT_NEAR(full, width / 2, 1e-3f);  // the reported half of the 2 x 5 wide rectangle
-    if (c.side < 0) EXPECT_GT(rect[0], 1.0f - 1e-4f - 10);
+    // Half-way the rectangle is 2 x 5 wide from the muzzle towards the side (a delayed one has
+    // not started): the reported half is a quarter of that, on the side's half.
+    const float half = c.start < 0 ? 0.0f : 5.0f;
+    EXPECT_NEAR(rect[2] - rect[0], half, 1e-3f);
+    // Side 0 centres the rectangle on the muzzle and reports its left half.
+    if (c.side <= 0) EXPECT_NEAR(rect[2], 1.0f, 1e-4f);
+    else EXPECT_NEAR(rect[0], 1.0f, 1e-4f);
     EXPECT_NEAR(std::abs(rect[1] - rect[3]), 0.6f * 2 * 1.0f, 1e-4f);  // thickness 1: 60 % of 2 x 1
     h.Step(0.2);
     EXPECT_TRUE(h.RunToEnd(60, 2));
