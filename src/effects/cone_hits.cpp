@@ -19,15 +19,6 @@ namespace {
 constexpr double kStream = 0.35;  // the hit's stream time
 const D3DXVECTOR3 kUp{0, 1, 0};
 
-void Cues(std::initializer_list<const char*> names, double delay = 0) {
-  for (const char* name : names) PlaySoundCue(name, 100, delay);
-}
-
-// A model's alpha: in over the first `in` of its life, out from `out`.
-void ModelFade(CEffectModel* m, float in, float out) {
-  SetChannel(m->alphaChannel, TweenFloatEnvelope, EaseLinear, in, out);
-}
-
 D3DXCOLOR Rgb(int r, int g, int b) { return D3DXCOLOR(r / 255.0f, g / 255.0f, b / 255.0f, 1); }
 
 // Model colours carry only the top and bottom alpha; the gradient gives the vertex colours.
@@ -53,6 +44,14 @@ void SpawnRingPairAndWide(const D3DXVECTOR3& p, float s) {
 
 }  // namespace
 
+void PlaySkillCues(std::initializer_list<const char*> names, double delay) {
+  for (const char* name : names) PlaySoundCue(name, 100, delay);
+}
+
+void FadeModel(CEffectModel* m, float in, float out) {
+  SetChannel(m->alphaChannel, TweenFloatEnvelope, EaseLinear, in, out);
+}
+
 // ---- Skill hit 10 ----
 
 CSkillHit10::CSkillHit10(const D3DXVECTOR3& p, const D3DXVECTOR3& d, float s)
@@ -68,10 +67,10 @@ CSkillHit10::CSkillHit10(const D3DXVECTOR3& p, const D3DXVECTOR3& d, float s)
     const float turn = RandomUnitF() * D3DX_PI / 4;
     SetChannel(m->angleChannel, TweenFloat, EaseLinear, i == 0 ? turn : -turn);
     m->model.SetColorGradient(EaseLinear, Rgb(200, 50, 50), Rgb(255, 255, 255));
-    ModelFade(m, 0.3f, 0.4f);
+    FadeModel(m, 0.3f, 0.4f);
     NoteEffect(m, "effect06");
   }
-  Cues({"se910", "se911", "ef060", "ef073", "ef704"});
+  PlaySkillCues({"se910", "se911", "ef060", "ef073", "ef704"});
 }
 
 bool CSkillHit10::Update(double step) {
@@ -96,7 +95,7 @@ bool CSkillHit10::Update(double step) {
       const float w = reach * std::sqrt(g);
       SetChannel(m->scaleChannel, TweenVec3, EaseSqrt, D3DXVECTOR3(w, -1, w));
       m->model.SetColorGradient(EaseLinear, Rgb(30, 145, 255), Rgb(255, 255, 255));
-      ModelFade(m, 0.35f, 0.4f);
+      FadeModel(m, 0.35f, 0.4f);
       NoteEffect(m, "effect06");
     }
     SpawnFacingRing("circle_11", P - d * (0.2f * size), d, 0, 0xC83232C8u, 0.37, 7.2f * size * std::sqrt(g), 0.35f,
@@ -122,7 +121,7 @@ bool CSkillHit10::Update(double step) {
         SetChannel(m->scaleChannel, TweenVec3, EaseSqrt, D3DXVECTOR3(0, 2 * reach, 0));
         SetChannel(m->windowChannel, TweenVec4, EaseSqrt, D3DXVECTOR4(0, 0, 1, 1));
         m->model.SetColorGradient(EaseLinear, Rgb(135, 205, 235), Rgb(200, 80, 50));
-        ModelFade(m, 0.3f, 0.6f);
+        FadeModel(m, 0.3f, 0.6f);
         NoteEffect(m, "effect01");
       }
       SpawnFacingRing("circle_11", position, d, 0, 0x64C89664u, 0.29, 0.4f * reach, 0.2f, 0.3f);
@@ -168,7 +167,7 @@ void CreateSkillBurst(const D3DXVECTOR3& p, float s) {
       SetChannel(m->scaleChannel, TweenVec3, EaseLinear, D3DXVECTOR3(0.4f * s, 0.2f * s, 0.4f * s));
       SetChannel(m->windowChannel, TweenVec4, EaseSqrt, D3DXVECTOR4(0, 0, 1, 1));
       m->model.SetColorGradient(EaseLinear, Rgb(135, 205, 235), Rgb(200, 80, 50));
-      ModelFade(m, 0.3f, 0.6f);
+      FadeModel(m, 0.3f, 0.6f);
       m->time = -delay;
       NoteEffect(m, "effect01");
     }
@@ -186,7 +185,7 @@ void CreateSkillBurst(const D3DXVECTOR3& p, float s) {
     if (smoke) smoke->time = 0.2;  // its first 0.2 s are skipped
     NoteEffect(smoke, "smoke");
   }
-  Cues({"se910", "ef060", "ef073"});
+  PlaySkillCues({"se910", "ef060", "ef073"});
 }
 
 void CreateSkillBurstRings(const D3DXVECTOR3& p, float s) {
@@ -213,8 +212,8 @@ void CreateSkillHit10Circle(const D3DXVECTOR3& p, float s) {
     CreateSkillHit10(p + D3DXVECTOR3(std::cos(a) * s, 0, std::sin(a) * s), 0.7f * s, 0.3);
   }
   CreateSkillHit10(p, s, 0);
-  Cues({"ef933"});
-  Cues({"ef933", "ef073", "ef704"}, 0.3);
+  PlaySkillCues({"ef933"});
+  PlaySkillCues({"ef933", "ef073", "ef704"}, 0.3);
   SpawnRingPairAndWide(p, s);
 }
 
@@ -237,7 +236,7 @@ bool CSkillHit1::Update(double) {
     if (!m) continue;
     SetChannel(m->angleChannel, TweenFloatRate, EaseLinear, (i == 0 ? -1 : 1) * D3DX_PI / 10);
     SetChannel(m->scaleChannel, TweenVec3, EaseSqrt, D3DXVECTOR3(R, 0, R));
-    ModelFade(m, 0.2f, 0.6f);
+    FadeModel(m, 0.2f, 0.6f);
     m->depthTest = 0;
     NoteEffect(m, "effect06");
   }
@@ -269,7 +268,7 @@ bool CSkillHit1::Update(double) {
 void CreateSkillHit1(const D3DXVECTOR3& p, float s) {
   SpawnHitStreaks(p, 0xC8C86432u, 0.2f, s, 1.0, 0);
   NoteEffect(new (std::nothrow) CSkillHit1(p, 0.15f * s));
-  Cues({"ef044", "ef073"});
+  PlaySkillCues({"ef044", "ef073"});
 }
 
 // ---- Machine gun ----
@@ -291,7 +290,7 @@ CMachineGun::CMachineGun(const D3DXVECTOR3& p, float reach, double l, double sta
     q->depthTest = false;
     EnterPiece(q, "ball_03");
   }
-  Cues({"ef044"});
+  PlaySkillCues({"ef044"});
 }
 
 bool CMachineGun::Update(double step) {

@@ -5,12 +5,18 @@
 // requester reads). Every piece stays where the request placed it.
 #pragma once
 
+#include <initializer_list>
 #include <vector>
 
 #include "effects/skill_effect.h"
 #include "framework/effect/effect_dispatcher.h"
 
 namespace efEffect {
+
+// Cues at volume 100, each `delay` seconds late.
+void PlaySkillCues(std::initializer_list<const char*> names, double delay = 0);
+// A model's alpha (EaseLinear): in over the first `in` of its life, out from `out`.
+void FadeModel(CEffectModel* model, float in, float out);
 
 class CSkillHit10 : public CSpellEffect {
  public:

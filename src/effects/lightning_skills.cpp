@@ -3,6 +3,7 @@
 #include <cmath>
 #include <new>
 
+#include "effects/cone_hits.h"
 #include "effects/thrust_hits.h"
 #include "framework/effect/effect_random.h"
 #include "framework/effect/effect_registry.h"
@@ -15,14 +16,6 @@ namespace efEffect {
 namespace {
 
 const D3DXVECTOR3 kUp{0, 1, 0};
-
-void Cues(std::initializer_list<const char*> names, double delay = 0) {
-  for (const char* name : names) PlaySoundCue(name, 100, delay);
-}
-
-void ModelFade(CEffectModel* m, float in, float out) {
-  SetChannel(m->alphaChannel, TweenFloatEnvelope, EaseLinear, in, out);
-}
 
 // An upright funnel (top radius 1.5, base 1.0, "effect09"), double-sided, every vertex in
 // `colour` with the top alpha 0; null when it cannot be made (a failed mesh removes it).
@@ -37,7 +30,7 @@ CEffectModel* MakeFunnel(const D3DXVECTOR3& at, const D3DXVECTOR3& scale, float 
   m->model.SetColorGradient(EaseLinear, c, c);
   m->axisMode = 0;
   m->cull = 0;
-  ModelFade(m, 0.2f, 0.8f);
+  FadeModel(m, 0.2f, 0.8f);
   return m;
 }
 
@@ -54,7 +47,7 @@ float EaseFlash(double x) {
 CSwordSkill::CSwordSkill(const D3DXVECTOR3& p, float d, bool l, float a, float b)
     : CSpellEffect(EffectLayerLogic, 0.0), size(a), height(b), angle(d), lightning(l) {
   position = p;
-  Cues({"se908", "ef933", "ef060"});
+  PlaySkillCues({"se908", "ef933", "ef060"});
 }
 
 bool CSwordSkill::Update(double step) {
@@ -118,7 +111,7 @@ bool CSwordSkill::Update(double step) {
       bolt->taperedTips = 1;
       NoteEffect(bolt);
     }
-    Cues({"ef153", "ef931"});
+    PlaySkillCues({"ef153", "ef931"});
   }
   return t < 0.6;
 }
@@ -178,7 +171,7 @@ CVodizSkill7::CVodizSkill7(const D3DXVECTOR3& p, bool c, double delay, float w)
       EnterPiece(q, "ball_02");
     }
   }
-  Cues({"se909", "ef153", "ef933", "ef931", "ef930b", "ef803"}, delay);
+  PlaySkillCues({"se909", "ef153", "ef933", "ef931", "ef930b", "ef803"}, delay);
 }
 
 bool CVodizSkill7::Update(double step) {

@@ -13,6 +13,7 @@
 
 #include "core/scratch_folder.h"
 #include "demo_opening.h"
+#include "effect_trial_run.h"
 #include "game_run.h"
 #include "platform/image/png_file.h"
 
@@ -131,27 +132,8 @@ TEST(FieldSceneRun, TheTestModeLaunchesTypedEffectNumbers) {
 // The same way onto the skill effects: each typed number plays that skill effect at the walker
 // through the effect dispatcher: every one is the library's own, none a stand-in.
 TEST(FieldSceneRun, TheTestModePlaysTheSkillEffectsAtTheWalker) {
-  ScratchFolder scratch;
-  GameRun run{scratch.path() / "developer", ""};
-  run.WriteSettings("\"TextSpeed\"=dword:0000000c\n\"DeveloperOverlay\"=dword:00000001\n");
-  std::vector<std::string> extra;
-  int frame = 160;
-  auto type = [&](const std::string& text) { TypeKeys(&extra, &frame, text); };
-  type("testmode");
-  const int numbers[] = {13760, 13761, 13793, 13795, 13796, 13797, 13753, 13754, 13755, 13756, 13757,
-                         13758, 13759, 13775, 13777, 13780, 20042, 20122, 20320, 10004, 10006};
-  for (int number : numbers) type(std::to_string(number) + "\n");
-  const auto input = WriteOpeningInScene(scratch.path() / "test.txt", extra);
-  ASSERT_EQ(run.Run("--frames " + std::to_string(frame + 30) + " --input " + input.string()), 0) << run.Report();
-  const std::string log = run.Log();
-  std::vector<std::string> launched;
-  for (int number : numbers) launched.push_back("EffTest: effect " + std::to_string(number) + "\r\n");
-  EXPECT_EQ(FirstMissing(log, launched), "") << log;
-  const std::size_t first = log.find("EffTest: effect");
-  ASSERT_NE(first, std::string::npos) << log;
-  EXPECT_EQ(log.find("is not built yet", first), std::string::npos) << log;
-  EXPECT_EQ(log.find("no effect has the number"), std::string::npos) << log;
-  EXPECT_EQ(log.find("error"), std::string::npos) << log;
+  ExpectTestModeLaunches({13760, 13761, 13793, 13795, 13796, 13797, 13753, 13754, 13755, 13756, 13757, 13758, 13759,
+                          13775, 13777, 13780, 20042, 20122, 20320, 10004, 10006});
 }
 
 }  // namespace
