@@ -13,7 +13,7 @@
 
 #include "core/scratch_folder.h"
 #include "demo_opening.h"
-#include "effect_trial_run.h"
+#include "effect_trial.h"
 #include "game_run.h"
 #include "platform/image/png_file.h"
 
@@ -132,8 +132,9 @@ TEST(FieldSceneRun, TheTestModeLaunchesTypedEffectNumbers) {
 // The same way onto the skill effects: each typed number plays that skill effect at the walker
 // through the effect dispatcher: every one is the library's own, none a stand-in.
 TEST(FieldSceneRun, TheTestModePlaysTheSkillEffectsAtTheWalker) {
-  ExpectTestModeLaunches({13760, 13761, 13793, 13795, 13796, 13797, 13753, 13754, 13755, 13756, 13757, 13758, 13759,
-                          13775, 13777, 13780, 20042, 20122, 20320, 10004, 10006});
+  ScratchFolder scratch;
+  ExpectTypedEffectsLaunch(scratch.path(), {13760, 13761, 13793, 13795, 13796, 13797, 13753, 13754, 13755, 13756, 13757,
+                                            13758, 13759, 13775, 13777, 13780, 20042, 20122, 20320, 10004, 10006});
 }
 
 }  // namespace

@@ -1,28 +1,26 @@
-// The effect test's test mode in a program run: the developer overlay on, "testmode" typed in
-// the demo's field scene, then each number and Enter; every number must be launched at the
-// walker by the effect library itself, never by the stand-in marker.
+// The effect test's developer path in the demo's field scene: with the developer setting on,
+// "testmode" and then each number typed with Enter launch that effect at the walker. A trial
+// runs the real program through it and checks that every number was launched by the effect
+// library itself: no stand-in marker, no unknown number, no error.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "core/scratch_folder.h"
 #include "demo_opening.h"
 #include "game_run.h"
 
-inline void ExpectTestModeLaunches(const std::vector<int>& numbers) {
-  ScratchFolder scratch;
-  GameRun run{scratch.path() / "developer", ""};
+inline void ExpectTypedEffectsLaunch(const std::filesystem::path& folder, const std::vector<int>& numbers) {
+  GameRun run{folder / "developer", ""};
   run.WriteSettings("\"TextSpeed\"=dword:0000000c\n\"DeveloperOverlay\"=dword:00000001\n");
   std::vector<std::string> extra;
-  int frame = 160;
-  auto type = [&](const std::string& text) { TypeKeys(&extra, &frame, text); };
-  type("testmode");
-  for (int number : numbers) type(std::to_string(number) + "\n");
-  const auto input = WriteOpeningInScene(scratch.path() / "test.txt", extra);
-  // Thirty frames more, so the last launches run their first updates.
+  int frame = 160;  // the field scene is open from frame 142
+  TypeKeys(&extra, &frame, "testmode");
+  for (int number : numbers) TypeKeys(&extra, &frame, std::to_string(number) + "\n");
+  const auto input = WriteOpeningInScene(folder / "trial.txt", extra);
   ASSERT_EQ(run.Run("--frames " + std::to_string(frame + 30) + " --input " + input.string()), 0) << run.Report();
   const std::string log = run.Log();
   std::vector<std::string> launched;
