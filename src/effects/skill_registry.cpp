@@ -1,5 +1,7 @@
 #include "effects/skill_registry.h"
 
+#include "effects/cone_hits.h"
+#include "effects/lightning_skills.h"
 #include "effects/markers.h"
 #include "effects/thrust_hits.h"
 #include "effects/upper_hits.h"
@@ -13,6 +15,8 @@ void RegisterSkillEffects() {
   RegisterThrustHitEffects();
   RegisterUpperHitEffects();
   RegisterWhirlHitEffects();
+  RegisterConeHitEffects();
+  RegisterLightningSkillEffects();
 }
 
 }  // namespace efEffect

@@ -33,20 +33,16 @@ void Cues(std::initializer_list<const char*> names, double delay = 0) {
   for (const char* name : names) PlaySoundCue(name, 100, delay);
 }
 
-struct Cylinder {
-  D3DXVECTOR3 position, scale;
-  float angle;
-  D3DCOLOR top, bottom;
-  D3DXVECTOR4 window;  // texture offset (x, y) and repeat (z, w)
-  double life;
-  float topRadius;
-  unsigned columns;
-  float bottomRadius;
-  const char* texture;
-};
+void SetScaleTrack(CEffectModel* m, const D3DXVECTOR3& to, easing_t ease) {
+  SetChannel(m->scaleChannel, TweenVec3, ease, to);
+}
 
-// A cylinder model turned onto the axis; null when it cannot be made, with `failed` set when
-// its geometry could not be built (the model is gone then).
+void SetModelFade(CEffectModel* m, float fadeIn, float fadeOut) {
+  SetChannel(m->alphaChannel, TweenFloatEnvelope, EaseLinear, fadeIn, fadeOut);
+}
+
+}  // namespace
+
 CEffectModel* MakeCylinder(const Cylinder& c, const D3DXVECTOR3& axis, bool* failed) {
   SEffectModelParam start;
   start.position = c.position;
@@ -70,16 +66,6 @@ CEffectModel* MakeCylinder(const Cylinder& c, const D3DXVECTOR3& axis, bool* fai
   m->axis = axis;
   return m;
 }
-
-void SetScaleTrack(CEffectModel* m, const D3DXVECTOR3& to, easing_t ease) {
-  SetChannel(m->scaleChannel, TweenVec3, ease, to);
-}
-
-void SetModelFade(CEffectModel* m, float fadeIn, float fadeOut) {
-  SetChannel(m->alphaChannel, TweenFloatEnvelope, EaseLinear, fadeIn, fadeOut);
-}
-
-}  // namespace
 
 CHitThrust2::CHitThrust2(const D3DXVECTOR3& p, const D3DXVECTOR3& a, bool c, float s)
     : CHitThrust2(p, a, c, s, true) {}

@@ -11,6 +11,23 @@
 
 namespace efEffect {
 
+// A cylinder or cone model of the skill hits: start values, life, mesh (columns, top and base
+// radius) and texture; on layer 5.
+struct Cylinder {
+  D3DXVECTOR3 position, scale;
+  float angle;
+  D3DCOLOR top, bottom;
+  D3DXVECTOR4 window;  // texture offset (x, y) and repeat (z, w)
+  double life;
+  float topRadius;
+  unsigned columns;
+  float bottomRadius;
+  const char* texture;
+};
+// The model turned onto the axis; null when it cannot be made, with `failed` set when its
+// geometry could not be built (the model is gone then).
+CEffectModel* MakeCylinder(const Cylinder& c, const D3DXVECTOR3& axis, bool* failed);
+
 class CHitThrust2 : public CSpellEffect {
  public:
   // `axis` is not normalised (creators pass the thrust direction); cool: blue-white, else
