@@ -220,10 +220,12 @@ CEffect* MakeEffect30020(const EffectPoint& position, float scale);
 CEffect* MakeEffect30021(const EffectPoint& position, float scale);
 CEffect* MakeEffect40000(const EffectPoint& position, float scale);
 
-namespace efEffect {
+namespace efEffect::stand_in {
 
 // Classes the dispatcher constructs itself. Until the effect library builds them each one is
-// the marker at its position; their constructors take what the dispatcher passes.
+// the marker at its position; their constructors take what the dispatcher passes. They live
+// in a namespace of their own: the library's real classes have the same names, and one name
+// with two definitions in one program would be undefined behaviour.
 class CGlaciation : public CStandInMarker {
  public:
   CGlaciation(const EffectPoint& position, float scale) : CStandInMarker(position, scale, 1.0f) {}
@@ -261,7 +263,7 @@ class CSetTrap : public CStandInMarker {
   CSetTrap(const EffectPoint& position, float scale) : CStandInMarker(position, scale, 1.0f) {}
 };
 
-}  // namespace efEffect
+}  // namespace efEffect::stand_in
 
 // Allocates and constructs an effect class; null when the memory cannot be had.
 template <class T, class... A>
@@ -462,16 +464,16 @@ CEffect* NewEffect(A... args) {
   X(MakeEffect30020, MakeEffect30020, (const EffectPoint&, float))                                                \
   X(MakeEffect30021, MakeEffect30021, (const EffectPoint&, float))                                                \
   X(MakeEffect40000, MakeEffect40000, (const EffectPoint&, float))                                                \
-  X(CGlaciation, NewEffect<efEffect::CGlaciation>, (const EffectPoint&, float))                                   \
-  X(CWindSonic, NewEffect<efEffect::CWindSonic>, (const EffectPoint&, float, int, int))                           \
-  X(CRevival, NewEffect<efEffect::CRevival>, (const EffectPoint&, float, int, int))                               \
-  X(CKesmaSkill7, NewEffect<efEffect::CKesmaSkill7>, (const EffectPoint&, float, float, int))                     \
-  X(CDarkMagic, NewEffect<efEffect::CDarkMagic>, (const EffectPoint&, float, int, int, int))                      \
-  X(CDowner, NewEffect<efEffect::CDowner>, (const EffectPoint&, float, float, D3DCOLOR))                          \
-  X(CCureBadStatus, NewEffect<efEffect::CCureBadStatus>, (const EffectPoint&, float, int, D3DCOLOR))              \
+  X(CGlaciation, NewEffect<efEffect::stand_in::CGlaciation>, (const EffectPoint&, float))                                   \
+  X(CWindSonic, NewEffect<efEffect::stand_in::CWindSonic>, (const EffectPoint&, float, int, int))                           \
+  X(CRevival, NewEffect<efEffect::stand_in::CRevival>, (const EffectPoint&, float, int, int))                               \
+  X(CKesmaSkill7, NewEffect<efEffect::stand_in::CKesmaSkill7>, (const EffectPoint&, float, float, int))                     \
+  X(CDarkMagic, NewEffect<efEffect::stand_in::CDarkMagic>, (const EffectPoint&, float, int, int, int))                      \
+  X(CDowner, NewEffect<efEffect::stand_in::CDowner>, (const EffectPoint&, float, float, D3DCOLOR))                          \
+  X(CCureBadStatus, NewEffect<efEffect::stand_in::CCureBadStatus>, (const EffectPoint&, float, int, D3DCOLOR))              \
   X(MakeEffect10006, MakeEffect10006, (const EffectPoint&, float))                                                \
-  X(CSwordSkill, NewEffect<efEffect::CSwordSkill>, (const EffectPoint&, float, float, float, int))                \
-  X(CSetTrap, NewEffect<efEffect::CSetTrap>, (const EffectPoint&, float))                                         \
+  X(CSwordSkill, NewEffect<efEffect::stand_in::CSwordSkill>, (const EffectPoint&, float, float, float, int))                \
+  X(CSetTrap, NewEffect<efEffect::stand_in::CSetTrap>, (const EffectPoint&, float))                                         \
   X(MakeSmokeMarker, MakeSmokeMarker, (const EffectPoint&, float, float))
 
 // What the dispatcher calls: in the running program the creators above (EffectLibrary());
