@@ -1,8 +1,12 @@
 #include "effects/skill_registry.h"
 
+#include "effects/element_hits.h"
+#include "effects/flare_burst.h"
 #include "effects/markers.h"
+#include "effects/molotov.h"
 #include "effects/thrust_hits.h"
 #include "effects/upper_hits.h"
+#include "effects/weapon_slash.h"
 
 namespace efEffect {
 
@@ -11,6 +15,10 @@ void RegisterSkillEffects() {
   RegisterMarkerEffects();
   RegisterThrustHitEffects();
   RegisterUpperHitEffects();
+  RegisterMolotovEffects();
+  RegisterWeaponSlashEffects();
+  RegisterFlareBurstEffects();
+  RegisterElementHitEffects();
 }
 
 }  // namespace efEffect
