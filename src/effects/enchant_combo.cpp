@@ -38,6 +38,8 @@ void SpawnFlyingStreak(const char* texture, const D3DXVECTOR3& from, const D3DXV
   EnterPiece(q, texture);
 }
 
+}  // namespace
+
 // A light column on the ground: a cut cone whose foot glows and whose top is clear, widening
 // to `endScale` while it turns by π/20. Skipped when its mesh cannot be built.
 void SpawnLightCone(const D3DXVECTOR3& at, D3DCOLOR rgb, float alphaShare, const D3DXVECTOR3& startScale,
@@ -70,8 +72,6 @@ void SpawnLightCone(const D3DXVECTOR3& at, D3DCOLOR rgb, float alphaShare, const
   m->alphaChannel.p2 = 0.6f;
   NoteEffect(m, "effect09");
 }
-
-}  // namespace
 
 int SparkPalette::index = 0;
 

@@ -56,6 +56,10 @@ class CCombo : public CSpellEffect {
 void SpawnRisingSpark(const D3DXVECTOR3& position, D3DCOLOR colour, float size);
 // A flat ring on the ground growing from s0 to s1 over its life.
 CBillboard* SpawnGroundRing(D3DCOLOR colour, double life, const D3DXVECTOR3& position, float s0, float s1);
+// A light column on the ground: a cut cone whose foot glows (`alphaShare` of the colour's
+// alpha) and whose top is clear, widening to `endScale` while it turns by π/20.
+void SpawnLightCone(const D3DXVECTOR3& at, D3DCOLOR rgb, float alphaShare, const D3DXVECTOR3& startScale,
+                    const D3DXVECTOR3& endScale, unsigned columns, float topRadius, float repeat, double life);
 
 // Effect 1000: the combo in the colour pair of `param1`, with its cues; left to the table.
 CEffect* CreateCombo(const EffectRequest& request);

@@ -2,10 +2,14 @@
 
 #include "effects/cone_hits.h"
 #include "effects/lightning_skills.h"
+#include "effects/element_hits.h"
+#include "effects/flare_burst.h"
 #include "effects/markers.h"
+#include "effects/molotov.h"
 #include "effects/thrust_hits.h"
 #include "effects/upper_hits.h"
 #include "effects/whirl_hits.h"
+#include "effects/weapon_slash.h"
 
 namespace efEffect {
 
@@ -17,6 +21,10 @@ void RegisterSkillEffects() {
   RegisterWhirlHitEffects();
   RegisterConeHitEffects();
   RegisterLightningSkillEffects();
+  RegisterMolotovEffects();
+  RegisterWeaponSlashEffects();
+  RegisterFlareBurstEffects();
+  RegisterElementHitEffects();
 }
 
 }  // namespace efEffect
