@@ -20,6 +20,7 @@ burst that swells and thins out; the rotating hit's "effect01" band and "wind_00
 The thrust and upper hits: "ice_01" an ice shard.
 The ice, wind and healing spells: "ice_00" a faceted pale-blue ice (the crystals' and needles'
 texture), "wind_03" a two-armed gust swirl, "cross_01" a six-rayed sparkle and "circle_01" a wide ring.
+The condition clouds: "bubble_00" a 2 x 2 sheet of a bubble that swells and pops.
 Run it again after changing a design.
 """
 import math
@@ -274,6 +275,21 @@ def swirl(size=64):
     return pixel
 
 
+def bubble_sheet(cell=32):
+    def pixel(x, y):
+        frame = (y // cell) * 2 + x // cell
+        dx, dy = x % cell + 0.5 - cell / 2, y % cell + 0.5 - cell / 2
+        radius = (0.45, 0.65, 0.85, 0.95)[frame]
+        d = math.hypot(dx, dy) / (cell / 2) / radius
+        if d >= 1:
+            return [255, 255, 255, 0]
+        rim = d ** 6 if frame < 3 else max(0.0, 1 - abs(d - 0.9) / 0.1) * 0.6
+        shine = max(0.0, 1 - math.hypot(dx / (cell / 2) + 0.35 * radius, dy / (cell / 2) + 0.35 * radius) / 0.25)
+        a = min(1.0, 0.15 * (frame < 3) + rim + shine)
+        return [220 + 35 * shine, 235 + 20 * shine, 255, 255 * a]
+    return 2 * cell, 2 * cell, pixel
+
+
 def ice(size=64):
     def pixel(x, y):
         u, v = (x + 0.5) / size, (y + 0.5) / size
@@ -351,6 +367,8 @@ def main():
     save("wind_03", 64, 64, gust())
     save("cross_01", 32, 32, six_rays())
     save("circle_01", 64, 64, ring(0.7, 1.0))
+    w, h, pixel = bubble_sheet()
+    save("bubble_00", w, h, pixel)
 
 
 if __name__ == "__main__":

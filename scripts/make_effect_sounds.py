@@ -5,7 +5,8 @@ into content/sound/ as short mono 16-bit WAV files (11025 Hz).
 Whooshes (filtered noise that swells and fades) for the launches and flights, cracks (a noise
 burst with a fast decay) for the hits, low rumbles for the falling stones, and bell-like chimes
 for the glows of the shots and the combo; icy cracks and chimes, gusts and healing chords for
-the ice, wind, thunder and healing spells. Each cue has its own seed, length and pitch.
+the ice, wind, thunder and healing spells; hisses, low bubbling and sour chimes for the
+condition clouds. Each cue has its own seed, length and pitch.
 Run it again after changing a design.
 """
 import math
@@ -103,6 +104,11 @@ def main():
     save("ef108", mix(chime(0.6, 1047, 0.35), chime(0.6, 1568, 0.2)))
     # The thunder spells: a sharp crack over a rolling rumble.
     save("ef153", mix(crack(0.5, 153, smooth=0.85, decay=7.0), rumble(0.9, 1530, level=0.5)))
+    save("ef072", whoosh(0.7, 72, smooth=0.1, level=0.5))
+    save("ef807z", mix(rumble(0.8, 807, level=0.4), chime(0.8, 233, 0.25)))
+    save("ef098", chime(0.5, 392, 0.35))
+    save("ef073", whoosh(0.9, 73, smooth=0.3))
+    save("ef103", mix(whoosh(0.6, 103, smooth=0.08, level=0.5), rumble(0.6, 1030, level=0.3)))
 
 
 if __name__ == "__main__":

@@ -1,5 +1,6 @@
 #include "effects/skill_registry.h"
 
+#include "effects/condition_clouds.h"
 #include "effects/cone_hits.h"
 #include "effects/lightning_skills.h"
 #include "effects/element_hits.h"
@@ -25,6 +26,7 @@ void RegisterSkillEffects() {
   RegisterWeaponSlashEffects();
   RegisterFlareBurstEffects();
   RegisterElementHitEffects();
+  RegisterConditionCloudEffects();
 }
 
 }  // namespace efEffect

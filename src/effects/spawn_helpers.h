@@ -17,6 +17,7 @@ inline constexpr easing_t EaseSqrt = &velmora::easing::t_sqrt;
 inline constexpr easing_t EaseFourthRoot = &velmora::easing::t_sqrt2;
 inline constexpr easing_t EaseRoot16 = &velmora::easing::t_sqrt4;
 inline constexpr easing_t EaseSquare = &velmora::easing::t_pow2;
+inline constexpr easing_t EaseCube = &velmora::easing::t_pow3;
 inline constexpr easing_t EaseSinArch = &velmora::easing::t_rsin;
 inline constexpr easing_t EaseFlicker = &EaseRandomBlink;
 // |sin(10 pi x)|: five blinks over a life.
