@@ -25,8 +25,9 @@
 //     generator, every piece, effect, cue and light recorded; Trace() gives the counts per
 //     texture and the cue order for case tables. Models need a device: GpuTest with the harness.
 //  7. The real program reaches numbers that no demo skill names through the effect test's
-//     test mode (field/effect_test.cpp: F plays the next number of its list at the walker);
-//     append the family's numbers there and to its program run (tests/app/field_scene_run_test).
+//     test mode (field/effect_test.cpp: with the developer setting, "testmode", then a typed
+//     number and Enter launch it at the walker); the family's program run types its numbers
+//     (ExpectTypedEffectsLaunch in tests/app/effect_trial.h).
 #pragma once
 
 #include "effects/spell_effect.h"
