@@ -1,6 +1,11 @@
 #include "effects/skill_registry.h"
 
 #include "effects/cone_hits.h"
+#include "effects/dark_magic.h"
+#include "effects/explosion.h"
+#include "effects/fire_storm.h"
+#include "effects/ice_needle_line.h"
+#include "effects/sword_finishers.h"
 #include "effects/lightning_skills.h"
 #include "effects/element_hits.h"
 #include "effects/flare_burst.h"
@@ -25,6 +30,11 @@ void RegisterSkillEffects() {
   RegisterWeaponSlashEffects();
   RegisterFlareBurstEffects();
   RegisterElementHitEffects();
+  RegisterFireStormEffects();
+  RegisterExplosionEffects();
+  RegisterIceNeedleLineEffects();
+  RegisterDarkMagicEffects();
+  RegisterSwordFinisherEffects();
 }
 
 }  // namespace efEffect
