@@ -103,12 +103,11 @@ def main():
     save("ef108", mix(chime(0.6, 1047, 0.35), chime(0.6, 1568, 0.2)))
     # The thunder spells: a sharp crack over a rolling rumble.
     save("ef153", mix(crack(0.5, 153, smooth=0.85, decay=7.0), rumble(0.9, 1530, level=0.5)))
-    # The explosion's blast and hits, the sword finishers' hits and the dark burst.
+    # The explosion's blast and hits and the sword finishers' hits.
     save("ef929b", mix(crack(0.6, 929, smooth=0.15, decay=4.0), rumble(1.4, 9290, level=0.7)))
     save("ef078b", crack(0.5, 78, smooth=0.3, decay=6.0, level=0.8))
     save("ef079", mix(whoosh(0.5, 79, smooth=0.3, level=0.5), crack(0.4, 790, smooth=0.5, decay=10.0, level=0.6)))
     save("ef078c", crack(0.35, 780, smooth=0.45, decay=11.0, level=0.7))
-    save("ef098", mix(rumble(1.0, 98, level=0.7), chime(1.0, 220, 0.3)))
 
 
 if __name__ == "__main__":
