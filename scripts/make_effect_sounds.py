@@ -109,6 +109,11 @@ def main():
     save("ef098", chime(0.5, 392, 0.35))
     save("ef073", whoosh(0.9, 73, smooth=0.3))
     save("ef103", mix(whoosh(0.6, 103, smooth=0.08, level=0.5), rumble(0.6, 1030, level=0.3)))
+    # The explosion's blast and hits and the sword finishers' hits.
+    save("ef929b", mix(crack(0.6, 929, smooth=0.15, decay=4.0), rumble(1.4, 9290, level=0.7)))
+    save("ef078b", crack(0.5, 78, smooth=0.3, decay=6.0, level=0.8))
+    save("ef079", mix(whoosh(0.5, 79, smooth=0.3, level=0.5), crack(0.4, 790, smooth=0.5, decay=10.0, level=0.6)))
+    save("ef078c", crack(0.35, 780, smooth=0.45, decay=11.0, level=0.7))
 
 
 if __name__ == "__main__":

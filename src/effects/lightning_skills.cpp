@@ -42,6 +42,39 @@ float EaseFlash(double x) {
   return static_cast<float>((1 - x) / 0.3);
 }
 
+void SpawnLightPillar(const D3DXVECTOR3& p, float w, const char* beamTexture, D3DCOLOR discs, double life,
+                      double delay, bool depthTest) {
+  // The beam stands on the point and turns to face the camera about the vertical.
+  SBillboardParam beam(0, p, {0, 40}, 0xA0FFFFFFu, {0.25f, 0, 0.5f, 20 / w});
+  beam.pivot = {0, 1};
+  if (auto* q = new (std::nothrow) CPrimitive(life, beam, 5, kUp, true, true)) {
+    SetSizeTrack(q, {w / 4, 40}, &EaseFlash);
+    SetChannel(q->rectChannel, TweenVec4Rate, EaseLinear, D3DXVECTOR4(0, -5, 0, -5));
+    q->depthTest = depthTest;
+    q->time = -delay;
+    EnterPiece(q, beamTexture);
+  }
+  for (int i = 0; i < 3; ++i) {
+    if (CPrimitive* q = NewFlatQuad(p, {0, 0}, 0, discs, life)) {
+      const float z = w * static_cast<float>(std::pow(1.2, i));
+      SetSizeTrack(q, {z, z}, &EaseFlash);
+      q->depthTest = depthTest;
+      q->time = -delay;
+      EnterPiece(q, "ball_02");
+    }
+  }
+}
+
+void SpawnPillarFunnel(const D3DXVECTOR3& p, float w, D3DCOLOR colour, bool depthTest) {
+  const float a = RandomAngle();
+  if (CEffectModel* m = MakeFunnel(p, {0.3f * w, 1.2f * w, 0.3f * w}, a, colour, {0, 0, 2, 1})) {
+    SetChannel(m->angleChannel, TweenFloat, EaseLinear, a + D3DX_PI / 10);
+    SetChannel(m->scaleChannel, TweenVec3, EaseLinear, D3DXVECTOR3(w, 0.3f * w, w));
+    m->depthTest = depthTest;
+    NoteEffect(m, "effect09");
+  }
+}
+
 // ---- Sword skill ----
 
 CSwordSkill::CSwordSkill(const D3DXVECTOR3& p, float d, bool l, float a, float b)
@@ -134,25 +167,7 @@ CVodizSkill7::CVodizSkill7(const D3DXVECTOR3& p, bool c, double delay, float w)
     : CSpellEffect(EffectLayerLogic, 0.0), size(w), cool(c) {
   position = p;
   const PillarColours& k = cool ? kCool : kWarm;
-  // The beam stands on the point and turns to face the camera about the vertical.
-  SBillboardParam beam(0, p, {0, 40}, 0xA0FFFFFFu, {0.25f, 0, 0.5f, 20 / w});
-  beam.pivot = {0, 1};
-  if (auto* q = new (std::nothrow) CPrimitive(life, beam, 5, kUp, true, true)) {
-    SetSizeTrack(q, {w / 4, 40}, &EaseFlash);
-    SetChannel(q->rectChannel, TweenVec4Rate, EaseLinear, D3DXVECTOR4(0, -5, 0, -5));
-    q->depthTest = depthTest;
-    q->time = -delay;
-    EnterPiece(q, k.beam);
-  }
-  for (int i = 0; i < 3; ++i) {
-    if (CPrimitive* q = NewFlatQuad(p, {0, 0}, 0, k.glows, life)) {
-      const float z = w * static_cast<float>(std::pow(1.2, i));
-      SetSizeTrack(q, {z, z}, &EaseFlash);
-      q->depthTest = depthTest;
-      q->time = -delay;
-      EnterPiece(q, "ball_02");
-    }
-  }
+  SpawnLightPillar(p, w, k.beam, k.glows, life, delay, depthTest);
   const D3DXVECTOR3 feet[4] = {{w / 4, 0, 0}, {-w / 4, 0, 0}, {0, 0, w / 4}, {0, 0, -w / 4}};
   for (const D3DXVECTOR3& foot : feet) {
     ::CLightningVolt* bolt = CreateLightningVolt(life, p + foot, 40, 0.35f * w / 4);
@@ -184,14 +199,8 @@ bool CVodizSkill7::Update(double step) {
     SpawnFlashBillboard("circle_04", position, 4 * w, 0x64FFFFFFu, 5, 0.4);
   }
   for (int n = EmitTicks(*this, 0.1, step); n > 0; --n) {
-    const float a = RandomAngle();
     // A funnel whose mesh cannot be built is still counted.
-    if (CEffectModel* m = MakeFunnel(position, {0.3f * w, 1.2f * w, 0.3f * w}, a, k.funnels, {0, 0, 2, 1})) {
-      SetChannel(m->angleChannel, TweenFloat, EaseLinear, a + D3DX_PI / 10);
-      SetChannel(m->scaleChannel, TweenVec3, EaseLinear, D3DXVECTOR3(w, 0.3f * w, w));
-      m->depthTest = depthTest;
-      NoteEffect(m, "effect09");
-    }
+    SpawnPillarFunnel(position, w, k.funnels, depthTest);
     if (++funnels >= 9) return false;
   }
   return true;

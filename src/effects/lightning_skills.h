@@ -13,6 +13,15 @@ namespace efEffect {
 // closes linearly to the end.
 float EaseFlash(double x);
 
+// A pillar of light standing on the point for `life` (a beam `w` / 4 wide and 40 high,
+// streaming upwards, that turns to face the camera) with three flat discs of w, 1.2w and 1.44w
+// at its foot, all flashing open and shut; every piece starts `delay` late.
+void SpawnLightPillar(const D3DXVECTOR3& point, float w, const char* beamTexture, D3DCOLOR discs, double life,
+                      double delay, bool depthTest);
+// One funnel pulse up the pillar: a double-sided funnel of "effect09" turned at random that
+// flattens from (0.3w, 1.2w, 0.3w) to (w, 0.3w, w) while turning by pi / 10 over 0.4 s.
+void SpawnPillarFunnel(const D3DXVECTOR3& point, float w, D3DCOLOR colour, bool depthTest);
+
 class CSwordSkill : public CSpellEffect {
  public:
   // `angle` is the heading in radians; the blade centre lies `size` ahead of the position.

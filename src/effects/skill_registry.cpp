@@ -2,6 +2,11 @@
 
 #include "effects/condition_clouds.h"
 #include "effects/cone_hits.h"
+#include "effects/dark_magic.h"
+#include "effects/explosion.h"
+#include "effects/fire_storm.h"
+#include "effects/ice_needle_line.h"
+#include "effects/sword_finishers.h"
 #include "effects/lightning_skills.h"
 #include "effects/element_hits.h"
 #include "effects/flare_burst.h"
@@ -27,6 +32,11 @@ void RegisterSkillEffects() {
   RegisterFlareBurstEffects();
   RegisterElementHitEffects();
   RegisterConditionCloudEffects();
+  RegisterFireStormEffects();
+  RegisterExplosionEffects();
+  RegisterIceNeedleLineEffects();
+  RegisterDarkMagicEffects();
+  RegisterSwordFinisherEffects();
 }
 
 }  // namespace efEffect

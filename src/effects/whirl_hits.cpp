@@ -132,8 +132,6 @@ bool CRotateBlow::Update(double step) {
   return t < life - kTailTime;
 }
 
-namespace {
-
 CEffect* CreateRotateAttack(const EffectRequest& r) {
   const float s = r.scale;
   SpawnGroundRings(r.position, 2 * s, 0x64C86432u);
@@ -142,6 +140,8 @@ CEffect* CreateRotateAttack(const EffectRequest& r) {
   Cues({"ef810"}, 0.3);
   return nullptr;
 }
+
+namespace {
 
 CEffect* CreateRotateAttackDouble(const EffectRequest& r) {
   CreateRotateAttack(r);

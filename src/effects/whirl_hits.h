@@ -44,6 +44,9 @@ class CRotateBlow : public CSpellEffect {
   bool blue;
 };
 
+// 13786 and 20070: the ring pair and the wide ring, one rotate attack and its cues.
+CEffect* CreateRotateAttack(const EffectRequest& request);
+
 void RegisterWhirlHitEffects();
 
 }  // namespace efEffect

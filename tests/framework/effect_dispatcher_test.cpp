@@ -183,9 +183,6 @@ const Row kRows[] = {
     {{1400}, "MakeEffect1400", "R", false},
     {{1401}, "MakeEffect1401", "R", false},
     {{1402}, "efEffect::stand_in::CKesmaSkill7::CKesmaSkill7", "P S*1.75 A 0", false},
-    {{1500}, "efEffect::stand_in::CDarkMagic::CDarkMagic", "P S*2.5 0 0 0", false},
-    {{1501}, "efEffect::stand_in::CDarkMagic::CDarkMagic", "P S*2.5 0 0x10 1", false},
-    {{1502}, "efEffect::stand_in::CDarkMagic::CDarkMagic", "P S*2.5 1 0x14 1", false},
     {{2000}, "MakeEffect2000", "R", true},
     {{2001}, "MakeEffect2001", "R", true},
     {{2002}, "efEffect::stand_in::CRevival::CRevival", "P S A# 1", false},
@@ -397,7 +394,7 @@ TEST_F(EffectDispatch, EveryNumberReachesItsCreatorWithTheListedValues) {
       ExpectCall(g_calls[0], row.creator, Listed(row.args, Request(number)), number);
       EXPECT_EQ(effect != nullptr, row.returns) << number;
     }
-  EXPECT_EQ(seen.size(), 285u);
+  EXPECT_EQ(seen.size(), 282u);
 }
 
 TEST_F(EffectDispatch, SpecialNumbers) {

@@ -242,10 +242,6 @@ class CKesmaSkill7 : public CStandInMarker {
  public:
   CKesmaSkill7(const EffectPoint& position, float scale, float, int) : CStandInMarker(position, scale, 1.0f) {}
 };
-class CDarkMagic : public CStandInMarker {
- public:
-  CDarkMagic(const EffectPoint& position, float scale, int, int, int) : CStandInMarker(position, scale, 1.0f) {}
-};
 class CDowner : public CStandInMarker {
  public:
   CDowner(const EffectPoint& position, float radius, float, D3DCOLOR) : CStandInMarker(position, radius, 1.0f) {}
@@ -468,7 +464,6 @@ CEffect* NewEffect(A... args) {
   X(CWindSonic, NewEffect<efEffect::stand_in::CWindSonic>, (const EffectPoint&, float, int, int))                           \
   X(CRevival, NewEffect<efEffect::stand_in::CRevival>, (const EffectPoint&, float, int, int))                               \
   X(CKesmaSkill7, NewEffect<efEffect::stand_in::CKesmaSkill7>, (const EffectPoint&, float, float, int))                     \
-  X(CDarkMagic, NewEffect<efEffect::stand_in::CDarkMagic>, (const EffectPoint&, float, int, int, int))                      \
   X(CDowner, NewEffect<efEffect::stand_in::CDowner>, (const EffectPoint&, float, float, D3DCOLOR))                          \
   X(CCureBadStatus, NewEffect<efEffect::stand_in::CCureBadStatus>, (const EffectPoint&, float, int, D3DCOLOR))              \
   X(MakeEffect10006, MakeEffect10006, (const EffectPoint&, float))                                                \

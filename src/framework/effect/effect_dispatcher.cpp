@@ -160,9 +160,6 @@ CEffect* CreateEffectWith(const EffectCreators& c, const EffectRequest& r) {
     case 1102: c.MakeEffect1102(p, s); return nullptr;
     case 1402: c.CKesmaSkill7(p, s * 1.75f, a, 0); return nullptr;
     case 13800: c.CKesmaSkill7(p, s, 0, 1); return nullptr;
-    case 1500: c.CDarkMagic(p, s * 2.5f, 0, 0, 0); return nullptr;
-    case 1501: c.CDarkMagic(p, s * 2.5f, 0, 0x10, 1); return nullptr;
-    case 1502: c.CDarkMagic(p, s * 2.5f, 1, 0x14, 1); return nullptr;
     case 2100: return c.MakeEffect2100(r);
     case 2101: return c.MakeEffect2101(r);
     case 2102: return c.MakeEffect2102(r);
