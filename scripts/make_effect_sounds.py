@@ -103,6 +103,15 @@ def main():
     save("ef108", mix(chime(0.6, 1047, 0.35), chime(0.6, 1568, 0.2)))
     # The thunder spells: a sharp crack over a rolling rumble.
     save("ef153", mix(crack(0.5, 153, smooth=0.85, decay=7.0), rumble(0.9, 1530, level=0.5)))
+    # The knife skills: quick swishes and a stab; the drains' pulls and the ring aura's rise.
+    save("se907", whoosh(0.25, 907, smooth=0.5, level=0.6))
+    save("se908", whoosh(0.2, 908, smooth=0.6, level=0.6))
+    save("sb020", crack(0.25, 20, smooth=0.65, decay=16.0, level=0.7))
+    save("sb006", mix(crack(0.3, 6, smooth=0.5, decay=12.0), whoosh(0.2, 60, smooth=0.4, level=0.4)))
+    save("ef098", mix(whoosh(0.8, 98, smooth=0.1, level=0.5), chime(0.8, 330, 0.3)))
+    save("ef103", chime(0.7, 494, 0.35))
+    save("ef104", mix(whoosh(0.6, 104, smooth=0.12, level=0.5), chime(0.6, 392, 0.3)))
+    save("ef107", mix(chime(0.9, 659, 0.35), chime(0.9, 988, 0.2)))
 
 
 if __name__ == "__main__":

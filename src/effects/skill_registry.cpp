@@ -3,9 +3,12 @@
 #include "effects/cone_hits.h"
 #include "effects/lightning_skills.h"
 #include "effects/element_hits.h"
+#include "effects/drain.h"
 #include "effects/flare_burst.h"
+#include "effects/knife_skills.h"
 #include "effects/markers.h"
 #include "effects/molotov.h"
+#include "effects/ring_aura.h"
 #include "effects/thrust_hits.h"
 #include "effects/upper_hits.h"
 #include "effects/whirl_hits.h"
@@ -25,6 +28,9 @@ void RegisterSkillEffects() {
   RegisterWeaponSlashEffects();
   RegisterFlareBurstEffects();
   RegisterElementHitEffects();
+  RegisterKnifeSkillEffects();
+  RegisterDrainEffects();
+  RegisterRingAuraEffects();
 }
 
 }  // namespace efEffect
