@@ -135,6 +135,30 @@ TEST(Drain, TheHeadSnapsToItsGoalWithoutOvershootOnLongFrames) {
   EXPECT_EQ(trail->points[trail->newest], D3DXVECTOR3(10, 0, 0));
 }
 
+// The flight turns fully towards the goal once speed × age reaches 1: after 0.5 s at speed 2
+// a frame moves the head straight at the goal, while at speed 1 it still rises on its bulge.
+TEST(Drain, TheTurnCompletesWhenTheFlightClockReachesOne) {
+  for (double speed : {2.0, 1.0}) {
+    SCOPED_TRACE(speed);
+    EffectHarness h;
+    auto* drain = new CDrain({0, 0, 0}, {40, 0, 0}, true, speed, 0.1f);
+    while (drain->time < 0.55) h.Step(1.0 / 60);
+    ASSERT_TRUE(InTable(drain));
+    const D3DXVECTOR3 before = drain->head, toGoal = drain->goal - before;
+    h.Step(1.0 / 60);
+    const D3DXVECTOR3 moved = drain->head - before;
+    const float along = D3DXVec3Dot(&moved, &toGoal) / (D3DXVec3Length(&moved) * D3DXVec3Length(&toGoal));
+    if (speed == 2.0) {
+      EXPECT_NEAR(along, 1, 1e-5f);
+      EXPECT_NEAR(D3DXVec3Length(&moved), 1, 1e-4f);  // 60 units per second
+    } else {
+      EXPECT_LT(along, 0.9999f);
+      EXPECT_GT(moved.y, 0);
+    }
+    h.RunToEnd(60, 5);
+  }
+}
+
 // 13779: the six quick drains start param1 across (mirrored by the direction) and param2 up
 // from the position and fly into it; their flight clock runs twice as fast.
 TEST(Drain, QuickDrainsStartBesideThePositionOnTheDirectionsSide) {
