@@ -77,9 +77,8 @@ void SpawnCrossRings(const D3DXVECTOR3& p, float s) {
 void Stab(const D3DXVECTOR3& P, float s, double delay, float A) {
   for (int j = 0; j < 2; ++j) SpawnKnifeFlash(P, 0xA06464C8u, 2 * s, 0.05 * j + delay);
   SpawnHitStreaks(P, 0xC8C86432u, 0.1f, s, 1.0, delay);
-  if (auto* knife = static_cast<CKnifeSkill*>(NoteEffect(new (std::nothrow)
-                                                             CKnifeSkill(P, 7.5f * s, 0x786464C8u, A, 0.7f))))
-    knife->time = -delay;
+  auto* knife = new (std::nothrow) CKnifeSkill(P, 7.5f * s, 0x786464C8u, A, 0.7f);
+  if (NoteEffect(knife)) knife->time = -delay;
   PlaySoundCue("se908", 100, delay);
 }
 
