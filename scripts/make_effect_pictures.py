@@ -18,6 +18,8 @@ band. The arrows, the catastrophe and the combo: "cross_00" a small four-pointed
 "circle_04" and "circle_10" soft rings, "stone_01" a rough stone and "explo_16" a 4 x 4 sheet of a
 burst that swells and thins out; the rotating hit's "effect01" band and "wind_00" swirl.
 The thrust and upper hits: "ice_01" an ice shard.
+The knife skills and the drain trail: "par01" a 2 x 2 sheet of glows, the drain's head taking its lower
+left quarter.
 The ice, wind and healing spells: "ice_00" a faceted pale-blue ice (the crystals' and needles'
 texture), "wind_03" a two-armed gust swirl, "cross_01" a six-rayed sparkle and "circle_01" a wide ring.
 The condition clouds: "bubble_00" a 2 x 2 sheet of a bubble that swells and pops.
@@ -320,6 +322,16 @@ def gust(size=64):
     return pixel
 
 
+def glow_sheet(cell=32):
+    """Four soft glows in a 2 x 2 sheet, their white cores growing cell by cell."""
+    cores = [[0.15, 0.3], [0.45, 0.6]]
+
+    def pixel(x, y):
+        row, column = y // cell, x // cell
+        return glow((255, 255, 255), size=cell, core=cores[row][column])(x % cell, y % cell)
+    return pixel
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     save("firefly", 32, 32, glow((200, 255, 120)))
@@ -369,6 +381,7 @@ def main():
     save("circle_01", 64, 64, ring(0.7, 1.0))
     w, h, pixel = bubble_sheet()
     save("bubble_00", w, h, pixel)
+    save("par01", 64, 64, glow_sheet())
 
 
 if __name__ == "__main__":

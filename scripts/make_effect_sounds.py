@@ -106,14 +106,21 @@ def main():
     save("ef153", mix(crack(0.5, 153, smooth=0.85, decay=7.0), rumble(0.9, 1530, level=0.5)))
     save("ef072", whoosh(0.7, 72, smooth=0.1, level=0.5))
     save("ef807z", mix(rumble(0.8, 807, level=0.4), chime(0.8, 233, 0.25)))
-    save("ef098", chime(0.5, 392, 0.35))
     save("ef073", whoosh(0.9, 73, smooth=0.3))
-    save("ef103", mix(whoosh(0.6, 103, smooth=0.08, level=0.5), rumble(0.6, 1030, level=0.3)))
     # The explosion's blast and hits and the sword finishers' hits.
     save("ef929b", mix(crack(0.6, 929, smooth=0.15, decay=4.0), rumble(1.4, 9290, level=0.7)))
     save("ef078b", crack(0.5, 78, smooth=0.3, decay=6.0, level=0.8))
     save("ef079", mix(whoosh(0.5, 79, smooth=0.3, level=0.5), crack(0.4, 790, smooth=0.5, decay=10.0, level=0.6)))
     save("ef078c", crack(0.35, 780, smooth=0.45, decay=11.0, level=0.7))
+    # The knife skills: quick swishes and a stab; the drains' pulls and the ring aura's rise.
+    save("se907", whoosh(0.25, 907, smooth=0.5, level=0.6))
+    save("se908", whoosh(0.2, 908, smooth=0.6, level=0.6))
+    save("sb020", crack(0.25, 20, smooth=0.65, decay=16.0, level=0.7))
+    save("sb006", mix(crack(0.3, 6, smooth=0.5, decay=12.0), whoosh(0.2, 60, smooth=0.4, level=0.4)))
+    save("ef098", mix(whoosh(0.8, 98, smooth=0.1, level=0.5), chime(0.8, 330, 0.3)))
+    save("ef103", chime(0.7, 494, 0.35))
+    save("ef104", mix(whoosh(0.6, 104, smooth=0.12, level=0.5), chime(0.6, 392, 0.3)))
+    save("ef107", mix(chime(0.9, 659, 0.35), chime(0.9, 988, 0.2)))
 
 
 if __name__ == "__main__":

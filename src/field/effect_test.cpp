@@ -378,6 +378,7 @@ EffectRequest TrialRequest(int number, const D3DXVECTOR3& at, float direction) {
   };
   static constexpr Shaped kShaped[] = {
       {703, 1, 0.6f, 4}, {20472, 1, 0.6f, 2}, {706, 1, 0.5f, 0}, {2511, 10, 0, 0}, {1000, 1, 1, 0},
+      {500, 1, 0, 0},    {502, 1, 0, 0},      {504, 1, 0, 0},    {505, 1, 0, 0},  // drains into the walker's air
   };
   for (const Shaped& s : kShaped)
     if (s.number == number) {
