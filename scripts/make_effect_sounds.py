@@ -5,7 +5,8 @@ into content/sound/ as short mono 16-bit WAV files (11025 Hz).
 Whooshes (filtered noise that swells and fades) for the launches and flights, cracks (a noise
 burst with a fast decay) for the hits, low rumbles for the falling stones, and bell-like chimes
 for the glows of the shots and the combo; icy cracks and chimes, gusts and healing chords for
-the ice, wind, thunder and healing spells. Each cue has its own seed, length and pitch.
+the ice, wind, thunder and healing spells; a soft sigh and bright chords for the status
+changes. Each cue has its own seed, length and pitch.
 Run it again after changing a design.
 """
 import math
@@ -101,6 +102,10 @@ def main():
     save("ef940", rumble(1.0, 940, level=0.7))
     save("ef071", mix(chime(0.8, 784, 0.4), chime(0.8, 1175, 0.25)))
     save("ef108", mix(chime(0.6, 1047, 0.35), chime(0.6, 1568, 0.2)))
+    # The status changes: a falling sigh, the revival's rising chord and its bright flash.
+    save("ef098", whoosh(0.6, 98, smooth=0.3, level=0.5))
+    save("ef107", mix(chime(1.2, 392, 0.35), chime(1.2, 587, 0.25), chime(1.2, 784, 0.2)))
+    save("ef112", mix(crack(0.3, 112, smooth=0.8, decay=16.0, level=0.4), chime(0.5, 2093, 0.3)))
     # The thunder spells: a sharp crack over a rolling rumble.
     save("ef153", mix(crack(0.5, 153, smooth=0.85, decay=7.0), rumble(0.9, 1530, level=0.5)))
 

@@ -6,6 +6,7 @@
 #include "effects/flare_burst.h"
 #include "effects/markers.h"
 #include "effects/molotov.h"
+#include "effects/status_changes.h"
 #include "effects/thrust_hits.h"
 #include "effects/upper_hits.h"
 #include "effects/whirl_hits.h"
@@ -25,6 +26,7 @@ void RegisterSkillEffects() {
   RegisterWeaponSlashEffects();
   RegisterFlareBurstEffects();
   RegisterElementHitEffects();
+  RegisterStatusChangeEffects();
 }
 
 }  // namespace efEffect
