@@ -5,8 +5,9 @@ into content/sound/ as short mono 16-bit WAV files (11025 Hz).
 Whooshes (filtered noise that swells and fades) for the launches and flights, cracks (a noise
 burst with a fast decay) for the hits, low rumbles for the falling stones, and bell-like chimes
 for the glows of the shots and the combo; icy cracks and chimes, gusts and healing chords for
-the ice, wind, thunder and healing spells; hisses, low bubbling and sour chimes for the
-condition clouds. Each cue has its own seed, length and pitch.
+the ice, wind, thunder and healing spells; a soft sigh and bright chords for the status
+changes; hisses, low bubbling and sour chimes for the condition clouds. Each cue has its own
+seed, length and pitch.
 Run it again after changing a design.
 """
 import math
@@ -102,6 +103,10 @@ def main():
     save("ef940", rumble(1.0, 940, level=0.7))
     save("ef071", mix(chime(0.8, 784, 0.4), chime(0.8, 1175, 0.25)))
     save("ef108", mix(chime(0.6, 1047, 0.35), chime(0.6, 1568, 0.2)))
+    # The status changes: a falling sigh, the revival's rising chord and its bright flash.
+    save("ef098", whoosh(0.6, 98, smooth=0.3, level=0.5))
+    save("ef107", mix(chime(1.2, 392, 0.35), chime(1.2, 587, 0.25), chime(1.2, 784, 0.2)))
+    save("ef112", mix(crack(0.3, 112, smooth=0.8, decay=16.0, level=0.4), chime(0.5, 2093, 0.3)))
     # The thunder spells: a sharp crack over a rolling rumble.
     save("ef153", mix(crack(0.5, 153, smooth=0.85, decay=7.0), rumble(0.9, 1530, level=0.5)))
     save("ef072", whoosh(0.7, 72, smooth=0.1, level=0.5))
@@ -117,10 +122,8 @@ def main():
     save("se908", whoosh(0.2, 908, smooth=0.6, level=0.6))
     save("sb020", crack(0.25, 20, smooth=0.65, decay=16.0, level=0.7))
     save("sb006", mix(crack(0.3, 6, smooth=0.5, decay=12.0), whoosh(0.2, 60, smooth=0.4, level=0.4)))
-    save("ef098", mix(whoosh(0.8, 98, smooth=0.1, level=0.5), chime(0.8, 330, 0.3)))
     save("ef103", chime(0.7, 494, 0.35))
     save("ef104", mix(whoosh(0.6, 104, smooth=0.12, level=0.5), chime(0.6, 392, 0.3)))
-    save("ef107", mix(chime(0.9, 659, 0.35), chime(0.9, 988, 0.2)))
 
 
 if __name__ == "__main__":

@@ -22,14 +22,14 @@ constexpr std::uint32_t kConeCount = 3;
 
 D3DCOLOR WithAlpha(D3DCOLOR rgb, unsigned alpha) { return (alpha & 0xFFu) << 24 | (rgb & 0x00FFFFFFu); }
 
-// A world quad that flies from `from` to `to` stretched along its flight and turned about
-// that axis toward the camera.
+}  // namespace
+
 void SpawnFlyingStreak(const char* texture, const D3DXVECTOR3& from, const D3DXVECTOR3& to, const D3DXVECTOR2& half,
-                       D3DCOLOR colour, double life, float fadeIn, float fadeOut) {
+                       D3DCOLOR colour, double life, float fadeIn, float fadeOut, int layer) {
   D3DXVECTOR3 axis = to - from;
   D3DXVec3Normalize(&axis, &axis);
   auto* q = new (std::nothrow)
-      CPrimitive(life, SBillboardParam(0, from, half, colour, {0, 0, 1, 1}), 5, axis, true, true);
+      CPrimitive(life, SBillboardParam(0, from, half, colour, {0, 0, 1, 1}), layer, axis, true, true);
   if (!q) return;
   q->positionChannel.tween = TweenVec3;
   q->positionChannel.ease = EaseLinear;
@@ -38,12 +38,11 @@ void SpawnFlyingStreak(const char* texture, const D3DXVECTOR3& from, const D3DXV
   EnterPiece(q, texture);
 }
 
-}  // namespace
-
 // A light column on the ground: a cut cone whose foot glows and whose top is clear, widening
 // to `endScale` while it turns by π/20. Skipped when its mesh cannot be built.
 void SpawnLightCone(const D3DXVECTOR3& at, D3DCOLOR rgb, float alphaShare, const D3DXVECTOR3& startScale,
-                    const D3DXVECTOR3& endScale, unsigned columns, float topRadius, float repeat, double life) {
+                    const D3DXVECTOR3& endScale, unsigned columns, float topRadius, float repeat, double life,
+                    easing_t fadeEase) {
   SEffectModelParam start;
   start.position = at;
   start.scale = startScale;
@@ -67,7 +66,7 @@ void SpawnLightCone(const D3DXVECTOR3& at, D3DCOLOR rgb, float alphaShare, const
   m->angleChannel.ease = EaseLinear;
   m->angleChannel.p1 = start.angle + D3DX_PI / 20;
   m->alphaChannel.tween = TweenFloatEnvelope;
-  m->alphaChannel.ease = EaseSquare;
+  m->alphaChannel.ease = fadeEase;
   m->alphaChannel.p1 = 0.2f;
   m->alphaChannel.p2 = 0.6f;
   NoteEffect(m, "effect09");

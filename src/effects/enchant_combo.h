@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 
+#include "effects/spawn_helpers.h"
 #include "effects/spell_effect.h"
 #include "framework/effect/effect_dispatcher.h"
 
@@ -57,9 +58,15 @@ void SpawnRisingSpark(const D3DXVECTOR3& position, D3DCOLOR colour, float size);
 // A flat ring on the ground growing from s0 to s1 over its life.
 CBillboard* SpawnGroundRing(D3DCOLOR colour, double life, const D3DXVECTOR3& position, float s0, float s1);
 // A light column on the ground: a cut cone whose foot glows (`alphaShare` of the colour's
-// alpha) and whose top is clear, widening to `endScale` while it turns by π/20.
+// alpha) and whose top is clear, widening to `endScale` while it turns by π/20; it fades in
+// and out along `fadeEase`.
 void SpawnLightCone(const D3DXVECTOR3& at, D3DCOLOR rgb, float alphaShare, const D3DXVECTOR3& startScale,
-                    const D3DXVECTOR3& endScale, unsigned columns, float topRadius, float repeat, double life);
+                    const D3DXVECTOR3& endScale, unsigned columns, float topRadius, float repeat, double life,
+                    easing_t fadeEase = EaseSquare);
+// A world quad that flies from `from` to `to` stretched along its flight and turned about
+// that axis toward the camera.
+void SpawnFlyingStreak(const char* texture, const D3DXVECTOR3& from, const D3DXVECTOR3& to, const D3DXVECTOR2& half,
+                       D3DCOLOR colour, double life, float fadeIn, float fadeOut, int layer = 5);
 
 // Effect 1000: the combo in the colour pair of `param1`, with its cues; left to the table.
 CEffect* CreateCombo(const EffectRequest& request);

@@ -5,6 +5,7 @@
 
 #include "effects/basic_hits.h"
 #include "effects/spawn_helpers.h"
+#include "effects/status_changes.h"
 #include "effects/wind.h"
 #include "framework/effect/effect_random.h"
 #include "framework/effect/effect_tween.h"
@@ -82,6 +83,7 @@ bool CGroundFlame::Update(double step) {
       SpawnWindSwirl(foot, colour, 0.4f * v, v, 5, 0.8);
       SpawnWindSwirl(foot, colour, 0.2f * v, 0.7f * v, 5, 0.8);
     }
+    if (strong) NoteEffect(new (std::nothrow) CUpper(foot, 0xC8C85032u, 1.0f, false, 1.2f * S));
     made = c + 1;
     if (made == count && strong) PlaySoundCue("ef063", 100, 0.0);
   }

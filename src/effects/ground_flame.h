@@ -1,8 +1,8 @@
 // The ground flames: a row of flame columns running along the ground from a point, one new
 // column every 0.1 s. Each column is a short-lived emitter of rising puffs with two pairs of
-// flat wind swirls (and, in the strong variant, taller columns and a closing cue). The row
-// is handed to its owner (the dispatcher's caller or the fire shot), who advances it and
-// deletes it.
+// flat wind swirls (and, in the strong variant, taller columns, a rising column of light each
+// and a closing cue). The row is handed to its owner (the dispatcher's caller or the fire
+// shot), who advances it and deletes it.
 #pragma once
 
 #include <cstdint>

@@ -15,6 +15,7 @@
 #include "effects/molotov.h"
 #include "effects/ring_aura.h"
 #include "effects/sword_finishers.h"
+#include "effects/status_changes.h"
 #include "effects/thrust_hits.h"
 #include "effects/upper_hits.h"
 #include "effects/weapon_slash.h"
@@ -43,6 +44,7 @@ void RegisterSkillEffects() {
   RegisterKnifeSkillEffects();
   RegisterDrainEffects();
   RegisterRingAuraEffects();
+  RegisterStatusChangeEffects();
 }
 
 }  // namespace efEffect

@@ -388,6 +388,13 @@ EffectRequest TrialRequest(int number, const D3DXVECTOR3& at, float direction) {
       request.param1 = s.param1;
       request.param2 = s.param2;
     }
+  // A rising column plays only for a param1 of 0 (the rainbow one one unit high, with its
+  // aura); the strong revival bursts into eight sparkle pairs.
+  if ((number >= 2100 && number <= 2105) || number == 13772 || number == 2500) {
+    request.param1 = 0;
+    request.param2 = 1;
+  }
+  if (number == 2002) request.param1 = 8;
   return request;
 }
 

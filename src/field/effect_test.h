@@ -121,7 +121,8 @@ const char* EffTestMotionName(int motion);
 bool EffTestHiddenWordAllowed();
 // The request of a typed effect number at the character (facing +1 or -1): at its feet with a
 // one-second parameter; shots, the catastrophe and the combo fly from above it to a point 30
-// units ahead, with their own sizes. Each launch is logged ("EffTest: effect N").
+// units ahead, with their own sizes; the status changes get the values that make them play.
+// Each launch is logged ("EffTest: effect N").
 EffectRequest TrialRequest(int number, const D3DXVECTOR3& at, float direction);
 
 template <class T>

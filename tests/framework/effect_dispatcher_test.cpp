@@ -154,7 +154,6 @@ const Row kRows[] = {
     {{503}, "MakeEffect501", "P S*2", false},
     {{504}, "MakeEffect504", "P T S/3", false},
     {{505}, "MakeEffect505", "P T S/3", false},
-    {{506}, "efEffect::stand_in::CRevival::CRevival", "P S A# 0", false},
     {{507}, "MakeEffect507", "R", false},
     {{508}, "MakeEffect508", "R", false},
     {{509}, "MakeEffect509", "R", false},
@@ -185,19 +184,12 @@ const Row kRows[] = {
     {{1402}, "efEffect::stand_in::CKesmaSkill7::CKesmaSkill7", "P S*1.75 A 0", false},
     {{2000}, "MakeEffect2000", "R", true},
     {{2001}, "MakeEffect2001", "R", true},
-    {{2002}, "efEffect::stand_in::CRevival::CRevival", "P S A# 1", false},
     {{2100}, "MakeEffect2100", "R", true},
     {{2101}, "MakeEffect2101", "R", true},
     {{2102}, "MakeEffect2102", "R", true},
     {{2103}, "MakeEffect2103", "R", true},
     {{2104}, "MakeEffect2104", "R", true},
     {{2105}, "MakeEffect2105", "R", true},
-    {{2200}, "efEffect::stand_in::CDowner::CDowner", "P S+1 3 C:0xC8C83232", false},
-    {{2201}, "efEffect::stand_in::CDowner::CDowner", "P S+1 3 C:0xC8C86432", false},
-    {{2202}, "efEffect::stand_in::CDowner::CDowner", "P S+1 3 C:0xC8643296", false},
-    {{2203}, "efEffect::stand_in::CDowner::CDowner", "P S+1 3 C:0xC832C832", false},
-    {{2204}, "efEffect::stand_in::CDowner::CDowner", "P S+1 3 C:0xC83232C8", false},
-    {{2205}, "efEffect::stand_in::CDowner::CDowner", "P S+1 3 C:0xC8969632", false},
     {{2300}, "MakeEffect2300", "P S", false},
     {{2301}, "MakeEffect2301", "P S", false},
     {{2302}, "MakeEffect2302", "P S", false},
@@ -208,12 +200,6 @@ const Row kRows[] = {
     {{2340}, "MakeEffect2340", "P S", false},
     {{2341}, "MakeEffect2341", "P S", false},
     {{2350}, "MakeEffect2350", "P S", false},
-    {{2400}, "efEffect::stand_in::CCureBadStatus::CCureBadStatus", "P S 1 C:0xA032C832", false},
-    {{2401}, "efEffect::stand_in::CCureBadStatus::CCureBadStatus", "P S 1 C:0xA0C86496", false},
-    {{2402}, "efEffect::stand_in::CCureBadStatus::CCureBadStatus", "P S 1 C:0xA0969632", false},
-    {{2403}, "efEffect::stand_in::CCureBadStatus::CCureBadStatus", "P S 1 C:0xA05050FF", false},
-    {{2404}, "efEffect::stand_in::CCureBadStatus::CCureBadStatus", "P S 1 C:0xA0C86432", false},
-    {{2405}, "efEffect::stand_in::CCureBadStatus::CCureBadStatus", "P S 1 C:0xA0FFFFFF", false},
     {{2500}, "MakeEffect2500", "R", true},
     {{2501, 13210}, "MakeEffect2501", "R", false},
     {{2502, 20012}, "MakeEffect2502", "P S", false},
@@ -394,7 +380,7 @@ TEST_F(EffectDispatch, EveryNumberReachesItsCreatorWithTheListedValues) {
       ExpectCall(g_calls[0], row.creator, Listed(row.args, Request(number)), number);
       EXPECT_EQ(effect != nullptr, row.returns) << number;
     }
-  EXPECT_EQ(seen.size(), 282u);
+  EXPECT_EQ(seen.size(), 268u);
 }
 
 TEST_F(EffectDispatch, SpecialNumbers) {
@@ -440,7 +426,7 @@ TEST_F(EffectDispatch, TheStandInsShowTheMarkerAndNamesFindTheirNumbers) {
   ASSERT_NE(twinkle, nullptr);
   EXPECT_NE(dynamic_cast<CStandInMarker*>(twinkle), nullptr);
   EXPECT_EQ(twinkle->position, D3DXVECTOR3(1, 2, 3));
-  EXPECT_EQ(CreateEffect(Request(2200)), nullptr);  // constructed, kept by the effect table
+  EXPECT_EQ(CreateEffect(Request(1202)), nullptr);  // constructed, kept by the effect table
   EXPECT_EQ(CreateEffect(Request(13768)), nullptr);
   struct Case {
     const char* name;

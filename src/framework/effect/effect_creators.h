@@ -234,21 +234,10 @@ class CWindSonic : public CStandInMarker {
  public:
   CWindSonic(const EffectPoint& position, float scale, int, int) : CStandInMarker(position, scale, 1.0f) {}
 };
-class CRevival : public CStandInMarker {
- public:
-  CRevival(const EffectPoint& position, float scale, int, int) : CStandInMarker(position, scale, 1.0f) {}
-};
 class CKesmaSkill7 : public CStandInMarker {
  public:
   CKesmaSkill7(const EffectPoint& position, float scale, float, int) : CStandInMarker(position, scale, 1.0f) {}
 };
-class CDowner : public CStandInMarker {
- public:
-  CDowner(const EffectPoint& position, float radius, float, D3DCOLOR) : CStandInMarker(position, radius, 1.0f) {}
-};
-class CCureBadStatus : public CStandInMarker {
- public:
-  CCureBadStatus(const EffectPoint& position, float scale, int, D3DCOLOR) : CStandInMarker(position, scale, 1.0f) {}
 };
 class CSwordSkill : public CStandInMarker {
  public:
@@ -462,10 +451,7 @@ CEffect* NewEffect(A... args) {
   X(MakeEffect40000, MakeEffect40000, (const EffectPoint&, float))                                                \
   X(CGlaciation, NewEffect<efEffect::stand_in::CGlaciation>, (const EffectPoint&, float))                                   \
   X(CWindSonic, NewEffect<efEffect::stand_in::CWindSonic>, (const EffectPoint&, float, int, int))                           \
-  X(CRevival, NewEffect<efEffect::stand_in::CRevival>, (const EffectPoint&, float, int, int))                               \
   X(CKesmaSkill7, NewEffect<efEffect::stand_in::CKesmaSkill7>, (const EffectPoint&, float, float, int))                     \
-  X(CDowner, NewEffect<efEffect::stand_in::CDowner>, (const EffectPoint&, float, float, D3DCOLOR))                          \
-  X(CCureBadStatus, NewEffect<efEffect::stand_in::CCureBadStatus>, (const EffectPoint&, float, int, D3DCOLOR))              \
   X(MakeEffect10006, MakeEffect10006, (const EffectPoint&, float))                                                \
   X(CSwordSkill, NewEffect<efEffect::stand_in::CSwordSkill>, (const EffectPoint&, float, float, float, int))                \
   X(CSetTrap, NewEffect<efEffect::stand_in::CSetTrap>, (const EffectPoint&, float))                                         \

@@ -152,8 +152,6 @@ CEffect* CreateEffectWith(const EffectCreators& c, const EffectRequest& r) {
     case 505: c.MakeEffect505(p, t, s / 3); return nullptr;
     case 501: c.MakeEffect501Blue(p, s * 2, 1); return nullptr;
     case 503: c.MakeEffect501(p, s * 2); return nullptr;
-    case 506: c.CRevival(p, s, count, 0); return nullptr;
-    case 2002: c.CRevival(p, s, count, 1); return nullptr;
     case 802: c.MakeEffect802(p, s); return nullptr;
     case 1100: c.MakeEffect1100(p, s); return nullptr;
     case 1101: c.MakeEffect1101(p, s); return nullptr;
@@ -167,12 +165,6 @@ CEffect* CreateEffectWith(const EffectCreators& c, const EffectRequest& r) {
     case 2104: return c.MakeEffect2104(r);
     case 2105: return c.MakeEffect2105(r);
     case 13772: return c.MakeEffect13772(r);
-    case 2200: c.CDowner(p, s + 1, 3, 0xC8C83232u); return nullptr;
-    case 2201: c.CDowner(p, s + 1, 3, 0xC8C86432u); return nullptr;
-    case 2202: c.CDowner(p, s + 1, 3, 0xC8643296u); return nullptr;
-    case 2203: c.CDowner(p, s + 1, 3, 0xC832C832u); return nullptr;
-    case 2204: c.CDowner(p, s + 1, 3, 0xC83232C8u); return nullptr;
-    case 2205: c.CDowner(p, s + 1, 3, 0xC8969632u); return nullptr;
     case 2300: c.MakeEffect2300(p, s); return nullptr;
     case 2301: c.MakeEffect2301(p, s); return nullptr;
     case 2310: c.MakeEffect2310(p, s); return nullptr;
@@ -186,12 +178,6 @@ CEffect* CreateEffectWith(const EffectCreators& c, const EffectRequest& r) {
     case 2340: c.MakeEffect2340(p, s); return nullptr;
     case 2350: c.MakeEffect2350(p, s); return nullptr;
     case 2341: c.MakeEffect2341(p, s); return nullptr;
-    case 2400: c.CCureBadStatus(p, s, 1, 0xA032C832u); return nullptr;
-    case 2401: c.CCureBadStatus(p, s, 1, 0xA0C86496u); return nullptr;
-    case 2402: c.CCureBadStatus(p, s, 1, 0xA0969632u); return nullptr;
-    case 2403: c.CCureBadStatus(p, s, 1, 0xA05050FFu); return nullptr;
-    case 2404: c.CCureBadStatus(p, s, 1, 0xA0C86432u); return nullptr;
-    case 2405: c.CCureBadStatus(p, s, 1, 0xA0FFFFFFu); return nullptr;
     case 2500: return c.MakeEffect2500(r);
     case 2502: case 20012: c.MakeEffect2502(p, s); return nullptr;
     case 13788: c.MakeEffect13788(p, s); return nullptr;
