@@ -238,7 +238,6 @@ class CKesmaSkill7 : public CStandInMarker {
  public:
   CKesmaSkill7(const EffectPoint& position, float scale, float, int) : CStandInMarker(position, scale, 1.0f) {}
 };
-};
 class CSwordSkill : public CStandInMarker {
  public:
   CSwordSkill(const EffectPoint& position, float, float scale, float, int) : CStandInMarker(position, scale, 1.0f) {}
