@@ -257,7 +257,7 @@ TEST(EffectRegistry, RegisteredNumbersReachTheLibraryAndReplaceEarlierEntries) {
     ASSERT_NE(entry, nullptr) << number;
     EXPECT_EQ(entry->returned, number == 12000 || number == 1001 || number == 13746) << number;
   }
-  EXPECT_EQ(FindEffectCreator(2300), nullptr);
+  EXPECT_EQ(FindEffectCreator(99999), nullptr);  // a number no family registers
   // A popup creator hands its effect back, but the table keeps it in the effect list.
   EXPECT_EQ(CreateEffect(EffectHarness::Request(11004, {0, 0, 0}, 1, Bits(3))), nullptr);
   EXPECT_EQ(h.LiveEffects(), 1);
