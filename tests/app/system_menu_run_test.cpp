@@ -73,7 +73,8 @@ TEST(SystemMenuRun, F6OpensTheMenuOverTheBattleAndTheBattleGoesOnAfterIt) {
                              "244 mouse left up"})
       out << AfterFieldScene(line) << "\n";
   }
-  const std::string log = run.RunForLog("--frames " + std::to_string(260 + kFieldSceneFrames) + " --input " + input.string());
+  const std::string log =
+      run.RunForLog("--frames " + std::to_string(260 + kFieldSceneFrames) + " --input " + input.string());
   const std::size_t turn = log.find("battle: run\ttrue");
   const std::size_t opened = log.find("system menu: opened");
   ASSERT_NE(turn, std::string::npos) << log;
