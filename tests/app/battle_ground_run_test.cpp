@@ -22,7 +22,7 @@
 namespace {
 
 // The opening's pages, choice and message box, as the battle runs play them; the battle
-// starts at frame 144 and waits on the command screens from about frame 223. The capture
+// starts at frame 146 and waits on the command screens from about frame 225. The capture
 // is taken well after that (a loaded machine can hold the battle's start back a few
 // frames), when the unit screen's lit cells have faded in and it waits for a command.
 constexpr const auto& kOpening = kDemoOpening;

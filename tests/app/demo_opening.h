@@ -1,9 +1,9 @@
 // The scripted input that plays the demo's opening in a program run, one line per event:
 // frames 5-141 play the three pages, the choice, the message box and the star picked at 140;
-// the field scene that follows is left by the right click of frames 142/143, which moves
-// the whole road after it by kFieldSceneFrames: the first battle starts at frame 144 and its
-// party waits on the command screens from about frame 223, the pointer gliding onto the
-// first free unit.
+// the two field scenes that follow are each left by a right click: the walker's at frames
+// 142/143, the apprentice model's at 144/145. They move the whole road after them by
+// kFieldSceneFrames: the first battle starts at frame 146 and its party waits on the command
+// screens from about frame 225, the pointer gliding onto the first free unit.
 #pragma once
 
 #include <cctype>
@@ -21,31 +21,48 @@ inline constexpr const char* kDemoOpening[] = {
     "40 key RETURN down",       "41 key RETURN up",     "60 mouse left down", "61 mouse left up",
     "80 mouse left down",       "81 mouse left up",     "100 mouse left down", "101 mouse left up",
     "120 mouse move 470 -33",   "140 key RETURN down",  "141 key RETURN up",
-    "142 mouse right down",     "143 mouse right up",
+    "142 mouse right down",     "143 mouse right up",   "144 mouse right down", "145 mouse right up",
 };
 
-// The frames the field scene after the star costs on the demo's road (its right click):
-// every frame number of a run that goes past the opening is this much later than before.
-inline constexpr int kFieldSceneFrames = 2;
+// The frames each field scene after the star costs on the demo's road (its right click),
+// and all of them together: every frame number of a run that goes past the opening is
+// kFieldSceneFrames later than before the scenes were there.
+inline constexpr int kWalkerSceneFrames = 2;
+inline constexpr int kModelSceneFrames = 2;
+inline constexpr int kFieldSceneFrames = kWalkerSceneFrames + kModelSceneFrames;
+// The frame at which the model scene, opened after the walker's, is on top.
+inline constexpr int kModelSceneFrame = 144;
 
-// An input line of the road after the opening, moved by the field scene's frames.
+// An input line of the road after the opening, moved by the field scenes' frames.
 inline std::string AfterFieldScene(const char* line) {
   char* rest = nullptr;
   const long frame = std::strtol(line, &rest, 10);
   return std::to_string(frame + kFieldSceneFrames) + rest;
 }
 
-// The opening up to the star, staying in the field scene (without its right click); then
-// `extra` lines.
-inline std::filesystem::path WriteOpeningInScene(const std::filesystem::path& path,
-                                                 const std::vector<std::string>& extra) {
+// The opening with the input lines before `scene_frame` (the frame a scene's right click
+// starts at), so that the run stays in that scene; then `extra` lines.
+inline std::filesystem::path WriteOpeningUntil(const std::filesystem::path& path, long scene_frame,
+                                               const std::vector<std::string>& extra) {
   std::ofstream out(path);
-  for (const char* line : kDemoOpening) {
-    const std::string text = line;
-    if (text.find("mouse right") == std::string::npos) out << text << "\n";
-  }
+  for (const char* line : kDemoOpening)
+    if (std::strtol(line, nullptr, 10) < scene_frame) out << line << "\n";
   for (const std::string& line : extra) out << line << "\n";
   return path;
+}
+
+// The opening up to the star, staying in the walker's field scene (without its right click);
+// then `extra` lines.
+inline std::filesystem::path WriteOpeningInScene(const std::filesystem::path& path,
+                                                 const std::vector<std::string>& extra) {
+  return WriteOpeningUntil(path, kModelSceneFrame - kWalkerSceneFrames, extra);
+}
+
+// The opening with the walker's scene left, staying in the model scene that follows; then
+// `extra` lines.
+inline std::filesystem::path WriteOpeningInModelScene(const std::filesystem::path& path,
+                                                      const std::vector<std::string>& extra) {
+  return WriteOpeningUntil(path, kModelSceneFrame, extra);
 }
 
 // Typing as input lines: a key every two frames from `*frame` on ('\n' is Return), which

@@ -11,27 +11,15 @@
 
 #include "core/scratch_folder.h"
 #include "core/text_convert.h"
+#include "demo_opening.h"
 #include "game_run.h"
 
 namespace {
 
-// The opening played as the battle's program run plays it (three pages, the choice, the
-// message box, the star picked at frame 140, the field scene left by a right click at
-// 142/143); the battle starts at frame 144, and from frame 242 the keys choose auto battle
-// on the party's command screens (the verb menu's fifth row, then yes). The party's first
-// turn fells one slime; the other thinks its charge between frames 362 and 392.
-constexpr const char* kTimeline[] = {
-    "5 mouse move -2000 -2000", "6 mouse move 400 200", "20 mouse left down", "21 mouse left up",
-    "40 key RETURN down",       "41 key RETURN up",     "60 mouse left down", "61 mouse left up",
-    "80 mouse left down",       "81 mouse left up",     "100 mouse left down", "101 mouse left up",
-    "120 mouse move 470 -33",   "140 key RETURN down",  "141 key RETURN up",
-    "142 mouse right down",     "143 mouse right up",
-    "242 key RETURN down",      "243 key RETURN up",    "252 key DOWN down",  "253 key DOWN up",
-    "258 key DOWN down",        "259 key DOWN up",      "264 key DOWN down",  "265 key DOWN up",
-    "270 key DOWN down",        "271 key DOWN up",      "278 key RETURN down", "279 key RETURN up",
-    "288 key UP down",          "289 key UP up",        "294 key RETURN down", "295 key RETURN up",
-};
-constexpr int kFramesPastTheCharge = 442;  // with the field scene's right click at 142/143
+// The demo's opening and its field scenes, then auto battle on the party's command screens
+// (the verb menu's fifth row, then yes). The party's first turn fells one slime; the other
+// thinks its charge between frames 360 and 390 of the road without the field scenes.
+constexpr int kFramesPastTheCharge = 440 + kFieldSceneFrames;
 
 TEST(EffectRun, TheEnemiesChargeReachesTheEffectLibrary) {
   ScratchFolder scratch;
@@ -39,11 +27,7 @@ TEST(EffectRun, TheEnemiesChargeReachesTheEffectLibrary) {
   const auto settings = run.home / "config/PellumorWorks/Vostrel";
   std::filesystem::create_directories(settings);
   std::ofstream(settings / "settings.cfg") << "; test\nVOSTREL-SETTINGS 1\n\n[main]\n\"TextSpeed\"=dword:0000000c\n";
-  const auto input = scratch.path() / "input.txt";
-  {
-    std::ofstream out(input);
-    for (const char* line : kTimeline) out << line << "\n";
-  }
+  const auto input = WriteInput(scratch.path() / "input.txt", kAutoBattle);
   ASSERT_EQ(run.Run("--frames " + std::to_string(kFramesPastTheCharge) + " --input " + input.string()), 0)
       << run.Report();
   const std::string log = run.Log();

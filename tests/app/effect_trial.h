@@ -17,7 +17,7 @@ inline void ExpectTypedEffectsLaunch(const std::filesystem::path& folder, const 
   GameRun run{folder / "developer", ""};
   run.WriteSettings("\"TextSpeed\"=dword:0000000c\n\"DeveloperOverlay\"=dword:00000001\n");
   std::vector<std::string> extra;
-  int frame = 160;  // the field scene is open from frame 142
+  int frame = 160;  // the walker's field scene is open from frame 142
   TypeKeys(&extra, &frame, "testmode");
   for (int number : numbers) TypeKeys(&extra, &frame, std::to_string(number) + "\n");
   const auto input = WriteOpeningInScene(folder / "trial.txt", extra);

@@ -1,8 +1,8 @@
-// The demo's field scene after the opening: the effect test process opens on the demo's
+// The demo's field scenes after the opening: the effect test process opens on the demo's
 // field with the walker, whose scene directions (and the camera's) play while the process is
-// on top; a right click without movement leaves it ("Result" 1) and the first battle
-// follows. A run that stops inside the scene captures the field. With the developer setting,
-// the scene's test mode launches effects by typed number.
+// on top; a right click without movement leaves it ("Result" 1), and the model scene and then
+// the first battle follow. A run that stops inside a scene captures the field. With the
+// developer setting, the walker scene's test mode launches effects by typed number.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -33,14 +33,16 @@ TEST(FieldSceneRun, TheWalkerRunsInOnTheFieldAndARightClickLeavesForTheBattle) {
   const auto capture = scratch.path() / "field.png";
   // Stopping in the scene, 90 frames after it opened: the walker's run has ended.
   const auto shown_input = WriteOpeningInScene(scratch.path() / "shown.txt", {});
-  // The right click of the demo's road.
-  const auto left_input = WriteOpeningInScene(scratch.path() / "left.txt", {"150 mouse right down", "151 mouse right up"});
+  // The right click of the demo's road, then the model scene's.
+  const auto left_input = WriteOpeningInScene(
+      scratch.path() / "left.txt",
+      {"150 mouse right down", "151 mouse right up", "152 mouse right down", "153 mouse right up"});
   // A right drag of 40 pixels does not leave; the click after it does.
   const auto dragged_input = WriteOpeningInScene(
       scratch.path() / "dragged.txt",
       {"150 mouse right down", "152 mouse move 40 0", "154 mouse right up", "160 mouse right down", "161 mouse right up"});
   RunAll({{shown, "--frames 231 --input " + shown_input.string() + " --capture " + capture.string()},
-          {left, "--frames 160 --input " + left_input.string()},
+          {left, "--frames 162 --input " + left_input.string()},
           {dragged, "--frames 170 --input " + dragged_input.string()}});
   ASSERT_EQ(shown.Status(), 0) << shown.Report();
   ASSERT_EQ(left.Status(), 0) << left.Report();
@@ -86,6 +88,66 @@ TEST(FieldSceneRun, TheWalkerRunsInOnTheFieldAndARightClickLeavesForTheBattle) {
     }
   EXPECT_GT(grass, w * h / 8);
   EXPECT_GT(sky, w * h / 16);
+}
+
+// The second field scene: the apprentice's model on the same field, run in from the right by
+// its scene direction while the camera turns and closes in, then followed by the camera. A
+// run that stays in it captures the model standing at the middle; on the demo's road its
+// right click leaves it as soon as it is on top, and the battle follows.
+TEST(FieldSceneRun, TheModelSceneFollowsTheWalkersAndItsRightClickLeavesForTheBattle) {
+  ScratchFolder scratch;
+  const GameRun shown = MakeRun(scratch.path() / "shown");
+  const GameRun road = MakeRun(scratch.path() / "road");
+  const auto capture = scratch.path() / "model.png";
+  const auto shown_input = WriteOpeningInModelScene(scratch.path() / "shown.txt", {});
+  const auto road_input = WriteOpeningUntil(scratch.path() / "road.txt", 1000, {});
+  RunAll({{shown, "--frames " + std::to_string(kModelSceneFrame + 90) + " --input " + shown_input.string() +
+                      " --capture " + capture.string()},
+          {road, "--frames " + std::to_string(kModelSceneFrame + 40) + " --input " + road_input.string()}});
+  ASSERT_EQ(shown.Status(), 0) << shown.Report();
+  ASSERT_EQ(road.Status(), 0) << road.Report();
+
+  // The model was loaded as the character (no sprite file has its name), facing left, with
+  // its run of two thirds of a second; the scene stays on top.
+  const std::string shown_log = shown.Log();
+  const auto walker_left = shown_log.find("field: left\t1\t");
+  ASSERT_NE(walker_left, std::string::npos) << shown.Report();
+  EXPECT_NE(shown_log.find("field: model\t40\t6\t0.666", walker_left), std::string::npos) << shown.Report();
+  EXPECT_NE(shown_log.find("field: model begin\ttrue\r\n", walker_left), std::string::npos) << shown.Report();
+  EXPECT_EQ(shown_log.find("field: model left"), std::string::npos) << shown.Report();
+  EXPECT_EQ(shown_log.find("error: is not 3d-data"), std::string::npos) << shown.Report();
+
+  // On the road both scenes are left by their right clicks; the model had only begun its run.
+  const std::string road_log = road.Log();
+  const auto first = road_log.find("EffTest: left\r\n");
+  ASSERT_NE(first, std::string::npos) << road.Report();
+  const auto second = road_log.find("EffTest: left\r\n", first + 1);
+  ASSERT_NE(second, std::string::npos) << road.Report();
+  const auto line = road_log.find("field: model left\t1\t", second);
+  ASSERT_NE(line, std::string::npos) << road.Report();
+  const double x = std::stod(road_log.substr(line + 20));
+  EXPECT_GT(x, 4.0);
+  EXPECT_LE(x, 40.0);
+  EXPECT_NE(road_log.find("battle: party", line), std::string::npos) << road.Report();
+
+  // The capture shows the model in its red coat where it stands, at the middle of the screen,
+  // over the field's grass.
+  int w = 0, h = 0;
+  std::vector<std::uint32_t> pixels;
+  ASSERT_TRUE(platform::ReadPngFile(capture.string(), &w, &h, &pixels));
+  int coat = 0, coat_in_middle = 0, grass = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const std::uint32_t p = pixels[static_cast<std::size_t>(y) * w + x];
+      const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+      const bool red = r > 0x40 && r > 2 * g && r > 2 * b;
+      coat += red;
+      coat_in_middle += red && x >= w * 3 / 8 && x < w * 5 / 8;
+      if (y >= h / 2) grass += g > r + 8 && g > b + 8 && g > 0x50;
+    }
+  EXPECT_GT(coat, 200);
+  EXPECT_GT(coat_in_middle, coat * 9 / 10);
+  EXPECT_GT(grass, w * h / 16);
 }
 
 // The developer's way onto the spell effects: with the developer setting on, "testmode" typed

@@ -13,27 +13,23 @@
 
 #include "core/scratch_folder.h"
 #include "core/text_convert.h"
+#include "demo_opening.h"
 #include "game_run.h"
 #include "platform/image/png_file.h"
 
 namespace {
 
-// The opening of demo_opening.h with the down key before the choice's Return (frames 34/35),
-// then auto battle for the party once its first turn has come (the fifth verb, then yes).
-constexpr const char* kForestPath[] = {
-    "5 mouse move -2000 -2000", "6 mouse move 400 200", "20 mouse left down", "21 mouse left up",
-    "34 key DOWN down",         "35 key DOWN up",       "40 key RETURN down", "41 key RETURN up",
-    "60 mouse left down",       "61 mouse left up",     "80 mouse left down", "81 mouse left up",
-    "100 mouse left down",      "101 mouse left up",    "120 mouse move 470 -33",
-    "140 key RETURN down",      "141 key RETURN up",
-    "142 mouse right down",     "143 mouse right up",
-    "442 key RETURN down",      "443 key RETURN up",
-    "452 key DOWN down",        "453 key DOWN up",      "458 key DOWN down",  "459 key DOWN up",
-    "464 key DOWN down",        "465 key DOWN up",      "470 key DOWN down",  "471 key DOWN up",
-    "478 key RETURN down",      "479 key RETURN up",    "488 key UP down",    "489 key UP up",
-    "494 key RETURN down",      "495 key RETURN up",
+// The demo's opening with the down key before the choice's Return (frames 34/35), then auto
+// battle for the party once its first turn has come (the fifth verb, then yes); the battle's
+// frames are those of the road without the field scenes.
+constexpr const char* kForestBattle[] = {
+    "440 key RETURN down", "441 key RETURN up",
+    "450 key DOWN down",   "451 key DOWN up",   "456 key DOWN down", "457 key DOWN up",
+    "462 key DOWN down",   "463 key DOWN up",   "468 key DOWN down", "469 key DOWN up",
+    "476 key RETURN down", "477 key RETURN up", "486 key UP down",   "487 key UP up",
+    "492 key RETURN down", "493 key RETURN up",
 };
-constexpr int kFramesAfterTheCloseUp = 762;  // with the field scene's right click at 142/143
+constexpr int kFramesAfterTheCloseUp = 760 + kFieldSceneFrames;
 
 TEST(ForestBattleRun, TheAmbushOpensWithTheEnemiesTurnAndTheGolemClosesTheGap) {
   ScratchFolder scratch;
@@ -44,7 +40,11 @@ TEST(ForestBattleRun, TheAmbushOpensWithTheEnemiesTurnAndTheGolemClosesTheGap) {
   const auto input = scratch.path() / "forest.txt";
   {
     std::ofstream out(input);
-    for (const char* line : kForestPath) out << line << "\n";
+    for (const char* line : kDemoOpening) {
+      if (std::string(line).starts_with("40 ")) out << "34 key DOWN down\n35 key DOWN up\n";
+      out << line << "\n";
+    }
+    for (const char* line : kForestBattle) out << AfterFieldScene(line) << "\n";
   }
   const auto capture = scratch.path() / "forest.png";
   ASSERT_EQ(run.Run("--frames " + std::to_string(kFramesAfterTheCloseUp) + " --input " + input.string() +

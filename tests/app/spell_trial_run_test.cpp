@@ -18,7 +18,7 @@
 namespace {
 
 std::filesystem::path WriteTrialInput(const std::filesystem::path& path) {
-  // The field scene opens after the star (frame 142); the catastrophe lives 3.2 s.
+  // The walker's field scene opens after the star (frame 142); the catastrophe lives 3.2 s.
   std::vector<std::string> lines;
   int frame = 150;
   TypeKeys(&lines, &frame, "testmode");

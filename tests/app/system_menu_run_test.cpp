@@ -68,10 +68,13 @@ TEST(SystemMenuRun, F6OpensTheMenuOverTheBattleAndTheBattleGoesOnAfterIt) {
     for (const char* line : kDemoOpening) out << line << "\n";
     // On the party's command screen: the menu, Escape; the menu took the pointer, so it goes
     // back into the corner and onto the second unit's cell, whose click opens its verbs.
-    out << Key(226, "F6") << Key(236, "ESCAPE")
-        << "240 mouse move -2000 -2000\n241 mouse move 789 288\n245 mouse left down\n246 mouse left up\n";
+    out << Key(224 + kFieldSceneFrames, "F6") << Key(234 + kFieldSceneFrames, "ESCAPE");
+    for (const char* line : {"238 mouse move -2000 -2000", "239 mouse move 789 288", "243 mouse left down",
+                             "244 mouse left up"})
+      out << AfterFieldScene(line) << "\n";
   }
-  const std::string log = run.RunForLog("--frames 262 --input " + input.string());
+  const std::string log =
+      run.RunForLog("--frames " + std::to_string(260 + kFieldSceneFrames) + " --input " + input.string());
   const std::size_t turn = log.find("battle: run\ttrue");
   const std::size_t opened = log.find("system menu: opened");
   ASSERT_NE(turn, std::string::npos) << log;

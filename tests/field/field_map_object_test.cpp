@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <utility>
 
 #include "field/camera_object.h"
 #include "field/effect_test.h"
@@ -87,14 +88,20 @@ TEST_F(FieldMapObjectTest, RendersIntoItsViewportAndLeavesThe2DState) {
 TEST_F(FieldMapObjectTest, TheEffectTestBuildsItsSceneWithAModelCharacter) {
   ResizeBackBuffer(256, 144);
   const std::filesystem::path stage = std::filesystem::path(VOSTREL_BINARY_DIR) / "content-stage";
-  std::filesystem::copy_file(stage / "mesh/puppet.x", folder_.path() / "game/mesh/puppet.x");
+  std::filesystem::copy_file(stage / "mesh/apprentice.x", folder_.path() / "game/mesh/apprentice.x");
   CEffTest test;
   test.isTop = [] { return false; };
-  ASSERT_TRUE(test.Create("map\\field01", "puppet")) << LogText();
+  ASSERT_TRUE(test.Create("map\\field01", "apprentice")) << LogText();
   ASSERT_TRUE(test.field);
   EXPECT_EQ(test.field->Maps().size(), 3u);
   for (std::size_t i = 1; i < 3; ++i) EXPECT_TRUE(test.field->Maps()[i]->model->IsMirrored());
-  ASSERT_NE(dynamic_cast<CModelObj*>(test.character.get()), nullptr);
+  const auto* model = dynamic_cast<CModelObj*>(test.character.get());
+  ASSERT_NE(model, nullptr);
+  // The demo's model has the motions the scene plays by name: it stands from the start.
+  EXPECT_EQ(model->CurrentAnime(), "STAND");
+  for (const auto& [name, seconds] :
+       {std::pair{"STAND", 2.0}, {"RUN", 20 / 30.0}, {"JUMP_b", 8 / 30.0}, {"JUMP_d", 12 / 30.0}})
+    EXPECT_NEAR(test.character->GetAnimeTime(name), seconds, 1e-6) << name;
   EXPECT_EQ(FindObject(CEffTest::kCharacterId), test.character.get());
   EXPECT_EQ(FindObject(CEffTest::kFieldId), static_cast<CObject*>(test.field.get()));
   EXPECT_EQ(FindObject(CEffTest::kCameraId), static_cast<CObject*>(test.camera.get()));
