@@ -65,23 +65,17 @@ spawned_t system_t::call_reinforcement(const unit_t& caller, grid_t cell) {
   if (!raw_grid) return {};
   for (const auto& [row, record] : reinforcement_candidates(caller)) {
     spawned_t spawned = spawn_enemy_in_free_cell(raw_grid->extent[side_enemy], cell, *row, record, false);
-    if (spawned.unit) return spawned;
+    if (!spawned.unit) continue;
+    // Program runs and their tests read the call from the log.
+    LogPrint("battle reinforcement: unit %d calls unit %d to (%d,%d)", caller.info.kind, spawned.unit->info.kind,
+             spawned.unit->cell_box.x0, spawned.unit->cell_box.y0);
+    return spawned;
   }
   return {};
 }
 
 void system_t::whelp_enemy(const std::shared_ptr<unit_t>& unit, const std::shared_ptr<float>& opacity, double delay) {
   battle::whelp_enemy(*this, unit, opacity, delay);
-}
-
-bool system_t::summon(unit_t& caller, grid_t cell, double delay) {
-  spawned_t spawned = call_reinforcement(caller, cell);
-  if (!spawned.unit) return false;
-  // Program runs and their tests read the call from the log.
-  LogPrint("battle reinforcement: unit %d calls unit %d to (%d,%d)", caller.info.kind, spawned.unit->info.kind,
-           spawned.unit->cell_box.x0, spawned.unit->cell_box.y0);
-  whelp_enemy(spawned.unit, spawned.opacity, delay);
-  return true;
 }
 
 }  // namespace velmora::battle

@@ -93,7 +93,6 @@ class system_t : private static_info_preloader_t<common_static_info_t>,
   void whelp_enemy(const std::shared_ptr<unit_t>& unit, const std::shared_ptr<float>& opacity, double delay) override;
   bool auto_battle_on() const override { return auto_battle != 0; }
   std::int32_t chain_length() const override { return hit_chain[2]; }
-  bool summon(unit_t& caller, grid_t cell, double delay) override;
   // Ends the battle from the script side: terminate sets the result back to -3, release
   // stores a result while none was decided; both close the process and drop the creation's
   // reference, which deletes the battle unless a pass holds it.

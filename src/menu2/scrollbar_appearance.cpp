@@ -106,7 +106,9 @@ void CStandardScrollBarAppearance::Draw(const SDrawContext& context) {
 
 SRectF CStandardScrollBarAppearance::Placed(float x0, float y0, float x1, float y1, const SDrawContext& context) {
   const D3DXMATRIX& m = Orientation();
-  D3DXVECTOR3 a(x0, y0, 0), b(x1, y1, 0), ra, rb;
+  // The bar's own frame starts at its position, as the quads it draws do: the thumb is hit
+  // where it is seen.
+  D3DXVECTOR3 a(x_ + x0, y_ + y0, 0), b(x_ + x1, y_ + y1, 0), ra, rb;
   D3DXVec3TransformCoord(&ra, &a, &m);
   D3DXVec3TransformCoord(&rb, &b, &m);
   SRectF r = context.TransformRect({ra.x, ra.y, rb.x, rb.y});

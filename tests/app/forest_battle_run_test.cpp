@@ -2,8 +2,9 @@
 // leads into an ambush (group 15). The party is caught off guard, so the enemies' turn comes
 // first; the party then fights automatically (Mina's weapon pushes the slime one column
 // back), and after its turn the golem that stood behind a gap in the enemies' line closes up
-// by one column. The units stand on their ground shadows; hits show their effect and the
-// slime's charge stays on it.
+// by one column. In the enemies' third turn the golem calls a reinforcement: it steps back
+// and a slime leaps into the column it left. The units stand on their ground shadows; hits
+// show their effect and the slime's charge stays on it.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -19,35 +20,33 @@
 
 namespace {
 
-// The demo's opening with the down key before the choice's Return (frames 34/35), then auto
-// battle for the party once its first turn has come (the fifth verb, then yes); the battle's
-// frames are those of the road without the field scenes.
-constexpr const char* kForestBattle[] = {
-    "440 key RETURN down", "441 key RETURN up",
-    "450 key DOWN down",   "451 key DOWN up",   "456 key DOWN down", "457 key DOWN up",
-    "462 key DOWN down",   "463 key DOWN up",   "468 key DOWN down", "469 key DOWN up",
-    "476 key RETURN down", "477 key RETURN up", "486 key UP down",   "487 key UP up",
-    "492 key RETURN down", "493 key RETURN up",
-};
-constexpr int kFramesAfterTheCloseUp = 760 + kFieldSceneFrames;
+// The opening of demo_opening.h with the down key before the choice's Return (frames 34/35),
+// then auto battle for the party once its first turn has come (the fifth verb, then yes).
+std::filesystem::path WriteForestPath(const std::filesystem::path& path) {
+  std::ofstream out(path);
+  for (const char* line : kDemoOpening) {
+    if (std::string(line).rfind("40 key RETURN down", 0) == 0) out << "34 key DOWN down\n35 key DOWN up\n";
+    out << line << "\n";
+  }
+  for (const char* line : {"440 key RETURN down", "441 key RETURN up", "450 key DOWN down", "451 key DOWN up",
+                           "456 key DOWN down", "457 key DOWN up", "462 key DOWN down", "463 key DOWN up",
+                           "468 key DOWN down", "469 key DOWN up", "476 key RETURN down", "477 key RETURN up",
+                           "486 key UP down", "487 key UP up", "492 key RETURN down", "493 key RETURN up"})
+    out << AfterFieldScene(line) << "\n";
+  return path;
+}
+// The party's third turn, after the golem's call: the called slime has leapt in.
+constexpr int kFramesAfterTheCall = 1098 + kFieldSceneFrames;
 
-TEST(ForestBattleRun, TheAmbushOpensWithTheEnemiesTurnAndTheGolemClosesTheGap) {
+TEST(ForestBattleRun, TheAmbushOpensWithTheEnemiesTurnAndTheGolemClosesTheGapAndCallsASlime) {
   ScratchFolder scratch;
   GameRun run{scratch.path() / "forest", ""};
   const auto settings = run.home / "config/PellumorWorks/Vostrel";
   std::filesystem::create_directories(settings);
   std::ofstream(settings / "settings.cfg") << "; test\nVOSTREL-SETTINGS 1\n\n[main]\n\"TextSpeed\"=dword:0000000c\n";
-  const auto input = scratch.path() / "forest.txt";
-  {
-    std::ofstream out(input);
-    for (const char* line : kDemoOpening) {
-      if (std::string(line).starts_with("40 ")) out << "34 key DOWN down\n35 key DOWN up\n";
-      out << line << "\n";
-    }
-    for (const char* line : kForestBattle) out << AfterFieldScene(line) << "\n";
-  }
+  const auto input = WriteForestPath(scratch.path() / "forest.txt");
   const auto capture = scratch.path() / "forest.png";
-  ASSERT_EQ(run.Run("--frames " + std::to_string(kFramesAfterTheCloseUp) + " --input " + input.string() +
+  ASSERT_EQ(run.Run("--frames " + std::to_string(kFramesAfterTheCall) + " --input " + input.string() +
                     " --capture " + capture.string()),
             0)
       << run.Err();
@@ -65,7 +64,15 @@ TEST(ForestBattleRun, TheAmbushOpensWithTheEnemiesTurnAndTheGolemClosesTheGap) {
       // The golem (unit 258) stood in the fourth column; the slime, pushed into the second,
       // leaves the third empty: the golem closes up.
       "battle knock-back: unit 257 from (10001,1) to (10002,1)\r\n",
-      "battle close-up: unit 258 to column 10003\r\n", "battle log: " + Cp932(u"敵ターン 2") + "\r\n"};
+      "battle close-up: unit 258 to column 10003\r\n", "battle log: " + Cp932(u"敵ターン 2") + "\r\n",
+      // In the enemies' third turn the golem, having acted, calls for help: it steps one
+      // column back and a slime (a reinforcement unit of group 15) is called into the column
+      // it left, leaping in; the party's next attack reaches the newcomer.
+      "battle log: " + Cp932(u"敵ターン 3") + "\r\n", "battle action: unit 258 begins",
+      "battle knock-back: unit 258 from (10003,1) to (10004,1)\r\n",
+      "battle reinforcement: unit 258 calls unit 257 to (10003,",
+      "battle move: unit 257 jump 6.00 to height 0.00 in 0.25 s\r\n", "battle log: " + Cp932(u"味方ターン 3") + "\r\n",
+      "battle hit effect: 130 from unit 2 on unit 257\r\n"};
   std::size_t at = 0;
   for (const std::string& line : wanted) {
     const std::size_t found = log.find(line, at);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,55 @@ TEST(MarketRun, AShopDealASynthesisAndATakenQuest) {
   EXPECT_GT(GreenPixels(pixels, w, 448, 76, 720, 95), 20);
   EXPECT_GT(GreenPixels(pixels, w, 470, 142, 678, 161), 20);
   EXPECT_EQ(GreenPixels(pixels, w, 0, 0, 440, 576), 0);
+}
+
+// The shop sells every remedy of the town, eighteen wares and "-やめる-": one line more than
+// its list window shows. The list scrolls to its end by the wheel (over the list) and by its
+// thumb, dragged from the top of the bar to its foot: the thumb, drawn at x 448 from y 97 to
+// 112 while the list shows its first line, then stands from y 427 to 442.
+TEST(MarketRun, TheShopsLongListScrollsByWheelAndThumb) {
+  ScratchFolder scratch;
+  const auto run_in = [&](const char* name, const std::vector<std::string>& mouse, int frames) {
+    GameRun run{scratch.path() / name, ""};
+    run.WriteSettings("\"TextSpeed\"=dword:0000000c\n");
+    const auto keys = WriteKeyPresses(run.home / "keys.txt", {{20, "RETURN"}, {40, "RETURN"}});
+    {
+      std::ofstream out(keys, std::ios::app);
+      for (const std::string& line : mouse) out << line << "\n";
+    }
+    const std::string args = MakeProbeGame(run.home / "game", kMarketStart) + " --input " + keys.string() +
+                             " --frames " + std::to_string(frames) + " --capture " +
+                             (scratch.path() / (std::string(name) + ".png")).string();
+    return std::make_pair(run, args);
+  };
+  const auto still = run_in("still", {}, 75);
+  const auto wheel = run_in("wheel", {"50 mouse move -2000 -2000", "51 mouse move 300 250", "54 mouse wheel -1",
+                                      "57 mouse wheel -1"},
+                            75);
+  const auto thumb = run_in("thumb", {"50 mouse move -2000 -2000", "51 mouse move 446 105", "54 mouse left down",
+                                      "57 mouse move 0 100", "60 mouse move 0 100", "63 mouse move 0 100",
+                                      "66 mouse left up"},
+                            75);
+  RunAll({still, wheel, thumb});
+  for (const char* name : {"still", "wheel", "thumb"}) {
+    SCOPED_TRACE(name);
+    const GameRun& run = (std::string(name) == "still" ? still : std::string(name) == "wheel" ? wheel : thumb).first;
+    ASSERT_EQ(run.Status(), 0) << run.Report();
+    EXPECT_NE(run.Log().find("market: shop\ttrue\r\n"), std::string::npos) << run.Log();
+    EXPECT_EQ(run.Log().find("error"), std::string::npos) << run.Log();
+    int w = 0, h = 0;
+    std::vector<std::uint32_t> pixels;
+    ASSERT_TRUE(platform::ReadPngFile((scratch.path() / (std::string(name) + ".png")).string(), &w, &h, &pixels));
+    int top = -1, bottom = -1;
+    for (int y = 80; y < 445; ++y)
+      if ((pixels[static_cast<std::size_t>(y) * w + 448] & 0xFFFFFF) == 0xA0B8E0) {
+        if (top < 0) top = y;
+        bottom = y;
+      }
+    const bool scrolled = std::string(name) != "still";
+    EXPECT_EQ(top, scrolled ? 427 : 97);
+    EXPECT_EQ(bottom, scrolled ? 442 : 112);
+  }
 }
 
 TEST(MarketRun, TheRoadEndsWithTheStaffRollAndTheGameStartsAgain) {

@@ -96,6 +96,38 @@ std::vector<std::string> ByArrow() {
 }
 constexpr int kArrowShownFrame = 350 + kFieldSceneFrames;
 
+// The pointer goes onto the scroll bar at the list's right edge once the list has placed it:
+// a press on the thumb's left edge as drawn (x 601; the thumb is drawn from x 601 to 607 and
+// from y 120 to 296 while the list shows its first rows) drags it 120 pixels down, to the
+// bar's end.
+std::vector<std::string> ByThumb() {
+  std::vector<std::string> lines = ItemList();
+  lines.push_back("296 mouse move -2000 -2000");
+  lines.push_back("297 mouse move 601 200");
+  lines.push_back("300 mouse left down");
+  for (int i = 0; i < 4; ++i) lines.push_back(std::to_string(303 + 3 * i) + " mouse move 0 30");
+  lines.push_back("315 mouse left up");
+  return lines;
+}
+constexpr int kThumbShownFrame = 323 + kFieldSceneFrames;
+
+// A click on the track below the thumb pages down; with `back`, a click on the track above
+// the thumb (moved there) pages up again.
+std::vector<std::string> ByTrack(bool back) {
+  std::vector<std::string> lines = ItemList();
+  lines.push_back("296 mouse move -2000 -2000");
+  lines.push_back("297 mouse move 604 340");
+  lines.push_back("300 mouse left down");
+  lines.push_back("301 mouse left up");
+  if (back) {
+    lines.push_back("308 mouse move 0 -210");
+    lines.push_back("311 mouse left down");
+    lines.push_back("312 mouse left up");
+  }
+  return lines;
+}
+constexpr int kTrackShownFrame = 310 + kFieldSceneFrames, kTrackBackShownFrame = 320 + kFieldSceneFrames;
+
 struct Capture {
   int w = 0, h = 0;
   std::vector<std::uint32_t> pixels;
@@ -208,6 +240,80 @@ TEST(MenuRun, TheItemListScrollsByWheelAndArrowToItsLastItem) {
     EXPECT_GT(blue_in(358, 378), 1500) << path;
     EXPECT_LT(blue_in(118, 138), 500) << path;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The thumb's drawn span down the bar (its light body, 0xA0B8E0, at x 604) and the top of
+// the highlighted row (-1 while the cursor's pulse is dark).
+struct ListView {
+  int thumb_top = -1, thumb_bottom = -1, cursor_top = -1;
+};
+ListView ReadListView(const std::filesystem::path& path) {
+  Capture c;
+  ListView v;
+  if (!platform::ReadPngFile(path.string(), &c.w, &c.h, &c.pixels)) return v;
+  for (int y = 100; y < 400; ++y) {
+    const std::uint32_t p = c.at(604, y);
+    auto near = [](std::uint32_t v, int want) { return std::abs(static_cast<int>(v & 0xFF) - want) <= 8; };
+    if (near(p >> 16, 0xA0) && near(p >> 8, 0xB8) && near(p, 0xE0)) {
+      if (v.thumb_top < 0) v.thumb_top = y;
+      v.thumb_bottom = y;
+    }
+  }
+  for (int y = 110; y < 390 && v.cursor_top < 0; ++y) {
+    const std::uint32_t p = c.at(450, y);
+    if ((p & 0xFF) > ((p >> 16) & 0xFF) + 0x60) v.cursor_top = y;
+  }
+  return v;
+}
+
+// The item list's scroll bar by the mouse: its thumb dragged from its drawn edge down to the
+// bar's end scrolls the list to its last rows and takes the cursor along (the drag's share of
+// the content, in rows: the ninth item, shown fourth); a click on the track below the thumb
+// pages down by the eleven rows in view (the twelfth item, shown seventh), one above it pages
+// back up to the first.
+TEST(MenuRun, TheItemListScrollsByDraggingItsThumbAndClickingItsTrack) {
+  ScratchFolder scratch;
+  const GameRun by_thumb = MakeRun(scratch.path() / "thumb"), by_track = MakeRun(scratch.path() / "track"),
+                back = MakeRun(scratch.path() / "back"), unscrolled = MakeRun(scratch.path() / "unscrolled");
+  const auto thumb = scratch.path() / "thumb.png", track = scratch.path() / "track.png",
+             back_png = scratch.path() / "back.png", still = scratch.path() / "still.png";
+  auto args = [&](int frames, const std::vector<std::string>& lines, const char* name, const std::filesystem::path& png) {
+    return "--frames " + std::to_string(frames) + " --input " +
+           WriteInput(scratch.path() / name, lines).string() + " --capture " + png.string();
+  };
+  RunAll({{by_thumb, args(kThumbShownFrame, ByThumb(), "thumb.txt", thumb)},
+          {by_track, args(kTrackShownFrame, ByTrack(false), "track.txt", track)},
+          {back, args(kTrackBackShownFrame, ByTrack(true), "back.txt", back_png)},
+          {unscrolled, args(kTrackShownFrame, ItemList(), "still.txt", still)}});
+  for (const GameRun* run : {&by_thumb, &by_track, &back, &unscrolled}) {
+    ASSERT_EQ(run->Status(), 0) << run->Err();
+    EXPECT_EQ(run->Log().find("error"), std::string::npos) << run->Log();
+  }
+  constexpr int kRowHeight = 24, kFirstRowTop = 115;
+  const ListView at_top = ReadListView(still);
+  EXPECT_EQ(at_top.thumb_top, 120);
+  EXPECT_EQ(at_top.thumb_bottom, 296);
+
+  // Dragged: the thumb ends at the bar's end, 78 pixels lower (the five rows the list
+  // scrolls, at the thumb's pace).
+  const ListView dragged = ReadListView(thumb);
+  EXPECT_EQ(dragged.thumb_top, 198);
+  EXPECT_EQ(dragged.thumb_bottom, 374);
+  EXPECT_EQ(dragged.cursor_top, kFirstRowTop + 3 * kRowHeight);
+
+  const ListView paged = ReadListView(track);
+  EXPECT_EQ(paged.thumb_top, 198);
+  EXPECT_EQ(paged.thumb_bottom, 374);
+  EXPECT_EQ(paged.cursor_top, kFirstRowTop + 6 * kRowHeight);
+
+  const ListView paged_back = ReadListView(back_png);
+  EXPECT_EQ(paged_back.thumb_top, 120);
+  EXPECT_EQ(paged_back.thumb_bottom, 296);
+  EXPECT_EQ(paged_back.cursor_top, kFirstRowTop);
 }
 
 }  // namespace

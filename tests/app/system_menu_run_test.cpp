@@ -4,12 +4,14 @@
 // dialog (which closes every menu first), the greyed return to title, and quitting (asked in the game's own box).
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "core/scratch_folder.h"
+#include "platform/image/png_file.h"
 #include "demo_opening.h"
 #include "game_run.h"
 #include "probe_game.h"
@@ -106,6 +108,78 @@ TEST(SystemMenuRun, TheTownCommandMenuAndF6OpenTheMenuOverTheTown) {
   EXPECT_EQ(Count(log, "system menu: closed"), 2) << log;
   EXPECT_EQ(log.find("SCRIPT"), std::string::npos) << log;
   EXPECT_EQ(log.find("error"), std::string::npos) << log;
+}
+
+// The save menu opened from the system menu lies in a widget group above the system menu's:
+// two groups on screen. The lower one is masked through the stencil buffer, so the system
+// menu never shows through the save menu's translucent panel; with a depth buffer that has
+// no stencil (the display settings' D24X8) it does, and only there. Within the save menu's
+// own group Tab and Shift+Tab move the focus between its menus: Tab to the tool menu, Shift+
+// Tab back to the page grid and on to the switch menu, whose Return opens the load menu.
+TEST(SystemMenuRun, TheSaveMenuOverTheSystemMenuMasksItAndTabMovesBetweenItsMenus) {
+  ScratchFolder scratch;
+  const std::string open_save = Key(30, "F6") + Key(36, "RETURN");
+  auto run_in = [&](const char* name, const std::string& settings, const std::string& keys) {
+    GameRun run{scratch.path() / name, ""};
+    run.WriteSettings("\"TextSpeed\"=dword:0000000c\n" + settings);
+    std::ofstream(scratch.path() / (std::string(name) + ".txt")) << keys;
+    return run;
+  };
+  const GameRun alone = run_in("alone", "", Key(30, "F6"));
+  const GameRun masked = run_in("masked", "", open_save);
+  const GameRun unmasked = run_in("unmasked", "\"DepthFormat\"=dword:0000004d\n", open_save);
+  const GameRun tabs = run_in("tabs", "",
+                              open_save + Key(50, "TAB") + "56 key LSHIFT down\n" + Key(58, "TAB") +
+                                  Key(64, "TAB") + "68 key LSHIFT up\n" + Key(74, "RETURN"));
+  auto args = [&](const char* name, int frames) {
+    return "--frames " + std::to_string(frames) + " --input " + (scratch.path() / (std::string(name) + ".txt")).string() +
+           " --capture " + (scratch.path() / (std::string(name) + ".png")).string();
+  };
+  RunAll({{alone, args("alone", 50)}, {masked, args("masked", 60)}, {unmasked, args("unmasked", 60)},
+          {tabs, args("tabs", 100)}});
+  for (const GameRun* run : {&alone, &masked, &unmasked, &tabs}) {
+    ASSERT_EQ(run->Status(), 0) << run->Err();
+    EXPECT_EQ(run->Log().find("error"), std::string::npos) << run->Log();
+  }
+  EXPECT_NE(unmasked.Log().find("(D24X8)"), std::string::npos) << unmasked.Log();
+
+  struct Png {
+    int w = 0, h = 0;
+    std::vector<std::uint32_t> pixels;
+    std::uint32_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * w + x]; }
+  } shot[3];
+  const char* names[3] = {"alone.png", "masked.png", "unmasked.png"};
+  for (int i = 0; i < 3; ++i)
+    ASSERT_TRUE(platform::ReadPngFile((scratch.path() / names[i]).string(), &shot[i].w, &shot[i].h, &shot[i].pixels));
+  // The system menu, drawn alone, sits in the middle of the screen from (415, 209) to
+  // (609, 367); its captions are white.
+  constexpr int kLeft = 415, kTop = 209, kRight = 610, kBottom = 368;
+  auto white = [](std::uint32_t p) { return ((p >> 16) & 0xFF) > 0xE0 && ((p >> 8) & 0xFF) > 0xE0 && (p & 0xFF) > 0xE0; };
+  int captions = 0, caption_in_masked = 0;
+  for (int y = kTop; y < kBottom; ++y)
+    for (int x = kLeft; x < kRight; ++x)
+      if (white(shot[0].at(x, y))) {
+        ++captions;
+        caption_in_masked += white(shot[1].at(x, y));
+      }
+  EXPECT_GT(captions, 500);
+  EXPECT_LT(caption_in_masked * 20, captions) << caption_in_masked << " of " << captions;
+  // Without the stencil the system menu shows through the panel: the two pictures differ
+  // there, and nowhere else.
+  int inside = 0, outside = 0;
+  for (int y = 0; y < shot[1].h; ++y)
+    for (int x = 0; x < shot[1].w; ++x)
+      if (shot[1].at(x, y) != shot[2].at(x, y))
+        (x >= kLeft && x < kRight && y >= kTop && y < kBottom ? inside : outside) += 1;
+  EXPECT_GT(inside, 5000);
+  EXPECT_EQ(outside, 0);
+
+  // The Tabs took the Return to the switch menu: no save, the load menu replaced the save
+  // menu over the system menu.
+  const std::string log = tabs.Log();
+  EXPECT_EQ(FirstMissing(log, {"system menu: opened", "save menu: opened on page 1", "load menu: opened on page 1"}), "")
+      << log;
+  EXPECT_EQ(log.find("SaveAndNotify"), std::string::npos) << log;
 }
 
 }  // namespace

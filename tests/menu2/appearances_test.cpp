@@ -3,6 +3,7 @@
 // cursor.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -167,6 +168,45 @@ TEST_F(Appearances, ThumbSpansTheBarFromMinimumToMaximum) {
   EXPECT_TRUE(bar.HitBefore(POINT{0, 0}, at));
   EXPECT_TRUE(bar.HitAfter(POINT{0, 90}, at));
   EXPECT_FALSE(bar.HitAfter(POINT{0, 10}, at));
+}
+
+// The grid menu's bars stand at (-2, 0): their hit rectangles lie about the thumb as it is
+// drawn, not 2 pixels beside it.
+TEST_F(Appearances, TheThumbIsHitWhereItIsDrawn) {
+  for (int orientation : {0, 1}) {
+    SCOPED_TRACE(orientation);
+    menu2::CStandardScrollBarAppearance bar(200, orientation, -2, 0, 0.25f, 0.25f, 0.25f, 0.25f);
+    bar.SetRange1000();
+    bar.SetPage(0.5f);
+    bar.SetPosition(500);
+    const menu2::SDrawContext at(300, 100);
+    bar.Render(at);
+    ASSERT_EQ(bar.QuadCount(), 3u);
+    // The drawn thumb: body and caps, in the bar's frame before it is turned.
+    float lo = 1e9f, hi = -1e9f, left = 1e9f, right = -1e9f;
+    for (UINT i = 0; i < 12; ++i) {
+      const menu2::SPosition& p = bar.Positions()[i];
+      // A horizontal bar is turned a quarter: along the bar is x, across it is -y.
+      const float along = orientation == 1 ? p.x : p.y, across = orientation == 1 ? -p.y : p.x;
+      lo = std::min(lo, along), hi = std::max(hi, along), left = std::min(left, across), right = std::max(right, across);
+    }
+    const menu2::SRectF thumb = bar.GetThumbRect(at);
+    const float thumbAcross =
+        orientation == 1 ? 100 - (thumb.top + thumb.bottom) / 2 : (thumb.left + thumb.right) / 2 - 300;
+    EXPECT_NEAR(thumbAcross, (left + right) / 2, 1.0f);
+    const float thumbAlong =
+        orientation == 1 ? (thumb.left + thumb.right) / 2 - 300 : (thumb.top + thumb.bottom) / 2 - 100;
+    EXPECT_NEAR(thumbAlong, (lo + hi) / 2, 1.0f);
+    // The track before and after the thumb meet it, and the whole bar holds all three.
+    const menu2::SRectF before = bar.GetRectBefore(at), after = bar.GetRectAfter(at), whole = bar.GetBarRect(at);
+    if (orientation == 0) {
+      EXPECT_FLOAT_EQ(before.bottom, thumb.top);
+      EXPECT_FLOAT_EQ(after.top, thumb.bottom);
+      EXPECT_FLOAT_EQ(whole.left, thumb.left);
+      EXPECT_FLOAT_EQ(whole.top, before.top);
+      EXPECT_FLOAT_EQ(whole.bottom, after.bottom);
+    }
+  }
 }
 
 TEST_F(Appearances, AHorizontalBarTurnsItsRectanglesAQuarter) {

@@ -23,7 +23,6 @@
 namespace velmora::battle {
 
 namespace {
-constexpr std::uint32_t kCallFlag = 0x80000;
 constexpr int kDamagePopUp = 110;
 constexpr int kHpPopUp = 120;
 constexpr int kMpPopUp = 130;
@@ -89,10 +88,6 @@ void action_t::apply(std::vector<action_t>& actions, phase_host_t& system, int g
   for (const action_t& action : actions) {
     const std::shared_ptr<unit_t> actor = action.actor.lock();
     if (!actor) continue;
-    if (action.skill.flags_b & kCallFlag) {
-      if (actor->alive()) system.summon(*actor, action.target.cell, 0.0);
-      continue;
-    }
     if (!action.outcome) continue;
     // The acting unit's timeline, each step at its moment from now on the unit's clock: at
     // its start the camera frames it and it takes the camera, at its first hit the outcome

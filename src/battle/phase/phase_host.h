@@ -128,9 +128,6 @@ class phase_host_t {
   virtual std::shared_ptr<void> fade(float, double) { return std::make_shared<int>(0); }
   // The group number the battle was started with.
   virtual std::int32_t group_number() const { return 0; }
-  // An enemy called by the caller in the first free box at the cell, leaping in after the
-  // delay; whether one came.
-  virtual bool summon(unit_t&, t_grid_t<int>, double) { return false; }
   // A fallen enemy's pending defeat goes into the reward tallies.
   virtual void record_defeat(unit_t&) {}
   // Whether the party fights on its own (automatic battle).
