@@ -12,7 +12,8 @@ DialogPage::DialogPage(std::vector<ControlSpec> layout) : layout_(std::move(layo
   for (const ControlSpec& spec : layout_) {
     Control control;
     control.spec = spec;
-    if (spec.kind != ControlKind::kEdit && spec.kind != ControlKind::kCombo && spec.kind != ControlKind::kSlider)
+    if (spec.kind != ControlKind::kEdit && spec.kind != ControlKind::kCombo && spec.kind != ControlKind::kSlider &&
+        spec.kind != ControlKind::kProgress)
       control.text = spec.text;
     controls_.push_back(std::move(control));
   }
@@ -185,6 +186,12 @@ void DialogPage::SetToolTip(int id, const std::string& text) {
 
 void DialogPage::SetTimer(int id) {
   if (std::find(timers_.begin(), timers_.end(), id) == timers_.end()) timers_.push_back(id);
+}
+
+void DialogPage::EndDialog(int result) {
+  if (end_requested_) return;
+  end_requested_ = true;
+  end_result_ = result;
 }
 
 void DialogPage::KillTimer(int id) { timers_.erase(std::remove(timers_.begin(), timers_.end(), id), timers_.end()); }
