@@ -68,4 +68,54 @@ TEST(OnlineRun, TheStoredTokenLogsInAtStartAndScriptsAskTheServer) {
   EXPECT_EQ(requests.find("password"), std::string::npos);
 }
 
+// The demo's notice allows posting once the player is logged in; Ctrl+PrintScreen (pressed
+// every few frames, as the login's frames vary) then saves a screenshot and opens the posting
+// dialog, which asks the server for its rules. A run without a display shows no dialog, and
+// an automated run never checks for an update, even with "AutoUpdate" on.
+constexpr const char* kPostProbe = R"(define_labels("start", { top = function()
+    while not IsLogin() do wait() end
+    call("online", "news")
+    print("probe: posting allowed", tostring(_GetSystemFlag(13)))
+    wait(40)
+    _QuitGame(true)
+  end })
+)";
+
+TEST(OnlineRun, CtrlPrintScreenReachesThePostingDialogOnceTheDemoAllowsPosting) {
+  ScratchFolder scratch;
+  TlsTestServer server(scratch.path() / "server");
+  GameRun run{scratch.path() / "run"};
+  run.env = "DBUS_SESSION_BUS_ADDRESS= ";
+  const char account[] = "username=alice";
+  DWORD blockSize = 0;
+  void* block = CompressBlock(account, 6, sizeof account, &blockSize);
+  ASSERT_NE(block, nullptr);
+  run.WriteSettings("\"ConnectNetwork\"=dword:00000001\n\"AutoUpdate\"=dword:00000001\n\"GameServer\"=\"" +
+                    server.Base() + "\"\n\"GameServerCA\"=\"" + server.caFile() + "\"\n\"UpdateServer\"=\"" +
+                    server.Url("update/") + "\"\n\"UpdateServerCA\"=\"" + server.caFile() + "\"\n\"UserAccount\"=" +
+                    HexValue(block, blockSize) + "\n");
+  LocalFree(block);
+  const std::string secret = (run.home / "config/PellumorWorks/Vostrel/login.secret").string();
+  std::ofstream(secret) << "alice\t127.0.0.1\ttok-3f9a\n";
+  ::chmod(secret.c_str(), 0600);
+  const std::string input = (run.home / "input.txt").string();
+  {
+    std::ofstream keys(input);
+    for (int frame = 10; frame < 4000; frame += 10)
+      keys << frame << " key LCONTROL down\n" << frame + 1 << " key SYSRQ down\n" << frame + 2 << " key SYSRQ up\n"
+           << frame + 3 << " key LCONTROL up\n";
+  }
+
+  const std::string log =
+      run.RunForLog(MakeProbeGame(run.home / "game", kPostProbe) + " --frames 200000 --input " + input);
+  EXPECT_EQ(FirstMissing(log, {"probe: posting allowed\ttrue\r\n",
+                               "Dialog: no display; \"" + Cp932(u"スクリーンショットの投稿") + "\" closed"}),
+            "")
+      << log;
+  const std::string requests = server.Requests();
+  EXPECT_NE(requests.find("GET /ss_regulation.php?product=Vostrel"), std::string::npos) << requests;
+  EXPECT_NE(requests.find("Authorization: Bearer tok-3f9a"), std::string::npos);
+  EXPECT_EQ(requests.find("/update/"), std::string::npos) << "an automated run never asks for an update";
+}
+
 }  // namespace
