@@ -26,6 +26,23 @@ std::string HexValue(const void* data, DWORD size) {
   return text;
 }
 
+// A player who allows the network and stored alice's login, whose token is in the secret file
+// of the settings folder (no keyring); `extra` adds settings lines.
+void PrepareLoggedInPlayer(GameRun& run, const TlsTestServer& server, const std::string& extra) {
+  run.env = "DBUS_SESSION_BUS_ADDRESS= ";
+  const char account[] = "username=alice";
+  DWORD blockSize = 0;
+  void* block = CompressBlock(account, 6, sizeof account, &blockSize);
+  ASSERT_NE(block, nullptr);
+  run.WriteSettings("\"ConnectNetwork\"=dword:00000001\n\"GameServer\"=\"" + server.Base() +
+                    "\"\n\"GameServerCA\"=\"" + server.caFile() + "\"\n\"UserAccount\"=" +
+                    HexValue(block, blockSize) + "\n" + extra);
+  LocalFree(block);
+  const std::string secret = (run.home / "config/PellumorWorks/Vostrel/login.secret").string();
+  std::ofstream(secret) << "alice\t127.0.0.1\ttok-3f9a\n";
+  ::chmod(secret.c_str(), 0600);
+}
+
 // The probe waits for the login (its own frames, however long the machine takes), then runs
 // the demo's notice label and the script functions.
 constexpr const char* kProbe = R"(define_labels("start", { top = function()
@@ -42,18 +59,7 @@ TEST(OnlineRun, TheStoredTokenLogsInAtStartAndScriptsAskTheServer) {
   ScratchFolder scratch;
   TlsTestServer server(scratch.path() / "server");
   GameRun run{scratch.path() / "run"};
-  run.env = "DBUS_SESSION_BUS_ADDRESS= ";  // no keyring: the token file of the settings folder
-  const char account[] = "username=alice";
-  DWORD blockSize = 0;
-  void* block = CompressBlock(account, 6, sizeof account, &blockSize);
-  ASSERT_NE(block, nullptr);
-  run.WriteSettings("\"ConnectNetwork\"=dword:00000001\n\"AutoUpdate\"=dword:00000000\n\"GameServer\"=\"" +
-                    server.Base() + "\"\n\"GameServerCA\"=\"" + server.caFile() + "\"\n\"UserAccount\"=" +
-                    HexValue(block, blockSize) + "\n");
-  LocalFree(block);
-  const std::string secret = (run.home / "config/PellumorWorks/Vostrel/login.secret").string();
-  std::ofstream(secret) << "alice\t127.0.0.1\ttok-3f9a\n";
-  ::chmod(secret.c_str(), 0600);
+  PrepareLoggedInPlayer(run, server, "\"AutoUpdate\"=dword:00000000\n");
 
   const std::string log = run.RunForLog(MakeProbeGame(run.home / "game", kProbe) + " --frames 200000");
   EXPECT_EQ(FirstMissing(log, {"probe: login\tAlice\tnil\r\n", "online: logged in\tAlice\ttrue\r\n",
@@ -85,19 +91,9 @@ TEST(OnlineRun, CtrlPrintScreenReachesThePostingDialogOnceTheDemoAllowsPosting) 
   ScratchFolder scratch;
   TlsTestServer server(scratch.path() / "server");
   GameRun run{scratch.path() / "run"};
-  run.env = "DBUS_SESSION_BUS_ADDRESS= ";
-  const char account[] = "username=alice";
-  DWORD blockSize = 0;
-  void* block = CompressBlock(account, 6, sizeof account, &blockSize);
-  ASSERT_NE(block, nullptr);
-  run.WriteSettings("\"ConnectNetwork\"=dword:00000001\n\"AutoUpdate\"=dword:00000001\n\"GameServer\"=\"" +
-                    server.Base() + "\"\n\"GameServerCA\"=\"" + server.caFile() + "\"\n\"UpdateServer\"=\"" +
-                    server.Url("update/") + "\"\n\"UpdateServerCA\"=\"" + server.caFile() + "\"\n\"UserAccount\"=" +
-                    HexValue(block, blockSize) + "\n");
-  LocalFree(block);
-  const std::string secret = (run.home / "config/PellumorWorks/Vostrel/login.secret").string();
-  std::ofstream(secret) << "alice\t127.0.0.1\ttok-3f9a\n";
-  ::chmod(secret.c_str(), 0600);
+  PrepareLoggedInPlayer(run, server,
+                        "\"AutoUpdate\"=dword:00000001\n\"UpdateServer\"=\"" + server.Url("update/") +
+                            "\"\n\"UpdateServerCA\"=\"" + server.caFile() + "\"\n");
   const std::string input = (run.home / "input.txt").string();
   {
     std::ofstream keys(input);

@@ -4,7 +4,6 @@
 #include <optional>
 
 #include "core/log.h"
-#include "core/registry.h"
 #include "core/text_literal.h"
 #include "frontend/online/game_server.h"
 #include "frontend/online/http_client.h"
@@ -18,37 +17,6 @@
 
 namespace {
 
-struct UpdateServer {
-  std::string base;  // with its trailing '/'
-  std::string host;  // empty when the base is not a usable https address
-  std::string caFile;
-};
-
-std::string ReadSettingText(const char* name) {
-  char buffer[1024] = {};
-  DWORD count = 0;
-  if (!ReadRegistryValue("main", name, buffer, sizeof buffer - 1, &count)) return {};
-  return std::string(buffer);
-}
-
-UpdateServer ReadUpdateServer() {
-  UpdateServer server;
-  server.base = ReadSettingText("UpdateServer");
-  if (server.base.empty()) server.base = kDefaultUpdateServer;
-  if (server.base.back() != '/') server.base += '/';
-  server.host = platform::HttpsUrlHost(server.base);
-  server.caFile = ReadSettingText("UpdateServerCA");
-  return server;
-}
-
-platform::HttpsPolicy UpdatePolicy(const UpdateServer& server, std::size_t maxReply) {
-  platform::HttpsPolicy policy;
-  policy.allowedHosts = {server.host};
-  policy.caFile = server.caFile;
-  policy.maxReplyBytes = maxReply;
-  return policy;
-}
-
 void Tell(HWND parent, const std::string& text) {
   MessageBoxA(parent, text.c_str(), Sjis("お知らせ"), MB_OK | MB_ICONINFORMATION);
 }
@@ -57,7 +25,8 @@ void Tell(HWND parent, const std::string& text) {
 
 std::string UpdateDownloadFolder() {
   const std::optional<std::string> temp = platform::EngineToNative(platform::GetTempFolder());
-  std::string folder = temp ? *temp : std::string("/tmp/");
+  if (!temp || temp->empty()) return {};  // nowhere private: no download
+  std::string folder = *temp;
   if (folder.back() != '/') folder += '/';
   return folder + kProductName + "/";
 }
@@ -66,14 +35,14 @@ void DeleteDownloads() { platform::DeleteFilesIn(UpdateDownloadFolder()); }
 
 bool CheckForUpdate(HWND parent) {
   DeleteDownloads();
-  const UpdateServer server = ReadUpdateServer();
+  const GameServer server = ReadServerSettings("UpdateServer", "UpdateServerCA", kDefaultUpdateServer);
   if (server.host.empty()) {
     LogPrint("update: the update server \"%s\" is not an https address", server.base.c_str());
     return false;
   }
   std::optional<UpdateManifest> manifest;
   {
-    HttpClient client(UpdatePolicy(server, kUpdateReplyMax));
+    HttpClient client(GameServerPolicy(server, kUpdateReplyMax));
     if (!client.Get(server.base + "?" + BuildServerQuery())) {
       LogPrint("Connect failed(%ld) : %s", client.Status(), server.base.c_str());
       return false;
@@ -95,7 +64,7 @@ bool CheckForUpdate(HWND parent) {
                 Sjis("エラー"), MB_OK | MB_ICONERROR);
     return false;
   }
-  platform::HttpsPolicy policy = UpdatePolicy(server, static_cast<std::size_t>(kMaxUpdateBytes));
+  platform::HttpsPolicy policy = GameServerPolicy(server, static_cast<std::size_t>(kMaxUpdateBytes));
   policy.timeoutMs = 0;  // a large file takes its time; the player can cancel
   const int result = RunDownloadDialog(parent, title + Sjis(" をダウンロードしています..."),
                                        DownloadJob{manifest->files, folder, policy});

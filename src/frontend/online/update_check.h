@@ -20,5 +20,6 @@ constexpr const char* kDefaultUpdateServer = "https://update.pellumorworks.examp
 bool CheckForUpdate(HWND parent);
 // Deletes every file (not sub-folders) of the download folder.
 void DeleteDownloads();
-// The download folder: "Vostrel/" in the user's private temporary folder (native path).
+// The download folder: "Vostrel/" in the user's private temporary folder (native path; empty
+// when there is none).
 std::string UpdateDownloadFolder();

@@ -2,6 +2,8 @@
 
 #include <openssl/evp.h>
 
+#include "platform/hex_digits.h"
+
 namespace platform {
 
 namespace {
@@ -10,13 +12,6 @@ struct KeyDeleter {
   void operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); }
   void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
 };
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 }  // namespace
 
@@ -64,7 +59,7 @@ bool DecodeHex(std::string_view hex, std::string* bytes) {
   bytes->clear();
   if (hex.size() % 2 != 0) return false;
   for (std::size_t i = 0; i < hex.size(); i += 2) {
-    const int high = HexDigit(hex[i]), low = HexDigit(hex[i + 1]);
+    const int high = HexDigitValue(hex[i]), low = HexDigitValue(hex[i + 1]);
     if (high < 0 || low < 0) return false;
     bytes->push_back(static_cast<char>(high * 16 + low));
   }
