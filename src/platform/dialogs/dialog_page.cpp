@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/cp932.h"
+
 namespace platform {
 
 namespace {
@@ -78,7 +80,10 @@ const std::string& DialogPage::Text(int id) const {
 void DialogPage::SetText(int id, const std::string& text) {
   Control* c = Find(id);
   if (!c) return;
-  std::string cut = c->limit > 0 && static_cast<int>(text.size()) > c->limit ? text.substr(0, c->limit) : text;
+  // The limit counts bytes and never leaves half a double-byte character.
+  std::string cut = c->limit > 0 && static_cast<int>(text.size()) > c->limit
+                        ? text.substr(0, Cp932FitLength(text, static_cast<std::size_t>(c->limit)))
+                        : text;
   if (c->text == cut) return;
   c->text = std::move(cut);
   Changed(id);

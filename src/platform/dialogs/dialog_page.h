@@ -60,6 +60,8 @@ class DialogPage {
   void SetVisible(int id, bool visible);
   const std::string& Text(int id) const;
   void SetText(int id, const std::string& text);
+  // The most bytes an edit holds (0: no limit), as an ANSI edit counts them; a cut never leaves
+  // half a double-byte character.
   void SetTextLimit(int id, int characters);
   int TextLimit(int id) const;  // 0: none
   int Position(int id) const;

@@ -104,6 +104,10 @@ TEST_F(ScreenshotPostTest, TheTitleIsLimitedAndConfirmedAndTheFileGoesUnderAFixe
     EXPECT_EQ(c.Text(kPostText), "*Posting rules: one picture at a time.\r\n");
     page.Type(kPostTitle, std::string(150, 'x'));
     EXPECT_EQ(c.Text(kPostTitle).size(), 140u);
+    std::string wide;
+    for (int i = 0; i < 71; ++i) wide += Sjis("あ");
+    page.Type(kPostTitle, "x" + wide);
+    EXPECT_EQ(c.Text(kPostTitle), "x" + wide.substr(0, 138)) << "never half a character";
     page.Type(kPostTitle, "");
     page.Click(IDOK);  // no title: told, the dialog stays
     ASSERT_EQ(boxes_.size(), 1u);
