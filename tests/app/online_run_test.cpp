@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "core/scratch_folder.h"
 #include "core/value/zf_block.h"
+#include "desktop.h"
 #include "game_run.h"
 #include "platform/local_memory.h"
 #include "platform/net/tls_test_server.h"
@@ -112,6 +116,35 @@ TEST(OnlineRun, CtrlPrintScreenReachesThePostingDialogOnceTheDemoAllowsPosting) 
   EXPECT_NE(requests.find("GET /ss_regulation.php?product=Vostrel"), std::string::npos) << requests;
   EXPECT_NE(requests.find("Authorization: Bearer tok-3f9a"), std::string::npos);
   EXPECT_EQ(requests.find("/update/"), std::string::npos) << "an automated run never asks for an update";
+}
+
+// On a display (Xvfb) a player can answer, so the start-up asks the update server, before the
+// game starts; the server has no update, so nothing is shown and the probe quits at once.
+// Skipped where Xvfb is missing.
+TEST(OnlineRun, AStartOnADisplayChecksForAnUpdate) {
+  if (!Installed("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+  ScratchFolder scratch;
+  Desktop desktop(scratch.path() / "desktop", false);
+  ASSERT_TRUE(desktop.Ready()) << "the X server did not start";
+  TlsTestServer server(scratch.path() / "server");
+  GameRun run{scratch.path() / "run", "SDL_VIDEODRIVER=x11 DISPLAY=" + desktop.Display() + " "};
+  run.WriteSettings("\"ConnectNetwork\"=dword:00000001\n\"AutoUpdate\"=dword:00000001\n\"UpdateServer\"=\"" +
+                    server.Url("update/") + "\"\n\"UpdateServerCA\"=\"" + server.caFile() + "\"\n");
+  const std::string args = MakeProbeGame(run.home / "game", R"(define_labels("start", { top = function()
+      _QuitGame(true)
+    end }))");
+  const std::string pid = (run.home / "game.pid").string();
+  std::system(("timeout -s KILL 120 env " + run.Command(args) + " & echo $! >" + pid).c_str());
+  const bool asked = WaitForText(scratch.path() / "server/requests.log", "GET /update/?product=Vostrel", 90);
+  // The game goes on and quits by itself; should a dialog of the start wait for a player, it
+  // is stopped.
+  const std::string game = std::to_string(std::atoi(ScratchFolder::Read(pid).c_str()));
+  for (int i = 0; i < 600 && std::system(("kill -0 " + game + " 2>/dev/null").c_str()) == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  std::system(("kill -TERM " + game + " 2>/dev/null").c_str());  // timeout passes it on to the game
+  EXPECT_TRUE(asked) << server.Requests() << run.Report();
+  EXPECT_NE(server.Requests().find("&type=release&major="), std::string::npos);
+  EXPECT_EQ(run.Log().find("Connect failed"), std::string::npos) << run.Report();
 }
 
 }  // namespace
