@@ -1,5 +1,5 @@
 # Libraries from Debian's packages. Only src/platform may include the backend headers
-# (SDL, GL, GTK, FreeType, fontconfig, FFmpeg, curl, libsecret, png, jpeg, mpg123); the rest of the
+# (SDL, GL, GTK, FreeType, fontconfig, FFmpeg, curl, libcrypto, libsecret, png, jpeg, mpg123); the rest of the
 # engine reaches them through the platform layer.
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
@@ -11,6 +11,7 @@ pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
 pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
 pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libswscale libswresample libavutil)
 pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
+pkg_check_modules(LIBCRYPTO REQUIRED IMPORTED_TARGET libcrypto)
 pkg_check_modules(LIBSECRET REQUIRED IMPORTED_TARGET libsecret-1)
 pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
 pkg_check_modules(JPEG REQUIRED IMPORTED_TARGET libjpeg)

@@ -9,7 +9,7 @@ PACKAGES=(
   libgtk-3-dev libayatana-appindicator3-dev
   libfreetype-dev libfontconfig-dev fonts-ipafont-gothic fonts-liberation2
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
-  libcurl4-openssl-dev libsecret-1-dev openssl libpng-dev libjpeg-dev libmpg123-dev
+  libcurl4-openssl-dev libsecret-1-dev libssl-dev openssl libpng-dev libjpeg-dev libmpg123-dev
   zlib1g-dev libvorbis-dev libogg-dev libtinyxml2-dev
   liblua5.1-0-dev libtolua++5.1-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev

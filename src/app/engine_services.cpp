@@ -31,6 +31,7 @@
 #include "dungeon/town/menu_window.h"
 #include "effects/skill_registry.h"
 #include "frontend/online/login.h"
+#include "frontend/online/update_check.h"
 #include "effects/spell_registry.h"
 #include "gamedata/quest_state.h"
 #include "gamedata/user_data_blob.h"
@@ -149,7 +150,12 @@ class EngineServices final : public StartupServices {
     });
   }
   void ReadAccount() override { ReadUserAccount(); }
-  bool UpdateBeingInstalled() override { return false; }
+  bool UpdateBeingInstalled() override {
+    // Only a player at a display is asked: automated runs and runs without a display never
+    // reach the update server.
+    if (!g_Settings.ConnectNetwork || !g_Settings.AutoUpdate || !platform::HasInteractiveDisplay()) return false;
+    return CheckForUpdate(nullptr);
+  }
   bool StartupSettingsDialog() override {
     // The dialog keeps its start button off until the archive directories are merged.
     WaitForArchives();

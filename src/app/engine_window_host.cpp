@@ -15,6 +15,7 @@
 #include "frontend/dialogs/config_dialog.h"
 #include "frontend/disguise.h"
 #include "frontend/front_end_dialogs.h"
+#include "frontend/online/screenshot_post_dialog.h"
 #include "frontend/system_menu.h"
 #include "menu2/select_menu.h"
 #include "platform/files/disk_path.h"

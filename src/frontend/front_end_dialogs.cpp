@@ -1,8 +1,9 @@
 #include "frontend/front_end_dialogs.h"
 
+#include <cstdio>
 #include <string>
 
-#include "core/log.h"
+#include "core/login_params.h"
 #include "core/text_literal.h"
 #include "core/version.h"
 #include "frontend/display_settings.h"
@@ -10,8 +11,18 @@
 
 void ApplyDisplayFormatSettings() { ApplyPresentSettings(); }
 
-void ShowVersionDialog(HWND owner) {
+std::string VersionDialogText() {
   std::string text = GetModuleVersionText();
+  if (const char* nickname = GetLoginParam("nickname")) {
+    char line[512];
+    std::snprintf(line, sizeof line, Sjis("\n'%s' でログインしています。"), nickname);
+    text += line;
+  }
+  return text;
+}
+
+void ShowVersionDialog(HWND owner) {
+  const std::string text = VersionDialogText();
   MessageBoxA(owner, text.c_str(), Sjis("バージョン情報"), MB_OK | MB_ICONINFORMATION);
 }
 
@@ -22,6 +33,3 @@ int ShowScreenModeFailureDialog(HWND owner, bool fullscreen) {
   return MessageBoxA(owner, text, Sjis("エラー"), MB_YESNO | MB_ICONWARNING);
 }
 
-void ShowScreenshotPostDialog(HWND, const char* path) {
-  LogPrint("ScreenshotPost: posting \"%s\" is not available yet", path ? path : "");
-}

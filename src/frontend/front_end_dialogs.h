@@ -1,17 +1,19 @@
-// The front end's dialogs that the main window opens: the version dialog, the screen-mode
-// failure dialog and the screenshot posting dialog (the settings dialog is in
-// dialogs/config_dialog.h, the support mail in crash_notice.h). The posting dialog comes later.
+// The front end's dialogs that the main window opens: the version dialog and the screen-mode
+// failure dialog (the settings dialog is in dialogs/config_dialog.h, the support mail in
+// crash_notice.h, the screenshot posting dialog in online/screenshot_post_dialog.h).
 #pragma once
+
+#include <string>
 
 #include "platform/win_types.h"
 
 // Back-buffer and depth formats of the presentation parameters from the settings.
 void ApplyDisplayFormatSettings();
-// The version dialog (resource 105) with the program's version text.
+// The version dialog (resource 105): the program's version text, and the nickname the player
+// is logged in under when the login gave one.
 void ShowVersionDialog(HWND owner);
+std::string VersionDialogText();
 // Resource 256: `fullscreen` picks the full-screen text; returns 7 when the player
 // chooses to end the game.
 int ShowScreenModeFailureDialog(HWND owner, bool fullscreen);
-// Resource 251: posts the screenshot at the path to the game server.
-void ShowScreenshotPostDialog(HWND owner, const char* path);
 // (SendSupportMail is in crash_notice.h.)

@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "core/scratch_folder.h"
 #include "core/value/zf_block.h"
+#include "desktop.h"
 #include "game_run.h"
 #include "platform/local_memory.h"
 #include "platform/net/tls_test_server.h"
@@ -24,6 +28,23 @@ std::string HexValue(const void* data, DWORD size) {
     text += byte;
   }
   return text;
+}
+
+// A player who allows the network and stored alice's login, whose token is in the secret file
+// of the settings folder (no keyring); `extra` adds settings lines.
+void PrepareLoggedInPlayer(GameRun& run, const TlsTestServer& server, const std::string& extra) {
+  run.env = "DBUS_SESSION_BUS_ADDRESS= ";
+  const char account[] = "username=alice";
+  DWORD blockSize = 0;
+  void* block = CompressBlock(account, 6, sizeof account, &blockSize);
+  ASSERT_NE(block, nullptr);
+  run.WriteSettings("\"ConnectNetwork\"=dword:00000001\n\"GameServer\"=\"" + server.Base() +
+                    "\"\n\"GameServerCA\"=\"" + server.caFile() + "\"\n\"UserAccount\"=" +
+                    HexValue(block, blockSize) + "\n" + extra);
+  LocalFree(block);
+  const std::string secret = (run.home / "config/PellumorWorks/Vostrel/login.secret").string();
+  std::ofstream(secret) << "alice\t127.0.0.1\ttok-3f9a\n";
+  ::chmod(secret.c_str(), 0600);
 }
 
 // The probe waits for the login (its own frames, however long the machine takes), then runs
@@ -42,18 +63,7 @@ TEST(OnlineRun, TheStoredTokenLogsInAtStartAndScriptsAskTheServer) {
   ScratchFolder scratch;
   TlsTestServer server(scratch.path() / "server");
   GameRun run{scratch.path() / "run"};
-  run.env = "DBUS_SESSION_BUS_ADDRESS= ";  // no keyring: the token file of the settings folder
-  const char account[] = "username=alice";
-  DWORD blockSize = 0;
-  void* block = CompressBlock(account, 6, sizeof account, &blockSize);
-  ASSERT_NE(block, nullptr);
-  run.WriteSettings("\"ConnectNetwork\"=dword:00000001\n\"AutoUpdate\"=dword:00000000\n\"GameServer\"=\"" +
-                    server.Base() + "\"\n\"GameServerCA\"=\"" + server.caFile() + "\"\n\"UserAccount\"=" +
-                    HexValue(block, blockSize) + "\n");
-  LocalFree(block);
-  const std::string secret = (run.home / "config/PellumorWorks/Vostrel/login.secret").string();
-  std::ofstream(secret) << "alice\t127.0.0.1\ttok-3f9a\n";
-  ::chmod(secret.c_str(), 0600);
+  PrepareLoggedInPlayer(run, server, "\"AutoUpdate\"=dword:00000000\n");
 
   const std::string log = run.RunForLog(MakeProbeGame(run.home / "game", kProbe) + " --frames 200000");
   EXPECT_EQ(FirstMissing(log, {"probe: login\tAlice\tnil\r\n", "online: logged in\tAlice\ttrue\r\n",
@@ -66,6 +76,75 @@ TEST(OnlineRun, TheStoredTokenLogsInAtStartAndScriptsAskTheServer) {
   const std::string requests = server.Requests();
   EXPECT_NE(requests.find("GET /login.html?product=Vostrel"), std::string::npos) << requests;
   EXPECT_EQ(requests.find("password"), std::string::npos);
+}
+
+// The demo's notice allows posting once the player is logged in; Ctrl+PrintScreen (pressed
+// every few frames, as the login's frames vary) then saves a screenshot and opens the posting
+// dialog, which asks the server for its rules. A run without a display shows no dialog, and
+// an automated run never checks for an update, even with "AutoUpdate" on.
+constexpr const char* kPostProbe = R"(define_labels("start", { top = function()
+    while not IsLogin() do wait() end
+    call("online", "news")
+    print("probe: posting allowed", tostring(_GetSystemFlag(13)))
+    wait(40)
+    _QuitGame(true)
+  end })
+)";
+
+TEST(OnlineRun, CtrlPrintScreenReachesThePostingDialogOnceTheDemoAllowsPosting) {
+  ScratchFolder scratch;
+  TlsTestServer server(scratch.path() / "server");
+  GameRun run{scratch.path() / "run"};
+  PrepareLoggedInPlayer(run, server,
+                        "\"AutoUpdate\"=dword:00000001\n\"UpdateServer\"=\"" + server.Url("update/") +
+                            "\"\n\"UpdateServerCA\"=\"" + server.caFile() + "\"\n");
+  const std::string input = (run.home / "input.txt").string();
+  {
+    std::ofstream keys(input);
+    for (int frame = 10; frame < 4000; frame += 10)
+      keys << frame << " key LCONTROL down\n" << frame + 1 << " key SYSRQ down\n" << frame + 2 << " key SYSRQ up\n"
+           << frame + 3 << " key LCONTROL up\n";
+  }
+
+  const std::string log =
+      run.RunForLog(MakeProbeGame(run.home / "game", kPostProbe) + " --frames 200000 --input " + input);
+  EXPECT_EQ(FirstMissing(log, {"probe: posting allowed\ttrue\r\n",
+                               "Dialog: no display; \"" + Cp932(u"スクリーンショットの投稿") + "\" closed"}),
+            "")
+      << log;
+  const std::string requests = server.Requests();
+  EXPECT_NE(requests.find("GET /ss_regulation.php?product=Vostrel"), std::string::npos) << requests;
+  EXPECT_NE(requests.find("Authorization: Bearer tok-3f9a"), std::string::npos);
+  EXPECT_EQ(requests.find("/update/"), std::string::npos) << "an automated run never asks for an update";
+}
+
+// On a display (Xvfb) a player can answer, so the start-up asks the update server, before the
+// game starts; the server has no update, so nothing is shown and the probe quits at once.
+// Skipped where Xvfb is missing.
+TEST(OnlineRun, AStartOnADisplayChecksForAnUpdate) {
+  if (!Installed("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+  ScratchFolder scratch;
+  Desktop desktop(scratch.path() / "desktop", false);
+  ASSERT_TRUE(desktop.Ready()) << "the X server did not start";
+  TlsTestServer server(scratch.path() / "server");
+  GameRun run{scratch.path() / "run", "SDL_VIDEODRIVER=x11 DISPLAY=" + desktop.Display() + " "};
+  run.WriteSettings("\"ConnectNetwork\"=dword:00000001\n\"AutoUpdate\"=dword:00000001\n\"UpdateServer\"=\"" +
+                    server.Url("update/") + "\"\n\"UpdateServerCA\"=\"" + server.caFile() + "\"\n");
+  const std::string args = MakeProbeGame(run.home / "game", R"(define_labels("start", { top = function()
+      _QuitGame(true)
+    end }))");
+  const std::string pid = (run.home / "game.pid").string();
+  std::system(("timeout -s KILL 120 env " + run.Command(args) + " & echo $! >" + pid).c_str());
+  const bool asked = WaitForText(scratch.path() / "server/requests.log", "GET /update/?product=Vostrel", 90);
+  // The game goes on and quits by itself; should a dialog of the start wait for a player, it
+  // is stopped.
+  const std::string game = std::to_string(std::atoi(ScratchFolder::Read(pid).c_str()));
+  for (int i = 0; i < 600 && std::system(("kill -0 " + game + " 2>/dev/null").c_str()) == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  std::system(("kill -TERM " + game + " 2>/dev/null").c_str());  // timeout passes it on to the game
+  EXPECT_TRUE(asked) << server.Requests() << run.Report();
+  EXPECT_NE(server.Requests().find("&type=release&major="), std::string::npos);
+  EXPECT_EQ(run.Log().find("Connect failed"), std::string::npos) << run.Report();
 }
 
 }  // namespace

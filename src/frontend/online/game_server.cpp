@@ -39,14 +39,17 @@ std::string_view CutLine(std::string_view text, std::size_t* at) {
 
 }  // namespace
 
-GameServer ReadGameServer() {
+GameServer ReadServerSettings(const char* baseSetting, const char* caSetting, const char* fallback) {
   GameServer server;
-  server.base = ReadSettingText("GameServer");
+  server.base = ReadSettingText(baseSetting);
+  if (server.base.empty()) server.base = fallback;
   if (!server.base.empty() && server.base.back() != '/') server.base += '/';
   server.host = platform::HttpsUrlHost(server.base);
-  server.caFile = ReadSettingText("GameServerCA");
+  server.caFile = ReadSettingText(caSetting);
   return server;
 }
+
+GameServer ReadGameServer() { return ReadServerSettings("GameServer", "GameServerCA", ""); }
 
 platform::HttpsPolicy GameServerPolicy(const GameServer& server, std::size_t maxReply) {
   platform::HttpsPolicy policy;

@@ -24,9 +24,12 @@ struct GameServer {
   std::string host;    // empty when the base is not a usable https address
   std::string caFile;
 };
+// A server whose address and certificates are the settings of these names; `fallback` is the
+// address when its setting is empty.
+GameServer ReadServerSettings(const char* baseSetting, const char* caSetting, const char* fallback);
 GameServer ReadGameServer();
 
-// The policy of requests to the server: its host only, and the reply cap.
+// The policy of requests to a server: its host only, and the reply cap.
 platform::HttpsPolicy GameServerPolicy(const GameServer& server, std::size_t maxReply);
 
 // "product=Vostrel&type=release&major=M&minor=N&revision=R" from the program's version.

@@ -43,6 +43,22 @@ bool HttpClient::Get(const std::string& url) {
   return Send(std::move(request));
 }
 
+bool HttpClient::Head(const std::string& url) {
+  if (url.empty()) return false;
+  platform::HttpsRequest request;
+  request.url = url;
+  request.head = true;
+  return Send(std::move(request));
+}
+
+bool HttpClient::Download(const std::string& url, std::function<bool(std::string_view)> sink) {
+  if (url.empty()) return false;
+  platform::HttpsRequest request;
+  request.url = url;
+  request.sink = std::move(sink);
+  return Send(std::move(request));
+}
+
 bool HttpClient::PostForm(const std::string& url, const HttpForm& form) {
   if (url.empty()) return false;
   platform::HttpsRequest request;
@@ -64,7 +80,7 @@ bool HttpClient::PostForm(const std::string& url, const HttpForm& form) {
         reply_.error = "cannot read " + file.source;
         return false;
       }
-      part.fileName = BaseName(file.source);
+      part.fileName = file.fileName.empty() ? BaseName(file.source) : file.fileName;
       part.data = {reinterpret_cast<const char*>(contents.data()), contents.size()};
       loaded.push_back(std::move(contents));
     } else {

@@ -5,15 +5,17 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "platform/net/https_client.h"
 
 // A file part: when `size` is 0, `source` names a game file whose contents are sent (sent
-// under its base name); otherwise `data` points to `size` bytes in memory (sent under
-// `fileName`, or the part's name when that is empty).
+// under `fileName`, or its base name when that is empty); otherwise `data` points to `size`
+// bytes in memory (sent under `fileName`, or the part's name when that is empty).
 struct HttpFormFile {
   std::string name;
   std::string source;
@@ -36,6 +38,11 @@ class HttpClient {
 
   bool Get(const std::string& url);
   bool PostForm(const std::string& url, const HttpForm& form);
+  // HEAD of the address: true when it was answered; ContentLength() then tells the size.
+  bool Head(const std::string& url);
+  // GET whose reply goes to `sink` piece by piece instead of Reply(); a false from the sink
+  // ends the transfer as failed.
+  bool Download(const std::string& url, std::function<bool(std::string_view)> sink);
 
   // Copies at most `size` bytes of the reply not yet read into `buffer`, their number into
   // *count. With no buffer or a size of 0, *count receives the bytes still unread. False when
@@ -47,6 +54,8 @@ class HttpClient {
   // Why the last request failed, and its HTTP status (0 when none came).
   const std::string& Error() const { return reply_.error; }
   long Status() const { return reply_.status; }
+  // The last reply's Content-Length, -1 when it had none.
+  long long ContentLength() const { return reply_.contentLength; }
 
  private:
   bool Send(platform::HttpsRequest request);

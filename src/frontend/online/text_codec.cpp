@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/cp932.h"
+#include "platform/hex_digits.h"
 
 namespace {
 
@@ -20,13 +21,6 @@ void PutHex(std::string& out, unsigned char byte) {
   out += '%';
   out += kHex[byte >> 4];
   out += kHex[byte & 15];
-}
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
 }
 
 }  // namespace
@@ -77,8 +71,10 @@ std::string UrlDecode(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 && HexValue(text[i + 2]) >= 0) {
-      out += static_cast<char>(HexValue(text[i + 1]) << 4 | HexValue(text[i + 2]));
+    const int high = i + 2 < text.size() ? platform::HexDigitValue(text[i + 1]) : -1;
+    const int low = i + 2 < text.size() ? platform::HexDigitValue(text[i + 2]) : -1;
+    if (text[i] == '%' && high >= 0 && low >= 0) {
+      out += static_cast<char>(high << 4 | low);
       i += 2;
     } else {
       out += text[i];

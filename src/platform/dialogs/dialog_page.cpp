@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/cp932.h"
+
 namespace platform {
 
 namespace {
@@ -12,7 +14,8 @@ DialogPage::DialogPage(std::vector<ControlSpec> layout) : layout_(std::move(layo
   for (const ControlSpec& spec : layout_) {
     Control control;
     control.spec = spec;
-    if (spec.kind != ControlKind::kEdit && spec.kind != ControlKind::kCombo && spec.kind != ControlKind::kSlider)
+    if (spec.kind != ControlKind::kEdit && spec.kind != ControlKind::kCombo && spec.kind != ControlKind::kSlider &&
+        spec.kind != ControlKind::kProgress)
       control.text = spec.text;
     controls_.push_back(std::move(control));
   }
@@ -77,7 +80,10 @@ const std::string& DialogPage::Text(int id) const {
 void DialogPage::SetText(int id, const std::string& text) {
   Control* c = Find(id);
   if (!c) return;
-  std::string cut = c->limit > 0 && static_cast<int>(text.size()) > c->limit ? text.substr(0, c->limit) : text;
+  // The limit counts bytes and never leaves half a double-byte character.
+  std::string cut = c->limit > 0 && static_cast<int>(text.size()) > c->limit
+                        ? text.substr(0, Cp932FitLength(text, static_cast<std::size_t>(c->limit)))
+                        : text;
   if (c->text == cut) return;
   c->text = std::move(cut);
   Changed(id);
@@ -185,6 +191,12 @@ void DialogPage::SetToolTip(int id, const std::string& text) {
 
 void DialogPage::SetTimer(int id) {
   if (std::find(timers_.begin(), timers_.end(), id) == timers_.end()) timers_.push_back(id);
+}
+
+void DialogPage::EndDialog(int result) {
+  if (end_requested_) return;
+  end_requested_ = true;
+  end_result_ = result;
 }
 
 void DialogPage::KillTimer(int id) { timers_.erase(std::remove(timers_.begin(), timers_.end(), id), timers_.end()); }

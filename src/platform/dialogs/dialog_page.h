@@ -27,8 +27,9 @@ constexpr int TB_TOP = 6;
 constexpr int TB_BOTTOM = 7;
 constexpr int TB_ENDTRACK = 8;
 
-// kTextView: a scrolled, read-only view of many lines of text (a log).
-enum class ControlKind { kLabel, kCheck, kButton, kSlider, kEdit, kCombo, kGroup, kTextView };
+// kTextView: a scrolled, read-only view of many lines of text (a log). kProgress: a progress
+// bar showing its position within its range.
+enum class ControlKind { kLabel, kCheck, kButton, kSlider, kEdit, kCombo, kGroup, kTextView, kProgress };
 
 // Where a control sits: cells of a grid, counted from the page's top left.
 struct ControlSpec {
@@ -59,6 +60,8 @@ class DialogPage {
   void SetVisible(int id, bool visible);
   const std::string& Text(int id) const;
   void SetText(int id, const std::string& text);
+  // The most bytes an edit holds (0: no limit), as an ANSI edit counts them; a cut never leaves
+  // half a double-byte character.
   void SetTextLimit(int id, int characters);
   int TextLimit(int id) const;  // 0: none
   int Position(int id) const;
@@ -80,6 +83,12 @@ class DialogPage {
   void SetTimer(int id);
   void KillTimer(int id);
   const std::vector<int>& Timers() const { return timers_; }
+
+  // The page ends its dialog with a result (as EndDialog does): the dialog closes once the
+  // page's procedure returns. Only the first request counts.
+  void EndDialog(int result);
+  bool EndRequested() const { return end_requested_; }
+  int EndResult() const { return end_result_; }
 
   // Told the id of every control whose state the page changed (the GTK view follows it).
   void SetObserver(std::function<void(int id)> observer) { observer_ = std::move(observer); }
@@ -107,6 +116,8 @@ class DialogPage {
   std::vector<Control> controls_;
   std::function<void(int)> observer_;
   std::vector<int> timers_;
+  bool end_requested_ = false;
+  int end_result_ = 0;
 };
 
 // A page's behaviour: it sets its controls up, reacts to the player and saves on closing.

@@ -36,14 +36,24 @@ void TabbedDialogSession::SelectTab(int tab) {
 
 void TabbedDialogSession::Close(int result) {
   if (closed_) return;
+  if (PageEnded()) result = page_->Controls().EndResult();
   closed_ = true;
   result_ = result;
   page_.reset();
 }
 
+void TabbedDialogSession::Cancel() {
+  if (dialog_.cancel_id != 0 && page_ && !closed_)
+    page_->Click(dialog_.cancel_id);
+  else
+    Close(0);
+}
+
 int ShowTabbedDialog(const TabbedDialog& dialog) {
   TabbedDialogSession session(dialog);
-  if (auto& driver = Driver()) {
+  if (session.Closed()) {
+    // The page ended the dialog while it opened: nothing is shown.
+  } else if (auto& driver = Driver()) {
     driver(session);
   } else if (!HasInteractiveDisplay() || !ShowTabbedDialogGtk(session)) {
     LogLine("Dialog: no display; \"%s\" closed", dialog.caption.c_str());

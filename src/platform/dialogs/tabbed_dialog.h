@@ -16,7 +16,7 @@ namespace platform {
 struct TabbedDialog {
   std::string caption;            // CP932
   std::vector<std::string> tabs;  // CP932 tab texts
-  std::string close_label;        // CP932
+  std::string close_label;        // CP932; empty: no close button (the page's buttons end it)
   int start_tab = 0;
   // The procedure of a tab's page; null leaves the tab empty.
   std::function<std::unique_ptr<DialogPageProc>(int tab)> make_page;
@@ -27,6 +27,9 @@ struct TabbedDialog {
   bool hide_tabs = false;
   // Whether controls show their tooltips now (asked whenever a page changes).
   std::function<bool()> tooltips_shown;
+  // A button of the page that Escape and the window's close box press instead of closing the
+  // dialog (0: they close it), as a dialog's IDCANCEL.
+  int cancel_id = 0;
 };
 
 // The open dialog: what a player, the GTK view or a script does with it.
@@ -44,12 +47,18 @@ class TabbedDialogSession {
   // The open page, or null (a tab without a page, or the dialog closed).
   OpenPage* Page() { return page_.get(); }
   // Ends the dialog with a result (1: its close button, which a one-page popup labels OK;
-  // 0: Escape or the window's close box): the open page closes. Only the first call counts.
+  // 0: Escape or the window's close box): the open page closes. Only the first call counts,
+  // and a page that asked to end the dialog (DialogPage::EndDialog) gives its own result.
   void Close(int result = 0);
-  bool Closed() const { return closed_; }
-  int Result() const { return result_; }
+  // Closed, or the open page asked to end the dialog.
+  bool Closed() const { return closed_ || PageEnded(); }
+  int Result() const { return closed_ || !PageEnded() ? result_ : page_->Controls().EndResult(); }
+  // Escape or the close box: presses the dialog's cancel button when it has one, else closes.
+  void Cancel();
 
  private:
+  bool PageEnded() const { return page_ && page_->Controls().EndRequested(); }
+
   const TabbedDialog& dialog_;
   int tab_ = -1;
   std::unique_ptr<OpenPage> page_;

@@ -32,7 +32,7 @@
   X(gtk_widget_grab_focus) X(gdk_pixbuf_get_from_window) X(gdk_pixbuf_savev) X(g_object_unref)                 \
   X(gtk_widget_set_visible) X(gtk_widget_set_vexpand) X(gtk_scrolled_window_new) X(gtk_text_view_new)          \
   X(gtk_text_view_get_buffer) X(gtk_text_view_set_editable) X(gtk_text_view_set_monospace)                     \
-  X(gtk_text_buffer_set_text)
+  X(gtk_text_buffer_set_text) X(gtk_progress_bar_new) X(gtk_progress_bar_set_fraction) X(gtk_dialog_response)
 
 namespace platform {
 
@@ -143,6 +143,12 @@ void Sync(View& v, Bound& b) {
       if (g.gtk_combo_box_get_active(GTK_COMBO_BOX(b.widget)) != c.Selection(b.id))
         g.gtk_combo_box_set_active(GTK_COMBO_BOX(b.widget), c.Selection(b.id));
       break;
+    case ControlKind::kProgress: {
+      const int span = c.RangeHigh(b.id) - c.RangeLow(b.id);
+      g.gtk_progress_bar_set_fraction(GTK_PROGRESS_BAR(b.widget),
+                                      span > 0 ? double(c.Position(b.id) - c.RangeLow(b.id)) / span : 0.0);
+      break;
+    }
     case ControlKind::kTextView:
       if (b.shown_text != c.Text(b.id)) {
         b.shown_text = c.Text(b.id);
@@ -287,6 +293,11 @@ GtkWidget* MakeWidget(View& v, Bound& b, const ControlSpec& spec) {
       w = g.gtk_combo_box_text_new();
       Connect(g, w, "changed", OnComboChanged, &b);
       break;
+    case ControlKind::kProgress:
+      w = g.gtk_progress_bar_new();
+      g.gtk_widget_set_size_request(w, 300, -1);
+      g.gtk_widget_set_hexpand(w, TRUE);
+      break;
     case ControlKind::kTextView:
       w = g.gtk_scrolled_window_new(nullptr, nullptr);
       b.text_view = g.gtk_text_view_new();
@@ -360,10 +371,14 @@ void OnSwitchPage(GtkNotebook*, GtkWidget*, guint number, gpointer data) {
   BuildPage(*v);
 }
 
-// The open page's timers (the message page's text sample).
+// The response that ends the dialog when its page asked to (DialogPage::EndDialog).
+constexpr gint kPageEndedResponse = 1000;
+
+// The open page's timers (the message page's text sample), and a page that ended the dialog.
 gboolean OnTick(gpointer data) {
   auto* v = static_cast<View*>(data);
   if (OpenPage* page = v->session.Page(); page && !page->Controls().Timers().empty()) page->Tick();
+  if (v->session.Closed()) v->g.gtk_dialog_response(GTK_DIALOG(v->dialog), kPageEndedResponse);
   return TRUE;
 }
 
@@ -404,7 +419,7 @@ bool ShowTabbedDialogGtk(TabbedDialogSession& session) {
     v.tabs.push_back(box);
   }
   g.gtk_box_pack_start(GTK_BOX(g.gtk_dialog_get_content_area(GTK_DIALOG(v.dialog))), notebook, TRUE, TRUE, 4);
-  g.gtk_dialog_add_button(GTK_DIALOG(v.dialog), Cp932ToUtf8(d.close_label).c_str(), 1);
+  if (!d.close_label.empty()) g.gtk_dialog_add_button(GTK_DIALOG(v.dialog), Cp932ToUtf8(d.close_label).c_str(), 1);
   if (d.hide_tabs) {
     g.gtk_notebook_set_show_tabs(GTK_NOTEBOOK(notebook), FALSE);
     g.gtk_window_set_position(GTK_WINDOW(v.dialog), GTK_WIN_POS_MOUSE);  // centred on the cursor
@@ -418,7 +433,16 @@ bool ShowTabbedDialogGtk(TabbedDialogSession& session) {
                           GConnectFlags(0));
   if (!CapturePath().empty()) v.capture_source = g.g_timeout_add(1000, OnCapture, &v);
   v.tick_source = g.g_timeout_add(10, OnTick, &v);
-  const int response = g.gtk_dialog_run(GTK_DIALOG(v.dialog));  // the close button, Escape or the close box
+  // The close button, Escape or the close box; with a cancel button Escape and the close box
+  // press it, and the dialog runs on until its page ends it.
+  int response = g.gtk_dialog_run(GTK_DIALOG(v.dialog));
+  while (response != 1 && response != kPageEndedResponse && d.cancel_id != 0 && session.Page() &&
+         !session.Closed()) {
+    FlushEdits(v);
+    session.Cancel();
+    if (session.Closed()) break;
+    response = g.gtk_dialog_run(GTK_DIALOG(v.dialog));
+  }
   if (v.capture_source) g.g_source_remove(v.capture_source);
   g.g_source_remove(v.tick_source);
   FlushEdits(v);

@@ -23,16 +23,25 @@ std::string Lower(std::string text) {
 
 struct Transfer {
   const HttpsPolicy* policy;
+  const HttpsRequest* request;
   std::string body;
+  std::size_t received = 0;
   bool oversized = false;
+  bool refused = false;  // the sink refused a piece
 };
 
 size_t Collect(char* data, size_t size, size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
   const size_t n = size * count;
-  if (t->body.size() + n > t->policy->maxReplyBytes) {
+  if (t->received + n > t->policy->maxReplyBytes) {
     t->oversized = true;
     return 0;  // ends the transfer with a write error
+  }
+  t->received += n;
+  if (t->request->sink) {
+    if (t->request->sink(std::string_view(data, n))) return n;
+    t->refused = true;
+    return 0;
   }
   t->body.append(data, n);
   return n;
@@ -87,7 +96,7 @@ HttpsReply HttpsTransfer(const HttpsRequest& request, const HttpsPolicy& policy)
     return reply;
   }
   CURL* h = curl.get();
-  Transfer transfer{&policy, {}, false};
+  Transfer transfer{&policy, &request};
   char errorText[CURL_ERROR_SIZE] = {};
   curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorText);
   curl_easy_setopt(h, CURLOPT_URL, request.url.c_str());
@@ -115,6 +124,7 @@ HttpsReply HttpsTransfer(const HttpsRequest& request, const HttpsPolicy& policy)
   std::unique_ptr<curl_slist, CurlDeleter> headers(rawHeaders);
   curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
 
+  if (request.head) curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
   std::unique_ptr<curl_mime, CurlDeleter> mime;
   if (request.post && !request.files.empty()) {
     mime.reset(curl_mime_init(h));
@@ -138,8 +148,12 @@ HttpsReply HttpsTransfer(const HttpsRequest& request, const HttpsPolicy& policy)
 
   const CURLcode result = curl_easy_perform(h);
   curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &reply.status);
+  curl_off_t length = -1;
+  if (curl_easy_getinfo(h, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK) reply.contentLength = length;
   if (transfer.oversized) {
     reply.error = "reply longer than " + std::to_string(policy.maxReplyBytes) + " bytes";
+  } else if (transfer.refused) {
+    reply.error = "the reply was refused by its reader";
   } else if (result != CURLE_OK) {
     reply.error = errorText[0] ? errorText : curl_easy_strerror(result);
   } else if (reply.status < 200 || reply.status > 299) {

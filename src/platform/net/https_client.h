@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -29,6 +30,11 @@ struct HttpsRequest {
   std::string body;
   std::vector<HttpsFilePart> files;
   std::vector<std::pair<std::string, std::string>> fields;
+  // HEAD: only the status and the headers are asked for.
+  bool head = false;
+  // When set, the reply's bytes go here piece by piece instead of into the reply's body (the
+  // size cap still counts them); returning false ends the transfer as failed.
+  std::function<bool(std::string_view)> sink;
 };
 
 struct HttpsPolicy {
@@ -45,6 +51,7 @@ struct HttpsReply {
   long status = 0;   // the HTTP status, 0 when none was received
   std::string body;
   std::string error;
+  long long contentLength = -1;  // the Content-Length header's value, -1 when none came
 };
 
 // The host of an https URL (lower case), or empty when the URL is not https, names a user or

@@ -89,4 +89,69 @@ TEST(TabbedDialog, OnlyTheShownTabsPageIsOpen) {
   EXPECT_EQ(events, (std::vector<std::string>{"init", "destroy", "init", "destroy"}));
 }
 
+// A page that ends its dialog: at once when asked to (nothing is shown), from its OK button,
+// or from its cancel button, which Escape and the close box press.
+struct Ending : DialogPageProc {
+  bool endAtOnce;
+  std::vector<std::string>* events;
+  Ending(bool atOnce, std::vector<std::string>* e) : endAtOnce(atOnce), events(e) {}
+  std::vector<ControlSpec> Layout() const override {
+    return {{1, ControlKind::kButton, "OK"}, {2, ControlKind::kButton, "Cancel"}, {3, ControlKind::kProgress}};
+  }
+  void OnInit(DialogPage& page) override {
+    page.SetRange(3, 0, 1000);
+    page.SetPosition(3, 400);
+    if (endAtOnce) page.EndDialog(-1);
+  }
+  bool OnCommand(DialogPage& page, int id, int) override {
+    events->push_back("command " + std::to_string(id));
+    page.EndDialog(id == 1 ? 7 : -1);
+    page.EndDialog(99);  // only the first request counts
+    return true;
+  }
+  void OnScroll(DialogPage&, int, int) override {}
+  void OnDestroy(DialogPage&) override { events->push_back("destroy"); }
+};
+
+TEST(TabbedDialog, APageEndsItsDialogWithItsOwnResult) {
+  struct Case {
+    const char* name;
+    bool endAtOnce;
+    int press;  // 1: OK, 2: Escape, 0: none
+    int result;
+    std::vector<std::string> events;
+    bool driven;
+  } cases[] = {
+      {"at once", true, 0, -1, {"destroy"}, false},
+      {"OK", false, 1, 7, {"command 1", "destroy"}, true},
+      {"Escape", false, 2, -1, {"command 2", "destroy"}, true},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> events;
+    TabbedDialog dialog;
+    dialog.caption = "x";
+    dialog.tabs = {""};
+    dialog.hide_tabs = true;
+    dialog.cancel_id = 2;
+    dialog.make_page = [&](int) -> std::unique_ptr<DialogPageProc> {
+      return std::make_unique<Ending>(c.endAtOnce, &events);
+    };
+    bool driven = false;
+    auto previous = SetTabbedDialogDriver([&](TabbedDialogSession& s) {
+      driven = true;
+      EXPECT_EQ(s.Page()->Controls().Position(3), 400);
+      EXPECT_EQ(s.Page()->Controls().Kind(3), ControlKind::kProgress);
+      EXPECT_FALSE(s.Closed());
+      if (c.press == 1) s.Page()->Click(1);
+      if (c.press == 2) s.Cancel();
+      EXPECT_TRUE(s.Closed());
+      EXPECT_EQ(s.Result(), c.result);
+    });
+    EXPECT_EQ(ShowTabbedDialog(dialog), c.result) << c.name;
+    SetTabbedDialogDriver(previous);
+    EXPECT_EQ(driven, c.driven) << c.name;
+    EXPECT_EQ(events, c.events) << c.name;
+  }
+}
+
 }  // namespace

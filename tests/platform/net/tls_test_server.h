@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "core/scratch_folder.h"
@@ -44,6 +45,13 @@ class TlsTestServer {
   std::string Url(const std::string& path) const { return Base() + path; }
   // Every request the server received so far.
   std::string Requests() const { return ScratchFolder::Read(log_); }
+  // Puts a file where the server serves it (see tls_test_server.py).
+  void Serve(const std::string& name, const std::string& content) const {
+    std::filesystem::create_directories(folder_ / "static");
+    std::ofstream(folder_ / "static" / name, std::ios::binary) << content;
+  }
+  // Lets the held halves of /static/hold/ files go.
+  void Release() const { Serve("release", ""); }
 
  private:
   static void MakeCertificate(const std::string& cert, const std::string& key, const std::string& names) {

@@ -1,12 +1,18 @@
 #!/usr/bin/env python3
 """A loopback HTTPS server for the online tests: one certificate, a handful of pages that
-reply in the ways a real server may (chunked, oversized, a slow drip, many keys) and a
-stand-in of the game server's login. It prints "PORT <n>" once it listens and appends each
-request (request line, headers, body) to the request log.
+reply in the ways a real server may (chunked, oversized, a slow drip, many keys), a
+stand-in of the game server's login, posting rules and upload, and of the update server:
+the files a test puts in the folder "static" beside the request log are served under
+/static/NAME, /static/nolength/NAME (no Content-Length) and /static/hold/NAME (the first
+half, then the rest once the test made the file "release"); /update/ serves "manifest.txt"
+from there. It prints "PORT <n>" once it listens and appends each request (request line,
+headers, body) to the request log.
 
 usage: tls_test_server.py CERT KEY REQUEST_LOG
 """
 import http.server
+import os
+import re
 import ssl
 import sys
 import threading
@@ -16,6 +22,7 @@ import urllib.parse
 CERT, KEY, LOG = sys.argv[1:4]
 LOG_LOCK = threading.Lock()
 TOKEN = "tok-3f9a"
+STATIC = os.path.join(os.path.dirname(os.path.abspath(LOG)), "static")
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -49,6 +56,57 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     def do_GET(self):
         self.answer(b"")
+
+    def do_HEAD(self):
+        self.record(b"")
+        path = urllib.parse.urlsplit(self.path).path
+        if path.startswith("/static/"):
+            self.static(path[8:], True)
+        else:
+            self.send_response(404)
+            self.send_header("Content-Length", "0")
+            self.end_headers()
+
+    def static(self, name, head):
+        mode = ""
+        if name.startswith(("nolength/", "hold/")):
+            mode, name = name.split("/", 1)
+        try:
+            with open(os.path.join(STATIC, os.path.basename(name)), "rb") as f:
+                data = f.read()
+        except OSError:
+            self.reply("404 not here\r\n", 404)
+            return
+        self.send_response(200)
+        self.send_header("Content-Type", "application/octet-stream")
+        if mode == "nolength":
+            self.send_header("Connection", "close")
+            self.close_connection = True
+        else:
+            self.send_header("Content-Length", str(len(data)))
+        self.end_headers()
+        if head:
+            return
+        if mode == "hold":
+            half = len(data) // 2
+            self.wfile.write(data[:half])
+            self.wfile.flush()
+            for _ in range(2400):  # two minutes at most
+                if os.path.exists(os.path.join(STATIC, "release")):
+                    break
+                time.sleep(0.05)
+            data = data[half:]
+        try:
+            self.wfile.write(data)
+        except OSError:
+            pass  # the client gave up (a cancelled download)
+
+    def served(self, name, otherwise):
+        try:
+            with open(os.path.join(STATIC, name), "rb") as f:
+                self.reply(f.read())
+        except OSError:
+            self.reply(otherwise)
 
     def answer(self, body):
         self.record(body)
@@ -85,7 +143,18 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.reply(self.head() + body)
         elif path == "/ss_upload.php" and self.command == "POST":
             authorized = self.headers.get("Authorization") == "Bearer " + TOKEN
-            self.reply("100 uploaded %d bytes\r\nauthorized=%d\r\n" % (len(body), authorized))
+            # A title that starts with a code ("150 why") is answered with itself.
+            wanted = re.search(rb'name="comment"\r\n\r\n(\d+ [^\r]*)\r\n', body)
+            if wanted:
+                self.reply(wanted.group(1) + b"\r\n")
+            else:
+                self.reply("100 uploaded %d bytes\r\nauthorized=%d\r\n" % (len(body), authorized))
+        elif path == "/ss_regulation.php":
+            self.served("regulation.txt", "*Posting rules: one picture at a time.\r\n")
+        elif path == "/update/":
+            self.served("manifest.txt", "100 no update\n")
+        elif path.startswith("/static/"):
+            self.static(path[8:], False)
         elif path == "/login.html":
             self.login(body)
         elif path.startswith("/Vostrel/"):
