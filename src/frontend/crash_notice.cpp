@@ -1,5 +1,7 @@
 #include "frontend/crash_notice.h"
 
+#include <cctype>
+#include <cstring>
 #include <string>
 
 #include "core/files/file_access.h"
@@ -7,7 +9,11 @@
 #include "core/log.h"
 #include "core/settings.h"
 #include "core/text_literal.h"
+#include "core/version.h"
 #include "platform/dialogs/choice_dialog.h"
+#include "platform/shell/clipboard.h"
+#include "platform/shell/shell_execute.h"
+#include "platform/text_encoding.h"
 
 int ShowCrashNotice() {
   platform::ChoiceDialog dialog;
@@ -32,4 +38,50 @@ int ShowCrashNotice() {
   return 2;
 }
 
-void SendSupportMail(HWND owner) { LogPrint("SendSupportMail: no mail client is set up"); }
+namespace {
+
+// The maker's support address.
+constexpr const char* kSupportAddress = "support@pellumorworks.example";
+
+// Percent-encodes UTF-8 text for a mail address: everything but the unreserved characters
+// (and those of `keep`) becomes %XX, so nothing in it can add a header or end a field.
+std::string UrlPart(const std::string& utf8, const char* keep = "") {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : utf8) {
+    if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~' || (c && std::strchr(keep, c))) {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string SupportMailAddress() {
+  const std::string crlf = "%0D%0A";
+  std::string url = "mailto:" + UrlPart(kSupportAddress, "@") + "?subject=" +
+                    UrlPart(platform::Cp932ToUtf8(GetProductDescription())) + ":" + UrlPart("サポート依頼") +
+                    "&body=" + crlf + UrlPart("Ctrlキーを押しながら、Vを押してください。") + crlf +
+                    UrlPart("前回動作時のレポートが貼り付けられます。") + crlf;
+  if (url.size() > 4095) url.resize(4095);
+  return url;
+}
+
+void SendSupportMail(HWND) {
+  // The clipboard gets the last run's log and the support text after it; without a log it
+  // is left empty.
+  std::string text;
+  if (FileBuffer log = LoadFileBuffer(GetLogPath())) {
+    text.assign(reinterpret_cast<const char*>(log.data()), log.size());
+    if (FileBuffer support = LoadFileBuffer(GetResourcePath(4, "support.txt")))
+      text.append(reinterpret_cast<const char*>(support.data()), support.size());
+  }
+  if (!platform::SetClipboardText(platform::Cp932ToUtf8(text))) LogPrint("SendSupportMail: no clipboard");
+  // Whether a mail program answers cannot be told; nothing is reported.
+  platform::OpenMailLink(SupportMailAddress());
+}

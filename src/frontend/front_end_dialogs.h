@@ -9,8 +9,9 @@
 void ApplyDisplayFormatSettings();
 // The version dialog (resource 105) with the program's version text.
 void ShowVersionDialog(HWND owner);
-// Resource 256: `fullscreen` picks the full-screen text; returns 7 when the player
-// chooses to end the game.
+// Resource 256, after a failed switch of the screen mode (`fullscreen`: the switch to full
+// screen failed, which adds the hint about the resolutions full screen can show): 1 resume
+// without switching, 7 end the game (the caller ends it), 2 Escape.
 int ShowScreenModeFailureDialog(HWND owner, bool fullscreen);
 // Resource 251: posts the screenshot at the path to the game server.
 void ShowScreenshotPostDialog(HWND owner, const char* path);

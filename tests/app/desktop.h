@@ -23,6 +23,17 @@ inline bool WaitForText(const std::filesystem::path& file, const std::string& te
   return false;
 }
 
+// On a display the start-up dialog comes first. Once the log says that its start button can
+// be pressed (the button then has the keyboard), Enter in the dialog starts the game. False
+// when the dialog never got there.
+inline bool PressStartOnStartupDialog(const std::filesystem::path& log, const std::string& display) {
+  if (!WaitForText(log, "StartupDialog: the game can start", 60)) return false;
+  std::system(("DISPLAY=" + display +
+               " timeout 60 xdotool search --sync --name '^Vostrel$' windowactivate --sync key Return >/dev/null 2>&1")
+                  .c_str());
+  return true;
+}
+
 // An X server of its own, with openbox managing it when asked; both end with the object.
 class Desktop {
  public:

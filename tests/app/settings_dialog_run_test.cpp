@@ -1,4 +1,5 @@
-// The settings dialog of the real program: on a display (Xvfb with openbox) F7 opens it
+// The settings dialog of the real program: on a display (Xvfb with openbox), past the start-up
+// dialog, F7 opens it
 // (captured as a picture), F8 opens it at the sound page, a volume changed there acts at
 // once and is stored, and the next start plays at it. Skipped where Xvfb, openbox or xdotool is missing.
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "core/registry.h"
+#include "core/text_literal.h"
 #include "desktop.h"
 #include "game_run.h"
 #include "platform/image/png_file.h"
@@ -41,7 +43,8 @@ TEST(SettingsDialogRun, F7OpensTheDialogOnTheScreenAndAVolumeChangedIsKept) {
   const std::string picture = (run.home / "dialog.png").string();
   const std::string pid = (run.home / "game.pid").string();
   std::system(("timeout -s KILL 120 env " + run.Command("--dialog-capture " + picture) + " & echo $! >" + pid).c_str());
-  const bool started = WaitForText(run.LogPath(), "_global: initialized", 60);
+  const bool started = PressStartOnStartupDialog(run.LogPath(), desktop.Display()) &&
+                       WaitForText(run.LogPath(), "_global: initialized", 60);
   std::this_thread::sleep_for(std::chrono::seconds(2));
   const std::string xdotool = "DISPLAY=" + desktop.Display() + " timeout 60 xdotool ";
   bool shown = false, closed = false;
@@ -53,7 +56,9 @@ TEST(SettingsDialogRun, F7OpensTheDialogOnTheScreenAndAVolumeChangedIsKept) {
       std::system((xdotool + "key " + names + " >/dev/null 2>&1").c_str());
     };
     keys("F7");
-    shown = WaitForText(run.LogPath(), "Dialog: captured", 30);
+    // Every dialog is captured as it appears (the start-up dialog was the first): this one is
+    // the settings dialog's.
+    shown = WaitForText(run.LogPath(), "Dialog: captured \"" + picture + "\" (" + Sjis("環境設定") + ")", 30);
     std::system((xdotool + "key Escape >/dev/null 2>&1").c_str());
     std::this_thread::sleep_for(std::chrono::seconds(1));
     keys("F8");

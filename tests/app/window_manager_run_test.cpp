@@ -25,7 +25,8 @@ int PlayAndQuit(const GameRun& run, const std::string& display, const std::strin
   fs::remove(run.LogPath());
   const std::string pid = (run.home / "game.pid").string();
   std::system(("timeout -s KILL 120 env " + run.Command("") + " & echo $! >" + pid).c_str());
-  const bool started = WaitForText(run.LogPath(), "_global: initialized", 60);
+  const bool started =
+      PressStartOnStartupDialog(run.LogPath(), display) && WaitForText(run.LogPath(), "_global: initialized", 60);
   std::this_thread::sleep_for(std::chrono::seconds(2));
   if (started && !meanwhile.empty())
     std::system(("DISPLAY=" + display + " timeout 60 " + meanwhile + " >/dev/null 2>&1").c_str());

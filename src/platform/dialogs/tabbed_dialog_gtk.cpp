@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "platform/dialogs/gtk_session.h"
+#include "platform/dialogs/web_address.h"
+#include "platform/dialogs/web_view_gtk.h"
 #include "platform/loader/shared_libraries.h"
 #include "platform/log_sink.h"
 #include "platform/text_encoding.h"
@@ -32,7 +34,7 @@
   X(gtk_widget_grab_focus) X(gdk_pixbuf_get_from_window) X(gdk_pixbuf_savev) X(g_object_unref)                 \
   X(gtk_widget_set_visible) X(gtk_widget_set_vexpand) X(gtk_scrolled_window_new) X(gtk_text_view_new)          \
   X(gtk_text_view_get_buffer) X(gtk_text_view_set_editable) X(gtk_text_view_set_monospace)                     \
-  X(gtk_text_buffer_set_text)
+  X(gtk_text_buffer_set_text) X(gtk_dialog_response) X(gtk_dialog_set_default_response) X(gtk_notebook_get_current_page)
 
 namespace platform {
 
@@ -77,6 +79,11 @@ struct Bound {
   int items = -1;  // items the drop-down list shows
   bool dragging = false;
   guint edit_pending = 0;  // the idle source that reports an edit
+  // A web view: whether the web engine shows it, what it was told, and its hooks.
+  bool web = false;
+  std::string url_shown;
+  int zoom_shown = 100;
+  WebViewHooks hooks;
 };
 
 struct View {
@@ -89,6 +96,11 @@ struct View {
   bool syncing = false;  // the view writes to its widgets: their signals are not the player's
   guint capture_source = 0;
   guint tick_source = 0;
+  int ticks = 0;
+  GtkWidget* close_button = nullptr;
+  GtkWidget* notebook = nullptr;
+  bool close_shown_enabled = true;
+  bool switching = false;  // the player switches tabs: the notebook shows the new one already
 
   View(TabbedDialogSession& s, const Api& api) : session(s), g(api) {}
 };
@@ -149,6 +161,16 @@ void Sync(View& v, Bound& b) {
         const std::string text = Cp932ToUtf8(b.shown_text);
         g.gtk_text_buffer_set_text(g.gtk_text_view_get_buffer(GTK_TEXT_VIEW(b.text_view)), text.c_str(),
                                    static_cast<gint>(text.size()));
+      }
+      break;
+    case ControlKind::kWebView:
+      if (b.web && b.url_shown != c.Text(b.id)) {
+        b.url_shown = c.Text(b.id);
+        WebViewLoad(b.widget, b.url_shown);
+      }
+      if (b.web && b.zoom_shown != c.Zoom(b.id)) {
+        b.zoom_shown = c.Zoom(b.id);
+        WebViewSetZoom(b.widget, b.zoom_shown / 100.0);
       }
       break;
   }
@@ -240,6 +262,32 @@ void ForgetControls(View& v) {
   v.bound.clear();
 }
 
+gboolean OnEntryFocusOut(GtkWidget*, GdkEvent*, gpointer data) {
+  auto* b = static_cast<Bound*>(data);
+  if (b->edit_pending) {
+    b->view->g.g_source_remove(b->edit_pending);
+    OnEntryIdle(b);
+  }
+  if (OpenPage* page = Acting(b)) page->Commanded(b->id, EN_KILLFOCUS);
+  return FALSE;
+}
+
+void OnWebLoaded(void* data) {
+  auto* b = static_cast<Bound*>(data);
+  if (OpenPage* page = b->view->session.Page()) page->Controls().SetLoading(b->id, false);
+}
+
+bool OnWebMayGo(void* data, const std::string& uri) {
+  auto* b = static_cast<Bound*>(data);
+  OpenPage* page = b->view->session.Page();
+  return page && AddressAllowed(uri, page->Controls().AllowedPrefixes(b->id));
+}
+
+void OnWebSized(void* data, int width, int height) {
+  auto* b = static_cast<Bound*>(data);
+  if (OpenPage* page = b->view->session.Page()) page->Controls().SetClientSize(b->id, width, height);
+}
+
 void OnComboChanged(GtkComboBox* combo, gpointer data) {
   auto* b = static_cast<Bound*>(data);
   OpenPage* page = Acting(b);
@@ -282,6 +330,7 @@ GtkWidget* MakeWidget(View& v, Bound& b, const ControlSpec& spec) {
       g.gtk_entry_set_width_chars(GTK_ENTRY(w), 6);
       if (spec.masked) g.gtk_entry_set_visibility(GTK_ENTRY(w), FALSE);  // a password shows as dots
       Connect(g, w, "changed", OnEntryChanged, &b);
+      Connect(g, w, "focus-out-event", OnEntryFocusOut, &b);
       break;
     case ControlKind::kCombo:
       w = g.gtk_combo_box_text_new();
@@ -296,6 +345,11 @@ GtkWidget* MakeWidget(View& v, Bound& b, const ControlSpec& spec) {
       g.gtk_widget_set_hexpand(w, TRUE);
       g.gtk_widget_set_vexpand(w, TRUE);
       g.gtk_widget_set_size_request(w, 460, 260);
+      break;
+    case ControlKind::kWebView:
+      b.hooks = WebViewHooks{&b, OnWebLoaded, OnWebMayGo, OnWebSized};
+      w = CreateWebView(&b.hooks, &b.web);
+      if (!w) w = g.gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
       break;
   }
   return w;
@@ -356,15 +410,40 @@ void OnSwitchPage(GtkNotebook*, GtkWidget*, guint number, gpointer data) {
   if (v->syncing || static_cast<int>(number) == v->session.Tab()) return;
   FlushEdits(*v);
   if (OpenPage* page = v->session.Page()) page->Controls().SetObserver(nullptr);
+  v->switching = true;
   v->session.SelectTab(static_cast<int>(number));
+  v->switching = false;
   BuildPage(*v);
 }
 
-// The open page's timers (the message page's text sample).
+// The open page's timers (the message page's text sample), and every tenth time the
+// dialog's own; a dialog that closed itself there ends its run.
 gboolean OnTick(gpointer data) {
   auto* v = static_cast<View*>(data);
   if (OpenPage* page = v->session.Page(); page && !page->Controls().Timers().empty()) page->Tick();
+  if (++v->ticks % 10 == 0) v->session.Tick();
+  if (v->session.Closed()) v->g.gtk_dialog_response(GTK_DIALOG(v->dialog), GTK_RESPONSE_NONE);
   return TRUE;
+}
+
+// The close button follows the session: its text, whether it can be pressed, and the
+// keyboard's Enter once it can; so does the shown tab when the dialog changed it itself.
+void SyncSession(View& v) {
+  const Api& g = v.g;
+  if (!v.switching && v.session.Tab() >= 0 && g.gtk_notebook_get_current_page(GTK_NOTEBOOK(v.notebook)) != v.session.Tab()) {
+    v.syncing = true;
+    g.gtk_notebook_set_current_page(GTK_NOTEBOOK(v.notebook), v.session.Tab());
+    v.syncing = false;
+    BuildPage(v);
+  }
+  g.gtk_button_set_label(GTK_BUTTON(v.close_button), Cp932ToUtf8(v.session.CloseLabel()).c_str());
+  g.gtk_widget_set_sensitive(v.close_button, v.session.CloseEnabled());
+  // A button that became usable takes the keyboard (Enter presses it).
+  if (v.session.CloseEnabled() && !v.close_shown_enabled) {
+    g.gtk_dialog_set_default_response(GTK_DIALOG(v.dialog), 1);
+    g.gtk_widget_grab_focus(v.close_button);
+  }
+  v.close_shown_enabled = v.session.CloseEnabled();
 }
 
 gboolean OnCapture(gpointer data) {
@@ -378,8 +457,9 @@ gboolean OnCapture(gpointer data) {
   char png[] = "png";
   const bool saved = picture && g.gdk_pixbuf_savev(picture, CapturePath().c_str(), png, nullptr, nullptr, nullptr);
   if (picture) g.g_object_unref(picture);
-  LogLine(saved ? "Dialog: captured \"%s\"" : "Dialog: cannot capture \"%s\"", CapturePath().c_str());
-  CapturePath().clear();
+  // Every dialog is captured as it first appears, over the one before; the log names which.
+  LogLine(saved ? "Dialog: captured \"%s\" (%s)" : "Dialog: cannot capture \"%s\" (%s)", CapturePath().c_str(),
+          v->session.Dialog().caption.c_str());
   return FALSE;
 }
 
@@ -404,7 +484,7 @@ bool ShowTabbedDialogGtk(TabbedDialogSession& session) {
     v.tabs.push_back(box);
   }
   g.gtk_box_pack_start(GTK_BOX(g.gtk_dialog_get_content_area(GTK_DIALOG(v.dialog))), notebook, TRUE, TRUE, 4);
-  g.gtk_dialog_add_button(GTK_DIALOG(v.dialog), Cp932ToUtf8(d.close_label).c_str(), 1);
+  v.close_button = g.gtk_dialog_add_button(GTK_DIALOG(v.dialog), Cp932ToUtf8(d.close_label).c_str(), 1);
   if (d.hide_tabs) {
     g.gtk_notebook_set_show_tabs(GTK_NOTEBOOK(notebook), FALSE);
     g.gtk_window_set_position(GTK_WINDOW(v.dialog), GTK_WIN_POS_MOUSE);  // centred on the cursor
@@ -418,12 +498,25 @@ bool ShowTabbedDialogGtk(TabbedDialogSession& session) {
                           GConnectFlags(0));
   if (!CapturePath().empty()) v.capture_source = g.g_timeout_add(1000, OnCapture, &v);
   v.tick_source = g.g_timeout_add(10, OnTick, &v);
-  const int response = g.gtk_dialog_run(GTK_DIALOG(v.dialog));  // the close button, Escape or the close box
+  v.notebook = notebook;
+  v.close_shown_enabled = d.close_enabled;
+  SyncSession(v);
+  session.SetObserver([&v] { SyncSession(v); });
+  for (;;) {
+    const int response = g.gtk_dialog_run(GTK_DIALOG(v.dialog));  // the close button, Escape or the close box
+    if (session.Closed()) break;
+    FlushEdits(v);
+    // The close button may be refused (the dialog asks the player first); the rest close.
+    if (response != 1) {
+      if (OpenPage* page = session.Page()) page->Controls().SetObserver(nullptr);
+      session.Close(0);  // the page saves while its widgets still exist
+      break;
+    }
+    if (session.PressClose()) break;
+  }
+  session.SetObserver(nullptr);
   if (v.capture_source) g.g_source_remove(v.capture_source);
   g.g_source_remove(v.tick_source);
-  FlushEdits(v);
-  if (OpenPage* page = session.Page()) page->Controls().SetObserver(nullptr);
-  session.Close(response == 1 ? 1 : 0);  // the page saves while its widgets still exist
   v.syncing = true;
   g.gtk_widget_destroy(v.dialog);
   ForgetControls(v);
