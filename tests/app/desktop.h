@@ -28,9 +28,11 @@ inline bool WaitForText(const std::filesystem::path& file, const std::string& te
 // when the dialog never got there.
 inline bool PressStartOnStartupDialog(const std::filesystem::path& log, const std::string& display) {
   if (!WaitForText(log, "StartupDialog: the game can start", 60)) return false;
-  std::system(("DISPLAY=" + display +
-               " timeout 60 xdotool search --sync --name '^Vostrel$' windowactivate --sync key Return >/dev/null 2>&1")
-                  .c_str());
+  // The key goes through the X server's test extension as a player's would (keys sent to a
+  // window directly are ignored by GTK).
+  const std::string xdotool = "DISPLAY=" + display + " timeout 60 xdotool ";
+  std::system((xdotool + "search --sync --onlyvisible --name '^Vostrel$' windowactivate --sync >/dev/null 2>&1").c_str());
+  std::system((xdotool + "key Return >/dev/null 2>&1").c_str());
   return true;
 }
 

@@ -38,7 +38,7 @@ TEST(DisguiseNotepadRun, F1CoversTheGameWithTheNotepadAndTheMemoKeepsWhatIsTyped
   bool shown = false;
   if (started) {
     std::this_thread::sleep_for(std::chrono::seconds(2));
-    std::system((xdotool + "search --name '^Vostrel$' windowactivate --sync >/dev/null 2>&1").c_str());
+    std::system((xdotool + "search --onlyvisible --name '^Vostrel$' windowactivate --sync >/dev/null 2>&1").c_str());
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     std::system((xdotool + "key F1 >/dev/null 2>&1").c_str());
     shown = WaitForText(run.LogPath(), "ToggleDisguise: notepad", 30);

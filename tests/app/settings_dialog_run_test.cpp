@@ -51,7 +51,7 @@ TEST(SettingsDialogRun, F7OpensTheDialogOnTheScreenAndAVolumeChangedIsKept) {
   if (started) {
     // Keys go to the focused window (the dialog takes the focus when it opens).
     auto keys = [&](const std::string& names) {
-      std::system((xdotool + "search --name '^Vostrel$' windowactivate --sync >/dev/null 2>&1").c_str());
+      std::system((xdotool + "search --onlyvisible --name '^Vostrel$' windowactivate --sync >/dev/null 2>&1").c_str());
       std::this_thread::sleep_for(std::chrono::milliseconds(500));
       std::system((xdotool + "key " + names + " >/dev/null 2>&1").c_str());
     };

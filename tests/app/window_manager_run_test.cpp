@@ -84,7 +84,8 @@ TEST(WindowManagerRun, TheWindowComesBackWhereItWasLeft) {
   }
 }
 
-// Alt+Enter twice: to full screen and back into the window where it was.
+// Alt+Enter twice: to full screen and back into the window where it was. (Only shown windows
+// are searched: the dialogs' toolkit keeps a hidden window of the program's name.)
 TEST(WindowManagerRun, AFullScreenRoundTripKeepsThePlace) {
   if (!Installed("Xvfb") || !Installed("openbox") || !Installed("xdotool"))
     GTEST_SKIP() << "Xvfb, openbox or xdotool is not installed";
@@ -95,7 +96,7 @@ TEST(WindowManagerRun, AFullScreenRoundTripKeepsThePlace) {
   ASSERT_EQ(PlayAndQuit(run, desktop.Display()), 0) << run.Log() << run.Report();
   const RECT first = StoredWindowRect(run);
   ASSERT_EQ(PlayAndQuit(run, desktop.Display(),
-                        "xdotool search --name '^Vostrel$' windowactivate --sync %1 key alt+Return sleep 1.5 "
+                        "xdotool search --onlyvisible --name '^Vostrel$' windowactivate --sync %1 key alt+Return sleep 1.5 "
                         "key alt+Return sleep 1.5"),
             0)
       << run.Log() << run.Report();

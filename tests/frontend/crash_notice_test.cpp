@@ -78,8 +78,9 @@ TEST_F(CrashNoticeTest, ButtonsDecideAndOnlyStartingClearsTheMarker) {
 // prepared mail whose address has every field percent-encoded.
 TEST_F(CrashNoticeTest, TheSupportMailPutsTheLogAndTheSupportTextOnTheClipboard) {
   const std::string program = platform::GetProgramFolder();
-  ASSERT_TRUE(platform::SetProgramFolder(folder_.File("game")));
   std::filesystem::create_directories(folder_.File("game/doc"));
+  ASSERT_TRUE(platform::SetProgramFolder(folder_.File("game")));
+  SetResourceFolders("PellumorWorks\\Vostrel");
   {
     std::ofstream support(folder_.File("game/doc/support.txt"), std::ios::binary);
     support << Sjis("（サポート用の文）");

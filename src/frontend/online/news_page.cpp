@@ -93,6 +93,7 @@ void NewsPageProc::OnTimer(platform::DialogPage& page, int id) {
   const int zoom = FittedZoom(page.Zoom(kNewsView), page.ClientWidth(kNewsView), page.ClientHeight(kNewsView),
                               static_cast<int>(picture.width), static_cast<int>(picture.height));
   page.SetZoom(kNewsView, zoom);
+  LogPrint("NewsPage: loaded; zoom %d%%", zoom);
 }
 
 void NewsPageProc::OnDestroy(platform::DialogPage& page) { page.KillTimer(kLoadTimer); }

@@ -263,7 +263,9 @@ TEST_F(StartupDialogTest, LeavingFullScreenAtTheDesktopSizeResetsTheResolution) 
   EXPECT_TRUE(ReadRegistryValue("main", "ScreenHeight", &height, 4));
   EXPECT_EQ(width, 1024u);
   EXPECT_EQ(height, 576u);
-  EXPECT_FALSE(HasRegistryValue("main", "Fullscreen"));  // back at its default
+  DWORD fullscreen = 9;
+  ReadRegistryValue("main", "Fullscreen", &fullscreen, 4);
+  EXPECT_EQ(fullscreen, 0u);
   EXPECT_TRUE(g_presentParams.Windowed);
   delete g_d3dApp;
   g_d3dApp = nullptr;

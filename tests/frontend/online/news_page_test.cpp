@@ -9,6 +9,7 @@
 #include <string>
 
 #include "../../core/settings_fixture.h"
+#include "core/files/resource_path.h"
 #include "core/registry.h"
 #include "core/settings.h"
 #include "platform/dialogs/web_address.h"
@@ -28,6 +29,7 @@ class NewsPageTest : public SettingsFixture {
     // The picture the news is laid out for: 960 x 540, from the demo's files.
     std::filesystem::copy_file(std::string(VOSTREL_SOURCE_DIR) + "/content/doc/back.jpg", game_ + "/doc/back.jpg");
     ASSERT_TRUE(platform::SetProgramFolder(game_));
+    SetResourceFolders("PellumorWorks\\Vostrel");
   }
   void TearDown() override {
     platform::SetProgramFolder(program_);
