@@ -42,6 +42,16 @@ TEST(StartupDialogRun, OnADisplayTheStartupDialogComesFirstAndStartsTheGame) {
   const std::string pid = (run.home / "game.pid").string();
   std::system(("timeout -s KILL 120 env " + run.Command("--dialog-capture " + picture) + " & echo $! >" + pid).c_str());
   const bool captured = WaitForText(run.LogPath(), "Dialog: captured \"" + picture + "\" (Vostrel)", 60);
+  // The news tab shows the local page and fits it to the view, where the web engine is
+  // installed (without it the tab stays empty, as the log says).
+  bool news = false, engine = true;
+  for (int i = 0; captured && i < 1200 && !news && engine; ++i) {
+    const std::string text = ScratchFolder::Read(run.LogPath());
+    news = text.find("NewsPage: loaded; zoom ") != std::string::npos;
+    engine = text.find("WebView: no web engine") == std::string::npos &&
+             text.find("WebView: built without a web engine") == std::string::npos;
+    if (!news && engine) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
   // Nothing of the game starts while the dialog is up.
   const bool early = ScratchFolder::Read(run.LogPath()).find("_global: initialized") != std::string::npos;
   const bool pressed = captured && PressStartOnStartupDialog(run.LogPath(), desktop.Display());
@@ -52,6 +62,7 @@ TEST(StartupDialogRun, OnADisplayTheStartupDialogComesFirstAndStartsTheGame) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   ASSERT_TRUE(captured) << run.Report();
   EXPECT_FALSE(early);
+  EXPECT_TRUE(news || !engine) << run.Report();
   ASSERT_TRUE(started) << run.Report();
 
   const std::string log = run.Log();
