@@ -1,7 +1,5 @@
 #include "frontend/crash_notice.h"
 
-#include <cctype>
-#include <cstring>
 #include <string>
 
 #include "core/files/file_access.h"
@@ -10,6 +8,7 @@
 #include "core/settings.h"
 #include "core/text_literal.h"
 #include "core/version.h"
+#include "frontend/online/text_codec.h"
 #include "platform/dialogs/choice_dialog.h"
 #include "platform/shell/clipboard.h"
 #include "platform/shell/shell_execute.h"
@@ -43,31 +42,14 @@ namespace {
 // The maker's support address.
 constexpr const char* kSupportAddress = "support@pellumorworks.example";
 
-// Percent-encodes UTF-8 text for a mail address: everything but the unreserved characters
-// (and those of `keep`) becomes %XX, so nothing in it can add a header or end a field.
-std::string UrlPart(const std::string& utf8, const char* keep = "") {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : utf8) {
-    if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~' || (c && std::strchr(keep, c))) {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    }
-  }
-  return out;
-}
-
 }  // namespace
 
 std::string SupportMailAddress() {
   const std::string crlf = "%0D%0A";
-  std::string url = "mailto:" + UrlPart(kSupportAddress, "@") + "?subject=" +
-                    UrlPart(platform::Cp932ToUtf8(GetProductDescription())) + ":" + UrlPart("サポート依頼") +
-                    "&body=" + crlf + UrlPart("Ctrlキーを押しながら、Vを押してください。") + crlf +
-                    UrlPart("前回動作時のレポートが貼り付けられます。") + crlf;
+  std::string url = "mailto:" + UriEncode(kSupportAddress, "@") + "?subject=" +
+                    UriEncode(platform::Cp932ToUtf8(GetProductDescription())) + ":" + UriEncode("サポート依頼") +
+                    "&body=" + crlf + UriEncode("Ctrlキーを押しながら、Vを押してください。") + crlf +
+                    UriEncode("前回動作時のレポートが貼り付けられます。") + crlf;
   if (url.size() > 4095) url.resize(4095);
   return url;
 }

@@ -22,15 +22,6 @@
 
 namespace {
 
-DWORD StoredValue(const GameRun& run, const char* name, DWORD missing) {
-  auto& store = platform::SettingsStore::Instance();
-  store.SetFolder((run.home / "config/PellumorWorks/Vostrel").string());
-  DWORD value = missing;
-  ReadRegistryValue("main", name, &value, 4);
-  store.SetFolder("");
-  return value;
-}
-
 TEST(SettingsDialogRun, F7OpensTheDialogOnTheScreenAndAVolumeChangedIsKept) {
   if (!Installed("Xvfb") || !Installed("openbox") || !Installed("xdotool"))
     GTEST_SKIP() << "Xvfb, openbox or xdotool is not installed";
@@ -91,8 +82,8 @@ TEST(SettingsDialogRun, F7OpensTheDialogOnTheScreenAndAVolumeChangedIsKept) {
   EXPECT_LT(w, 1024);
   std::set<std::uint32_t> colours(pixels.begin(), pixels.end());
   EXPECT_GT(colours.size(), 8u);
-  EXPECT_EQ(StoredValue(run, "MasterVolume", 99), 0u);
-  EXPECT_EQ(StoredValue(run, "MusicVolume", 99), 99u);  // untouched: not stored
+  EXPECT_EQ(run.StoredDword("MasterVolume", 99), 0u);
+  EXPECT_EQ(run.StoredDword("MusicVolume", 99), 99u);  // untouched: not stored
 
   // The next start plays at the stored volume: its page (opened by F8 and closed at once,
   // nobody being there to answer) finds every level at 0.
@@ -117,7 +108,7 @@ TEST(SettingsDialogRun, AHeadlessRunOpensAndClosesTheDialogWithoutStoringDefault
   EXPECT_NE(log.find("ShowConfigDialog: page 41012"), std::string::npos) << log;
   EXPECT_NE(log.find("Sound levels: music 3500, effects 9927, voice 10000"), std::string::npos) << log;
   for (const char* name : {"MasterVolume", "MusicVolume", "BalloonTime", "CursorSpeed", "TextureFilterMin"})
-    EXPECT_EQ(StoredValue(run, name, 99), 99u) << name;
+    EXPECT_EQ(run.StoredDword(name, 99), 99u) << name;
 }
 
 }  // namespace

@@ -20,15 +20,6 @@
 
 namespace {
 
-DWORD StoredValue(const GameRun& run, const char* name, DWORD missing) {
-  auto& store = platform::SettingsStore::Instance();
-  store.SetFolder((run.home / "config/PellumorWorks/Vostrel").string());
-  DWORD value = missing;
-  ReadRegistryValue("main", name, &value, 4);
-  store.SetFolder("");
-  return value;
-}
-
 TEST(StartupDialogRun, OnADisplayTheStartupDialogComesFirstAndStartsTheGame) {
   if (!Installed("Xvfb") || !Installed("openbox") || !Installed("xdotool"))
     GTEST_SKIP() << "Xvfb, openbox or xdotool is not installed";
@@ -81,7 +72,7 @@ TEST(StartupDialogRun, OnADisplayTheStartupDialogComesFirstAndStartsTheGame) {
   std::set<std::uint32_t> colours(pixels.begin(), pixels.end());
   EXPECT_GT(colours.size(), 8u);
   // The run started: its crash marker went up and came down again at the normal end.
-  EXPECT_EQ(StoredValue(run, "SafetyQuit", 99), 0u);
+  EXPECT_EQ(run.StoredDword("SafetyQuit", 99), 0u);
 }
 
 // A run that ends by itself answers nothing: no start-up dialog, and after a crash the notice
@@ -95,7 +86,7 @@ TEST(StartupDialogRun, AfterACrashTheNoticeComesFirstAndAnAutomatedRunSkipsTheDi
   EXPECT_NE(notice, std::string::npos) << log;
   EXPECT_EQ(log.find("StartupDialog: shown"), std::string::npos) << log;
   EXPECT_NE(log.find("_global: initialized", notice == std::string::npos ? 0 : notice), std::string::npos) << log;
-  EXPECT_EQ(StoredValue(run, "SafetyQuit", 99), 0u);
+  EXPECT_EQ(run.StoredDword("SafetyQuit", 99), 0u);
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "frontend/online/news_page.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 
 #include "core/files/file_access.h"
@@ -9,29 +8,13 @@
 #include "core/log.h"
 #include "core/settings.h"
 #include "frontend/online/game_server.h"
+#include "frontend/online/text_codec.h"
 #include "platform/files/disk_path.h"
 #include "platform/image/image.h"
 
 namespace {
 
 constexpr int kLoadTimer = 1;
-
-// A file address of a disk path: every byte outside the unreserved set and '/' is
-// percent-encoded, so the path cannot add a query or a fragment of its own.
-std::string FileUrl(const std::string& nativePath) {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string url = "file://";
-  for (unsigned char c : nativePath) {
-    if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
-      url += static_cast<char>(c);
-    } else {
-      url += '%';
-      url += kHex[c >> 4];
-      url += kHex[c & 15];
-    }
-  }
-  return url;
-}
 
 // "https://host[:port]/" of an https address.
 std::string Origin(const std::string& base) {
@@ -55,7 +38,7 @@ NewsAddress NewsPageAddress() {
     if (!*path || !LocateFile(path, &info, &inArchive) || inArchive) return address;  // the view reads the disk
     const std::optional<std::string> native = platform::DiskPathFor(path);
     if (!native) return address;
-    address.url = FileUrl(*native);
+    address.url = "file://" + UriEncode(*native, "/");  // the path can add no query of its own
     address.allowed = {address.url};
   }
   // The page learns the product and the build; the login's token never goes into an address.
