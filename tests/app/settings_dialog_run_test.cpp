@@ -28,12 +28,9 @@ TEST(SettingsDialogRun, F7OpensTheDialogOnTheScreenAndAVolumeChangedIsKept) {
   ScratchFolder scratch;
   Desktop desktop(scratch.path() / "desktop", true);
   ASSERT_TRUE(desktop.Ready()) << "the X server or the window manager did not start";
-  GameRun run{scratch.path() / "game", "SDL_VIDEODRIVER=x11 DISPLAY=" + desktop.Display() + " "};
-  // The first-run network question answered already, as a player would have.
-  run.WriteSettings("\"ConnectNetwork\"=dword:00000000\n\"AutoUpdate\"=dword:00000000\n");
+  const GameRun run = PlayerRunOn(desktop, scratch.path() / "game");
   const std::string picture = (run.home / "dialog.png").string();
-  const std::string pid = (run.home / "game.pid").string();
-  std::system(("timeout -s KILL 120 env " + run.Command("--dialog-capture " + picture) + " & echo $! >" + pid).c_str());
+  BackgroundGame background(run, "--dialog-capture " + picture);
   const bool started = PressStartOnStartupDialog(run.LogPath(), desktop.Display()) &&
                        WaitForText(run.LogPath(), "_global: initialized", 60);
   std::this_thread::sleep_for(std::chrono::seconds(2));
@@ -60,10 +57,7 @@ TEST(SettingsDialogRun, F7OpensTheDialogOnTheScreenAndAVolumeChangedIsKept) {
     std::system((xdotool + "key Escape >/dev/null 2>&1").c_str());
     closed = WaitForText(run.LogPath(), "Sound levels:", 30);
   }
-  const std::string game = std::to_string(std::atoi(ScratchFolder::Read(pid).c_str()));
-  std::system(("pkill -TERM -P " + game).c_str());
-  for (int i = 0; i < 600 && std::system(("kill -0 " + game + " 2>/dev/null").c_str()) == 0; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  background.Stop();
   ASSERT_TRUE(started) << run.Report();
   ASSERT_TRUE(shown) << run.Report();
   ASSERT_TRUE(closed) << run.Report();

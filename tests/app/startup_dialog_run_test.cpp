@@ -26,12 +26,10 @@ TEST(StartupDialogRun, OnADisplayTheStartupDialogComesFirstAndStartsTheGame) {
   ScratchFolder scratch;
   Desktop desktop(scratch.path() / "desktop", true);
   ASSERT_TRUE(desktop.Ready()) << "the X server or the window manager did not start";
-  GameRun run{scratch.path() / "game", "SDL_VIDEODRIVER=x11 DISPLAY=" + desktop.Display() + " "};
-  // The first-run network question answered already: the news tab shows the local page.
-  run.WriteSettings("\"ConnectNetwork\"=dword:00000000\n\"AutoUpdate\"=dword:00000000\n");
+  // Without the network the news tab shows the local page.
+  const GameRun run = PlayerRunOn(desktop, scratch.path() / "game");
   const std::string picture = (run.home / "dialog.png").string();
-  const std::string pid = (run.home / "game.pid").string();
-  std::system(("timeout -s KILL 120 env " + run.Command("--dialog-capture " + picture) + " & echo $! >" + pid).c_str());
+  BackgroundGame background(run, "--dialog-capture " + picture);
   const bool captured = WaitForText(run.LogPath(), "Dialog: captured \"" + picture + "\" (Vostrel)", 60);
   // The news tab shows the local page and fits it to the view, where the web engine is
   // installed (without it the tab stays empty, as the log says).
@@ -47,10 +45,7 @@ TEST(StartupDialogRun, OnADisplayTheStartupDialogComesFirstAndStartsTheGame) {
   const bool early = ScratchFolder::Read(run.LogPath()).find("_global: initialized") != std::string::npos;
   const bool pressed = captured && PressStartOnStartupDialog(run.LogPath(), desktop.Display());
   const bool started = pressed && WaitForText(run.LogPath(), "_global: initialized", 60);
-  const std::string game = std::to_string(std::atoi(ScratchFolder::Read(pid).c_str()));
-  std::system(("pkill -TERM -P " + game).c_str());
-  for (int i = 0; i < 600 && std::system(("kill -0 " + game + " 2>/dev/null").c_str()) == 0; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  background.Stop();
   ASSERT_TRUE(captured) << run.Report();
   EXPECT_FALSE(early);
   EXPECT_TRUE(news || !engine) << run.Report();
