@@ -20,6 +20,9 @@ pkg_check_modules(ZLIB REQUIRED IMPORTED_TARGET zlib)
 pkg_check_modules(VORBIS REQUIRED IMPORTED_TARGET vorbisfile vorbis ogg)
 pkg_check_modules(TINYXML2 REQUIRED IMPORTED_TARGET tinyxml2)
 pkg_check_modules(LUA51 REQUIRED IMPORTED_TARGET lua5.1)
+# Optional: the web engine of the start-up dialog's news page. Without its headers the page
+# stays empty; with them it is still looked up only when the page first shows.
+pkg_check_modules(WEBKIT QUIET IMPORTED_TARGET webkit2gtk-4.1)
 
 # tolua++ ships a static library and a header without a pkg-config file.
 find_path(TOLUA_INCLUDE_DIR tolua++.h PATHS /usr/include/lua5.1 /usr/include)

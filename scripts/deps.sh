@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config clang python3
   libsdl2-dev libgl-dev libegl-dev libgl1-mesa-dri
-  libgtk-3-dev libayatana-appindicator3-dev
+  libgtk-3-dev libayatana-appindicator3-dev libwebkit2gtk-4.1-dev
   libfreetype-dev libfontconfig-dev fonts-ipafont-gothic fonts-liberation2
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
   libcurl4-openssl-dev libsecret-1-dev libssl-dev openssl libpng-dev libjpeg-dev libmpg123-dev

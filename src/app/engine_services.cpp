@@ -57,6 +57,7 @@
 #include "frontend/disguise.h"
 #include "frontend/system_report.h"
 #include "frontend/crash_notice.h"
+#include "frontend/dialogs/startup_dialog.h"
 #include "frontend/display_settings.h"
 #include "frontend/title/title_data.h"
 #include "frontend/title/title_items.h"
@@ -157,12 +158,9 @@ class EngineServices final : public StartupServices {
     return CheckForUpdate(nullptr);
   }
   bool StartupSettingsDialog() override {
-    // The dialog keeps its start button off until the archive directories are merged.
-    WaitForArchives();
-    LoadDisplaySettings();
-    // The login of a player who allows the network and has stored a login.
-    if (MayAskGameServer() && !LoginAtStart()) LogPrint("login: the game starts without a login");
-    return true;
+    // A run that nobody answers (no display, or one that ends by itself) skips the dialog and
+    // starts as its start button would.
+    return RunStartupDialog(platform::HasInteractiveDisplay());
   }
   void MarkRunStarted() override {
     g_Settings.SafetyQuit = 1;

@@ -7,7 +7,12 @@
 #include "core/log.h"
 #include "core/settings.h"
 #include "core/text_literal.h"
+#include "core/version.h"
+#include "frontend/online/text_codec.h"
 #include "platform/dialogs/choice_dialog.h"
+#include "platform/shell/clipboard.h"
+#include "platform/shell/shell_execute.h"
+#include "platform/text_encoding.h"
 
 int ShowCrashNotice() {
   platform::ChoiceDialog dialog;
@@ -32,4 +37,33 @@ int ShowCrashNotice() {
   return 2;
 }
 
-void SendSupportMail(HWND owner) { LogPrint("SendSupportMail: no mail client is set up"); }
+namespace {
+
+// The maker's support address.
+constexpr const char* kSupportAddress = "support@pellumorworks.example";
+
+}  // namespace
+
+std::string SupportMailAddress() {
+  const std::string crlf = "%0D%0A";
+  std::string url = "mailto:" + UriEncode(kSupportAddress, "@") + "?subject=" +
+                    UriEncode(platform::Cp932ToUtf8(GetProductDescription())) + ":" + UriEncode("サポート依頼") +
+                    "&body=" + crlf + UriEncode("Ctrlキーを押しながら、Vを押してください。") + crlf +
+                    UriEncode("前回動作時のレポートが貼り付けられます。") + crlf;
+  if (url.size() > 4095) url.resize(4095);
+  return url;
+}
+
+void SendSupportMail(HWND) {
+  // The clipboard gets the last run's log and the support text after it; without a log it
+  // is left empty.
+  std::string text;
+  if (FileBuffer log = LoadFileBuffer(GetLogPath())) {
+    text.assign(reinterpret_cast<const char*>(log.data()), log.size());
+    if (FileBuffer support = LoadFileBuffer(GetResourcePath(4, "support.txt")))
+      text.append(reinterpret_cast<const char*>(support.data()), support.size());
+  }
+  if (!platform::SetClipboardText(platform::Cp932ToUtf8(text))) LogPrint("SendSupportMail: no clipboard");
+  // Whether a mail program answers cannot be told; nothing is reported.
+  platform::OpenMailLink(SupportMailAddress());
+}

@@ -1,11 +1,16 @@
 // The notice shown at start-up when the previous run did not end normally.
 #pragma once
 
+#include <string>
+
 #include "platform/win_types.h"
 
 // Shows the notice (text of "emergency.txt"): 1 = start the game (the crash marker is
 // cleared), 2 = return to the desktop (the marker stays).
 int ShowCrashNotice();
 
-// Opens the support mail with the log (owner may be null).
+// Puts the log of the last run and "support.txt" on the clipboard and opens the desktop's
+// mail program at a support mail that asks the player to paste them (owner may be null).
 void SendSupportMail(HWND owner);
+// The support mail's "mailto:" address (subject and body percent-encoded UTF-8).
+std::string SupportMailAddress();

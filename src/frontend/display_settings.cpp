@@ -66,6 +66,8 @@ void Show(DialogPage* page, int id, bool checked, bool enabled = true) {
 
 }  // namespace
 
+D3DDISPLAYMODE DesktopDisplayMode() { return DesktopMode(); }
+
 std::vector<D3DDISPLAYMODE>& FullScreenModes() {
   static std::vector<D3DDISPLAYMODE> list;
   return list;

@@ -59,6 +59,9 @@ void ChooseFullScreenResolution(const std::vector<D3DDISPLAYMODE>& list, const D
 // 16:9, "（普通より縦長）" when narrower).
 std::string DisplayModeLine(const D3DDISPLAYMODE& mode, bool windowed, const std::vector<D3DDISPLAYMODE>& fullScreen);
 
+// The adapter's current mode (the desktop's), zero when the video system cannot say.
+D3DDISPLAYMODE DesktopDisplayMode();
+
 // Reads "DevType", "Fullscreen", "Vsync", "HWCursor", "ShaderEnable", "PadEnable",
 // "WheelEnable", "Fullcolor", "DepthFormat", "DrawMode", "ScreenWidth", "ScreenHeight",
 // "RefreshRate", "FieldReduce" and "CharReduce"; queries the device type; sets the windowed

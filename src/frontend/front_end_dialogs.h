@@ -13,7 +13,8 @@ void ApplyDisplayFormatSettings();
 // is logged in under when the login gave one.
 void ShowVersionDialog(HWND owner);
 std::string VersionDialogText();
-// Resource 256: `fullscreen` picks the full-screen text; returns 7 when the player
-// chooses to end the game.
+// Resource 256, after a failed switch of the screen mode (`fullscreen`: the switch to full
+// screen failed, which adds the hint about the resolutions full screen can show): 1 resume
+// without switching, 7 end the game (the caller ends it), 2 Escape.
 int ShowScreenModeFailureDialog(HWND owner, bool fullscreen);
 // (SendSupportMail is in crash_notice.h.)

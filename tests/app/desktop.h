@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "core/scratch_folder.h"
+#include "game_run.h"
 
 inline bool Installed(const char* program) {
   return std::system(("command -v " + std::string(program) + " >/dev/null 2>&1").c_str()) == 0;
@@ -21,6 +22,19 @@ inline bool WaitForText(const std::filesystem::path& file, const std::string& te
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   return false;
+}
+
+// On a display the start-up dialog comes first. Once the log says that its start button can
+// be pressed (the button then has the keyboard), Enter in the dialog starts the game. False
+// when the dialog never got there.
+inline bool PressStartOnStartupDialog(const std::filesystem::path& log, const std::string& display) {
+  if (!WaitForText(log, "StartupDialog: the game can start", 60)) return false;
+  // The key goes through the X server's test extension as a player's would (keys sent to a
+  // window directly are ignored by GTK).
+  const std::string xdotool = "DISPLAY=" + display + " timeout 60 xdotool ";
+  std::system((xdotool + "search --sync --onlyvisible --name '^Vostrel$' windowactivate --sync >/dev/null 2>&1").c_str());
+  std::system((xdotool + "key Return >/dev/null 2>&1").c_str());
+  return true;
 }
 
 // An X server of its own, with openbox managing it when asked; both end with the object.
@@ -61,3 +75,34 @@ class Desktop {
   bool ready_ = false;
 };
 
+// A player's run on the desktop: the first-run network question answered already (no
+// network), as a player would have.
+inline GameRun PlayerRunOn(const Desktop& desktop, const std::filesystem::path& home) {
+  GameRun run{home, "SDL_VIDEODRIVER=x11 DISPLAY=" + desktop.Display() + " "};
+  run.WriteSettings("\"ConnectNetwork\"=dword:00000000\n\"AutoUpdate\"=dword:00000000\n");
+  return run;
+}
+
+// The program started in the background (stopped for good after two minutes); Stop quits it
+// as Ctrl+C does and waits for its end.
+class BackgroundGame {
+ public:
+  BackgroundGame(const GameRun& run, const std::string& args) : pid_file_((run.home / "game.pid").string()) {
+    std::system(("timeout -s KILL 120 env " + run.Command(args) + " & echo $! >" + pid_file_).c_str());
+  }
+  ~BackgroundGame() { Stop(); }
+  void Stop() {
+    const int pid = std::atoi(ScratchFolder::Read(pid_file_).c_str());
+    if (pid <= 0 || stopped_) return;
+    stopped_ = true;
+    // The recorded process is `timeout`; the game is its child.
+    const std::string game = std::to_string(pid);
+    std::system(("pkill -TERM -P " + game).c_str());
+    for (int i = 0; i < 600 && std::system(("kill -0 " + game + " 2>/dev/null").c_str()) == 0; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+
+ private:
+  std::string pid_file_;
+  bool stopped_ = false;
+};

@@ -32,12 +32,13 @@ TEST(DisguiseNotepadRun, F1CoversTheGameWithTheNotepadAndTheMemoKeepsWhatIsTyped
   std::ofstream(memo, std::ios::binary) << std::string("\xFF\xFE\x4D\x52\x6E\x30\xE1\x30\xE2\x30", 10);
   const std::string pid = (run.home / "game.pid").string();
   std::system(("timeout -s KILL 120 env " + run.Command("") + " & echo $! >" + pid).c_str());
-  const bool started = WaitForText(run.LogPath(), "_global: initialized", 60);
+  const bool started = PressStartOnStartupDialog(run.LogPath(), desktop.Display()) &&
+                       WaitForText(run.LogPath(), "_global: initialized", 60);
   const std::string xdotool = "DISPLAY=" + desktop.Display() + " timeout 60 xdotool ";
   bool shown = false;
   if (started) {
     std::this_thread::sleep_for(std::chrono::seconds(2));
-    std::system((xdotool + "search --name '^Vostrel$' windowactivate --sync >/dev/null 2>&1").c_str());
+    std::system((xdotool + "search --onlyvisible --name '^Vostrel$' windowactivate --sync >/dev/null 2>&1").c_str());
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     std::system((xdotool + "key F1 >/dev/null 2>&1").c_str());
     shown = WaitForText(run.LogPath(), "ToggleDisguise: notepad", 30);

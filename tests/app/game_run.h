@@ -13,8 +13,11 @@
 #include <utility>
 #include <vector>
 
+#include "core/registry.h"
 #include "core/scratch_folder.h"
 #include "core/text_convert.h"
+#include "platform/settings_store.h"
+#include "platform/win_types.h"
 
 // The demo opens at its title screen. The program runs written for the opening start there
 // instead: every run gets the demo's setting "DemoStartAtOpening" unless its settings name it
@@ -52,6 +55,16 @@ struct GameRun {
   std::string ErrPath() const { return (home / "stderr.txt").string(); }
   std::string Err() const { return ScratchFolder::Read(ErrPath()); }
   std::string SettingsPath() const { return (home / "config/PellumorWorks/Vostrel/settings.cfg").string(); }
+
+  // A DWORD the run stored in its settings ("main"), or `missing`.
+  DWORD StoredDword(const char* name, DWORD missing) const {
+    auto& store = platform::SettingsStore::Instance();
+    store.SetFolder((home / "config/PellumorWorks/Vostrel").string());
+    DWORD value = missing;
+    ReadRegistryValue("main", name, &value, 4);
+    store.SetFolder("");
+    return value;
+  }
 
   // Writes the settings file with these lines (`"Name"=dword:...`) in its [main] section.
   void WriteSettings(const std::string& main_lines) const {

@@ -1,4 +1,5 @@
-// The settings dialog of the real program: on a display (Xvfb with openbox) F7 opens it
+// The settings dialog of the real program: on a display (Xvfb with openbox), past the start-up
+// dialog, F7 opens it
 // (captured as a picture), F8 opens it at the sound page, a volume changed there acts at
 // once and is stored, and the next start plays at it. Skipped where Xvfb, openbox or xdotool is missing.
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "core/registry.h"
+#include "core/text_literal.h"
 #include "desktop.h"
 #include "game_run.h"
 #include "platform/image/png_file.h"
@@ -20,40 +22,31 @@
 
 namespace {
 
-DWORD StoredValue(const GameRun& run, const char* name, DWORD missing) {
-  auto& store = platform::SettingsStore::Instance();
-  store.SetFolder((run.home / "config/PellumorWorks/Vostrel").string());
-  DWORD value = missing;
-  ReadRegistryValue("main", name, &value, 4);
-  store.SetFolder("");
-  return value;
-}
-
 TEST(SettingsDialogRun, F7OpensTheDialogOnTheScreenAndAVolumeChangedIsKept) {
   if (!Installed("Xvfb") || !Installed("openbox") || !Installed("xdotool"))
     GTEST_SKIP() << "Xvfb, openbox or xdotool is not installed";
   ScratchFolder scratch;
   Desktop desktop(scratch.path() / "desktop", true);
   ASSERT_TRUE(desktop.Ready()) << "the X server or the window manager did not start";
-  GameRun run{scratch.path() / "game", "SDL_VIDEODRIVER=x11 DISPLAY=" + desktop.Display() + " "};
-  // The first-run network question answered already, as a player would have.
-  run.WriteSettings("\"ConnectNetwork\"=dword:00000000\n\"AutoUpdate\"=dword:00000000\n");
+  const GameRun run = PlayerRunOn(desktop, scratch.path() / "game");
   const std::string picture = (run.home / "dialog.png").string();
-  const std::string pid = (run.home / "game.pid").string();
-  std::system(("timeout -s KILL 120 env " + run.Command("--dialog-capture " + picture) + " & echo $! >" + pid).c_str());
-  const bool started = WaitForText(run.LogPath(), "_global: initialized", 60);
+  BackgroundGame background(run, "--dialog-capture " + picture);
+  const bool started = PressStartOnStartupDialog(run.LogPath(), desktop.Display()) &&
+                       WaitForText(run.LogPath(), "_global: initialized", 60);
   std::this_thread::sleep_for(std::chrono::seconds(2));
   const std::string xdotool = "DISPLAY=" + desktop.Display() + " timeout 60 xdotool ";
   bool shown = false, closed = false;
   if (started) {
     // Keys go to the focused window (the dialog takes the focus when it opens).
     auto keys = [&](const std::string& names) {
-      std::system((xdotool + "search --name '^Vostrel$' windowactivate --sync >/dev/null 2>&1").c_str());
+      std::system((xdotool + "search --onlyvisible --name '^Vostrel$' windowactivate --sync >/dev/null 2>&1").c_str());
       std::this_thread::sleep_for(std::chrono::milliseconds(500));
       std::system((xdotool + "key " + names + " >/dev/null 2>&1").c_str());
     };
     keys("F7");
-    shown = WaitForText(run.LogPath(), "Dialog: captured", 30);
+    // Every dialog is captured as it appears (the start-up dialog was the first): this one is
+    // the settings dialog's.
+    shown = WaitForText(run.LogPath(), "Dialog: captured \"" + picture + "\" (" + Sjis("環境設定") + ")", 30);
     std::system((xdotool + "key Escape >/dev/null 2>&1").c_str());
     std::this_thread::sleep_for(std::chrono::seconds(1));
     keys("F8");
@@ -64,10 +57,7 @@ TEST(SettingsDialogRun, F7OpensTheDialogOnTheScreenAndAVolumeChangedIsKept) {
     std::system((xdotool + "key Escape >/dev/null 2>&1").c_str());
     closed = WaitForText(run.LogPath(), "Sound levels:", 30);
   }
-  const std::string game = std::to_string(std::atoi(ScratchFolder::Read(pid).c_str()));
-  std::system(("pkill -TERM -P " + game).c_str());
-  for (int i = 0; i < 600 && std::system(("kill -0 " + game + " 2>/dev/null").c_str()) == 0; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  background.Stop();
   ASSERT_TRUE(started) << run.Report();
   ASSERT_TRUE(shown) << run.Report();
   ASSERT_TRUE(closed) << run.Report();
@@ -86,8 +76,8 @@ TEST(SettingsDialogRun, F7OpensTheDialogOnTheScreenAndAVolumeChangedIsKept) {
   EXPECT_LT(w, 1024);
   std::set<std::uint32_t> colours(pixels.begin(), pixels.end());
   EXPECT_GT(colours.size(), 8u);
-  EXPECT_EQ(StoredValue(run, "MasterVolume", 99), 0u);
-  EXPECT_EQ(StoredValue(run, "MusicVolume", 99), 99u);  // untouched: not stored
+  EXPECT_EQ(run.StoredDword("MasterVolume", 99), 0u);
+  EXPECT_EQ(run.StoredDword("MusicVolume", 99), 99u);  // untouched: not stored
 
   // The next start plays at the stored volume: its page (opened by F8 and closed at once,
   // nobody being there to answer) finds every level at 0.
@@ -112,7 +102,7 @@ TEST(SettingsDialogRun, AHeadlessRunOpensAndClosesTheDialogWithoutStoringDefault
   EXPECT_NE(log.find("ShowConfigDialog: page 41012"), std::string::npos) << log;
   EXPECT_NE(log.find("Sound levels: music 3500, effects 9927, voice 10000"), std::string::npos) << log;
   for (const char* name : {"MasterVolume", "MusicVolume", "BalloonTime", "CursorSpeed", "TextureFilterMin"})
-    EXPECT_EQ(StoredValue(run, name, 99), 99u) << name;
+    EXPECT_EQ(run.StoredDword(name, 99), 99u) << name;
 }
 
 }  // namespace

@@ -25,7 +25,8 @@ int PlayAndQuit(const GameRun& run, const std::string& display, const std::strin
   fs::remove(run.LogPath());
   const std::string pid = (run.home / "game.pid").string();
   std::system(("timeout -s KILL 120 env " + run.Command("") + " & echo $! >" + pid).c_str());
-  const bool started = WaitForText(run.LogPath(), "_global: initialized", 60);
+  const bool started =
+      PressStartOnStartupDialog(run.LogPath(), display) && WaitForText(run.LogPath(), "_global: initialized", 60);
   std::this_thread::sleep_for(std::chrono::seconds(2));
   if (started && !meanwhile.empty())
     std::system(("DISPLAY=" + display + " timeout 60 " + meanwhile + " >/dev/null 2>&1").c_str());
@@ -83,7 +84,8 @@ TEST(WindowManagerRun, TheWindowComesBackWhereItWasLeft) {
   }
 }
 
-// Alt+Enter twice: to full screen and back into the window where it was.
+// Alt+Enter twice: to full screen and back into the window where it was. (Only shown windows
+// are searched: the dialogs' toolkit keeps a hidden window of the program's name.)
 TEST(WindowManagerRun, AFullScreenRoundTripKeepsThePlace) {
   if (!Installed("Xvfb") || !Installed("openbox") || !Installed("xdotool"))
     GTEST_SKIP() << "Xvfb, openbox or xdotool is not installed";
@@ -94,7 +96,7 @@ TEST(WindowManagerRun, AFullScreenRoundTripKeepsThePlace) {
   ASSERT_EQ(PlayAndQuit(run, desktop.Display()), 0) << run.Log() << run.Report();
   const RECT first = StoredWindowRect(run);
   ASSERT_EQ(PlayAndQuit(run, desktop.Display(),
-                        "xdotool search --name '^Vostrel$' windowactivate --sync %1 key alt+Return sleep 1.5 "
+                        "xdotool search --onlyvisible --name '^Vostrel$' windowactivate --sync %1 key alt+Return sleep 1.5 "
                         "key alt+Return sleep 1.5"),
             0)
       << run.Log() << run.Report();

@@ -1,12 +1,24 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "../core/settings_fixture.h"
 #include "core/registry.h"
 #include "core/settings.h"
 #include "frontend/crash_notice.h"
+#include "core/files/resource_path.h"
+#include "core/log.h"
+#include "core/text_literal.h"
+#include "frontend/front_end_dialogs.h"
 #include "platform/dialogs/choice_dialog.h"
+#include "platform/files/base_folders.h"
+#include "platform/files/disk_path.h"
+#include "platform/shell/clipboard.h"
+#include "platform/shell/shell_execute.h"
+#include "platform/text_encoding.h"
 
 namespace {
 
@@ -16,12 +28,19 @@ class CrashNoticeTest : public SettingsFixture {
     SettingsFixture::SetUp();
     g_Settings.SafetyQuit = 1;
     WriteDwordSetting("SafetyQuit");
+    // The mail program is never started: the test sees the address it would get.
+    platform::SetShellOpener([this](const std::string& target) {
+      opened_.push_back(target);
+      return true;
+    });
   }
   void TearDown() override {
+    platform::SetShellOpener(nullptr);
     platform::SetChoiceDialogAnswerer(nullptr);
     g_Settings.SafetyQuit = 0;
     SettingsFixture::TearDown();
   }
+  std::vector<std::string> opened_;
   DWORD StoredMarker() {
     DWORD value = 99;
     ReadRegistryValue("main", "SafetyQuit", &value, sizeof value);
@@ -53,6 +72,66 @@ TEST_F(CrashNoticeTest, ButtonsDecideAndOnlyStartingClearsTheMarker) {
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(StoredMarker(), c.marker);
   }
+}
+
+// The support mail: the log and "support.txt" on the clipboard, the mail program opened at a
+// prepared mail whose address has every field percent-encoded.
+TEST_F(CrashNoticeTest, TheSupportMailPutsTheLogAndTheSupportTextOnTheClipboard) {
+  const std::string program = platform::GetProgramFolder();
+  std::filesystem::create_directories(folder_.File("game/doc"));
+  ASSERT_TRUE(platform::SetProgramFolder(folder_.File("game")));
+  SetResourceFolders("PellumorWorks\\Vostrel");
+  {
+    std::ofstream support(folder_.File("game/doc/support.txt"), std::ios::binary);
+    support << Sjis("（サポート用の文）");
+  }
+  LogPrint("the last run's line");
+  SendSupportMail(nullptr);
+  const std::string log = ScratchFolder::Read(logPath_);
+  const std::string clipboard = platform::GetClipboardText();
+  EXPECT_NE(clipboard.find("the last run's line"), std::string::npos);
+  EXPECT_EQ(clipboard.size() >= std::string("（サポート用の文）").size() &&
+                clipboard.compare(clipboard.size() - std::string("（サポート用の文）").size(), std::string::npos,
+                                  "（サポート用の文）") == 0,
+            true)
+      << clipboard;
+  ASSERT_EQ(opened_.size(), 1u);
+  const std::string& mail = opened_[0];
+  EXPECT_EQ(mail.rfind("mailto:support@pellumorworks.example?subject=", 0), 0u) << mail;
+  EXPECT_NE(mail.find(":%E3%82%B5%E3%83%9D%E3%83%BC%E3%83%88%E4%BE%9D%E9%A0%BC&body=%0D%0ACtrl"), std::string::npos)
+      << mail;  // ":サポート依頼"
+  for (char c : mail) EXPECT_TRUE(c > ' ' && c < 0x7F) << mail;
+
+  // Without a log the clipboard is emptied, and the mail opens all the same.
+  SetLogPath(platform::NativeToEngine(folder_.File("missing/none.log")).c_str());
+  ASSERT_TRUE(platform::SetClipboardText("before"));
+  SendSupportMail(nullptr);
+  EXPECT_EQ(platform::GetClipboardText(), "");
+  EXPECT_EQ(opened_.size(), 2u);
+  platform::SetProgramFolder(program);
+}
+
+TEST(ScreenModeFailure, TheFullScreenFailureAddsTheHintAndTheButtonsAnswer) {
+  struct Case {
+    bool fullscreen;
+    std::vector<int> presses;
+    int result;
+  } cases[] = {{true, {0}, 1}, {true, {1}, 7}, {false, {1}, 7}, {false, {}, 2}};
+  for (const Case& c : cases) {
+    std::string text;
+    platform::SetChoiceDialogAnswerer([&](const platform::ChoiceDialog& d) {
+      text = d.text;
+      EXPECT_EQ(d.buttons.size(), 2u);
+      return c.presses;
+    });
+    EXPECT_EQ(ShowScreenModeFailureDialog(nullptr, c.fullscreen), c.result);
+    const bool hint = text.find(Sjis("「フルスクリーン不可」")) != std::string::npos;
+    EXPECT_EQ(hint, c.fullscreen);
+    EXPECT_EQ(text.find(Sjis("フルスクリーンモードへの切り替えに失敗しました。")) != std::string::npos, c.fullscreen);
+    EXPECT_EQ(text.find(Sjis("ウィンドウモードへの切り替えに失敗しました。")) != std::string::npos, !c.fullscreen);
+    EXPECT_NE(text.find(Sjis("未対応の解像度である可能性があります。")), std::string::npos);
+  }
+  platform::SetChoiceDialogAnswerer(nullptr);
 }
 
 }  // namespace

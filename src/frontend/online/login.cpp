@@ -174,10 +174,18 @@ std::optional<LoginNotice> TakeLoginNotice() {
   return LoginNotice{s.message, s.code == kServerSuccess ? Sjis("ログインに成功しました") : Sjis("エラー")};
 }
 
-bool LoginAtStart() {
-  if (LoginRunning()) return WaitForLogin(1000) && LoggedIn != 0;
-  if (!MayAskGameServer()) return false;
-  if (!StartLogin(nullptr)) return false;
+bool LoginAtStart(std::string password, bool* attempted) {
+  if (attempted) *attempted = false;
+  if (LoginRunning()) {
+    platform::SecureWipe(password);
+    return WaitForLogin(1000) && LoggedIn != 0;
+  }
+  if (!MayAskGameServer()) {
+    platform::SecureWipe(password);
+    return false;
+  }
+  if (!StartLogin(nullptr, std::move(password))) return false;
+  if (attempted) *attempted = true;
   WaitForLogin(5000);
   return LoggedIn != 0;
 }

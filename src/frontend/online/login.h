@@ -34,9 +34,11 @@ struct LoginNotice {
 std::optional<LoginNotice> TakeLoginNotice();
 
 // The login at the start of the game: a login test still running gets at most 1000 ms;
-// otherwise, with the network allowed and a login stored, the worker logs in with the stored
-// token, waited for at most 5000 ms. True when the player is logged in afterwards.
-bool LoginAtStart();
+// otherwise, with the network allowed and a login stored, the worker logs in (with the
+// password the player just typed, else with the stored token), waited for at most 5000 ms.
+// True when the player is logged in afterwards; *attempted says whether this call started
+// a login.
+bool LoginAtStart(std::string password = {}, bool* attempted = nullptr);
 
 // What the network page shows: the settings' checks, whether its other controls are enabled,
 // the stored user name (the password edit is always empty: no password is ever stored) and

@@ -67,6 +67,19 @@ std::string UrlEncode(std::string_view text) {
   return out;
 }
 
+std::string UriEncode(std::string_view utf8, const char* keep) {
+  std::string out;
+  out.reserve(utf8.size() * 3);
+  for (char c : utf8) {
+    const auto byte = static_cast<unsigned char>(c);
+    const bool plain = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9') ||
+                       std::strchr("-._~", c) || (c && std::strchr(keep, c));
+    if (plain && c) out += c;
+    else PutHex(out, byte);
+  }
+  return out;
+}
+
 std::string UrlDecode(std::string_view text) {
   std::string out;
   out.reserve(text.size());

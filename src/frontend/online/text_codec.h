@@ -18,6 +18,11 @@ inline std::string Base64Encode(std::string_view bytes, bool escape) {
 // character are encoded; the rest stays.
 std::string UrlEncode(std::string_view text);
 
+// Percent-encodes the bytes of an address part (UTF-8, for the desktop's handlers: mail
+// links, file addresses): everything but letters, digits, "-._~" and the characters of
+// `keep` becomes "%XX", so the text cannot end its field or add one.
+std::string UriEncode(std::string_view utf8, const char* keep = "");
+
 // Every '%' followed by two hexadecimal digits becomes that byte; everything else, '+'
 // included, is copied.
 std::string UrlDecode(std::string_view text);

@@ -229,6 +229,10 @@ void OpenPage::Type(int id, const std::string& text) {
   proc_->OnCommand(page_, id, EN_UPDATE);
 }
 
+void OpenPage::Leave(int id) {
+  if (Active(id, ControlKind::kEdit)) proc_->OnCommand(page_, id, EN_KILLFOCUS);
+}
+
 void OpenPage::Choose(int id, int index) {
   if (!Active(id, ControlKind::kCombo) || index < 0 || index >= page_.ItemCount(id)) return;
   page_.Select(id, index);
@@ -264,6 +268,59 @@ void OpenPage::Tick() {
 
 void OpenPage::Commanded(int id, int code) {
   if (page_.Has(id) && page_.Enabled(id) && page_.Visible(id)) proc_->OnCommand(page_, id, code);
+}
+
+void DialogPage::Navigate(int id, const std::string& url, std::vector<std::string> allowed) {
+  Control* c = Find(id);
+  if (!c || c->spec.kind != ControlKind::kWebView) return;
+  c->allowed = std::move(allowed);
+  c->text = url;
+  c->loading = true;
+  Changed(id);
+}
+
+const std::vector<std::string>& DialogPage::AllowedPrefixes(int id) const {
+  static const std::vector<std::string> none;
+  const Control* c = Find(id);
+  return c ? c->allowed : none;
+}
+
+bool DialogPage::Loading(int id) const {
+  const Control* c = Find(id);
+  return c && c->loading;
+}
+
+void DialogPage::SetLoading(int id, bool loading) {
+  if (Control* c = Find(id)) c->loading = loading;
+}
+
+int DialogPage::Zoom(int id) const {
+  const Control* c = Find(id);
+  return c ? c->zoom : 100;
+}
+
+void DialogPage::SetZoom(int id, int percent) {
+  Control* c = Find(id);
+  if (!c || percent <= 0 || c->zoom == percent) return;
+  c->zoom = percent;
+  Changed(id);
+}
+
+int DialogPage::ClientWidth(int id) const {
+  const Control* c = Find(id);
+  return c ? c->client_width : 0;
+}
+
+int DialogPage::ClientHeight(int id) const {
+  const Control* c = Find(id);
+  return c ? c->client_height : 0;
+}
+
+void DialogPage::SetClientSize(int id, int width, int height) {
+  if (Control* c = Find(id)) {
+    c->client_width = width;
+    c->client_height = height;
+  }
 }
 
 }  // namespace platform

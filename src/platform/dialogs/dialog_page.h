@@ -16,6 +16,7 @@ namespace platform {
 constexpr int BN_CLICKED = 0;
 constexpr int CBN_SELCHANGE = 1;
 constexpr int EN_UPDATE = 0x400;
+constexpr int EN_KILLFOCUS = 0x200;  // the keyboard left the edit
 // Trackbar scroll codes.
 constexpr int TB_LINEUP = 0;
 constexpr int TB_LINEDOWN = 1;
@@ -28,8 +29,9 @@ constexpr int TB_BOTTOM = 7;
 constexpr int TB_ENDTRACK = 8;
 
 // kTextView: a scrolled, read-only view of many lines of text (a log). kProgress: a progress
-// bar showing its position within its range.
-enum class ControlKind { kLabel, kCheck, kButton, kSlider, kEdit, kCombo, kGroup, kTextView, kProgress };
+// bar showing its position within its range. kWebView: a web page (shown where the desktop's
+// web engine is installed; an empty area elsewhere).
+enum class ControlKind { kLabel, kCheck, kButton, kSlider, kEdit, kCombo, kGroup, kTextView, kProgress, kWebView };
 
 // Where a control sits: cells of a grid, counted from the page's top left.
 struct ControlSpec {
@@ -79,6 +81,22 @@ class DialogPage {
   const std::string& ToolTip(int id) const;
   void SetToolTip(int id, const std::string& text);
 
+  // A web view: the address it shows (Text) and the addresses it may go to by itself, as
+  // prefixes (anything else a link asks for opens in the desktop's web browser, when it is an
+  // http or https address, or is refused). Navigate starts loading.
+  void Navigate(int id, const std::string& url, std::vector<std::string> allowed);
+  const std::vector<std::string>& AllowedPrefixes(int id) const;
+  // Whether the page is still loading (the view reports the end).
+  bool Loading(int id) const;
+  void SetLoading(int id, bool loading);
+  // The zoom in percent (100: as laid out), and the size of the area it shows the page in
+  // (0 × 0 until the view knows it).
+  int Zoom(int id) const;
+  void SetZoom(int id, int percent);
+  int ClientWidth(int id) const;
+  int ClientHeight(int id) const;
+  void SetClientSize(int id, int width, int height);
+
   // Page timers: while one is set the view (or a script) ticks it about every 10 ms.
   void SetTimer(int id);
   void KillTimer(int id);
@@ -104,6 +122,11 @@ class DialogPage {
     std::vector<std::pair<std::string, long>> items;
     int selection = -1;
     std::string tooltip;
+    // A web view's state.
+    std::vector<std::string> allowed;
+    bool loading = false;
+    int zoom = 100;
+    int client_width = 0, client_height = 0;
   };
 
  private:
@@ -153,6 +176,8 @@ class OpenPage {
   void Click(int id);
   // The edit takes the text (cut to its limit) and reports EN_UPDATE.
   void Type(int id, const std::string& text);
+  // The keyboard leaves the edit (EN_KILLFOCUS).
+  void Leave(int id);
   // The list selects the item and reports CBN_SELCHANGE.
   void Choose(int id, int index);
   // The thumb is dragged through the positions (TB_THUMBTRACK each) and released there

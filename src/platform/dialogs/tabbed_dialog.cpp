@@ -17,7 +17,8 @@ TabbedDialogDriver& Driver() {
 
 }  // namespace
 
-TabbedDialogSession::TabbedDialogSession(const TabbedDialog& dialog) : dialog_(dialog) {
+TabbedDialogSession::TabbedDialogSession(const TabbedDialog& dialog)
+    : dialog_(dialog), close_label_(dialog.close_label), close_enabled_(dialog.close_enabled) {
   int start = dialog.start_tab;
   if (start < 0 || start >= static_cast<int>(dialog.tabs.size())) start = 0;
   SelectTab(start);
@@ -32,6 +33,7 @@ void TabbedDialogSession::SelectTab(int tab) {
   if (dialog_.on_tab) dialog_.on_tab(tab);
   if (dialog_.make_page)
     if (auto proc = dialog_.make_page(tab)) page_ = std::make_unique<OpenPage>(std::move(proc));
+  if (observer_) observer_();
 }
 
 void TabbedDialogSession::Close(int result) {
@@ -49,17 +51,37 @@ void TabbedDialogSession::Cancel() {
     Close(0);
 }
 
+bool TabbedDialogSession::PressClose() {
+  if (closed_ || !close_enabled_) return false;
+  if (dialog_.on_close && !dialog_.on_close(*this)) return closed_;
+  Close(1);
+  return true;
+}
+
+void TabbedDialogSession::SetCloseButton(const std::string& label, bool enabled) {
+  if (label == close_label_ && enabled == close_enabled_) return;
+  close_label_ = label;
+  close_enabled_ = enabled;
+  if (observer_) observer_();
+}
+
+void TabbedDialogSession::Tick() {
+  if (!closed_ && dialog_.on_tick) dialog_.on_tick(*this);
+}
+
 int ShowTabbedDialog(const TabbedDialog& dialog) {
   TabbedDialogSession session(dialog);
+  bool shown = true;
   if (session.Closed()) {
     // The page ended the dialog while it opened: nothing is shown.
   } else if (auto& driver = Driver()) {
     driver(session);
   } else if (!HasInteractiveDisplay() || !ShowTabbedDialogGtk(session)) {
     LogLine("Dialog: no display; \"%s\" closed", dialog.caption.c_str());
+    shown = false;
   }
   session.Close();
-  return session.Result();
+  return shown ? session.Result() : -1;
 }
 
 TabbedDialogDriver SetTabbedDialogDriver(TabbedDialogDriver driver) {

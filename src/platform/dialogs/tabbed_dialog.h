@@ -13,10 +13,13 @@
 
 namespace platform {
 
+class TabbedDialogSession;
+
 struct TabbedDialog {
   std::string caption;            // CP932
   std::vector<std::string> tabs;  // CP932 tab texts
   std::string close_label;        // CP932; empty: no close button (the page's buttons end it)
+  bool close_enabled = true;      // whether the close button can be pressed at first
   int start_tab = 0;
   // The procedure of a tab's page; null leaves the tab empty.
   std::function<std::unique_ptr<DialogPageProc>(int tab)> make_page;
@@ -30,6 +33,12 @@ struct TabbedDialog {
   // A button of the page that Escape and the window's close box press instead of closing the
   // dialog (0: they close it), as a dialog's IDCANCEL.
   int cancel_id = 0;
+  // Asked when the close button is pressed; false keeps the dialog open (it may ask the
+  // player first). Escape and the close box are never refused (with a cancel_id they press
+  // that button instead).
+  std::function<bool(TabbedDialogSession&)> on_close;
+  // Called about every 100 ms while the dialog shows (the scripted driver calls Tick).
+  std::function<void(TabbedDialogSession&)> on_tick;
 };
 
 // The open dialog: what a player, the GTK view or a script does with it.
@@ -55,6 +64,18 @@ class TabbedDialogSession {
   int Result() const { return closed_ || !PageEnded() ? result_ : page_->Controls().EndResult(); }
   // Escape or the close box: presses the dialog's cancel button when it has one, else closes.
   void Cancel();
+  // The close button as the player presses it: it closes with 1 unless it is disabled or
+  // on_close refuses. True when the dialog closed.
+  bool PressClose();
+  // The close button's text (at first the dialog's close_label) and whether it can be
+  // pressed; the GTK view follows changes.
+  const std::string& CloseLabel() const { return close_label_; }
+  bool CloseEnabled() const { return close_enabled_; }
+  void SetCloseButton(const std::string& label, bool enabled);
+  // Told when the close button or the shown tab changed (the GTK view follows them).
+  void SetObserver(std::function<void()> observer) { observer_ = std::move(observer); }
+  // The dialog's own timer ran out (on_tick).
+  void Tick();
 
  private:
   bool PageEnded() const { return page_ && page_->Controls().EndRequested(); }
@@ -64,9 +85,13 @@ class TabbedDialogSession {
   std::unique_ptr<OpenPage> page_;
   bool closed_ = false;
   int result_ = 0;
+  std::string close_label_;
+  bool close_enabled_ = true;
+  std::function<void()> observer_;
 };
 
-// Shows the dialog and returns when it was closed, with the session's result.
+// Shows the dialog and returns when it was closed, with the session's result; -1 when
+// nobody could be shown it (no display, no GTK, no driver).
 int ShowTabbedDialog(const TabbedDialog& dialog);
 
 // The driver gets the open dialog in place of a player; when it returns the dialog closes.
@@ -74,7 +99,8 @@ int ShowTabbedDialog(const TabbedDialog& dialog);
 using TabbedDialogDriver = std::function<void(TabbedDialogSession&)>;
 TabbedDialogDriver SetTabbedDialogDriver(TabbedDialogDriver driver);
 
-// Where the GTK view writes a PNG of the dialog as it first appears (empty: nowhere).
+// Where the GTK view writes a PNG of each dialog as it first appears, over the one before
+// (empty: nowhere).
 void SetDialogCapturePath(const std::string& path);
 
 }  // namespace platform

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "platform/dialogs/gtk_session.h"
+#include "platform/dialogs/web_address.h"
+#include "platform/dialogs/web_view_gtk.h"
 #include "platform/loader/shared_libraries.h"
 #include "platform/log_sink.h"
 #include "platform/text_encoding.h"
@@ -32,7 +34,8 @@
   X(gtk_widget_grab_focus) X(gdk_pixbuf_get_from_window) X(gdk_pixbuf_savev) X(g_object_unref)                 \
   X(gtk_widget_set_visible) X(gtk_widget_set_vexpand) X(gtk_scrolled_window_new) X(gtk_text_view_new)          \
   X(gtk_text_view_get_buffer) X(gtk_text_view_set_editable) X(gtk_text_view_set_monospace)                     \
-  X(gtk_text_buffer_set_text) X(gtk_progress_bar_new) X(gtk_progress_bar_set_fraction) X(gtk_dialog_response)
+  X(gtk_text_buffer_set_text) X(gtk_progress_bar_new) X(gtk_progress_bar_set_fraction) X(gtk_dialog_response)    \
+  X(gtk_dialog_set_default_response) X(gtk_notebook_get_current_page)
 
 namespace platform {
 
@@ -77,6 +80,11 @@ struct Bound {
   int items = -1;  // items the drop-down list shows
   bool dragging = false;
   guint edit_pending = 0;  // the idle source that reports an edit
+  // A web view: whether the web engine shows it, what it was told, and its hooks.
+  bool web = false;
+  std::string url_shown;
+  int zoom_shown = 100;
+  WebViewHooks hooks;
 };
 
 struct View {
@@ -89,6 +97,11 @@ struct View {
   bool syncing = false;  // the view writes to its widgets: their signals are not the player's
   guint capture_source = 0;
   guint tick_source = 0;
+  int ticks = 0;
+  GtkWidget* close_button = nullptr;
+  GtkWidget* notebook = nullptr;
+  bool close_shown_enabled = true;
+  bool switching = false;  // the player switches tabs: the notebook shows the new one already
 
   View(TabbedDialogSession& s, const Api& api) : session(s), g(api) {}
 };
@@ -155,6 +168,16 @@ void Sync(View& v, Bound& b) {
         const std::string text = Cp932ToUtf8(b.shown_text);
         g.gtk_text_buffer_set_text(g.gtk_text_view_get_buffer(GTK_TEXT_VIEW(b.text_view)), text.c_str(),
                                    static_cast<gint>(text.size()));
+      }
+      break;
+    case ControlKind::kWebView:
+      if (b.web && b.url_shown != c.Text(b.id)) {
+        b.url_shown = c.Text(b.id);
+        WebViewLoad(b.widget, b.url_shown);
+      }
+      if (b.web && b.zoom_shown != c.Zoom(b.id)) {
+        b.zoom_shown = c.Zoom(b.id);
+        WebViewSetZoom(b.widget, b.zoom_shown / 100.0);
       }
       break;
   }
@@ -246,6 +269,32 @@ void ForgetControls(View& v) {
   v.bound.clear();
 }
 
+gboolean OnEntryFocusOut(GtkWidget*, GdkEvent*, gpointer data) {
+  auto* b = static_cast<Bound*>(data);
+  if (b->edit_pending) {
+    b->view->g.g_source_remove(b->edit_pending);
+    OnEntryIdle(b);
+  }
+  if (OpenPage* page = Acting(b)) page->Commanded(b->id, EN_KILLFOCUS);
+  return FALSE;
+}
+
+void OnWebLoaded(void* data) {
+  auto* b = static_cast<Bound*>(data);
+  if (OpenPage* page = b->view->session.Page()) page->Controls().SetLoading(b->id, false);
+}
+
+bool OnWebMayGo(void* data, const std::string& uri) {
+  auto* b = static_cast<Bound*>(data);
+  OpenPage* page = b->view->session.Page();
+  return page && AddressAllowed(uri, page->Controls().AllowedPrefixes(b->id));
+}
+
+void OnWebSized(void* data, int width, int height) {
+  auto* b = static_cast<Bound*>(data);
+  if (OpenPage* page = b->view->session.Page()) page->Controls().SetClientSize(b->id, width, height);
+}
+
 void OnComboChanged(GtkComboBox* combo, gpointer data) {
   auto* b = static_cast<Bound*>(data);
   OpenPage* page = Acting(b);
@@ -288,6 +337,7 @@ GtkWidget* MakeWidget(View& v, Bound& b, const ControlSpec& spec) {
       g.gtk_entry_set_width_chars(GTK_ENTRY(w), 6);
       if (spec.masked) g.gtk_entry_set_visibility(GTK_ENTRY(w), FALSE);  // a password shows as dots
       Connect(g, w, "changed", OnEntryChanged, &b);
+      Connect(g, w, "focus-out-event", OnEntryFocusOut, &b);
       break;
     case ControlKind::kCombo:
       w = g.gtk_combo_box_text_new();
@@ -307,6 +357,11 @@ GtkWidget* MakeWidget(View& v, Bound& b, const ControlSpec& spec) {
       g.gtk_widget_set_hexpand(w, TRUE);
       g.gtk_widget_set_vexpand(w, TRUE);
       g.gtk_widget_set_size_request(w, 460, 260);
+      break;
+    case ControlKind::kWebView:
+      b.hooks = WebViewHooks{&b, OnWebLoaded, OnWebMayGo, OnWebSized};
+      w = CreateWebView(&b.hooks, &b.web);
+      if (!w) w = g.gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
       break;
   }
   return w;
@@ -367,19 +422,45 @@ void OnSwitchPage(GtkNotebook*, GtkWidget*, guint number, gpointer data) {
   if (v->syncing || static_cast<int>(number) == v->session.Tab()) return;
   FlushEdits(*v);
   if (OpenPage* page = v->session.Page()) page->Controls().SetObserver(nullptr);
+  v->switching = true;
   v->session.SelectTab(static_cast<int>(number));
+  v->switching = false;
   BuildPage(*v);
 }
 
-// The response that ends the dialog when its page asked to (DialogPage::EndDialog).
+// The response that ends the dialog when its page asked to (DialogPage::EndDialog) or it
+// closed itself.
 constexpr gint kPageEndedResponse = 1000;
 
-// The open page's timers (the message page's text sample), and a page that ended the dialog.
+// The open page's timers (the message page's text sample), and every tenth time the
+// dialog's own; a dialog that closed itself there, or whose page ended it, ends its run.
 gboolean OnTick(gpointer data) {
   auto* v = static_cast<View*>(data);
   if (OpenPage* page = v->session.Page(); page && !page->Controls().Timers().empty()) page->Tick();
+  if (++v->ticks % 10 == 0) v->session.Tick();
   if (v->session.Closed()) v->g.gtk_dialog_response(GTK_DIALOG(v->dialog), kPageEndedResponse);
   return TRUE;
+}
+
+// The close button follows the session: its text, whether it can be pressed, and the
+// keyboard's Enter once it can; so does the shown tab when the dialog changed it itself.
+void SyncSession(View& v) {
+  const Api& g = v.g;
+  if (!v.switching && v.session.Tab() >= 0 && g.gtk_notebook_get_current_page(GTK_NOTEBOOK(v.notebook)) != v.session.Tab()) {
+    v.syncing = true;
+    g.gtk_notebook_set_current_page(GTK_NOTEBOOK(v.notebook), v.session.Tab());
+    v.syncing = false;
+    BuildPage(v);
+  }
+  if (!v.close_button) return;  // a dialog whose page's buttons end it
+  g.gtk_button_set_label(GTK_BUTTON(v.close_button), Cp932ToUtf8(v.session.CloseLabel()).c_str());
+  g.gtk_widget_set_sensitive(v.close_button, v.session.CloseEnabled());
+  // A button that became usable takes the keyboard (Enter presses it).
+  if (v.session.CloseEnabled() && !v.close_shown_enabled) {
+    g.gtk_dialog_set_default_response(GTK_DIALOG(v.dialog), 1);
+    g.gtk_widget_grab_focus(v.close_button);
+  }
+  v.close_shown_enabled = v.session.CloseEnabled();
 }
 
 gboolean OnCapture(gpointer data) {
@@ -393,8 +474,9 @@ gboolean OnCapture(gpointer data) {
   char png[] = "png";
   const bool saved = picture && g.gdk_pixbuf_savev(picture, CapturePath().c_str(), png, nullptr, nullptr, nullptr);
   if (picture) g.g_object_unref(picture);
-  LogLine(saved ? "Dialog: captured \"%s\"" : "Dialog: cannot capture \"%s\"", CapturePath().c_str());
-  CapturePath().clear();
+  // Every dialog is captured as it first appears, over the one before; the log names which.
+  LogLine(saved ? "Dialog: captured \"%s\" (%s)" : "Dialog: cannot capture \"%s\" (%s)", CapturePath().c_str(),
+          v->session.Dialog().caption.c_str());
   return FALSE;
 }
 
@@ -419,7 +501,8 @@ bool ShowTabbedDialogGtk(TabbedDialogSession& session) {
     v.tabs.push_back(box);
   }
   g.gtk_box_pack_start(GTK_BOX(g.gtk_dialog_get_content_area(GTK_DIALOG(v.dialog))), notebook, TRUE, TRUE, 4);
-  if (!d.close_label.empty()) g.gtk_dialog_add_button(GTK_DIALOG(v.dialog), Cp932ToUtf8(d.close_label).c_str(), 1);
+  if (!d.close_label.empty())
+    v.close_button = g.gtk_dialog_add_button(GTK_DIALOG(v.dialog), Cp932ToUtf8(d.close_label).c_str(), 1);
   if (d.hide_tabs) {
     g.gtk_notebook_set_show_tabs(GTK_NOTEBOOK(notebook), FALSE);
     g.gtk_window_set_position(GTK_WINDOW(v.dialog), GTK_WIN_POS_MOUSE);  // centred on the cursor
@@ -433,21 +516,37 @@ bool ShowTabbedDialogGtk(TabbedDialogSession& session) {
                           GConnectFlags(0));
   if (!CapturePath().empty()) v.capture_source = g.g_timeout_add(1000, OnCapture, &v);
   v.tick_source = g.g_timeout_add(10, OnTick, &v);
-  // The close button, Escape or the close box; with a cancel button Escape and the close box
-  // press it, and the dialog runs on until its page ends it.
-  int response = g.gtk_dialog_run(GTK_DIALOG(v.dialog));
-  while (response != 1 && response != kPageEndedResponse && d.cancel_id != 0 && session.Page() &&
-         !session.Closed()) {
-    FlushEdits(v);
-    session.Cancel();
+  v.notebook = notebook;
+  v.close_shown_enabled = d.close_enabled;
+  SyncSession(v);
+  session.SetObserver([&v] { SyncSession(v); });
+  for (;;) {
+    const int response = g.gtk_dialog_run(GTK_DIALOG(v.dialog));  // the close button, Escape or the close box
     if (session.Closed()) break;
-    response = g.gtk_dialog_run(GTK_DIALOG(v.dialog));
+    FlushEdits(v);
+    if (response != 1) {
+      // With a cancel button Escape and the close box press it, and the dialog runs on until
+      // its page ends it; else they close the dialog.
+      if (d.cancel_id != 0 && session.Page()) {
+        session.Cancel();
+        if (session.Closed()) break;
+        continue;
+      }
+      if (OpenPage* page = session.Page()) page->Controls().SetObserver(nullptr);
+      session.Close(0);  // the page saves while its widgets still exist
+      break;
+    }
+    // The close button may be refused (the dialog asks the player first).
+    if (session.PressClose()) break;
+  }
+  session.SetObserver(nullptr);
+  // A page that ended the dialog closes while its widgets still exist.
+  if (OpenPage* page = session.Page()) {
+    page->Controls().SetObserver(nullptr);
+    session.Close(session.Result());
   }
   if (v.capture_source) g.g_source_remove(v.capture_source);
   g.g_source_remove(v.tick_source);
-  FlushEdits(v);
-  if (OpenPage* page = session.Page()) page->Controls().SetObserver(nullptr);
-  session.Close(response == 1 ? 1 : 0);  // the page saves while its widgets still exist
   v.syncing = true;
   g.gtk_widget_destroy(v.dialog);
   ForgetControls(v);

@@ -3,6 +3,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <thread>
 
 #include "platform/files/disk_path.h"
@@ -19,10 +20,10 @@ std::function<bool(const std::string&)>& Opener() {
   return opener;
 }
 
-bool RunXdgOpen(const std::string& target) {
-  const char* argv[] = {"xdg-open", target.c_str(), nullptr};
+bool RunHandler(const char* handler, const std::string& target) {
+  const char* argv[] = {handler, target.c_str(), nullptr};
   pid_t pid = 0;
-  if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0) return false;
+  if (posix_spawnp(&pid, handler, nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0) return false;
   // Some handlers keep xdg-open waiting; the game goes on and the child is reaped aside.
   std::thread([pid] {
     int status = 0;
@@ -43,6 +44,18 @@ bool IsOpenableTarget(const std::string& target) {
 
 void SetShellOpener(std::function<bool(const std::string&)> opener) { Opener() = std::move(opener); }
 
+bool OpenMailLink(const std::string& mailto) {
+  const bool printable = std::all_of(mailto.begin(), mailto.end(), [](char c) { return c > ' ' && c < 0x7F; });
+  if (mailto.rfind("mailto:", 0) != 0 || !printable) {
+    LogLine("OpenMailLink: refused \"%s\"", printable ? mailto.c_str() : "(not printable)");
+    return false;
+  }
+  auto& opener = Opener();
+  const bool ok = opener ? opener(mailto) : RunHandler("xdg-email", mailto);
+  if (!ok) LogLine("OpenMailLink: cannot start xdg-email");
+  return ok;
+}
+
 }  // namespace platform
 
 std::intptr_t ShellExecuteA(HWND, const char*, const char* file, const char*, const char*, int) {
@@ -57,7 +70,7 @@ std::intptr_t ShellExecuteA(HWND, const char*, const char* file, const char*, co
     return 2;
   }
   auto& opener = platform::Opener();
-  bool ok = opener ? opener(target) : platform::RunXdgOpen(target);
+  bool ok = opener ? opener(target) : platform::RunHandler("xdg-open", target);
   if (!ok) {
     platform::LogLine("ShellExecute: cannot open \"%s\"", target.c_str());
     return 31;

@@ -17,6 +17,10 @@ std::intptr_t ShellExecuteA(HWND owner, const char* verb, const char* file, cons
 namespace platform {
 // True for an absolute path or an http:// or https:// address without control characters.
 bool IsOpenableTarget(const std::string& target);
-// Replaces how targets are opened (tests); null restores xdg-open.
+// Replaces how targets are opened (tests); null restores xdg-open (and xdg-email for mail).
 void SetShellOpener(std::function<bool(const std::string& utf8_target)> opener);
+// Opens a "mailto:" address (already percent-encoded: printable ASCII only) in the desktop's
+// mail program through xdg-email, as one argument without a shell. False when refused or
+// when the handler cannot start (nothing tells whether a mail program answered).
+bool OpenMailLink(const std::string& mailto);
 }  // namespace platform

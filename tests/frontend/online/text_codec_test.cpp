@@ -65,3 +65,25 @@ TEST(TextCodec, UrlDecodingHasNoLengthCapAndLeavesPlusAlone) {
 }
 
 }  // namespace
+
+namespace {
+
+// Address parts for the desktop's handlers: only unreserved characters (and those the caller
+// keeps) stay, so no text can end its field or add a query, a header or an argument.
+TEST(UriEncode, OnlyUnreservedCharactersAndTheKeptOnesStay) {
+  struct Case {
+    const char* text;
+    const char* keep;
+    const char* encoded;
+  } cases[] = {
+      {"a-b_c.d~9", "", "a-b_c.d~9"},
+      {"a b&c=d?e#f", "", "a%20b%26c%3Dd%3Fe%23f"},
+      {"/game dir/doc/index.html", "/", "/game%20dir/doc/index.html"},
+      {"x@y.example", "@", "x@y.example"},
+      {"サ", "", "%E3%82%B5"},
+      {"\r\n-", "", "%0D%0A-"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(UriEncode(c.text, c.keep), c.encoded) << c.text;
+}
+
+}  // namespace

@@ -1,0 +1,111 @@
+#include "frontend/dialogs/startup_dialog.h"
+
+#include "core/files/archives.h"
+#include "core/files/resource_path.h"
+#include "core/log.h"
+#include "core/text_literal.h"
+#include "core/version.h"
+#include "frontend/dialogs/display_network_page.h"
+#include "frontend/display_settings.h"
+#include "frontend/online/login.h"
+#include "frontend/online/news_page.h"
+#include "platform/dialogs/message_box.h"
+#include "platform/dialogs/tabbed_dialog.h"
+
+namespace {
+
+constexpr int kNewsTab = 0;
+constexpr int kDisplayNetworkTab = 1;
+
+// Set by the network page when an update is being installed: the dialog ends with 2.
+bool g_updateInstalling = false;
+
+// The start button: the resolution warning, then the login.
+bool StartPressed(platform::TabbedDialogSession& session) {
+  if (ShownModes().empty()) {
+    if (session.Tab() != kDisplayNetworkTab) session.SelectTab(kDisplayNetworkTab);
+    const int answer = MessageBoxA(
+        nullptr,
+        Sjis("対応している解像度がないので、このままでは動作しないと思われます。\r\n"
+             "「フルスクリーンで起動する」「フルカラーで表示」等を変更してみてください。\r\n\r\n"
+             "このままゲームを起動しますか？"),
+        "", MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2);
+    if (answer != IDYES) return false;
+  }
+  // A password typed on the network page and not tested yet logs in now.
+  std::string password;
+  if (session.Tab() == kDisplayNetworkTab && session.Page())
+    password = session.Page()->Controls().Text(kPasswordEdit);
+  if (!LoginBeforeStart(true, std::move(password))) return false;
+  LogPrint("StartupDialog: the game starts");
+  return true;
+}
+
+// Nobody can answer: the start goes on as the start button would, without questions.
+bool StartUnattended() {
+  WaitForArchives();
+  LoadDisplaySettings();
+  LoginBeforeStart(false);
+  return true;
+}
+
+}  // namespace
+
+std::unique_ptr<platform::DialogPageProc> CreateStartupPage(int tab) {
+  switch (tab) {
+    case kNewsTab: return std::make_unique<NewsPageProc>();
+    case kDisplayNetworkTab:
+      return std::make_unique<DisplayNetworkPageProc>([] { g_updateInstalling = true; });
+    default: return nullptr;
+  }
+}
+
+bool LoginBeforeStart(bool ask, std::string password) {
+  if (!LoginRunning() && !MayAskGameServer()) return true;
+  bool attempted = false;
+  if (LoginAtStart(std::move(password), &attempted)) return true;
+  if (ask && attempted &&
+      MessageBoxA(nullptr,
+                  Sjis("ログインに失敗しました。\nユーザー名とパスワードをご確認ください。\n"
+                       "このままゲームを起動しますか？"),
+                  Sjis("エラー"), MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES)
+    return false;
+  LogPrint("login: the game starts without a login");
+  return true;
+}
+
+void StartKeyCustomisation() {
+  LogPrint("StartKeyCustomisation: \"%s\" cannot be started here", GetResourcePath(0, "padconfig.exe"));
+  MessageBoxA(nullptr, Sjis("キーカスタマイズを起動できませんでした。"), Sjis("エラー"), MB_OK | MB_ICONWARNING);
+}
+
+bool RunStartupDialog(bool interactive, bool (*archivesReady)()) {
+  if (!archivesReady) archivesReady = ArchivesReady;
+  if (!interactive) return StartUnattended();
+  g_updateInstalling = false;
+  // The mode lists are built before the display page first opens: the start button needs them.
+  LoadDisplaySettings();
+  platform::TabbedDialog dialog;
+  dialog.caption = GetProductDescription();
+  dialog.tabs = {Sjis("お知らせ"), Sjis("環境設定")};
+  dialog.close_label = Sjis("データを読み込んでいます...");
+  dialog.close_enabled = false;
+  dialog.start_tab = kNewsTab;
+  dialog.make_page = CreateStartupPage;
+  dialog.on_close = StartPressed;
+  dialog.on_tick = [archivesReady](platform::TabbedDialogSession& session) {
+    if (g_updateInstalling) {
+      session.Close(2);
+      return;
+    }
+    if (!session.CloseEnabled() && archivesReady()) {
+      session.SetCloseButton(Sjis("ゲームを開始します"), true);
+      LogPrint("StartupDialog: the game can start");
+    }
+  };
+  LogPrint("StartupDialog: shown");
+  const int result = platform::ShowTabbedDialog(dialog);
+  if (result == -1) return StartUnattended();  // the desktop's dialogs cannot be shown
+  if (result != 1) LogPrint("StartupDialog: cancelled");
+  return result == 1;
+}

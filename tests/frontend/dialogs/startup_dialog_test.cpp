@@ -1,0 +1,275 @@
+// The start-up dialog driven by a script in place of the player: the start button waits for
+// the archives, warns when no resolution can be shown, and logs in (asking when that fails);
+// the display and network page stores what the player changes at once.
+#include "frontend/dialogs/startup_dialog.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "../../core/settings_fixture.h"
+#include "core/globals.h"
+#include "core/login_params.h"
+#include "core/registry.h"
+#include "core/settings.h"
+#include "core/text_literal.h"
+#include "core/value/zf_block.h"
+#include "frontend/dialogs/display_network_page.h"
+#include "frontend/display_settings.h"
+#include "frontend/online/account.h"
+#include "frontend/online/login.h"
+#include "frontend/online/text_codec.h"
+#include "graphics/d3d_application.h"
+#include "platform/dialogs/message_box.h"
+#include "platform/dialogs/tabbed_dialog.h"
+#include "platform/local_memory.h"
+
+namespace {
+
+bool g_ready = false;
+bool Ready() { return g_ready; }
+
+// A loopback server that takes connections and never answers: a login to it times out.
+class SilentServer {
+ public:
+  SilentServer() {
+    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&address), size) != 0 || ::listen(fd_, 8) != 0 ||
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+      return;
+    port_ = ntohs(address.sin_port);
+  }
+  ~SilentServer() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int port() const { return port_; }
+
+ private:
+  int fd_ = -1;
+  int port_ = 0;
+};
+
+class StartupDialogTest : public SettingsFixture {
+ protected:
+  void SetUp() override {
+    SettingsFixture::SetUp();
+    settings_ = g_Settings;
+    g_Settings = DefaultSettings();
+    app_ = g_d3dApp;
+    g_d3dApp = nullptr;  // no video system: the mode list stays as a test sets it
+    modes_ = ShownModes();
+    ShownModes() = {{1024, 576, 60, D3DFMT_X8R8G8B8}};
+    g_ready = true;
+    platform::SetMessageBoxAnswerer([this](const MessageBoxRequest& box) {
+      boxes_.push_back(box.text);
+      const int answer = answers_.empty() ? IDNO : answers_.front();
+      if (!answers_.empty()) answers_.erase(answers_.begin());
+      return answer;
+    });
+  }
+  void TearDown() override {
+    StopLogin();
+    ClearStoredLogin();
+    SetLoginParams({});
+    platform::SetTabbedDialogDriver(nullptr);
+    platform::SetMessageBoxAnswerer(nullptr);
+    ShownModes() = modes_;
+    g_d3dApp = app_;
+    g_Settings = settings_;
+    SettingsFixture::TearDown();
+  }
+  // Shows the dialog with the script in the player's place; the dialog's result.
+  bool Run(const std::function<void(platform::TabbedDialogSession&)>& script) {
+    platform::SetTabbedDialogDriver([&](platform::TabbedDialogSession& session) { script(session); });
+    const bool started = RunStartupDialog(true, Ready);
+    platform::SetTabbedDialogDriver(nullptr);
+    return started;
+  }
+  static platform::DialogPage& Page(platform::TabbedDialogSession& session) {
+    if (session.Tab() != 1) session.SelectTab(1);
+    return session.Page()->Controls();
+  }
+  std::vector<std::string> boxes_;
+  std::vector<int> answers_;
+  Settings settings_;
+  D3DApplication* app_ = nullptr;
+  std::vector<D3DDISPLAYMODE> modes_;
+};
+
+TEST_F(StartupDialogTest, TheStartButtonWaitsForTheArchives) {
+  g_ready = false;
+  const bool started = Run([](platform::TabbedDialogSession& session) {
+    EXPECT_EQ(session.Tab(), 0);  // the news first
+    EXPECT_FALSE(session.CloseEnabled());
+    EXPECT_EQ(session.CloseLabel(), Sjis("データを読み込んでいます..."));
+    EXPECT_FALSE(session.PressClose());
+    session.Tick();
+    EXPECT_FALSE(session.CloseEnabled());
+    g_ready = true;
+    session.Tick();
+    EXPECT_TRUE(session.CloseEnabled());
+    EXPECT_EQ(session.CloseLabel(), Sjis("ゲームを開始します"));
+    EXPECT_TRUE(session.PressClose());
+  });
+  EXPECT_TRUE(started);
+  EXPECT_TRUE(boxes_.empty());
+  EXPECT_NE(LogText().find("StartupDialog: the game starts"), std::string::npos);
+  // Escape (or the close box) cancels the start.
+  EXPECT_FALSE(Run([](platform::TabbedDialogSession& session) { session.Close(0); }));
+}
+
+TEST_F(StartupDialogTest, WithoutAResolutionTheStartWarnsOnTheDisplayPage) {
+  ShownModes().clear();
+  answers_ = {IDNO, IDYES};
+  int tab = -1;
+  bool first = true;
+  const bool started = Run([&](platform::TabbedDialogSession& session) {
+    session.Tick();
+    first = session.PressClose();  // No: the dialog stays, showing the display page
+    tab = session.Tab();
+    EXPECT_TRUE(session.PressClose());  // Yes: the game starts anyway
+  });
+  EXPECT_FALSE(first);
+  EXPECT_EQ(tab, 1);
+  EXPECT_TRUE(started);
+  ASSERT_EQ(boxes_.size(), 2u);
+  EXPECT_EQ(boxes_[0].rfind(Sjis("対応している解像度がないので"), 0), 0u) << boxes_[0];
+}
+
+TEST_F(StartupDialogTest, ALoginThatTimesOutAsksWhetherToStartWithoutIt) {
+  SilentServer server;
+  ASSERT_GT(server.port(), 0);
+  const std::string base = "https://127.0.0.1:" + std::to_string(server.port()) + "/";
+  ASSERT_TRUE(WriteRegistryValue("main", "GameServer", REG_SZ, base.c_str(), static_cast<DWORD>(base.size() + 1)));
+  g_Settings.ConnectNetwork = 1;
+  ASSERT_TRUE(StoreLoginName("alice"));
+  answers_ = {IDNO};
+  bool first = true, second = false;
+  const bool started = Run([&](platform::TabbedDialogSession& session) {
+    session.Tick();
+    first = session.PressClose();   // no answer within the time limit: asked, No keeps the dialog
+    second = session.PressClose();  // the login still runs: waited for briefly, then the game starts
+  });
+  EXPECT_FALSE(first);
+  EXPECT_TRUE(second);
+  EXPECT_TRUE(started);
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0], Sjis("ログインに失敗しました。\nユーザー名とパスワードをご確認ください。\nこのままゲームを起動しますか？"));
+  EXPECT_EQ(LoggedIn.load(), 0);
+  EXPECT_NE(LogText().find("login: the game starts without a login"), std::string::npos);
+}
+
+TEST_F(StartupDialogTest, ARunNobodyAnswersStartsWithoutQuestions) {
+  SilentServer server;
+  const std::string base = "https://127.0.0.1:" + std::to_string(server.port()) + "/";
+  ASSERT_TRUE(WriteRegistryValue("main", "GameServer", REG_SZ, base.c_str(), static_cast<DWORD>(base.size() + 1)));
+  g_Settings.ConnectNetwork = 1;
+  ASSERT_TRUE(StoreLoginName("alice"));
+  EXPECT_TRUE(RunStartupDialog(false, Ready));
+  EXPECT_TRUE(boxes_.empty());
+  EXPECT_NE(LogText().find("login: the game starts without a login"), std::string::npos);
+}
+
+TEST_F(StartupDialogTest, TheNetworkPageStoresTheNameAndClearsTheLogin) {
+  g_Settings.ConnectNetwork = 1;
+  answers_ = {IDYES};
+  const bool started = Run([&](platform::TabbedDialogSession& session) {
+    Page(session);
+    platform::OpenPage& page = *session.Page();
+    page.Type(kUserNameEdit, "a b");
+    page.Leave(kUserNameEdit);
+    EXPECT_EQ(StoredLoginName(), "a b");
+    // The stored text has the space encoded.
+    DWORD size = 0;
+    void* text = UncompressBlock(g_UserAccount.data(), &size, static_cast<DWORD>(g_UserAccount.size()));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(std::string(static_cast<const char*>(text)), "username=" + UrlEncode("a b"));
+    EXPECT_EQ(std::string(static_cast<const char*>(text)).find(' '), std::string::npos);
+    LocalFree(text);
+    EXPECT_TRUE(HasRegistryValue("main", "UserAccount"));
+
+    page.Click(kClearLoginButton);  // confirmed
+    EXPECT_FALSE(HasRegistryValue("main", "UserAccount"));
+    EXPECT_EQ(page.Controls().Text(kUserNameEdit), "");
+    EXPECT_EQ(StoredLoginName(), "");
+    session.Tick();
+    EXPECT_TRUE(session.PressClose());  // no login to try: no question
+  });
+  EXPECT_TRUE(started);
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0], Sjis("本当にクリアしても良いですか？"));
+  EXPECT_EQ(LogText().find("login: the game starts without a login"), std::string::npos);
+}
+
+TEST_F(StartupDialogTest, TurningTheNetworkOffGreysTheOnlineControls) {
+  g_Settings.ConnectNetwork = 1;
+  Run([&](platform::TabbedDialogSession& session) {
+    platform::DialogPage& page = Page(session);
+    const int online[] = {kAutoUpdateCheck, kUserNameEdit, kPasswordEdit, kClearLoginButton, kLoginTestButton};
+    for (int id : online) EXPECT_TRUE(page.Enabled(id)) << id;
+    session.Page()->Click(kConnectNetworkCheck);
+    for (int id : online) EXPECT_FALSE(page.Enabled(id)) << id;
+    EXPECT_TRUE(page.Enabled(kConnectNetworkCheck));
+    session.Close(0);
+  });
+  DWORD stored = 9;
+  EXPECT_TRUE(ReadRegistryValue("main", "ConnectNetwork", &stored, 4));
+  EXPECT_EQ(stored, 0u);
+}
+
+TEST_F(StartupDialogTest, TheKeyCustomisationProgramCannotStart) {
+  StartKeyCustomisation();
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0], Sjis("キーカスタマイズを起動できませんでした。"));
+}
+
+// On the offscreen video system's adapter: leaving full screen with a resolution as large as
+// the desktop puts the window back to 1024 x 576.
+TEST_F(StartupDialogTest, LeavingFullScreenAtTheDesktopSizeResetsTheResolution) {
+  ASSERT_TRUE(D3D_CreateApplication());
+  const D3DDISPLAYMODE desktop = DesktopDisplayMode();
+  if (desktop.Width == 0) {
+    delete g_d3dApp;
+    g_d3dApp = nullptr;
+    GTEST_SKIP() << "no video system";
+  }
+  const D3DPRESENT_PARAMETERS params = g_presentParams;
+  g_Settings.Fullscreen = 1;
+  g_Settings.ScreenWidth = static_cast<int>(desktop.Width);
+  g_Settings.ScreenHeight = static_cast<int>(desktop.Height);
+  WriteDwordSetting("Fullscreen");
+  for (const char* name : {"ScreenWidth", "ScreenHeight"}) {
+    const DWORD value = static_cast<DWORD>(name[6] == 'W' ? desktop.Width : desktop.Height) + 64;
+    WriteRegistryValue("main", name, REG_DWORD, &value, 4);
+  }
+  Run([&](platform::TabbedDialogSession& session) {
+    platform::DialogPage& page = Page(session);
+    ASSERT_TRUE(page.Checked(kFullScreenCheck));
+    session.Page()->Click(kFullScreenCheck);
+    session.Close(0);
+  });
+  DWORD width = 0, height = 0;
+  EXPECT_TRUE(ReadRegistryValue("main", "ScreenWidth", &width, 4));
+  EXPECT_TRUE(ReadRegistryValue("main", "ScreenHeight", &height, 4));
+  EXPECT_EQ(width, 1024u);
+  EXPECT_EQ(height, 576u);
+  DWORD fullscreen = 9;
+  ReadRegistryValue("main", "Fullscreen", &fullscreen, 4);
+  EXPECT_EQ(fullscreen, 0u);
+  EXPECT_TRUE(g_presentParams.Windowed);
+  delete g_d3dApp;
+  g_d3dApp = nullptr;
+  g_presentParams = params;
+}
+
+}  // namespace
