@@ -103,6 +103,19 @@ def main():
     save("ef108", mix(chime(0.6, 1047, 0.35), chime(0.6, 1568, 0.2)))
     # The thunder spells: a sharp crack over a rolling rumble.
     save("ef153", mix(crack(0.5, 153, smooth=0.85, decay=7.0), rumble(0.9, 1530, level=0.5)))
+    # The ground effects: blocks and bursts out of the ground, the trap, the heavy blows.
+    save("ef073", mix(crack(0.4, 73, smooth=0.5, decay=9.0), rumble(0.6, 730, level=0.5)))
+    save("ef077", rumble(1.0, 1077, level=0.8))
+    save("ef704", whoosh(0.5, 704, smooth=0.15))
+    save("ef078c", mix(rumble(0.8, 78, level=0.6), crack(0.4, 780, smooth=0.4, decay=10.0)))
+    save("ef109b", chime(0.4, 740, 0.35))
+    save("ef075", whoosh(0.6, 1075, smooth=0.1, level=0.5))
+    save("ef107", mix(chime(0.5, 1109, 0.35), chime(0.5, 1661, 0.2)))
+    save("ef098", crack(0.3, 98, smooth=0.6, decay=14.0, level=0.6))
+    save("ef103", chime(0.4, 1319, 0.3))
+    save("ef600", mix(whoosh(0.8, 600, smooth=0.3, level=0.5), chime(0.8, 2349, 0.15)))
+    save("sb021", mix(whoosh(0.2, 21, smooth=0.5, level=0.6), crack(0.3, 210, smooth=0.5, decay=12.0)))
+    save("ef70z2", mix(whoosh(0.6, 702, smooth=0.25, level=0.5), chime(0.6, 587, 0.25)))
 
 
 if __name__ == "__main__":

@@ -4,6 +4,7 @@
 #include "effects/lightning_skills.h"
 #include "effects/element_hits.h"
 #include "effects/flare_burst.h"
+#include "effects/ground_effects.h"
 #include "effects/markers.h"
 #include "effects/molotov.h"
 #include "effects/thrust_hits.h"
@@ -25,6 +26,7 @@ void RegisterSkillEffects() {
   RegisterWeaponSlashEffects();
   RegisterFlareBurstEffects();
   RegisterElementHitEffects();
+  RegisterGroundEffects();
 }
 
 }  // namespace efEffect
