@@ -58,6 +58,7 @@ CCrush::CCrush(const D3DXVECTOR3& p, const D3DXVECTOR3& x)
     if (!funnel) continue;
     GiveTexture(funnel, "effect09");
     funnel->cull = 0;
+    funnel->axisMode = 0;
     SetChannel(funnel->scaleChannel, TweenVec3, EaseFourthRoot, D3DXVECTOR3(w / 3, m / 2, w / 3));
     SetChannel(funnel->angleChannel, TweenFloat, EaseLinear, b + 0.15707964f);
     SetChannel(funnel->alphaChannel, TweenFloatEnvelope, EaseSquare, 0.2f, 0.6f);

@@ -106,15 +106,12 @@ std::set<int> DemoTableEffects() {
 // grid, and no effect number of the demo's tables falls back to the marker.
 TEST(ForestBattleRun, TheGolemsBlowBurstsTheGroundAndEveryTableEffectIsBuilt) {
   ScratchFolder scratch;
-  GameRun run{scratch.path() / "forest", ""};
-  const auto settings = run.home / "config/PellumorWorks/Vostrel";
-  std::filesystem::create_directories(settings);
-  std::ofstream(settings / "settings.cfg") << "; test\nVOSTREL-SETTINGS 1\n\n[main]\n\"TextSpeed\"=dword:0000000c\n";
-  const auto input = scratch.path() / "forest.txt";
-  {
-    std::ofstream out(input);
-    for (const char* line : kForestPath) out << line << "\n";
-  }
+  GameRun run{scratch.path() / "golem", ""};
+  run.WriteSettings("\"TextSpeed\"=dword:0000000c\n");
+  std::string path;
+  for (const char* line : kForestPath) path += std::string(line) + "\n";
+  const auto input = scratch.path() / "golem.txt";
+  std::ofstream(input) << path;
   // The golem strikes in the party's third round, some 1200 frames after the close-up.
   ASSERT_EQ(run.Run("--frames " + std::to_string(kFramesAfterTheCloseUp + 1600) + " --input " + input.string()), 0)
       << run.Err();
