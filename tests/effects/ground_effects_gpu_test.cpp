@@ -59,6 +59,18 @@ class GroundEffectsGpu : public GpuTest {
         &out);
     return out;
   }
+  // The x offset of the fixture's animated frame (one unit over the animation's second).
+  float PieceOffset(D3DObject* model) {
+    float x = -1;
+    D3D_EnumMeshContainers(
+        nullptr, model->rootFrame,
+        [](void*, D3DFrame* frame, D3DMesh*, void* user) -> int {
+          *static_cast<float*>(user) = frame->TransformationMatrix._41;
+          return 1;
+        },
+        &x);
+    return x;
+  }
   ScratchFolder scratch_;
   CModelRef fixture_;
 };
@@ -97,6 +109,7 @@ TEST_F(GroundEffectsGpu, CrushBlocksShareTheModelLandBreakAndFade) {
   frame(0.5);
   EXPECT_EQ(h.CountPieces("ball_02"), 24 * 25);
   EXPECT_EQ(centre->animationTime, 0);  // resting: no animation
+  EXPECT_NEAR(PieceOffset(fixture_.object), 0, 1e-5);
   EXPECT_FALSE(centre->broken);
   frame(0.3);  // 1.0 s: the break
   EXPECT_TRUE(centre->broken);
@@ -105,7 +118,10 @@ TEST_F(GroundEffectsGpu, CrushBlocksShareTheModelLandBreakAndFade) {
   EXPECT_EQ(MaterialAlphas(fixture_.object), std::vector<int>{255});
   frame(0.5);
   EXPECT_NEAR(centre->animationTime, 0.5, 1e-9);
-  frame(0.7);  // 2.2 s: half faded
+  EXPECT_NEAR(PieceOffset(fixture_.object), 0.5, 1e-4);  // the set shown at the crush's own time
+  frame(0.1);
+  EXPECT_NEAR(PieceOffset(fixture_.object), 0.6, 1e-4);
+  frame(0.6);  // 2.2 s: half faded
   EXPECT_EQ(MaterialAlphas(fixture_.object), std::vector<int>{127});
   frame(0.3);  // 2.5 s: gone, the model given back
   for (bool a : alive) EXPECT_FALSE(a);
