@@ -23,6 +23,8 @@ left quarter.
 The ice, wind and healing spells: "ice_00" a faceted pale-blue ice (the crystals' and needles'
 texture), "wind_03" a two-armed gust swirl, "cross_01" a six-rayed sparkle and "circle_01" a wide ring.
 The condition clouds: "bubble_00" a 2 x 2 sheet of a bubble that swells and pops.
+The ground effects: "s_spiderweb" a web of eight spokes and four rings, "recite_0" four glows in
+a 2 x 2 sheet (a round flare, a cross flare, and two softer flares).
 Run it again after changing a design.
 """
 import math
@@ -290,6 +292,30 @@ def bubble_sheet(cell=32):
         a = min(1.0, 0.15 * (frame < 3) + rim + shine)
         return [220 + 35 * shine, 235 + 20 * shine, 255, 255 * a]
     return 2 * cell, 2 * cell, pixel
+def spider_web(size=64):
+    def pixel(x, y):
+        dx, dy = x + 0.5 - size / 2, y + 0.5 - size / 2
+        d = math.hypot(dx, dy) / (size / 2)
+        if d >= 1:
+            return [255, 255, 255, 0]
+        angle = math.atan2(dy, dx)
+        spoke = abs(math.sin(4 * angle)) * d * size / 2  # distance to the nearest of 8 spokes
+        sag = d * (1 + 0.08 * abs(math.cos(4 * angle)))  # the threads sag between the spokes
+        thread = abs(sag * 4 - round(sag * 4)) * size / 8
+        a = max(0.0, 1 - spoke / 1.2) + max(0.0, 1 - thread / 1.0)
+        return [255, 255, 255, 255 * min(1.0, a) * (1 - d ** 4)]
+    return pixel
+
+
+def flare_sheet(size=128):
+    half = size // 2
+    flares = [glow((255, 255, 255), size=half, core=0.4), star(half, thin=6),
+              glow((255, 255, 255), size=half, core=0.0), star(half, thin=3)]
+
+    def pixel(x, y):
+        cell = (y // half) * 2 + (x // half)
+        return flares[cell](x % half, y % half)
+    return pixel
 
 
 def ice(size=64):
@@ -382,6 +408,8 @@ def main():
     w, h, pixel = bubble_sheet()
     save("bubble_00", w, h, pixel)
     save("par01", 64, 64, glow_sheet())
+    save("s_spiderweb", 64, 64, spider_web())
+    save("recite_0", 128, 128, flare_sheet())
 
 
 if __name__ == "__main__":

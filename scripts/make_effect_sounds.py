@@ -124,6 +124,14 @@ def main():
     save("sb006", mix(crack(0.3, 6, smooth=0.5, decay=12.0), whoosh(0.2, 60, smooth=0.4, level=0.4)))
     save("ef103", chime(0.7, 494, 0.35))
     save("ef104", mix(whoosh(0.6, 104, smooth=0.12, level=0.5), chime(0.6, 392, 0.3)))
+    # The ground effects: blocks and bursts out of the ground, the trap, the heavy blows.
+    save("ef077", rumble(1.0, 1077, level=0.8))
+    save("ef704", whoosh(0.5, 704, smooth=0.15))
+    save("ef109b", chime(0.4, 740, 0.35))
+    save("ef075", whoosh(0.6, 1075, smooth=0.1, level=0.5))
+    save("ef600", mix(whoosh(0.8, 600, smooth=0.3, level=0.5), chime(0.8, 2349, 0.15)))
+    save("sb021", mix(whoosh(0.2, 21, smooth=0.5, level=0.6), crack(0.3, 210, smooth=0.5, decay=12.0)))
+    save("ef70z2", mix(whoosh(0.6, 702, smooth=0.25, level=0.5), chime(0.6, 587, 0.25)))
 
 
 if __name__ == "__main__":

@@ -8,14 +8,15 @@
 #include "effects/explosion.h"
 #include "effects/fire_storm.h"
 #include "effects/flare_burst.h"
+#include "effects/ground_effects.h"
 #include "effects/ice_needle_line.h"
 #include "effects/knife_skills.h"
 #include "effects/lightning_skills.h"
 #include "effects/markers.h"
 #include "effects/molotov.h"
 #include "effects/ring_aura.h"
-#include "effects/sword_finishers.h"
 #include "effects/status_changes.h"
+#include "effects/sword_finishers.h"
 #include "effects/thrust_hits.h"
 #include "effects/upper_hits.h"
 #include "effects/weapon_slash.h"
@@ -45,6 +46,7 @@ void RegisterSkillEffects() {
   RegisterDrainEffects();
   RegisterRingAuraEffects();
   RegisterStatusChangeEffects();
+  RegisterGroundEffects();
 }
 
 }  // namespace efEffect

@@ -491,6 +491,8 @@ TEST(BattleRun, ASecondBattleIsWonAndItsResultPagesAreDismissedByKeyMouseOrPad) 
         << log;
     EXPECT_EQ(log.find("battle log: " + Cp932(u"敵ターン 1"), log.find("battle: second run")), std::string::npos)
         << log;
+    // Mina's skill strikes with the shear hit.
+    EXPECT_NE(log.find("battle hit effect: 13790 from unit 2 on unit 257"), std::string::npos) << log;
     // The beaten slime leaves by its death job.
     EXPECT_EQ(FirstMissing(log, {"battle: second run\ttrue\r\n", "battle pop: 110 36\r\n", "battle departure: unit "}),
               "")

@@ -9,6 +9,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -93,6 +95,39 @@ TEST(ForestBattleRun, TheAmbushOpensWithTheEnemiesTurnAndTheGolemClosesTheGapAnd
   EXPECT_GT(shadowed, 1000);
   EXPECT_EQ(log.find("error"), std::string::npos) << log;
   EXPECT_EQ(log.find("warning"), std::string::npos) << log;
+}
+
+// The effect numbers the demo's tables name: every skill's and every unit's "preeffect".
+std::set<int> DemoTableEffects() {
+  std::set<int> numbers;
+  const std::regex field("\"preeffect\": (\\d+)");
+  for (const char* table : {"btSkill.table.json", "btUnit.table.json"}) {
+    const std::string text = ScratchFolder::Read(std::string(VOSTREL_SOURCE_DIR) + "/content/data/" + table);
+    for (std::sregex_iterator it(text.begin(), text.end(), field), end; it != end; ++it)
+      numbers.insert(std::stoi((*it)[1]));
+  }
+  return numbers;
+}
+
+// The ambush fought on: the golem strikes with its blow, which throws up the ground burst
+// grid, and no effect number of the demo's tables falls back to the marker.
+TEST(ForestBattleRun, TheGolemsBlowBurstsTheGroundAndEveryTableEffectIsBuilt) {
+  ScratchFolder scratch;
+  GameRun run{scratch.path() / "golem", ""};
+  run.WriteSettings("\"TextSpeed\"=dword:0000000c\n");
+  std::string path;
+  for (const char* line : kForestPath) path += std::string(line) + "\n";
+  const auto input = scratch.path() / "golem.txt";
+  std::ofstream(input) << path;
+  // The golem strikes in the party's third round, some 1200 frames after the close-up.
+  ASSERT_EQ(run.Run("--frames " + std::to_string(kFramesAfterTheCloseUp + 1600) + " --input " + input.string()), 0)
+      << run.Err();
+  const std::string log = run.Log();
+  EXPECT_NE(log.find("battle hit effect: 2510 from unit 258 on unit "), std::string::npos) << log;
+  const std::set<int> numbers = DemoTableEffects();
+  EXPECT_TRUE(numbers.count(2510) && numbers.count(13790));
+  for (int number : numbers)
+    EXPECT_EQ(log.find("MakeEffect" + std::to_string(number) + " is not built yet"), std::string::npos) << number;
 }
 
 }  // namespace

@@ -49,7 +49,7 @@ const char* const kBound[] = {VOSTREL_EFFECT_CREATORS(CREATOR_NAME) "PlaySoundCu
 #undef CREATOR_NAME
 
 std::string CreatorName(std::size_t index) {
-  std::string name = kBound[index];  // "NewEffect<efEffect::CSetTrap>" is the class's constructor
+  std::string name = kBound[index];  // "NewEffect<efEffect::stand_in::CDowner>" is the class's constructor
   if (name.rfind("NewEffect<", 0) == 0) {
     const std::string type = name.substr(10, name.size() - 11);
     return type + "::" + type.substr(type.rfind(':') + 1);
@@ -337,7 +337,7 @@ const Row kRows[] = {
     {{20480}, "MakeEffect704", "P T S A 1", false},
     {{20481}, "MakeEffect705", "P T S A 1", false},
     {{20482}, "MakeEffect706", "P T S A 1", false},
-    {{30000}, "efEffect::stand_in::CSetTrap::CSetTrap", "P S", true},
+    {{30000}, "MakeEffect30000", "P S", true},
     {{30001}, "MakeEffect30001", "P S", false},
     {{30002}, "MakeEffect30002", "P S", false},
     {{30010}, "MakeEffect30010", "R", true},

@@ -264,6 +264,7 @@ CEffect* MakeEffect20072(const EffectPoint& position, float scale) { return Mark
 CEffect* MakeEffect20432(const EffectPoint& position, float scale) { return Marker(__func__, position, scale); }
 CEffect* MakeEffect30001(const EffectPoint& position, float scale) { return Marker(__func__, position, scale); }
 CEffect* MakeEffect30002(const EffectPoint& position, float scale) { return Marker(__func__, position, scale); }
+CEffect* MakeEffect30000(const EffectPoint& position, float scale) { return Marker(__func__, position, scale); }
 CEffect* MakeEffect30020(const EffectPoint& position, float scale) { return Marker(__func__, position, scale); }
 CEffect* MakeEffect30021(const EffectPoint& position, float scale) { return Marker(__func__, position, scale); }
 CEffect* MakeEffect40000(const EffectPoint& position, float scale) { return Marker(__func__, position, scale); }

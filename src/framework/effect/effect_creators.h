@@ -213,6 +213,7 @@ CEffect* MakeEffect20051(const EffectPoint& position, float scale);
 CEffect* MakeEffect20071(const EffectPoint& position, float scale);
 CEffect* MakeEffect20072(const EffectPoint& position, float scale);
 CEffect* MakeEffect20432(const EffectPoint& position, float scale);
+CEffect* MakeEffect30000(const EffectPoint& position, float scale);
 CEffect* MakeEffect30001(const EffectPoint& position, float scale);
 CEffect* MakeEffect30002(const EffectPoint& position, float scale);
 // Ground fire and smoke (kept by the caller) and the bubbles.
@@ -241,10 +242,6 @@ class CKesmaSkill7 : public CStandInMarker {
 class CSwordSkill : public CStandInMarker {
  public:
   CSwordSkill(const EffectPoint& position, float, float scale, float, int) : CStandInMarker(position, scale, 1.0f) {}
-};
-class CSetTrap : public CStandInMarker {
- public:
-  CSetTrap(const EffectPoint& position, float scale) : CStandInMarker(position, scale, 1.0f) {}
 };
 
 }  // namespace efEffect::stand_in
@@ -453,7 +450,7 @@ CEffect* NewEffect(A... args) {
   X(CKesmaSkill7, NewEffect<efEffect::stand_in::CKesmaSkill7>, (const EffectPoint&, float, float, int))                     \
   X(MakeEffect10006, MakeEffect10006, (const EffectPoint&, float))                                                \
   X(CSwordSkill, NewEffect<efEffect::stand_in::CSwordSkill>, (const EffectPoint&, float, float, float, int))                \
-  X(CSetTrap, NewEffect<efEffect::stand_in::CSetTrap>, (const EffectPoint&, float))                                         \
+  X(MakeEffect30000, MakeEffect30000, (const EffectPoint&, float))                                                          \
   X(MakeSmokeMarker, MakeSmokeMarker, (const EffectPoint&, float, float))
 
 // What the dispatcher calls: in the running program the creators above (EffectLibrary());

@@ -258,7 +258,7 @@ CEffect* CreateEffectWith(const EffectCreators& c, const EffectRequest& r) {
     case 20042: case 20122: c.MakeEffect20042(p, d, s); return nullptr;
     case 20071: c.MakeEffect20071(p, s); return nullptr;
     case 20072: c.MakeEffect20072(p, s); return nullptr;
-    case 30000: return c.CSetTrap(p, s);
+    case 30000: return c.MakeEffect30000(p, s);
     case 30001: c.MakeEffect30001(p, s); return nullptr;
     case 30020: return c.MakeEffect30020(p, s);
     case 30021: return c.MakeEffect30021(p, s);
