@@ -115,13 +115,10 @@ TEST(ForestBattleRun, TheGolemsBlowBurstsTheGroundAndEveryTableEffectIsBuilt) {
   ScratchFolder scratch;
   GameRun run{scratch.path() / "golem", ""};
   run.WriteSettings("\"TextSpeed\"=dword:0000000c\n");
-  std::string path;
-  for (const char* line : kForestPath) path += std::string(line) + "\n";
-  const auto input = scratch.path() / "golem.txt";
-  std::ofstream(input) << path;
-  // The golem strikes in the party's third round, some 1200 frames after the close-up.
-  ASSERT_EQ(run.Run("--frames " + std::to_string(kFramesAfterTheCloseUp + 1600) + " --input " + input.string()), 0)
-      << run.Err();
+  const auto input = WriteForestPath(scratch.path() / "golem.txt");
+  // The golem strikes with its blow in a later round, well past its call.
+  constexpr int kGolemsBlow = 2360 + kFieldSceneFrames;
+  ASSERT_EQ(run.Run("--frames " + std::to_string(kGolemsBlow) + " --input " + input.string()), 0) << run.Err();
   const std::string log = run.Log();
   EXPECT_NE(log.find("battle hit effect: 2510 from unit 258 on unit "), std::string::npos) << log;
   const std::set<int> numbers = DemoTableEffects();
