@@ -155,7 +155,9 @@ class ActionPresentation : public ::testing::Test {
  protected:
   void SetUp() override {
     WriteDisplayTexts();
-    h.battle->grid_manager.setup({4, 6}, 1, 1);
+    // Enemy columns 1 to 4 and party columns down to -3, over six rows.
+    h.battle->grid_manager.extent[side_enemy] = {1, 0, 4, 5};
+    h.battle->grid_manager.extent[side_party] = {-3, 0, -1, 5};
   }
   void TearDown() override { clear_bt_text(); }
 
@@ -186,6 +188,7 @@ class ActionPresentation : public ::testing::Test {
     action_t action(actor, D3DXVECTOR3(0, 0, 0), row, 7, cell, true, false, commanded, {0.0f, 0.0f}, nullptr);
     action.skill_motion = motion;
     action.target.cells = {cell};
+    action.grid_extent = {1, 0, 4, 5};
     action.outcome = std::make_shared<action_t::responses_t>(targets);
     return action;
   }
@@ -258,6 +261,7 @@ TEST_F(ActionPresentation, AStepForwardWithAColumnShiftDelaysTheNextAction) {
   skin::motion_info_t motion;
   motion.length = 0.8;
   motion.hit_times = {0.3};
+  motion.value_2 = 0.7;  // the walk after the shift ends 0.1 s after it
   motion.effect_entries.emplace(0.1, nullptr);
   auto ari = Unit("ari", 1, {-1, 1});
   auto mina = Unit("mina", 1, {-1, 3});
