@@ -21,6 +21,8 @@
 #include "battle/unit/job_kinds.h"
 #include "battle/unit/unit.h"
 #include "core/checked_format.h"
+#include "core/frame_tick.h"
+#include "core/log.h"
 #include "gamedata/bt_text.h"
 
 namespace velmora::battle {
@@ -140,6 +142,8 @@ void log_condition_names(phase_host_t& host, const std::string& name, std::int32
 
 void hit_moment_t::operator()(const std::shared_ptr<unit_t>& actor) const {
   if (!host || !outcome) return;
+  // Program runs and their tests follow the hits of each action.
+  LogPrint("battle hit moment: unit %d, frame %ld", actor ? actor->info.kind : 0, FrameState().ticks);
   if (outcome->chain_break) {
     if (system_t* system = battle_of(host)) system->hit_chain = {0, 0, 0};
     host->kill_count = 0;

@@ -641,6 +641,9 @@ void presenter_t::present(std::size_t index, const std::shared_ptr<unit_t>& acto
 
   // 12. The motion's end.
   self.push_job<job::static_time_wait_t>(sp + l);
+  self.push_job<job::callback_t>([](unit_t& unit) {
+    LogPrint("battle action: unit %d ends its motion, frame %ld", unit.info.kind, FrameState().ticks);
+  });
   const grid_t own_cell{self.cell_box.x0, self.cell_box.y0};
   if (has_offset(own_cell)) {
     cells_[own_cell] = cell_record_t{false, actor};
