@@ -39,10 +39,10 @@ TEST(BattleRun, TheStartScriptBuildsAndEndsARandomBattle) {
 // The scripted input, one line per event, starts with the demo's opening.
 constexpr const auto& kOpening = kDemoOpening;
 
-constexpr int kFramesToTheEscape = 826 + kFieldSceneFrames;
+constexpr int kFramesToTheEscape = 856 + kFieldSceneFrames;
 constexpr int kVerbMenuFrame = 250 + kFieldSceneFrames;  // the verb menu stands over the battle
 
-constexpr int kFramesToTheVictory = 1100 + kFieldSceneFrames;  // the victory stands from about frame 1039
+constexpr int kFramesToTheVictory = 1100 + kFieldSceneFrames;  // the victory stands from about frame 1000
 
 // With the pad switched on (the battle's widgets read it only then).
 GameRun MakePadRun(const std::filesystem::path& home) {
@@ -81,17 +81,18 @@ TEST(BattleRun, CommandsByKeyboardMouseAndPadReachTheActionsAndEscapingEndsTheBa
       << log;
   // The units' moves begin from their job queues: party unit 1 steps a quarter cell (1.5
   // units) out of its line as its command is chosen and hops to the queue in front once the
-  // command is given, then unit 2; when the second turn's commands open both walk back onto
-  // their cells, and the escape runs them off with a slide and a jump.
+  // command is given, then unit 2; each jumps back onto its cell once its guard is shown,
+  // and the escape runs them off with a slide and a jump.
   EXPECT_EQ(FirstMissing(log, {"battle log: " + Cp932(u"味方ターン 1") + "\r\n",
                                "battle move: unit 1 walk to (9.50,0.00,6.00) in 0.10 s\r\n",
                                "battle move: unit 1 slide to (1.20,0.00,-3.00) in 0.20 s\r\n",
                                "battle move: unit 1 jump 2.00 to height 0.00 in 0.20 s\r\n",
                                "battle move: unit 2 walk to (12.50,0.00,0.00) in 0.10 s\r\n",
                                "battle move: unit 2 slide to (1.20,0.00,3.00) in 0.20 s\r\n",
-                               "battle log: " + Cp932(u"味方ターン 2") + "\r\n",
-                               "battle move: unit 1 walk to (11.00,0.00,6.00) in 0.10 s\r\n",
-                               "battle move: unit 2 walk to (14.00,0.00,0.00) in 0.10 s\r\n", "battle: escape\t12\t",
+                               "battle move: unit 1 slide to (11.00,0.00,6.00) in 0.15 s\r\n",
+                               "battle move: unit 1 jump 5.00 to height 0.00 in 0.15 s\r\n",
+                               "battle move: unit 2 slide to (14.00,0.00,0.00) in 0.15 s\r\n",
+                               "battle log: " + Cp932(u"味方ターン 2") + "\r\n", "battle: escape\t12\t",
                                "battle move: unit 2 slide to (", "battle move: unit 2 jump ", "battle: result\t0\r\n"}),
             "")
       << log;
@@ -101,11 +102,11 @@ TEST(BattleRun, CommandsByKeyboardMouseAndPadReachTheActionsAndEscapingEndsTheBa
 
   // Auto battle: every turn's commands are automatic, given without a screen, and aimed as
   // the turn is resolved: Mina's weapon (10 by the physical formula) and Ari's sword (12,
-  // fixed) fell the first slime in the first turn. In the second Mina's weapon pushes the
-  // other slime one column back; the dragon then takes a stance for itself and the slime
-  // (condition 29), so in the third both strike back once at the member who hit them (the
-  // counters come right after the hits). The dragon's blow poisons Ari (condition 10), and
-  // the party wins in its fifth turn.
+  // fixed) fell the first slime in the first turn, each hit's damage reaction before its
+  // number. In the second Mina's weapon pushes the other slime one column back; the dragon
+  // then takes a stance for itself and the slime (condition 29), so in the third the dragon
+  // strikes back at Ari right after his hit, Mina's weapon pushes it back, and the party wins
+  // in its third turn.
   const std::string autolog = automatic.Log();
   const std::string automatic_turn = "pc_command: 2 commands -1:0x";
   const auto turn = [](const char16_t* side, int n) {
@@ -115,25 +116,23 @@ TEST(BattleRun, CommandsByKeyboardMouseAndPadReachTheActionsAndEscapingEndsTheBa
                                    // The first turn's order follows the draws of the demo's
                                    // effects, which the field scene before the battle resets.
                                    "pc_command: 2 commands -1:0x12101001 -1:0x12113001\r\n",
-                                   "battle pop: 110 12\r\n", "battle damage: unit 257 ", "battle pop: 110 10\r\n",
-                                   "battle damage: unit 257 ", turn(u"敵ターン", 1), "battle pop: 110 18\r\n",
+                                   "battle damage: unit 257 ", "battle pop: 110 12\r\n", "battle damage: unit 257 ",
+                                   "battle pop: 110 10\r\n", turn(u"敵ターン", 1), "battle pop: 110 18\r\n",
                                    // An enemy's think in charge mode announces its charge.
                                    "battle log: [ff8e8e]" + Cp932(u"スライム[]は力を溜めている") + "\r\n",
                                    turn(u"味方ターン", 2), automatic_turn,
                                    "battle knock-back: unit 257 from (10001,2) to (10002,2)\r\n", turn(u"敵ターン", 2),
                                    "battle condition: unit 257 gets 29 for 3 turns\r\n",
                                    "battle condition: unit 259 gets 29 for 3 turns\r\n", turn(u"味方ターン", 3),
+                                   "battle counter: unit 259 counters unit 1\r\n",
                                    "battle knock-back: unit 259 from (10002,0) to (10003,0)\r\n",
-                                   "battle counter: unit 259 counters unit 2\r\n",
-                                   "battle counter: unit 257 counters unit 1\r\n", turn(u"敵ターン", 4),
-                                   "battle condition: unit 1 gets 10 for ", turn(u"味方ターン", 5),
                                    "battle log: " + Cp932(u"勝利した！") + "\r\n"}),
             "")
       << autolog;
   // A fallen slime leaves by its death job, spinning away.
   EXPECT_NE(autolog.find("battle departure: unit 257 spins away\r\n"), std::string::npos) << autolog;
   EXPECT_EQ(autolog.find("battle: result\t-1"), std::string::npos) << autolog;
-  EXPECT_EQ(autolog.find(turn(u"味方ターン", 6)), std::string::npos) << autolog;
+  EXPECT_EQ(autolog.find(turn(u"味方ターン", 4)), std::string::npos) << autolog;
   EXPECT_EQ(autolog.find("error"), std::string::npos) << autolog;
 
   // The verb menu over the battle: its dark blue frame and white labels in the middle of
@@ -219,7 +218,7 @@ constexpr const char* kAttackThroughTheList[] = {
     "385 key DOWN down", "386 key DOWN up",
     "400 key RETURN down", "401 key RETURN up",
 };
-constexpr int kFramesToTheEnemyTurn = 480 + kFieldSceneFrames;
+constexpr int kFramesToTheEnemyTurn = 560 + kFieldSceneFrames;  // the enemies' turn opens at about frame 541
 constexpr int kAttackListFrame = 262 + kFieldSceneFrames;  // the attack list stands over the battle
 
 TEST(BattleRun, AnAttackAndAnItemGoThroughTheirListsAndTheTargetToTheActions) {
@@ -304,8 +303,9 @@ TEST(BattleRun, TwoAttacksInOneTurnTheSecondAimedWithTheKeys) {
                                // Ari's sword (12) on the first enemy, Mina's weapon attack (10) on the
                                // third, which it pushes one column back.
                                "battle knock-back: unit 257 from (10001,2) to (10002,2)\r\n",
-                               "battle pop: 110 12\r\n", "battle damage: unit 257 ", "battle pop: 110 10\r\n",
-                               "battle damage: unit 257 ", "battle log: " + Cp932(u"敵ターン 1") + "\r\n"}),
+                               // Each hit's damage reaction, then the outcome's number.
+                               "battle damage: unit 257 ", "battle pop: 110 12\r\n", "battle damage: unit 257 ",
+                               "battle pop: 110 10\r\n", "battle log: " + Cp932(u"敵ターン 1") + "\r\n"}),
             "")
       << log;
   EXPECT_EQ(log.find("error"), std::string::npos) << log;

@@ -63,7 +63,7 @@ inline void TypeKeys(std::vector<std::string>* lines, int* frame, const std::str
 // unit under the glided pointer opens the verb menu, three rows down is guard, Return
 // gives it. Mouse (moves are relative: first into the corner): a click on the second
 // unit's cell, then a click on guard in the menu. The enemies' turn follows; from about
-// frame 528 the pad: button 0 on the unit, the stick down five rows to escape, button 0,
+// frame 558 the pad: button 0 on the unit, the stick down five rows to escape, button 0,
 // the stick up from no to yes, button 0. The party runs (the script's "btl_escape"
 // answers true), the battle ends and Return reads the scenario's last page.
 inline constexpr const char* kGuardsThenEscape[] = {
@@ -75,14 +75,14 @@ inline constexpr const char* kGuardsThenEscape[] = {
     "305 mouse left down", "306 mouse left up",
     "320 mouse move -2000 -2000", "321 mouse move 510 198",
     "325 mouse left down", "326 mouse left up",
-    "556 pad button 0 down", "557 pad button 0 up",
-    "566 pad axis y 1000", "567 pad axis y 0", "572 pad axis y 1000", "573 pad axis y 0",
-    "578 pad axis y 1000", "579 pad axis y 0", "584 pad axis y 1000", "585 pad axis y 0",
-    "590 pad axis y 1000", "591 pad axis y 0",
-    "596 pad button 0 down", "597 pad button 0 up",
-    "606 pad axis y -1000", "607 pad axis y 0",
-    "616 pad button 0 down", "617 pad button 0 up",
-    "786 key RETURN down", "787 key RETURN up",
+    "586 pad button 0 down", "587 pad button 0 up",
+    "596 pad axis y 1000", "597 pad axis y 0", "602 pad axis y 1000", "603 pad axis y 0",
+    "608 pad axis y 1000", "609 pad axis y 0", "614 pad axis y 1000", "615 pad axis y 0",
+    "620 pad axis y 1000", "621 pad axis y 0",
+    "626 pad button 0 down", "627 pad button 0 up",
+    "636 pad axis y -1000", "637 pad axis y 0",
+    "646 pad button 0 down", "647 pad button 0 up",
+    "816 key RETURN down", "817 key RETURN up",
 };
 
 // Auto battle by keyboard: the fifth verb, then yes above the question's no. The party

@@ -19,7 +19,8 @@ namespace {
 // message box, the star picked at frame 140, the field scene left by a right click at
 // 142/143); the battle starts at frame 144, and from frame 242 the keys choose auto battle
 // on the party's command screens (the verb menu's fifth row, then yes). The party's first
-// turn fells one slime; the other thinks its charge between frames 362 and 392.
+// turn fells one slime; the enemies' turn opens at about frame 451 and the other thinks its
+// charge in it.
 constexpr const char* kTimeline[] = {
     "5 mouse move -2000 -2000", "6 mouse move 400 200", "20 mouse left down", "21 mouse left up",
     "40 key RETURN down",       "41 key RETURN up",     "60 mouse left down", "61 mouse left up",
@@ -31,7 +32,7 @@ constexpr const char* kTimeline[] = {
     "270 key DOWN down",        "271 key DOWN up",      "278 key RETURN down", "279 key RETURN up",
     "288 key UP down",          "289 key UP up",        "294 key RETURN down", "295 key RETURN up",
 };
-constexpr int kFramesPastTheCharge = 442;  // with the field scene's right click at 142/143
+constexpr int kFramesPastTheCharge = 540;  // with the field scene's right click at 142/143
 
 TEST(EffectRun, TheEnemiesChargeReachesTheEffectLibrary) {
   ScratchFolder scratch;

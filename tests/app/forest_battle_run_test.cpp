@@ -33,7 +33,7 @@ constexpr const char* kForestPath[] = {
     "478 key RETURN down",      "479 key RETURN up",    "488 key UP down",    "489 key UP up",
     "494 key RETURN down",      "495 key RETURN up",
 };
-constexpr int kFramesAfterTheCloseUp = 762;  // with the field scene's right click at 142/143
+constexpr int kFramesAfterTheCloseUp = 830;  // with the field scene's right click at 142/143
 
 TEST(ForestBattleRun, TheAmbushOpensWithTheEnemiesTurnAndTheGolemClosesTheGap) {
   ScratchFolder scratch;
@@ -56,9 +56,11 @@ TEST(ForestBattleRun, TheAmbushOpensWithTheEnemiesTurnAndTheGolemClosesTheGap) {
       "start: choice\t1\t1\r\n", "battle: run\ttrue\r\n",
       // Every unit stands on its ground shadow: the party's two and the ambush's enemies.
       "battle shadows: ",
-      // Off guard: the enemies act before the party's first turn; each hit shows the
-      // striker's basic hit effect (the slime's 110) between the striker and the one struck.
-      "battle log: " + Cp932(u"敵ターン 1") + "\r\n", "battle hit effect: 110 from unit ", "battle damage: unit ",
+      // Off guard: the enemies act before the party's first turn; the slime's poisoning hit
+      // shows its comment's effect (2300) between the striker and the one struck, in place
+      // of its basic hit effect.
+      "battle log: " + Cp932(u"敵ターン 1") + "\r\n", "battle hit effect: 2300 from unit 257 on unit 2\r\n",
+      "battle damage: unit ",
       // The slime gathers its strength: its charge is launched on it and held by it.
       "battle effect: 1001 from unit 257 at 1 target(s)\r\n",
       "battle log: " + Cp932(u"味方ターン 1") + "\r\n", "pc_command: 2 commands -1:0x",
