@@ -66,10 +66,6 @@ enum : std::int32_t {
   kCuredClose = 92,
 };
 
-std::string text_of(std::int32_t number, std::initializer_list<format_value_t> values) {
-  return format_checked(get_bt_text(number).c_str(), values);
-}
-
 void log_line(phase_host_t& host, const std::string& text) {
   if (log_drawer_t* log = host.log(); log && !text.empty()) log->push(text);
 }
@@ -95,13 +91,13 @@ std::int32_t pop_kind(std::uint32_t flags) {
 // fell and its fall is not logged yet (which marks it logged).
 std::string amount_line(response_t& record, const unit_t& target, std::int32_t amount, bool may_log_fall) {
   const std::string name = target.colored_name();
-  if (record.flags & response_t::kRestoredHp) return text_of(kHpText, {name.c_str(), amount});
-  if (record.flags & response_t::kRestoredMp) return text_of(kMpText, {name.c_str(), amount});
+  if (record.flags & response_t::kRestoredHp) return bt_text_line(kHpText, {name.c_str(), amount});
+  if (record.flags & response_t::kRestoredMp) return bt_text_line(kMpText, {name.c_str(), amount});
   if (may_log_fall && (record.flags & response_t::kFell) && !(record.flags & response_t::kFallLogged)) {
     record.flags |= response_t::kFallLogged;
-    return text_of(target.is_party() ? kPartyFellText : kEnemyFellText, {name.c_str(), amount, name.c_str()});
+    return bt_text_line(target.is_party() ? kPartyFellText : kEnemyFellText, {name.c_str(), amount, name.c_str()});
   }
-  return text_of(kDamageText, {name.c_str(), amount});
+  return bt_text_line(kDamageText, {name.c_str(), amount});
 }
 
 bool reacts(const unit_t& unit) { return !unit.voice_prefix.empty(); }
@@ -165,7 +161,7 @@ void hit_moment_t::operator()(const std::shared_ptr<unit_t>& actor) const {
     for (const auto& [unit, value, delay] : *reinforcements)
       if (const std::shared_ptr<unit_t> called = unit.lock()) {
         host->whelp_enemy(called, value, delay);
-        log_line(*host, text_of(kEntranceText, {called->colored_name().c_str()}));
+        log_line(*host, bt_text_line(kEntranceText, {called->colored_name().c_str()}));
       }
 }
 
@@ -204,7 +200,7 @@ void knock_back_display_t::operator()(const std::shared_ptr<unit_t>&) const {
     const double slide = cell_distance(from, record.cell_after) * 0.075 + 0.05;
     target->set_display_cell(record.cell_after);
     target->push_job<job::straight_move_t>(slide, target->display_position(), std::int32_t{3});
-    std::string line = text_of(kKnockBackText, {target->colored_name().c_str(),
+    std::string line = bt_text_line(kKnockBackText, {target->colored_name().c_str(),
                                                 record.cell_after.x - first_enemy_column + 1, record.cell_after.y + 1});
     if (pending)
       pending->push_back(std::move(line));
@@ -225,22 +221,22 @@ void outcome_display_t::operator()(const std::shared_ptr<unit_t>& actor) const {
     if (!target) continue;
     const std::string name = target->colored_name();
     if ((record.flags & response_t::kStoodUp) && target->is_party())
-      log_line(*host, text_of(kRevivedText, {name.c_str()}));
+      log_line(*host, bt_text_line(kRevivedText, {name.c_str()}));
     if (record.conditions_after != -1) target->conditions.mask = static_cast<std::uint32_t>(record.conditions_after);
     if (record.flags & response_t::kNoDamage) {
       pop_icon_over(*host, *target, kNoDamageIcon);
-      log_line(*host, text_of(kNoDamageText, {name.c_str()}));
+      log_line(*host, bt_text_line(kNoDamageText, {name.c_str()}));
     } else if (!per_hit && record.amount != kUnset) {
       host->pop_number(pop_kind(record.flags), record.amount, *target);
       if ((record.flags & response_t::kFlaggedMp) && !(record.flags & response_t::kRestoredHp)) {
         const std::string actor_name = actor ? actor->colored_name() : std::string();
-        log_line(*host, text_of(kFlaggedMpText, {actor_name.c_str(), name.c_str(), record.amount}));
+        log_line(*host, bt_text_line(kFlaggedMpText, {actor_name.c_str(), name.c_str(), record.amount}));
       } else {
         log_line(*host, amount_line(record, *target, record.amount, true));
       }
     } else if (outcome->miss && !(record.flags & response_t::kConnects)) {
       pop_icon_over(*host, *target, kMissIcon);
-      log_line(*host, text_of(kMissText, {name.c_str()}));
+      log_line(*host, bt_text_line(kMissText, {name.c_str()}));
     }
     if (record.hp_before != record.hp_after) host->pop_hp_gauge(*target, record.hp_before, record.hp_after);
     const bool fell = (record.flags & response_t::kFell) != 0;
@@ -251,7 +247,7 @@ void outcome_display_t::operator()(const std::shared_ptr<unit_t>& actor) const {
     if (fell) {
       target->push_job<job::burial_outfit_t>(std::uint8_t{1});
       if (target->is_party()) {
-        log_line(*host, text_of(kDownText, {name.c_str()}));
+        log_line(*host, bt_text_line(kDownText, {name.c_str()}));
       } else {
         target->push_job<job::retreat_t>((target->info.flags & 0x20u) ? job::kFadeOut : job::kSpinAway, away);
       }
@@ -262,7 +258,7 @@ void outcome_display_t::operator()(const std::shared_ptr<unit_t>& actor) const {
       log_condition_names(*host, name, kEndedHeader, *record.shaken_off, condition_kind_t::bad, kShakenClose);
     if (fell && !target->is_party() && !(record.flags & response_t::kFallLogged)) {
       record.flags |= response_t::kFallLogged;
-      log_line(*host, text_of(kDefeatedText, {name.c_str()}));
+      log_line(*host, bt_text_line(kDefeatedText, {name.c_str()}));
     }
   }
   const std::string party = get_bt_text(kPartyName).c_str();
@@ -275,7 +271,7 @@ void outcome_display_t::operator()(const std::shared_ptr<unit_t>& actor) const {
     const std::int32_t kind = (gauge & 1) ? kHpPop : (gauge & 2) ? kMpPop : kDamagePop;
     host->pop_number(kind, outcome->drain->amount, *actor);
     const std::int32_t text = (gauge & 1) ? kHpText : (gauge & 2) ? kMpText : kDamageText;
-    log_line(*host, text_of(text, {actor->colored_name().c_str(), outcome->drain->amount}));
+    log_line(*host, bt_text_line(text, {actor->colored_name().c_str(), outcome->drain->amount}));
   }
   if (pending) {
     for (const std::string& line : *pending) log_line(*host, line);
@@ -335,7 +331,7 @@ void step_back_display_t::operator()(const std::shared_ptr<unit_t>&) const {
       made->push_job<job::horizontal_move_t>(entrance_time, landing);
       made->push_job<job::parabola_move_t>(entrance_time, 4.0f, landing);
       const bool split = !std::get<5>(entry);  // the flag marks a call
-      log_line(*host, text_of(split ? kSplitText : kCallText, {caller->colored_name().c_str(), made->colored_name().c_str()}));
+      log_line(*host, bt_text_line(split ? kSplitText : kCallText, {caller->colored_name().c_str(), made->colored_name().c_str()}));
       unit_side_points(*made, made->cell_box, points);
       if (!first) first = made;
     }

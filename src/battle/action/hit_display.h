@@ -9,9 +9,14 @@
 #include <vector>
 
 #include "battle/action/action.h"
+#include "core/checked_format.h"
 #include "platform/gpu/d3dx_math.h"
 
 namespace velmora::battle {
+
+// Battle text `number` of group 0 formatted with the values (checked against the text's
+// conversions; the empty text when the number is missing).
+std::string bt_text_line(std::int32_t number, std::initializer_list<format_value_t> values);
 
 // The action's log line (battle texts 53 to 59 with the coloured names, the skill's display
 // name and the target cell counted from the first enemy column), composed when the timeline

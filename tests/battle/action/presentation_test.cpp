@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "../phase/phase_test_battle.h"
+#include "battle_texts.h"
 #include "battle/action/hit_display.h"
 #include "battle/action/presentation.h"
 #include "battle/move/move_job.h"
@@ -22,7 +23,6 @@
 #include "battle/unit/departure.h"
 #include "battle/unit/job_kinds.h"
 #include "battle/unit/motion_set.h"
-#include "core/value/binary_value_writer.h"
 #include "gamedata/bt_text.h"
 
 namespace {
@@ -125,24 +125,9 @@ void CompareWithGolden(const std::string& dump, const std::string& name) {
 
 // The battle texts the displays log, with markers of their values.
 void WriteDisplayTexts() {
-  const std::pair<const char*, const char*> texts[] = {{"53", "%s: %s aims at %d/%d"},
-                                                       {"69", "%s knocked to %d/%d"},
-                                                       {"70", "%s takes %d"},
-                                                       {"71", "%s takes %d, %s is down"},
-                                                       {"72", "%s takes %d, %s is defeated"},
-                                                       {"77", "%s is missed"},
-                                                       {"82", "%s defeated"}};
-  binary_value::writer_t w(true);
-  {
-    binary_value::writer_t general = w.begin_member_object("0");
-    for (const auto& [number, text] : texts) {
-      general.write_string(number);
-      general.write_string(text);
-    }
-  }
-  const std::vector<std::uint8_t> bytes = w.finish();
-  clear_bt_text();
-  read_bt_text(bytes.data(), bytes.size());
+  WriteBattleTexts({{"53", "%s: %s aims at %d/%d"}, {"59", "%s uses %s"}, {"61", "dear %d"},
+                    {"69", "%s knocked to %d/%d"}, {"70", "%s takes %d"}, {"71", "%s takes %d, %s is down"},
+                    {"72", "%s takes %d, %s is defeated"}, {"77", "%s is missed"}, {"82", "%s defeated"}});
 }
 
 std::vector<std::string> LogLines(const log_drawer_t& log) {
