@@ -162,8 +162,7 @@ class system_t : private static_info_preloader_t<common_static_info_t>,
   camera_setting_t party_side_camera();
   // Turns the camera to the party's side; false while a phase after the opening runs.
   bool look_to_pc(float speed);
-  // The acting unit's camera placement and priority camera (camera/camera_placements.cpp).
-  void frame_unit(unit_t& unit, int kind) override;
+  // The acting unit's priority camera (camera/camera_placements.cpp).
   void take_priority_camera(unit_t& unit) override { acquire_priority_camera(&unit); }
   void return_priority_camera(unit_t& unit) override;
   // In close-up mode the hyper blur starts 2.5 below the target of a computed framing.

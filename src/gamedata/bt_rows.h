@@ -110,9 +110,9 @@ struct skill_row_t {
   double extra;                 // a condition's turn shift; a party unit's activity-change chance
   double chance;                // a condition's chance (NaN: the condition's own)
   std::int32_t chain;           // chained skill id
-  std::uint32_t words100[4];    // read by the battle actions
-  std::int32_t preeffect;       // -1: the acting unit's default
-  std::uint32_t word120;
+  char motion[16];              // the skill's motion name, zero-terminated (empty: none)
+  std::int32_t preeffect;       // the hit effect id; -1: the acting unit's default
+  std::int32_t effect_id;       // the effect of the skill's motion entries; 0: none
   std::int32_t file_position;
 };
 

@@ -39,10 +39,10 @@ TEST(BattleRun, TheStartScriptBuildsAndEndsARandomBattle) {
 // The scripted input, one line per event, starts with the demo's opening.
 constexpr const auto& kOpening = kDemoOpening;
 
-constexpr int kFramesToTheEscape = 826 + kFieldSceneFrames;
+constexpr int kFramesToTheEscape = 856 + kFieldSceneFrames;
 constexpr int kVerbMenuFrame = 250 + kFieldSceneFrames;  // the verb menu stands over the battle
 
-constexpr int kFramesToTheVictory = 1100 + kFieldSceneFrames;  // the victory stands from about frame 1039
+constexpr int kFramesToTheVictory = 1100 + kFieldSceneFrames;  // the victory stands from about frame 1000
 
 // With the pad switched on (the battle's widgets read it only then).
 GameRun MakePadRun(const std::filesystem::path& home) {
@@ -81,17 +81,18 @@ TEST(BattleRun, CommandsByKeyboardMouseAndPadReachTheActionsAndEscapingEndsTheBa
       << log;
   // The units' moves begin from their job queues: party unit 1 steps a quarter cell (1.5
   // units) out of its line as its command is chosen and hops to the queue in front once the
-  // command is given, then unit 2; when the second turn's commands open both walk back onto
-  // their cells, and the escape runs them off with a slide and a jump.
+  // command is given, then unit 2; each jumps back onto its cell once its guard is shown,
+  // and the escape runs them off with a slide and a jump.
   EXPECT_EQ(FirstMissing(log, {"battle log: " + Cp932(u"味方ターン 1") + "\r\n",
                                "battle move: unit 1 walk to (9.50,0.00,6.00) in 0.10 s\r\n",
                                "battle move: unit 1 slide to (1.20,0.00,-3.00) in 0.20 s\r\n",
                                "battle move: unit 1 jump 2.00 to height 0.00 in 0.20 s\r\n",
                                "battle move: unit 2 walk to (12.50,0.00,0.00) in 0.10 s\r\n",
                                "battle move: unit 2 slide to (1.20,0.00,3.00) in 0.20 s\r\n",
-                               "battle log: " + Cp932(u"味方ターン 2") + "\r\n",
-                               "battle move: unit 1 walk to (11.00,0.00,6.00) in 0.10 s\r\n",
-                               "battle move: unit 2 walk to (14.00,0.00,0.00) in 0.10 s\r\n", "battle: escape\t12\t",
+                               "battle move: unit 1 slide to (11.00,0.00,6.00) in 0.15 s\r\n",
+                               "battle move: unit 1 jump 5.00 to height 0.00 in 0.15 s\r\n",
+                               "battle move: unit 2 slide to (14.00,0.00,0.00) in 0.15 s\r\n",
+                               "battle log: " + Cp932(u"味方ターン 2") + "\r\n", "battle: escape\t12\t",
                                "battle move: unit 2 slide to (", "battle move: unit 2 jump ", "battle: result\t0\r\n"}),
             "")
       << log;
@@ -101,11 +102,11 @@ TEST(BattleRun, CommandsByKeyboardMouseAndPadReachTheActionsAndEscapingEndsTheBa
 
   // Auto battle: every turn's commands are automatic, given without a screen, and aimed as
   // the turn is resolved: Mina's weapon (10 by the physical formula) and Ari's sword (12,
-  // fixed) fell the first slime in the first turn. In the second Mina's weapon pushes the
-  // other slime one column back; the dragon then takes a stance for itself and the slime
-  // (condition 29), so in the third both strike back once at the member who hit them (the
-  // counters come right after the hits). The dragon's blow poisons Ari (condition 10), and
-  // the party wins in its fifth turn.
+  // fixed) fell the first slime in the first turn, each hit's damage reaction before its
+  // number. In the second Mina's weapon pushes the other slime one column back; the dragon
+  // then takes a stance for itself and the slime (condition 29), so in the third the dragon
+  // strikes back at Ari right after his hit, Mina's weapon pushes it back, and the party wins
+  // in its third turn.
   const std::string autolog = automatic.Log();
   const std::string automatic_turn = "pc_command: 2 commands -1:0x";
   const auto turn = [](const char16_t* side, int n) {
@@ -115,25 +116,23 @@ TEST(BattleRun, CommandsByKeyboardMouseAndPadReachTheActionsAndEscapingEndsTheBa
                                    // The first turn's order follows the draws of the demo's
                                    // effects, which the field scene before the battle resets.
                                    "pc_command: 2 commands -1:0x12101001 -1:0x12113001\r\n",
-                                   "battle pop: 110 12\r\n", "battle damage: unit 257 ", "battle pop: 110 10\r\n",
-                                   "battle damage: unit 257 ", turn(u"敵ターン", 1), "battle pop: 110 18\r\n",
+                                   "battle damage: unit 257 ", "battle pop: 110 12\r\n", "battle damage: unit 257 ",
+                                   "battle pop: 110 10\r\n", turn(u"敵ターン", 1), "battle pop: 110 18\r\n",
                                    // An enemy's think in charge mode announces its charge.
                                    "battle log: [ff8e8e]" + Cp932(u"スライム[]は力を溜めている") + "\r\n",
                                    turn(u"味方ターン", 2), automatic_turn,
                                    "battle knock-back: unit 257 from (10001,2) to (10002,2)\r\n", turn(u"敵ターン", 2),
                                    "battle condition: unit 257 gets 29 for 3 turns\r\n",
                                    "battle condition: unit 259 gets 29 for 3 turns\r\n", turn(u"味方ターン", 3),
+                                   "battle counter: unit 259 counters unit 1\r\n",
                                    "battle knock-back: unit 259 from (10002,0) to (10003,0)\r\n",
-                                   "battle counter: unit 259 counters unit 2\r\n",
-                                   "battle counter: unit 257 counters unit 1\r\n", turn(u"敵ターン", 4),
-                                   "battle condition: unit 1 gets 10 for ", turn(u"味方ターン", 5),
                                    "battle log: " + Cp932(u"勝利した！") + "\r\n"}),
             "")
       << autolog;
   // A fallen slime leaves by its death job, spinning away.
   EXPECT_NE(autolog.find("battle departure: unit 257 spins away\r\n"), std::string::npos) << autolog;
   EXPECT_EQ(autolog.find("battle: result\t-1"), std::string::npos) << autolog;
-  EXPECT_EQ(autolog.find(turn(u"味方ターン", 6)), std::string::npos) << autolog;
+  EXPECT_EQ(autolog.find(turn(u"味方ターン", 4)), std::string::npos) << autolog;
   EXPECT_EQ(autolog.find("error"), std::string::npos) << autolog;
 
   // The verb menu over the battle: its dark blue frame and white labels in the middle of
@@ -219,7 +218,7 @@ constexpr const char* kAttackThroughTheList[] = {
     "385 key DOWN down", "386 key DOWN up",
     "400 key RETURN down", "401 key RETURN up",
 };
-constexpr int kFramesToTheEnemyTurn = 480 + kFieldSceneFrames;
+constexpr int kFramesToTheEnemyTurn = 560 + kFieldSceneFrames;  // the enemies' turn opens at about frame 541
 constexpr int kAttackListFrame = 262 + kFieldSceneFrames;  // the attack list stands over the battle
 
 TEST(BattleRun, AnAttackAndAnItemGoThroughTheirListsAndTheTargetToTheActions) {
@@ -304,8 +303,9 @@ TEST(BattleRun, TwoAttacksInOneTurnTheSecondAimedWithTheKeys) {
                                // Ari's sword (12) on the first enemy, Mina's weapon attack (10) on the
                                // third, which it pushes one column back.
                                "battle knock-back: unit 257 from (10001,2) to (10002,2)\r\n",
-                               "battle pop: 110 12\r\n", "battle damage: unit 257 ", "battle pop: 110 10\r\n",
-                               "battle damage: unit 257 ", "battle log: " + Cp932(u"敵ターン 1") + "\r\n"}),
+                               // Each hit's damage reaction, then the outcome's number.
+                               "battle damage: unit 257 ", "battle pop: 110 12\r\n", "battle damage: unit 257 ",
+                               "battle pop: 110 10\r\n", "battle log: " + Cp932(u"敵ターン 1") + "\r\n"}),
             "")
       << log;
   EXPECT_EQ(log.find("error"), std::string::npos) << log;
@@ -366,22 +366,22 @@ TEST(BattleRun, TheTypedWinEndsTheBattleWonOnlyWithTheDeveloperSetting) {
 // until the right key puts it on the slime. The two hits (12 and 36) beat its 20 HP in the
 // party's first turn: the victory is settled and the result pages open.
 constexpr const char* kSecondBattleWon[] = {
-    "1642 key RETURN down", "1643 key RETURN up",
-    "1654 key RETURN down", "1655 key RETURN up",
-    "1666 key RETURN down", "1667 key RETURN up",
-    "1702 key RETURN down", "1703 key RETURN up",
-    "1732 key RETURN down", "1733 key RETURN up",
-    "1738 key DOWN down", "1739 key DOWN up",
-    "1746 key RETURN down", "1747 key RETURN up",
-    "1758 key RETURN down", "1759 key RETURN up",
-    "1787 key RIGHT down", "1788 key RIGHT up",
-    "1802 key RETURN down", "1803 key RETURN up",
+    "1754 key RETURN down", "1755 key RETURN up",
+    "1766 key RETURN down", "1767 key RETURN up",
+    "1778 key RETURN down", "1779 key RETURN up",
+    "1814 key RETURN down", "1815 key RETURN up",
+    "1844 key RETURN down", "1845 key RETURN up",
+    "1850 key DOWN down", "1851 key DOWN up",
+    "1858 key RETURN down", "1859 key RETURN up",
+    "1870 key RETURN down", "1871 key RETURN up",
+    "1899 key RIGHT down", "1900 key RIGHT up",
+    "1914 key RETURN down", "1915 key RETURN up",
 };
-// The first result page stands from about frame 1866; the pages are dismissed at these
-// frames, and Return at 2004 reads the fifth page.
-constexpr int kPageDismissals[] = {1892 + kFieldSceneFrames, 1912 + kFieldSceneFrames, 1932 + kFieldSceneFrames};
-constexpr int kFramesToPageFive = 2032 + kFieldSceneFrames;
-constexpr int kPageShownFrame = 1882 + kFieldSceneFrames;  // the first page stands
+// The first result page stands from about frame 2057; the pages are dismissed at these
+// frames, and Return at 2195 reads the fifth page.
+constexpr int kPageDismissals[] = {2083 + kFieldSceneFrames, 2103 + kFieldSceneFrames, 2123 + kFieldSceneFrames};
+constexpr int kFramesToPageFive = 2223 + kFieldSceneFrames;
+constexpr int kPageShownFrame = 2073 + kFieldSceneFrames;  // the first page stands
 
 TEST(BattleRun, ASecondBattleIsWonAndItsResultPagesAreDismissedByKeyMouseOrPad) {
   struct Case {
@@ -406,7 +406,7 @@ TEST(BattleRun, ASecondBattleIsWonAndItsResultPagesAreDismissedByKeyMouseOrPad) 
     std::ofstream out(input, std::ios::app);
     for (const char* line : kSecondBattleWon) out << AfterFieldScene(line) << "\n";
     // The pointer rests over the middle of the screen, where the pages stand.
-    out << AfterFieldScene("1882 mouse move -2000 -2000") << "\n" << AfterFieldScene("1883 mouse move 512 288") << "\n";
+    out << AfterFieldScene("2073 mouse move -2000 -2000") << "\n" << AfterFieldScene("2074 mouse move 512 288") << "\n";
     for (int frame : kPageDismissals) {
       char line[64];
       std::snprintf(line, sizeof line, c.press, frame);
@@ -414,7 +414,7 @@ TEST(BattleRun, ASecondBattleIsWonAndItsResultPagesAreDismissedByKeyMouseOrPad) 
       std::snprintf(line, sizeof line, c.release, frame + 1);
       out << line << "\n";
     }
-    if (c.closes) out << AfterFieldScene("2002 key RETURN down") << "\n" << AfterFieldScene("2003 key RETURN up") << "\n";
+    if (c.closes) out << AfterFieldScene("2193 key RETURN down") << "\n" << AfterFieldScene("2194 key RETURN up") << "\n";
     out.close();
     runs.push_back({run, "--frames " + std::to_string(kFramesToPageFive) + " --input " + input.string()});
   }
@@ -597,10 +597,10 @@ TEST(BattleRun, FrameBasedRunsWithTileThreadsCaptureTheLastFrame) {
 // Applications key held, d, e, a, r typed on the first command screen) fills the gauge; the
 // dear button at the top right, hovered and clicked between the two commands, asks for the
 // dear turn; the pointer goes back onto the second unit. The two attacks are those above. When the two attacks are given, dear
-// mode comes on: the camera frames each attacking unit (nearer in dear mode) and the blur
-// starts at full strength around the framed point. Both attacks begin together (they hit
-// different enemies), 0.3 s after the commands, and 5/6 s later in the dear turn: the
-// captures are taken 20 frames after the attacks begin.
+// mode comes on: the camera frames each attacking unit as it runs in (nearer in dear mode)
+// and the blur starts at full strength around it. The first attack begins 0.3 s after the
+// commands, and 5/6 s later in the dear turn: the captures are taken 20 frames after it
+// begins.
 constexpr const char* kDearTurn[] = {
     "224 key APPS down",
     "226 key D down", "227 key D up", "229 key E down", "230 key E up",
@@ -659,9 +659,7 @@ TEST(BattleRun, EachAttackerIsFramedAndTheDearTurnBlursAroundIt) {
                       sharp.string()},
           {turns, "--frames " + std::to_string(kFramesToTheEnemyAttacks) + " --input " + plain_input.string()}});
   for (const GameRun* run : {&dear, &plain, &turns}) ASSERT_EQ(run->Status(), 0) << run->Report();
-  // Each attacker is framed as its attack begins (the second back from its hop to the queue
-  // in front), both in the same frame, and the hits follow; the enemies' turn frames its
-  // attackers in turn and the camera follows them.
+  // Each attacker is framed as its attack begins and the hits follow; then the enemies act.
   const std::string turns_log = turns.Log();
   // The frame an attacker's action begins in, as its start line tells; empty without one.
   const auto begin_frame = [&](int unit) {
@@ -672,24 +670,25 @@ TEST(BattleRun, EachAttackerIsFramedAndTheDearTurnBlursAroundIt) {
     return turns_log.substr(from, turns_log.find('\r', from) - from);
   };
   ASSERT_NE(begin_frame(1), "") << turns_log;
-  EXPECT_EQ(begin_frame(1), begin_frame(2)) << turns_log;
+  // The second runs in once the first has run in and struck: its cells are free 0.2 s before
+  // the first's motion ends.
+  EXPECT_NE(turns_log.find("battle action: unit 2 begins at 0.70 s, frame "), std::string::npos) << turns_log;
   EXPECT_EQ(FirstMissing(turns_log, {"pc_command: 2 commands 1:0x12101001 1:0x12113001\r\n",
                                      "battle camera: unit 1\r\n", "battle camera: unit 2\r\n", "battle pop: 110 12\r\n",
-                                     "battle log: " + Cp932(u"敵ターン 1") + "\r\n", "battle camera: unit 25",
+                                     "battle log: " + Cp932(u"敵ターン 1") + "\r\n", "battle action: unit 25",
                                      "battle pop: 110 18\r\n"}),
             "")
       << turns_log;
   const std::string log = dear.Log();
   EXPECT_EQ(FirstMissing(log, {"battle: run\ttrue\r\n", "pc_command: 2 commands 1:0x12101001 1:0x12113001\r\n",
-                               "battle camera: unit 1\r\n", "battle blur: at (", "strength 1.00\r\n",
-                               "battle camera: unit 2\r\n", "battle blur: at (", "strength 1.00\r\n"}),
+                               "battle camera: unit 1\r\n", "battle blur: unit 1 strength 1.00\r\n"}),
             "")
       << log;
   EXPECT_EQ(plain.Log().find("battle blur"), std::string::npos) << plain.Log();
   // The frame copies, enlarged around the framed point, leave brown ghosts of the figures over
   // the green ground just left of them; without the blur the ground stays green.
   const double ghosts = GhostShare(blurred), ground = GhostShare(sharp);
-  EXPECT_GT(ghosts, 0.8);
+  EXPECT_GT(ghosts, 0.7);  // the blur follows the running attacker
   EXPECT_GE(ground, 0.0);
   EXPECT_LT(ground, 0.2);
 }

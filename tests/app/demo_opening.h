@@ -80,7 +80,7 @@ inline void TypeKeys(std::vector<std::string>* lines, int* frame, const std::str
 // unit under the glided pointer opens the verb menu, three rows down is guard, Return
 // gives it. Mouse (moves are relative: first into the corner): a click on the second
 // unit's cell, then a click on guard in the menu. The enemies' turn follows; from about
-// frame 528 the pad: button 0 on the unit, the stick down five rows to escape, button 0,
+// frame 558 the pad: button 0 on the unit, the stick down five rows to escape, button 0,
 // the stick up from no to yes, button 0. The party runs (the script's "btl_escape"
 // answers true), the battle ends and Return reads the scenario's last page.
 inline constexpr const char* kGuardsThenEscape[] = {
@@ -92,14 +92,14 @@ inline constexpr const char* kGuardsThenEscape[] = {
     "305 mouse left down", "306 mouse left up",
     "320 mouse move -2000 -2000", "321 mouse move 510 198",
     "325 mouse left down", "326 mouse left up",
-    "556 pad button 0 down", "557 pad button 0 up",
-    "566 pad axis y 1000", "567 pad axis y 0", "572 pad axis y 1000", "573 pad axis y 0",
-    "578 pad axis y 1000", "579 pad axis y 0", "584 pad axis y 1000", "585 pad axis y 0",
-    "590 pad axis y 1000", "591 pad axis y 0",
-    "596 pad button 0 down", "597 pad button 0 up",
-    "606 pad axis y -1000", "607 pad axis y 0",
-    "616 pad button 0 down", "617 pad button 0 up",
-    "786 key RETURN down", "787 key RETURN up",
+    "586 pad button 0 down", "587 pad button 0 up",
+    "596 pad axis y 1000", "597 pad axis y 0", "602 pad axis y 1000", "603 pad axis y 0",
+    "608 pad axis y 1000", "609 pad axis y 0", "614 pad axis y 1000", "615 pad axis y 0",
+    "620 pad axis y 1000", "621 pad axis y 0",
+    "626 pad button 0 down", "627 pad button 0 up",
+    "636 pad axis y -1000", "637 pad axis y 0",
+    "646 pad button 0 down", "647 pad button 0 up",
+    "816 key RETURN down", "817 key RETURN up",
 };
 
 // Auto battle by keyboard: the fifth verb, then yes above the question's no. The party
@@ -118,29 +118,29 @@ inline constexpr const char* kAutoBattle[] = {
 
 // The party only guards until it falls: in each of its turns Ari's guard by keyboard (Return
 // on the glided pointer, three rows down, Return) and Mina's by mouse (a click on her cell,
-// then on guard). The turns open at frames 218, 537, 885 and 1229; the slimes' blows poison
-// both, Ari falls to the poison as the third turn ends, so in the fourth Mina guards alone
-// (by mouse), and she falls in the enemies' fourth turn (frame 1438). "show_result" runs
-// with the defeat and Return reads the last page.
+// then on guard). The turns open at frames 219, 565, 942 and 1303; the slimes' blows poison
+// both, and both fall to the slimes' blows in the enemies' fourth turn (frame 1543).
+// "show_result" runs with the defeat and Return reads the last page.
 inline constexpr const char* kGuardUntilDefeat[] = {
     "240 key RETURN down", "241 key RETURN up", "250 key DOWN down", "251 key DOWN up",
     "256 key DOWN down", "257 key DOWN up", "262 key DOWN down", "263 key DOWN up",
-    "270 key RETURN down", "271 key RETURN up",
-    "300 mouse move -2000 -2000", "301 mouse move 789 288", "305 mouse left down", "306 mouse left up",
-    "320 mouse move -2000 -2000", "321 mouse move 510 198", "325 mouse left down", "326 mouse left up",
-    "559 key RETURN down", "560 key RETURN up", "569 key DOWN down", "570 key DOWN up",
-    "575 key DOWN down", "576 key DOWN up", "581 key DOWN down", "582 key DOWN up",
-    "589 key RETURN down", "590 key RETURN up",
-    "619 mouse move -2000 -2000", "620 mouse move 789 288", "624 mouse left down", "625 mouse left up",
-    "639 mouse move -2000 -2000", "640 mouse move 510 198", "644 mouse left down", "645 mouse left up",
-    "907 key RETURN down", "908 key RETURN up", "917 key DOWN down", "918 key DOWN up",
-    "923 key DOWN down", "924 key DOWN up", "929 key DOWN down", "930 key DOWN up",
-    "937 key RETURN down", "938 key RETURN up",
-    "967 mouse move -2000 -2000", "968 mouse move 789 288", "972 mouse left down", "973 mouse left up",
-    "987 mouse move -2000 -2000", "988 mouse move 510 198", "992 mouse left down", "993 mouse left up",
-    "1311 mouse move -2000 -2000", "1312 mouse move 789 288", "1316 mouse left down", "1317 mouse left up",
-    "1331 mouse move -2000 -2000", "1332 mouse move 510 198", "1336 mouse left down", "1337 mouse left up",
-    "1562 key RETURN down", "1563 key RETURN up",
+    "270 key RETURN down", "271 key RETURN up", "300 mouse move -2000 -2000", "301 mouse move 789 288",
+    "305 mouse left down", "306 mouse left up", "320 mouse move -2000 -2000", "321 mouse move 510 198",
+    "325 mouse left down", "326 mouse left up", "589 key RETURN down", "590 key RETURN up",
+    "599 key DOWN down", "600 key DOWN up", "605 key DOWN down", "606 key DOWN up",
+    "611 key DOWN down", "612 key DOWN up", "619 key RETURN down", "620 key RETURN up",
+    "649 mouse move -2000 -2000", "650 mouse move 789 288", "654 mouse left down", "655 mouse left up",
+    "669 mouse move -2000 -2000", "670 mouse move 510 198", "674 mouse left down", "675 mouse left up",
+    "964 key RETURN down", "965 key RETURN up", "974 key DOWN down", "975 key DOWN up",
+    "980 key DOWN down", "981 key DOWN up", "986 key DOWN down", "987 key DOWN up",
+    "994 key RETURN down", "995 key RETURN up", "1024 mouse move -2000 -2000", "1025 mouse move 789 288",
+    "1029 mouse left down", "1030 mouse left up", "1044 mouse move -2000 -2000", "1045 mouse move 510 198",
+    "1049 mouse left down", "1050 mouse left up", "1325 key RETURN down", "1326 key RETURN up",
+    "1335 key DOWN down", "1336 key DOWN up", "1341 key DOWN down", "1342 key DOWN up",
+    "1347 key DOWN down", "1348 key DOWN up", "1355 key RETURN down", "1356 key RETURN up",
+    "1385 mouse move -2000 -2000", "1386 mouse move 789 288", "1390 mouse left down", "1391 mouse left up",
+    "1405 mouse move -2000 -2000", "1406 mouse move 510 198", "1410 mouse left down", "1411 mouse left up",
+    "1674 key RETURN down", "1675 key RETURN up",
 };
 
 // A run of the demo with the text speed its input counts on (each page shown at once), and

@@ -35,8 +35,8 @@ constexpr const char* kLoadStart = R"(define_labels("start", { top = function()
 // Their battle starts at about frame 905 and its party waits on the command screens by
 // frame 1010: Return on the unit under the glided pointer, the fifth verb (auto battle),
 // Return, up from no to yes, Return. All four fight on their own and win in their first turn
-// (by frame 1090); the three result pages (experience, money, items) stand by frame 1160
-// and are read at 1170, 1190 and 1210. The floor is loaded again with the party on (3, 1):
+// (by frame 1220); the three result pages (experience, money, items) stand by frame 1280
+// and are read at 1300, 1320 and 1340. The floor is loaded again with the party on (3, 1):
 // right to (4, 1), down onto the exit at (4, 2), which leads out to the market street.
 constexpr const char* kWalk =
     "100 key RIGHT down\n101 key RIGHT up\n"
@@ -57,12 +57,12 @@ constexpr const char* kWalk =
     "1032 key DOWN down\n1033 key DOWN up\n1038 key DOWN down\n1039 key DOWN up\n"
     "1046 key RETURN down\n1047 key RETURN up\n1056 key UP down\n1057 key UP up\n"
     "1062 key RETURN down\n1063 key RETURN up\n"
-    "1170 key RETURN down\n1171 key RETURN up\n1190 key RETURN down\n1191 key RETURN up\n"
-    "1210 key RETURN down\n1211 key RETURN up\n"
-    "1300 key RIGHT down\n1301 key RIGHT up\n1340 key DOWN down\n1341 key DOWN up\n";
+    "1300 key RETURN down\n1301 key RETURN up\n1320 key RETURN down\n1321 key RETURN up\n"
+    "1340 key RETURN down\n1341 key RETURN up\n"
+    "1430 key RIGHT down\n1431 key RIGHT up\n1470 key DOWN down\n1471 key DOWN up\n";
 
-// The frames of the walk: the party stands on the market street by frame 1380.
-constexpr int kFramesToTheMarket = 1450;
+// The frames of the walk: the party stands on the market street by frame 1510.
+constexpr int kFramesToTheMarket = 1580;
 
 TEST(DungeonRun, TheCaveIsWalkedThroughItsBattleToTheExitAndALoadStandsOnTheSavedCell) {
   ScratchFolder scratch;

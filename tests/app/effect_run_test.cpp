@@ -17,9 +17,10 @@
 namespace {
 
 // The demo's opening and its field scenes, then auto battle on the party's command screens
-// (the verb menu's fifth row, then yes). The party's first turn fells one slime; the other
-// thinks its charge between frames 360 and 390 of the road without the field scenes.
-constexpr int kFramesPastTheCharge = 440 + kFieldSceneFrames;
+// (the verb menu's fifth row, then yes). The party's first turn fells one slime; the enemies'
+// turn opens at about frame 449 of the road without the field scenes, and the other thinks
+// its charge in it.
+constexpr int kFramesPastTheCharge = 538 + kFieldSceneFrames;
 
 TEST(EffectRun, TheEnemiesChargeReachesTheEffectLibrary) {
   ScratchFolder scratch;

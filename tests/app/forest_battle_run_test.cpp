@@ -57,9 +57,11 @@ TEST(ForestBattleRun, TheAmbushOpensWithTheEnemiesTurnAndTheGolemClosesTheGapAnd
       "start: choice\t1\t1\r\n", "battle: run\ttrue\r\n",
       // Every unit stands on its ground shadow: the party's two and the ambush's enemies.
       "battle shadows: ",
-      // Off guard: the enemies act before the party's first turn; each hit shows the
-      // striker's basic hit effect (the slime's 110) between the striker and the one struck.
-      "battle log: " + Cp932(u"敵ターン 1") + "\r\n", "battle hit effect: 110 from unit ", "battle damage: unit ",
+      // Off guard: the enemies act before the party's first turn; the slime's poisoning hit
+      // shows its comment's effect (2300) between the striker and the one struck, in place
+      // of its basic hit effect.
+      "battle log: " + Cp932(u"敵ターン 1") + "\r\n", "battle hit effect: 2300 from unit 257 on unit 2\r\n",
+      "battle damage: unit ",
       // The slime gathers its strength: its charge is launched on it and held by it.
       "battle effect: 1001 from unit 257 at 1 target(s)\r\n",
       "battle log: " + Cp932(u"味方ターン 1") + "\r\n", "pc_command: 2 commands -1:0x",

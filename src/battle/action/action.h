@@ -181,6 +181,8 @@ struct action_t {
   // plus 0.2 s; the smallest normal double for a walk of a tenth of a cell or less; 0 for
   // enemies and without a shift.
   static double party_walk_time(const responses_t* outcome, const unit_t& unit);
+  // The hit display a timeline calls once per hit time (hit_display.h).
+  struct reaction_proc_t;
   // Shows the resolved actions.
   static void apply(std::vector<action_t>& actions, phase_host_t& system, int group, bool dear_request,
                     int first_enemy_column);

@@ -2,11 +2,13 @@
 // first column of its side, so that a command survives the columns moving before it is
 // resolved.
 #include <cmath>
+#include <cstring>
 
 #include "battle/action/action.h"
 #include "battle/grid/grid_manager.h"
 #include "battle/phase/phase_host.h"
 #include "battle/unit/unit.h"
+#include "core/log.h"
 
 namespace velmora::battle {
 
@@ -61,7 +63,13 @@ action_t::action_t(const std::shared_ptr<unit_t>& actor, D3DXVECTOR3 position, c
   if (std::isnan(position.x)) this->position = actor ? actor->predict_position(0.5) : D3DXVECTOR3(0, 0, 0);
   target.cell = cell;
   if (!automatic) keep_relative_target();
-  // The skill's motion record comes from the actor's motion set once units carry one.
+  // The skill's motion record in the actor's motion set, by the row's motion name.
+  const std::size_t length = strnlen(skill.motion, sizeof skill.motion);
+  if (length == sizeof skill.motion) {
+    LogPrint("battle action: skill 0x%08X has an unterminated motion name; it plays none", skill.id);
+  } else if (length > 0 && actor && actor->motions) {
+    skill_motion = actor->motions->find(basic_string_t<char>(skill.motion, skill.motion + length));
+  }
 }
 
 action_t& action_t::copy_assign(const action_t& other) {

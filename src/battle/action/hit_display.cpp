@@ -28,23 +28,23 @@ enum : std::int32_t {
   kSkillText = 59,
 };
 
-std::string text_of(std::int32_t number, std::initializer_list<format_value_t> values) {
-  return format_checked(get_bt_text(number).c_str(), values);
-}
-
 // The single-target rule: one record on an area of one cell. Empty when it does not apply.
 std::string single_target_line(const action_t& action, const unit_t& actor, const std::string& skill) {
   if (!(action.skill.area == kSingleArea || action.skill.area == 0) || !action.outcome ||
       action.outcome->responses.size() != 1)
     return {};
   const std::shared_ptr<unit_t> target = action.outcome->responses[0].target.lock();
-  if (target.get() == &actor) return text_of(kOnSelfText, {actor.colored_name().c_str(), skill.c_str()});
+  if (target.get() == &actor) return bt_text_line(kOnSelfText, {actor.colored_name().c_str(), skill.c_str()});
   const std::string target_name = target ? target->colored_name() : std::string();
-  if (action.requital) return text_of(kCounterText, {target_name.c_str(), actor.colored_name().c_str()});
-  return text_of(kOnOtherText, {actor.colored_name().c_str(), target_name.c_str(), skill.c_str()});
+  if (action.requital) return bt_text_line(kCounterText, {target_name.c_str(), actor.colored_name().c_str()});
+  return bt_text_line(kOnOtherText, {actor.colored_name().c_str(), target_name.c_str(), skill.c_str()});
 }
 
 }  // namespace
+
+std::string bt_text_line(std::int32_t number, std::initializer_list<format_value_t> values) {
+  return format_checked(get_bt_text(number).c_str(), values);
+}
 
 std::string action_log_line(const action_t& action, std::int32_t first_enemy_column) {
   const std::shared_ptr<unit_t> actor = action.actor.lock();
@@ -59,15 +59,15 @@ std::string action_log_line(const action_t& action, std::int32_t first_enemy_col
       if (!line.empty()) return line;
     }
     if (actor->is_party() != own_side)
-      return text_of(kAimedText, {skill.c_str(), name.c_str(), action.target.cell.x - first_enemy_column + 1,
+      return bt_text_line(kAimedText, {skill.c_str(), name.c_str(), action.target.cell.x - first_enemy_column + 1,
                                   action.target.cell.y + 1});
     std::string line = single_target_line(action, *actor, skill);
     if (!line.empty()) return line;
   }
   const std::int32_t id = action.skill.id;
-  if (id >= 0x6010000 && id <= 0x6010002) return text_of(kAttackText, {name.c_str()});
-  if (id == 0x6200005) return text_of(kSpecialText, {name.c_str()});
-  return text_of(kSkillText, {name.c_str(), skill.c_str()});
+  if (id >= 0x6010000 && id <= 0x6010002) return bt_text_line(kAttackText, {name.c_str()});
+  if (id == 0x6200005) return bt_text_line(kSpecialText, {name.c_str()});
+  return bt_text_line(kSkillText, {name.c_str(), skill.c_str()});
 }
 
 std::int32_t upgrade_effect_code(std::int32_t code, std::uint32_t flags, bool close_up) {

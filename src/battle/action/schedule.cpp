@@ -50,9 +50,9 @@ void raise_hittable(cell_timeline_t& timeline, const box_t& box, double until) {
   });
 }
 
-int cell_distance(grid_t a, grid_t b) { return std::max(std::abs(a.x - b.x), std::abs(a.y - b.y)); }
-
 }  // namespace
+
+int cell_distance(grid_t a, grid_t b) { return std::max(std::abs(a.x - b.x), std::abs(a.y - b.y)); }
 
 action_times_t action_times(const action_t& action, const unit_t& actor) {
   const std::uint32_t flags = action.skill.flags_b;

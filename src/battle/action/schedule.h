@@ -22,6 +22,9 @@ struct action_times_t {
 };
 action_times_t action_times(const action_t& action, const unit_t& actor);
 
+// The distance in cells a knock-back slides over: the larger of the column and row steps.
+int cell_distance(grid_t a, grid_t b);
+
 // The time before the first party action: 0.3 s for a party turn, 5/6 s more with the dear
 // request.
 double lead_in(int group, bool dear_request);

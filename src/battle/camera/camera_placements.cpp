@@ -1,6 +1,5 @@
-// Where the battle camera goes while a unit acts: the framing of the acting unit, blurred
-// around the framed point in close-up (dear) mode, and the unit's hold on the camera while
-// its action is shown.
+// The close-up blur below a computed framing, and the acting unit's hold on the camera
+// while its action is shown.
 #include <cmath>
 
 #include "battle/action/action_callbacks.h"
@@ -12,12 +11,6 @@ namespace velmora::battle {
 
 void system_t::close_up_blur_at(const camera_setting_t& setting) {
   if (close_up_active()) capture_hyper_blur_at(D3DXVECTOR3(setting.target_x, setting.target_y - 2.5f, setting.target_z));
-}
-
-void system_t::frame_unit(unit_t& unit, int kind) {
-  LogPrint("battle camera: unit %d", unit.info.kind);
-  const camera_setting_t setting = battle::frame_unit{unit.weak_from_this(), kind}(*this);
-  if (!std::isnan(setting.target_x)) move_camera_a(&unit, setting, 1.0f);
 }
 
 void system_t::return_priority_camera(unit_t& unit) {

@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 
+#include "battle/action/hit_display.h"
 #include "battle/action_engine.h"
 #include "battle/battle_helpers.h"
 #include "battle/grid/grid_geometry.h"
@@ -22,8 +23,7 @@ constexpr int kPoison = 10;
 constexpr std::uint32_t kPoisonFlash = 0xFF00FF00;
 constexpr int kPoisonPreeffect = 2300;
 constexpr int kPoisonText = 93;
-constexpr int kEndedText = 88, kEndedJoin = 89, kEndedClose = 91;
-constexpr int kConditionNames = 4;
+constexpr int kEndedText = 88, kEndedClose = 91;
 constexpr int kDamagePop = 110, kHpPop = 120, kMpPop = 130;
 constexpr int kFallSituation = 31, kHurtSituation = 33;
 
@@ -154,13 +154,7 @@ void condition_phase_t::report_ended() {
     if (!unit || !unit->alive() || !log) continue;
     std::sort(entry.ids.begin(), entry.ids.end());
     entry.ids.erase(std::unique(entry.ids.begin(), entry.ids.end()), entry.ids.end());
-    std::string names;
-    for (std::size_t i = 0; i < entry.ids.size(); ++i) {
-      if (i) names += get_bt_text(kEndedJoin).c_str();
-      names += get_bt_text_entry(kConditionNames, entry.ids[i]).c_str();
-    }
-    log->printf("%s%s%s%s", unit->colored_name().c_str(), get_bt_text(kEndedText).c_str(), names.c_str(),
-                get_bt_text(kEndedClose).c_str());
+    log_condition_names(system, unit->colored_name(), kEndedText, entry.ids, condition_kind_t::any, kEndedClose);
   }
   ended.clear();
 }

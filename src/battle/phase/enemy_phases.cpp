@@ -24,7 +24,7 @@ namespace velmora::battle {
 namespace {
 
 constexpr int kChargeEffect = 1001;
-constexpr int kChargeText = 57;
+constexpr int kChargeText = 96;
 constexpr std::uint32_t kBit26 = 1u << 26, kBit30 = 1u << 30;
 
 enemy_think_t* as_enemy(const std::shared_ptr<unit_t>& unit) { return dynamic_cast<enemy_think_t*>(unit.get()); }

@@ -65,10 +65,8 @@ class phase_host_t {
   virtual void frame_near_column() {}
   // Framing of units that may come close (the enemies charging a skill).
   virtual void frame_units_close(const std::vector<std::shared_ptr<unit_t>>& list, int kind) { frame_units(list, kind); }
-  // An acting unit's camera: the camera glides to frame the unit (kind 1 party, 2 enemies;
-  // in close-up mode the hyper blur starts at the framed point); the unit takes the priority
-  // camera and gives it back once its action is shown, which replays the request that waited.
-  virtual void frame_unit(unit_t&, int) {}
+  // An acting unit's hold on the priority camera: it gives it back once its action is shown,
+  // which replays the request that waited.
   virtual void take_priority_camera(unit_t&) {}
   virtual void return_priority_camera(unit_t&) {}
 

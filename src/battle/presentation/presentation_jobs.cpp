@@ -1,5 +1,7 @@
 #include "battle/presentation/presentation_jobs.h"
 
+#include "core/log.h"
+
 #include <algorithm>
 
 #include "battle/presentation/flash_blur.h"
@@ -52,6 +54,8 @@ camera_t::camera_t(const std::shared_ptr<unit_t>& unit, placement_t placement, f
 
 void camera_t::begin(const advancer::advance_context_t&) {
   if (system && placement) {
+    // Program runs and their tests follow the camera steps of the units' timelines.
+    if (const std::shared_ptr<unit_t> unit = key.lock()) LogPrint("battle camera: unit %d", unit->info.kind);
     const camera_setting_t setting = placement(*system);
     if (!std::isnan(setting.target_x)) system->move_camera_a(key.lock().get(), setting, speed);
   }

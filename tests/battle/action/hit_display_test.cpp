@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "../phase/phase_test_battle.h"
+#include "battle_texts.h"
 #include "battle/action/hit_display.h"
 #include "core/value/binary_value_writer.h"
 #include "gamedata/bt_text.h"
@@ -51,21 +52,8 @@ TEST(HitDisplay, AnAmountIsSharedOverTheHitsLeft) {
 
 // Battle texts 53 to 59 with markers of their values.
 void WriteActionTexts() {
-  const std::pair<const char*, const char*> texts[] = {
-      {"53", "aimed %s by %s at %d/%d"}, {"54", "%s on %s with %s"}, {"55", "%s on self with %s"},
-      {"56", "%s countered by %s"},      {"57", "%s attacks"},       {"58", "%s special"},
-      {"59", "%s uses %s"}};
-  binary_value::writer_t w(true);
-  {
-    binary_value::writer_t general = w.begin_member_object("0");
-    for (const auto& [number, text] : texts) {
-      general.write_string(number);
-      general.write_string(text);
-    }
-  }
-  const std::vector<std::uint8_t> bytes = w.finish();
-  clear_bt_text();
-  read_bt_text(bytes.data(), bytes.size());
+  WriteBattleTexts({{"53", "aimed %s by %s at %d/%d"}, {"54", "%s on %s with %s"}, {"55", "%s on self with %s"},
+                    {"56", "%s countered by %s"}, {"57", "%s attacks"}, {"58", "%s special"}, {"59", "%s uses %s"}});
 }
 
 TEST(HitDisplay, TheActionsLogLineFollowsItsRules) {

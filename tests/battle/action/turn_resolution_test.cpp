@@ -4,6 +4,8 @@
 // guarding side's next turn, and presenting pops the numbers up.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -67,7 +69,8 @@ TEST(TurnResolution, AnAutomaticAttackAimsAtTheFirstLivingEnemyWithinItsReach) {
     const action_list_t done = t.run({t.attack(t.actor, {0, 0}, Turn::fixed(7, c.reach), true)});
     for (std::size_t i = 0; i < enemies.size(); ++i)
       EXPECT_FLOAT_EQ(enemies[i]->points[0], c.hp[i] - (static_cast<int>(i) == c.hit ? 7.0f : 0.0f)) << i;
-    EXPECT_EQ(t.h.battle->calls.empty() ? "" : t.h.battle->calls.front(), c.hit >= 0 ? "pop 110 7" : "");
+    // The number pops once, in the outcome display after the hit's damage reaction.
+    EXPECT_EQ(std::count(t.h.battle->calls.begin(), t.h.battle->calls.end(), "pop 110 7"), c.hit >= 0 ? 1 : 0);
     ASSERT_NE(done[0].outcome, nullptr);
     EXPECT_EQ(done[0].outcome->responses.size(), c.hit >= 0 ? 1u : 0u);
     if (c.hit >= 0) {
@@ -134,12 +137,13 @@ TEST(TurnResolution, GuardRecoveryAndFallenActors) {
   t.run({t.attack(t.actor, {-1, 0}, heal)});
   EXPECT_FLOAT_EQ(t.actor->points[0], 100);  // the maximum
   EXPECT_EQ(t.h.battle->calls, (std::vector<std::string>{"pop 120 200"}));
-  // A healing skill with its own effect shows it on the unit it restores.
+  // A healing skill with its own hit effect shows it on the unit it restores, at the hit,
+  // before the outcome display pops the number.
   t.actor->points[0] = 50;
   heal.preeffect = 2000;
   t.h.battle->calls.clear();
   t.run({t.attack(t.actor, {-1, 0}, heal)});
-  EXPECT_EQ(t.h.battle->calls, (std::vector<std::string>{"pop 120 200", "hit effect 2000"}));
+  EXPECT_EQ(t.h.battle->calls, (std::vector<std::string>{"hit effect 2000", "pop 120 200"}));
 
   enemy->points[0] = 0;
   t.run({t.attack(enemy, {-1, 0}, Turn::fixed(9))}, side_enemy);
