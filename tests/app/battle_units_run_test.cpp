@@ -21,7 +21,7 @@ namespace {
 
 constexpr int kStanding = 230 + kFieldSceneFrames;   // the party waits on the command screens
 constexpr int kFlinching = 462 + kFieldSceneFrames;  // the enemies' first blows are being shown
-constexpr int kFallen = 1560 + kFieldSceneFrames;    // Ari fell to the slimes' blows in their fourth turn
+constexpr int kFallen = 1560 + kFieldSceneFrames;    // the slimes' fireballs have fallen Ari in their fourth turn
 
 // Ari in a capture, on the party's (right) half above the battle log: the mean places of her
 // red tunic and of her brown trousers (the inner colour of her legs only).
@@ -95,13 +95,10 @@ TEST(BattleUnitsRun, TheFiguresStandFlinchAndFall) {
   ASSERT_GT(hit.legs, 50);
   EXPECT_GT((hit.tunic_x - hit.legs_x) / (hit.legs_y - hit.tunic_y), stance + 0.15);
 
-  // Fallen: she lies on her back, her legs beside her body rather than under it.
-  ASSERT_TRUE(platform::ReadPngFile((scratch.path() / "fallen.png").string(), &w, &h, &pixels));
-  const ari_t lying = FindAri(pixels, w, h);
-  ASSERT_GT(lying.tunic, 300);
-  ASSERT_GT(lying.legs, 100);
-  EXPECT_LT(std::abs(lying.legs_y - lying.tunic_y), 10.0);
-  EXPECT_GT(lying.legs_x - lying.tunic_x, 15.0);
+  // Fallen: the slimes' fireballs fell her in their fourth turn. (The camera stays on the
+  // casting slime, so her fall is told by the log, not seen in the capture.)
+  const std::string fall_log = fallen.Log();
+  EXPECT_NE(fall_log.find(Cp932(u"アルト") + "[]" + Cp932(u"は倒れた")), std::string::npos) << fall_log;
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ std::filesystem::path WriteForestPath(const std::filesystem::path& path) {
   return path;
 }
 // The party's third turn, after the golem's call: the called slime has leapt in.
-constexpr int kFramesAfterTheCall = 1098 + kFieldSceneFrames;
+constexpr int kFramesAfterTheCall = 1600 + kFieldSceneFrames;
 
 TEST(ForestBattleRun, TheAmbushOpensWithTheEnemiesTurnAndTheGolemClosesTheGapAndCallsASlime) {
   ScratchFolder scratch;
