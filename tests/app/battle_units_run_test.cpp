@@ -1,6 +1,6 @@
 // The real program and the demo's figures while the party only guards: the party and the
 // enemies stand on their cells, Ari (the red tunic) leans back when the enemies' first blows
-// land, and lies on the ground once she has fallen.
+// land, and the log tells her fall.
 #include <gtest/gtest.h>
 
 #include <algorithm>
