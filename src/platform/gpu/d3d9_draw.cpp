@@ -360,7 +360,9 @@ void UnbindUserPointerStreams(GpuDeviceState& s, bool indices) {
   if (indices && s.indices) s.indices->Release(), s.indices = nullptr;
 }
 
-bool Batchable(D3DPRIMITIVETYPE type) { return type == D3DPT_TRIANGLELIST || type == D3DPT_TRIANGLESTRIP; }
+bool Batchable(D3DPRIMITIVETYPE type) {
+  return type == D3DPT_TRIANGLELIST || type == D3DPT_TRIANGLESTRIP || type == D3DPT_TRIANGLEFAN;
+}
 
 // A draw may join the batch when nothing it depends on changed since the batch began: no
 // dirty state, the fixed-function program, the same layout and stride, and no texture of
@@ -383,8 +385,9 @@ bool StagesNeedUpload(const GpuDeviceState& s) {
 
 // Appends `count` triangles in list order. Odd triangles of a strip take the vertex order
 // GL gives them inside a strip under the first-vertex convention the device uses (first,
-// third, second), so facing, the provoking vertex and every rasterised pixel stay as an
-// unbatched draw would make them.
+// third, second), and a fan's triangles start at their first outer vertex (second, third,
+// centre: the same turn, and the vertex that flat shading takes), so facing, the provoking
+// vertex and every rasterised pixel stay as an unbatched draw would make them.
 template <std::size_t Stride, class VertexOf>
 std::uint8_t* CopyTriangles(std::uint8_t* out, D3DPRIMITIVETYPE type, UINT count, UINT stride, VertexOf vertex) {
   // A fixed stride copies with a fixed size (inlined moves) rather than through memmove.
@@ -395,7 +398,9 @@ std::uint8_t* CopyTriangles(std::uint8_t* out, D3DPRIMITIVETYPE type, UINT count
   }
   for (UINT t = 0; t < count; ++t) {
     UINT k[3];
-    if (type == D3DPT_TRIANGLESTRIP) {
+    if (type == D3DPT_TRIANGLEFAN) {
+      k[0] = t + 1, k[1] = t + 2, k[2] = 0;
+    } else if (type == D3DPT_TRIANGLESTRIP) {
       k[0] = t, k[1] = (t & 1) ? t + 2 : t + 1, k[2] = (t & 1) ? t + 1 : t + 2;
     } else {
       k[0] = 3 * t, k[1] = 3 * t + 1, k[2] = 3 * t + 2;
@@ -678,6 +683,8 @@ HRESULT IDirect3DDevice9::Present(const RECT*, const RECT*, HWND, const void*) {
   std::lock_guard lock(mutex_);
   if (!OnRenderThread()) return D3DERR_INVALIDCALL;
   FlushBatch();
+  platform::gpu::g_glDrawsOfPresentedFrame = platform::gpu::g_glDrawCount - platform::gpu::g_glDrawCountAtPresent;
+  platform::gpu::g_glDrawCountAtPresent = platform::gpu::g_glDrawCount;
   backend_->DeleteBuried();
   if (!gl_->Present()) return D3DERR_DRIVERINTERNALERROR;
   state_->dirty |= kDirtyTargets | kDirtyViewport | kDirtyBlend | kDirtyRaster;
