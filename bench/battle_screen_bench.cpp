@@ -20,7 +20,7 @@ constexpr int kVerbMenuFrame = 250 + kFieldSceneFrames;
 
 // The draws the run's last frame sent, from its log; -1 when the line is missing.
 long LastFrameDraws(const std::string& log) {
-  const std::string line = "frames: the last frame sent ";
+  const std::string line = "draws: the last picture presented took ";
   const std::size_t at = log.rfind(line);
   if (at == std::string::npos) return -1;
   return std::strtol(log.c_str() + at + line.size(), nullptr, 10);

@@ -307,7 +307,7 @@ class EngineServices final : public StartupServices {
     // A run that ends by itself reports what its last frame cost the device (the speed table
     // reads it from the battle's command screen).
     if (hooks.frame_limit >= 0 && ended_normally)
-      LogPrint("frames: the last frame sent %llu draws",
+      LogPrint("draws: the last picture presented took %llu draws",
                static_cast<unsigned long long>(platform::gpu::g_glDrawsOfPresentedFrame));
     if (ended_normally) {
       // The marker's durable write runs while the scenario, the device and the window are

@@ -144,7 +144,7 @@ TEST(BattleRun, CommandsByKeyboardMouseAndPadReachTheActionsAndEscapingEndsTheBa
   EXPECT_EQ(mid.find("pc_command:"), std::string::npos) << mid;
   // The frame goes to GL in few draws: the 2D layers batch (the status panels with their
   // gauges, numbers and icons make one draw; each piece was a draw of its own, 74 in all).
-  const std::string sent = "frames: the last frame sent ";
+  const std::string sent = "draws: the last picture presented took ";
   const std::size_t sent_at = mid.rfind(sent);
   ASSERT_NE(sent_at, std::string::npos) << mid;
   EXPECT_LE(std::atoi(mid.c_str() + sent_at + sent.size()), 35) << mid.substr(sent_at, 40);
