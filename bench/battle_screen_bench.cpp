@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/demo_opening.h"
+#include "demo_opening.h"  // the program-run tests' road (tests/app)
 
 namespace {
 
