@@ -46,5 +46,8 @@ done
 if [[ -z "${BENCH_FILTER:-}" ]]; then
   run "$STARTUP" build/bench_startup.json --benchmark_repetitions="${BENCH_STARTUP_REPETITIONS:-30}"
   outputs+=(build/bench_startup.json)
+  # The battle's command screen: a count of draws from one run of the program along the road.
+  run 'BM_BattleCommandScreenDraws' build/bench_battle_screen.json --benchmark_repetitions=1
+  outputs+=(build/bench_battle_screen.json)
 fi
 python3 scripts/bench_table.py "${outputs[@]}"

@@ -165,6 +165,8 @@ def goals(m):
          "<=", 1.2, None),
         ("  GL draw calls of that frame, 64x64 / 16x16 (16x the pieces)",
          ratio(m.draw_calls("BM_DungeonFloorFrame/64"), m.draw_calls("BM_DungeonFloorFrame/16")), "<=", 1.1, None),
+        ("battle command screen (verb menu open): GL draws per frame",
+         m.counter("BM_BattleCommandScreenDraws/iterations:1/real_time", "draws_per_frame"), "<=", 10, None),
         ("dungeon floor build, 64x64 cells, cold / warm (each model file loads once)",
          ratio(seconds("BM_DungeonFloorBuild/warm:0"), seconds("BM_DungeonFloorBuild/warm:1")), "", None, None),
     ] + spell_rows(m)

@@ -12,6 +12,7 @@
 #include "core/audio/music.h"
 #include "core/background_setting_write.h"
 #include "platform/build_info.h"
+#include "platform/gpu/gl_draw_count.h"
 #include "core/command_line.h"
 #include "core/cursor.h"
 #include "core/cursor_definitions.h"
@@ -303,6 +304,11 @@ class EngineServices final : public StartupServices {
     // The capture is the last presented frame: it is read before the scenario's reset, whose
     // teardown (the battle's release among it) may still draw into the back buffer.
     WriteCapture();
+    // A run that ends by itself reports what its last frame cost the device (the speed table
+    // reads it from the battle's command screen).
+    if (hooks.frame_limit >= 0 && ended_normally)
+      LogPrint("draws: the last picture presented took %llu draws",
+               static_cast<unsigned long long>(platform::gpu::g_glDrawsOfPresentedFrame));
     if (ended_normally) {
       // The marker's durable write runs while the scenario, the device and the window are
       // taken down; shut-down waits for it at its end. A run that dies before then counts

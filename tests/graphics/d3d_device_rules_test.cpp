@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "gpu_test_fixture.h"
+#include "platform/gpu/gl_draw_count.h"
 
 namespace {
 
@@ -290,6 +291,49 @@ TEST_F(DeviceRules, BatchedDrawsKeepTheirOrderTexturesAndStates) {
   EXPECT_EQ(Pixel(6, 6), 0xFFFF0000u);
   device->SetTexture(0, nullptr);
   t->Release();
+}
+
+TEST_F(DeviceRules, FansJoinTheBatchAndStatesSetBackKeepIt) {
+  // Two fan quads and a strip quad under flat shading go out as one GL draw, though a guard
+  // sets a sampler state and gives it back between them; each fan triangle keeps the colour
+  // of its first outer vertex, as the fan drawn by itself. A state left changed ends the batch.
+  device->SetRenderState(D3DRS_ZENABLE, FALSE);
+  device->SetRenderState(D3DRS_SHADEMODE, D3DSHADE_FLAT);
+  device->SetTexture(0, nullptr);
+  device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+  ASSERT_EQ(device->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1), D3D_OK);
+  const D3DCOLOR corners[4] = {0xFF101010u, 0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu};
+  auto fan = [&](float l, float t, float r, float b) {
+    // Clockwise from the top left: the triangles (0, 1, 2) at the top right and (0, 2, 3).
+    ScreenVertex v[4] = {{l - 0.5f, t - 0.5f, 0, 1, corners[0], 0, 0}, {r - 0.5f, t - 0.5f, 0, 1, corners[1], 1, 0},
+                         {r - 0.5f, b - 0.5f, 0, 1, corners[2], 1, 1}, {l - 0.5f, b - 0.5f, 0, 1, corners[3], 0, 1}};
+    ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, v, sizeof(ScreenVertex)), D3D_OK);
+  };
+  DWORD mip = 0;
+  ASSERT_EQ(device->GetSamplerState(0, D3DSAMP_MIPFILTER, &mip), D3D_OK);
+  const DWORD other = mip == D3DTEXF_LINEAR ? D3DTEXF_POINT : D3DTEXF_LINEAR;
+  const std::uint64_t before = platform::gpu::g_glDrawCount;
+  fan(0, 0, 8, 8);
+  device->SetSamplerState(0, D3DSAMP_MIPFILTER, other);
+  device->SetSamplerState(0, D3DSAMP_MIPFILTER, mip);
+  fan(8, 0, 16, 8);
+  DrawScreenQuad(16, 0, 20, 4, 0xFFFFFFFFu);
+  device->FlushBatch();
+  EXPECT_EQ(platform::gpu::g_glDrawCount - before, 1u);
+  device->SetSamplerState(0, D3DSAMP_MIPFILTER, other);
+  fan(20, 0, 28, 8);
+  device->FlushBatch();
+  EXPECT_EQ(platform::gpu::g_glDrawCount - before, 2u);
+  device->SetSamplerState(0, D3DSAMP_MIPFILTER, mip);
+  device->SetRenderState(D3DRS_SHADEMODE, D3DSHADE_GOURAUD);
+  const auto f = Frame();
+  auto at = [&](int x, int y) { return f[static_cast<std::size_t>(y) * kWidth + x]; };
+  for (int left : {0, 8, 20}) {
+    SCOPED_TRACE(left);
+    EXPECT_EQ(at(left + 6, 1), corners[1]);
+    EXPECT_EQ(at(left + 1, 6), corners[2]);
+  }
+  EXPECT_EQ(at(17, 1), 0xFFFFFFFFu);
 }
 
 TEST_F(DeviceRules, ABatchOfThousandsOfQuadsKeepsEveryQuad) {

@@ -133,6 +133,7 @@ HRESULT IDirect3DDevice9::SetTexture(DWORD stage, IDirect3DTexture9* texture) {
   if (stage >= kMaxSamplers) return D3DERR_INVALIDCALL;
   if (state_->textures[stage] == texture) return D3D_OK;
   Swap(state_->textures[stage], texture);
+  ++state_->texture_serial;
   state_->dirty |= kDirtyStages | kDirtySamplers;
   return D3D_OK;
 }

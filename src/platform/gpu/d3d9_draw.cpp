@@ -360,17 +360,40 @@ void UnbindUserPointerStreams(GpuDeviceState& s, bool indices) {
   if (indices && s.indices) s.indices->Release(), s.indices = nullptr;
 }
 
-bool Batchable(D3DPRIMITIVETYPE type) { return type == D3DPT_TRIANGLELIST || type == D3DPT_TRIANGLESTRIP; }
+bool Batchable(D3DPRIMITIVETYPE type) {
+  return type == D3DPT_TRIANGLELIST || type == D3DPT_TRIANGLESTRIP || type == D3DPT_TRIANGLEFAN;
+}
+
+// Starts a batch under the state just sent to GL (after Prepare).
+void BeginBatch(GpuBackend& b, const GpuDeviceState& s, UINT stride) {
+  b.batch_stride = stride;
+  b.batch_layout = b.layout_serial;
+  b.batch_sampler = s.sampler;
+  b.batch_stage = s.stage;
+  b.batch_texture_factor = s.render[D3DRS_TEXTUREFACTOR];
+  b.batch_texture_serial = s.texture_serial;
+}
+
+// State marked changed since the batch began that holds the values GL has: only stage and
+// sampler states set again to what they were, with the same textures.
+bool SameAsBatch(const GpuDeviceState& s, const GpuBackend& b) {
+  return (s.dirty & ~(kDirtyStages | kDirtySamplers)) == 0 && s.texture_serial == b.batch_texture_serial &&
+         s.render[D3DRS_TEXTUREFACTOR] == b.batch_texture_factor && s.sampler == b.batch_sampler &&
+         s.stage == b.batch_stage;
+}
 
 // A draw may join the batch when nothing it depends on changed since the batch began: no
-// dirty state, the fixed-function program, the same layout and stride, and no texture of
-// its stages waiting for an upload (the batched triangles must sample the old content).
-bool CanJoinBatch(const GpuDeviceState& s, const GpuBackend& b, UINT stride, std::size_t bytes) {
-  if (!b.batch_vertices || s.dirty || s.program || stride != b.batch_stride || b.layout_serial != b.batch_layout ||
+// state other than GL has, the fixed-function program, the same layout and stride, and no
+// texture of its stages waiting for an upload (the batched triangles must sample the old
+// content). A draw that joins finds GL's state its own: nothing is left to send.
+bool CanJoinBatch(GpuDeviceState& s, const GpuBackend& b, UINT stride, std::size_t bytes) {
+  if (!b.batch_vertices || s.program || stride != b.batch_stride || b.layout_serial != b.batch_layout ||
       b.batch_bytes + bytes > b.ring_vbo.Capacity())
     return false;
+  if (s.dirty && !SameAsBatch(s, b)) return false;
   for (DWORD i = 0; i < kMaxTextureStages; ++i)
     if (s.textures[i] && GpuAccess::NeedsUpload(s.textures[i])) return false;
+  s.dirty = 0;
   return true;
 }
 
@@ -383,8 +406,9 @@ bool StagesNeedUpload(const GpuDeviceState& s) {
 
 // Appends `count` triangles in list order. Odd triangles of a strip take the vertex order
 // GL gives them inside a strip under the first-vertex convention the device uses (first,
-// third, second), so facing, the provoking vertex and every rasterised pixel stay as an
-// unbatched draw would make them.
+// third, second), and a fan's triangles start at their first outer vertex (second, third,
+// centre: the same turn, and the vertex that flat shading takes), so facing, the provoking
+// vertex and every rasterised pixel stay as an unbatched draw would make them.
 template <std::size_t Stride, class VertexOf>
 std::uint8_t* CopyTriangles(std::uint8_t* out, D3DPRIMITIVETYPE type, UINT count, UINT stride, VertexOf vertex) {
   // A fixed stride copies with a fixed size (inlined moves) rather than through memmove.
@@ -395,7 +419,9 @@ std::uint8_t* CopyTriangles(std::uint8_t* out, D3DPRIMITIVETYPE type, UINT count
   }
   for (UINT t = 0; t < count; ++t) {
     UINT k[3];
-    if (type == D3DPT_TRIANGLESTRIP) {
+    if (type == D3DPT_TRIANGLEFAN) {
+      k[0] = t + 1, k[1] = t + 2, k[2] = 0;
+    } else if (type == D3DPT_TRIANGLESTRIP) {
       k[0] = t, k[1] = (t & 1) ? t + 2 : t + 1, k[2] = (t & 1) ? t + 1 : t + 2;
     } else {
       k[0] = 3 * t, k[1] = 3 * t + 1, k[2] = 3 * t + 2;
@@ -494,8 +520,7 @@ HRESULT IDirect3DDevice9::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT count, con
   const bool uploads = StagesNeedUpload(*state_);
   if (!Prepare(this, *state_, b)) return D3DERR_INVALIDCALL;
   if (Batchable(type) && !state_->program && listBytes <= b.ring_vbo.Capacity()) {
-    b.batch_stride = stride;
-    b.batch_layout = b.layout_serial;
+    BeginBatch(b, *state_, stride);
     AppendTriangles(b, type, count, stride, vertex);
     UnbindUserPointerStreams(*state_, false);
     if (uploads) SendAfterUpload();
@@ -541,8 +566,7 @@ HRESULT IDirect3DDevice9::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT min
       const bool uploads = StagesNeedUpload(*state_);
       if (!Prepare(this, *state_, b)) return D3DERR_INVALIDCALL;
       if (!state_->program) {
-        b.batch_stride = stride;
-        b.batch_layout = b.layout_serial;
+        BeginBatch(b, *state_, stride);
         AppendTriangles(b, type, count, stride, vertex);
         UnbindUserPointerStreams(*state_, true);
         if (uploads) SendAfterUpload();
@@ -678,6 +702,8 @@ HRESULT IDirect3DDevice9::Present(const RECT*, const RECT*, HWND, const void*) {
   std::lock_guard lock(mutex_);
   if (!OnRenderThread()) return D3DERR_INVALIDCALL;
   FlushBatch();
+  platform::gpu::g_glDrawsOfPresentedFrame = platform::gpu::g_glDrawCount - platform::gpu::g_glDrawCountAtPresent;
+  platform::gpu::g_glDrawCountAtPresent = platform::gpu::g_glDrawCount;
   backend_->DeleteBuried();
   if (!gl_->Present()) return D3DERR_DRIVERINTERNALERROR;
   state_->dirty |= kDirtyTargets | kDirtyViewport | kDirtyBlend | kDirtyRaster;

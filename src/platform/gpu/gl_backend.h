@@ -139,6 +139,13 @@ struct GpuBackend {
   UINT batch_stride = 0;
   UINT batch_vertices = 0;
   unsigned batch_layout = 0;
+  // The texture stages and samplers as they were when the batch began: a draw whose state
+  // was set again to the same values (a guard that restores a filter, then the next panel's
+  // guard that sets it again) still joins.
+  std::array<std::array<DWORD, kSamplerStateCount>, kMaxSamplers> batch_sampler{};
+  std::array<std::array<DWORD, kTextureStageStateCount>, kMaxTextureStages> batch_stage{};
+  DWORD batch_texture_factor = 0;
+  unsigned batch_texture_serial = 0;
   // Resources alive on this device, for teardown.
   std::set<IDirect3DResource9*> live;
   // GL names released off the render thread: textures, buffers, renderbuffers.

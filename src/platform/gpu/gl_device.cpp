@@ -38,6 +38,7 @@ GlDevice::~GlDevice() {
   if (context_) {
     SDL_GL_MakeCurrent(static_cast<SDL_Window*>(native_), context_);
     DestroyTargets();
+    overlay_.Destroy();
     SDL_GL_DeleteContext(context_);
   }
 }
@@ -107,7 +108,7 @@ bool GlDevice::Present() {
   const bool unscaled = dw == width_ && dh == height_;
   glBlitFramebuffer(0, 0, width_, height_, dx, dy + dh, dx + dw, dy, GL_COLOR_BUFFER_BIT,
                     unscaled ? GL_NEAREST : GL_LINEAR);
-  DrawWindowOverlay(window_, w, h);
+  overlay_.Draw(window_, w, h);
   KeepPresentCaptureIfAsked(w, h);
   SDL_GL_SwapWindow(native);
   return true;

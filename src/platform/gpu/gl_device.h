@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/gpu/gl_window_overlay.h"
 #include "platform/win_types.h"
 
 namespace platform::gpu {
@@ -55,6 +56,7 @@ class GlDevice {
   unsigned present_fbo_ = 0;
   unsigned colour_ = 0;
   unsigned depth_ = 0;
+  WindowOverlay overlay_;
 };
 
 }  // namespace platform::gpu

@@ -7,5 +7,9 @@
 namespace platform::gpu {
 
 inline std::uint64_t g_glDrawCount = 0;
+// The count when the device last presented, and the draws of the frame that Present showed
+// (those issued since the Present before it).
+inline std::uint64_t g_glDrawCountAtPresent = 0;
+inline std::uint64_t g_glDrawsOfPresentedFrame = 0;
 
 }  // namespace platform::gpu

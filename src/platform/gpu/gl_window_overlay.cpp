@@ -45,40 +45,56 @@ DrawableArea ClientAreaInDrawable(HWND window, int dw, int dh) {
                       std::max(bottom - top, 0)};
 }
 
-void DrawWindowOverlay(HWND window, int dw, int dh) {
+void WindowOverlay::Draw(HWND window, int dw, int dh) {
   WindowFrame* frame = FrameOf(window);
   if (!frame || (!frame->menu && frame->view.popups.empty())) return;
   double sx, sy;
   int ww, wh;
   Scale(window, dw, dh, &sx, &sy, &ww, &wh);
-  const auto& pieces = menu::MenuOverlayFor(*frame, ww);
+  bool repainted = false;
+  const auto& pieces = menu::MenuOverlayFor(*frame, ww, &repainted);
   if (pieces.empty()) return;
-  GLuint texture = 0, framebuffer = 0;
-  glGenTextures(1, &texture);
-  glGenFramebuffers(1, &framebuffer);
+  // The pictures are uploaded when the menu painted them anew, or when this context has no
+  // copies of them yet (the menu's paint outlives a device).
+  const bool upload = repainted || textures_.size() != pieces.size();
+  if (textures_.size() != pieces.size()) {
+    if (!textures_.empty()) glDeleteTextures(static_cast<GLsizei>(textures_.size()), textures_.data());
+    textures_.assign(pieces.size(), 0);
+    glGenTextures(static_cast<GLsizei>(textures_.size()), textures_.data());
+  }
+  if (!framebuffer_) glGenFramebuffers(1, &framebuffer_);
   GLint previous = 0;
   glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
-  glBindTexture(GL_TEXTURE_2D, texture);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-  for (const auto& piece : pieces) {
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    const auto& piece = pieces[i];
     int w = piece.rect.right - piece.rect.left, h = piece.rect.bottom - piece.rect.top;
     if (w <= 0 || h <= 0) continue;
-    // Stored as given (blue, green, red, alpha), the window's order: the blit below is a copy.
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, piece.pixels.data());
+    if (upload) {
+      glBindTexture(GL_TEXTURE_2D, textures_[i]);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+      glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+      // Stored as given (blue, green, red, alpha), the window's order: the blit below is a copy.
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, piece.pixels.data());
+      ++g_menuOverlayUploads;
+    }
     int x0 = static_cast<int>(piece.rect.left * sx), x1 = static_cast<int>(piece.rect.right * sx);
     int top = dh - static_cast<int>(piece.rect.top * sy), bottom = dh - static_cast<int>(piece.rect.bottom * sy);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
-    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, textures_[i], 0);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     // Row 0 of the picture is its top: flip while copying.
     glBlitFramebuffer(0, 0, w, h, x0, top, x1, bottom, GL_COLOR_BUFFER_BIT, GL_NEAREST);
   }
   glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-  glDeleteFramebuffers(1, &framebuffer);
-  glDeleteTextures(1, &texture);
   glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
+}
+
+void WindowOverlay::Destroy() {
+  if (!textures_.empty()) glDeleteTextures(static_cast<GLsizei>(textures_.size()), textures_.data());
+  textures_.clear();
+  if (framebuffer_) glDeleteFramebuffers(1, &framebuffer_);
+  framebuffer_ = 0;
 }
 
 void CaptureNextPresent() {

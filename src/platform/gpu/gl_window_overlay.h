@@ -16,8 +16,25 @@ struct DrawableArea {
 };
 DrawableArea ClientAreaInDrawable(HWND window, int drawable_width, int drawable_height);
 
-// Copies the menu pictures into the bound default framebuffer.
-void DrawWindowOverlay(HWND window, int drawable_width, int drawable_height);
+// The GL copies of the menu pictures, kept from one Present to the next: a picture goes
+// up again only when the menu painted it anew. Owned by the device's context.
+class WindowOverlay {
+ public:
+  WindowOverlay() = default;
+  WindowOverlay(const WindowOverlay&) = delete;
+  WindowOverlay& operator=(const WindowOverlay&) = delete;
+  // Copies the menu pictures into the bound default framebuffer.
+  void Draw(HWND window, int drawable_width, int drawable_height);
+  // Deletes the GL objects (the context is current).
+  void Destroy();
+
+ private:
+  std::vector<unsigned> textures_;
+  unsigned framebuffer_ = 0;
+};
+
+// How many menu pictures went up to GL in this process (tests read it around a Present).
+inline unsigned long g_menuOverlayUploads = 0;
 
 // The next Present keeps a copy of the whole window picture (0xAARRGGBB, top row first).
 void CaptureNextPresent();

@@ -130,3 +130,49 @@ TEST_F(MenuBarScreenshotTest, WindowShowsTheBackBufferRowForRow) {
 }
 
 }  // namespace
+
+namespace {
+
+// The menu bar's picture goes up to GL once and stays there from one Present to the next;
+// it goes up again only when the bar is painted anew (here: its first title lit), and every
+// Present shows the bar as painted.
+TEST_F(MenuBarScreenshotTest, TheBarGoesUpOnlyWhenItChanged) {
+  ASSERT_EQ(g_d3dApp->Clear(D3DCLEAR_TARGET, 0xFF2050C0u, 1.0f, 0), S_OK);
+  ASSERT_EQ(g_d3dApp->Present(), S_OK);
+  const unsigned long first = platform::gpu::g_menuOverlayUploads;
+  std::vector<std::uint32_t> shot;
+  int w = 0, h = 0;
+  const int bar = GetSystemMetrics(SM_CYMENU);
+  platform::WindowFrame& frame = *platform::FrameOf(g_mainWindow);
+  auto bar_differs = [&] {
+    const auto painted = platform::menu::PaintMenuOverlay(frame, w);
+    int differing = 0;
+    for (int y = 0; y < bar; ++y)
+      for (int x = 0; x < w; ++x)
+        differing += (shot[static_cast<size_t>(y) * w + x] | 0xFF000000u) !=
+                     (painted[0].pixels[static_cast<size_t>(y) * w + x] | 0xFF000000u);
+    return differing;
+  };
+  for (int i = 0; i < 3; ++i) {
+    platform::gpu::CaptureNextPresent();
+    ASSERT_EQ(g_d3dApp->Present(), S_OK);
+    ASSERT_TRUE(platform::gpu::TakePresentCapture(shot, &w, &h));
+    EXPECT_EQ(bar_differs(), 0) << i;
+  }
+  EXPECT_EQ(platform::gpu::g_menuOverlayUploads, first);
+
+  const platform::MenuView before = frame.view;
+  frame.view.active = true;
+  frame.view.bar_hot = 0;
+  platform::gpu::CaptureNextPresent();
+  ASSERT_EQ(g_d3dApp->Present(), S_OK);
+  ASSERT_TRUE(platform::gpu::TakePresentCapture(shot, &w, &h));
+  EXPECT_GT(platform::gpu::g_menuOverlayUploads, first);
+  EXPECT_EQ(bar_differs(), 0);
+  const RECT file = platform::menu::LayoutBar(g_mainMenu)[0];
+  EXPECT_EQ(shot[static_cast<size_t>(bar / 2) * w + (file.left + file.right) / 2 - 20] | 0xFF000000u,
+            platform::menu::kHotColour);
+  frame.view = before;
+}
+
+}  // namespace
