@@ -4,7 +4,8 @@ input file, timed frame by frame (`vostrel --frame-times`), against the minimal 
 
 The road is the demo tests' own: the opening (its pages, the choice, the star), the two field
 scenes, the first battle's start and its command screens (a guard by keyboard, one by mouse, the
-pad's escape), the scenario's last page, then a quick save and a quick load there. Its input
+pad's escape) and the scenario's page after it; on the opening's third page a quick save and
+a quick load come in between (the rest of the road comes that much later). Its input
 lines are read from tests/app/demo_opening.h, so the road moves with the tests' road.
 
 Rows:
@@ -30,6 +31,12 @@ import time
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SLOWEST_GOAL_MS = 50.0
 FIRST_PICTURE_GOAL = 1.5
+# Where the quick save and load go in the opening, and the frames they take.
+SAVE_LOAD_AT = 70
+SAVE_LOAD_FRAMES = 120
+# Log lines that show the run took the whole road: the battle, its end, the save and the load.
+ROAD_MARKS = [b"battle: run\ttrue\r\n", b"battle: result\t0\r\n", b"ExecuteSlotCommand: save ",
+              b"ExecuteSlotCommand: load "]
 
 
 def read_road():
@@ -47,21 +54,32 @@ def read_road():
         return re.findall(r'"([^"]*)"', re.sub(r"//[^\n]*", "", body.group(1)))
 
     shift = constants["kFieldSceneFrames"]
+    opening = array("kDemoOpening")
+    battle = [moved(line, shift) for line in array("kGuardsThenEscape")]
+    # On the opening's third page (shown from about frame 61; its click at 80 ends it): the
+    # quick-save button (712, 428), then the quick-load button (816, 428), whose question
+    # Return answers yes once the pointer has left the box; the load goes back to the third
+    # page, and the pointer back where the opening's clicks have it. The rest of the road
+    # comes SAVE_LOAD_FRAMES later.
+    f = SAVE_LOAD_AT
+    save_load = [f"{f} mouse move -2000 -2000", f"{f + 1} mouse move 712 428", f"{f + 15} mouse left down",
+                 f"{f + 16} mouse left up", f"{f + 30} mouse move -2000 -2000", f"{f + 31} mouse move 816 428",
+                 f"{f + 45} mouse left down", f"{f + 46} mouse left up", f"{f + 50} mouse move -2000 -2000",
+                 f"{f + 55} key RETURN down", f"{f + 56} key RETURN up",
+                 f"{f + SAVE_LOAD_FRAMES - 4} mouse move -2000 -2000", f"{f + SAVE_LOAD_FRAMES - 3} mouse move 400 200"]
+    before = [line for line in opening if frame_of(line) < SAVE_LOAD_AT]
+    after = [moved(line, SAVE_LOAD_FRAMES) for line in opening + battle if frame_of(line) >= SAVE_LOAD_AT]
+    lines = before + save_load + after
+    return lines, max(frame_of(line) for line in lines) + 30
 
-    def moved(line):
-        frame, rest = line.split(" ", 1)
-        return f"{int(frame) + shift} {rest}"
 
-    lines = array("kDemoOpening") + [moved(line) for line in array("kGuardsThenEscape")]
-    last = max(int(line.split(" ", 1)[0]) for line in lines)
-    # On the scenario's last page: the quick-save button (712, 428), then the quick-load
-    # button (816, 428), whose question Return answers yes once the pointer has left the box.
-    f = last + 30
-    lines += [f"{f} mouse move -2000 -2000", f"{f + 1} mouse move 712 428", f"{f + 10} mouse left down",
-              f"{f + 11} mouse left up", f"{f + 40} mouse move -2000 -2000", f"{f + 41} mouse move 816 428",
-              f"{f + 50} mouse left down", f"{f + 51} mouse left up", f"{f + 55} mouse move -2000 -2000",
-              f"{f + 60} key RETURN down", f"{f + 61} key RETURN up"]
-    return lines, f + 140
+def frame_of(line):
+    return int(line.split(" ", 1)[0])
+
+
+def moved(line, by):
+    frame, rest = line.split(" ", 1)
+    return f"{int(frame) + by} {rest}"
 
 
 def environment(home):
@@ -76,11 +94,12 @@ def fresh_home(home):
     shutil.rmtree(home, ignore_errors=True)
     for sub in ("config", "data", "runtime"):
         os.makedirs(os.path.join(home, sub), mode=0o700)
-    # Each page shown at once, as the demo tests' runs have it.
+    # Each page shown at once, and the demo opened at its opening (past the title), as the demo
+    # tests' runs have it.
     settings = os.path.join(home, "config", "PellumorWorks", "Vostrel")
     os.makedirs(settings)
     with open(os.path.join(settings, "settings.cfg"), "w") as f:
-        f.write('VOSTREL-SETTINGS 1\n\n[main]\n"TextSpeed"=dword:0000000c\n')
+        f.write('VOSTREL-SETTINGS 1\n\n[main]\n"TextSpeed"=dword:0000000c\n"DemoStartAtOpening"=dword:00000001\n')
 
 
 def run_road(bin_dir, road_input, frames, out, home):
@@ -92,6 +111,11 @@ def run_road(bin_dir, road_input, frames, out, home):
                           stderr=subprocess.DEVNULL)
     if done.returncode != 0:
         sys.exit(f"road_bench: the road run ended with status {done.returncode}")
+    with open(os.path.join(home, "data", "PellumorWorks", "Vostrel", "Vostrel.log"), "rb") as f:
+        log = f.read()
+    missing = [mark for mark in ROAD_MARKS if mark not in log]
+    if missing:
+        sys.exit(f"road_bench: the road run went another way (its log lacks {missing})")
     rows = []
     with open(out) as f:
         for line in f:
