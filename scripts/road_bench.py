@@ -45,7 +45,9 @@ def read_road():
         text = f.read()
     constants = {}
     for name, expr in re.findall(r"inline constexpr int (\w+) = ([^;]+);", text):
-        constants[name] = eval(expr, {"__builtins__": {}}, dict(constants))
+        # Whole numbers and sums of the constants above.
+        terms = [t.strip() for t in expr.split("+")]
+        constants[name] = sum(int(t) if t.isdigit() else constants[t] for t in terms)
 
     def array(name):
         body = re.search(r"inline constexpr const char\* " + name + r"\[\] = \{(.*?)\};", text, re.S)
