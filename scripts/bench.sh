@@ -6,7 +6,9 @@
 # the seconds per benchmark and BENCH_REPETITIONS how many times each runs (see
 # scripts/bench_table.py for how the table makes a goal's ratio of the repetitions);
 # BENCH_STARTUP_REPETITIONS is the same for the start-up pair, whose repetitions are one
-# process run each.
+# process run each. Then the road rows (scripts/road_bench.py): the demo's road played from a
+# fixed input, its slowest frame and its first picture against the minimal program, from
+# BENCH_ROAD_RUNS runs of each (default 5; medians count).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 mkdir -p build
@@ -51,3 +53,7 @@ if [[ -z "${BENCH_FILTER:-}" ]]; then
   outputs+=(build/bench_battle_screen.json)
 fi
 python3 scripts/bench_table.py "${outputs[@]}"
+if [[ -z "${BENCH_FILTER:-}" ]]; then
+  echo
+  python3 scripts/road_bench.py build "${BENCH_ROAD_RUNS:-5}"
+fi

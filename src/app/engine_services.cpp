@@ -11,6 +11,7 @@
 #include "core/audio/direct_sound.h"
 #include "core/audio/music.h"
 #include "core/background_setting_write.h"
+#include "core/frame_times.h"
 #include "platform/build_info.h"
 #include "platform/gpu/gl_draw_count.h"
 #include "core/command_line.h"
@@ -423,7 +424,7 @@ class EngineServices final : public StartupServices {
 
 int RunProgram(int argc, char** argv) {
   // Before any thread starts and before the device makes its targets (see process_heap.h).
-  platform::PlaceHeapOnLargePages();
+  platform::FaultInReserveOnWorker(platform::PlaceHeapOnLargePages());
   CommandLine cl = ParseCommandLine(argc, argv);
   if (!cl.error.empty()) {
     std::fprintf(stderr, "vostrel: %s\n%s", cl.error.c_str(), CommandLineUsage());
@@ -453,6 +454,10 @@ int RunProgram(int argc, char** argv) {
     std::fputs("vostrel: no display (for a run without one set SDL_VIDEODRIVER=offscreen)\n", stderr);
     return 1;
   }
+  if (!OpenFrameTimes(cl.frame_times)) {
+    std::fprintf(stderr, "vostrel: --frame-times: cannot write \"%s\"\n", cl.frame_times.c_str());
+    return 2;
+  }
   CurrentCommandLine() = cl;
   platform::SetDialogCapturePath(cl.dialog_capture);
   if (cl.frames >= 0) {
@@ -471,6 +476,7 @@ int RunProgram(int argc, char** argv) {
   EngineServices services;
   const int code = RunStartupSequence(services);
   StopQuitSignalWatcher();
+  CloseFrameTimes();
   platform::SetUnattendedRun(false);
   if (code) std::fprintf(stderr, "vostrel: %s\n", platform::Cp932ToUtf8(services.Failure()).c_str());
   return code;

@@ -25,6 +25,8 @@ CommandLine ParseCommandLine(int argc, char** argv) {
       if (const char* v = value("--capture")) cl.capture = v;
     } else if (std::strcmp(arg, "--dialog-capture") == 0) {
       if (const char* v = value("--dialog-capture")) cl.dialog_capture = v;
+    } else if (std::strcmp(arg, "--frame-times") == 0) {
+      if (const char* v = value("--frame-times")) cl.frame_times = v;
     } else if (std::strcmp(arg, "--input") == 0) {
       if (const char* v = value("--input")) cl.input = v;
     } else if (std::strcmp(arg, "--frames") == 0) {
@@ -46,13 +48,14 @@ CommandLine ParseCommandLine(int argc, char** argv) {
 }
 
 const char* CommandLineUsage() {
-  return "usage: vostrel [--data DIR] [--frames N] [--capture FILE.png] [--dialog-capture FILE.png] [--input FILE] [--help] [--version]\n"
+  return "usage: vostrel [--data DIR] [--frames N] [--capture FILE.png] [--dialog-capture FILE.png] [--input FILE] [--frame-times FILE] [--help] [--version]\n"
          "  --data DIR          folder of the *.pak archives and loose files (default: the program's folder)\n"
          "  --frames N          shut down normally after N frame ticks\n"
          "  --capture FILE.png  write the last presented frame as PNG at shut-down\n"
          "  --dialog-capture FILE.png\n"
          "                      write the first settings dialog shown on the screen as PNG\n"
          "  --input FILE        play the timed key, mouse and pad events of FILE\n"
+         "  --frame-times FILE  write each frame tick's main-thread time to FILE (benchmarks)\n"
          "  --help              show this text\n"
          "  --version           show the version\n";
 }

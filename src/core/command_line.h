@@ -9,6 +9,7 @@ struct CommandLine {
   std::string capture;   // PNG written from the last presented frame at shut-down
   std::string dialog_capture;  // PNG of the first settings dialog shown on a display
   std::string input;     // input script fed to the devices (automated runs)
+  std::string frame_times;  // per-frame main-thread times written here (benchmarks)
   bool help = false;
   bool version = false;
   std::string error;     // non-empty when the command line is malformed

@@ -3,6 +3,7 @@
 #include <limits>
 #include <string>
 
+#include "core/frame_times.h"
 #include "core/log.h"
 #include "core/process.h"
 #include "core/result_names.h"
@@ -87,6 +88,7 @@ void CountFrame(FrameHost& host, double now) {
 HRESULT FrameTick(bool poll) {
   auto& s = FrameState();
   ++s.ticks;  // counted even when it cannot run, so a limited run still ends
+  FrameTimeScope timed(s.ticks);
   if (!g_host) return E_FAIL;
   FrameHost& host = *g_host;
   std::string previous = TopProcessName();

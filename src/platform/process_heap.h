@@ -31,4 +31,11 @@ struct HeapReserve {
 // empty where the system or the allocator in use cannot (the heap then works as before).
 HeapReserve PlaceHeapOnLargePages(std::size_t bytes = std::size_t{64} << 20);
 
+// Faults the reserve's pages in on a worker thread (the kernel clears each new page when it is
+// first touched), so that the render targets, textures and pictures start-up and the first
+// scenes make find their memory ready instead of the main thread clearing it in their frames.
+// No byte of the reserve changes; where the kernel cannot, nothing happens. The reserve then
+// counts as used memory at once. Once per process; the worker stops at exit.
+void FaultInReserveOnWorker(const HeapReserve& reserve);
+
 }  // namespace platform

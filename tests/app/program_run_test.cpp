@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -30,7 +31,27 @@ TEST(ProgramRun, FramesAndCaptureWriteTheOpeningFrame) {
   auto png = (dir / "out.png").string();
   std::filesystem::remove(png);
   std::string err;
-  ASSERT_EQ(RunProgramWith("--frames 60 --capture " + png, dir, &err), 0) << err;
+  const auto times = dir / "times.txt";
+  ASSERT_EQ(RunProgramWith("--frames 60 --capture " + png + " --frame-times " + times.string(), dir, &err), 0) << err;
+  // The frame-times file has a line for each tick, in order: its wall and CPU times, the
+  // moment it ended and its draws (the opening's among them).
+  std::ifstream lines(times);
+  std::string header;
+  std::getline(lines, header);
+  EXPECT_EQ(header.rfind("# tick", 0), 0u) << header;
+  long tick = 0, count = 0, draws = 0, drawn = 0;
+  double wall = 0, cpu = 0, end = 0, previous_end = 0;
+  while (lines >> tick >> wall >> cpu >> end >> draws) {
+    ++count;
+    EXPECT_EQ(tick, count);
+    EXPECT_GE(wall, 0.0);
+    EXPECT_GE(cpu, 0.0);
+    EXPECT_GE(end, previous_end);
+    previous_end = end;
+    drawn += draws;
+  }
+  EXPECT_EQ(count, 60);
+  EXPECT_GT(drawn, 0);
   int w = 0, h = 0;
   std::vector<std::uint32_t> pixels;
   ASSERT_TRUE(platform::ReadPngFile(png, &w, &h, &pixels));
@@ -53,6 +74,11 @@ TEST(ProgramRun, CommandLineAnswers) {
   EXPECT_EQ(RunProgramWith("--help", scratch.path()), 0);
   EXPECT_EQ(RunProgramWith("--version", scratch.path()), 0);
   EXPECT_NE(RunProgramWith("--frames nope", scratch.path()), 0);
+  std::string err;
+  EXPECT_EQ(RunProgramWith("--frames 1 --frame-times " + (scratch.path() / "no/such/times.txt").string(),
+                           scratch.path(), &err),
+            2);
+  EXPECT_NE(err.find("--frame-times"), std::string::npos) << err;
 }
 
 }  // namespace

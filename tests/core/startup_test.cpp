@@ -126,15 +126,16 @@ TEST(CommandLineParse, Options) {
     args.insert(args.begin(), "vostrel");
     return ParseCommandLine(static_cast<int>(args.size()), const_cast<char**>(args.data()));
   };
-  auto cl = parse({"--data", "dir", "--frames", "60", "--capture", "out.png"});
+  auto cl = parse({"--data", "dir", "--frames", "60", "--capture", "out.png", "--frame-times", "t.txt"});
   EXPECT_EQ(cl.data_dir, "dir");
+  EXPECT_EQ(cl.frame_times, "t.txt");
   EXPECT_EQ(cl.frames, 60);
   EXPECT_EQ(cl.capture, "out.png");
   EXPECT_TRUE(cl.error.empty());
   EXPECT_TRUE(parse({"--help"}).help);
   EXPECT_TRUE(parse({"--version"}).version);
   for (auto bad : {std::vector<const char*>{"--frames"}, {"--frames", "x"}, {"--frames", "-1"}, {"--bogus"},
-                   {"--data"}})
+                   {"--data"}, {"--frame-times"}})
     EXPECT_FALSE(parse(bad).error.empty()) << bad[0];
 }
 

@@ -373,7 +373,49 @@ bool GpuBackend::Init() {
   glVertexAttrib4f(kAttribSpecular, 0, 0, 0, 0);
   glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
   glFrontFace(GL_CCW);
+  WarmStretchCopies();
   return true;  // the fixed-function programs are built by the first draws that need them
+}
+
+void GpuBackend::WarmStretchCopies() {
+  // A driver may build the program of a stretching copy (StretchRect's) at its first use: the
+  // software rasteriser spends tens of milliseconds compiling it, which would land in the
+  // frame of the first capture of the screen. A small filtered copy from a texture of the back
+  // buffer's format (X8R8G8B8: alpha read as one) into one of a layer's (A8R8G8B8) builds it at
+  // start-up instead. The driver specialises the program on whether each side of the source is
+  // a power of two: the source is as the back buffer's 1024 x 576, a power of two wide only.
+  // Whatever the context had bound before comes back after.
+  GLint read = 0, draw = 0, texture = 0;
+  glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
+  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &draw);
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
+  const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+  GLboolean mask[4] = {};
+  glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+  GLuint textures[2] = {};
+  glGenTextures(2, textures);
+  const GLsizei widths[2] = {8, 2}, heights[2] = {12, 3};
+  for (int i = 0; i < 2; ++i) {
+    glBindTexture(GL_TEXTURE_2D, textures[i]);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, widths[i], heights[i], 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
+  }
+  glBindTexture(GL_TEXTURE_2D, textures[0]);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_ONE);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, read_fbo);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, scratch_fbo);
+  glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, textures[0], 0);
+  glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, textures[1], 0);
+  glDisable(GL_SCISSOR_TEST);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glBlitFramebuffer(0, 0, widths[0], heights[0], 0, 0, widths[1], heights[1], GL_COLOR_BUFFER_BIT, GL_LINEAR);
+  glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+  glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+  glDeleteTextures(2, textures);
+  glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture));
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(read));
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(draw));
+  if (scissor) glEnable(GL_SCISSOR_TEST);
+  glColorMask(mask[0], mask[1], mask[2], mask[3]);
 }
 
 void GpuBackend::Destroy() {

@@ -153,6 +153,8 @@ struct GpuBackend {
   std::vector<GLuint> dead_textures, dead_buffers, dead_renderbuffers;
 
   bool Init();
+  // Builds the driver's programs of stretching copies ahead of their first use (Init calls it).
+  void WarmStretchCopies();
   void Destroy();
   void Bury(GLuint texture, GLuint buffer, GLuint renderbuffer);
   void DeleteBuried();

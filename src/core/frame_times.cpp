@@ -1,0 +1,48 @@
+#include "core/frame_times.h"
+
+#include <cstdio>
+#include <ctime>
+
+#include "platform/gpu/gl_draw_count.h"
+
+namespace {
+
+std::FILE* g_file = nullptr;
+
+double Seconds(clockid_t clock) {
+  timespec t{};
+  clock_gettime(clock, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+}  // namespace
+
+bool OpenFrameTimes(const std::string& path) {
+  CloseFrameTimes();
+  if (path.empty()) return true;
+  g_file = std::fopen(path.c_str(), "w");
+  if (!g_file) return false;
+  std::fputs("# tick wall_ms cpu_ms end_monotonic_s draws\n", g_file);
+  return true;
+}
+
+void CloseFrameTimes() {
+  if (g_file) std::fclose(g_file);
+  g_file = nullptr;
+}
+
+FrameTimeScope::FrameTimeScope(long tick) : tick_(tick), on_(g_file != nullptr) {
+  if (!on_) return;
+  wall_ = Seconds(CLOCK_MONOTONIC);
+  cpu_ = Seconds(CLOCK_THREAD_CPUTIME_ID);
+  draws_ = platform::gpu::g_glDrawCount;
+}
+
+FrameTimeScope::~FrameTimeScope() {
+  if (!on_ || !g_file) return;
+  const double end = Seconds(CLOCK_MONOTONIC);
+  const double cpu = Seconds(CLOCK_THREAD_CPUTIME_ID);
+  std::fprintf(g_file, "%ld %.3f %.3f %.6f %llu\n", tick_, (end - wall_) * 1e3, (cpu - cpu_) * 1e3, end,
+               static_cast<unsigned long long>(platform::gpu::g_glDrawCount - draws_));
+  std::fflush(g_file);
+}

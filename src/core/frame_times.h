@@ -1,0 +1,27 @@
+// The frame-times file of a developer or benchmark run (`--frame-times FILE`): one line a
+// frame tick with its main-thread wall time, the main thread's CPU time, the moment it ended
+// on the monotonic clock and the GL draws it issued, so that a script can find a run's
+// slowest frame and its first picture. Nothing is recorded (and nothing costs) without it.
+#pragma once
+
+#include <string>
+
+// Opens (truncates) the file; false when it cannot be written. An empty path closes it.
+bool OpenFrameTimes(const std::string& path);
+void CloseFrameTimes();
+
+// Times one frame tick from its construction to its end; writes the line when the file is open.
+class FrameTimeScope {
+ public:
+  explicit FrameTimeScope(long tick);
+  ~FrameTimeScope();
+  FrameTimeScope(const FrameTimeScope&) = delete;
+  FrameTimeScope& operator=(const FrameTimeScope&) = delete;
+
+ private:
+  long tick_;
+  bool on_ = false;
+  double wall_ = 0.0;
+  double cpu_ = 0.0;
+  unsigned long long draws_ = 0;
+};
