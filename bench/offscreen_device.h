@@ -11,6 +11,10 @@
 #include "platform/messages.h"
 #include "platform/video/window.h"
 
+// The back buffer of the 2D submission benchmarks (quads, planes, glyphs, screen sprites):
+// one size, so that their yardsticks draw into the same target.
+constexpr int kSubmissionTarget = 512;
+
 // Makes the offscreen window and a device with a width x height back buffer; answers the
 // window, or nullptr when no device could be made.
 inline HWND MakeOffscreenDevice(int width, int height) {

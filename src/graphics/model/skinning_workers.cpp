@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -58,7 +59,26 @@ struct Pool {
   int batchDepth = 0;
   int requestedCount = 0;
   DWORD requestedPartSize = 0;
+  double queuedVertices = 0;  // in the open batch, since the last flush
+  bool woken = false;         // the open batch has woken the sleepers
+  int wakeUps = 0;
+  // Measured as skinning goes (estimates, updated without a lock): what a vertex costs, and
+  // how long a sleeping worker takes from being woken to taking work.
+  std::atomic<double> secondsPerVertex{3e-9};
+  std::atomic<double> wakeSeconds{30e-6};
+  std::atomic<std::int64_t> wokenAt{0};  // steady-clock nanoseconds of the last wake, or 0
 };
+
+std::int64_t NowNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// Folds a new sample into a running estimate (an eighth of the way towards it).
+void Blend(std::atomic<double>& estimate, double sample) {
+  const double old = estimate.load(std::memory_order_relaxed);
+  estimate.store(old + (sample - old) / 8, std::memory_order_relaxed);
+}
 
 Pool& ThePool() {
   static Pool pool;
@@ -95,6 +115,9 @@ bool SpinUntil(Done done, std::chrono::microseconds limit) {
 }
 
 constexpr std::chrono::microseconds kWorkerWatch{200};
+// A batch wakes the sleeping workers when its estimated work is this many times the
+// measured cost of a wake-up.
+constexpr double kWakeMargin = 4;
 constexpr std::chrono::microseconds kFlushWatch{100};
 
 void Counted(Pool& p) {
@@ -151,7 +174,10 @@ bool RunJobs(Pool& p, std::unique_lock<std::mutex>& lock, std::vector<d3dx::Matr
       while (part < parts) {
         const DWORD first = part * partSize;
         // Errors are not reported: the container keeps its previous vertices.
-        D3DMesh::SkinPart(container, palette, target, first, std::min(partSize, vertices - first));
+        const DWORD count = std::min(partSize, vertices - first);
+        const std::int64_t start = NowNs();
+        D3DMesh::SkinPart(container, palette, target, first, count);
+        if (count >= 64) Blend(p.secondsPerVertex, static_cast<double>(NowNs() - start) * 1e-9 / count);
         ran = true;
         part = r.nextPart.fetch_add(1, std::memory_order_relaxed);
         if (r.partsLeft.fetch_sub(1, std::memory_order_acq_rel) == 1) last = true;
@@ -196,6 +222,8 @@ void WorkerLoop() {
     ++p.sleepers;
     p.wake.wait(lock, [&p] { return p.quit.load(std::memory_order_relaxed) || HasTakeableJob(p); });
     --p.sleepers;
+    if (const std::int64_t woken = p.wokenAt.exchange(0, std::memory_order_relaxed))
+      Blend(p.wakeSeconds, static_cast<double>(NowNs() - woken) * 1e-9);
   }
 }
 
@@ -294,8 +322,18 @@ HRESULT D3DObject::QueueSkinning(D3DMesh* c) {
     const int n = PoolSize();
     for (int i = 0; i < n; ++i) p.threads.emplace_back(WorkerLoop);
   }
-  // A sleeping worker is woken for each job; watching ones see the count.
-  if (p.sleepers > 0) p.wake.notify_one();
+  // Sleeping workers are woken once the batch holds more work than waking them costs (with
+  // a margin: the calling thread does the work of a batch too small for them at its end);
+  // watching ones see the count and help at once.
+  p.queuedVertices += c->pSkinInfo->GetNumVertices();
+  if (!p.woken && p.sleepers > 0 &&
+      p.queuedVertices * p.secondsPerVertex.load(std::memory_order_relaxed) >=
+          kWakeMargin * p.wakeSeconds.load(std::memory_order_relaxed)) {
+    p.woken = true;
+    ++p.wakeUps;
+    p.wokenAt.store(NowNs(), std::memory_order_relaxed);
+    p.wake.notify_all();
+  }
   return S_OK;
 }
 
@@ -319,9 +357,13 @@ void D3DMesh::WaitForSkinning() {
     }
   }
   p.pending = false;
+  p.queuedVertices = 0;
+  p.woken = false;
   done.clear();
   GetModelServices().FinishDeferredReleases();
 }
+
+int SkinningWakeUps() { return ThePool().wakeUps; }
 
 void D3D_ShutdownSkinning() {
   Pool& p = ThePool();
