@@ -160,7 +160,7 @@ def goals(m):
         paired("skinning 16 models of 64x64: inline / 4 workers",
            m.side_by_side("SkinCrowdSideBySide/grid:64/models:16/manual_time", inverted=True), ">=", 1.0),
         paired("skinning 1 model of 16x16 (too small to wake workers): inline / pool",
-           m.side_by_side("SkinCrowdSideBySide/grid:16/models:1/manual_time", inverted=True), ">=", 0.95),
+           m.side_by_side("SkinCrowdSideBySide/grid:16/models:1/iterations:1000/manual_time", inverted=True), ">=", 0.95),
         paired("plane update per plane, 4,000 / 1,000 planes (quadratic: 4)",
            m.side_by_side("BM_UpdatePlanesSideBySide/manual_time", scale=0.25), "<=", 1.3),
         ("archive 2 KiB entries from disk / bare inflate", small, ">=", 0.9, small_runs),

@@ -117,7 +117,7 @@ bool SpinUntil(Done done, std::chrono::microseconds limit) {
 constexpr std::chrono::microseconds kWorkerWatch{200};
 // A batch wakes the sleeping workers when its estimated work is this many times the
 // measured cost of a wake-up.
-constexpr double kWakeMargin = 4;
+constexpr double kWakeMargin = 2;
 constexpr std::chrono::microseconds kFlushWatch{100};
 
 void Counted(Pool& p) {
@@ -241,6 +241,9 @@ void EndSkinningBatch() {
   if (--p.batchDepth <= 0) {
     p.batchDepth = 0;
     if (p.pending) D3DMesh::WaitForSkinning();
+    std::lock_guard<std::mutex> lock(p.lock);
+    p.queuedVertices = 0;
+    p.woken = false;
   }
 }
 
@@ -313,7 +316,23 @@ HRESULT D3DObject::QueueSkinning(D3DMesh* c) {
   Pool& p = ThePool();
   if (p.batchDepth < 1) return D3DMesh::UpdateSkin(c);
   if (!c || !c->pSkinInfo) return S_OK;
-  std::lock_guard<std::mutex> lock(p.lock);
+  std::unique_lock<std::mutex> lock(p.lock);
+  // Sleeping workers are woken once the batch holds more work than waking them costs (with
+  // a margin); until then, while every worker sleeps, the calling thread skins each model
+  // at once, as it would outside a batch (a model already queued is queued again instead).
+  const double vertices = c->pSkinInfo->GetNumVertices();
+  const bool worthWaking = (p.queuedVertices + vertices) * p.secondsPerVertex.load(std::memory_order_relaxed) >=
+                           kWakeMargin * p.wakeSeconds.load(std::memory_order_relaxed);
+  p.queuedVertices += vertices;
+  if (!p.woken && !worthWaking && !p.threads.empty() && p.sleepers == static_cast<int>(p.threads.size()) &&
+      !p.jobs.count(c) && !p.running.count(c)) {
+    lock.unlock();
+    std::lock_guard<std::mutex> skinLock(MainSkinLock());
+    const std::int64_t start = NowNs();
+    D3DMesh::Skin(c, &MainPalette());  // errors are not reported, as for the workers' parts
+    if (vertices >= 64) Blend(p.secondsPerVertex, static_cast<double>(NowNs() - start) * 1e-9 / vertices);
+    return S_OK;
+  }
   p.jobs[c] = SharedReference();
   Counted(p);
   p.pending = true;
@@ -322,13 +341,8 @@ HRESULT D3DObject::QueueSkinning(D3DMesh* c) {
     const int n = PoolSize();
     for (int i = 0; i < n; ++i) p.threads.emplace_back(WorkerLoop);
   }
-  // Sleeping workers are woken once the batch holds more work than waking them costs (with
-  // a margin: the calling thread does the work of a batch too small for them at its end);
-  // watching ones see the count and help at once.
-  p.queuedVertices += c->pSkinInfo->GetNumVertices();
-  if (!p.woken && p.sleepers > 0 &&
-      p.queuedVertices * p.secondsPerVertex.load(std::memory_order_relaxed) >=
-          kWakeMargin * p.wakeSeconds.load(std::memory_order_relaxed)) {
+  // Watching workers see the count and help at once.
+  if (!p.woken && p.sleepers > 0 && worthWaking) {
     p.woken = true;
     ++p.wakeUps;
     p.wokenAt.store(NowNs(), std::memory_order_relaxed);
@@ -357,8 +371,6 @@ void D3DMesh::WaitForSkinning() {
     }
   }
   p.pending = false;
-  p.queuedVertices = 0;
-  p.woken = false;
   done.clear();
   GetModelServices().FinishDeferredReleases();
 }

@@ -24,8 +24,8 @@ void SetSkinningPartSize(int vertices);
 // Threads running now (0 before the first job and after shut-down).
 int SkinningThreadCount();
 // How many times a batch has woken sleeping workers. A batch whose work (measured cost per
-// vertex times its vertices) is below a few wake-ups' measured cost wakes none: the calling
-// thread skins it at the batch's end.
+// vertex times its vertices) is below a couple of wake-ups' measured cost wakes none: while
+// the workers sleep, the calling thread skins such a batch's models as they are queued.
 int SkinningWakeUps();
 
 // Ends the workers and frees their events (at device shut-down, before models go).

@@ -104,8 +104,8 @@ TEST_F(Skinning, PoolAndInlineSkinningGiveIdenticalVertices) {
   for (D3DObject* m : crowd) m->Release();
 }
 
-// A batch of one model costs far less than waking a worker: the calling thread skins it at
-// the batch's end (workers still watching may help; sleeping ones are left asleep).
+// A batch of one model costs far less than waking a worker: sleeping workers are left
+// asleep and the calling thread skins it (workers still watching may take it instead).
 TEST_F(Skinning, ABatchTooSmallForTheWorkersWakesNone) {
   std::vector<D3DObject*> crowd = Crowd(2);
   ASSERT_EQ(crowd.size(), 2u);
