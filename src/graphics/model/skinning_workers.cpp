@@ -19,6 +19,9 @@
 
 namespace {
 
+// What waking a sleeping worker usually costs, the estimate before any is measured.
+constexpr double kUsualWakeSeconds = 30e-6;
+
 // Vertices of one part: a model with more is skinned as several parts, taken by whichever
 // threads are free, so that a batch of a few large models is shared evenly (a part costs
 // ~10 µs, well above what taking it does).
@@ -65,7 +68,7 @@ struct Pool {
   // Measured as skinning goes (estimates, updated without a lock): what a vertex costs, and
   // how long a sleeping worker takes from being woken to taking work.
   std::atomic<double> secondsPerVertex{3e-9};
-  std::atomic<double> wakeSeconds{30e-6};
+  std::atomic<double> wakeSeconds{kUsualWakeSeconds};
   std::atomic<std::int64_t> wokenAt{0};  // steady-clock nanoseconds of the last wake, or 0
 };
 
@@ -242,6 +245,9 @@ void EndSkinningBatch() {
     p.batchDepth = 0;
     if (p.pending) D3DMesh::WaitForSkinning();
     std::lock_guard<std::mutex> lock(p.lock);
+    // A wake-up measured on a moment's overload would otherwise keep the workers asleep for
+    // good: each batch that wakes nobody takes the estimate a step back towards the usual.
+    if (!p.woken && p.queuedVertices > 0) Blend(p.wakeSeconds, kUsualWakeSeconds);
     p.queuedVertices = 0;
     p.woken = false;
   }
