@@ -56,9 +56,8 @@ void BM_DeviceQuadsSideBySide(benchmark::State& state) {
   // The reference draws into what the device left bound (the back buffer, blending on).
   float corner[4] = {0, 0, 1, 1};
   s.texture->Draw(corner, nullptr, 0xFFFFFFFFu);
-  platform::gpu::FinishGl();
-  auto batch = platform::gpu::ReferenceQuadBatch::ForBoundTarget();
-  if (!batch) return state.SkipWithError("no bound target for the bare GL loop");
+  auto batch = BareGlForBoundTarget(state);
+  if (!batch) return;
   TimeSideBySide(
       state,
       [&] {
@@ -69,11 +68,7 @@ void BM_DeviceQuadsSideBySide(benchmark::State& state) {
         platform::gpu::FinishGl();
         return true;
       },
-      [&] {
-        batch->Draw(s.quads);
-        platform::gpu::FinishGl();
-        return true;
-      });
+      BareGlPass{*batch, s.quads});
   state.SetItemsProcessed(state.iterations() * kQuads);
 }
 BENCHMARK(BM_DeviceQuadsSideBySide)->UseManualTime()->Unit(benchmark::kMillisecond);

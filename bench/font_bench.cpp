@@ -155,8 +155,11 @@ void BM_KanjiPageColdSideBySide(benchmark::State& state) {
   if (!font) return state.SkipWithError("no font");
   const std::vector<platform::gpu::ReferenceQuad> quads = PageQuads(*font);
   DrawPage(font, s.page);
-  auto batch = platform::gpu::ReferenceQuadBatch::ForBoundTarget();
-  if (!batch) return state.SkipWithError("no bound target for the bare GL loop");
+  auto batch = BareGlForBoundTarget(state);
+  if (!batch) {
+    font->Release();
+    return;
+  }
   TimeSideBySide(
       state,
       [&] {
@@ -197,10 +200,10 @@ void BM_KanjiPageWarmSideBySide(benchmark::State& state) {
   const std::vector<platform::gpu::ReferenceQuad> quads = PageQuads(*font);
   // The reference draws into what the font left bound (the back buffer, blending on).
   DrawPage(font, s.page);
-  auto batch = platform::gpu::ReferenceQuadBatch::ForBoundTarget();
+  auto batch = BareGlForBoundTarget(state);
   if (!batch) {
     font->Release();
-    return state.SkipWithError("no bound target for the bare GL loop");
+    return;
   }
   TimeSideBySide(
       state,
@@ -208,11 +211,7 @@ void BM_KanjiPageWarmSideBySide(benchmark::State& state) {
         DrawPage(font, s.page);
         return true;
       },
-      [&] {
-        batch->Draw(quads);
-        platform::gpu::FinishGl();
-        return true;
-      });
+      BareGlPass{*batch, quads});
   font->Release();
   state.SetItemsProcessed(state.iterations() * kKanji);
 }

@@ -105,11 +105,8 @@ void BM_DrawPlanesSideBySide(benchmark::State& state) {
     PlaneSet set(texture);
     // The reference draws into what the planes left bound (the back buffer, blending on).
     set.planes.front()->Draw(TRUE);
-    platform::gpu::FinishGl();
-    auto batch = platform::gpu::ReferenceQuadBatch::ForBoundTarget();
-    if (!batch) {
-      state.SkipWithError("no bound target for the bare GL loop");
-    } else {
+    auto batch = BareGlForBoundTarget(state);
+    if (batch) {
       TimeSideBySide(
           state,
           [&] {
@@ -117,11 +114,7 @@ void BM_DrawPlanesSideBySide(benchmark::State& state) {
             platform::gpu::FinishGl();
             return true;
           },
-          [&] {
-            batch->Draw(quads);
-            platform::gpu::FinishGl();
-            return true;
-          });
+          BareGlPass{*batch, quads});
     }
   }
   texture->Release();

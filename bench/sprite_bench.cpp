@@ -125,9 +125,8 @@ void BM_DrawScreenSpritesSideBySide(benchmark::State& state) {
   // The reference draws into what the sprites left bound (the back buffer, blending on).
   ClearSpriteDrawnFlags();
   DrawAllScreenSprites();
-  platform::gpu::FinishGl();
-  auto batch = platform::gpu::ReferenceQuadBatch::ForBoundTarget();
-  if (!batch) return state.SkipWithError("no bound target for the bare GL loop");
+  auto batch = BareGlForBoundTarget(state);
+  if (!batch) return;
   TimeSideBySide(
       state,
       [&] {
@@ -136,11 +135,7 @@ void BM_DrawScreenSpritesSideBySide(benchmark::State& state) {
         platform::gpu::FinishGl();
         return true;
       },
-      [&] {
-        batch->Draw(quads);
-        platform::gpu::FinishGl();
-        return true;
-      });
+      BareGlPass{*batch, quads});
   state.SetItemsProcessed(state.iterations() * kSprites);
 }
 BENCHMARK(BM_DrawScreenSpritesSideBySide)->UseManualTime()->Unit(benchmark::kMillisecond);
