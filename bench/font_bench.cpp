@@ -16,6 +16,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -115,6 +116,26 @@ std::vector<platform::gpu::ReferenceQuad> PageQuads(const D3DFont& font) {
   return quads;
 }
 
+// A font that has drawn the page once (so that the device has bound the back buffer,
+// blending on), the page's quads and the bare GL loop for that target; null, with the
+// benchmark's error set, when one is missing.
+D3DFont* FontAndBareGl(benchmark::State& state, std::vector<platform::gpu::ReferenceQuad>* quads,
+                       std::unique_ptr<platform::gpu::ReferenceQuadBatch>* batch) {
+  D3DFont* font = NewFont(1024);
+  if (!font) {
+    state.SkipWithError("no font");
+    return nullptr;
+  }
+  *quads = PageQuads(*font);
+  DrawPage(font, TheSetup().page);
+  *batch = BareGlForBoundTarget(state);
+  if (!*batch) {
+    font->Release();
+    return nullptr;
+  }
+  return font;
+}
+
 // FreeType loading, emboldening and rendering the page's glyphs, nothing else.
 struct BareFreeType {
   BareFreeType() {
@@ -151,15 +172,10 @@ void BM_KanjiPageColdSideBySide(benchmark::State& state) {
   const bool draws = state.range(0) != 0;
   BareFreeType bare;
   if (!bare.face) return state.SkipWithError("no FreeType face");
-  D3DFont* font = NewFont(1024);
-  if (!font) return state.SkipWithError("no font");
-  const std::vector<platform::gpu::ReferenceQuad> quads = PageQuads(*font);
-  DrawPage(font, s.page);
-  auto batch = BareGlForBoundTarget(state);
-  if (!batch) {
-    font->Release();
-    return;
-  }
+  std::vector<platform::gpu::ReferenceQuad> quads;
+  std::unique_ptr<platform::gpu::ReferenceQuadBatch> batch;
+  D3DFont* font = FontAndBareGl(state, &quads, &batch);
+  if (!font) return;
   TimeSideBySide(
       state,
       [&] {
@@ -195,16 +211,10 @@ BENCHMARK(BM_KanjiPageColdSideBySide)->ArgName("draws")->Arg(0)->Arg(1)->UseManu
 void BM_KanjiPageWarmSideBySide(benchmark::State& state) {
   Setup& s = TheSetup();
   if (!s.ready) return state.SkipWithError("no GL device");
-  D3DFont* font = NewFont(1024);
-  if (!font) return state.SkipWithError("no font");
-  const std::vector<platform::gpu::ReferenceQuad> quads = PageQuads(*font);
-  // The reference draws into what the font left bound (the back buffer, blending on).
-  DrawPage(font, s.page);
-  auto batch = BareGlForBoundTarget(state);
-  if (!batch) {
-    font->Release();
-    return;
-  }
+  std::vector<platform::gpu::ReferenceQuad> quads;
+  std::unique_ptr<platform::gpu::ReferenceQuadBatch> batch;
+  D3DFont* font = FontAndBareGl(state, &quads, &batch);
+  if (!font) return;
   TimeSideBySide(
       state,
       [&] {
