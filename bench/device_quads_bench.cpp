@@ -1,6 +1,6 @@
 // The device's 2D submission (one DrawPrimitiveUP per quad, as every 2D part draws)
-// against a bare OpenGL loop that batches the same quads into one draw, in the same run
-// and on the same context. Items are quads; the quads are tiny so that the CPU side of
+// against a bare OpenGL loop that batches the same quads into one draw, side by side on
+// the same context. Items are quads; the quads are tiny so that the CPU side of
 // the submission dominates.
 #include <benchmark/benchmark.h>
 
@@ -15,6 +15,7 @@
 #include "platform/messages.h"
 #include "platform/video/window.h"
 #include "offscreen_device.h"
+#include "side_by_side.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ constexpr int kQuads = 2000;
 
 struct Setup {
   Setup() {
-    window = MakeOffscreenDevice(256, 256);
+    window = MakeOffscreenDevice(kSubmissionTarget, kSubmissionTarget);
     if (!window) return;
     if (FAILED(D3D_CreateTexture(&texture, 16, 16, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED))) return;
     for (int i = 0; i < kQuads; ++i) {
@@ -42,44 +43,34 @@ Setup& TheSetup() {
   return setup;
 }
 
-void BM_DeviceQuads(benchmark::State& state) {
+// Each pass submits the 2,000 quads and waits for the GL work; the yardstick's pass draws
+// the same quads in one batch (see side_by_side.h).
+void BM_DeviceQuadsSideBySide(benchmark::State& state) {
   Setup& s = TheSetup();
-  if (!s.ready) {
-    state.SkipWithError("no GL device");
-    return;
-  }
+  if (!s.ready) return state.SkipWithError("no GL device");
   IDirect3DDevice9* device = g_d3dApp->device;
   device->SetRenderState(D3DRS_ZENABLE, FALSE);
   device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
   device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
   device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-  for (auto _ : state) {
-    for (const auto& q : s.quads) {
-      float destination[4] = {q.left, q.top, q.right, q.bottom};
-      s.texture->Draw(destination, nullptr, q.colour);
-    }
-    platform::gpu::FinishGl();
-  }
-  state.SetItemsProcessed(state.iterations() * kQuads);
-}
-BENCHMARK(BM_DeviceQuads)->Unit(benchmark::kMillisecond);
-
-void BM_BareGlBatchedQuads(benchmark::State& state) {
-  Setup& s = TheSetup();
-  if (!s.ready) {
-    state.SkipWithError("no GL device");
-    return;
-  }
   // The reference draws into what the device left bound (the back buffer, blending on).
-  float destination[4] = {0, 0, 1, 1};
-  s.texture->Draw(destination, nullptr, 0xFFFFFFFFu);
-  auto batch = platform::gpu::ReferenceQuadBatch::Create(256, 256);
-  for (auto _ : state) {
-    batch->Draw(s.quads);
-    platform::gpu::FinishGl();
-  }
+  float corner[4] = {0, 0, 1, 1};
+  s.texture->Draw(corner, nullptr, 0xFFFFFFFFu);
+  auto batch = BareGlForBoundTarget(state);
+  if (!batch) return;
+  TimeSideBySide(
+      state,
+      [&] {
+        for (const auto& q : s.quads) {
+          float destination[4] = {q.left, q.top, q.right, q.bottom};
+          s.texture->Draw(destination, nullptr, q.colour);
+        }
+        platform::gpu::FinishGl();
+        return true;
+      },
+      BareGlPass{*batch, s.quads});
   state.SetItemsProcessed(state.iterations() * kQuads);
 }
-BENCHMARK(BM_BareGlBatchedQuads)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeviceQuadsSideBySide)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,14 +1,12 @@
-// A page of 400 distinct kanji drawn with the font system, against bare FreeType
-// rasterisation of the same glyphs in the same run:
+// A page of 400 distinct kanji drawn with the font system, each against its yardstick side
+// by side (see side_by_side.h):
 // - cold: a fresh font with a glyph cache big enough for the page renders every glyph into
 //   the cache texture and draws it (the font's own creation and its ASCII sheet are not
-//   timed);
-// - warm: the same page again from a filled cache (quads only);
+//   timed), against bare FreeType loading, emboldening and rendering the 400 glyphs;
+// - warm: the same page again from a filled cache (quads only), against a bare batched GL
+//   loop drawing one quad per glyph in the same places and sizes;
 // - thrash: the game's usual 256-pixel cache, whose 144 slots cannot hold the page, so
-//   every glyph is rasterised again on every draw;
-// - bare: FreeType loads, emboldens and renders the 400 glyphs, nothing else;
-// - bare GL page: the warm page's 800 quads (each glyph is drawn twice, the anti-aliased
-//   thickening pass first) in the same places and sizes, drawn by a bare batched GL loop.
+//   every glyph is rasterised again on every draw.
 // Draws end with the GL work finished, so the GPU side is in the time. Items are glyphs.
 #include <benchmark/benchmark.h>
 
@@ -18,6 +16,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,6 +28,8 @@
 #include "platform/text/font_alias.h"
 #include "platform/text_encoding.h"
 #include "platform/video/window.h"
+#include "offscreen_device.h"
+#include "side_by_side.h"
 
 namespace {
 
@@ -58,18 +59,9 @@ LOGFONTA PageFont() {
 struct Setup {
   Setup() {
     // Another benchmark may have made the device already; it is shared.
-    if (!g_d3dApp || !g_d3dApp->device) {
-      setenv("SDL_VIDEODRIVER", "offscreen", 1);
-      if (!platform::InitVideo()) return;
-      HWND window = platform::CreateNativeWindow("bench", 256, 256, DefWindowProcA, true);
-      if (!window || !D3D_CreateApplication()) return;
-      g_presentParams = D3DPRESENT_PARAMETERS{};
-      g_presentParams.hDeviceWindow = window;
-      g_presentParams.BackBufferWidth = g_presentParams.BackBufferHeight = 512;
-      if (FAILED(g_d3dApp->SetDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL))) return;
-    }
+    if ((!g_d3dApp || !g_d3dApp->device) && !MakeOffscreenDevice(kSubmissionTarget, kSubmissionTarget)) return;
     D3DPRESENT_PARAMETERS params = g_d3dApp->Parameters();
-    params.BackBufferWidth = params.BackBufferHeight = 512;
+    params.BackBufferWidth = params.BackBufferHeight = kSubmissionTarget;
     if (FAILED(g_d3dApp->Reset(&params))) return;
     GDIPLUS::Initialize();
     page = KanjiPage();
@@ -113,35 +105,127 @@ void DrawPage(D3DFont* font, const std::string& page) {
   platform::gpu::FinishGl();
 }
 
-void BM_KanjiPageCold(benchmark::State& state) {
+// The page's 400 glyph quads, one per glyph, where and as large as the font draws them.
+std::vector<platform::gpu::ReferenceQuad> PageQuads(const D3DFont& font) {
+  const float step = static_cast<float>(font.glyphRects[0].bottom - font.glyphRects[0].top);
+  std::vector<platform::gpu::ReferenceQuad> quads;
+  for (int i = 0; i < kKanji; ++i) {
+    const float x = static_cast<float>(i % kPerLine * font.cellWidth), y = static_cast<float>(i / kPerLine) * step;
+    quads.push_back({x, y, x + font.cellWidth, y + font.cellHeight, 0xFFFFFFFFu});
+  }
+  return quads;
+}
+
+// A font that has drawn the page once (so that the device has bound the back buffer,
+// blending on), the page's quads and the bare GL loop for that target; null, with the
+// benchmark's error set, when one is missing.
+D3DFont* FontAndBareGl(benchmark::State& state, std::vector<platform::gpu::ReferenceQuad>* quads,
+                       std::unique_ptr<platform::gpu::ReferenceQuadBatch>* batch) {
+  D3DFont* font = NewFont(1024);
+  if (!font) {
+    state.SkipWithError("no font");
+    return nullptr;
+  }
+  *quads = PageQuads(*font);
+  DrawPage(font, TheSetup().page);
+  *batch = BareGlForBoundTarget(state);
+  if (!*batch) {
+    font->Release();
+    return nullptr;
+  }
+  return font;
+}
+
+// FreeType loading, emboldening and rendering the page's glyphs, nothing else.
+struct BareFreeType {
+  BareFreeType() {
+    platform::text::ResolvedFont resolved;
+    if (!platform::text::ResolveFont("MS Gothic", true, false, &resolved)) return;
+    text = platform::Cp932ToUtf16(KanjiPage());
+    if (FT_Init_FreeType(&library) || FT_New_Face(library, resolved.file.c_str(), resolved.index, &face)) return;
+    FT_Set_Pixel_Sizes(face, 0, 20);
+  }
+  ~BareFreeType() {
+    if (face) FT_Done_Face(face);
+    if (library) FT_Done_FreeType(library);
+  }
+  void Page() {
+    for (char16_t c : text) {
+      if (c == u'\r' || c == u'\n') continue;
+      FT_Load_Glyph(face, FT_Get_Char_Index(face, c), FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_NORMAL);
+      FT_Outline_EmboldenXY(&face->glyph->outline, 64, 0);
+      FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL);
+      benchmark::DoNotOptimize(face->glyph->bitmap.buffer);
+    }
+  }
+  std::u16string text;
+  FT_Library library = nullptr;
+  FT_Face face = nullptr;
+};
+
+// A fresh font (its creation and ASCII sheet untimed) renders the page's 400 new kanji into
+// its cache and draws them, against bare FreeType rendering them (with draws:1, and the bare
+// GL loop then drawing the page's quads), side by side. "cpu_ratio" counts every thread.
+void BM_KanjiPageColdSideBySide(benchmark::State& state) {
   Setup& s = TheSetup();
   if (!s.ready) return state.SkipWithError("no GL device");
-  for (auto _ : state) {
-    state.PauseTiming();
-    D3DFont* font = NewFont(1024);
-    if (font) RenderSheet(font);
-    state.ResumeTiming();
-    if (!font) return state.SkipWithError("no font");
-    DrawPage(font, s.page);
-    state.PauseTiming();
-    font->Release();
-    state.ResumeTiming();
-  }
+  const bool draws = state.range(0) != 0;
+  BareFreeType bare;
+  if (!bare.face) return state.SkipWithError("no FreeType face");
+  std::vector<platform::gpu::ReferenceQuad> quads;
+  std::unique_ptr<platform::gpu::ReferenceQuadBatch> batch;
+  D3DFont* font = FontAndBareGl(state, &quads, &batch);
+  if (!font) return;
+  TimeSideBySide(
+      state,
+      [&] {
+        if (!font) {
+          state.SkipWithError("no font");
+          return false;
+        }
+        DrawPage(font, s.page);
+        return true;
+      },
+      [&] {
+        bare.Page();
+        if (draws) {
+          batch->Draw(quads);
+          platform::gpu::FinishGl();
+        }
+        return true;
+      },
+      std::chrono::milliseconds(5),
+      [&](bool measuredNext) {
+        if (!measuredNext) return;
+        if (font) font->Release();
+        font = NewFont(1024);
+        if (font) RenderSheet(font);
+      });
+  if (font) font->Release();
   state.SetItemsProcessed(state.iterations() * kKanji);
 }
-BENCHMARK(BM_KanjiPageCold)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KanjiPageColdSideBySide)->ArgName("draws")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-void BM_KanjiPageWarm(benchmark::State& state) {
+// The same page again from a filled cache (quads only) against the bare GL loop drawing one
+// quad per glyph, side by side.
+void BM_KanjiPageWarmSideBySide(benchmark::State& state) {
   Setup& s = TheSetup();
   if (!s.ready) return state.SkipWithError("no GL device");
-  D3DFont* font = NewFont(1024);
-  if (!font) return state.SkipWithError("no font");
-  DrawPage(font, s.page);
-  for (auto _ : state) DrawPage(font, s.page);
+  std::vector<platform::gpu::ReferenceQuad> quads;
+  std::unique_ptr<platform::gpu::ReferenceQuadBatch> batch;
+  D3DFont* font = FontAndBareGl(state, &quads, &batch);
+  if (!font) return;
+  TimeSideBySide(
+      state,
+      [&] {
+        DrawPage(font, s.page);
+        return true;
+      },
+      BareGlPass{*batch, quads});
   font->Release();
   state.SetItemsProcessed(state.iterations() * kKanji);
 }
-BENCHMARK(BM_KanjiPageWarm)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KanjiPageWarmSideBySide)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_KanjiPageThrash(benchmark::State& state) {
   Setup& s = TheSetup();
@@ -154,56 +238,5 @@ void BM_KanjiPageThrash(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kKanji);
 }
 BENCHMARK(BM_KanjiPageThrash)->Unit(benchmark::kMillisecond);
-
-void BM_BareGlKanjiPageQuads(benchmark::State& state) {
-  Setup& s = TheSetup();
-  if (!s.ready) return state.SkipWithError("no GL device");
-  D3DFont* font = NewFont(1024);
-  if (!font) return state.SkipWithError("no font");
-  const float step = static_cast<float>(font->glyphRects[0].bottom - font->glyphRects[0].top);
-  std::vector<platform::gpu::ReferenceQuad> quads;
-  for (int i = 0; i < kKanji; ++i) {
-    const float x = static_cast<float>(i % kPerLine * font->cellWidth), y = static_cast<float>(i / kPerLine) * step;
-    const platform::gpu::ReferenceQuad quad{x, y, x + font->cellWidth, y + font->cellHeight, 0xFFFFFFFFu};
-    quads.push_back(quad);
-    quads.back().colour = 0x7FFFFFFFu;
-    quads.push_back(quad);
-  }
-  // The reference draws into what the font left bound (the back buffer, blending on).
-  DrawPage(font, s.page);
-  font->Release();
-  auto batch = platform::gpu::ReferenceQuadBatch::Create(512, 512);
-  for (auto _ : state) {
-    batch->Draw(quads);
-    platform::gpu::FinishGl();
-  }
-  state.SetItemsProcessed(state.iterations() * kKanji);
-}
-BENCHMARK(BM_BareGlKanjiPageQuads)->Unit(benchmark::kMillisecond);
-
-void BM_BareFreeTypeKanji(benchmark::State& state) {
-  std::string page = KanjiPage();
-  platform::text::ResolvedFont resolved;
-  if (!platform::text::ResolveFont("MS Gothic", true, false, &resolved)) return state.SkipWithError("no font");
-  std::u16string text = platform::Cp932ToUtf16(page);
-  FT_Library library = nullptr;
-  FT_Face face = nullptr;
-  if (FT_Init_FreeType(&library) || FT_New_Face(library, resolved.file.c_str(), resolved.index, &face))
-    return state.SkipWithError("no FreeType face");
-  FT_Set_Pixel_Sizes(face, 0, 20);
-  for (auto _ : state) {
-    for (char16_t c : text) {
-      if (c == u'\r' || c == u'\n') continue;
-      FT_Load_Glyph(face, FT_Get_Char_Index(face, c), FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_NORMAL);
-      FT_Outline_EmboldenXY(&face->glyph->outline, 64, 0);
-      FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL);
-      benchmark::DoNotOptimize(face->glyph->bitmap.buffer);
-    }
-  }
-  FT_Done_Face(face);
-  FT_Done_FreeType(library);
-  state.SetItemsProcessed(state.iterations() * kKanji);
-}
-BENCHMARK(BM_BareFreeTypeKanji)->Unit(benchmark::kMillisecond);
 
 }  // namespace

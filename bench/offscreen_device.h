@@ -3,13 +3,22 @@
 // that need another back-buffer size make their own device with MakeOffscreenDevice.
 #pragma once
 
+#include <benchmark/benchmark.h>
+
 #include <cstdlib>
+#include <memory>
+#include <vector>
 
 #include "core/globals.h"
 #include "graphics/d3d_application.h"
 #include "graphics/gdiplus.h"
+#include "platform/gpu/gl_reference_quads.h"
 #include "platform/messages.h"
 #include "platform/video/window.h"
+
+// The back buffer of the 2D submission benchmarks (quads, planes, glyphs, screen sprites):
+// one size, so that their yardsticks draw into the same target.
+constexpr int kSubmissionTarget = 512;
 
 // Makes the offscreen window and a device with a width x height back buffer; answers the
 // window, or nullptr when no device could be made.
@@ -39,4 +48,24 @@ struct OffscreenDevice {
   }
   HWND window = nullptr;
   bool ready = false;
+};
+
+// The bare batched GL loop for the target the device has bound now (the measured work has
+// drawn once, so that it is bound), or null with the benchmark's error set.
+inline std::unique_ptr<platform::gpu::ReferenceQuadBatch> BareGlForBoundTarget(benchmark::State& state) {
+  platform::gpu::FinishGl();
+  auto batch = platform::gpu::ReferenceQuadBatch::ForBoundTarget();
+  if (!batch) state.SkipWithError("no bound target for the bare GL loop");
+  return batch;
+}
+
+// A yardstick pass for TimeSideBySide: the bare loop draws the quads and waits for the GL work.
+struct BareGlPass {
+  platform::gpu::ReferenceQuadBatch& batch;
+  const std::vector<platform::gpu::ReferenceQuad>& quads;
+  bool operator()() const {
+    batch.Draw(quads);
+    platform::gpu::FinishGl();
+    return true;
+  }
 };

@@ -1,12 +1,14 @@
 // Planes, as the title, menus and the scenario's layers use them:
 // - the update pass over 1,000 and 4,000 planes whose callbacks move them (items are
 //   planes: the time per plane stays the same when the pass is linear in their number);
+//   the speed table sets the 4,000-plane pass against the 1,000-plane pass side by side;
 // - 2,000 small planes sharing one texture drawn in a row, ended with the GL work finished
 //   so that the GPU side is in the time (items are planes, one quad each), against a bare
-//   batched GL loop drawing their quads right after them.
+//   batched GL loop drawing their quads, side by side.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "core/globals.h"
@@ -16,6 +18,8 @@
 #include "platform/gpu/gl_reference_quads.h"
 #include "platform/messages.h"
 #include "platform/video/window.h"
+#include "offscreen_device.h"
+#include "side_by_side.h"
 
 namespace {
 
@@ -57,63 +61,65 @@ void BM_UpdatePlanes(benchmark::State& state) {
 }
 BENCHMARK(BM_UpdatePlanes)->Arg(kPlanes / 2)->Arg(2 * kPlanes)->Unit(benchmark::kMicrosecond);
 
-bool DeviceReady() {
-  // Another benchmark may have made the device already; it is shared.
-  if (g_d3dApp && g_d3dApp->device) return true;
-  setenv("SDL_VIDEODRIVER", "offscreen", 1);
-  if (!platform::InitVideo()) return false;
-  HWND window = platform::CreateNativeWindow("bench", 256, 256, DefWindowProcA, true);
-  if (!window || !D3D_CreateApplication()) return false;
-  g_presentParams = D3DPRESENT_PARAMETERS{};
-  g_presentParams.BackBufferWidth = g_presentParams.BackBufferHeight = 256;
-  g_presentParams.hDeviceWindow = window;
-  return SUCCEEDED(g_d3dApp->SetDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL));
+// The update pass over 4,000 planes against the pass over 1,000, side by side: before each
+// pass (untimed) the list grows to 4,000 or shrinks to 1,000 planes. Linear passes give a
+// ratio of 4, quadratic ones 16.
+void BM_UpdatePlanesSideBySide(benchmark::State& state) {
+  PlaneSet first(nullptr, kPlanes / 2);
+  std::unique_ptr<PlaneSet> more;
+  TimeSideBySide(
+      state,
+      [] {
+        D3D_UpdatePlanes(1.0 / 60);
+        return true;
+      },
+      [] {
+        D3D_UpdatePlanes(1.0 / 60);
+        return true;
+      },
+      std::chrono::microseconds(0),
+      [&](bool large) {
+        if (large && !more) more = std::make_unique<PlaneSet>(nullptr, 3 * kPlanes / 2);
+        if (!large) more.reset();
+      });
 }
+BENCHMARK(BM_UpdatePlanesSideBySide)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-void BM_DrawPlanes(benchmark::State& state) {
-  if (!DeviceReady()) return state.SkipWithError("no GL device");
+// The 2,000 planes drawn against their quads (where PlaneSet puts them, the size of their
+// one-texel source) drawn by the bare batched GL loop on the same device, side by side.
+void BM_DrawPlanesSideBySide(benchmark::State& state) {
+  static const bool ready = MakeOffscreenDevice(kSubmissionTarget, kSubmissionTarget) != nullptr;
+  if (!ready) return state.SkipWithError("no GL device");
   D3DTexture* texture = nullptr;
   if (FAILED(D3D_CreateTexture(&texture, 16, 16, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED)))
     return state.SkipWithError("no texture");
   IDirect3DDevice9* device = g_d3dApp->device;
   device->SetRenderState(D3DRS_ZENABLE, FALSE);
   device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-  {
-    PlaneSet set(texture);
-    for (auto _ : state) {
-      for (D3DPlane* plane : set.planes) plane->Draw(TRUE);
-      platform::gpu::FinishGl();
-    }
-  }
-  texture->Release();
-  state.SetItemsProcessed(state.iterations() * kPlanes);
-}
-BENCHMARK(BM_DrawPlanes)->Unit(benchmark::kMillisecond);
-
-// The planes' 2,000 quads (where PlaneSet puts them, the size of their one-texel source)
-// drawn by the bare batched GL loop right after the planes, on the same device: the
-// yardstick of the planes' submission.
-void BM_BareGlPlaneQuads(benchmark::State& state) {
-  if (!DeviceReady()) return state.SkipWithError("no GL device");
   std::vector<platform::gpu::ReferenceQuad> quads;
   for (int i = 0; i < kPlanes; ++i) {
     const float x = static_cast<float>(i % 250), y = static_cast<float>((i / 250) * 2);
     quads.push_back({x, y, x + 1, y + 1, 0xFFFFFFFFu});
   }
-  // The reference draws into what the planes left bound (the back buffer, blending on).
-  D3DSURFACE_DESC desc{};
-  IDirect3DSurface9* target = nullptr;
-  if (SUCCEEDED(g_d3dApp->device->GetRenderTarget(0, &target))) {
-    target->GetDesc(&desc);
-    target->Release();
+  {
+    PlaneSet set(texture);
+    // The reference draws into what the planes left bound (the back buffer, blending on).
+    set.planes.front()->Draw(TRUE);
+    auto batch = BareGlForBoundTarget(state);
+    if (batch) {
+      TimeSideBySide(
+          state,
+          [&] {
+            for (D3DPlane* plane : set.planes) plane->Draw(TRUE);
+            platform::gpu::FinishGl();
+            return true;
+          },
+          BareGlPass{*batch, quads});
+    }
   }
-  auto batch = platform::gpu::ReferenceQuadBatch::Create(static_cast<int>(desc.Width), static_cast<int>(desc.Height));
-  for (auto _ : state) {
-    batch->Draw(quads);
-    platform::gpu::FinishGl();
-  }
+  texture->Release();
   state.SetItemsProcessed(state.iterations() * kPlanes);
 }
-BENCHMARK(BM_BareGlPlaneQuads)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawPlanesSideBySide)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

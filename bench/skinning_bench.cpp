@@ -1,6 +1,6 @@
 // Skinned vertices per second: a crowd of animated models skinned at once on the calling
 // thread, and in one batch by pools of 1, 2, 4 and 8 workers; and four workers against the
-// calling thread side by side.
+// calling thread side by side, for a large, a middling and a tiny batch.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -17,9 +17,9 @@ namespace {
 constexpr int kGrid = 64;  // vertices per side of each model's skinned sheet
 constexpr int kModels = 16;
 
-// A sheet of kGrid × kGrid vertices bent by four bones in a chain, every vertex weighted
+// A sheet of grid × grid vertices bent by four bones in a chain, every vertex weighted
 // between its two nearest bones, with a looping set that turns them.
-std::string SheetModel() {
+std::string SheetModel(int kGrid = ::kGrid) {
   std::string x = "xof 0303txt 0032\nAnimTicksPerSecond { 30; }\nFrame Root {\n";
   for (int b = 0; b < 4; ++b) x += "Frame B" + std::to_string(b) + " { FrameTransformMatrix { 1,0,0,0,0,1,0,0,0,0,1,0,1,0,0,1;; }\n";
   for (int b = 0; b < 4; ++b) x += "}\n";
@@ -62,8 +62,8 @@ std::string SheetModel() {
 
 // The crowd of kModels copies of the sheet model, each at its own moment of the animation;
 // empty (with the benchmark's error set) when the model did not load.
-std::vector<D3DObject*> MakeCrowd(benchmark::State& state) {
-  static const std::string text = SheetModel();
+std::vector<D3DObject*> MakeCrowd(benchmark::State& state, int grid = kGrid, int models = kModels) {
+  const std::string text = SheetModel(grid);
   std::vector<D3DObject*> crowd;
   auto* first = new D3DObject;
   if (FAILED(first->LoadFromMemory(text.data(), text.size(), "mesh\\sheet.x")) || FAILED(first->AssignEvent())) {
@@ -72,8 +72,8 @@ std::vector<D3DObject*> MakeCrowd(benchmark::State& state) {
     return crowd;
   }
   crowd.push_back(first);
-  for (int i = 1; i < kModels; ++i) crowd.push_back(first->Duplicate());
-  for (int i = 0; i < kModels; ++i) {
+  for (int i = 1; i < models; ++i) crowd.push_back(first->Duplicate());
+  for (int i = 0; i < models; ++i) {
     crowd[i]->SetAnimation(0, 0);
     crowd[i]->Update(0.05 * i);
   }
@@ -106,11 +106,15 @@ void SkinCrowd(benchmark::State& state) {
 }
 
 // Four workers against the calling thread alone, pass by pass ("ratio": pool / inline), as a
-// game skins its crowd once a frame: before each pass the thread pauses long enough for the
+// game skins its crowd once a frame: after each pass the thread pauses long enough for the
 // workers to have stopped watching for work and gone to sleep, so each batch pays for waking
-// them (SkinCrowd's batches follow one another while the workers still watch).
-void SkinCrowdOnceAFrame(benchmark::State& state) {
-  const std::vector<D3DObject*> crowd = MakeCrowd(state);
+// them (SkinCrowd's batches follow one another while the workers still watch). Arguments:
+// vertices per side of each model and models: 16 sheets of 360 x 360 (a batch of over 5 ms
+// on the calling thread), of 64 x 64 (about 0.2 ms) and one of 16 x 16 (a few microseconds,
+// too small to pay for waking a worker).
+void SkinCrowdSideBySide(benchmark::State& state) {
+  const int grid = static_cast<int>(state.range(0)), models = static_cast<int>(state.range(1));
+  const std::vector<D3DObject*> crowd = MakeCrowd(state, grid, models);
   if (crowd.empty()) return;
   D3D_ShutdownSkinning();
   SetSkinningWorkerCount(4);
@@ -125,7 +129,7 @@ void SkinCrowdOnceAFrame(benchmark::State& state) {
         return true;
       },
       std::chrono::milliseconds(2));
-  state.SetItemsProcessed(state.iterations() * kModels * kGrid * kGrid);
+  state.SetItemsProcessed(state.iterations() * models * grid * grid);
   ReleaseCrowd(crowd);
 }
 
@@ -133,4 +137,6 @@ void SkinCrowdOnceAFrame(benchmark::State& state) {
 
 // 0 = at once on the calling thread, no pool.
 BENCHMARK(SkinCrowd)->ArgName("workers")->Arg(0)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->UseRealTime();
-BENCHMARK(SkinCrowdOnceAFrame)->UseManualTime();
+BENCHMARK(SkinCrowdSideBySide)->ArgNames({"grid", "models"})->Args({360, 16})->Args({kGrid, kModels})->UseManualTime()->Unit(benchmark::kMillisecond);
+// A few microseconds a pass against the 2 ms pauses: a fixed count of pairs keeps it short.
+BENCHMARK(SkinCrowdSideBySide)->ArgNames({"grid", "models"})->Args({16, 1})->Iterations(1000)->UseManualTime()->Unit(benchmark::kMicrosecond);

@@ -16,6 +16,7 @@
 #include "platform/messages.h"
 #include "platform/video/window.h"
 #include "offscreen_device.h"
+#include "side_by_side.h"
 
 namespace {
 
@@ -88,7 +89,7 @@ BENCHMARK(BM_StepSprites);
 
 struct Device {
   Device() {
-    window = MakeOffscreenDevice(256, 256);
+    window = MakeOffscreenDevice(kSubmissionTarget, kSubmissionTarget);
     if (!window) return;
     ready = true;
   }
@@ -107,50 +108,37 @@ D3DTexture* NewTexture() {
   return texture;
 }
 
-void BM_DrawScreenSprites(benchmark::State& state) {
-  if (!TheDevice().ready) {
-    state.SkipWithError("no GL device");
-    return;
-  }
+// The 2D pass of the sprites against their 1,000 part quads (8 x 16 pixels, where the
+// sprites put them) drawn by a bare batched GL loop, side by side.
+void BM_DrawScreenSpritesSideBySide(benchmark::State& state) {
+  if (!TheDevice().ready) return state.SkipWithError("no GL device");
   IDirect3DDevice9* device = g_d3dApp->device;
   device->SetRenderState(D3DRS_ZENABLE, FALSE);
   device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-  Sprites sprites(NewTexture());
-  for (auto _ : state) {
-    ClearSpriteDrawnFlags();
-    DrawAllScreenSprites();
-    platform::gpu::FinishGl();
-  }
-  state.SetItemsProcessed(state.iterations() * kSprites);
-}
-BENCHMARK(BM_DrawScreenSprites)->Unit(benchmark::kMillisecond);
-
-// The screen sprites' 1,000 part quads (8 x 16 pixels, where the sprites put them) drawn
-// by a bare batched GL loop: the yardstick of the 2D pass.
-void BM_BareGlScreenSpriteQuads(benchmark::State& state) {
-  if (!TheDevice().ready) {
-    state.SkipWithError("no GL device");
-    return;
-  }
   std::vector<platform::gpu::ReferenceQuad> quads;
   for (int i = 0; i < kSprites; ++i)
     for (int k = 0; k < 2; ++k) {
       const float x = static_cast<float>(i % 25 * 10 + k * 8 - 8), y = static_cast<float>(i / 25 * 12);
       quads.push_back({x, y, x + 8, y + 16, 0xFFFFFFFFu});
     }
-  // The reference draws into what the device left bound (the back buffer, blending on).
-  D3DTexture* texture = NewTexture();
-  float destination[4] = {0, 0, 1, 1};
-  texture->Draw(destination, nullptr, 0xFFFFFFFFu);
-  auto batch = platform::gpu::ReferenceQuadBatch::Create(256, 256);
-  for (auto _ : state) {
-    batch->Draw(quads);
-    platform::gpu::FinishGl();
-  }
-  texture->Release();
+  Sprites sprites(NewTexture());
+  // The reference draws into what the sprites left bound (the back buffer, blending on).
+  ClearSpriteDrawnFlags();
+  DrawAllScreenSprites();
+  auto batch = BareGlForBoundTarget(state);
+  if (!batch) return;
+  TimeSideBySide(
+      state,
+      [&] {
+        ClearSpriteDrawnFlags();
+        DrawAllScreenSprites();
+        platform::gpu::FinishGl();
+        return true;
+      },
+      BareGlPass{*batch, quads});
   state.SetItemsProcessed(state.iterations() * kSprites);
 }
-BENCHMARK(BM_BareGlScreenSpriteQuads)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawScreenSpritesSideBySide)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_DrawDungeonSprites(benchmark::State& state) {
   if (!TheDevice().ready) {
@@ -160,7 +148,7 @@ void BM_DrawDungeonSprites(benchmark::State& state) {
   const D3DXVECTOR3 eye(0, 4, -20), at(0, 0, 10), up(0, 1, 0);
   D3D_SetView(&eye, &at, &up);
   D3D_SetProjection(D3DX_PI / 4, 1.0f, 1.0f, 100.0f);
-  const D3DVIEWPORT9 viewport{0, 0, 256, 256, 0.0f, 1.0f};
+  const D3DVIEWPORT9 viewport{0, 0, kSubmissionTarget, kSubmissionTarget, 0.0f, 1.0f};
   D3D_SetViewport(&viewport);
   D3D_UpdateTransforms();
   Sprites sprites(NewTexture(), kSpriteModeDungeon);

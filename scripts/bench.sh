@@ -19,12 +19,12 @@ export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1
 # ratio. (The drawing benchmarks of one family share the device and pictures its first
 # benchmark makes; a process per group keeps one family's device from another's.)
 FAMILIES=(
-  'BM_DeviceQuads$|BM_BareGlBatchedQuads$'
-  'BM_DrawPlanes$|BM_BareGlPlaneQuads$'
-  'BM_UpdatePlanes/'
-  'BM_DrawScreenSprites$|BM_BareGlScreenSpriteQuads$'
-  'BM_KanjiPage|BM_BareGlKanjiPageQuads$|BM_BareFreeTypeKanji$'
-  'SkinCrowd/workers:[04]/|SkinCrowdOnceAFrame'
+  'BM_DeviceQuadsSideBySide'
+  'BM_DrawPlanesSideBySide'
+  'BM_UpdatePlanesSideBySide'
+  'BM_DrawScreenSpritesSideBySide'
+  'BM_KanjiPage(Cold|Warm)SideBySide'
+  'SkinCrowdSideBySide'
   'Read(Small|Large)EntriesSideBySide'
   'BM_Spell'
   'BM_DungeonFloorFrame/'

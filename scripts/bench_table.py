@@ -2,29 +2,18 @@
 """Prints the speed goals as one table from Google Benchmark JSON files: the measured ratio
 of each goal, its target and whether it is met. Times are wall-clock (real) times.
 
-A ratio timed side by side (one benchmark running passes of both works by turns, its counter
-"ratio" per repetition) is the median of its repetitions' ratios, each from passes made
-moments apart; the note gives their range. Other ratios set two benchmarks against each other
-(their repetitions interleaved): each benchmark's fastest repetition stands for it, since what
-else runs on the machine, and a change of its clock, only ever add time (a shared host may run
-at one of two speeds for seconds at a time, so two medians can come from different speeds);
-the note gives the ratio of the medians. A row without a target is shown for information."""
+A ratio timed side by side (one benchmark running passes of both works by turns, see
+bench/side_by_side.h) comes from pairs of passes made moments apart: each repetition reports
+the median of its pairs' ratios of wall time ("ratio") and of the CPU time of all the process's
+threads ("cpu_ratio"), and the row shows the median of the repetitions' values; the note gives
+their range. The few other ratios (start-up, whole processes; the dungeon floor) set two
+benchmarks against each other (their repetitions interleaved): each benchmark's fastest
+repetition stands for it, and the note gives the ratio of the medians. A row without a target
+is shown for information."""
 import glob
 import json
 import statistics
 import sys
-
-# Quads (or planes) one iteration of each per-item benchmark handles, as its comments say.
-# Glyphs and sprites are set against a bare GL loop drawing their very quads instead.
-ITEMS = {
-    "BM_BareGlBatchedQuads": 2000,
-    "BM_DeviceQuads": 2000,
-    "BM_DrawPlanes": 2000,
-    "BM_BareGlPlaneQuads": 2000,
-    "BM_UpdatePlanes/1000": 1000,
-    "BM_UpdatePlanes/4000": 4000,
-}
-
 
 def main(paths):
     entries = []
@@ -42,14 +31,16 @@ def main(paths):
             continue
         scale = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}[b.get("time_unit", "ns")]
         times.setdefault(name, []).append(b["real_time"] * scale)
-        if "ratio" in b:
-            ratios.setdefault(name, []).append(b["ratio"])
+        for key in ("ratio", "cpu_ratio"):
+            if key in b:
+                ratios.setdefault((name, key), []).append(b[key])
         for key in COUNTERS:
             if key in b:
                 counters.setdefault((name, key), []).append(b[key])
     for name in failed:
         times.pop(name, None)
-        ratios.pop(name, None)
+        for key in ("ratio", "cpu_ratio"):
+            ratios.pop((name, key), None)
         for key in COUNTERS:
             counters.pop((name, key), None)
 
@@ -92,24 +83,21 @@ class Measured:
         t = self.times.get(name)
         return self.statistic(t) if t else None
 
-    def per_item(self, name):
-        t = self.seconds(name)
-        return None if t is None else t / ITEMS[name]
-
     def draw_calls(self, name):
         """The GL draw calls of one frame (the same in every repetition of a fixed scene)."""
         c = self.counters.get((name, "draw_calls"))
         return statistics.median(c) if c else None
 
-    def side_by_side(self, name, inverted=False):
-        """The median ratio of a side-by-side benchmark (yardstick over measured when
-        inverted) and the repetitions' ratios, for a row's fifth field."""
-        r = [1 / x if inverted else x for x in self.ratios.get(name, []) if x > 0]
+    def side_by_side(self, name, inverted=False, key="ratio", scale=1.0):
+        """The ratio of a side-by-side benchmark (yardstick over measured when inverted,
+        times scale) and the repetitions' ratios, for a row's fifth field: each repetition
+        gives the median of its pairs' ratios, the row the median of those."""
+        r = [scale / x if inverted else scale * x for x in self.ratios.get((name, key), []) if x > 0]
         return (statistics.median(r) if r else None), r
 
 
 # Counters a benchmark reports beside its time that rows may show.
-COUNTERS = ("peak_pieces", "update_ms", "draws_per_frame", "draw_calls")
+COUNTERS = ("peak_pieces", "update_ms", "draws_per_frame", "draw_calls", "yardstick_s")
 
 # The spell emitters, each run from its start to its last piece (bench/spell_effects_bench.cpp).
 SPELL_EFFECTS = [
@@ -134,31 +122,47 @@ def add(a, b):
     return None if a is None or b is None else a + b
 
 
+def paired(goal, measured, sense, target):
+    """A row timed side by side: measured is side_by_side's (ratio, repetitions' ratios)."""
+    return (goal, measured[0], sense, target, measured[1])
+
+
+def scaled(a, factor):
+    return None if a is None else a * factor
+
+
 def ratio(a, b):
     return None if a is None or b is None or b == 0 else a / b
 
 
 def goals(m):
-    seconds, per_item = m.seconds, m.per_item
-    bare_quad = per_item("BM_BareGlBatchedQuads")
+    seconds = m.seconds
     small, small_runs = m.side_by_side("BM_ReadSmallEntriesSideBySide/manual_time", inverted=True)
     large, large_runs = m.side_by_side("BM_ReadLargeEntriesSideBySide/manual_time", inverted=True)
-    frame, frame_runs = m.side_by_side("SkinCrowdOnceAFrame/manual_time", inverted=True)
     return [
-        ("2D submission: device quads / batched GL, per quad", ratio(per_item("BM_DeviceQuads"), bare_quad), "<=", 1.3, None),
-        ("2D submission: planes / batched GL, per quad", ratio(per_item("BM_DrawPlanes"), per_item("BM_BareGlPlaneQuads")),
-         "<=", 1.3, None),
-        ("2D submission: glyphs (warm page) / batched GL, same quads", ratio(seconds("BM_KanjiPageWarm"), seconds("BM_BareGlKanjiPageQuads")), "<=", 1.3, None),
-        ("2D submission: screen sprites / batched GL, same quads", ratio(seconds("BM_DrawScreenSprites"), seconds("BM_BareGlScreenSpriteQuads")), "<=", 1.3, None),
-        ("400 cold kanji / bare FreeType", ratio(seconds("BM_KanjiPageCold"), seconds("BM_BareFreeTypeKanji")), "<=", 1.2, None),
-        ("  the same, drawing in both: / (bare FreeType + bare GL page)",
-         ratio(seconds("BM_KanjiPageCold"), add(seconds("BM_BareFreeTypeKanji"), seconds("BM_BareGlKanjiPageQuads"))), "<=", 1.2, None),
+        paired("2D submission: device quads / batched GL, per quad", m.side_by_side("BM_DeviceQuadsSideBySide/manual_time"), "<=", 1.3),
+        paired("2D submission: planes / batched GL, per quad", m.side_by_side("BM_DrawPlanesSideBySide/manual_time"), "<=", 1.3),
+        paired("2D submission: glyphs (warm page) / batched GL, one quad a glyph",
+           m.side_by_side("BM_KanjiPageWarmSideBySide/manual_time"), "<=", 1.3),
+        paired("2D submission: screen sprites / batched GL, same quads",
+           m.side_by_side("BM_DrawScreenSpritesSideBySide/manual_time"), "<=", 1.3),
+        paired("400 cold kanji / bare FreeType, wall time", m.side_by_side("BM_KanjiPageColdSideBySide/draws:0/manual_time"), "<=", 1.2),
+        paired("  the same, CPU time of all threads",
+           m.side_by_side("BM_KanjiPageColdSideBySide/draws:0/manual_time", key="cpu_ratio"), "<=", 1.5),
+        paired("  the same, drawing in both: / (bare FreeType + bare GL page)",
+           m.side_by_side("BM_KanjiPageColdSideBySide/draws:1/manual_time"), "<=", 1.2),
         ("start-up to first frame / minimal SDL2 + GL", ratio(seconds("BM_StartupToFirstFrame/iterations:1/real_time"),
                                                           seconds("BM_MinimalGlFirstFrame/iterations:1/real_time")), "<=", 1.3, None),
-        ("skinning 16 models: inline / 4 workers", ratio(seconds("SkinCrowd/workers:0/real_time"),
-                                                      seconds("SkinCrowd/workers:4/real_time")), ">=", 3.2, None),
-        ("  once a frame, the workers asleep before each batch", frame, "", None, frame_runs),
-        ("plane update per plane, 4,000 / 1,000 planes (quadratic: 4)", ratio(per_item("BM_UpdatePlanes/4000"), per_item("BM_UpdatePlanes/1000")), "<=", 1.3, None),
+        paired("skinning 16 models of 360x360: inline / 4 workers",
+           m.side_by_side("SkinCrowdSideBySide/grid:360/models:16/manual_time", inverted=True), ">=", 3.2),
+        ("  that batch inline, ms (at least 5)", scaled(m.counter("SkinCrowdSideBySide/grid:360/models:16/manual_time",
+                                                                  "yardstick_s"), 1e3), ">=", 5, None),
+        paired("skinning 16 models of 64x64: inline / 4 workers",
+           m.side_by_side("SkinCrowdSideBySide/grid:64/models:16/manual_time", inverted=True), ">=", 1.0),
+        paired("skinning 1 model of 16x16 (too small to wake workers): inline / pool",
+           m.side_by_side("SkinCrowdSideBySide/grid:16/models:1/iterations:1000/manual_time", inverted=True), ">=", 0.95),
+        paired("plane update per plane, 4,000 / 1,000 planes (quadratic: 4)",
+           m.side_by_side("BM_UpdatePlanesSideBySide/manual_time", scale=0.25), "<=", 1.3),
         ("archive 2 KiB entries from disk / bare inflate", small, ">=", 0.9, small_runs),
         ("archive 8 MiB entries from disk / bare inflate", large, ">=", 0.9, large_runs),
         ("dungeon floor frame, same view, 64x64 / 16x16 cells", ratio(seconds("BM_DungeonFloorFrame/64"), seconds("BM_DungeonFloorFrame/16")),
@@ -181,13 +185,10 @@ class Names:
     def seconds(self, name):
         self.names.append(name)
 
-    def per_item(self, name):
-        self.names.append(name)
-
     def draw_calls(self, name):
         self.names.append(name)
 
-    def side_by_side(self, name, inverted=False):
+    def side_by_side(self, name, inverted=False, key="ratio", scale=1.0):
         self.names.append(name)
         return None, []
 

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -17,6 +18,9 @@
 #include "platform/result_codes.h"
 
 namespace {
+
+// What waking a sleeping worker usually costs, the estimate before any is measured.
+constexpr double kUsualWakeSeconds = 30e-6;
 
 // Vertices of one part: a model with more is skinned as several parts, taken by whichever
 // threads are free, so that a batch of a few large models is shared evenly (a part costs
@@ -58,7 +62,26 @@ struct Pool {
   int batchDepth = 0;
   int requestedCount = 0;
   DWORD requestedPartSize = 0;
+  double queuedVertices = 0;  // in the open batch, since the last flush
+  bool woken = false;         // the open batch has woken the sleepers
+  int wakeUps = 0;
+  // Measured as skinning goes (estimates, updated without a lock): what a vertex costs, and
+  // how long a sleeping worker takes from being woken to taking work.
+  std::atomic<double> secondsPerVertex{3e-9};
+  std::atomic<double> wakeSeconds{kUsualWakeSeconds};
+  std::atomic<std::int64_t> wokenAt{0};  // steady-clock nanoseconds of the last wake, or 0
 };
+
+std::int64_t NowNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// Folds a new sample into a running estimate (an eighth of the way towards it).
+void Blend(std::atomic<double>& estimate, double sample) {
+  const double old = estimate.load(std::memory_order_relaxed);
+  estimate.store(old + (sample - old) / 8, std::memory_order_relaxed);
+}
 
 Pool& ThePool() {
   static Pool pool;
@@ -95,6 +118,9 @@ bool SpinUntil(Done done, std::chrono::microseconds limit) {
 }
 
 constexpr std::chrono::microseconds kWorkerWatch{200};
+// A batch wakes the sleeping workers when its estimated work is this many times the
+// measured cost of a wake-up.
+constexpr double kWakeMargin = 2;
 constexpr std::chrono::microseconds kFlushWatch{100};
 
 void Counted(Pool& p) {
@@ -151,7 +177,10 @@ bool RunJobs(Pool& p, std::unique_lock<std::mutex>& lock, std::vector<d3dx::Matr
       while (part < parts) {
         const DWORD first = part * partSize;
         // Errors are not reported: the container keeps its previous vertices.
-        D3DMesh::SkinPart(container, palette, target, first, std::min(partSize, vertices - first));
+        const DWORD count = std::min(partSize, vertices - first);
+        const std::int64_t start = NowNs();
+        D3DMesh::SkinPart(container, palette, target, first, count);
+        if (count >= 64) Blend(p.secondsPerVertex, static_cast<double>(NowNs() - start) * 1e-9 / count);
         ran = true;
         part = r.nextPart.fetch_add(1, std::memory_order_relaxed);
         if (r.partsLeft.fetch_sub(1, std::memory_order_acq_rel) == 1) last = true;
@@ -196,6 +225,8 @@ void WorkerLoop() {
     ++p.sleepers;
     p.wake.wait(lock, [&p] { return p.quit.load(std::memory_order_relaxed) || HasTakeableJob(p); });
     --p.sleepers;
+    if (const std::int64_t woken = p.wokenAt.exchange(0, std::memory_order_relaxed))
+      Blend(p.wakeSeconds, static_cast<double>(NowNs() - woken) * 1e-9);
   }
 }
 
@@ -213,6 +244,12 @@ void EndSkinningBatch() {
   if (--p.batchDepth <= 0) {
     p.batchDepth = 0;
     if (p.pending) D3DMesh::WaitForSkinning();
+    std::lock_guard<std::mutex> lock(p.lock);
+    // A wake-up measured on a moment's overload would otherwise keep the workers asleep for
+    // good: each batch that wakes nobody takes the estimate a step back towards the usual.
+    if (!p.woken && p.queuedVertices > 0) Blend(p.wakeSeconds, kUsualWakeSeconds);
+    p.queuedVertices = 0;
+    p.woken = false;
   }
 }
 
@@ -285,7 +322,23 @@ HRESULT D3DObject::QueueSkinning(D3DMesh* c) {
   Pool& p = ThePool();
   if (p.batchDepth < 1) return D3DMesh::UpdateSkin(c);
   if (!c || !c->pSkinInfo) return S_OK;
-  std::lock_guard<std::mutex> lock(p.lock);
+  std::unique_lock<std::mutex> lock(p.lock);
+  // Sleeping workers are woken once the batch holds more work than waking them costs (with
+  // a margin); until then, while every worker sleeps, the calling thread skins each model
+  // at once, as it would outside a batch (a model already queued is queued again instead).
+  const double vertices = c->pSkinInfo->GetNumVertices();
+  const bool worthWaking = (p.queuedVertices + vertices) * p.secondsPerVertex.load(std::memory_order_relaxed) >=
+                           kWakeMargin * p.wakeSeconds.load(std::memory_order_relaxed);
+  p.queuedVertices += vertices;
+  if (!p.woken && !worthWaking && !p.threads.empty() && p.sleepers == static_cast<int>(p.threads.size()) &&
+      !p.jobs.count(c) && !p.running.count(c)) {
+    lock.unlock();
+    std::lock_guard<std::mutex> skinLock(MainSkinLock());
+    const std::int64_t start = NowNs();
+    D3DMesh::Skin(c, &MainPalette());  // errors are not reported, as for the workers' parts
+    if (vertices >= 64) Blend(p.secondsPerVertex, static_cast<double>(NowNs() - start) * 1e-9 / vertices);
+    return S_OK;
+  }
   p.jobs[c] = SharedReference();
   Counted(p);
   p.pending = true;
@@ -294,8 +347,13 @@ HRESULT D3DObject::QueueSkinning(D3DMesh* c) {
     const int n = PoolSize();
     for (int i = 0; i < n; ++i) p.threads.emplace_back(WorkerLoop);
   }
-  // A sleeping worker is woken for each job; watching ones see the count.
-  if (p.sleepers > 0) p.wake.notify_one();
+  // Watching workers see the count and help at once.
+  if (!p.woken && p.sleepers > 0 && worthWaking) {
+    p.woken = true;
+    ++p.wakeUps;
+    p.wokenAt.store(NowNs(), std::memory_order_relaxed);
+    p.wake.notify_all();
+  }
   return S_OK;
 }
 
@@ -322,6 +380,8 @@ void D3DMesh::WaitForSkinning() {
   done.clear();
   GetModelServices().FinishDeferredReleases();
 }
+
+int SkinningWakeUps() { return ThePool().wakeUps; }
 
 void D3D_ShutdownSkinning() {
   Pool& p = ThePool();

@@ -1,6 +1,6 @@
 // Software skinning on a pool of worker threads. While the field scene's model batch is
-// open, models queue their skinned containers and the workers (woken in turn) skin them, a
-// large model in several parts at once;
+// open, models queue their skinned containers and the workers (woken once the batch is
+// worth it) skin them, a large model in several parts at once;
 // outside a batch a container is skinned at once on the calling thread. Anything that reads
 // or replaces a skinned mesh flushes the workers first (D3DMesh::WaitForSkinning).
 #pragma once
@@ -23,6 +23,10 @@ void SetSkinningWorkerCount(int count);
 void SetSkinningPartSize(int vertices);
 // Threads running now (0 before the first job and after shut-down).
 int SkinningThreadCount();
+// How many times a batch has woken sleeping workers. A batch whose work (measured cost per
+// vertex times its vertices) is below a couple of wake-ups' measured cost wakes none: while
+// the workers sleep, the calling thread skins such a batch's models as they are queued.
+int SkinningWakeUps();
 
 // Ends the workers and frees their events (at device shut-down, before models go).
 void D3D_ShutdownSkinning();

@@ -65,6 +65,17 @@ std::unique_ptr<ReferenceQuadBatch> ReferenceQuadBatch::Create(int target_width,
   return b;
 }
 
+std::unique_ptr<ReferenceQuadBatch> ReferenceQuadBatch::ForBoundTarget() {
+  IDirect3DDevice9* device = IDirect3DDevice9::OnThisThread();
+  IDirect3DSurface9* target = nullptr;
+  if (!device || FAILED(device->GetRenderTarget(0, &target))) return nullptr;
+  D3DSURFACE_DESC desc{};
+  const HRESULT hr = target->GetDesc(&desc);
+  target->Release();
+  if (FAILED(hr) || desc.Width == 0 || desc.Height == 0) return nullptr;
+  return Create(static_cast<int>(desc.Width), static_cast<int>(desc.Height));
+}
+
 ReferenceQuadBatch::~ReferenceQuadBatch() {
   if (texture_) glDeleteTextures(1, &texture_);
   if (vbo_) glDeleteBuffers(1, &vbo_);

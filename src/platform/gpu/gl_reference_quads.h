@@ -17,6 +17,9 @@ class ReferenceQuadBatch {
  public:
   // Needs the device's context current; `target_width/height` is the bound target's size.
   static std::unique_ptr<ReferenceQuadBatch> Create(int target_width, int target_height);
+  // The same for the target the device on this thread has bound now; null when there is none
+  // (or it reads as empty), so that a yardstick never draws into a size it guessed.
+  static std::unique_ptr<ReferenceQuadBatch> ForBoundTarget();
   ~ReferenceQuadBatch();
   // Draws every quad, textured with its own 16x16 texture, into the bound framebuffer.
   void Draw(const std::vector<ReferenceQuad>& quads);

@@ -104,6 +104,33 @@ TEST_F(Skinning, PoolAndInlineSkinningGiveIdenticalVertices) {
   for (D3DObject* m : crowd) m->Release();
 }
 
+// A batch of one model costs far less than waking a worker: sleeping workers are left
+// asleep and the calling thread skins it (workers still watching may take it instead).
+TEST_F(Skinning, ABatchTooSmallForTheWorkersWakesNone) {
+  std::vector<D3DObject*> crowd = Crowd(2);
+  ASSERT_EQ(crowd.size(), 2u);
+  ASSERT_EQ(crowd[1]->QueueSkinning(Figure(crowd[1])), S_OK);
+  const std::vector<std::uint8_t> expected = Vertices(crowd[1]);
+  SetSkinningWorkerCount(2);
+  BeginSkinningBatch();
+  crowd[0]->QueueSkinning(Figure(crowd[0]));
+  EndSkinningBatch();
+  ASSERT_EQ(SkinningThreadCount(), 2);
+  const int wakeUps = SkinningWakeUps();
+  d3dx::Mesh& mesh = *Figure(crowd[1])->MeshData.pMesh;
+  void* v = nullptr;
+  mesh.LockVertexBuffer(0, &v);
+  std::memset(v, 0, mesh.GetNumVertices() * mesh.GetNumBytesPerVertex());
+  mesh.UnlockVertexBuffer();
+  BeginSkinningBatch();
+  crowd[1]->QueueSkinning(Figure(crowd[1]));
+  EndSkinningBatch();
+  EXPECT_FALSE(SkinningPending());
+  EXPECT_EQ(SkinningWakeUps(), wakeUps);
+  EXPECT_EQ(Vertices(crowd[1]), expected);
+  for (D3DObject* m : crowd) m->Release();
+}
+
 TEST_F(Skinning, ModelReleasedWhileQueuedIsDestroyedAfterItsJob) {
   D3DObject* m = Load(ModelDataPath("character.x"));
   ASSERT_NE(m, nullptr);
