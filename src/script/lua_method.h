@@ -167,8 +167,9 @@ struct Body<R (*)(T&, A...)> {
 };
 
 template <class Args, std::size_t... I>
-Args ReadAll(lua_State* L, std::index_sequence<I...>) {
-  int at = 2;  // the receiver stays at 1 while the arguments are checked
+Args ReadAll([[maybe_unused]] lua_State* L, std::index_sequence<I...>) {
+  // L and at go unused for a method without arguments.
+  [[maybe_unused]] int at = 2;  // the receiver stays at 1 while the arguments are checked
   // Braced initialisation reads the arguments left to right.
   return Args{Arg<std::tuple_element_t<I, Args>>::Read(L, at)...};
 }

@@ -61,7 +61,7 @@ TEST(ChoiceRun, TheSecondAnswerChangesTheNextLineAndF5ShowsTheBacklog) {
   }
   EXPECT_GT(lit[most], 60000);
   for (int row = 0; row < 4; ++row)
-    if (row != most) EXPECT_LT(lit[row] * 2, lit[most]) << row << ": " << lit[row] << " " << lit[most];
+    if (row != most) { EXPECT_LT(lit[row] * 2, lit[most]) << row << ": " << lit[row] << " " << lit[most]; }
 }
 
 // After the third page the message box stands until a click on it; then the blinking star

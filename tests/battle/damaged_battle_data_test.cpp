@@ -50,7 +50,7 @@ class DamagedBattleData : public GameTablesFixture {
       Put(std::string("data/") + name + ".dat", bytes);
       ClearLogText();
       const bool got = load();
-      if (nothing_when_damaged) EXPECT_FALSE(got) << name << ": " << what;
+      if (nothing_when_damaged) { EXPECT_FALSE(got) << name << ": " << what; }
       const std::string log = LogText();
       EXPECT_NE(log.find(log_word), std::string::npos) << name << ": " << what << "\n" << log;
       EXPECT_NE(log.find(std::string("data\\") + name + ".dat"), std::string::npos) << name << ": " << what << "\n" << log;

@@ -346,7 +346,7 @@ TEST_F(DunUnitTest, TestMoveSlidesDiagonalStepsAlongWalls) {
     unit->TurnToDirection(c.facing, 0);
     std::int32_t d = -1;
     EXPECT_EQ(unit->TestMove(c.dx, c.dy, &d), c.allowed) << c.x << "," << c.y << " by " << c.dx << "," << c.dy;
-    if (c.allowed) EXPECT_EQ(d, c.d) << c.x << "," << c.y << " by " << c.dx << "," << c.dy;
+    if (c.allowed) { EXPECT_EQ(d, c.d) << c.x << "," << c.y << " by " << c.dx << "," << c.dy; }
     delete unit;
   }
   // The corner of the edge cases: only the cell to the right is free.

@@ -134,7 +134,7 @@ TEST(Arrow, TheImpactComesOnceInTheStepThatReachesTheFlightTime) {
     // The impact ring wave; a shot's muzzle has one of the same picture.
     EXPECT_EQ(h.CountPieces("circle_04"), (c.hitKind >= 2 ? 1 : 0) + (c.shot ? 1 : 0));
     for (const RecordedCue& q : h.Cues())
-      if (q.name == "sb023") EXPECT_EQ(q.frame, 17);  // local time 16 / 64 = 0.25
+      if (q.name == "sb023") { EXPECT_EQ(q.frame, 17); }  // local time 16 / 64 = 0.25
     for (const RecordedPiece* p_ : SparkBurst(h)) {
         const RecordedPiece& p = *p_;
         EXPECT_EQ(p.frame, 17);
@@ -241,7 +241,7 @@ TEST(Arrow, ShotsFlashAtTheMuzzleAndSparkleWithoutImpact) {
       EXPECT_EQ(p.start.colour, 0x64C86432u);
       EXPECT_NEAR(p.At(0.2).halfSize.x, 4.0f, 1e-4f);  // 2 + 2n, not scaled
     }
-    if (p.texture == "circle_04") EXPECT_NEAR(p.At(0.4).halfSize.x, 20.0f, 1e-3f);
+    if (p.texture == "circle_04") { EXPECT_NEAR(p.At(0.4).halfSize.x, 20.0f, 1e-3f); }
   }
   std::vector<double> ringDelays;
   for (const RecordedPiece& p : h.Pieces())

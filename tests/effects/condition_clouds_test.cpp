@@ -56,7 +56,7 @@ TEST(StatusCloud, BubblesSpreadOutwardsAndTheEmittersRunLate) {
     EXPECT_EQ(h.CountPieces("smoke"), 2);
     ASSERT_EQ(h.CountEffects("CSmoke"), 4);
     for (const RecordedEffect& e : h.Effects())
-      if (e.kind == "CSmoke") EXPECT_DOUBLE_EQ(e.time, 0.4);
+      if (e.kind == "CSmoke") { EXPECT_DOUBLE_EQ(e.time, 0.4); }
   }
   EffectHarness h;
   const float R = 3;

@@ -51,8 +51,8 @@ TEST_F(ConeHitsGpu, EachNumberMakesItsPiecesModelsAndCues) {
     SCOPED_TRACE(c.number);
     EffectHarness h;
     EXPECT_EQ(h.Create(Request(c.number)), nullptr);
-    if (*c.trace) EXPECT_EQ(h.Trace(), c.trace);
-    if (!c.cues.empty()) EXPECT_EQ(CueList(h), c.cues);
+    if (*c.trace) { EXPECT_EQ(h.Trace(), c.trace); }
+    if (!c.cues.empty()) { EXPECT_EQ(CueList(h), c.cues); }
     EXPECT_EQ(h.CountEffects("CSkillHit10"), c.hits);
     EXPECT_EQ(h.CountEffects("CSmoke"), c.smokes);
     EXPECT_TRUE(h.RunToEnd(60, 10));

@@ -88,7 +88,7 @@ TEST(DarkMagic, BurstsExactlyOnceWhereverTheStepsLand) {
       h.Step(c.steps[i]);
       clock += c.steps[i];
       const int rings = h.CountPieces("circle_11");
-      if (clock < 2.0) EXPECT_EQ(rings, 0) << "at " << clock;
+      if (clock < 2.0) { EXPECT_EQ(rings, 0) << "at " << clock; }
       if (rings == 1 && burstAt < 0) burstAt = static_cast<int>(i);
       EXPECT_LE(rings, 1) << "at " << clock;
     }

@@ -19,8 +19,8 @@ TEST(Explosion, BothNumbersMakeTheSetPiecesAndTheController) {
     EXPECT_EQ(h.Trace(), "circle_11*2 ball_03*2 circle_18*1 | ef929b ef078b ef079");
     EXPECT_EQ(h.CountEffects("CExplosion"), 1);
     for (const RecordedPiece& p : h.Pieces()) {
-      if (p.texture == "ball_03") EXPECT_FLOAT_EQ(p.start.halfSize.x, 1.4f * 0.2f * 3.0f);
-      if (p.texture == "circle_18") EXPECT_DOUBLE_EQ(p.life, 1.5);
+      if (p.texture == "ball_03") { EXPECT_FLOAT_EQ(p.start.halfSize.x, 1.4f * 0.2f * 3.0f); }
+      if (p.texture == "circle_18") { EXPECT_DOUBLE_EQ(p.life, 1.5); }
     }
     EXPECT_TRUE(h.RunToEnd(30, 10));
   }

@@ -272,8 +272,8 @@ TEST(Tornado, ColumnCirclesItsAxisAndDrifts) {
       const float radius = std::hypot(off.x, off.z);
       EXPECT_LE(radius, 0.2f + 1e-4f);
       EXPECT_NEAR(off.y, 0, 1e-4f);
-      if (i == 0) EXPECT_NEAR(radius, 0, 1e-5f);    // on the axis at the foot
-      if (i == 60) EXPECT_NEAR(radius, 0.2f, 1e-4f);  // widest at mid-height
+      if (i == 0) { EXPECT_NEAR(radius, 0, 1e-5f); }  // on the axis at the foot
+      if (i == 60) { EXPECT_NEAR(radius, 0.2f, 1e-4f); }  // widest at mid-height
     }
     std::vector<float> rects;
     tornado->GetOutlineRects(&rects);
@@ -304,7 +304,7 @@ TEST(WindSonic, StreaksBurstsAndPulses) {
     std::set<long> delays;
     for (const RecordedPiece& p : h.Pieces()) delays.insert(std::lround(p.delay * 100));
     EXPECT_EQ(delays.count(18) + delays.count(36), number == 1301 ? 2u : 0u);
-    if (number == 1300) EXPECT_LT(*delays.rbegin(), 18);
+    if (number == 1300) { EXPECT_LT(*delays.rbegin(), 18); }
   }
 }
 

@@ -128,7 +128,7 @@ TEST_F(GroundEffectsGpu, CrushBlocksShareTheModelLandBreakAndFade) {
   h.Step(1.0 / 60);
   EXPECT_EQ(h.CountEffects("CCrush"), 25);
   for (const RecordedEffect& e : h.Effects())
-    if (e.kind == "CCrush") EXPECT_FALSE(InTable(e.effect));
+    if (e.kind == "CCrush") { EXPECT_FALSE(InTable(e.effect)); }
   EXPECT_EQ(fixture_.object->refCount.load(), 1);
 }
 

@@ -51,7 +51,7 @@ TEST(LightningSkills, EachNumberMakesItsPiecesBoltsAndCues) {
     EXPECT_TRUE(h.RunToEnd(60, 10));
     EXPECT_EQ(h.CountEffects("CLightningVolt"), c.bolts);
     for (const RecordedEffect& e : h.Effects())
-      if (e.kind == "CLightningVolt") EXPECT_EQ(e.texture, c.boltTexture ? c.boltTexture : "");
+      if (e.kind == "CLightningVolt") { EXPECT_EQ(e.texture, c.boltTexture ? c.boltTexture : ""); }
   }
 }
 
@@ -97,7 +97,7 @@ TEST(LightningSkills, TheBladeCentreLiesAheadOfThePosition) {
   h.Step(0);
   h.Step(0.1);
   for (const RecordedPiece& p : h.Pieces())
-    if (p.texture == "circle_11" || p.texture == "ball_02") EXPECT_EQ(p.start.position, D3DXVECTOR3(1, 0, 2));
+    if (p.texture == "circle_11" || p.texture == "ball_02") { EXPECT_EQ(p.start.position, D3DXVECTOR3(1, 0, 2)); }
   h.Step(0.1);
   EXPECT_GT(h.CountPieces("effect06"), 0);
 }

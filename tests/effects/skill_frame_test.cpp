@@ -151,7 +151,7 @@ TEST(SkillMarkers, EachNumberGivesItsMarker) {
       EXPECT_EQ(trap->twinkles, c.twinkles);
       EXPECT_EQ(trap->pieceLayer, c.pieceLayer);
     }
-    if (auto* smoke = dynamic_cast<CSmokeTest*>(made)) EXPECT_EQ(smoke->rate, 1.0);
+    if (auto* smoke = dynamic_cast<CSmokeTest*>(made)) { EXPECT_EQ(smoke->rate, 1.0); }
   }
   // The names the dungeon uses.
   EffectHarness h;
@@ -196,7 +196,7 @@ TEST(SkillMarkers, SettersTable) {
     EXPECT_EQ(marker->position, D3DXVECTOR3(4, 0, -2));
     EXPECT_EQ(marker->size, 2.5f);
     EXPECT_EQ(marker->colour, 0x40102030u);
-    if (auto* trap = dynamic_cast<CTrap*>(marker)) EXPECT_EQ(trap->pieceLayer, layerBefore);
+    if (auto* trap = dynamic_cast<CTrap*>(marker)) { EXPECT_EQ(trap->pieceLayer, layerBefore); }
     marker->SetAlpha(300);
     EXPECT_EQ(marker->strength, 255);
     marker->SetAlpha(128);

@@ -148,8 +148,8 @@ TEST(Combo, ColourPairsCuesAndTheCutInGroup) {
     h.Run(0.1, 64);
     for (const RecordedPiece& p : h.Pieces()) {
       EXPECT_EQ(p.updateMask, 2u);  // runs with the cut-in
-      if (p.texture == "circle_02") EXPECT_EQ(p.start.colour, c.ring);
-      if (p.texture == "effect06") EXPECT_EQ(p.start.colour & 0xFFFFFFu, c.streakRgb);
+      if (p.texture == "circle_02") { EXPECT_EQ(p.start.colour, c.ring); }
+      if (p.texture == "effect06") { EXPECT_EQ(p.start.colour & 0xFFFFFFu, c.streakRgb); }
     }
     EXPECT_EQ(h.CountPieces("circle_02"), 1);
   }

@@ -95,7 +95,7 @@ TEST_F(ThrustHitsGpu, TheFlurryMakesTenThrustsATenthApart) {
   }
   EXPECT_EQ(cues, 20);
   for (const RecordedEffect& e : h.Effects())
-    if (e.kind == "CHitThrust3") EXPECT_EQ(e.position, D3DXVECTOR3(1, 0, 0));
+    if (e.kind == "CHitThrust3") { EXPECT_EQ(e.position, D3DXVECTOR3(1, 0, 0)); }
 }
 
 // The god-power strike: gathering cones at once, the strike at 0.3 s, then 24 balls (the

@@ -112,7 +112,7 @@ TEST(UpperHits, TheSwingLeavesSixBurstsAndEnds) {
       EXPECT_GE(e.position.y * c.ySign, 0.0f);
     }
     for (const RecordedPiece& p : h.Pieces())
-      if (p.texture == "explo_00") EXPECT_EQ(p.start.colour, c.twinkle);
+      if (p.texture == "explo_00") { EXPECT_EQ(p.start.colour, c.twinkle); }
     // Streak sparks over the first quarter second, one every 0.01 s.
     EXPECT_NEAR(h.CountPieces("spark_ball"), 26, 1);
   }

@@ -227,7 +227,7 @@ TEST_F(RenderablesFrame, SevenPassesInOrderWithTheirBlendsThenDrawablesAroundThe
 // A renderable whose sort key (its distance, say) can change between frames.
 class Keyed : public renderable_t {
  public:
-  Keyed(std::string* order, char name, float key, int priority) : order_(order), name_(name), key(key) {
+  Keyed(std::string* order, char name, float key, int priority) : key(key), order_(order), name_(name) {
     set_priority(priority);
   }
   float sort_key() override { return key; }

@@ -50,9 +50,9 @@ TEST(DisplayModes, TheOrderIsAStrictWeakOrder) {
   for (const auto& a : modes) {
     EXPECT_FALSE(DisplayModeLess(a, a));
     for (const auto& b : modes) {
-      if (DisplayModeLess(a, b)) EXPECT_FALSE(DisplayModeLess(b, a));
+      if (DisplayModeLess(a, b)) { EXPECT_FALSE(DisplayModeLess(b, a)); }
       for (const auto& c : {modes[0], modes[1], modes[2], modes[3]})
-        if (DisplayModeLess(a, b) && DisplayModeLess(b, c)) EXPECT_TRUE(DisplayModeLess(a, c));
+        if (DisplayModeLess(a, b) && DisplayModeLess(b, c)) { EXPECT_TRUE(DisplayModeLess(a, c)); }
     }
   }
   // 1280 x 720 and 1024 x 768 fill a 1024 x 576 screen equally (scale 1.0): the narrower first.

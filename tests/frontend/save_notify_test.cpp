@@ -130,7 +130,7 @@ TEST_F(SaveNotifyTest, TheTableOfSlotAskNotifyAndOccupiedGivesQuestionNoticeAndR
     }
     ASSERT_EQ(results, std::vector<int>{c.result});
     EXPECT_EQ(Boxes(), c.notice.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.notice});
-    if (c.save && c.result == -1) EXPECT_EQ(ScratchFolder::Read(SlotDiskPath(c.slot)), before);
+    if (c.save && c.result == -1) { EXPECT_EQ(ScratchFolder::Read(SlotDiskPath(c.slot)), before); }
     if (c.save && c.result == 0) {
       const save::SaveSlotEntry& entry = save::SaveSlots().Entry(c.slot);
       EXPECT_STREQ(entry.header.title, "current game");

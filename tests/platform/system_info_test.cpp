@@ -95,7 +95,7 @@ TEST(SystemInfo, ThisMachineAnswers) {
   ASSERT_TRUE(platform::FileSystemSpace("/", &freeBytes, &totalBytes));
   EXPECT_GT(totalBytes, 0u);
   EXPECT_LE(freeBytes, totalBytes);
-  if (platform::HasCpuid()) EXPECT_GE(platform::Cpuid(0).eax, 1u);  // the highest leaf
+  if (platform::HasCpuid()) { EXPECT_GE(platform::Cpuid(0).eax, 1u); }  // the highest leaf
 }
 
 }  // namespace

@@ -48,7 +48,7 @@ class ChoiceTest : public ScenarioTest {
   static std::vector<ChoiceEntry> RecordFile() {
     FileBuffer file = LoadFileBuffer(save::SaveFilePath(901).c_str());
     std::vector<ChoiceEntry> entries;
-    if (file) EXPECT_TRUE(ParseChoiceFile(file.data(), file.size(), &entries));
+    if (file) { EXPECT_TRUE(ParseChoiceFile(file.data(), file.size(), &entries)); }
     return entries;
   }
 };

@@ -80,8 +80,8 @@ TEST_F(TextLayoutTest, LinesBreakAtTheColumnsWithKinsokuAndMarkupTakesNoRoom) {
     const Result r = Lay(c.text);
     EXPECT_EQ(r.ok, c.ok);
     EXPECT_EQ(r.position, c.position);
-    if (!c.texts.empty()) EXPECT_EQ(r.texts, c.texts);
-    if (!c.xs.empty()) EXPECT_EQ(r.xs, c.xs);
+    if (!c.texts.empty()) { EXPECT_EQ(r.texts, c.texts); }
+    if (!c.xs.empty()) { EXPECT_EQ(r.xs, c.xs); }
   }
   // The hanging stop makes 30 pieces; the moved bracket leaves 29.
   EXPECT_EQ(TextQueueState().pieces.size(), 1u);

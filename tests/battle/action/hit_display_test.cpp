@@ -118,7 +118,7 @@ TEST(HitDisplay, PartyUnitsWalkToTheirPartyPositionsAfterAColumnShift) {
     (*outcome.party_positions)[ari] = c.to;
     EXPECT_EQ(action_t::party_position(&outcome, *ari), c.to);
     EXPECT_NEAR(action_t::party_walk_time(&outcome, *ari), c.expected, 1e-6);
-    if (c.expected == smallest) EXPECT_EQ(action_t::party_walk_time(&outcome, *ari), smallest);
+    if (c.expected == smallest) { EXPECT_EQ(action_t::party_walk_time(&outcome, *ari), smallest); }
   }
   EXPECT_EQ(action_t::party_walk_time(&outcome, *slime), 0.0);
   EXPECT_EQ(action_t::party_walk_time(nullptr, *ari), 0.0);

@@ -413,7 +413,7 @@ TEST_P(QuestionAnswers, YesGivesTheCommandsAndNoGoesBack) {
   EXPECT_EQ(Path(), c.path_after);
   EXPECT_EQ(battle_->cues.back(), c.yes ? "se001" : "se002");
   ASSERT_EQ(phase_->commands.size(), c.commands);
-  if (c.commands) EXPECT_EQ(phase_->commands[0]->verb, c.first_verb);
+  if (c.commands) { EXPECT_EQ(phase_->commands[0]->verb, c.first_verb); }
   EXPECT_EQ(battle_->has_auto_request(), c.yes && c.verb_row == 4);
   if (c.yes && c.verb_row == 5) {
     EXPECT_EQ(phase_->commands[0]->action.skill.id, 0x6200002);

@@ -159,7 +159,7 @@ TEST_F(EnemySkillTableTest, FiltersByConditionAndCharge) {
       enemy->charge_state = c.charge_state;
       const think_choice_t choice = enemy->think(Context(), c.charge_mode);
       if (choice.chosen) seen.insert(choice.row.id);
-      if (!c.charge_mode) EXPECT_EQ(enemy->charge_state, 0);
+      if (!c.charge_mode) { EXPECT_EQ(enemy->charge_state, 0); }
     }
     EXPECT_EQ(seen, c.allowed);
   }

@@ -89,7 +89,7 @@ TEST(FreeBoxSearch, FirstFreeBoxFromTheCellUpwards) {
     }
     const std::optional<grid_t> found = find_free_box(units, extent, c.cell, c.size);
     ASSERT_EQ(found.has_value(), c.expected.has_value());
-    if (found) EXPECT_EQ(*found, *c.expected);
+    if (found) { EXPECT_EQ(*found, *c.expected); }
   }
 }
 

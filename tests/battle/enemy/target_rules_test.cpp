@@ -77,7 +77,7 @@ TEST_F(TargetRulesTest, AimsByFlagsAndArea) {
     clear_target_history();
     const grid_t aim = Aim(*big, c.row, c.targets);
     EXPECT_NE(std::find(c.allowed.begin(), c.allowed.end(), aim), c.allowed.end()) << aim.x << "," << aim.y;
-    if (c.check_recent) EXPECT_EQ(Recent(), c.recent);
+    if (c.check_recent) { EXPECT_EQ(Recent(), c.recent); }
   }
   action_list_t nothing;
   EXPECT_FALSE(big->choose_targets(nothing, Skill(0x06000001), {}, Context()));

@@ -114,7 +114,7 @@ TEST_F(CommandPhase, LeavingBuildsTheActionsWithConfusedCommandsSettled) {
       // The default row is aimed as the turn is resolved; the self skill at its own cell.
       EXPECT_TRUE(act.skill.id == 0x6100000 || act.skill.id == 0x6200005);
       EXPECT_EQ(act.automatic, act.skill.id == 0x6100000);
-      if (act.skill.id == 0x6200005) EXPECT_EQ(act.target.cell, grid_t({-1, 0}));
+      if (act.skill.id == 0x6200005) { EXPECT_EQ(act.target.cell, grid_t({-1, 0})); }
     } else {
       EXPECT_FALSE(act.automatic);
     }
@@ -126,7 +126,7 @@ TEST_F(CommandPhase, LeavingBuildsTheActionsWithConfusedCommandsSettled) {
     if (act.actor.lock() != confused) order.push_back(act.actor.lock().get());
   EXPECT_EQ(order, (std::vector<unit_t*>{a.get(), b.get()}));
   for (const auto& c : phase_->commands)
-    if (c->automatic) EXPECT_EQ(c->verb, 1);
+    if (c->automatic) { EXPECT_EQ(c->verb, 1); }
 }
 
 // The phase's own commands carry no target: their actions are aimed when the turn is

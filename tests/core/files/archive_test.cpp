@@ -95,7 +95,7 @@ TEST_F(Archive, WildcardsMatchTheLastComponent) {
   for (const Case& c : cases) {
     const bool found = system.Find(&info, c.pattern);
     EXPECT_EQ(found, c.found != nullptr) << c.pattern;
-    if (found && c.found) EXPECT_EQ(info.path, c.found) << c.pattern;
+    if (found && c.found) { EXPECT_EQ(info.path, c.found) << c.pattern; }
   }
 }
 
@@ -285,7 +285,7 @@ TEST_F(Archive, EntriesThatDoNotInflateToTheirSizeFailToRead) {
     std::vector<char> out(text.size() + 16);
     DWORD size = 0;
     EXPECT_EQ(system.Read("a.dat", out.data(), c.limit, &size), c.ok) << c.what;
-    if (c.ok) EXPECT_EQ(std::string(out.data(), size), text.substr(0, size)) << c.what;
+    if (c.ok) { EXPECT_EQ(std::string(out.data(), size), text.substr(0, size)) << c.what; }
     EXPECT_EQ(ReadAll(system, "b.dat"), "bb") << c.what;  // the other entry is unharmed
   }
   EXPECT_NE(LogText().find("ReadArchiveEntry: error: entry data does not inflate to its size \"a.dat\""),

@@ -96,9 +96,9 @@ TEST_F(StaffRollLoad, BadFilesAreRefusedOrPlayWhatTheyCan) {
     ClearLogText();
     CStaffRoll roll(0, false);
     EXPECT_EQ(Load(roll, c.file), c.loads) << c.name;
-    if (*c.log) EXPECT_NE(LogText().find(c.log), std::string::npos) << c.name << ": " << LogText();
+    if (*c.log) { EXPECT_NE(LogText().find(c.log), std::string::npos) << c.name << ": " << LogText(); }
     // Whatever loaded has an end: the roll always finishes.
-    if (c.loads) EXPECT_LT(roll.endTime, kStaffNever) << c.name;
+    if (c.loads) { EXPECT_LT(roll.endTime, kStaffNever) << c.name; }
   }
 }
 

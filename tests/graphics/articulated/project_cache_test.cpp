@@ -169,7 +169,7 @@ TEST_F(ProjectCache, BrokenPacksAreSkippedAndTheRestLoads) {
     ASSERT_TRUE(model);
     ASSERT_EQ(model->Project()->packs.size(), 1u);
     EXPECT_EQ(model->Project()->packs[0]->name, "ok");
-    if (c.logLine) EXPECT_NE(LogText().find(c.logLine), std::string::npos) << LogText();
+    if (c.logLine) { EXPECT_NE(LogText().find(c.logLine), std::string::npos) << LogText(); }
   }
 }
 

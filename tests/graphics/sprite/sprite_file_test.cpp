@@ -42,6 +42,12 @@ void Put32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
   Put16(b, at, static_cast<std::uint16_t>(v));
   Put16(b, at + 2, static_cast<std::uint16_t>(v >> 16));
 }
+// Writes text with its terminator at `at`.
+void PutText(std::vector<std::uint8_t>& b, std::size_t at, const char* text) {
+  const std::size_t n = std::strlen(text) + 1;
+  ASSERT_LE(at + n, b.size());
+  std::memcpy(b.data() + at, text, n);
+}
 
 TEST(SpriteFile, EveryVersionReadsBackWhatWasWritten) {
   for (const char* magic : {"SPA2", "SPA3", "SPA4", "SPA5", "SPX0", "SPX3", "SPX4", "SPX5"}) {
@@ -65,7 +71,7 @@ TEST(SpriteFile, EveryVersionReadsBackWhatWasWritten) {
       }
     }
     ASSERT_EQ(out.transforms.size(), in.transforms.size()) << magic;
-    if (!in.transforms.empty()) EXPECT_EQ(out.transforms[0].rotation[2], 0.5f);
+    if (!in.transforms.empty()) { EXPECT_EQ(out.transforms[0].rotation[2], 0.5f); }
     ASSERT_EQ(out.animations.size(), 2u);
     EXPECT_EQ(out.animations[1].name, "walk");
     EXPECT_EQ(out.animations[1].text, "p0-1 m8,0");
@@ -94,6 +100,9 @@ TEST(SpriteFile, DamagedFilesAreRefused) {
   const std::vector<std::uint8_t> v4 = Bytes(Full("SPA4"));
   const std::vector<std::uint8_t> v5 = Bytes(Full("SPX5"));
   const std::size_t anim4 = 12 + 2 * 256 + (12 + 4 + 8) + 3 * 16;  // first animation record of v4
+  // The damage below writes into these files in place: they must be whole.
+  ASSERT_GE(v4.size(), anim4 + 36);
+  ASSERT_GE(v5.size(), 32u);
   struct Case {
     const char* what;
     std::vector<std::uint8_t> bytes;
@@ -114,8 +123,8 @@ TEST(SpriteFile, DamagedFilesAreRefused) {
       {"parts beyond the end", with(v4, [](auto& b) { Put16(b, 6, 3000); })},
       {"huge point count", with(v4, [](auto& b) { Put32(b, 12 + 512, 0x40000000); })},
       {"part names a missing texture", with(v4, [](auto& b) { Put16(b, 12 + 512 + 24, 2); })},
-      {"picture outside the folder", with(v4, [](auto& b) { std::memcpy(b.data() + 12, "..\\x.png", 9); })},
-      {"absolute picture", with(v4, [](auto& b) { std::memcpy(b.data() + 12, "/etc/x", 7); })},
+      {"picture outside the folder", with(v4, [](auto& b) { PutText(b, 12, "..\\x.png"); })},
+      {"absolute picture", with(v4, [](auto& b) { PutText(b, 12, "/etc/x"); })},
       {"text beyond the end", with(v4, [&](auto& b) { Put16(b, anim4 + 32, static_cast<std::uint16_t>(b.size())); Put16(b, anim4 + 34, 1); })},
       {"animations beyond the end", with(v4, [](auto& b) { Put16(b, 10, 2000); })},
       {"section table cut", std::vector<std::uint8_t>(v5.begin(), v5.begin() + 20)},
