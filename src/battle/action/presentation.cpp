@@ -64,12 +64,6 @@ enum : std::uint32_t {
   kStrongFlags = 0x2000100,
 };
 
-std::shared_ptr<job::unit_list_t> weak_list(const std::vector<std::shared_ptr<unit_t>>& units) {
-  auto list = std::make_shared<job::unit_list_t>();
-  for (const auto& unit : units) list->push_back(unit);
-  return list;
-}
-
 float unit_height(const unit_t& unit) { return unit.info.height * unit.info.scale; }
 
 // The screen quake of a skill motion's entry, started when its step begins.
