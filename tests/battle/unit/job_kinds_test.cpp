@@ -11,13 +11,13 @@
 #include <utility>
 #include <vector>
 
+#include "../action/battle_texts.h"
 #include "../phase/phase_test_battle.h"
 #include "battle/unit/departure.h"
 #include "battle/unit/figure_fixture.h"
 #include "battle/unit/job_kinds.h"
 #include "battle/unit/test_figure.h"
 #include "core/random.h"
-#include "core/value/binary_value_writer.h"
 #include "gamedata/bt_text.h"
 #include "graphics/articulated/articulated.h"
 
@@ -85,19 +85,7 @@ TEST(BattleJobKinds, AMoveWaitWithoutARunningMoveFinishesOnItsFirstStep) {
 // A small battle text table: 70 with two values, 72 with one, 78 plain, 74 a damaged row
 // asking for a text and a write.
 void WriteLogTexts() {
-  const std::pair<const char*, const char*> texts[] = {
-      {"70", "%d takes %d"}, {"72", "felled %d"}, {"78", "no effect"}, {"74", "%s hit %n%d"}};
-  binary_value::writer_t w(true);
-  {
-    binary_value::writer_t general = w.begin_member_object("0");
-    for (const auto& [number, text] : texts) {
-      general.write_string(number);
-      general.write_string(text);
-    }
-  }
-  const std::vector<std::uint8_t> bytes = w.finish();
-  velmora::clear_bt_text();
-  velmora::read_bt_text(bytes.data(), bytes.size());
+  WriteBattleTexts({{"70", "%d takes %d"}, {"72", "felled %d"}, {"78", "no effect"}, {"74", "%s hit %n%d"}});
 }
 
 TEST(BattleJobKinds, LogLinesAreLookedUpAndFormattedWhenTheJobIsMade) {
