@@ -31,9 +31,6 @@ import time
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SLOWEST_GOAL_MS = 50.0
 FIRST_PICTURE_GOAL = 1.5
-# Where the quick save and load go in the opening, and the frames they take.
-SAVE_LOAD_AT = 70
-SAVE_LOAD_FRAMES = 160
 # Log lines that show the run took the whole road: the battle, its end, the save and the load.
 ROAD_MARKS = [b"ExecuteSlotCommand: save 40400: 0\r\n", b"ExecuteSlotCommand: load 40200: 0\r\n",
               b"start: link\t1\r\n", b"battle: run\ttrue\r\n", b"battle: result\t0\r\n", b"start: page 4 read\r\n"]
@@ -58,20 +55,12 @@ def read_road():
     shift = constants["kFieldSceneFrames"]
     opening = array("kDemoOpening")
     battle = [moved(line, shift) for line in array("kGuardsThenEscape")]
-    # On the opening's third page (shown from about frame 61; its click at 80 ends it): the
-    # quick-save button (712, 428), then the quick-load button (816, 428), whose question
-    # Return answers yes once the pointer has left the box (and the box has been up for a
-    # moment: a Return too soon after it opens answers no); the load goes back to the third
-    # page, and the pointer back where the opening's clicks have it. The rest of the road
-    # comes SAVE_LOAD_FRAMES later.
-    f = SAVE_LOAD_AT
-    save_load = [f"{f} mouse move -2000 -2000", f"{f + 1} mouse move 712 428", f"{f + 15} mouse left down",
-                 f"{f + 16} mouse left up", f"{f + 30} mouse move -2000 -2000", f"{f + 31} mouse move 816 428",
-                 f"{f + 45} mouse left down", f"{f + 46} mouse left up", f"{f + 50} mouse move -2000 -2000",
-                 f"{f + 70} key RETURN down", f"{f + 71} key RETURN up",
-                 f"{f + SAVE_LOAD_FRAMES - 4} mouse move -2000 -2000", f"{f + SAVE_LOAD_FRAMES - 3} mouse move 400 200"]
-    before = [line for line in opening if frame_of(line) < SAVE_LOAD_AT]
-    after = [moved(line, SAVE_LOAD_FRAMES) for line in opening + battle if frame_of(line) >= SAVE_LOAD_AT]
+    # On the opening's third page a quick save and a quick load (kQuickSaveLoad, its frames
+    # counted from kQuickSaveLoadAt); the rest of the road comes kQuickSaveLoadFrames later.
+    at, frames = constants["kQuickSaveLoadAt"], constants["kQuickSaveLoadFrames"]
+    save_load = [moved(line, at) for line in array("kQuickSaveLoad")]
+    before = [line for line in opening if frame_of(line) < at]
+    after = [moved(line, frames) for line in opening + battle if frame_of(line) >= at]
     lines = before + save_load + after
     return lines, max(frame_of(line) for line in lines) + 30
 

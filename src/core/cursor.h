@@ -47,6 +47,9 @@ void ReleaseCursorImages();
 
 // One 1/60 s step of the glide toward MousePointerTarget (or just noting the pointer).
 void MoveCursorToward();
+// True while a glide runs and the pointer (client point) stands where its last step put it:
+// the pointer was moved by the program, not by the user.
+bool PointerOnGlide(POINT client);
 // Runs the glide in fixed 1/60 s steps whatever the frame rate.
 void UpdateCursorAutoMove(double step);
 

@@ -48,6 +48,12 @@ void MoveCursorToward() {
   platform.MovePointer(POINT{static_cast<int>(s.autoMoveX), static_cast<int>(s.autoMoveY)});
 }
 
+bool PointerOnGlide(POINT client) {
+  const CursorState& s = Cursor();
+  return g_Settings.CursorAutoMove && MousePointerTarget.x >= 0 && s.autoMoveX >= 0.0 &&
+         client.x == static_cast<int>(s.autoMoveX) && client.y == static_cast<int>(s.autoMoveY);
+}
+
 void UpdateCursorAutoMove(double step) {
   CursorState& s = Cursor();
   if (!g_Settings.CursorAutoMove || MousePointerTarget.x < 0) {

@@ -57,6 +57,9 @@ struct InputSnapshot {
   const unsigned char* padButtons = nullptr;  // 128 button bytes (null: no pad)
   float stickX = 0, stickY = 0;         // -1 .. 1
   std::int32_t pointerX = kNoPointer, pointerY = kNoPointer;
+  // The pointer stands where the application's glide put it: a move there is the program's,
+  // not the user's, and is posted as synthesised (hover follows, the cursor stays).
+  bool pointerGlided = false;
   long wheel = 0;       // this frame's wheel movement
   long wheelStep = 0;   // T: movement per event
   long wheelRest = 0;   // R: the accumulator after an event

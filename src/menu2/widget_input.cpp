@@ -78,7 +78,7 @@ void CWidgets::SampleInput(const InputSnapshot& in) {
   if (pointerX_ != lastX_ || pointerY_ != lastY_) {
     lastX_ = pointerX_;
     lastY_ = pointerY_;
-    Post(Input_MouseMove, mods);
+    Post(Input_MouseMove, in.pointerGlided ? mods | kEventSynthesised : mods);
     overItem_ = false;
   } else if (pointerMove_) {
     Post(Input_MouseMove, mods | kEventSynthesised);
@@ -201,6 +201,7 @@ InputSnapshot SnapshotDevices() {
       ScreenToClient(g_mainWindow, &p);
       s.pointerX = p.x;
       s.pointerY = p.y;
+      s.pointerGlided = PointerOnGlide(POINT{p.x, p.y});
     }
   }
   s.wheel = in->mouse.wheel;

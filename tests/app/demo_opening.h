@@ -143,6 +143,21 @@ inline constexpr const char* kGuardUntilDefeat[] = {
     "1674 key RETURN down", "1675 key RETURN up",
 };
 
+// A quick save and, right after it, a quick load on the opening's third page (shown from
+// about frame 61; its click at 80 ends it), as frames from kQuickSaveLoadAt: the pointer
+// goes to the quick-save button (712, 428) and clicks it, then to the quick-load button
+// (816, 428); Return answers the load's question 9 frames after it opened, while the pointer
+// still glides onto its highlighted "はい". The load goes back to the third page and the
+// pointer back where the opening has it. The rest of the opening comes kQuickSaveLoadFrames
+// later.
+inline constexpr int kQuickSaveLoadAt = 70;
+inline constexpr int kQuickSaveLoadFrames = 160;
+inline constexpr const char* kQuickSaveLoad[] = {
+    "0 mouse move -2000 -2000", "1 mouse move 712 428",  "15 mouse left down",       "16 mouse left up",
+    "30 mouse move -2000 -2000", "31 mouse move 816 428", "45 mouse left down",       "46 mouse left up",
+    "55 key RETURN down",        "56 key RETURN up",      "156 mouse move -2000 -2000", "157 mouse move 400 200",
+};
+
 // A run of the demo with the text speed its input counts on (each page shown at once), and
 // any further settings lines.
 inline GameRun DemoRun(const std::filesystem::path& home, const std::string& more_settings = "") {

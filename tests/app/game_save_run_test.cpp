@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/scratch_folder.h"
+#include "demo_opening.h"
 #include "game_run.h"
 #include "platform/image/png_file.h"
 #include "platform/text_encoding.h"
@@ -124,6 +125,33 @@ TEST(GameSaveRun, AQuickSaveOnTheThirdPageLoadsBackToTheThirdPage) {
   EXPECT_GT(LitText(a), 100);
   EXPECT_GT(LitText(b), 100);
   EXPECT_LT(Difference(a, b, 182, 452, 700, 540), 0.02);
+}
+
+// The demo's road: right after a quick save on the third page, the quick-load question is
+// answered by Return while the pointer still glides from the quick-load button onto the
+// highlighted "はい", across "いいえ": the glide is the program's, not a hover, so Return
+// answers yes and the load goes back to the third page.
+TEST(GameSaveRun, ReturnRightAfterTheQuickLoadQuestionOpensAnswersTheHighlightedYes) {
+  ScratchFolder scratch;
+  GameRun run = DemoRun(scratch.path());
+  const auto input = scratch.path() / "input.txt";
+  std::vector<std::string> lines;
+  for (const char* line : kQuickSaveLoad) {
+    char* rest = nullptr;
+    const long frame = std::strtol(line, &rest, 10);
+    lines.push_back(std::to_string(kQuickSaveLoadAt + frame) + rest);
+  }
+  WriteOpeningUntil(input, kQuickSaveLoadAt, lines);
+  ASSERT_EQ(run.Run("--frames " + std::to_string(kQuickSaveLoadAt + kQuickSaveLoadFrames) + " --input " +
+                    input.string()),
+            0)
+      << run.Report();
+  const std::string log = run.Log();
+  ASSERT_NE(log.find("ExecuteSlotCommand: save 40400: 0\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("ExecuteSlotCommand: load 40200: 0\r\n"), std::string::npos) << log;
+  EXPECT_EQ(log.find("ExecuteSlotCommand: load 40200: -1"), std::string::npos) << log;
+  // The load replayed the pages before the saved one.
+  EXPECT_EQ(Count(log, "start: page 2 read\r\n"), 2u) << log;
 }
 
 // Lit (near white) pixels of a rectangle.

@@ -140,6 +140,14 @@ TEST_F(WidgetInputTest, PointerMovesAndWheelNotches) {
   EXPECT_EQ(Sample(s), "");
   list().RequestPointerMove();
   EXPECT_EQ(Sample(s), "Move*");
+  // A move the application's glide made is not the user's: posted as synthesised, so a
+  // grid menu's cursor stays on the cell the glide is heading for.
+  s.pointerX = 30;
+  s.pointerGlided = true;
+  EXPECT_EQ(Sample(s), "Move*");
+  s.pointerGlided = false;
+  s.pointerX = 10;
+  EXPECT_EQ(Sample(s), "Move");
   // The window going inactive is itself a move, carrying the no-pointer value.
   list().SampleInput(InputSnapshot{});
   ASSERT_EQ(list().Queue().size(), 1u);

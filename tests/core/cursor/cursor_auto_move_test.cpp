@@ -47,6 +47,7 @@ TEST_F(CursorAutoMove, GlidesInFixedStepsAndSnapsTheLastPixel) {
   EXPECT_EQ(MousePointerTarget.x, -1);
   EXPECT_EQ(platform_.pointer.x, 100);
   EXPECT_EQ(platform_.pointer.y, 10);
+  EXPECT_FALSE(PointerOnGlide(POINT{100, 10}));  // arrived: no glide runs
   for (std::size_t i = 1; i < platform_.moves.size(); ++i) EXPECT_GE(platform_.moves[i].x, platform_.moves[i - 1].x);
 }
 
@@ -56,9 +57,13 @@ TEST_F(CursorAutoMove, MovingTheMouseCancelsAndOffOnlyNotesThePointer) {
   UpdateCursorAutoMove(1.0 / 60 + 1e-9);
   ASSERT_EQ(platform_.moves.size(), 1u);
   EXPECT_EQ(platform_.pointer.x, 20);
+  // The pointer stands where the glide put it: the program moved it.
+  EXPECT_TRUE(PointerOnGlide(POINT{20, 20}));
+  EXPECT_FALSE(PointerOnGlide(POINT{5, 7}));
   platform_.pointer = POINT{5, 7};  // the user moves the mouse
   UpdateCursorAutoMove(1.0 / 60 + 1e-9);
   EXPECT_EQ(MousePointerTarget.x, -1);
+  EXPECT_FALSE(PointerOnGlide(POINT{5, 7}));  // no glide runs
   EXPECT_EQ(platform_.moves.size(), 1u);
 
   g_Settings.CursorAutoMove = 0;
