@@ -41,10 +41,9 @@ TEST(SystemMenuRun, F6OpensTheMenuInTheScenarioAndEveryItemIsReached) {
                        << Key(60, "RETURN") << Key(70, "ESCAPE") << Key(78, "DOWN") << Key(84, "RETURN")
                        // the settings dialog: the menu closes before it opens
                        << Key(90, "DOWN") << Key(96, "RETURN")
-                       // a fresh menu: down to the greyed return to title (the first press after
-                       // the settings dialog moves two rows), then quit
+                       // a fresh menu: four rows down to the greyed return to title, then quit
                        << Key(114, "F6") << Key(120, "DOWN") << Key(126, "DOWN") << Key(132, "DOWN")
-                       << Key(144, "RETURN") << Key(150, "DOWN") << Key(156, "RETURN")
+                       << Key(138, "DOWN") << Key(144, "RETURN") << Key(150, "DOWN") << Key(156, "RETURN")
                        // the quit question in the game's own box: yes (its cursor starts there)
                        << Key(164, "RETURN");
   const std::string log = run.RunForLog("--frames 400 --input " + input);
