@@ -16,7 +16,8 @@
   X(gtk_tree_view_column_set_sizing) X(gtk_tree_view_column_set_fixed_width)                               \
   X(gtk_tree_view_column_set_resizable) X(gtk_tree_view_column_set_visible) X(gtk_tree_view_append_column)  \
   X(gtk_events_pending) X(gtk_main_iteration_do) X(g_signal_connect_data) X(g_object_unref)                 \
-  X(gdk_screen_width) X(gdk_screen_height)
+  X(gdk_display_get_default) X(gdk_display_get_primary_monitor) X(gdk_display_get_monitor)                  \
+  X(gdk_monitor_get_geometry)
 
 namespace platform {
 
@@ -67,7 +68,16 @@ std::unique_ptr<ListWindow> ListWindow::Create(const std::string& title, const s
   p.window = g->gtk_window_new(GTK_WINDOW_TOPLEVEL);
   g->gtk_window_set_title(GTK_WINDOW(p.window), title.c_str());
   g->gtk_window_set_default_size(GTK_WINDOW(p.window), width, height);
-  g->gtk_window_move(GTK_WINDOW(p.window), g->gdk_screen_width() - width, g->gdk_screen_height() - height);
+  // The bottom right corner of the primary monitor (the first one when none is primary).
+  if (GdkDisplay* display = g->gdk_display_get_default()) {
+    GdkMonitor* monitor = g->gdk_display_get_primary_monitor(display);
+    if (!monitor) monitor = g->gdk_display_get_monitor(display, 0);
+    if (monitor) {
+      GdkRectangle screen{};
+      g->gdk_monitor_get_geometry(monitor, &screen);
+      g->gtk_window_move(GTK_WINDOW(p.window), screen.x + screen.width - width, screen.y + screen.height - height);
+    }
+  }
   g->gtk_window_set_accept_focus(GTK_WINDOW(p.window), FALSE);
   g->gtk_window_set_focus_on_map(GTK_WINDOW(p.window), FALSE);
   GtkWidget* scroll = g->gtk_scrolled_window_new(nullptr, nullptr);
