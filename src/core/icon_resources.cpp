@@ -6,6 +6,12 @@
 namespace {
 
 // 16 x 16 maps, drawn at 32 x 32.
+constexpr const char* kApplicationMap[16] = {
+    "................", "..kkkkkkkkkkkk..", ".kbbbbbbbbbbbbk.", ".kbbbbbyybbbbbk.",
+    ".kbbbbbyybbbbbk.", ".kbbbbyyyybbbbk.", ".kyyyyyyyyyyyyk.", ".kbyyyyyyyyyybk.",
+    ".kbbyyyyyyyybbk.", ".kbbbyyyyyybbbk.", ".kbbbyyyyyybbbk.", ".kbbyyybbyyybbk.",
+    ".kbyyybbbbyyybk.", ".kbbbbbbbbbbbbk.", "..kkkkkkkkkkkk..", "................",
+};
 constexpr const char* kWindowMap[16] = {
     "................", ".kkkkkkkkkkkkkk.", ".kbbbbbbbbbbbbk.", ".kbbbbbbbbbwbwk.",
     ".kkkkkkkkkkkkkk.", ".kwwwwwwwwwwwwk.", ".kwwwwwwwwwwwwk.", ".kwwwwwwwwwwwwk.",
@@ -26,6 +32,7 @@ std::uint32_t Colour(char c) {
     case 'w': return 0xFFFFFFFFu;  // paper
     case 'l': return 0xFF8CA0C8u;  // ruled line
     case 'g': return 0xFF909090u;  // spiral
+    case 'y': return 0xFFE8C040u;  // star
     default: return 0x00000000u;
   }
 }
@@ -41,6 +48,10 @@ HICON Draw(const char* const (&map)[16]) {
 }  // namespace
 
 HICON LoadIconResource(int id) {
+  if (id == kApplicationIconResource) {
+    static HICON icon = Draw(kApplicationMap);
+    return icon;
+  }
   if (id == kDisguiseIconResource) {
     static HICON icon = Draw(kWindowMap);
     return icon;

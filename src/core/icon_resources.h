@@ -1,9 +1,10 @@
-// The program's icon resources: 237 (the disguise's plain window icon) and 243 (the
+// The program's icon resources: 197 (the program's own, which its dialogs show), 237 (the disguise's plain window icon) and 243 (the
 // notepad's). They are drawn from small pixel maps once and kept.
 #pragma once
 
 #include "platform/video/window_icon.h"
 
+constexpr int kApplicationIconResource = 197;
 constexpr int kDisguiseIconResource = 237;
 constexpr int kNotepadIconResource = 243;
 

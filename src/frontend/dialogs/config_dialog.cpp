@@ -3,6 +3,7 @@
 #include <array>
 
 #include "core/frame_tick.h"
+#include "core/icon_resources.h"
 #include "core/log.h"
 #include "core/settings.h"
 #include "core/text_literal.h"
@@ -64,6 +65,7 @@ std::unique_ptr<platform::DialogPageProc> CreateConfigPage(int page) {
 void ShowConfigDialog(int startPage) {
   platform::TabbedDialog dialog;
   dialog.caption = Sjis("環境設定");
+  dialog.icon = LoadIconResource(kApplicationIconResource);
   for (const Tab& tab : kTabs) dialog.tabs.push_back(Sjis(tab.text));
   dialog.close_label = Sjis("閉じる");
   dialog.start_tab = StartTab(startPage);

@@ -2,6 +2,7 @@
 
 #include "core/files/archives.h"
 #include "core/files/resource_path.h"
+#include "core/icon_resources.h"
 #include "core/log.h"
 #include "core/text_literal.h"
 #include "core/version.h"
@@ -87,6 +88,7 @@ bool RunStartupDialog(bool interactive, bool (*archivesReady)()) {
   LoadDisplaySettings();
   platform::TabbedDialog dialog;
   dialog.caption = GetProductDescription();
+  dialog.icon = LoadIconResource(kApplicationIconResource);
   dialog.tabs = {Sjis("お知らせ"), Sjis("環境設定")};
   dialog.close_label = Sjis("データを読み込んでいます...");
   dialog.close_enabled = false;

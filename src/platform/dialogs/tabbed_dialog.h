@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/dialogs/dialog_page.h"
+#include "platform/video/window_icon.h"
 
 namespace platform {
 
@@ -17,6 +18,7 @@ class TabbedDialogSession;
 
 struct TabbedDialog {
   std::string caption;            // CP932
+  HICON icon = nullptr;           // the window's icon (null: the desktop's default)
   std::vector<std::string> tabs;  // CP932 tab texts
   std::string close_label;        // CP932; empty: no close button (the page's buttons end it)
   bool close_enabled = true;      // whether the close button can be pressed at first

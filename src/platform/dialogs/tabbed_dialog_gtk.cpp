@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dialogs/gtk_labels.h"
 #include "platform/dialogs/gtk_session.h"
 #include "platform/dialogs/web_address.h"
 #include "platform/dialogs/web_view_gtk.h"
@@ -35,7 +36,7 @@
   X(gtk_widget_set_visible) X(gtk_widget_set_vexpand) X(gtk_scrolled_window_new) X(gtk_text_view_new)          \
   X(gtk_text_view_get_buffer) X(gtk_text_view_set_editable) X(gtk_text_view_set_monospace)                     \
   X(gtk_text_buffer_set_text) X(gtk_progress_bar_new) X(gtk_progress_bar_set_fraction) X(gtk_dialog_response)    \
-  X(gtk_dialog_set_default_response) X(gtk_notebook_get_current_page)
+  X(gtk_dialog_set_default_response) X(gtk_notebook_get_current_page) X(gtk_window_set_icon) X(gdk_pixbuf_new_from_data)
 
 namespace platform {
 
@@ -91,6 +92,7 @@ struct View {
   TabbedDialogSession& session;
   const Api& g;
   GtkWidget* dialog = nullptr;
+  std::vector<unsigned char> icon_rgba;  // the window icon's pixels, kept while the dialog shows
   std::vector<GtkWidget*> tabs;
   GtkWidget* grid = nullptr;
   std::vector<std::unique_ptr<Bound>> bound;
@@ -490,6 +492,14 @@ bool ShowTabbedDialogGtk(TabbedDialogSession& session) {
   View v(session, g);
   v.dialog = g.gtk_dialog_new();
   g.gtk_window_set_title(GTK_WINDOW(v.dialog), Cp932ToUtf8(d.caption).c_str());
+  int icon_width = 0, icon_height = 0;
+  v.icon_rgba = IconRgba(d.icon, &icon_width, &icon_height);
+  if (!v.icon_rgba.empty())
+    if (GdkPixbuf* icon = g.gdk_pixbuf_new_from_data(v.icon_rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, icon_width,
+                                                     icon_height, icon_width * 4, nullptr, nullptr)) {
+      g.gtk_window_set_icon(GTK_WINDOW(v.dialog), icon);
+      g.g_object_unref(icon);
+    }
   g.gtk_window_set_modal(GTK_WINDOW(v.dialog), TRUE);
   g.gtk_window_set_keep_above(GTK_WINDOW(v.dialog), TRUE);
   // Room for the usual page, so that the dialog does not jump as the tabs change.

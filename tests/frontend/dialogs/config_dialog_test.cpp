@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../../core/settings_fixture.h"
+#include "core/icon_resources.h"
 #include "core/cursor_definitions.h"
 #include "core/frame_tick.h"
 #include "core/globals.h"
@@ -93,6 +94,8 @@ TEST_F(ConfigDialogTest, EachCommandOpensItsTabAndAnUnknownOneTheLastShown) {
     ASSERT_TRUE(Open(c.command, [&](TabbedDialogSession& s) {
       tab = s.Tab();
       page = s.Page() != nullptr;
+      EXPECT_NE(s.Dialog().icon, nullptr);  // the program's own icon
+      EXPECT_EQ(s.Dialog().icon, LoadIconResource(kApplicationIconResource));
     }));
     EXPECT_EQ(tab, c.tab) << c.command;
     EXPECT_EQ(page, c.page) << c.command;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "../../core/settings_fixture.h"
+#include "core/icon_resources.h"
 #include "core/globals.h"
 #include "core/login_params.h"
 #include "core/registry.h"
@@ -110,6 +111,9 @@ TEST_F(StartupDialogTest, TheStartButtonWaitsForTheArchives) {
   g_ready = false;
   const bool started = Run([](platform::TabbedDialogSession& session) {
     EXPECT_EQ(session.Tab(), 0);  // the news first
+    // The window shows the program's own icon.
+    EXPECT_NE(session.Dialog().icon, nullptr);
+    EXPECT_EQ(session.Dialog().icon, LoadIconResource(kApplicationIconResource));
     EXPECT_FALSE(session.CloseEnabled());
     EXPECT_EQ(session.CloseLabel(), Sjis("データを読み込んでいます..."));
     EXPECT_FALSE(session.PressClose());
