@@ -103,6 +103,26 @@ GLenum PrimitiveMode(D3DPRIMITIVETYPE type) {
   }
 }
 
+// Gives a sampler object a stage's sampler states.
+void ConfigureSampler(GLuint sm, const std::array<DWORD, kSamplerStateCount>& ss) {
+  glSamplerParameteri(sm, GL_TEXTURE_WRAP_S, static_cast<GLint>(Address(ss[D3DSAMP_ADDRESSU])));
+  glSamplerParameteri(sm, GL_TEXTURE_WRAP_T, static_cast<GLint>(Address(ss[D3DSAMP_ADDRESSV])));
+  D3DCOLOR bc = ss[D3DSAMP_BORDERCOLOR];
+  float border[4] = {((bc >> 16) & 0xFF) / 255.0f, ((bc >> 8) & 0xFF) / 255.0f, (bc & 0xFF) / 255.0f,
+                     ((bc >> 24) & 0xFF) / 255.0f};
+  glSamplerParameterfv(sm, GL_TEXTURE_BORDER_COLOR, border);
+  bool mag_linear = ss[D3DSAMP_MAGFILTER] >= D3DTEXF_LINEAR, min_linear = ss[D3DSAMP_MINFILTER] >= D3DTEXF_LINEAR;
+  DWORD mip = ss[D3DSAMP_MIPFILTER];
+  GLenum min = min_linear ? (mip == D3DTEXF_NONE ? GL_LINEAR : mip == D3DTEXF_POINT ? GL_LINEAR_MIPMAP_NEAREST
+                                                                                    : GL_LINEAR_MIPMAP_LINEAR)
+                          : (mip == D3DTEXF_NONE ? GL_NEAREST : mip == D3DTEXF_POINT ? GL_NEAREST_MIPMAP_NEAREST
+                                                                                     : GL_NEAREST_MIPMAP_LINEAR);
+  glSamplerParameteri(sm, GL_TEXTURE_MAG_FILTER, mag_linear ? GL_LINEAR : GL_NEAREST);
+  glSamplerParameteri(sm, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(min));
+  glSamplerParameterf(sm, GL_TEXTURE_LOD_BIAS, std::bit_cast<float>(ss[D3DSAMP_MIPMAPLODBIAS]));
+  glSamplerParameterf(sm, GL_TEXTURE_MIN_LOD, static_cast<float>(ss[D3DSAMP_MAXMIPLEVEL]));
+}
+
 struct AttribType {
   GLint size;
   GLenum type;
@@ -267,24 +287,7 @@ struct DrawSetup {
         b.bound_texture[i] = t ? GpuAccess::TextureObject(t) : 0;
         glBindTexture(GL_TEXTURE_2D, b.bound_texture[i]);
         glBindSampler(i, b.samplers[i]);
-        const auto& ss = s.sampler[i];
-        GLuint sm = b.samplers[i];
-        glSamplerParameteri(sm, GL_TEXTURE_WRAP_S, static_cast<GLint>(Address(ss[D3DSAMP_ADDRESSU])));
-        glSamplerParameteri(sm, GL_TEXTURE_WRAP_T, static_cast<GLint>(Address(ss[D3DSAMP_ADDRESSV])));
-        D3DCOLOR bc = ss[D3DSAMP_BORDERCOLOR];
-        float border[4] = {((bc >> 16) & 0xFF) / 255.0f, ((bc >> 8) & 0xFF) / 255.0f, (bc & 0xFF) / 255.0f,
-                           ((bc >> 24) & 0xFF) / 255.0f};
-        glSamplerParameterfv(sm, GL_TEXTURE_BORDER_COLOR, border);
-        bool mag_linear = ss[D3DSAMP_MAGFILTER] >= D3DTEXF_LINEAR, min_linear = ss[D3DSAMP_MINFILTER] >= D3DTEXF_LINEAR;
-        DWORD mip = ss[D3DSAMP_MIPFILTER];
-        GLenum min = min_linear ? (mip == D3DTEXF_NONE ? GL_LINEAR : mip == D3DTEXF_POINT ? GL_LINEAR_MIPMAP_NEAREST
-                                                                                          : GL_LINEAR_MIPMAP_LINEAR)
-                                : (mip == D3DTEXF_NONE ? GL_NEAREST : mip == D3DTEXF_POINT ? GL_NEAREST_MIPMAP_NEAREST
-                                                                                           : GL_NEAREST_MIPMAP_LINEAR);
-        glSamplerParameteri(sm, GL_TEXTURE_MAG_FILTER, mag_linear ? GL_LINEAR : GL_NEAREST);
-        glSamplerParameteri(sm, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(min));
-        glSamplerParameterf(sm, GL_TEXTURE_LOD_BIAS, std::bit_cast<float>(ss[D3DSAMP_MIPMAPLODBIAS]));
-        glSamplerParameterf(sm, GL_TEXTURE_MIN_LOD, static_cast<float>(ss[D3DSAMP_MAXMIPLEVEL]));
+        ConfigureSampler(b.samplers[i], s.sampler[i]);
       }
       glActiveTexture(GL_TEXTURE0);
     } else {
@@ -322,7 +325,7 @@ namespace {
 
 // Everything a draw needs before its vertex data: GL state, program and uniforms. What was
 // batched goes out first, under the state it was batched with.
-bool Prepare(IDirect3DDevice9* device, GpuDeviceState& s, GpuBackend& b) {
+bool Prepare(IDirect3DDevice9* device, GpuDeviceState& s, GpuBackend& b, int slots = 0) {
   device->FlushBatch();
   if (!b.layout.valid && !s.program) return false;
   b.DeleteBuried();
@@ -345,7 +348,7 @@ bool Prepare(IDirect3DDevice9* device, GpuDeviceState& s, GpuBackend& b) {
   if (s.program) {
     glUseProgram(s.program);
   } else {
-    if (!b.ff.Use(s, b.layout, s.dirty, layout_changed || s.dirty == kDirtyAll)) return false;
+    if (!b.ff.Use(s, b.layout, s.dirty, layout_changed || s.dirty == kDirtyAll, slots)) return false;
   }
   b.last_pretransformed = pre;
   s.dirty = 0;
@@ -364,37 +367,102 @@ bool Batchable(D3DPRIMITIVETYPE type) {
   return type == D3DPT_TRIANGLELIST || type == D3DPT_TRIANGLESTRIP || type == D3DPT_TRIANGLEFAN;
 }
 
+// The slots a batch begun by this draw takes stage 0's texture from: a textured first stage
+// under the fixed-function program, on a context with the units for them (0: none).
+int SlotsFor(const GpuDeviceState& s, const GpuBackend& b) {
+  if (s.program || !s.textures[0] || s.stage[0][D3DTSS_COLOROP] == D3DTOP_DISABLE) return 0;
+  for (const auto& e : b.layout.elements)
+    if (LocationOf(e) == kAttribSlot) return 0;
+  return b.batch_slot_limit;
+}
+
+// The bytes a batch of `bytes` vertex bytes sends: the vertices and, with slots, one slot
+// byte per vertex after them.
+std::size_t SentBytes(std::size_t bytes, UINT stride, bool slotted) {
+  return bytes + (slotted ? bytes / stride : 0);
+}
+
 // Starts a batch under the state just sent to GL (after Prepare).
-void BeginBatch(GpuBackend& b, const GpuDeviceState& s, UINT stride) {
+void BeginBatch(GpuBackend& b, const GpuDeviceState& s, UINT stride, bool slotted) {
   b.batch_stride = stride;
   b.batch_layout = b.layout_serial;
-  b.batch_sampler = s.sampler;
-  b.batch_stage = s.stage;
-  b.batch_texture_factor = s.render[D3DRS_TEXTUREFACTOR];
-  b.batch_texture_serial = s.texture_serial;
+  b.batch_state = s;
+  for (DWORD i = 0; i < kMaxSamplers; ++i) b.batch_names[i] = s.textures[i] ? b.bound_texture[i] : 0;
+  b.batch_slots.clear();
+  b.batch_slot.clear();
+  if (slotted) b.batch_slots.push_back({s.textures[0], b.bound_texture[0], s.sampler[0]});
 }
 
-// State marked changed since the batch began that holds the values GL has: only stage and
-// sampler states set again to what they were, with the same textures.
-bool SameAsBatch(const GpuDeviceState& s, const GpuBackend& b) {
-  return (s.dirty & ~(kDirtyStages | kDirtySamplers)) == 0 && s.texture_serial == b.batch_texture_serial &&
-         s.render[D3DRS_TEXTUREFACTOR] == b.batch_texture_factor && s.sampler == b.batch_sampler &&
-         s.stage == b.batch_stage;
-}
-
-// A draw may join the batch when nothing it depends on changed since the batch began: no
-// state other than GL has, the fixed-function program, the same layout and stride, and no
-// texture of its stages waiting for an upload (the batched triangles must sample the old
-// content). A draw that joins finds GL's state its own: nothing is left to send.
-bool CanJoinBatch(GpuDeviceState& s, const GpuBackend& b, UINT stride, std::size_t bytes) {
-  if (!b.batch_vertices || s.program || stride != b.batch_stride || b.layout_serial != b.batch_layout ||
-      b.batch_bytes + bytes > b.ring_vbo.Capacity())
-    return false;
-  if (s.dirty && !SameAsBatch(s, b)) return false;
-  for (DWORD i = 0; i < kMaxTextureStages; ++i)
-    if (s.textures[i] && GpuAccess::NeedsUpload(s.textures[i])) return false;
-  s.dirty = 0;
+bool SameLights(const GpuDeviceState& s, const GpuDeviceState& o) {
+  if (s.lights.size() != o.lights.size()) return false;
+  for (auto i = s.lights.begin(), j = o.lights.begin(); i != s.lights.end(); ++i, ++j)
+    if (i->first != j->first || i->second.enabled != j->second.enabled ||
+        std::memcmp(&i->second.light, &j->second.light, sizeof(D3DLIGHT9)) != 0)
+      return false;
   return true;
+}
+
+template <class T>
+bool SameBytes(const T& a, const T& b) {
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+// State marked changed since the batch began that holds, value for value, what GL has: the
+// states set and set back (a filter guard, a transform restored). In a batch with slots
+// stage 0's texture and sampler states may differ: each draw's slot keeps its own.
+bool SameAsBatch(const GpuDeviceState& s, const GpuBackend& b, bool slotted) {
+  const GpuDeviceState& o = b.batch_state;
+  if (s.render != o.render || s.stage != o.stage || s.render_target != o.render_target ||
+      s.depth_stencil != o.depth_stencil)
+    return false;
+  for (DWORD i = slotted ? 1 : 0; i < kMaxSamplers; ++i) {
+    if (s.sampler[i] != o.sampler[i] || s.textures[i] != o.textures[i]) return false;
+    if (s.textures[i] && GpuAccess::NameOf(s.textures[i]) != b.batch_names[i]) return false;
+  }
+  return SameBytes(s.world, o.world) && SameBytes(s.view, o.view) && SameBytes(s.projection, o.projection) &&
+         SameBytes(s.texture, o.texture) && SameBytes(s.viewport, o.viewport) && SameBytes(s.material, o.material) &&
+         SameBytes(s.clip_planes, o.clip_planes) && SameBytes(s.scissor, o.scissor) && SameLights(s, o);
+}
+
+// The slot of the draw's stage 0 texture and sampler states in the batch, taken up when the
+// batch has none yet and a unit is free (its texture and sampler go to that unit now: the
+// batch's draw reads them there); -1 when every slot is taken.
+int SlotOf(const GpuDeviceState& s, GpuBackend& b) {
+  IDirect3DTexture9* t = s.textures[0];
+  if (!t) return -1;
+  const GLuint name = GpuAccess::NameOf(t);
+  auto& slots = b.batch_slots;
+  for (std::size_t k = 0; k < slots.size(); ++k)
+    if (slots[k].texture == t && slots[k].name == name && slots[k].sampler == s.sampler[0]) return static_cast<int>(k);
+  if (slots.size() >= static_cast<std::size_t>(b.batch_slot_limit)) return -1;
+  const auto k = static_cast<GLuint>(slots.size());
+  const GLuint unit = kFirstSlotUnit + k - 1;
+  glActiveTexture(GL_TEXTURE0 + unit);
+  glBindTexture(GL_TEXTURE_2D, name);
+  glActiveTexture(GL_TEXTURE0);
+  ConfigureSampler(b.slot_samplers[k], s.sampler[0]);
+  glBindSampler(unit, b.slot_samplers[k]);
+  slots.push_back({t, name, s.sampler[0]});
+  return static_cast<int>(k);
+}
+
+// The slot a draw joins the batch with (0 in a batch without slots), or -1 when it cannot:
+// a draw joins when nothing it depends on differs from the batch: the fixed-function
+// program, the same layout and stride, no texture of its stages waiting for an upload (the
+// batched triangles must sample the old content), the same state by value, and, in a batch
+// with slots, a slot for its stage 0 texture. GL then holds the draw's state but for the
+// stage 0 sampler of another slot, which the next draw that does not join sends again.
+int JoinSlot(GpuDeviceState& s, GpuBackend& b, UINT stride, std::size_t bytes) {
+  if (!b.batch_vertices || s.program || stride != b.batch_stride || b.layout_serial != b.batch_layout) return -1;
+  const bool slotted = !b.batch_slots.empty();
+  if (SentBytes(b.batch_bytes + bytes, stride, slotted) > b.ring_vbo.Capacity()) return -1;
+  for (DWORD i = 0; i < kMaxTextureStages; ++i)
+    if (s.textures[i] && GpuAccess::NeedsUpload(s.textures[i])) return -1;
+  if (s.dirty && !SameAsBatch(s, b, slotted)) return -1;
+  const int slot = slotted ? SlotOf(s, b) : 0;
+  if (slot < 0) return -1;
+  s.dirty = slotted && s.sampler[0] != b.batch_state.sampler[0] ? unsigned{kDirtySamplers} : 0u;
+  return slot;
 }
 
 // A stage's texture must be created or uploaded before the draw.
@@ -446,7 +514,7 @@ void ReserveBatch(GpuBackend& b, std::size_t more) {
 }
 
 template <class VertexOf>
-void AppendTriangles(GpuBackend& b, D3DPRIMITIVETYPE type, UINT count, UINT stride, VertexOf vertex) {
+void AppendTriangles(GpuBackend& b, D3DPRIMITIVETYPE type, UINT count, UINT stride, int slot, VertexOf vertex) {
   const std::size_t bytes = static_cast<std::size_t>(count) * 3 * stride;
   ReserveBatch(b, bytes);
   std::uint8_t* out = b.batch.get() + b.batch_bytes;
@@ -458,6 +526,7 @@ void AppendTriangles(GpuBackend& b, D3DPRIMITIVETYPE type, UINT count, UINT stri
     default: CopyTriangles<0>(out, type, count, stride, vertex);
   }
   b.batch_vertices += count * 3;
+  if (!b.batch_slots.empty()) b.batch_slot.insert(b.batch_slot.end(), std::size_t{count} * 3, static_cast<std::uint8_t>(slot));
 }
 
 }  // namespace
@@ -468,15 +537,29 @@ void IDirect3DDevice9::FlushBatch() {
   if (!b.batch_vertices || !OnRenderThread()) return;
   const std::size_t bytes = b.batch_bytes;
   const UINT stride = b.batch_stride;
-  std::size_t offset = b.ring_vbo.Put(b.batch.get(), bytes, stride);
+  const bool slotted = !b.batch_slots.empty();
+  if (slotted) {  // the slots go out behind the vertices, in the same put
+    ReserveBatch(b, b.batch_vertices);
+    std::memcpy(b.batch.get() + bytes, b.batch_slot.data(), b.batch_vertices);
+  }
+  std::size_t offset = b.ring_vbo.Put(b.batch.get(), SentBytes(bytes, stride, slotted), stride);
   GLuint vbo[4] = {b.ring_vbo.Buffer()};
   std::size_t offsets[4] = {};
   UINT strides[4] = {stride};
   BindAttributes(b, vbo, offsets, strides);
+  const std::size_t first = offset / stride;
+  if (slotted) {
+    glBindBuffer(GL_ARRAY_BUFFER, b.ring_vbo.Buffer());
+    glEnableVertexAttribArray(kAttribSlot);
+    glVertexAttribIPointer(kAttribSlot, 1, GL_UNSIGNED_BYTE, 1, reinterpret_cast<const void*>(offset + bytes - first));
+  }
   ++platform::gpu::g_glDrawCount;
-  glDrawArrays(GL_TRIANGLES, static_cast<GLint>(offset / stride), static_cast<GLsizei>(b.batch_vertices));
+  glDrawArrays(GL_TRIANGLES, static_cast<GLint>(first), static_cast<GLsizei>(b.batch_vertices));
+  if (slotted) glDisableVertexAttribArray(kAttribSlot);
   b.batch_bytes = 0;
   b.batch_vertices = 0;
+  b.batch_slots.clear();
+  b.batch_slot.clear();
 }
 
 // A draw that had to upload a texture goes to GL at once, and GL starts on it: a texture
@@ -512,16 +595,20 @@ HRESULT IDirect3DDevice9::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT count, con
   const auto* v = static_cast<const std::uint8_t*>(vertices);
   auto vertex = [&](UINT k) { return v + static_cast<std::size_t>(k) * stride; };
   const std::size_t listBytes = static_cast<std::size_t>(count) * 3 * stride;
-  if (Batchable(type) && CanJoinBatch(*state_, b, stride, listBytes)) {
-    AppendTriangles(b, type, count, stride, vertex);
-    UnbindUserPointerStreams(*state_, false);
-    return D3D_OK;
+  if (Batchable(type)) {
+    if (const int slot = JoinSlot(*state_, b, stride, listBytes); slot >= 0) {
+      AppendTriangles(b, type, count, stride, slot, vertex);
+      UnbindUserPointerStreams(*state_, false);
+      return D3D_OK;
+    }
   }
   const bool uploads = StagesNeedUpload(*state_);
-  if (!Prepare(this, *state_, b)) return D3DERR_INVALIDCALL;
-  if (Batchable(type) && !state_->program && listBytes <= b.ring_vbo.Capacity()) {
-    BeginBatch(b, *state_, stride);
-    AppendTriangles(b, type, count, stride, vertex);
+  const int slots = SlotsFor(*state_, b);
+  const bool batch = Batchable(type) && !state_->program && SentBytes(listBytes, stride, slots) <= b.ring_vbo.Capacity();
+  if (!Prepare(this, *state_, b, batch ? slots : 0)) return D3DERR_INVALIDCALL;
+  if (batch) {
+    BeginBatch(b, *state_, stride, slots > 0);
+    AppendTriangles(b, type, count, stride, 0, vertex);
     UnbindUserPointerStreams(*state_, false);
     if (uploads) SendAfterUpload();
     return D3D_OK;
@@ -557,17 +644,18 @@ HRESULT IDirect3DDevice9::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT min
     for (UINT k = 0; k < n && inside; ++k) inside = index(k) < min_index + vertex_count;
     auto vertex = [&](UINT k) { return v + static_cast<std::size_t>(index(k)) * stride; };
     const std::size_t listBytes = static_cast<std::size_t>(n) * stride;
-    if (inside && CanJoinBatch(*state_, b, stride, listBytes)) {
-      AppendTriangles(b, type, count, stride, vertex);
-      UnbindUserPointerStreams(*state_, true);
-      return D3D_OK;
-    }
-    if (inside && listBytes <= b.ring_vbo.Capacity()) {
-      const bool uploads = StagesNeedUpload(*state_);
-      if (!Prepare(this, *state_, b)) return D3DERR_INVALIDCALL;
-      if (!state_->program) {
-        BeginBatch(b, *state_, stride);
-        AppendTriangles(b, type, count, stride, vertex);
+    if (inside) {
+      if (const int slot = JoinSlot(*state_, b, stride, listBytes); slot >= 0) {
+        AppendTriangles(b, type, count, stride, slot, vertex);
+        UnbindUserPointerStreams(*state_, true);
+        return D3D_OK;
+      }
+      const int slots = SlotsFor(*state_, b);
+      if (!state_->program && SentBytes(listBytes, stride, slots) <= b.ring_vbo.Capacity()) {
+        const bool uploads = StagesNeedUpload(*state_);
+        if (!Prepare(this, *state_, b, slots)) return D3DERR_INVALIDCALL;
+        BeginBatch(b, *state_, stride, slots > 0);
+        AppendTriangles(b, type, count, stride, 0, vertex);
         UnbindUserPointerStreams(*state_, true);
         if (uploads) SendAfterUpload();
         return D3D_OK;

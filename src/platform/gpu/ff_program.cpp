@@ -46,6 +46,7 @@ FixedFunctionProgram::Variant FixedFunctionProgram::Build(const FfStateKey& key)
   const char* samplers[] = {"u_sampler0", "u_sampler1", "u_sampler2", "u_sampler3",
                             "u_sampler4", "u_sampler5", "u_sampler6", "u_sampler7"};
   for (int i = 0; i < 8; ++i) glUniform1i(loc(samplers[i]), i);
+  for (int k = 1; k < key.slots; ++k) glUniform1i(loc(("u_slot" + std::to_string(k)).c_str()), kFirstSlotUnit + k - 1);
   return v;
 }
 
@@ -57,14 +58,15 @@ void FixedFunctionProgram::Destroy() {
 }
 
 bool FixedFunctionProgram::Use(const GpuDeviceState& s, const VertexLayout& layout, unsigned dirty,
-                               bool layout_changed) {
+                               bool layout_changed, int slots) {
   // The state that picks the program changes with stages and textures, fog, lighting, alpha
   // test, shading, clip planes and the vertex layout.
   constexpr unsigned kKeyBits =
       kDirtyStages | kDirtyFog | kDirtyLights | kDirtyAlphaTest | kDirtyRaster | kDirtyClipPlanes | kDirtySamplers;
   bool switched = false;
-  if (!current_ || layout_changed || (dirty & kKeyBits)) {
+  if (!current_ || layout_changed || (dirty & kKeyBits) || slots != key_.slots) {
     FfStateKey key = FfStateKeyOf(s, layout);
+    key.slots = slots;
     if (!current_ || !(key == key_)) {
       auto it = variants_.find(key);
       if (it == variants_.end()) it = variants_.emplace(key, Build(key)).first;

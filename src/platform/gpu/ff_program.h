@@ -21,8 +21,10 @@ class FixedFunctionProgram {
  public:
   // Binds the program of the current state (building it when first needed) and sends what
   // changed since the last call (`dirty` bits of the state cache); false when it cannot be
-  // built (logged once per state).
-  bool Use(const GpuDeviceState& state, const VertexLayout& layout, unsigned dirty, bool layout_changed);
+  // built (logged once per state). `slots`: the batch slots stage 0 picks its texture from
+  // (0 for a draw of one texture).
+  bool Use(const GpuDeviceState& state, const VertexLayout& layout, unsigned dirty, bool layout_changed,
+           int slots = 0);
   void Destroy();
   // The number of programs built so far (tests).
   std::size_t ProgramCount() const { return variants_.size(); }

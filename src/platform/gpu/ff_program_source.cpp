@@ -167,6 +167,9 @@ void main() {
     if ((u_ttff[s] & 0xFF) != 0) tc = u_tex_matrix[s] * tc;
     SetTc(s, tc);
   }
+#if FF_SLOTS > 0
+  v_slot = a_slot;
+#endif
   v_diffuse = diffuse;
   v_specular = specular;
   v_diffuse_flat = diffuse;
@@ -183,12 +186,12 @@ in vec4 v_tc0, v_tc1, v_tc2, v_tc3, v_tc4, v_tc5, v_tc6, v_tc7;
 in float v_fog;
 in float v_depth;
 
-// @STATE
 uniform sampler2D u_sampler0, u_sampler1, u_sampler2, u_sampler3, u_sampler4, u_sampler5, u_sampler6, u_sampler7;
 uniform vec4 u_stage_constant[8];
 uniform vec4 u_tfactor;
 uniform vec3 u_fog_params, u_fog_color;
 uniform int u_alpha_ref;
+// @STATE
 
 out vec4 o_colour;
 
@@ -251,7 +254,11 @@ void main() {
   vec4 diffuse = u_flat != 0 ? v_diffuse_flat : v_diffuse;
   vec4 spec = u_flat != 0 ? v_specular_flat : v_specular;
   vec4 texs[8];
+#if FF_SLOTS > 0
+  texs[0] = u_has_texture[0] != 0 ? SlotTexture(Coord(v_tc0, u_projected[0])) : vec4(1.0);
+#else
   texs[0] = u_has_texture[0] != 0 ? texture(u_sampler0, Coord(v_tc0, u_projected[0])) : vec4(1.0);
+#endif
   texs[1] = u_has_texture[1] != 0 ? texture(u_sampler1, Coord(v_tc1, u_projected[1])) : vec4(1.0);
   texs[2] = u_has_texture[2] != 0 ? texture(u_sampler2, Coord(v_tc2, u_projected[2])) : vec4(1.0);
   texs[3] = u_has_texture[3] != 0 ? texture(u_sampler3, Coord(v_tc3, u_projected[3])) : vec4(1.0);
@@ -308,6 +315,24 @@ std::string Int(const char* name, int value) {
   return "const int " + std::string(name) + " = " + std::to_string(value) + ";\n";
 }
 
+// The state's constants, after the number of batch slots (a preprocessor name: the slot's
+// input and its use exist only with slots).
+std::string SlotsDefine(int slots) { return "#define FF_SLOTS " + std::to_string(slots) + "\n"; }
+
+// The fragment side of the slots: the texture of the vertex's slot, slot 0 being stage 0's
+// own sampler. The slot is flat, one value for a whole triangle, so each 2x2 block of
+// fragments takes one branch and the filtering's derivatives stay those of a lone texture.
+std::string SlotFragmentSource(int slots) {
+  if (slots <= 0) return "";
+  std::string out = "flat in int v_slot;\n";
+  for (int k = 1; k < slots; ++k) out += "uniform sampler2D u_slot" + std::to_string(k) + ";\n";
+  out += "vec4 SlotTexture(vec2 c) {\n";
+  for (int k = 1; k < slots; ++k)
+    out += "  if (v_slot == " + std::to_string(k) + ") return texture(u_slot" + std::to_string(k) + ", c);\n";
+  out += "  return texture(u_sampler0, c);\n}\n";
+  return out;
+}
+
 std::string WithState(const char* text, const std::string& state) {
   std::string out = text;
   const std::size_t at = out.find("// @STATE");
@@ -323,7 +348,9 @@ std::string FfVertexSource(const FfStateKey& k) {
                   Int("u_fog_vertex_mode", k.fog_vertex_mode) + Int("u_range_fog", k.range_fog) +
                   Int("u_clip_mask", k.clip_mask) + Int("u_stage_count", k.stage_count) +
                   IntArray("u_tex_size", k.tex_size) + IntArray("u_tci", k.tci) + IntArray("u_ttff", k.ttff);
-  return WithState(kVertexShader, c);
+  if (k.slots > 0)
+    c += "layout(location = " + std::to_string(kAttribSlot) + ") in int a_slot;\nflat out int v_slot;\n";
+  return WithState(kVertexShader, SlotsDefine(k.slots) + c);
 }
 
 std::string FfFragmentSource(const FfStateKey& k) {
@@ -335,7 +362,7 @@ std::string FfFragmentSource(const FfStateKey& k) {
                   Int("u_alpha_func", k.alpha_func) + IntArray("u_has_texture", k.has_texture) +
                   IntArray("u_projected", k.projected);
   for (int i = 0; i < 9; ++i) c += IntArray(kOpNames[i], k.ops[i]);
-  return WithState(kFragmentShader, c);
+  return WithState(kFragmentShader, SlotsDefine(k.slots) + c + SlotFragmentSource(k.slots));
 }
 
 }  // namespace platform::gpu
