@@ -325,7 +325,7 @@ namespace {
 
 // Everything a draw needs before its vertex data: GL state, program and uniforms. What was
 // batched goes out first, under the state it was batched with.
-bool Prepare(IDirect3DDevice9* device, GpuDeviceState& s, GpuBackend& b, int slots = 0) {
+bool Prepare(IDirect3DDevice9* device, GpuDeviceState& s, GpuBackend& b) {
   device->FlushBatch();
   if (!b.layout.valid && !s.program) return false;
   b.DeleteBuried();
@@ -348,7 +348,7 @@ bool Prepare(IDirect3DDevice9* device, GpuDeviceState& s, GpuBackend& b, int slo
   if (s.program) {
     glUseProgram(s.program);
   } else {
-    if (!b.ff.Use(s, b.layout, s.dirty, layout_changed || s.dirty == kDirtyAll, slots)) return false;
+    if (!b.ff.Use(s, b.layout, s.dirty, layout_changed || s.dirty == kDirtyAll)) return false;
   }
   b.last_pretransformed = pre;
   s.dirty = 0;
@@ -367,8 +367,10 @@ bool Batchable(D3DPRIMITIVETYPE type) {
   return type == D3DPT_TRIANGLELIST || type == D3DPT_TRIANGLESTRIP || type == D3DPT_TRIANGLEFAN;
 }
 
-// The slots a batch begun by this draw takes stage 0's texture from: a textured first stage
-// under the fixed-function program, on a context with the units for them (0: none).
+// The slots a batch begun by this draw may take stage 0's texture from: a textured first
+// stage under the fixed-function program, on a context with the units for them (0: none).
+// The batch begins under the program of one texture; the flush of a batch that took up more
+// slots draws it under the program with slots (see SlotProgramSize).
 int SlotsFor(const GpuDeviceState& s, const GpuBackend& b) {
   if (s.program || !s.textures[0] || s.stage[0][D3DTSS_COLOROP] == D3DTOP_DISABLE) return 0;
   for (const auto& e : b.layout.elements)
@@ -529,6 +531,13 @@ void AppendTriangles(GpuBackend& b, D3DPRIMITIVETYPE type, UINT count, UINT stri
   if (!b.batch_slots.empty()) b.batch_slot.insert(b.batch_slot.end(), std::size_t{count} * 3, static_cast<std::uint8_t>(slot));
 }
 
+// The slots of the program a batch of `used` slots draws under: none for one texture, else
+// the next power of two (a few programs serve every count). Each slot the program has costs
+// its comparison for every fragment, so the smallest that holds them is used.
+int SlotProgramSize(std::size_t used) {
+  return used <= 1 ? 0 : static_cast<int>(std::bit_ceil(used));
+}
+
 }  // namespace
 
 void IDirect3DDevice9::FlushBatch() {
@@ -538,6 +547,14 @@ void IDirect3DDevice9::FlushBatch() {
   const std::size_t bytes = b.batch_bytes;
   const UINT stride = b.batch_stride;
   const bool slotted = !b.batch_slots.empty();
+  if (const int program_slots = SlotProgramSize(b.batch_slots.size())) {
+    // The program with slots, given every value of the state the batch began under.
+    if (!b.ff.Use(b.batch_state, b.layout, kDirtyAll, true, program_slots)) {
+      b.batch_bytes = 0, b.batch_vertices = 0;
+      b.batch_slots.clear(), b.batch_slot.clear();
+      return;
+    }
+  }
   if (slotted) {  // the slots go out behind the vertices, in the same put
     ReserveBatch(b, b.batch_vertices);
     std::memcpy(b.batch.get() + bytes, b.batch_slot.data(), b.batch_vertices);
@@ -605,7 +622,7 @@ HRESULT IDirect3DDevice9::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT count, con
   const bool uploads = StagesNeedUpload(*state_);
   const int slots = SlotsFor(*state_, b);
   const bool batch = Batchable(type) && !state_->program && SentBytes(listBytes, stride, slots) <= b.ring_vbo.Capacity();
-  if (!Prepare(this, *state_, b, batch ? slots : 0)) return D3DERR_INVALIDCALL;
+  if (!Prepare(this, *state_, b)) return D3DERR_INVALIDCALL;
   if (batch) {
     BeginBatch(b, *state_, stride, slots > 0);
     AppendTriangles(b, type, count, stride, 0, vertex);
@@ -653,7 +670,7 @@ HRESULT IDirect3DDevice9::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT min
       const int slots = SlotsFor(*state_, b);
       if (!state_->program && SentBytes(listBytes, stride, slots) <= b.ring_vbo.Capacity()) {
         const bool uploads = StagesNeedUpload(*state_);
-        if (!Prepare(this, *state_, b, slots)) return D3DERR_INVALIDCALL;
+        if (!Prepare(this, *state_, b)) return D3DERR_INVALIDCALL;
         BeginBatch(b, *state_, stride, slots > 0);
         AppendTriangles(b, type, count, stride, 0, vertex);
         UnbindUserPointerStreams(*state_, true);
