@@ -371,28 +371,43 @@ bool Batchable(D3DPRIMITIVETYPE type) {
 // stage under the fixed-function program, on a context with the units for them (0: none).
 // The batch begins under the program of one texture; the flush of a batch that took up more
 // slots draws it under the program with slots (see SlotProgramSize).
-int SlotsFor(const GpuDeviceState& s, const GpuBackend& b) {
-  if (s.program || !s.textures[0] || s.stage[0][D3DTSS_COLOROP] == D3DTOP_DISABLE) return 0;
+bool SlotInputFree(const GpuDeviceState& s, const GpuBackend& b) {
+  if (s.program || !b.batch_slot_limit) return false;
   for (const auto& e : b.layout.elements)
-    if (LocationOf(e) == kAttribSlot) return 0;
-  return b.batch_slot_limit;
+    if (LocationOf(e) == kAttribSlot) return false;
+  return true;
+}
+int SlotsFor(const GpuDeviceState& s, const GpuBackend& b) {
+  const bool textured = s.textures[0] && s.stage[0][D3DTSS_COLOROP] != D3DTOP_DISABLE;
+  return textured && SlotInputFree(s, b) ? b.batch_slot_limit : 0;
 }
 
-// The bytes a batch of `bytes` vertex bytes sends: the vertices and, with slots, one slot
-// byte per vertex after them.
+// The world transforms a batch begun by this draw may take per vertex: untransformed
+// vertices under the fixed-function program (0: none).
+int WorldsFor(const GpuDeviceState& s, const GpuBackend& b) {
+  return !b.layout.pretransformed && SlotInputFree(s, b) ? kMaxBatchWorlds : 0;
+}
+
+// True for a batch that sends each vertex's slots.
+bool Slotted(const GpuBackend& b) { return !b.batch_slots.empty() || !b.batch_worlds.empty(); }
+
+// The bytes a batch of `bytes` vertex bytes sends: the vertices and, with slots, two slot
+// bytes per vertex after them (texture, world).
 std::size_t SentBytes(std::size_t bytes, UINT stride, bool slotted) {
-  return bytes + (slotted ? bytes / stride : 0);
+  return bytes + (slotted ? 2 * (bytes / stride) : 0);
 }
 
 // Starts a batch under the state just sent to GL (after Prepare).
-void BeginBatch(GpuBackend& b, const GpuDeviceState& s, UINT stride, bool slotted) {
+void BeginBatch(GpuBackend& b, const GpuDeviceState& s, UINT stride, bool slotted, bool worlds) {
   b.batch_stride = stride;
   b.batch_layout = b.layout_serial;
   b.batch_state = s;
   for (DWORD i = 0; i < kMaxSamplers; ++i) b.batch_names[i] = s.textures[i] ? b.bound_texture[i] : 0;
   b.batch_slots.clear();
+  b.batch_worlds.clear();
   b.batch_slot.clear();
   if (slotted) b.batch_slots.push_back({s.textures[0], b.bound_texture[0], s.sampler[0]});
+  if (worlds) b.batch_worlds.push_back({s.world[0], s.render[D3DRS_CULLMODE]});
 }
 
 bool SameLights(const GpuDeviceState& s, const GpuDeviceState& o) {
@@ -409,19 +424,37 @@ bool SameBytes(const T& a, const T& b) {
   return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
 
+// In a batch with worlds each world slot keeps its own culling (a mirrored model culls the
+// other way): a batch of several drawn with culling off, its program dropping the fragments
+// of the faces each vertex's world culls (the same pixels as culled triangles). Not with
+// the stencil test on (kept out for safety: the faces' stencil operations differ).
+bool CullingPerWorld(const GpuDeviceState& s, const GpuDeviceState& o) {
+  return s.render[D3DRS_CULLMODE] != o.render[D3DRS_CULLMODE] && !s.render[D3DRS_STENCILENABLE];
+}
+
+bool SameButCulling(std::array<DWORD, kRenderStateCount> a, const std::array<DWORD, kRenderStateCount>& b) {
+  a[D3DRS_CULLMODE] = b[D3DRS_CULLMODE];
+  return a == b;
+}
+
 // State marked changed since the batch began that holds, value for value, what GL has: the
 // states set and set back (a filter guard, a transform restored). In a batch with slots
-// stage 0's texture and sampler states may differ: each draw's slot keeps its own.
-bool SameAsBatch(const GpuDeviceState& s, const GpuBackend& b, bool slotted) {
+// stage 0's texture and sampler states may differ, and in one with worlds the world
+// transform: each draw's slots keep its own.
+bool SameAsBatch(const GpuDeviceState& s, const GpuBackend& b) {
+  const bool slotted = !b.batch_slots.empty(), worlds = !b.batch_worlds.empty();
   const GpuDeviceState& o = b.batch_state;
-  if (s.render != o.render || s.stage != o.stage || s.render_target != o.render_target ||
+  if ((worlds && CullingPerWorld(s, o) ? !SameButCulling(s.render, o.render) : s.render != o.render) ||
+      s.stage != o.stage || s.render_target != o.render_target ||
       s.depth_stencil != o.depth_stencil)
     return false;
   for (DWORD i = slotted ? 1 : 0; i < kMaxSamplers; ++i) {
     if (s.sampler[i] != o.sampler[i] || s.textures[i] != o.textures[i]) return false;
     if (s.textures[i] && GpuAccess::NameOf(s.textures[i]) != b.batch_names[i]) return false;
   }
-  return SameBytes(s.world, o.world) && SameBytes(s.view, o.view) && SameBytes(s.projection, o.projection) &&
+  const bool same_world = worlds ? std::memcmp(&s.world[1], &o.world[1], 3 * sizeof(D3DMATRIX)) == 0
+                                 : SameBytes(s.world, o.world);
+  return same_world && SameBytes(s.view, o.view) && SameBytes(s.projection, o.projection) &&
          SameBytes(s.texture, o.texture) && SameBytes(s.viewport, o.viewport) && SameBytes(s.material, o.material) &&
          SameBytes(s.clip_planes, o.clip_planes) && SameBytes(s.scissor, o.scissor) && SameLights(s, o);
 }
@@ -448,23 +481,51 @@ int SlotOf(const GpuDeviceState& s, GpuBackend& b) {
   return static_cast<int>(k);
 }
 
-// The slot a draw joins the batch with (0 in a batch without slots), or -1 when it cannot:
+// The world slot of the draw's world transform in the batch, taken up when the batch has
+// none yet and one is free (the program gets its matrices when the batch is drawn); -1 when
+// every world slot is taken.
+int WorldSlotOf(const GpuDeviceState& s, GpuBackend& b) {
+  auto& worlds = b.batch_worlds;
+  const DWORD cull = s.render[D3DRS_CULLMODE];
+  for (std::size_t k = 0; k < worlds.size(); ++k)
+    if (SameBytes(worlds[k].world, s.world[0]) && worlds[k].cull == cull) return static_cast<int>(k);
+  if (worlds.size() >= static_cast<std::size_t>(kMaxBatchWorlds)) return -1;
+  worlds.push_back({s.world[0], cull});
+  return static_cast<int>(worlds.size() - 1);
+}
+
+struct Slots {
+  int texture = 0, world = 0;
+};
+
+// The slots a draw joins the batch with (0 in a batch without them), or false when it cannot:
 // a draw joins when nothing it depends on differs from the batch: the fixed-function
 // program, the same layout and stride, no texture of its stages waiting for an upload (the
 // batched triangles must sample the old content), the same state by value, and, in a batch
-// with slots, a slot for its stage 0 texture. GL then holds the draw's state but for the
-// stage 0 sampler of another slot, which the next draw that does not join sends again.
-int JoinSlot(GpuDeviceState& s, GpuBackend& b, UINT stride, std::size_t bytes) {
-  if (!b.batch_vertices || s.program || stride != b.batch_stride || b.layout_serial != b.batch_layout) return -1;
-  const bool slotted = !b.batch_slots.empty();
-  if (SentBytes(b.batch_bytes + bytes, stride, slotted) > b.ring_vbo.Capacity()) return -1;
+// with slots, a slot for its stage 0 texture and its world. GL then holds the draw's state
+// but for the stage 0 sampler and the world of another slot, which the next draw that does
+// not join sends again.
+bool JoinSlots(GpuDeviceState& s, GpuBackend& b, UINT stride, std::size_t bytes, Slots* slots) {
+  if (!b.batch_vertices || s.program || stride != b.batch_stride || b.layout_serial != b.batch_layout) return false;
+  if (SentBytes(b.batch_bytes + bytes, stride, Slotted(b)) > b.ring_vbo.Capacity()) return false;
   for (DWORD i = 0; i < kMaxTextureStages; ++i)
-    if (s.textures[i] && GpuAccess::NeedsUpload(s.textures[i])) return -1;
-  if (s.dirty && !SameAsBatch(s, b, slotted)) return -1;
-  const int slot = slotted ? SlotOf(s, b) : 0;
-  if (slot < 0) return -1;
-  s.dirty = slotted && s.sampler[0] != b.batch_state.sampler[0] ? unsigned{kDirtySamplers} : 0u;
-  return slot;
+    if (s.textures[i] && GpuAccess::NeedsUpload(s.textures[i])) return false;
+  if (s.dirty && !SameAsBatch(s, b)) return false;
+  // A world slot is taken up only once the texture has its slot: a draw that cannot join
+  // leaves the batch as it was.
+  const std::size_t worlds_before = b.batch_worlds.size();
+  slots->world = b.batch_worlds.empty() ? 0 : WorldSlotOf(s, b);
+  if (slots->world < 0) return false;
+  slots->texture = b.batch_slots.empty() ? 0 : SlotOf(s, b);
+  if (slots->texture < 0) {
+    b.batch_worlds.resize(worlds_before);
+    return false;
+  }
+  s.dirty = 0;
+  if (s.sampler[0] != b.batch_state.sampler[0]) s.dirty |= kDirtySamplers;
+  if (!SameBytes(s.world[0], b.batch_state.world[0])) s.dirty |= kDirtyTransforms;
+  if (s.render[D3DRS_CULLMODE] != b.batch_state.render[D3DRS_CULLMODE]) s.dirty |= kDirtyRaster;
+  return true;
 }
 
 // A stage's texture must be created or uploaded before the draw.
@@ -516,7 +577,7 @@ void ReserveBatch(GpuBackend& b, std::size_t more) {
 }
 
 template <class VertexOf>
-void AppendTriangles(GpuBackend& b, D3DPRIMITIVETYPE type, UINT count, UINT stride, int slot, VertexOf vertex) {
+void AppendTriangles(GpuBackend& b, D3DPRIMITIVETYPE type, UINT count, UINT stride, Slots slots, VertexOf vertex) {
   const std::size_t bytes = static_cast<std::size_t>(count) * 3 * stride;
   ReserveBatch(b, bytes);
   std::uint8_t* out = b.batch.get() + b.batch_bytes;
@@ -528,7 +589,11 @@ void AppendTriangles(GpuBackend& b, D3DPRIMITIVETYPE type, UINT count, UINT stri
     default: CopyTriangles<0>(out, type, count, stride, vertex);
   }
   b.batch_vertices += count * 3;
-  if (!b.batch_slots.empty()) b.batch_slot.insert(b.batch_slot.end(), std::size_t{count} * 3, static_cast<std::uint8_t>(slot));
+  if (Slotted(b))
+    for (UINT k = 0; k < count * 3; ++k) {
+      b.batch_slot.push_back(static_cast<std::uint8_t>(slots.texture));
+      b.batch_slot.push_back(static_cast<std::uint8_t>(slots.world));
+    }
 }
 
 // The slots of the program a batch of `used` slots draws under: none for one texture, else
@@ -546,18 +611,29 @@ void IDirect3DDevice9::FlushBatch() {
   if (!b.batch_vertices || !OnRenderThread()) return;
   const std::size_t bytes = b.batch_bytes;
   const UINT stride = b.batch_stride;
-  const bool slotted = !b.batch_slots.empty();
-  if (const int program_slots = SlotProgramSize(b.batch_slots.size())) {
-    // The program with slots, given every value of the state the batch began under.
-    if (!b.ff.Use(b.batch_state, b.layout, kDirtyAll, true, program_slots)) {
+  const bool slotted = Slotted(b);
+  const int program_slots = SlotProgramSize(b.batch_slots.size());
+  const int program_worlds = SlotProgramSize(b.batch_worlds.size());
+  bool cull_per_world = false;
+  for (const auto& w : b.batch_worlds) cull_per_world |= w.cull != b.batch_worlds.front().cull;
+  if (program_slots || program_worlds) {
+    // The program with slots, given every value of the state the batch began under (world
+    // slot 0 among them) and the other worlds.
+    if (!b.ff.Use(b.batch_state, b.layout, kDirtyAll, true, program_slots, program_worlds, cull_per_world)) {
       b.batch_bytes = 0, b.batch_vertices = 0;
-      b.batch_slots.clear(), b.batch_slot.clear();
+      b.batch_slots.clear(), b.batch_worlds.clear(), b.batch_slot.clear();
       return;
     }
+    for (std::size_t k = 0; k < b.batch_worlds.size(); ++k)
+      b.ff.SetWorld(static_cast<int>(k), b.batch_state, b.batch_worlds[k].world, static_cast<int>(b.batch_worlds[k].cull));
+  }
+  if (cull_per_world) {
+    glDisable(GL_CULL_FACE);
+    state_->dirty |= kDirtyRaster;  // the next draw sends its culling again
   }
   if (slotted) {  // the slots go out behind the vertices, in the same put
-    ReserveBatch(b, b.batch_vertices);
-    std::memcpy(b.batch.get() + bytes, b.batch_slot.data(), b.batch_vertices);
+    ReserveBatch(b, b.batch_slot.size());
+    std::memcpy(b.batch.get() + bytes, b.batch_slot.data(), b.batch_slot.size());
   }
   std::size_t offset = b.ring_vbo.Put(b.batch.get(), SentBytes(bytes, stride, slotted), stride);
   GLuint vbo[4] = {b.ring_vbo.Buffer()};
@@ -568,7 +644,8 @@ void IDirect3DDevice9::FlushBatch() {
   if (slotted) {
     glBindBuffer(GL_ARRAY_BUFFER, b.ring_vbo.Buffer());
     glEnableVertexAttribArray(kAttribSlot);
-    glVertexAttribIPointer(kAttribSlot, 1, GL_UNSIGNED_BYTE, 1, reinterpret_cast<const void*>(offset + bytes - first));
+    glVertexAttribIPointer(kAttribSlot, 2, GL_UNSIGNED_BYTE, 2,
+                           reinterpret_cast<const void*>(offset + bytes - 2 * first));
   }
   ++platform::gpu::g_glDrawCount;
   glDrawArrays(GL_TRIANGLES, static_cast<GLint>(first), static_cast<GLsizei>(b.batch_vertices));
@@ -576,6 +653,7 @@ void IDirect3DDevice9::FlushBatch() {
   b.batch_bytes = 0;
   b.batch_vertices = 0;
   b.batch_slots.clear();
+  b.batch_worlds.clear();
   b.batch_slot.clear();
 }
 
@@ -612,20 +690,19 @@ HRESULT IDirect3DDevice9::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT count, con
   const auto* v = static_cast<const std::uint8_t*>(vertices);
   auto vertex = [&](UINT k) { return v + static_cast<std::size_t>(k) * stride; };
   const std::size_t listBytes = static_cast<std::size_t>(count) * 3 * stride;
-  if (Batchable(type)) {
-    if (const int slot = JoinSlot(*state_, b, stride, listBytes); slot >= 0) {
-      AppendTriangles(b, type, count, stride, slot, vertex);
-      UnbindUserPointerStreams(*state_, false);
-      return D3D_OK;
-    }
+  if (Slots joined; Batchable(type) && JoinSlots(*state_, b, stride, listBytes, &joined)) {
+    AppendTriangles(b, type, count, stride, joined, vertex);
+    UnbindUserPointerStreams(*state_, false);
+    return D3D_OK;
   }
   const bool uploads = StagesNeedUpload(*state_);
-  const int slots = SlotsFor(*state_, b);
-  const bool batch = Batchable(type) && !state_->program && SentBytes(listBytes, stride, slots) <= b.ring_vbo.Capacity();
+  const int slots = SlotsFor(*state_, b), worlds = WorldsFor(*state_, b);
+  const bool batch =
+      Batchable(type) && !state_->program && SentBytes(listBytes, stride, slots || worlds) <= b.ring_vbo.Capacity();
   if (!Prepare(this, *state_, b)) return D3DERR_INVALIDCALL;
   if (batch) {
-    BeginBatch(b, *state_, stride, slots > 0);
-    AppendTriangles(b, type, count, stride, 0, vertex);
+    BeginBatch(b, *state_, stride, slots > 0, worlds > 0);
+    AppendTriangles(b, type, count, stride, Slots{}, vertex);
     UnbindUserPointerStreams(*state_, false);
     if (uploads) SendAfterUpload();
     return D3D_OK;
@@ -662,17 +739,17 @@ HRESULT IDirect3DDevice9::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT min
     auto vertex = [&](UINT k) { return v + static_cast<std::size_t>(index(k)) * stride; };
     const std::size_t listBytes = static_cast<std::size_t>(n) * stride;
     if (inside) {
-      if (const int slot = JoinSlot(*state_, b, stride, listBytes); slot >= 0) {
-        AppendTriangles(b, type, count, stride, slot, vertex);
+      if (Slots joined; JoinSlots(*state_, b, stride, listBytes, &joined)) {
+        AppendTriangles(b, type, count, stride, joined, vertex);
         UnbindUserPointerStreams(*state_, true);
         return D3D_OK;
       }
-      const int slots = SlotsFor(*state_, b);
-      if (!state_->program && SentBytes(listBytes, stride, slots) <= b.ring_vbo.Capacity()) {
+      const int slots = SlotsFor(*state_, b), worlds = WorldsFor(*state_, b);
+      if (!state_->program && SentBytes(listBytes, stride, slots || worlds) <= b.ring_vbo.Capacity()) {
         const bool uploads = StagesNeedUpload(*state_);
         if (!Prepare(this, *state_, b)) return D3DERR_INVALIDCALL;
-        BeginBatch(b, *state_, stride, slots > 0);
-        AppendTriangles(b, type, count, stride, 0, vertex);
+        BeginBatch(b, *state_, stride, slots > 0, worlds > 0);
+        AppendTriangles(b, type, count, stride, Slots{}, vertex);
         UnbindUserPointerStreams(*state_, true);
         if (uploads) SendAfterUpload();
         return D3D_OK;

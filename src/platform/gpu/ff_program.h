@@ -5,13 +5,16 @@
 // uniforms set from the state cache.
 #pragma once
 
+#include <array>
 #include <memory>
+#include <vector>
 #include <unordered_map>
 
 #include "platform/gpu/ff_state_key.h"
 #include "platform/gpu/gl_api.h"
 
 struct GpuDeviceState;
+struct D3DMATRIX;
 
 namespace platform::gpu {
 
@@ -24,7 +27,10 @@ class FixedFunctionProgram {
   // built (logged once per state). `slots`: the batch slots stage 0 picks its texture from
   // (0 for a draw of one texture).
   bool Use(const GpuDeviceState& state, const VertexLayout& layout, unsigned dirty, bool layout_changed,
-           int slots = 0);
+           int slots = 0, int worlds = 0, bool cull_per_world = false);
+  // Gives world slot `k` of the bound program (one with worlds) this world transform, under
+  // the view, projection and viewport of `state`, and its culling.
+  void SetWorld(int k, const GpuDeviceState& state, const D3DMATRIX& world, int cull);
   void Destroy();
   // The number of programs built so far (tests).
   std::size_t ProgramCount() const { return variants_.size(); }
@@ -41,6 +47,8 @@ class FixedFunctionProgram {
   struct Variant {
     GLuint program = 0;
     Locations loc{};
+    // World slots: world, worldview, wvp and normal matrix of each, and its culling.
+    std::vector<std::array<GLint, 5>> world_slots;
   };
   static Variant Build(const FfStateKey& key);
   static void Upload(const Locations& l, const GpuDeviceState& state, unsigned dirty);

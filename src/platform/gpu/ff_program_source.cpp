@@ -26,7 +26,6 @@ layout(location = 11) in vec4 a_tex7;
 
 // @STATE
 uniform vec4 u_viewport;
-uniform mat4 u_world, u_worldview, u_wvp, u_normal_matrix;
 uniform int u_light_count;
 uniform vec4 u_light_diffuse[8], u_light_specular[8], u_light_ambient[8];
 uniform vec4 u_light_position[8], u_light_direction[8], u_light_atten[8], u_light_spot[8];
@@ -100,14 +99,14 @@ void main() {
       if ((u_clip_mask & (1 << i)) != 0) gl_ClipDistance[i] = 1.0;
   } else {
     vec4 pos = a_position;
-    vec4 clip = u_wvp * pos;
-    view_pos = (u_worldview * pos).xyz;
-    if (u_has_normal != 0) n = mat3(u_normal_matrix) * a_normal;
+    vec4 clip = WVP * pos;
+    view_pos = (WORLDVIEW * pos).xyz;
+    if (u_has_normal != 0) n = mat3(NORMAL_MATRIX) * a_normal;
     if (u_normalize != 0 && dot(n, n) > 0.0) n = normalize(n);
     gl_Position = vec4(clip.x + clip.w / u_viewport.z, -clip.y + clip.w / u_viewport.w, 2.0 * clip.z - clip.w, clip.w);
     v_depth = u_wfog != 0 ? clip.w : clip.z / clip.w;
     if (u_fog_vertex_mode != 0) v_fog = FogFactor(u_fog_vertex_mode, u_range_fog != 0 ? length(view_pos) : view_pos.z);
-    vec4 world_pos = u_world * pos;
+    vec4 world_pos = WORLD * pos;
     for (int i = 0; i < 6; ++i)
       if ((u_clip_mask & (1 << i)) != 0) gl_ClipDistance[i] = dot(world_pos, u_clip_plane[i]);
     if (u_lighting != 0) {
@@ -168,7 +167,10 @@ void main() {
     SetTc(s, tc);
   }
 #if FF_SLOTS > 0
-  v_slot = a_slot;
+  v_slot = a_slot.x;
+#endif
+#ifdef FF_CULL_PER_WORLD
+  v_cull = u_world_cull[a_slot.y];
 #endif
   v_diffuse = diffuse;
   v_specular = specular;
@@ -251,6 +253,11 @@ float FogFactor(int mode, float d) {
 }
 
 void main() {
+#ifdef FF_CULL_PER_WORLD
+  // Culling by the vertex's world: anticlockwise (3) drops GL's back faces, clockwise (2) its
+  // front faces.
+  if ((v_cull == 3 && !gl_FrontFacing) || (v_cull == 2 && gl_FrontFacing)) discard;
+#endif
   vec4 diffuse = u_flat != 0 ? v_diffuse_flat : v_diffuse;
   vec4 spec = u_flat != 0 ? v_specular_flat : v_specular;
   vec4 texs[8];
@@ -348,8 +355,21 @@ std::string FfVertexSource(const FfStateKey& k) {
                   Int("u_fog_vertex_mode", k.fog_vertex_mode) + Int("u_range_fog", k.range_fog) +
                   Int("u_clip_mask", k.clip_mask) + Int("u_stage_count", k.stage_count) +
                   IntArray("u_tex_size", k.tex_size) + IntArray("u_tci", k.tci) + IntArray("u_ttff", k.ttff);
-  if (k.slots > 0)
-    c += "layout(location = " + std::to_string(kAttribSlot) + ") in int a_slot;\nflat out int v_slot;\n";
+  if (k.slots > 0 || k.worlds > 0)
+    c += "layout(location = " + std::to_string(kAttribSlot) + ") in ivec2 a_slot;\n";
+  if (k.slots > 0) c += "flat out int v_slot;\n";
+  if (k.cull_per_world) c += "#define FF_CULL_PER_WORLD 1\nflat out int v_cull;\n";
+  // The world transforms: one, or an array the vertex's world slot picks from.
+  if (k.worlds > 0) {
+    const std::string n = std::to_string(k.worlds);
+    c += "uniform int u_world_cull[" + n + "];\n";
+    c += "uniform mat4 u_world[" + n + "], u_worldview[" + n + "], u_wvp[" + n + "], u_normal_matrix[" + n +
+         "];\n#define WORLD u_world[a_slot.y]\n#define WORLDVIEW u_worldview[a_slot.y]\n"
+         "#define WVP u_wvp[a_slot.y]\n#define NORMAL_MATRIX u_normal_matrix[a_slot.y]\n";
+  } else {
+    c += "uniform mat4 u_world, u_worldview, u_wvp, u_normal_matrix;\n#define WORLD u_world\n"
+         "#define WORLDVIEW u_worldview\n#define WVP u_wvp\n#define NORMAL_MATRIX u_normal_matrix\n";
+  }
   return WithState(kVertexShader, SlotsDefine(k.slots) + c);
 }
 
@@ -362,6 +382,7 @@ std::string FfFragmentSource(const FfStateKey& k) {
                   Int("u_alpha_func", k.alpha_func) + IntArray("u_has_texture", k.has_texture) +
                   IntArray("u_projected", k.projected);
   for (int i = 0; i < 9; ++i) c += IntArray(kOpNames[i], k.ops[i]);
+  if (k.cull_per_world) c += "#define FF_CULL_PER_WORLD 1\nflat in int v_cull;\n";
   return WithState(kFragmentShader, SlotsDefine(k.slots) + c + SlotFragmentSource(k.slots));
 }
 

@@ -149,7 +149,7 @@ struct GpuBackend {
   GLuint batch_names[kMaxSamplers] = {};  // the GL textures of its stages
   // A batch under a program with slots (see FfStateKey::slots) takes stage 0's texture per
   // vertex: each slot is a texture with the sampler state it was drawn with, bound to its
-  // own unit and sampler object. `batch_slot` holds each batched vertex's slot.
+  // own unit and sampler object.
   struct BatchSlot {
     IDirect3DTexture9* texture = nullptr;
     GLuint name = 0;
@@ -157,6 +157,13 @@ struct GpuBackend {
   };
   int batch_slot_limit = 0;  // 0 when the context has too few units or inputs for slots
   std::vector<BatchSlot> batch_slots;
+  // A batch of untransformed vertices takes their world transform per vertex in the same way.
+  struct BatchWorld {
+    D3DMATRIX world;
+    DWORD cull;  // its culling (a mirrored world culls the other way)
+  };
+  std::vector<BatchWorld> batch_worlds;
+  // Each batched vertex's texture and world slot, when the batch has either.
   std::vector<std::uint8_t> batch_slot;
   std::array<GLuint, platform::gpu::kMaxBatchSlots> slot_samplers{};
   // Resources alive on this device, for teardown.
