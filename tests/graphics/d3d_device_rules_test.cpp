@@ -457,6 +457,50 @@ TEST_F(DeviceRules, AMeshDeclarationMadeAgainAndATransformSetBackKeepTheBatch) {
   for (int x : {1, 5, 9, 13}) EXPECT_EQ(Pixel(x, 1), 0xFF00FF00u) << x;
 }
 
+TEST_F(DeviceRules, QuadsUnderTheirOwnWorldsAndAMirroredOneCullingTheOtherWayJoinOneDraw) {
+  // Untransformed quads, each under its own world transform, one of them mirrored and culled
+  // clockwise as a mirrored model is, go out as one GL draw: each lands where its world puts
+  // it, and the quad that its culling drops stays dropped.
+  device->SetRenderState(D3DRS_ZENABLE, FALSE);
+  device->SetRenderState(D3DRS_LIGHTING, FALSE);
+  device->SetTexture(0, nullptr);
+  device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+  ASSERT_EQ(device->SetFVF(D3DFVF_XYZ | D3DFVF_DIFFUSE), D3D_OK);
+  struct Vertex {
+    float x, y, z;
+    D3DCOLOR colour;
+  };
+  auto quad = [&](float sx, float tx, float ty, DWORD cull, D3DCOLOR colour) {
+    D3DMATRIX world{};
+    world.m[0][0] = sx, world.m[1][1] = 1, world.m[2][2] = 1, world.m[3][3] = 1;
+    world.m[3][0] = tx, world.m[3][1] = ty;
+    device->SetTransform(D3DTS_WORLD, &world);
+    device->SetRenderState(D3DRS_CULLMODE, cull);
+    // Clockwise on the screen (the front under anticlockwise culling) without a mirror.
+    const Vertex v[6] = {{0, 0, 0.5f, colour},    {0, 0.25f, 0.5f, colour},    {0.25f, 0, 0.5f, colour},
+                         {0.25f, 0, 0.5f, colour}, {0, 0.25f, 0.5f, colour}, {0.25f, 0.25f, 0.5f, colour}};
+    ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, v, sizeof(Vertex)), D3D_OK);
+  };
+  const std::uint64_t before = platform::gpu::g_glDrawCount;
+  quad(1, -0.75f, 0, D3DCULL_CCW, 0xFFFF0000u);     // pixels 8-16 across, 24-32 down
+  quad(-1, 0.75f, 0, D3DCULL_CW, 0xFF00FF00u);      // mirrored: 48-56 across
+  quad(1, 0, -0.5f, D3DCULL_CCW, 0xFF0000FFu);      // 32-40 across, 40-48 down
+  quad(1, -0.5f, 0.5f, D3DCULL_CW, 0xFFFFFFFFu);    // its front culled: 16-24 across, 8-16 down
+  device->FlushBatch();
+  EXPECT_EQ(platform::gpu::g_glDrawCount - before, 1u);
+  D3DMATRIX identity{};
+  for (int i = 0; i < 4; ++i) identity.m[i][i] = 1;
+  device->SetTransform(D3DTS_WORLD, &identity);
+  device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
+  device->SetRenderState(D3DRS_LIGHTING, TRUE);
+  const auto f = Frame();
+  auto at = [&](int x, int y) { return f[static_cast<std::size_t>(y) * kWidth + x]; };
+  EXPECT_EQ(at(12, 28), 0xFFFF0000u);
+  EXPECT_EQ(at(52, 28), 0xFF00FF00u);
+  EXPECT_EQ(at(36, 44), 0xFF0000FFu);
+  EXPECT_EQ(at(20, 12), 0u);
+}
+
 TEST_F(DeviceRules, ABatchOfThousandsOfQuadsKeepsEveryQuad) {
   // One quad per pixel, all in one state: the batch outgrows its first staging memory several
   // times over (about 0.7 MB of vertices), and the quads batched before each growth still

@@ -407,7 +407,7 @@ void BeginBatch(GpuBackend& b, const GpuDeviceState& s, UINT stride, bool slotte
   b.batch_worlds.clear();
   b.batch_slot.clear();
   if (slotted) b.batch_slots.push_back({s.textures[0], b.bound_texture[0], s.sampler[0]});
-  if (worlds) b.batch_worlds.push_back({s.world[0], s.render[D3DRS_CULLMODE]});
+  if (worlds) b.batch_worlds.push_back(s.world[0]);
 }
 
 bool SameLights(const GpuDeviceState& s, const GpuDeviceState& o) {
@@ -424,12 +424,14 @@ bool SameBytes(const T& a, const T& b) {
   return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
 
-// In a batch with worlds each world slot keeps its own culling (a mirrored model culls the
-// other way): a batch of several drawn with culling off, its program dropping the fragments
-// of the faces each vertex's world culls (the same pixels as culled triangles). Not with
-// the stencil test on (kept out for safety: the faces' stencil operations differ).
-bool CullingPerWorld(const GpuDeviceState& s, const GpuDeviceState& o) {
-  return s.render[D3DRS_CULLMODE] != o.render[D3DRS_CULLMODE] && !s.render[D3DRS_STENCILENABLE];
+// A draw of a mirrored world (the model turned inside out, its triangles culled the other
+// way) culls clockwise where the batch culls anticlockwise, or the other way round: with
+// its triangles' turn reversed it culls as the batch does. Two-sided stencil tells the
+// sides apart, so it keeps the draw out.
+bool MirroredCulling(const GpuDeviceState& s, const GpuDeviceState& o) {
+  const DWORD a = s.render[D3DRS_CULLMODE], c = o.render[D3DRS_CULLMODE];
+  const bool two_sided = s.render[D3DRS_STENCILENABLE] && s.render[D3DRS_TWOSIDEDSTENCILMODE];
+  return a != c && a != D3DCULL_NONE && c != D3DCULL_NONE && !two_sided;
 }
 
 bool SameButCulling(std::array<DWORD, kRenderStateCount> a, const std::array<DWORD, kRenderStateCount>& b) {
@@ -444,7 +446,7 @@ bool SameButCulling(std::array<DWORD, kRenderStateCount> a, const std::array<DWO
 bool SameAsBatch(const GpuDeviceState& s, const GpuBackend& b) {
   const bool slotted = !b.batch_slots.empty(), worlds = !b.batch_worlds.empty();
   const GpuDeviceState& o = b.batch_state;
-  if ((worlds && CullingPerWorld(s, o) ? !SameButCulling(s.render, o.render) : s.render != o.render) ||
+  if ((worlds && MirroredCulling(s, o) ? !SameButCulling(s.render, o.render) : s.render != o.render) ||
       s.stage != o.stage || s.render_target != o.render_target ||
       s.depth_stencil != o.depth_stencil)
     return false;
@@ -486,16 +488,16 @@ int SlotOf(const GpuDeviceState& s, GpuBackend& b) {
 // every world slot is taken.
 int WorldSlotOf(const GpuDeviceState& s, GpuBackend& b) {
   auto& worlds = b.batch_worlds;
-  const DWORD cull = s.render[D3DRS_CULLMODE];
   for (std::size_t k = 0; k < worlds.size(); ++k)
-    if (SameBytes(worlds[k].world, s.world[0]) && worlds[k].cull == cull) return static_cast<int>(k);
+    if (SameBytes(worlds[k], s.world[0])) return static_cast<int>(k);
   if (worlds.size() >= static_cast<std::size_t>(kMaxBatchWorlds)) return -1;
-  worlds.push_back({s.world[0], cull});
+  worlds.push_back(s.world[0]);
   return static_cast<int>(worlds.size() - 1);
 }
 
 struct Slots {
   int texture = 0, world = 0;
+  bool reversed = false;  // the triangles' turn reversed (see MirroredCulling)
 };
 
 // The slots a draw joins the batch with (0 in a batch without them), or false when it cannot:
@@ -521,10 +523,11 @@ bool JoinSlots(GpuDeviceState& s, GpuBackend& b, UINT stride, std::size_t bytes,
     b.batch_worlds.resize(worlds_before);
     return false;
   }
+  slots->reversed = s.render[D3DRS_CULLMODE] != b.batch_state.render[D3DRS_CULLMODE];
   s.dirty = 0;
   if (s.sampler[0] != b.batch_state.sampler[0]) s.dirty |= kDirtySamplers;
   if (!SameBytes(s.world[0], b.batch_state.world[0])) s.dirty |= kDirtyTransforms;
-  if (s.render[D3DRS_CULLMODE] != b.batch_state.render[D3DRS_CULLMODE]) s.dirty |= kDirtyRaster;
+  if (slots->reversed) s.dirty |= kDirtyRaster;
   return true;
 }
 
@@ -539,12 +542,14 @@ bool StagesNeedUpload(const GpuDeviceState& s) {
 // GL gives them inside a strip under the first-vertex convention the device uses (first,
 // third, second), and a fan's triangles start at their first outer vertex (second, third,
 // centre: the same turn, and the vertex that flat shading takes), so facing, the provoking
-// vertex and every rasterised pixel stay as an unbatched draw would make them.
+// vertex and every rasterised pixel stay as an unbatched draw would make them. `reversed`
+// swaps each triangle's last two vertices (the first, which flat shading takes, stays).
 template <std::size_t Stride, class VertexOf>
-std::uint8_t* CopyTriangles(std::uint8_t* out, D3DPRIMITIVETYPE type, UINT count, UINT stride, VertexOf vertex) {
+std::uint8_t* CopyTriangles(std::uint8_t* out, D3DPRIMITIVETYPE type, UINT count, UINT stride, bool reversed,
+                            VertexOf vertex) {
   // A fixed stride copies with a fixed size (inlined moves) rather than through memmove.
   const std::size_t size = Stride ? Stride : stride;
-  if (type == D3DPT_TRIANGLESTRIP && count == 2) {  // a quad, the common case
+  if (type == D3DPT_TRIANGLESTRIP && count == 2 && !reversed) {  // a quad, the common case
     for (UINT k : {0u, 1u, 2u, 1u, 3u, 2u}) std::memcpy(out, vertex(k), Stride ? Stride : size), out += size;
     return out;
   }
@@ -557,6 +562,7 @@ std::uint8_t* CopyTriangles(std::uint8_t* out, D3DPRIMITIVETYPE type, UINT count
     } else {
       k[0] = 3 * t, k[1] = 3 * t + 1, k[2] = 3 * t + 2;
     }
+    if (reversed) std::swap(k[1], k[2]);
     for (UINT c = 0; c < 3; ++c, out += size) std::memcpy(out, vertex(k[c]), Stride ? Stride : size);
   }
   return out;
@@ -583,10 +589,10 @@ void AppendTriangles(GpuBackend& b, D3DPRIMITIVETYPE type, UINT count, UINT stri
   std::uint8_t* out = b.batch.get() + b.batch_bytes;
   b.batch_bytes += bytes;
   switch (stride) {
-    case 28: CopyTriangles<28>(out, type, count, stride, vertex); break;
-    case 32: CopyTriangles<32>(out, type, count, stride, vertex); break;
-    case 24: CopyTriangles<24>(out, type, count, stride, vertex); break;
-    default: CopyTriangles<0>(out, type, count, stride, vertex);
+    case 28: CopyTriangles<28>(out, type, count, stride, slots.reversed, vertex); break;
+    case 32: CopyTriangles<32>(out, type, count, stride, slots.reversed, vertex); break;
+    case 24: CopyTriangles<24>(out, type, count, stride, slots.reversed, vertex); break;
+    default: CopyTriangles<0>(out, type, count, stride, slots.reversed, vertex);
   }
   b.batch_vertices += count * 3;
   if (Slotted(b))
@@ -614,22 +620,16 @@ void IDirect3DDevice9::FlushBatch() {
   const bool slotted = Slotted(b);
   const int program_slots = SlotProgramSize(b.batch_slots.size());
   const int program_worlds = SlotProgramSize(b.batch_worlds.size());
-  bool cull_per_world = false;
-  for (const auto& w : b.batch_worlds) cull_per_world |= w.cull != b.batch_worlds.front().cull;
   if (program_slots || program_worlds) {
     // The program with slots, given every value of the state the batch began under (world
     // slot 0 among them) and the other worlds.
-    if (!b.ff.Use(b.batch_state, b.layout, kDirtyAll, true, program_slots, program_worlds, cull_per_world)) {
+    if (!b.ff.Use(b.batch_state, b.layout, kDirtyAll, true, program_slots, program_worlds)) {
       b.batch_bytes = 0, b.batch_vertices = 0;
       b.batch_slots.clear(), b.batch_worlds.clear(), b.batch_slot.clear();
       return;
     }
-    for (std::size_t k = 0; k < b.batch_worlds.size(); ++k)
-      b.ff.SetWorld(static_cast<int>(k), b.batch_state, b.batch_worlds[k].world, static_cast<int>(b.batch_worlds[k].cull));
-  }
-  if (cull_per_world) {
-    glDisable(GL_CULL_FACE);
-    state_->dirty |= kDirtyRaster;  // the next draw sends its culling again
+    for (std::size_t k = 1; k < b.batch_worlds.size(); ++k)
+      b.ff.SetWorld(static_cast<int>(k), b.batch_state, b.batch_worlds[k]);
   }
   if (slotted) {  // the slots go out behind the vertices, in the same put
     ReserveBatch(b, b.batch_slot.size());

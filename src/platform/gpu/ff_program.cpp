@@ -47,11 +47,10 @@ FixedFunctionProgram::Variant FixedFunctionProgram::Build(const FfStateKey& key)
                             "u_sampler4", "u_sampler5", "u_sampler6", "u_sampler7"};
   for (int i = 0; i < 8; ++i) glUniform1i(loc(samplers[i]), i);
   for (int k = 1; k < key.slots; ++k) glUniform1i(loc(("u_slot" + std::to_string(k)).c_str()), kFirstSlotUnit + k - 1);
-  for (int k = 0; k < key.worlds; ++k) {
+  for (int k = 1; k < key.worlds; ++k) {
     const std::string at = "[" + std::to_string(k) + "]";
     v.world_slots.push_back({loc(("u_world" + at).c_str()), loc(("u_worldview" + at).c_str()),
-                             loc(("u_wvp" + at).c_str()), loc(("u_normal_matrix" + at).c_str()),
-                             loc(("u_world_cull" + at).c_str())});
+                             loc(("u_wvp" + at).c_str()), loc(("u_normal_matrix" + at).c_str())});
   }
   return v;
 }
@@ -64,18 +63,16 @@ void FixedFunctionProgram::Destroy() {
 }
 
 bool FixedFunctionProgram::Use(const GpuDeviceState& s, const VertexLayout& layout, unsigned dirty,
-                               bool layout_changed, int slots, int worlds, bool cull_per_world) {
+                               bool layout_changed, int slots, int worlds) {
   // The state that picks the program changes with stages and textures, fog, lighting, alpha
   // test, shading, clip planes and the vertex layout.
   constexpr unsigned kKeyBits =
       kDirtyStages | kDirtyFog | kDirtyLights | kDirtyAlphaTest | kDirtyRaster | kDirtyClipPlanes | kDirtySamplers;
   bool switched = false;
-  if (!current_ || layout_changed || (dirty & kKeyBits) || slots != key_.slots || worlds != key_.worlds ||
-      static_cast<int>(cull_per_world) != key_.cull_per_world) {
+  if (!current_ || layout_changed || (dirty & kKeyBits) || slots != key_.slots || worlds != key_.worlds) {
     FfStateKey key = FfStateKeyOf(s, layout);
     key.slots = slots;
     key.worlds = worlds;
-    key.cull_per_world = cull_per_world;
     if (!current_ || !(key == key_)) {
       auto it = variants_.find(key);
       if (it == variants_.end()) it = variants_.emplace(key, Build(key)).first;
@@ -95,8 +92,7 @@ namespace {
 
 // The matrices of one world transform: world, world-view, world-view-projection and the
 // normals' matrix, to these locations.
-template <std::size_t N>
-void UploadWorld(const std::array<GLint, N>& at, const GpuDeviceState& s, const D3DMATRIX& world_matrix) {
+void UploadWorld(const std::array<GLint, 4>& at, const GpuDeviceState& s, const D3DMATRIX& world_matrix) {
   D3DXMATRIX world = world_matrix, view = s.view, proj = s.projection;
   D3DXMATRIX wv = world * view, wvp = wv * proj, inv;
   if (!D3DXMatrixInverse(&inv, nullptr, &wv)) D3DXMatrixIdentity(&inv);
@@ -110,17 +106,15 @@ void UploadWorld(const std::array<GLint, N>& at, const GpuDeviceState& s, const 
 
 }  // namespace
 
-void FixedFunctionProgram::SetWorld(int k, const GpuDeviceState& s, const D3DMATRIX& world, int cull) {
-  if (!current_ || k < 0 || static_cast<std::size_t>(k) >= current_->world_slots.size()) return;
-  const auto& at = current_->world_slots[static_cast<std::size_t>(k)];
-  UploadWorld(at, s, world);
-  glUniform1i(at[4], cull);
+void FixedFunctionProgram::SetWorld(int k, const GpuDeviceState& s, const D3DMATRIX& world) {
+  if (!current_ || k <= 0 || static_cast<std::size_t>(k) > current_->world_slots.size()) return;
+  UploadWorld(current_->world_slots[static_cast<std::size_t>(k) - 1], s, world);
 }
 
 void FixedFunctionProgram::Upload(const Locations& l, const GpuDeviceState& s, unsigned dirty) {
   const auto& rs = s.render;
   if (dirty & (kDirtyTransforms | kDirtyViewport)) {
-    UploadWorld(std::array<GLint, 4>{l.world, l.worldview, l.wvp, l.normal_matrix}, s, s.world[0]);
+    UploadWorld({l.world, l.worldview, l.wvp, l.normal_matrix}, s, s.world[0]);
     glUniform4f(l.viewport, static_cast<float>(s.viewport.X), static_cast<float>(s.viewport.Y),
                 static_cast<float>(std::max<DWORD>(1, s.viewport.Width)),
                 static_cast<float>(std::max<DWORD>(1, s.viewport.Height)));

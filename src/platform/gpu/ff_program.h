@@ -27,10 +27,10 @@ class FixedFunctionProgram {
   // built (logged once per state). `slots`: the batch slots stage 0 picks its texture from
   // (0 for a draw of one texture).
   bool Use(const GpuDeviceState& state, const VertexLayout& layout, unsigned dirty, bool layout_changed,
-           int slots = 0, int worlds = 0, bool cull_per_world = false);
+           int slots = 0, int worlds = 0);
   // Gives world slot `k` of the bound program (one with worlds) this world transform, under
-  // the view, projection and viewport of `state`, and its culling.
-  void SetWorld(int k, const GpuDeviceState& state, const D3DMATRIX& world, int cull);
+  // the view, projection and viewport of `state`.
+  void SetWorld(int k, const GpuDeviceState& state, const D3DMATRIX& world);
   void Destroy();
   // The number of programs built so far (tests).
   std::size_t ProgramCount() const { return variants_.size(); }
@@ -47,8 +47,8 @@ class FixedFunctionProgram {
   struct Variant {
     GLuint program = 0;
     Locations loc{};
-    // World slots: world, worldview, wvp and normal matrix of each, and its culling.
-    std::vector<std::array<GLint, 5>> world_slots;
+    // World slots past the first: world, worldview, wvp and normal matrix of each.
+    std::vector<std::array<GLint, 4>> world_slots;
   };
   static Variant Build(const FfStateKey& key);
   static void Upload(const Locations& l, const GpuDeviceState& state, unsigned dirty);

@@ -169,9 +169,6 @@ void main() {
 #if FF_SLOTS > 0
   v_slot = a_slot.x;
 #endif
-#ifdef FF_CULL_PER_WORLD
-  v_cull = u_world_cull[a_slot.y];
-#endif
   v_diffuse = diffuse;
   v_specular = specular;
   v_diffuse_flat = diffuse;
@@ -253,11 +250,6 @@ float FogFactor(int mode, float d) {
 }
 
 void main() {
-#ifdef FF_CULL_PER_WORLD
-  // Culling by the vertex's world: anticlockwise (3) drops GL's back faces, clockwise (2) its
-  // front faces.
-  if ((v_cull == 3 && !gl_FrontFacing) || (v_cull == 2 && gl_FrontFacing)) discard;
-#endif
   vec4 diffuse = u_flat != 0 ? v_diffuse_flat : v_diffuse;
   vec4 spec = u_flat != 0 ? v_specular_flat : v_specular;
   vec4 texs[8];
@@ -358,11 +350,10 @@ std::string FfVertexSource(const FfStateKey& k) {
   if (k.slots > 0 || k.worlds > 0)
     c += "layout(location = " + std::to_string(kAttribSlot) + ") in ivec2 a_slot;\n";
   if (k.slots > 0) c += "flat out int v_slot;\n";
-  if (k.cull_per_world) c += "#define FF_CULL_PER_WORLD 1\nflat out int v_cull;\n";
+
   // The world transforms: one, or an array the vertex's world slot picks from.
   if (k.worlds > 0) {
     const std::string n = std::to_string(k.worlds);
-    c += "uniform int u_world_cull[" + n + "];\n";
     c += "uniform mat4 u_world[" + n + "], u_worldview[" + n + "], u_wvp[" + n + "], u_normal_matrix[" + n +
          "];\n#define WORLD u_world[a_slot.y]\n#define WORLDVIEW u_worldview[a_slot.y]\n"
          "#define WVP u_wvp[a_slot.y]\n#define NORMAL_MATRIX u_normal_matrix[a_slot.y]\n";
@@ -382,7 +373,6 @@ std::string FfFragmentSource(const FfStateKey& k) {
                   Int("u_alpha_func", k.alpha_func) + IntArray("u_has_texture", k.has_texture) +
                   IntArray("u_projected", k.projected);
   for (int i = 0; i < 9; ++i) c += IntArray(kOpNames[i], k.ops[i]);
-  if (k.cull_per_world) c += "#define FF_CULL_PER_WORLD 1\nflat in int v_cull;\n";
   return WithState(kFragmentShader, SlotsDefine(k.slots) + c + SlotFragmentSource(k.slots));
 }
 

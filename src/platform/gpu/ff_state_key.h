@@ -28,9 +28,6 @@ struct FfStateKey {
   // World transforms a batched vertex picks from (0: the one world of the draw): the
   // vertex's second slot names its world, view and projection being the batch's.
   int worlds = 0;
-  // The worlds cull differently: culling is off, and the program drops the fragments of the
-  // faces the vertex's world culls.
-  int cull_per_world = 0;
 
   bool operator==(const FfStateKey&) const = default;
 };

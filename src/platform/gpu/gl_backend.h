@@ -158,11 +158,7 @@ struct GpuBackend {
   int batch_slot_limit = 0;  // 0 when the context has too few units or inputs for slots
   std::vector<BatchSlot> batch_slots;
   // A batch of untransformed vertices takes their world transform per vertex in the same way.
-  struct BatchWorld {
-    D3DMATRIX world;
-    DWORD cull;  // its culling (a mirrored world culls the other way)
-  };
-  std::vector<BatchWorld> batch_worlds;
+  std::vector<D3DMATRIX> batch_worlds;
   // Each batched vertex's texture and world slot, when the batch has either.
   std::vector<std::uint8_t> batch_slot;
   std::array<GLuint, platform::gpu::kMaxBatchSlots> slot_samplers{};
