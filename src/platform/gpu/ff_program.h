@@ -7,8 +7,8 @@
 
 #include <array>
 #include <memory>
-#include <vector>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/gpu/ff_state_key.h"
 #include "platform/gpu/gl_api.h"
@@ -24,8 +24,8 @@ class FixedFunctionProgram {
  public:
   // Binds the program of the current state (building it when first needed) and sends what
   // changed since the last call (`dirty` bits of the state cache); false when it cannot be
-  // built (logged once per state). `slots`: the batch slots stage 0 picks its texture from
-  // (0 for a draw of one texture).
+  // built (logged once per state). `slots` and `worlds`: the batch slots stage 0 picks its
+  // texture from and the world transforms the vertices pick from (0: one of each).
   bool Use(const GpuDeviceState& state, const VertexLayout& layout, unsigned dirty, bool layout_changed,
            int slots = 0, int worlds = 0);
   // Gives world slot `k` of the bound program (one with worlds) this world transform, under

@@ -350,7 +350,6 @@ std::string FfVertexSource(const FfStateKey& k) {
   if (k.slots > 0 || k.worlds > 0)
     c += "layout(location = " + std::to_string(kAttribSlot) + ") in ivec2 a_slot;\n";
   if (k.slots > 0) c += "flat out int v_slot;\n";
-
   // The world transforms: one, or an array the vertex's world slot picks from.
   if (k.worlds > 0) {
     const std::string n = std::to_string(k.worlds);

@@ -23,7 +23,7 @@ struct FfStateKey {
   // Per stage: colour op, alpha op, colour args 1, 2, 0, alpha args 1, 2, 0, result.
   int ops[9][8] = {};
   // Textures stage 0 picks from per vertex (batched draws of several pictures; 0: none): the
-  // vertex's slot names the texture unit (see kSlotUnits), each with its own sampler.
+  // vertex's slot names the texture unit (see kFirstSlotUnit), each with its own sampler.
   int slots = 0;
   // World transforms a batched vertex picks from (0: the one world of the draw): the
   // vertex's second slot names its world, view and projection being the batch's.
