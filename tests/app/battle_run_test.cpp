@@ -141,12 +141,14 @@ TEST(BattleRun, CommandsByKeyboardMouseAndPadReachTheActionsAndEscapingEndsTheBa
   const std::string mid = menu.Log();
   EXPECT_NE(mid.find("battle: run\ttrue\r\n"), std::string::npos) << mid;
   EXPECT_EQ(mid.find("pc_command:"), std::string::npos) << mid;
-  // The frame goes to GL in few draws: the 2D layers batch (the status panels with their
-  // gauges, numbers and icons make one draw; each piece was a draw of its own, 74 in all).
+  // The frame goes to GL in few draws: the 2D layers batch across their pictures (the
+  // status panels, gauges, numbers, icons, texts and the menu make one draw, each picture
+  // on a texture unit of its own), and the field's subsets join under their own world
+  // transforms; each piece was a draw of its own, 74 in all; 10 now.
   const std::string sent = "draws: the last picture presented took ";
   const std::size_t sent_at = mid.rfind(sent);
   ASSERT_NE(sent_at, std::string::npos) << mid;
-  EXPECT_LE(std::atoi(mid.c_str() + sent_at + sent.size()), 35) << mid.substr(sent_at, 40);
+  EXPECT_LE(std::atoi(mid.c_str() + sent_at + sent.size()), 12) << mid.substr(sent_at, 40);
   int w = 0, h = 0;
   std::vector<std::uint32_t> pixels;
   ASSERT_TRUE(platform::ReadPngFile(capture.string(), &w, &h, &pixels));

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "gpu_test_fixture.h"
+#include "platform/gpu/ff_state_key.h"
 #include "platform/gpu/gl_draw_count.h"
 
 namespace {
@@ -334,6 +335,170 @@ TEST_F(DeviceRules, FansJoinTheBatchAndStatesSetBackKeepIt) {
     EXPECT_EQ(at(left + 1, 6), corners[2]);
   }
   EXPECT_EQ(at(17, 1), 0xFFFFFFFFu);
+}
+
+TEST_F(DeviceRules, PicturesWithTheirOwnFiltersJoinOneDrawAndKeepTheirFiltering) {
+  // Two 2x2 checker pictures magnified four times, one sampled by the nearest texel, the
+  // other filtered, drawn one after the other go out as one GL draw, each keeping its own
+  // filtering: the pixels equal the same two quads sent as draws of their own. A state left
+  // changed ends the batch, as a picture that the batch has no unit left for does.
+  device->SetRenderState(D3DRS_ZENABLE, FALSE);
+  device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+  device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+  IDirect3DTexture9* sharp = MakeTexture(2, 2, {0xFFFFFFFFu, 0xFF000000u, 0xFF000000u, 0xFFFFFFFFu});
+  IDirect3DTexture9* soft = MakeTexture(2, 2, {0xFFFF0000u, 0xFF0000FFu, 0xFF0000FFu, 0xFFFF0000u});
+  auto draw = [&](float left, float top, bool apart) {
+    device->SetTexture(0, sharp);
+    device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+    device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
+    DrawScreenQuad(left, top, left + 8, top + 8, 0xFFFFFFFFu);
+    if (apart) device->FlushBatch();
+    device->SetTexture(0, soft);
+    device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
+    device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
+    DrawScreenQuad(left + 8, top, left + 16, top + 8, 0xFFFFFFFFu);
+    device->FlushBatch();
+  };
+  draw(0, 16, true);  // first (a draw that uploads its picture goes out at once)
+  std::uint64_t before = platform::gpu::g_glDrawCount;
+  draw(0, 0, false);
+  EXPECT_EQ(platform::gpu::g_glDrawCount - before, 1u);
+  const auto f = Frame();
+  auto at = [&](int x, int y) { return f[static_cast<std::size_t>(y) * kWidth + x]; };
+  int filtered = 0;
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 16; ++x) {
+      EXPECT_EQ(at(x, y), at(x, y + 16)) << x << "," << y;
+      const std::uint32_t p = at(x, y);
+      if (x < 8) {
+        EXPECT_TRUE(p == 0xFFFFFFFFu || p == 0xFF000000u) << x << "," << y << " " << std::hex << p;
+      }
+      filtered += x >= 8 && p != 0xFFFF0000u && p != 0xFF0000FFu;
+    }
+  EXPECT_GT(filtered, 8);  // the soft picture's edges blend red and blue
+
+  // A blend state left changed ends the batch.
+  before = platform::gpu::g_glDrawCount;
+  device->SetTexture(0, sharp);
+  DrawScreenQuad(0, 32, 4, 36, 0xFFFFFFFFu);
+  device->SetTexture(0, soft);
+  device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+  DrawScreenQuad(4, 32, 8, 36, 0xFFFFFFFFu);
+  device->FlushBatch();
+  device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+  EXPECT_EQ(platform::gpu::g_glDrawCount - before, 2u);
+
+  // One picture more than the batch has units: the last one starts a second draw, and every
+  // quad shows its own picture.
+  std::vector<IDirect3DTexture9*> pictures;
+  auto colour = [](int i) { return 0xFF000000u | ((static_cast<std::uint32_t>(i) * 0x0F0D0Bu + 0x203040u) & 0xFFFFFFu); };
+  const int count = platform::gpu::kMaxBatchSlots + 1;
+  auto draw_all = [&] {
+    for (int i = 0; i < count; ++i) {
+      device->SetTexture(0, pictures[static_cast<std::size_t>(i)]);
+      const float x = static_cast<float>(i % 16) * 4, y = 40.0f + static_cast<float>(i / 16) * 4;
+      DrawScreenQuad(x, y, x + 4, y + 4, 0xFFFFFFFFu);
+    }
+    device->FlushBatch();
+  };
+  for (int i = 0; i < count; ++i) pictures.push_back(MakeTexture(1, 1, {colour(i)}));
+  draw_all();  // uploads them
+  device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+  before = platform::gpu::g_glDrawCount;
+  draw_all();
+  EXPECT_EQ(platform::gpu::g_glDrawCount - before, 2u);
+  const auto g = Frame();
+  for (int i = 0; i < count; ++i)
+    EXPECT_EQ(g[static_cast<std::size_t>(41 + (i / 16) * 4) * kWidth + (i % 16) * 4 + 1], colour(i)) << i;
+  device->SetTexture(0, nullptr);
+  for (IDirect3DTexture9* t : pictures) t->Release();
+  sharp->Release();
+  soft->Release();
+}
+
+TEST_F(DeviceRules, AMeshDeclarationMadeAgainAndATransformSetBackKeepTheBatch) {
+  // A mesh makes its vertex declaration anew for each subset: the same elements are the same
+  // input and the subsets' draws join; so do draws between which the world transform was
+  // changed and given back. A transform left changed ends the batch.
+  device->SetRenderState(D3DRS_ZENABLE, FALSE);
+  device->SetTexture(0, nullptr);
+  const D3DVERTEXELEMENT9 elements[] = {{0, 0, D3DDECLTYPE_FLOAT4, 0, D3DDECLUSAGE_POSITIONT, 0},
+                                        {0, 16, D3DDECLTYPE_D3DCOLOR, 0, D3DDECLUSAGE_COLOR, 0},
+                                        {0, 20, D3DDECLTYPE_FLOAT2, 0, D3DDECLUSAGE_TEXCOORD, 0},
+                                        D3DDECL_END()};
+  auto quad = [&](float l) {
+    IDirect3DVertexDeclaration9* declaration = nullptr;
+    ASSERT_EQ(device->CreateVertexDeclaration(elements, &declaration), D3D_OK);
+    ASSERT_EQ(device->SetVertexDeclaration(declaration), D3D_OK);
+    declaration->Release();
+    ScreenVertex v[4] = {{l - 0.5f, -0.5f, 0, 1, 0xFF00FF00u, 0, 0}, {l + 3.5f, -0.5f, 0, 1, 0xFF00FF00u, 1, 0},
+                         {l - 0.5f, 3.5f, 0, 1, 0xFF00FF00u, 0, 1}, {l + 3.5f, 3.5f, 0, 1, 0xFF00FF00u, 1, 1}};
+    ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(ScreenVertex)), D3D_OK);
+  };
+  D3DMATRIX world{}, moved{};
+  device->GetTransform(D3DTS_WORLD, &world);
+  moved = world;
+  moved.m[3][0] = 5.0f;
+  const std::uint64_t before = platform::gpu::g_glDrawCount;
+  quad(0);
+  device->SetTransform(D3DTS_WORLD, &moved);
+  device->SetTransform(D3DTS_WORLD, &world);
+  quad(4);
+  device->FlushBatch();
+  EXPECT_EQ(platform::gpu::g_glDrawCount - before, 1u);
+  quad(8);
+  device->SetTransform(D3DTS_WORLD, &moved);
+  quad(12);
+  device->FlushBatch();
+  device->SetTransform(D3DTS_WORLD, &world);
+  EXPECT_EQ(platform::gpu::g_glDrawCount - before, 3u);
+  device->SetVertexDeclaration(nullptr);
+  for (int x : {1, 5, 9, 13}) EXPECT_EQ(Pixel(x, 1), 0xFF00FF00u) << x;
+}
+
+TEST_F(DeviceRules, QuadsUnderTheirOwnWorldsAndAMirroredOneCullingTheOtherWayJoinOneDraw) {
+  // Untransformed quads, each under its own world transform, one of them mirrored and culled
+  // clockwise as a mirrored model is, go out as one GL draw: each lands where its world puts
+  // it, and the quad that its culling drops stays dropped.
+  device->SetRenderState(D3DRS_ZENABLE, FALSE);
+  device->SetRenderState(D3DRS_LIGHTING, FALSE);
+  device->SetTexture(0, nullptr);
+  device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+  ASSERT_EQ(device->SetFVF(D3DFVF_XYZ | D3DFVF_DIFFUSE), D3D_OK);
+  struct Vertex {
+    float x, y, z;
+    D3DCOLOR colour;
+  };
+  auto quad = [&](float sx, float tx, float ty, DWORD cull, D3DCOLOR colour) {
+    D3DMATRIX world{};
+    world.m[0][0] = sx, world.m[1][1] = 1, world.m[2][2] = 1, world.m[3][3] = 1;
+    world.m[3][0] = tx, world.m[3][1] = ty;
+    device->SetTransform(D3DTS_WORLD, &world);
+    device->SetRenderState(D3DRS_CULLMODE, cull);
+    // Clockwise on the screen (the front under anticlockwise culling) without a mirror.
+    const Vertex v[6] = {{0, 0, 0.5f, colour},    {0, 0.25f, 0.5f, colour},    {0.25f, 0, 0.5f, colour},
+                         {0.25f, 0, 0.5f, colour}, {0, 0.25f, 0.5f, colour}, {0.25f, 0.25f, 0.5f, colour}};
+    ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, v, sizeof(Vertex)), D3D_OK);
+  };
+  const std::uint64_t before = platform::gpu::g_glDrawCount;
+  quad(1, -0.75f, 0, D3DCULL_CCW, 0xFFFF0000u);     // pixels 8-16 across, 24-32 down
+  quad(-1, 0.75f, 0, D3DCULL_CW, 0xFF00FF00u);      // mirrored: 48-56 across
+  quad(1, 0, -0.5f, D3DCULL_CCW, 0xFF0000FFu);      // 32-40 across, 40-48 down
+  quad(1, -0.5f, 0.5f, D3DCULL_CW, 0xFFFFFFFFu);    // its front culled: 16-24 across, 8-16 down
+  device->FlushBatch();
+  EXPECT_EQ(platform::gpu::g_glDrawCount - before, 1u);
+  D3DMATRIX identity{};
+  for (int i = 0; i < 4; ++i) identity.m[i][i] = 1;
+  device->SetTransform(D3DTS_WORLD, &identity);
+  device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
+  device->SetRenderState(D3DRS_LIGHTING, TRUE);
+  const auto f = Frame();
+  auto at = [&](int x, int y) { return f[static_cast<std::size_t>(y) * kWidth + x]; };
+  EXPECT_EQ(at(12, 28), 0xFFFF0000u);
+  EXPECT_EQ(at(52, 28), 0xFF00FF00u);
+  EXPECT_EQ(at(36, 44), 0xFF0000FFu);
+  EXPECT_EQ(at(20, 12), 0u);
 }
 
 TEST_F(DeviceRules, ABatchOfThousandsOfQuadsKeepsEveryQuad) {

@@ -133,7 +133,6 @@ HRESULT IDirect3DDevice9::SetTexture(DWORD stage, IDirect3DTexture9* texture) {
   if (stage >= kMaxSamplers) return D3DERR_INVALIDCALL;
   if (state_->textures[stage] == texture) return D3D_OK;
   Swap(state_->textures[stage], texture);
-  ++state_->texture_serial;
   state_->dirty |= kDirtyStages | kDirtySamplers;
   return D3D_OK;
 }
@@ -295,11 +294,9 @@ HRESULT IDirect3DDevice9::SetFVF(DWORD fvf) {
   if (state_->fvf == fvf && !state_->declaration && backend_->layout.valid) return D3D_OK;
   auto elements = ElementsFromFvf(fvf);
   if (fvf != 0 && elements.empty()) return D3DERR_INVALIDCALL;
-  FlushBatch();  // the batched draws keep the layout they were made with
   state_->fvf = fvf;
   Swap(state_->declaration, static_cast<IDirect3DVertexDeclaration9*>(nullptr));
-  backend_->layout = LayoutOf(elements);
-  ++backend_->layout_serial;
+  SetLayout(elements);
   return D3D_OK;
 }
 
@@ -328,16 +325,23 @@ HRESULT IDirect3DDevice9::CreateVertexDeclaration(const D3DVERTEXELEMENT9* eleme
 HRESULT IDirect3DDevice9::SetVertexDeclaration(IDirect3DVertexDeclaration9* decl) {
   std::lock_guard lock(mutex_);
   if (decl == state_->declaration) return D3D_OK;
-  FlushBatch();
   Swap(state_->declaration, decl);
-  if (decl) {
-    state_->fvf = FvfFromElements(decl->Elements());
-    backend_->layout = LayoutOf(decl->Elements());
-  } else {
-    backend_->layout = LayoutOf(ElementsFromFvf(state_->fvf));
-  }
-  ++backend_->layout_serial;
+  if (decl) state_->fvf = FvfFromElements(decl->Elements());
+  SetLayout(decl ? decl->Elements() : ElementsFromFvf(state_->fvf));
   return D3D_OK;
+}
+
+// A layout with the same elements as the current one (a mesh that makes its declaration
+// again for each subset, an FVF that spells out the declaration's elements) is the same
+// vertex input: the batch and the attribute setup stay.
+void IDirect3DDevice9::SetLayout(const std::vector<D3DVERTEXELEMENT9>& elements) {
+  const auto& current = backend_->layout.elements;
+  if (backend_->layout.valid && current.size() == elements.size() &&
+      std::memcmp(current.data(), elements.data(), elements.size() * sizeof(D3DVERTEXELEMENT9)) == 0)
+    return;
+  FlushBatch();  // the batched draws keep the layout they were made with
+  backend_->layout = LayoutOf(elements);
+  ++backend_->layout_serial;
 }
 
 HRESULT IDirect3DDevice9::GetVertexDeclaration(IDirect3DVertexDeclaration9** decl) const {

@@ -304,6 +304,8 @@ class IDirect3DDevice9 {
   static void Register(IDirect3DDevice9* device, bool add);
   // Sends the batch and starts GL on it (after a draw that uploaded a texture).
   void SendAfterUpload();
+  // Makes these elements the vertex input of the next draws.
+  void SetLayout(const std::vector<D3DVERTEXELEMENT9>& elements);
 
   mutable platform::gpu::DeviceLock mutex_;
   int refs_ = 1;

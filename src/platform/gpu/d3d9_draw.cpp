@@ -103,6 +103,26 @@ GLenum PrimitiveMode(D3DPRIMITIVETYPE type) {
   }
 }
 
+// Gives a sampler object a stage's sampler states.
+void ConfigureSampler(GLuint sm, const std::array<DWORD, kSamplerStateCount>& ss) {
+  glSamplerParameteri(sm, GL_TEXTURE_WRAP_S, static_cast<GLint>(Address(ss[D3DSAMP_ADDRESSU])));
+  glSamplerParameteri(sm, GL_TEXTURE_WRAP_T, static_cast<GLint>(Address(ss[D3DSAMP_ADDRESSV])));
+  D3DCOLOR bc = ss[D3DSAMP_BORDERCOLOR];
+  float border[4] = {((bc >> 16) & 0xFF) / 255.0f, ((bc >> 8) & 0xFF) / 255.0f, (bc & 0xFF) / 255.0f,
+                     ((bc >> 24) & 0xFF) / 255.0f};
+  glSamplerParameterfv(sm, GL_TEXTURE_BORDER_COLOR, border);
+  bool mag_linear = ss[D3DSAMP_MAGFILTER] >= D3DTEXF_LINEAR, min_linear = ss[D3DSAMP_MINFILTER] >= D3DTEXF_LINEAR;
+  DWORD mip = ss[D3DSAMP_MIPFILTER];
+  GLenum min = min_linear ? (mip == D3DTEXF_NONE ? GL_LINEAR : mip == D3DTEXF_POINT ? GL_LINEAR_MIPMAP_NEAREST
+                                                                                    : GL_LINEAR_MIPMAP_LINEAR)
+                          : (mip == D3DTEXF_NONE ? GL_NEAREST : mip == D3DTEXF_POINT ? GL_NEAREST_MIPMAP_NEAREST
+                                                                                     : GL_NEAREST_MIPMAP_LINEAR);
+  glSamplerParameteri(sm, GL_TEXTURE_MAG_FILTER, mag_linear ? GL_LINEAR : GL_NEAREST);
+  glSamplerParameteri(sm, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(min));
+  glSamplerParameterf(sm, GL_TEXTURE_LOD_BIAS, std::bit_cast<float>(ss[D3DSAMP_MIPMAPLODBIAS]));
+  glSamplerParameterf(sm, GL_TEXTURE_MIN_LOD, static_cast<float>(ss[D3DSAMP_MAXMIPLEVEL]));
+}
+
 struct AttribType {
   GLint size;
   GLenum type;
@@ -267,24 +287,7 @@ struct DrawSetup {
         b.bound_texture[i] = t ? GpuAccess::TextureObject(t) : 0;
         glBindTexture(GL_TEXTURE_2D, b.bound_texture[i]);
         glBindSampler(i, b.samplers[i]);
-        const auto& ss = s.sampler[i];
-        GLuint sm = b.samplers[i];
-        glSamplerParameteri(sm, GL_TEXTURE_WRAP_S, static_cast<GLint>(Address(ss[D3DSAMP_ADDRESSU])));
-        glSamplerParameteri(sm, GL_TEXTURE_WRAP_T, static_cast<GLint>(Address(ss[D3DSAMP_ADDRESSV])));
-        D3DCOLOR bc = ss[D3DSAMP_BORDERCOLOR];
-        float border[4] = {((bc >> 16) & 0xFF) / 255.0f, ((bc >> 8) & 0xFF) / 255.0f, (bc & 0xFF) / 255.0f,
-                           ((bc >> 24) & 0xFF) / 255.0f};
-        glSamplerParameterfv(sm, GL_TEXTURE_BORDER_COLOR, border);
-        bool mag_linear = ss[D3DSAMP_MAGFILTER] >= D3DTEXF_LINEAR, min_linear = ss[D3DSAMP_MINFILTER] >= D3DTEXF_LINEAR;
-        DWORD mip = ss[D3DSAMP_MIPFILTER];
-        GLenum min = min_linear ? (mip == D3DTEXF_NONE ? GL_LINEAR : mip == D3DTEXF_POINT ? GL_LINEAR_MIPMAP_NEAREST
-                                                                                          : GL_LINEAR_MIPMAP_LINEAR)
-                                : (mip == D3DTEXF_NONE ? GL_NEAREST : mip == D3DTEXF_POINT ? GL_NEAREST_MIPMAP_NEAREST
-                                                                                           : GL_NEAREST_MIPMAP_LINEAR);
-        glSamplerParameteri(sm, GL_TEXTURE_MAG_FILTER, mag_linear ? GL_LINEAR : GL_NEAREST);
-        glSamplerParameteri(sm, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(min));
-        glSamplerParameterf(sm, GL_TEXTURE_LOD_BIAS, std::bit_cast<float>(ss[D3DSAMP_MIPMAPLODBIAS]));
-        glSamplerParameterf(sm, GL_TEXTURE_MIN_LOD, static_cast<float>(ss[D3DSAMP_MAXMIPLEVEL]));
+        ConfigureSampler(b.samplers[i], s.sampler[i]);
       }
       glActiveTexture(GL_TEXTURE0);
     } else {
@@ -364,36 +367,167 @@ bool Batchable(D3DPRIMITIVETYPE type) {
   return type == D3DPT_TRIANGLELIST || type == D3DPT_TRIANGLESTRIP || type == D3DPT_TRIANGLEFAN;
 }
 
+// The slots a batch begun by this draw may take stage 0's texture from: a textured first
+// stage under the fixed-function program, on a context with the units for them (0: none).
+// The batch begins under the program of one texture; the flush of a batch that took up more
+// slots draws it under the program with slots (see SlotProgramSize).
+bool SlotInputFree(const GpuDeviceState& s, const GpuBackend& b) {
+  if (s.program || !b.batch_slot_limit) return false;
+  for (const auto& e : b.layout.elements)
+    if (LocationOf(e) == kAttribSlot) return false;
+  return true;
+}
+int SlotsFor(const GpuDeviceState& s, const GpuBackend& b) {
+  const bool textured = s.textures[0] && s.stage[0][D3DTSS_COLOROP] != D3DTOP_DISABLE;
+  return textured && SlotInputFree(s, b) ? b.batch_slot_limit : 0;
+}
+
+// The world transforms a batch begun by this draw may take per vertex: untransformed
+// vertices under the fixed-function program (0: none).
+int WorldsFor(const GpuDeviceState& s, const GpuBackend& b) {
+  return !b.layout.pretransformed && SlotInputFree(s, b) ? kMaxBatchWorlds : 0;
+}
+
+// True for a batch that sends each vertex's slots.
+bool Slotted(const GpuBackend& b) { return !b.batch_slots.empty() || !b.batch_worlds.empty(); }
+
+// The bytes a batch of `bytes` vertex bytes sends: the vertices and, with slots, two slot
+// bytes per vertex after them (texture, world).
+std::size_t SentBytes(std::size_t bytes, UINT stride, bool slotted) {
+  return bytes + (slotted ? 2 * (bytes / stride) : 0);
+}
+
 // Starts a batch under the state just sent to GL (after Prepare).
-void BeginBatch(GpuBackend& b, const GpuDeviceState& s, UINT stride) {
+void BeginBatch(GpuBackend& b, const GpuDeviceState& s, UINT stride, bool slotted, bool worlds) {
   b.batch_stride = stride;
   b.batch_layout = b.layout_serial;
-  b.batch_sampler = s.sampler;
-  b.batch_stage = s.stage;
-  b.batch_texture_factor = s.render[D3DRS_TEXTUREFACTOR];
-  b.batch_texture_serial = s.texture_serial;
+  b.batch_state = s;
+  for (DWORD i = 0; i < kMaxSamplers; ++i) b.batch_names[i] = s.textures[i] ? b.bound_texture[i] : 0;
+  b.batch_slots.clear();
+  b.batch_worlds.clear();
+  b.batch_slot.clear();
+  if (slotted) b.batch_slots.push_back({s.textures[0], b.bound_texture[0], s.sampler[0]});
+  if (worlds) b.batch_worlds.push_back(s.world[0]);
 }
 
-// State marked changed since the batch began that holds the values GL has: only stage and
-// sampler states set again to what they were, with the same textures.
+bool SameLights(const GpuDeviceState& s, const GpuDeviceState& o) {
+  if (s.lights.size() != o.lights.size()) return false;
+  for (auto i = s.lights.begin(), j = o.lights.begin(); i != s.lights.end(); ++i, ++j)
+    if (i->first != j->first || i->second.enabled != j->second.enabled ||
+        std::memcmp(&i->second.light, &j->second.light, sizeof(D3DLIGHT9)) != 0)
+      return false;
+  return true;
+}
+
+template <class T>
+bool SameBytes(const T& a, const T& b) {
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+// A draw of a mirrored world (the model turned inside out, its triangles culled the other
+// way) culls clockwise where the batch culls anticlockwise, or the other way round: with
+// its triangles' turn reversed it culls as the batch does. Two-sided stencil tells the
+// sides apart, so it keeps the draw out.
+bool MirroredCulling(const GpuDeviceState& s, const GpuDeviceState& o) {
+  const DWORD a = s.render[D3DRS_CULLMODE], c = o.render[D3DRS_CULLMODE];
+  const bool two_sided = s.render[D3DRS_STENCILENABLE] && s.render[D3DRS_TWOSIDEDSTENCILMODE];
+  return a != c && a != D3DCULL_NONE && c != D3DCULL_NONE && !two_sided;
+}
+
+bool SameButCulling(std::array<DWORD, kRenderStateCount> a, const std::array<DWORD, kRenderStateCount>& b) {
+  a[D3DRS_CULLMODE] = b[D3DRS_CULLMODE];
+  return a == b;
+}
+
+// State marked changed since the batch began that holds, value for value, what GL has: the
+// states set and set back (a filter guard, a transform restored). In a batch with slots
+// stage 0's texture and sampler states may differ, and in one with worlds the world
+// transform: each draw's slots keep its own.
 bool SameAsBatch(const GpuDeviceState& s, const GpuBackend& b) {
-  return (s.dirty & ~(kDirtyStages | kDirtySamplers)) == 0 && s.texture_serial == b.batch_texture_serial &&
-         s.render[D3DRS_TEXTUREFACTOR] == b.batch_texture_factor && s.sampler == b.batch_sampler &&
-         s.stage == b.batch_stage;
+  const bool slotted = !b.batch_slots.empty(), worlds = !b.batch_worlds.empty();
+  const GpuDeviceState& o = b.batch_state;
+  if ((worlds && MirroredCulling(s, o) ? !SameButCulling(s.render, o.render) : s.render != o.render) ||
+      s.stage != o.stage || s.render_target != o.render_target ||
+      s.depth_stencil != o.depth_stencil)
+    return false;
+  for (DWORD i = slotted ? 1 : 0; i < kMaxSamplers; ++i) {
+    if (s.sampler[i] != o.sampler[i] || s.textures[i] != o.textures[i]) return false;
+    if (s.textures[i] && GpuAccess::NameOf(s.textures[i]) != b.batch_names[i]) return false;
+  }
+  const bool same_world = worlds ? std::memcmp(&s.world[1], &o.world[1], 3 * sizeof(D3DMATRIX)) == 0
+                                 : SameBytes(s.world, o.world);
+  return same_world && SameBytes(s.view, o.view) && SameBytes(s.projection, o.projection) &&
+         SameBytes(s.texture, o.texture) && SameBytes(s.viewport, o.viewport) && SameBytes(s.material, o.material) &&
+         SameBytes(s.clip_planes, o.clip_planes) && SameBytes(s.scissor, o.scissor) && SameLights(s, o);
 }
 
-// A draw may join the batch when nothing it depends on changed since the batch began: no
-// state other than GL has, the fixed-function program, the same layout and stride, and no
-// texture of its stages waiting for an upload (the batched triangles must sample the old
-// content). A draw that joins finds GL's state its own: nothing is left to send.
-bool CanJoinBatch(GpuDeviceState& s, const GpuBackend& b, UINT stride, std::size_t bytes) {
-  if (!b.batch_vertices || s.program || stride != b.batch_stride || b.layout_serial != b.batch_layout ||
-      b.batch_bytes + bytes > b.ring_vbo.Capacity())
-    return false;
-  if (s.dirty && !SameAsBatch(s, b)) return false;
+// The slot of the draw's stage 0 texture and sampler states in the batch, taken up when the
+// batch has none yet and a unit is free (its texture and sampler go to that unit now: the
+// batch's draw reads them there); -1 when every slot is taken.
+int SlotOf(const GpuDeviceState& s, GpuBackend& b) {
+  IDirect3DTexture9* t = s.textures[0];
+  if (!t) return -1;
+  const GLuint name = GpuAccess::NameOf(t);
+  auto& slots = b.batch_slots;
+  for (std::size_t k = 0; k < slots.size(); ++k)
+    if (slots[k].texture == t && slots[k].name == name && slots[k].sampler == s.sampler[0]) return static_cast<int>(k);
+  if (slots.size() >= static_cast<std::size_t>(b.batch_slot_limit)) return -1;
+  const auto k = static_cast<GLuint>(slots.size());
+  const GLuint unit = kFirstSlotUnit + k - 1;
+  glActiveTexture(GL_TEXTURE0 + unit);
+  glBindTexture(GL_TEXTURE_2D, name);
+  glActiveTexture(GL_TEXTURE0);
+  ConfigureSampler(b.slot_samplers[k], s.sampler[0]);
+  glBindSampler(unit, b.slot_samplers[k]);
+  slots.push_back({t, name, s.sampler[0]});
+  return static_cast<int>(k);
+}
+
+// The world slot of the draw's world transform in the batch, taken up when the batch has
+// none yet and one is free (the program gets its matrices when the batch is drawn); -1 when
+// every world slot is taken.
+int WorldSlotOf(const GpuDeviceState& s, GpuBackend& b) {
+  auto& worlds = b.batch_worlds;
+  for (std::size_t k = 0; k < worlds.size(); ++k)
+    if (SameBytes(worlds[k], s.world[0])) return static_cast<int>(k);
+  if (worlds.size() >= static_cast<std::size_t>(kMaxBatchWorlds)) return -1;
+  worlds.push_back(s.world[0]);
+  return static_cast<int>(worlds.size() - 1);
+}
+
+struct Slots {
+  int texture = 0, world = 0;
+  bool reversed = false;  // the triangles' turn reversed (see MirroredCulling)
+};
+
+// The slots a draw joins the batch with (0 in a batch without them), or false when it cannot:
+// a draw joins when nothing it depends on differs from the batch: the fixed-function
+// program, the same layout and stride, no texture of its stages waiting for an upload (the
+// batched triangles must sample the old content), the same state by value, and, in a batch
+// with slots, a slot for its stage 0 texture and its world. GL then holds the draw's state
+// but for the stage 0 sampler and the world of another slot, which the next draw that does
+// not join sends again.
+bool JoinSlots(GpuDeviceState& s, GpuBackend& b, UINT stride, std::size_t bytes, Slots* slots) {
+  if (!b.batch_vertices || s.program || stride != b.batch_stride || b.layout_serial != b.batch_layout) return false;
+  if (SentBytes(b.batch_bytes + bytes, stride, Slotted(b)) > b.ring_vbo.Capacity()) return false;
   for (DWORD i = 0; i < kMaxTextureStages; ++i)
     if (s.textures[i] && GpuAccess::NeedsUpload(s.textures[i])) return false;
+  if (s.dirty && !SameAsBatch(s, b)) return false;
+  // A world slot is taken up only once the texture has its slot: a draw that cannot join
+  // leaves the batch as it was.
+  const std::size_t worlds_before = b.batch_worlds.size();
+  slots->world = b.batch_worlds.empty() ? 0 : WorldSlotOf(s, b);
+  if (slots->world < 0) return false;
+  slots->texture = b.batch_slots.empty() ? 0 : SlotOf(s, b);
+  if (slots->texture < 0) {
+    b.batch_worlds.resize(worlds_before);
+    return false;
+  }
+  slots->reversed = s.render[D3DRS_CULLMODE] != b.batch_state.render[D3DRS_CULLMODE];
   s.dirty = 0;
+  if (s.sampler[0] != b.batch_state.sampler[0]) s.dirty |= kDirtySamplers;
+  if (!SameBytes(s.world[0], b.batch_state.world[0])) s.dirty |= kDirtyTransforms;
+  if (slots->reversed) s.dirty |= kDirtyRaster;
   return true;
 }
 
@@ -408,12 +542,14 @@ bool StagesNeedUpload(const GpuDeviceState& s) {
 // GL gives them inside a strip under the first-vertex convention the device uses (first,
 // third, second), and a fan's triangles start at their first outer vertex (second, third,
 // centre: the same turn, and the vertex that flat shading takes), so facing, the provoking
-// vertex and every rasterised pixel stay as an unbatched draw would make them.
+// vertex and every rasterised pixel stay as an unbatched draw would make them. `reversed`
+// swaps each triangle's last two vertices (the first, which flat shading takes, stays).
 template <std::size_t Stride, class VertexOf>
-std::uint8_t* CopyTriangles(std::uint8_t* out, D3DPRIMITIVETYPE type, UINT count, UINT stride, VertexOf vertex) {
+std::uint8_t* CopyTriangles(std::uint8_t* out, D3DPRIMITIVETYPE type, UINT count, UINT stride, bool reversed,
+                            VertexOf vertex) {
   // A fixed stride copies with a fixed size (inlined moves) rather than through memmove.
   const std::size_t size = Stride ? Stride : stride;
-  if (type == D3DPT_TRIANGLESTRIP && count == 2) {  // a quad, the common case
+  if (type == D3DPT_TRIANGLESTRIP && count == 2 && !reversed) {  // a quad, the common case
     for (UINT k : {0u, 1u, 2u, 1u, 3u, 2u}) std::memcpy(out, vertex(k), Stride ? Stride : size), out += size;
     return out;
   }
@@ -426,6 +562,7 @@ std::uint8_t* CopyTriangles(std::uint8_t* out, D3DPRIMITIVETYPE type, UINT count
     } else {
       k[0] = 3 * t, k[1] = 3 * t + 1, k[2] = 3 * t + 2;
     }
+    if (reversed) std::swap(k[1], k[2]);
     for (UINT c = 0; c < 3; ++c, out += size) std::memcpy(out, vertex(k[c]), Stride ? Stride : size);
   }
   return out;
@@ -446,18 +583,30 @@ void ReserveBatch(GpuBackend& b, std::size_t more) {
 }
 
 template <class VertexOf>
-void AppendTriangles(GpuBackend& b, D3DPRIMITIVETYPE type, UINT count, UINT stride, VertexOf vertex) {
+void AppendTriangles(GpuBackend& b, D3DPRIMITIVETYPE type, UINT count, UINT stride, Slots slots, VertexOf vertex) {
   const std::size_t bytes = static_cast<std::size_t>(count) * 3 * stride;
   ReserveBatch(b, bytes);
   std::uint8_t* out = b.batch.get() + b.batch_bytes;
   b.batch_bytes += bytes;
   switch (stride) {
-    case 28: CopyTriangles<28>(out, type, count, stride, vertex); break;
-    case 32: CopyTriangles<32>(out, type, count, stride, vertex); break;
-    case 24: CopyTriangles<24>(out, type, count, stride, vertex); break;
-    default: CopyTriangles<0>(out, type, count, stride, vertex);
+    case 28: CopyTriangles<28>(out, type, count, stride, slots.reversed, vertex); break;
+    case 32: CopyTriangles<32>(out, type, count, stride, slots.reversed, vertex); break;
+    case 24: CopyTriangles<24>(out, type, count, stride, slots.reversed, vertex); break;
+    default: CopyTriangles<0>(out, type, count, stride, slots.reversed, vertex);
   }
   b.batch_vertices += count * 3;
+  if (Slotted(b))
+    for (UINT k = 0; k < count * 3; ++k) {
+      b.batch_slot.push_back(static_cast<std::uint8_t>(slots.texture));
+      b.batch_slot.push_back(static_cast<std::uint8_t>(slots.world));
+    }
+}
+
+// The slots of the program a batch of `used` slots draws under: none for one texture, else
+// the next power of two (a few programs serve every count). Each slot the program has costs
+// its comparison for every fragment, so the smallest that holds them is used.
+int SlotProgramSize(std::size_t used) {
+  return used <= 1 ? 0 : static_cast<int>(std::bit_ceil(used));
 }
 
 }  // namespace
@@ -468,15 +617,44 @@ void IDirect3DDevice9::FlushBatch() {
   if (!b.batch_vertices || !OnRenderThread()) return;
   const std::size_t bytes = b.batch_bytes;
   const UINT stride = b.batch_stride;
-  std::size_t offset = b.ring_vbo.Put(b.batch.get(), bytes, stride);
+  const bool slotted = Slotted(b);
+  const int program_slots = SlotProgramSize(b.batch_slots.size());
+  const int program_worlds = SlotProgramSize(b.batch_worlds.size());
+  if (program_slots || program_worlds) {
+    // The program with slots, given every value of the state the batch began under (world
+    // slot 0 among them) and the other worlds.
+    if (!b.ff.Use(b.batch_state, b.layout, kDirtyAll, true, program_slots, program_worlds)) {
+      b.batch_bytes = 0, b.batch_vertices = 0;
+      b.batch_slots.clear(), b.batch_worlds.clear(), b.batch_slot.clear();
+      return;
+    }
+    for (std::size_t k = 1; k < b.batch_worlds.size(); ++k)
+      b.ff.SetWorld(static_cast<int>(k), b.batch_state, b.batch_worlds[k]);
+  }
+  if (slotted) {  // the slots go out behind the vertices, in the same put
+    ReserveBatch(b, b.batch_slot.size());
+    std::memcpy(b.batch.get() + bytes, b.batch_slot.data(), b.batch_slot.size());
+  }
+  std::size_t offset = b.ring_vbo.Put(b.batch.get(), SentBytes(bytes, stride, slotted), stride);
   GLuint vbo[4] = {b.ring_vbo.Buffer()};
   std::size_t offsets[4] = {};
   UINT strides[4] = {stride};
   BindAttributes(b, vbo, offsets, strides);
+  const std::size_t first = offset / stride;
+  if (slotted) {
+    glBindBuffer(GL_ARRAY_BUFFER, b.ring_vbo.Buffer());
+    glEnableVertexAttribArray(kAttribSlot);
+    glVertexAttribIPointer(kAttribSlot, 2, GL_UNSIGNED_BYTE, 2,
+                           reinterpret_cast<const void*>(offset + bytes - 2 * first));
+  }
   ++platform::gpu::g_glDrawCount;
-  glDrawArrays(GL_TRIANGLES, static_cast<GLint>(offset / stride), static_cast<GLsizei>(b.batch_vertices));
+  glDrawArrays(GL_TRIANGLES, static_cast<GLint>(first), static_cast<GLsizei>(b.batch_vertices));
+  if (slotted) glDisableVertexAttribArray(kAttribSlot);
   b.batch_bytes = 0;
   b.batch_vertices = 0;
+  b.batch_slots.clear();
+  b.batch_worlds.clear();
+  b.batch_slot.clear();
 }
 
 // A draw that had to upload a texture goes to GL at once, and GL starts on it: a texture
@@ -512,16 +690,19 @@ HRESULT IDirect3DDevice9::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT count, con
   const auto* v = static_cast<const std::uint8_t*>(vertices);
   auto vertex = [&](UINT k) { return v + static_cast<std::size_t>(k) * stride; };
   const std::size_t listBytes = static_cast<std::size_t>(count) * 3 * stride;
-  if (Batchable(type) && CanJoinBatch(*state_, b, stride, listBytes)) {
-    AppendTriangles(b, type, count, stride, vertex);
+  if (Slots joined; Batchable(type) && JoinSlots(*state_, b, stride, listBytes, &joined)) {
+    AppendTriangles(b, type, count, stride, joined, vertex);
     UnbindUserPointerStreams(*state_, false);
     return D3D_OK;
   }
   const bool uploads = StagesNeedUpload(*state_);
+  const int slots = SlotsFor(*state_, b), worlds = WorldsFor(*state_, b);
+  const bool batch =
+      Batchable(type) && !state_->program && SentBytes(listBytes, stride, slots || worlds) <= b.ring_vbo.Capacity();
   if (!Prepare(this, *state_, b)) return D3DERR_INVALIDCALL;
-  if (Batchable(type) && !state_->program && listBytes <= b.ring_vbo.Capacity()) {
-    BeginBatch(b, *state_, stride);
-    AppendTriangles(b, type, count, stride, vertex);
+  if (batch) {
+    BeginBatch(b, *state_, stride, slots > 0, worlds > 0);
+    AppendTriangles(b, type, count, stride, Slots{}, vertex);
     UnbindUserPointerStreams(*state_, false);
     if (uploads) SendAfterUpload();
     return D3D_OK;
@@ -557,17 +738,18 @@ HRESULT IDirect3DDevice9::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT min
     for (UINT k = 0; k < n && inside; ++k) inside = index(k) < min_index + vertex_count;
     auto vertex = [&](UINT k) { return v + static_cast<std::size_t>(index(k)) * stride; };
     const std::size_t listBytes = static_cast<std::size_t>(n) * stride;
-    if (inside && CanJoinBatch(*state_, b, stride, listBytes)) {
-      AppendTriangles(b, type, count, stride, vertex);
-      UnbindUserPointerStreams(*state_, true);
-      return D3D_OK;
-    }
-    if (inside && listBytes <= b.ring_vbo.Capacity()) {
-      const bool uploads = StagesNeedUpload(*state_);
-      if (!Prepare(this, *state_, b)) return D3DERR_INVALIDCALL;
-      if (!state_->program) {
-        BeginBatch(b, *state_, stride);
-        AppendTriangles(b, type, count, stride, vertex);
+    if (inside) {
+      if (Slots joined; JoinSlots(*state_, b, stride, listBytes, &joined)) {
+        AppendTriangles(b, type, count, stride, joined, vertex);
+        UnbindUserPointerStreams(*state_, true);
+        return D3D_OK;
+      }
+      const int slots = SlotsFor(*state_, b), worlds = WorldsFor(*state_, b);
+      if (!state_->program && SentBytes(listBytes, stride, slots || worlds) <= b.ring_vbo.Capacity()) {
+        const bool uploads = StagesNeedUpload(*state_);
+        if (!Prepare(this, *state_, b)) return D3DERR_INVALIDCALL;
+        BeginBatch(b, *state_, stride, slots > 0, worlds > 0);
+        AppendTriangles(b, type, count, stride, Slots{}, vertex);
         UnbindUserPointerStreams(*state_, true);
         if (uploads) SendAfterUpload();
         return D3D_OK;

@@ -69,8 +69,6 @@ struct GpuDeviceState {
   IDirect3DSurface9* depth_stencil = nullptr;
   unsigned program = 0;
   unsigned dirty = platform::gpu::kDirtyAll;
-  // Counts the changes of `textures`: the draw batch keeps its textures only while it holds.
-  unsigned texture_serial = 0;
 
   void Reset(bool auto_depth);
 };

@@ -46,6 +46,12 @@ FixedFunctionProgram::Variant FixedFunctionProgram::Build(const FfStateKey& key)
   const char* samplers[] = {"u_sampler0", "u_sampler1", "u_sampler2", "u_sampler3",
                             "u_sampler4", "u_sampler5", "u_sampler6", "u_sampler7"};
   for (int i = 0; i < 8; ++i) glUniform1i(loc(samplers[i]), i);
+  for (int k = 1; k < key.slots; ++k) glUniform1i(loc(("u_slot" + std::to_string(k)).c_str()), kFirstSlotUnit + k - 1);
+  for (int k = 1; k < key.worlds; ++k) {
+    const std::string at = "[" + std::to_string(k) + "]";
+    v.world_slots.push_back({loc(("u_world" + at).c_str()), loc(("u_worldview" + at).c_str()),
+                             loc(("u_wvp" + at).c_str()), loc(("u_normal_matrix" + at).c_str())});
+  }
   return v;
 }
 
@@ -57,14 +63,16 @@ void FixedFunctionProgram::Destroy() {
 }
 
 bool FixedFunctionProgram::Use(const GpuDeviceState& s, const VertexLayout& layout, unsigned dirty,
-                               bool layout_changed) {
+                               bool layout_changed, int slots, int worlds) {
   // The state that picks the program changes with stages and textures, fog, lighting, alpha
   // test, shading, clip planes and the vertex layout.
   constexpr unsigned kKeyBits =
       kDirtyStages | kDirtyFog | kDirtyLights | kDirtyAlphaTest | kDirtyRaster | kDirtyClipPlanes | kDirtySamplers;
   bool switched = false;
-  if (!current_ || layout_changed || (dirty & kKeyBits)) {
+  if (!current_ || layout_changed || (dirty & kKeyBits) || slots != key_.slots || worlds != key_.worlds) {
     FfStateKey key = FfStateKeyOf(s, layout);
+    key.slots = slots;
+    key.worlds = worlds;
     if (!current_ || !(key == key_)) {
       auto it = variants_.find(key);
       if (it == variants_.end()) it = variants_.emplace(key, Build(key)).first;
@@ -80,22 +88,37 @@ bool FixedFunctionProgram::Use(const GpuDeviceState& s, const VertexLayout& layo
   return true;
 }
 
+namespace {
+
+// The matrices of one world transform: world, world-view, world-view-projection and the
+// normals' matrix, to these locations.
+void UploadWorld(const std::array<GLint, 4>& at, const GpuDeviceState& s, const D3DMATRIX& world_matrix) {
+  D3DXMATRIX world = world_matrix, view = s.view, proj = s.projection;
+  D3DXMATRIX wv = world * view, wvp = wv * proj, inv;
+  if (!D3DXMatrixInverse(&inv, nullptr, &wv)) D3DXMatrixIdentity(&inv);
+  D3DXMATRIX normal;
+  D3DXMatrixTranspose(&normal, &inv);
+  glUniformMatrix4fv(at[0], 1, GL_FALSE, &world.m[0][0]);
+  glUniformMatrix4fv(at[1], 1, GL_FALSE, &wv.m[0][0]);
+  glUniformMatrix4fv(at[2], 1, GL_FALSE, &wvp.m[0][0]);
+  glUniformMatrix4fv(at[3], 1, GL_FALSE, &normal.m[0][0]);
+}
+
+}  // namespace
+
+void FixedFunctionProgram::SetWorld(int k, const GpuDeviceState& s, const D3DMATRIX& world) {
+  if (!current_ || k <= 0 || static_cast<std::size_t>(k) > current_->world_slots.size()) return;
+  UploadWorld(current_->world_slots[static_cast<std::size_t>(k) - 1], s, world);
+}
+
 void FixedFunctionProgram::Upload(const Locations& l, const GpuDeviceState& s, unsigned dirty) {
   const auto& rs = s.render;
   if (dirty & (kDirtyTransforms | kDirtyViewport)) {
-    D3DXMATRIX world = s.world[0], view = s.view, proj = s.projection;
-    D3DXMATRIX wv = world * view, wvp = wv * proj, inv;
-    if (!D3DXMatrixInverse(&inv, nullptr, &wv)) D3DXMatrixIdentity(&inv);
-    D3DXMATRIX normal;
-    D3DXMatrixTranspose(&normal, &inv);
-    glUniformMatrix4fv(l.world, 1, GL_FALSE, &world.m[0][0]);
-    glUniformMatrix4fv(l.worldview, 1, GL_FALSE, &wv.m[0][0]);
-    glUniformMatrix4fv(l.wvp, 1, GL_FALSE, &wvp.m[0][0]);
-    glUniformMatrix4fv(l.normal_matrix, 1, GL_FALSE, &normal.m[0][0]);
+    UploadWorld({l.world, l.worldview, l.wvp, l.normal_matrix}, s, s.world[0]);
     glUniform4f(l.viewport, static_cast<float>(s.viewport.X), static_cast<float>(s.viewport.Y),
                 static_cast<float>(std::max<DWORD>(1, s.viewport.Width)),
                 static_cast<float>(std::max<DWORD>(1, s.viewport.Height)));
-    glUniform1i(l.wfog, proj._34 != 0.0f);
+    glUniform1i(l.wfog, s.projection._34 != 0.0f);
   }
   if (dirty & (kDirtyLights | kDirtyTransforms)) {
     glUniform1i(l.local_viewer, rs[D3DRS_LOCALVIEWER] != 0);

@@ -5,13 +5,16 @@
 // uniforms set from the state cache.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/gpu/ff_state_key.h"
 #include "platform/gpu/gl_api.h"
 
 struct GpuDeviceState;
+struct D3DMATRIX;
 
 namespace platform::gpu {
 
@@ -21,8 +24,13 @@ class FixedFunctionProgram {
  public:
   // Binds the program of the current state (building it when first needed) and sends what
   // changed since the last call (`dirty` bits of the state cache); false when it cannot be
-  // built (logged once per state).
-  bool Use(const GpuDeviceState& state, const VertexLayout& layout, unsigned dirty, bool layout_changed);
+  // built (logged once per state). `slots` and `worlds`: the batch slots stage 0 picks its
+  // texture from and the world transforms the vertices pick from (0: one of each).
+  bool Use(const GpuDeviceState& state, const VertexLayout& layout, unsigned dirty, bool layout_changed,
+           int slots = 0, int worlds = 0);
+  // Gives world slot `k` of the bound program (one with worlds) this world transform, under
+  // the view, projection and viewport of `state`.
+  void SetWorld(int k, const GpuDeviceState& state, const D3DMATRIX& world);
   void Destroy();
   // The number of programs built so far (tests).
   std::size_t ProgramCount() const { return variants_.size(); }
@@ -39,6 +47,8 @@ class FixedFunctionProgram {
   struct Variant {
     GLuint program = 0;
     Locations loc{};
+    // World slots past the first: world, worldview, wvp and normal matrix of each.
+    std::vector<std::array<GLint, 4>> world_slots;
   };
   static Variant Build(const FfStateKey& key);
   static void Upload(const Locations& l, const GpuDeviceState& state, unsigned dirty);

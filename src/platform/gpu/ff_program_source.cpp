@@ -26,7 +26,6 @@ layout(location = 11) in vec4 a_tex7;
 
 // @STATE
 uniform vec4 u_viewport;
-uniform mat4 u_world, u_worldview, u_wvp, u_normal_matrix;
 uniform int u_light_count;
 uniform vec4 u_light_diffuse[8], u_light_specular[8], u_light_ambient[8];
 uniform vec4 u_light_position[8], u_light_direction[8], u_light_atten[8], u_light_spot[8];
@@ -100,14 +99,14 @@ void main() {
       if ((u_clip_mask & (1 << i)) != 0) gl_ClipDistance[i] = 1.0;
   } else {
     vec4 pos = a_position;
-    vec4 clip = u_wvp * pos;
-    view_pos = (u_worldview * pos).xyz;
-    if (u_has_normal != 0) n = mat3(u_normal_matrix) * a_normal;
+    vec4 clip = WVP * pos;
+    view_pos = (WORLDVIEW * pos).xyz;
+    if (u_has_normal != 0) n = mat3(NORMAL_MATRIX) * a_normal;
     if (u_normalize != 0 && dot(n, n) > 0.0) n = normalize(n);
     gl_Position = vec4(clip.x + clip.w / u_viewport.z, -clip.y + clip.w / u_viewport.w, 2.0 * clip.z - clip.w, clip.w);
     v_depth = u_wfog != 0 ? clip.w : clip.z / clip.w;
     if (u_fog_vertex_mode != 0) v_fog = FogFactor(u_fog_vertex_mode, u_range_fog != 0 ? length(view_pos) : view_pos.z);
-    vec4 world_pos = u_world * pos;
+    vec4 world_pos = WORLD * pos;
     for (int i = 0; i < 6; ++i)
       if ((u_clip_mask & (1 << i)) != 0) gl_ClipDistance[i] = dot(world_pos, u_clip_plane[i]);
     if (u_lighting != 0) {
@@ -167,6 +166,9 @@ void main() {
     if ((u_ttff[s] & 0xFF) != 0) tc = u_tex_matrix[s] * tc;
     SetTc(s, tc);
   }
+#if FF_SLOTS > 0
+  v_slot = a_slot.x;
+#endif
   v_diffuse = diffuse;
   v_specular = specular;
   v_diffuse_flat = diffuse;
@@ -183,12 +185,12 @@ in vec4 v_tc0, v_tc1, v_tc2, v_tc3, v_tc4, v_tc5, v_tc6, v_tc7;
 in float v_fog;
 in float v_depth;
 
-// @STATE
 uniform sampler2D u_sampler0, u_sampler1, u_sampler2, u_sampler3, u_sampler4, u_sampler5, u_sampler6, u_sampler7;
 uniform vec4 u_stage_constant[8];
 uniform vec4 u_tfactor;
 uniform vec3 u_fog_params, u_fog_color;
 uniform int u_alpha_ref;
+// @STATE
 
 out vec4 o_colour;
 
@@ -251,7 +253,11 @@ void main() {
   vec4 diffuse = u_flat != 0 ? v_diffuse_flat : v_diffuse;
   vec4 spec = u_flat != 0 ? v_specular_flat : v_specular;
   vec4 texs[8];
+#if FF_SLOTS > 0
+  texs[0] = u_has_texture[0] != 0 ? SlotTexture(Coord(v_tc0, u_projected[0])) : vec4(1.0);
+#else
   texs[0] = u_has_texture[0] != 0 ? texture(u_sampler0, Coord(v_tc0, u_projected[0])) : vec4(1.0);
+#endif
   texs[1] = u_has_texture[1] != 0 ? texture(u_sampler1, Coord(v_tc1, u_projected[1])) : vec4(1.0);
   texs[2] = u_has_texture[2] != 0 ? texture(u_sampler2, Coord(v_tc2, u_projected[2])) : vec4(1.0);
   texs[3] = u_has_texture[3] != 0 ? texture(u_sampler3, Coord(v_tc3, u_projected[3])) : vec4(1.0);
@@ -308,6 +314,24 @@ std::string Int(const char* name, int value) {
   return "const int " + std::string(name) + " = " + std::to_string(value) + ";\n";
 }
 
+// The state's constants, after the number of batch slots (a preprocessor name: the slot's
+// input and its use exist only with slots).
+std::string SlotsDefine(int slots) { return "#define FF_SLOTS " + std::to_string(slots) + "\n"; }
+
+// The fragment side of the slots: the texture of the vertex's slot, slot 0 being stage 0's
+// own sampler. The slot is flat, one value for a whole triangle, so each 2x2 block of
+// fragments takes one branch and the filtering's derivatives stay those of a lone texture.
+std::string SlotFragmentSource(int slots) {
+  if (slots <= 0) return "";
+  std::string out = "flat in int v_slot;\n";
+  for (int k = 1; k < slots; ++k) out += "uniform sampler2D u_slot" + std::to_string(k) + ";\n";
+  out += "vec4 SlotTexture(vec2 c) {\n";
+  for (int k = 1; k < slots; ++k)
+    out += "  if (v_slot == " + std::to_string(k) + ") return texture(u_slot" + std::to_string(k) + ", c);\n";
+  out += "  return texture(u_sampler0, c);\n}\n";
+  return out;
+}
+
 std::string WithState(const char* text, const std::string& state) {
   std::string out = text;
   const std::size_t at = out.find("// @STATE");
@@ -323,7 +347,20 @@ std::string FfVertexSource(const FfStateKey& k) {
                   Int("u_fog_vertex_mode", k.fog_vertex_mode) + Int("u_range_fog", k.range_fog) +
                   Int("u_clip_mask", k.clip_mask) + Int("u_stage_count", k.stage_count) +
                   IntArray("u_tex_size", k.tex_size) + IntArray("u_tci", k.tci) + IntArray("u_ttff", k.ttff);
-  return WithState(kVertexShader, c);
+  if (k.slots > 0 || k.worlds > 0)
+    c += "layout(location = " + std::to_string(kAttribSlot) + ") in ivec2 a_slot;\n";
+  if (k.slots > 0) c += "flat out int v_slot;\n";
+  // The world transforms: one, or an array the vertex's world slot picks from.
+  if (k.worlds > 0) {
+    const std::string n = std::to_string(k.worlds);
+    c += "uniform mat4 u_world[" + n + "], u_worldview[" + n + "], u_wvp[" + n + "], u_normal_matrix[" + n +
+         "];\n#define WORLD u_world[a_slot.y]\n#define WORLDVIEW u_worldview[a_slot.y]\n"
+         "#define WVP u_wvp[a_slot.y]\n#define NORMAL_MATRIX u_normal_matrix[a_slot.y]\n";
+  } else {
+    c += "uniform mat4 u_world, u_worldview, u_wvp, u_normal_matrix;\n#define WORLD u_world\n"
+         "#define WORLDVIEW u_worldview\n#define WVP u_wvp\n#define NORMAL_MATRIX u_normal_matrix\n";
+  }
+  return WithState(kVertexShader, SlotsDefine(k.slots) + c);
 }
 
 std::string FfFragmentSource(const FfStateKey& k) {
@@ -335,7 +372,7 @@ std::string FfFragmentSource(const FfStateKey& k) {
                   Int("u_alpha_func", k.alpha_func) + IntArray("u_has_texture", k.has_texture) +
                   IntArray("u_projected", k.projected);
   for (int i = 0; i < 9; ++i) c += IntArray(kOpNames[i], k.ops[i]);
-  return WithState(kFragmentShader, c);
+  return WithState(kFragmentShader, SlotsDefine(k.slots) + c + SlotFragmentSource(k.slots));
 }
 
 }  // namespace platform::gpu

@@ -22,9 +22,24 @@ struct FfStateKey {
   int has_texture[8] = {}, projected[8] = {};
   // Per stage: colour op, alpha op, colour args 1, 2, 0, alpha args 1, 2, 0, result.
   int ops[9][8] = {};
+  // Textures stage 0 picks from per vertex (batched draws of several pictures; 0: none): the
+  // vertex's slot names the texture unit (see kFirstSlotUnit), each with its own sampler.
+  int slots = 0;
+  // World transforms a batched vertex picks from (0: the one world of the draw): the
+  // vertex's second slot names its world, view and projection being the batch's.
+  int worlds = 0;
 
   bool operator==(const FfStateKey&) const = default;
 };
+
+// The texture units of a batch's slots past the first (slot 0 is stage 0's own unit): above
+// the stages' units and the scratch unit. A vertex's slots (texture, world) come in at
+// kAttribSlot, the binormal's input, which the fixed-function programs do not read (a layout
+// with binormals batches without slots).
+inline constexpr int kMaxBatchSlots = 16;
+inline constexpr int kMaxBatchWorlds = 8;
+inline constexpr int kFirstSlotUnit = 16;
+inline constexpr int kAttribSlot = 15;
 
 struct FfStateKeyHash {
   std::size_t operator()(const FfStateKey& key) const;

@@ -368,9 +368,17 @@ bool GpuBackend::Init() {
   ring_vbo.Create(GL_ARRAY_BUFFER, 8u << 20);
   ring_ibo.Create(GL_ELEMENT_ARRAY_BUFFER, 2u << 20);
   glGenSamplers(static_cast<GLsizei>(samplers.size()), samplers.data());
+  glGenSamplers(static_cast<GLsizei>(slot_samplers.size()), slot_samplers.data());
+  GLint units = 0, combined = 0, inputs = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_IMAGE_UNITS, &units);
+  glGetIntegerv(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, &combined);
+  glGetIntegerv(GL_MAX_VERTEX_ATTRIBS, &inputs);
+  const int needed = platform::gpu::kFirstSlotUnit + platform::gpu::kMaxBatchSlots - 1;
+  batch_slot_limit = std::min(units, combined) >= needed && inputs > platform::gpu::kAttribSlot ? platform::gpu::kMaxBatchSlots : 0;
   // Inputs a vertex format leaves out read as Direct3D reads them.
   glVertexAttrib4f(kAttribDiffuse, 1, 1, 1, 1);
   glVertexAttrib4f(kAttribSpecular, 0, 0, 0, 0);
+  if (batch_slot_limit) glVertexAttribI4i(platform::gpu::kAttribSlot, 0, 0, 0, 0);  // a draw alone takes slot 0
   glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
   glFrontFace(GL_CCW);
   WarmStretchCopies();
@@ -423,6 +431,7 @@ void GpuBackend::Destroy() {
   DeleteBuried();
   ff.Destroy();
   glDeleteSamplers(static_cast<GLsizei>(samplers.size()), samplers.data());
+  glDeleteSamplers(static_cast<GLsizei>(slot_samplers.size()), slot_samplers.data());
   ring_vbo.Destroy();
   ring_ibo.Destroy();
   glDeleteVertexArrays(1, &vao);

@@ -13,6 +13,7 @@
 #include "platform/gpu/d3d9_device.h"
 #include "platform/gpu/device_state.h"
 #include "platform/gpu/ff_program.h"
+#include "platform/gpu/ff_state_key.h"
 #include "platform/gpu/gl_api.h"
 #include "platform/gpu/gl_stream_ring.h"
 
@@ -58,6 +59,8 @@ struct GpuAccess {
   static GLuint TextureObject(IDirect3DTexture9* texture);
   static bool IsRenderTarget(IDirect3DTexture9* texture) { return texture->render_target_; }
   // True when a draw would first have to create or upload the texture's GL copy.
+  // The texture's GL name as it stands (0 before its first upload).
+  static GLuint NameOf(const IDirect3DTexture9* texture) { return texture->gl_texture_; }
   static bool NeedsUpload(const IDirect3DTexture9* texture) {
     return !texture->gl_texture_ || (texture->dirty_ && !texture->render_target_);
   }
@@ -139,13 +142,26 @@ struct GpuBackend {
   UINT batch_stride = 0;
   UINT batch_vertices = 0;
   unsigned batch_layout = 0;
-  // The texture stages and samplers as they were when the batch began: a draw whose state
-  // was set again to the same values (a guard that restores a filter, then the next panel's
-  // guard that sets it again) still joins.
-  std::array<std::array<DWORD, kSamplerStateCount>, kMaxSamplers> batch_sampler{};
-  std::array<std::array<DWORD, kTextureStageStateCount>, kMaxTextureStages> batch_stage{};
-  DWORD batch_texture_factor = 0;
-  unsigned batch_texture_serial = 0;
+  // The state as it was when the batch began: a draw whose state was set again to the same
+  // values (a guard that restores a filter, then the next panel's guard that sets it again;
+  // a transform set and set back) still joins.
+  GpuDeviceState batch_state;
+  GLuint batch_names[kMaxSamplers] = {};  // the GL textures of its stages
+  // A batch under a program with slots (see FfStateKey::slots) takes stage 0's texture per
+  // vertex: each slot is a texture with the sampler state it was drawn with, bound to its
+  // own unit and sampler object.
+  struct BatchSlot {
+    IDirect3DTexture9* texture = nullptr;
+    GLuint name = 0;
+    std::array<DWORD, kSamplerStateCount> sampler{};
+  };
+  int batch_slot_limit = 0;  // 0 when the context has too few units or inputs for slots
+  std::vector<BatchSlot> batch_slots;
+  // A batch of untransformed vertices takes their world transform per vertex in the same way.
+  std::vector<D3DMATRIX> batch_worlds;
+  // Each batched vertex's texture and world slot, when the batch has either.
+  std::vector<std::uint8_t> batch_slot;
+  std::array<GLuint, platform::gpu::kMaxBatchSlots> slot_samplers{};
   // Resources alive on this device, for teardown.
   std::set<IDirect3DResource9*> live;
   // GL names released off the render thread: textures, buffers, renderbuffers.
