@@ -65,6 +65,13 @@ void PictureLoader::Shutdown() {
   done_.notify_all();
 }
 
+bool PictureLoader::Idle() const {
+  std::lock_guard lock(mutex_);
+  for (const auto& [path, entry] : entries_)
+    if (entry.state == State::Queued || entry.state == State::Running) return false;
+  return true;
+}
+
 std::size_t PictureLoader::HeldBytes() const {
   std::lock_guard lock(mutex_);
   return held_;

@@ -60,6 +60,8 @@ class PictureLoader {
   // Drops queued requests and waits for the running ones; later requests are refused.
   void Shutdown();
 
+  // True when no request is queued or being decoded.
+  bool Idle() const;
   std::size_t HeldBytes() const;
   // Requests not yet taken (queued, running or done).
   std::size_t Outstanding() const;
