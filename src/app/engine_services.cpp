@@ -175,6 +175,7 @@ class EngineServices final : public StartupServices {
                                  static_cast<int>(g_presentParams.BackBufferHeight));
   }
   bool CreateMainWindow() override {
+    PrefetchStartPictures();
     if (!::CreateMainWindow()) {
       Fail("the main window cannot be created");
       return false;
@@ -285,7 +286,6 @@ class EngineServices final : public StartupServices {
     CSelectMenu::SetDefaultFrame(GetResourcePath(22, "frame.png"));
     // Workers decode the pictures each script names while the frames before them run.
     SetScriptSourceObserver(PrefetchScriptPictures);
-    PrefetchMessageBackgrounds();
     const std::string start = ScriptResourcePath("start");
     if (ExecScript(start.c_str(), "top")) return true;
     Fail("the start script \"" + start + "\" cannot be loaded: " + StartScriptProblem(start));
@@ -410,6 +410,16 @@ class EngineServices final : public StartupServices {
     }
     if (!LastScriptError().empty()) return LastScriptError();
     return "the game data is missing or damaged";
+  }
+
+  // Workers decode the pictures the start script names, and the message windows'
+  // backgrounds, while the window and the device start.
+  static void PrefetchStartPictures() {
+    const std::string start = ScriptResourcePath("start");
+    std::string text;
+    if (LocateFile(start.c_str(), nullptr, nullptr) && ReadScriptFile(start.c_str(), &text))
+      PrefetchScriptPictures(text);
+    PrefetchMessageBackgrounds();
   }
 
   // Writes the --capture picture once.
