@@ -59,10 +59,6 @@ void PictureLoader::Shutdown() {
   for (std::thread& worker : workers_)
     if (worker.joinable()) worker.join();
   workers_.clear();
-  std::lock_guard lock(mutex_);
-  entries_.clear();
-  held_ = 0;
-  done_.notify_all();
 }
 
 bool PictureLoader::Idle() const {
@@ -96,8 +92,7 @@ void PictureLoader::Work() {
     lock.unlock();
     std::unique_ptr<DecodedPicture> picture = Decode(request);
     lock.lock();
-    // The entry is still there: only Take (which waits while it runs) and Shutdown (which
-    // joins this worker first) remove a running entry.
+    // The entry is still there: Take waits while it runs, and Shutdown drops queued ones only.
     Entry& entry = entries_.at(path);
     if (picture) {
       entry.bytes = picture->bytes.size() + picture->image.pixels.size() * sizeof(std::uint32_t) +
@@ -106,7 +101,9 @@ void PictureLoader::Work() {
       entry.picture = std::move(picture);
       entry.state = State::Done;
     } else {
-      entry.state = State::Failed;
+      // Nothing to take: the load reads the file itself (and reports it), and a later request
+      // may try again.
+      entries_.erase(path);
     }
     done_.notify_all();
   }

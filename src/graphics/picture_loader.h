@@ -57,17 +57,18 @@ class PictureLoader {
   // never asked for, is still queued (the caller loads it itself at once, sooner than a
   // worker would), or could not be read or decoded. The path is forgotten either way.
   std::unique_ptr<DecodedPicture> Take(const std::string& path);
-  // Drops queued requests and waits for the running ones; later requests are refused.
+  // Drops queued requests and waits for the running ones, whose pictures can still be taken;
+  // later requests are refused.
   void Shutdown();
 
   // True when no request is queued or being decoded.
   bool Idle() const;
   std::size_t HeldBytes() const;
-  // Requests not yet taken (queued, running or done).
+  // Requests not yet taken (queued, running, or decoded and waiting).
   std::size_t Outstanding() const;
 
  private:
-  enum class State { Queued, Running, Done, Failed };
+  enum class State { Queued, Running, Done };
   struct Entry {
     PictureRequest request;
     State state = State::Queued;

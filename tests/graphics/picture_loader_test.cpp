@@ -205,8 +205,10 @@ TEST(PictureLoader, ShutDownWithLoadsInFlightEndsAndRefusesLaterRequests) {
   files.Open();
   stopper.join();
   taker.join();
-  // The running picture was finished and handed over; the queued ones were dropped.
+  // The running pictures were finished (the one waited for handed over, the other still
+  // there to take); the queued ones were dropped.
   EXPECT_NE(taken, nullptr);
+  EXPECT_NE(loader.Take("p1.png"), nullptr);
   EXPECT_EQ(loader.Outstanding(), 0u);
   EXPECT_FALSE(loader.Request({"p5.png", 1, D3DX_FILTER_NONE, 0}));
   EXPECT_EQ(loader.Take("p5.png"), nullptr);

@@ -370,12 +370,13 @@ TEST_F(ScenarioItemsTest, PicturesAScriptNamesAreDecodedAheadAndShowAsBefore) {
       "_layer(name, \"x\")\n"                           // a name the text does not hold
       "_face(\"*\")\n");
   while (!loader.Idle()) std::this_thread::yield();
-  // The sky, and the stand's own picture with its two sides.
-  EXPECT_EQ(loader.Outstanding(), before + 4);
-  EXPECT_GT(loader.HeldBytes(), 0u);
-  // The same picture as without them; the sky and the left side were taken by their loads.
-  ShowStandOverSky();
+  // The sky and the stand's left picture (of its own picture and its two sides, the one
+  // that is there).
   EXPECT_EQ(loader.Outstanding(), before + 2);
+  EXPECT_GT(loader.HeldBytes(), 0u);
+  // The same picture as without them; both were taken by their loads.
+  ShowStandOverSky();
+  EXPECT_EQ(loader.Outstanding(), before);
 }
 
 void ScenarioItemsTest::ShowStandOverSky() {
