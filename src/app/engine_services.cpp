@@ -66,6 +66,7 @@
 #include "graphics/d3d_application.h"
 #include "graphics/d3d_font.h"
 #include "graphics/gdiplus.h"
+#include "graphics/picture_loader.h"
 #include "graphics/model/model_services.h"
 #include "platform/dialogs/message_box.h"
 #include "platform/dialogs/tabbed_dialog.h"
@@ -79,12 +80,15 @@
 #include "platform/video/video_start_error.h"
 #include "platform/video/window.h"
 #include "scenario/game_state.h"
+#include "scenario/message_window.h"
+#include "scenario/picture_commands.h"
 #include "scenario/save/game_save.h"
 #include "scenario/save/slot_list.h"
 #include "scenario/snapshots.h"
 #include "scenario/voice_settings.h"
 #include "script/script_error.h"
 #include "script/script_files.h"
+#include "script/script_stack.h"
 #include "script/script_system.h"
 
 namespace {
@@ -171,6 +175,7 @@ class EngineServices final : public StartupServices {
                                  static_cast<int>(g_presentParams.BackBufferHeight));
   }
   bool CreateMainWindow() override {
+    PrefetchStartPictures();
     if (!::CreateMainWindow()) {
       Fail("the main window cannot be created");
       return false;
@@ -279,6 +284,8 @@ class EngineServices final : public StartupServices {
     InitGameState(true);
     LoadVoiceSettings();
     CSelectMenu::SetDefaultFrame(GetResourcePath(22, "frame.png"));
+    // Workers decode the pictures each script names while the frames before them run.
+    SetScriptSourceObserver(PrefetchScriptPictures);
     const std::string start = ScriptResourcePath("start");
     if (ExecScript(start.c_str(), "top")) return true;
     Fail("the start script \"" + start + "\" cannot be loaded: " + StartScriptProblem(start));
@@ -332,6 +339,7 @@ class EngineServices final : public StartupServices {
     ResetTitleData();
   }
   void DeleteScriptHost() override {
+    SetScriptSourceObserver(nullptr);
     ReleaseScript();
     g_quitting = true;
   }
@@ -356,6 +364,8 @@ class EngineServices final : public StartupServices {
     menu2::GetWidgets().HideBalloon(0);
     ReleaseSnapshotTextures();
     ClearDunUnitList();  // the list's nodes; units still alive are not destroyed
+    // Pictures still being decoded ahead are waited for, those queued dropped.
+    EndPictureLoader();
     delete g_d3dApp;  // releases every device object and clears the image cache
     g_d3dApp = nullptr;
     // The music window goes before the device, so its streaming thread is joined first.
@@ -400,6 +410,16 @@ class EngineServices final : public StartupServices {
     }
     if (!LastScriptError().empty()) return LastScriptError();
     return "the game data is missing or damaged";
+  }
+
+  // Workers decode the pictures the start script names, and the message windows'
+  // backgrounds, while the window and the device start.
+  static void PrefetchStartPictures() {
+    const std::string start = ScriptResourcePath("start");
+    std::string text;
+    if (LocateFile(start.c_str(), nullptr, nullptr) && ReadScriptFile(start.c_str(), &text))
+      PrefetchScriptPictures(text);
+    PrefetchMessageBackgrounds();
   }
 
   // Writes the --capture picture once.

@@ -8,6 +8,7 @@
 #include "graphics/d3d_camera.h"
 #include "graphics/d3d_image_cache.h"
 #include "graphics/mb_text.h"
+#include "graphics/picture_loader.h"
 #include "platform/gpu/d3dx_texture.h"
 #include "platform/result_codes.h"
 
@@ -131,6 +132,11 @@ HRESULT D3DTexture::CreateEmpty(UINT width, UINT height, UINT levelWidth, UINT l
 
 HRESULT D3DTexture::Create(const void* data, UINT size, DWORD newUsage, D3DFORMAT newFormat, D3DPOOL newPool,
                            DWORD newFilter, D3DCOLOR colourKey) {
+  return CreateFrom(data, size, nullptr, newUsage, newFormat, newPool, newFilter, colourKey);
+}
+
+HRESULT D3DTexture::CreateFrom(const void* data, UINT size, DecodedPicture* decoded, DWORD newUsage,
+                               D3DFORMAT newFormat, D3DPOOL newPool, DWORD newFilter, D3DCOLOR colourKey) {
   if (!g_d3dApp || !Device()) return E_FAIL;
   D3DXIMAGE_INFO info;
   HRESULT hr = D3DXGetImageInfoFromFileInMemory(data, size, &info);
@@ -156,11 +162,18 @@ HRESULT D3DTexture::Create(const void* data, UINT size, DWORD newUsage, D3DFORMA
     return hr;
   }
   UINT d = std::max(1u, g_textureSizeDivisor);
-  UINT w = info.Width / d, h = info.Height / d;
-  UINT s = PowerOfTwoAtLeast(std::max(w, h));
+  UINT s = PictureTextureSide(info.Width, info.Height, d);
   if (d > 1) newFilter = D3DX_FILTER_LINEAR;
-  hr = D3DXCreateTextureFromFileInMemoryEx(Device(), data, size, s, s, g_textureMipLevels, newUsage, f, newPool,
-                                           newFilter, D3DX_DEFAULT, colourKey, nullptr, nullptr, &texture);
+  if (decoded) {
+    // Decoded ahead on a worker: the level it prepared is taken when it fits this texture.
+    platform::gpu::PreparedLevel* level = decoded->level.bytes.data() ? &decoded->level : nullptr;
+    hr = platform::gpu::CreateTextureFromImage(Device(), data, size, std::move(decoded->image), level, s, s,
+                                               g_textureMipLevels, newUsage, f, newPool, newFilter, D3DX_DEFAULT,
+                                               colourKey, nullptr, &texture);
+  } else {
+    hr = D3DXCreateTextureFromFileInMemoryEx(Device(), data, size, s, s, g_textureMipLevels, newUsage, f, newPool,
+                                             newFilter, D3DX_DEFAULT, colourKey, nullptr, nullptr, &texture);
+  }
   if (FAILED(hr)) {
     LogPrint("%s: %s", "D3DTexture::Create(memory)", ResultName(hr));
     return hr;
@@ -179,7 +192,15 @@ HRESULT D3DTexture::Create(const char* path, DWORD newUsage, D3DFORMAT newFormat
   if (!g_d3dApp || !Device()) return E_FAIL;
   const std::uint8_t* bytes = nullptr;
   std::uint32_t count = 0;
-  ImageFileData file = path ? D3D_LoadImageFile(path, &bytes, &count) : ImageFileData{};
+  // A picture decoded ahead is used as it is, unless the image cache is to give the bytes.
+  std::unique_ptr<DecodedPicture> decoded = g_imageCacheOn ? nullptr : TakeDecodedPicture(path);
+  ImageFileData file;
+  if (decoded) {
+    bytes = decoded->bytes.data();
+    count = static_cast<std::uint32_t>(decoded->bytes.size());
+  } else if (path) {
+    file = D3D_LoadImageFile(path, &bytes, &count);
+  }
   if (!bytes || !count) {
     LogPrint("%s: %s \"%s\"", "D3DTexture::Create(file)", ResultName(E_FAIL), path ? path : "(NULL)");
     return E_FAIL;
@@ -192,7 +213,7 @@ HRESULT D3DTexture::Create(const char* path, DWORD newUsage, D3DFORMAT newFormat
   }
   delete[] sourcePath;
   sourcePath = copy;
-  HRESULT hr = Create(bytes, count, newUsage, newFormat, newPool, newFilter, colourKey);
+  HRESULT hr = CreateFrom(bytes, count, decoded.get(), newUsage, newFormat, newPool, newFilter, colourKey);
   if (SUCCEEDED(hr)) {
     if (!name) SetName(MbFileNamePart(path));
   } else {

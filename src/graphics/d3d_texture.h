@@ -9,6 +9,8 @@
 
 #include "graphics/d3d_application.h"
 
+struct DecodedPicture;
+
 class D3DTexture {
  public:
   // Joins the texture list with a count of 1.
@@ -59,6 +61,9 @@ class D3DTexture {
   UINT sourceWidth = 0, sourceHeight = 0;
 
  private:
+  // Create from a file's bytes, with the picture a worker decoded from them (or null).
+  HRESULT CreateFrom(const void* data, UINT size, DecodedPicture* decoded, DWORD usage, D3DFORMAT format,
+                     D3DPOOL pool, DWORD filter, D3DCOLOR colourKey);
   void ReleaseTexture();
   HRESULT CreateEmpty(UINT width, UINT height, UINT levelWidth, UINT levelHeight, DWORD usage, D3DFORMAT format,
                       D3DPOOL pool);

@@ -73,6 +73,9 @@ void HideMessageWindows(bool immediate);
 void ShowMessageWindow();
 // Each window's background takes "WndColor" with its alpha scaled by the window's fade.
 void ApplyMessageWindowFade();
+// Asks the picture loader for the windows' backgrounds not loaded yet, so that workers
+// decode them before the windows first show.
+void PrefetchMessageBackgrounds();
 // The four planes of each window with a pending change are rebuilt now.
 void UpdateMessageWindowPlanes();
 // As ShowMessageWindow, fading in over 0.2 s while effects are on.

@@ -9,6 +9,7 @@
 #include "graphics/d3d_application.h"
 #include "graphics/d3d_font.h"
 #include "graphics/d3d_plane.h"
+#include "graphics/picture_loader.h"
 #include "graphics/sprite/sprite.h"
 #include "scenario/message_window.h"
 #include "scenario/backlog.h"
@@ -28,9 +29,13 @@ int Alpha(double amount) { return std::clamp(static_cast<int>(255 * amount), 0, 
 
 bool HoldsLines(const MessageWindow& w) { return w.lineIndex > 0; }
 
+std::string BackgroundName(const MessageWindow& w) {
+  return w.backgroundName.empty() ? "MsgBack.png" : w.backgroundName;
+}
+
 void PrepareBackground(int index) {
   MessageWindow& w = GetMessageWindow(index);
-  const std::string name = w.backgroundName.empty() ? "MsgBack.png" : w.backgroundName;
+  const std::string name = BackgroundName(w);
   if (name[0] == '*') {
     if (w.background) w.background->Release();
     w.background = nullptr;
@@ -174,4 +179,16 @@ void DrawMessageWindows() {
     DrawText(index, index == current);
   }
   s.currentWindow = current;
+}
+
+void PrefetchMessageBackgrounds() {
+  for (int index = 0; index < kMessageWindowCount; ++index) {
+    const MessageWindow& w = GetMessageWindow(index);
+    const std::string name = BackgroundName(w);
+    if (w.background || name[0] == '*') continue;
+    PictureRequest request;
+    request.path = GetResourcePath(11, name.c_str());
+    request.filter = D3DX_FILTER_NONE;  // as the window's plane loads it
+    GamePictureLoader().Request(std::move(request));
+  }
 }

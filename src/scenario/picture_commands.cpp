@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "core/view.h"
 #include "graphics/d3d_camera.h"
 #include "graphics/d3d_effect.h"
+#include "graphics/picture_loader.h"
 #include "platform/gpu/d3dx_texture.h"
 #include "scenario/enter_cursor.h"
 #include "scenario/game_state.h"
@@ -63,6 +65,71 @@ std::size_t PendingTransitionCount() { return g_pending.size(); }
 void ResetPictureCommands() {
   g_lastItem.clear();
   g_pending.clear();
+}
+
+namespace {
+
+// The arguments of a call that are plain string literals, by place (empty for the others),
+// up to its closing parenthesis; a nested call or a literal with escapes ends the list.
+std::vector<std::string> LiteralArguments(std::string_view text, std::size_t at) {
+  std::vector<std::string> out(1);
+  while (at < text.size() && text[at] != ')') {
+    const char c = text[at];
+    if (c == '"' || c == '\'') {
+      const std::size_t end = text.find(c, at + 1);
+      if (end == std::string_view::npos) break;
+      const std::string_view literal = text.substr(at + 1, end - at - 1);
+      if (literal.find('\\') != std::string_view::npos || literal.find('\n') != std::string_view::npos) break;
+      out.back() = literal;
+      at = end + 1;
+      continue;
+    }
+    if (c == '(') break;
+    if (c == ',') out.emplace_back();
+    ++at;
+  }
+  return out;
+}
+
+void RequestPicture(const std::string& path) {
+  if (path.empty()) return;
+  PictureRequest request;
+  request.path = path;
+  request.filter = D3DX_FILTER_NONE;  // as the picture commands load them
+  GamePictureLoader().Request(std::move(request));
+}
+
+}  // namespace
+
+void PrefetchScriptPictures(const std::string& source) {
+  const std::string_view text(source);
+  struct Command {
+    std::string_view call;
+    std::size_t argument;  // which argument names the picture
+  };
+  static constexpr Command kCommands[] = {{"_layer(", 0}, {"_stand(", 0}, {"_face(", 0}, {"_trans(", 1}};
+  for (const Command& command : kCommands) {
+    for (std::size_t at = text.find(command.call); at != std::string_view::npos;
+         at = text.find(command.call, at + 1)) {
+      const std::vector<std::string> arguments = LiteralArguments(text, at + command.call.size());
+      if (arguments.size() <= command.argument) continue;
+      const std::string& name = arguments[command.argument];
+      if (name.empty() || name[0] == '#' || name[0] == '*') continue;
+      if (command.call == "_layer(") {
+        RequestPicture(VisualPath(name));
+      } else if (command.call == "_stand(") {
+        // The stand's own picture, else its left or right variant by where it stands.
+        const std::string file = "stand\\" + name;
+        RequestPicture(GetResourcePath(kPicturePathKind, file.c_str()));
+        RequestPicture(GetResourcePath(kPicturePathKind, (file + "l").c_str()));
+        RequestPicture(GetResourcePath(kPicturePathKind, (file + "r").c_str()));
+      } else if (command.call == "_face(") {
+        RequestPicture(GetResourcePath(kPicturePathKind, ("face\\" + name).c_str()));
+      } else {
+        RequestPicture(GetResourcePath(kPicturePathKind, ("trans\\" + name).c_str()));
+      }
+    }
+  }
 }
 
 void LayerCommand(const char* file, const char* name, int a, int r, int g, int b, int priority, double w, double h) {

@@ -8,6 +8,10 @@
 #include <cstddef>
 #include <string>
 
+// Asks the picture loader for the pictures a script's text names in its picture commands
+// (layers, stands, faces, transition rules), so that workers decode them before the script
+// shows them.
+void PrefetchScriptPictures(const std::string& source);
 void LayerCommand(const char* file, const char* name, int a, int r, int g, int b, int priority, double w, double h);
 void EffectCommand(int kind, double x, double y, int a, int r, int g, int b, const char* name, double seconds,
                    int curve);

@@ -5,6 +5,12 @@
 #include "platform/files/mbcs.h"
 #include "script/script_files.h"
 
+namespace {
+ScriptSourceObserver g_sourceObserver = nullptr;
+}  // namespace
+
+void SetScriptSourceObserver(ScriptSourceObserver observer) { g_sourceObserver = observer; }
+
 int ScriptStack::Send(int event, int result) {
   return callback ? callback(this, event, result, user) : 1;
 }
@@ -21,6 +27,7 @@ bool ScriptStack::Load(const char* path) {
     LogPrint("error: LoadScript: script is not found. %s", path);
     return false;
   }
+  if (g_sourceObserver) g_sourceObserver(data);
   // The chunk is named after the script's own file name: Lua cuts a chunk name to 60
   // characters, which would leave only the data folder of a long path in its messages.
   const std::string_view whole(path);

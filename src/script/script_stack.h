@@ -24,6 +24,10 @@ struct ScriptEvent {
 
 class ScriptStack;
 using ScriptEventCallback = int (*)(ScriptStack* stack, int event, int result, int user);
+// Told the text of each script file a stack loads, before it runs (the scenario asks for the
+// pictures the script names from it); null by default.
+using ScriptSourceObserver = void (*)(const std::string& source);
+void SetScriptSourceObserver(ScriptSourceObserver observer);
 
 class ScriptStack {
  public:

@@ -1,6 +1,7 @@
 // The scenario's pictures: the order in which transitions run, what each kind changes, quakes,
 // stands from the table with their left and right pictures, the picture commands' edge cases,
-// wipes through the transition effect and without it, and a stand fading in over a background.
+// wipes through the transition effect and without it, and a stand fading in over a background (also
+// from pictures a script names, decoded ahead).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,10 +9,12 @@
 #include <filesystem>
 #include <functional>
 #include <set>
+#include <thread>
 
 #include "core/files/archives.h"
 #include "core/files/resource_path.h"
 #include "graphics/golden_image.h"
+#include "graphics/picture_loader.h"
 #include "platform/image/png_file.h"
 #include "scenario/game_state.h"
 #include "scenario/message_window.h"
@@ -59,6 +62,16 @@ class ScenarioItemsTest : public ScenarioTest {
     EXPECT_EQ(w, 1024);
     return frame;
   }
+  // A sky and a figure's left picture, for ShowStandOverSky.
+  void PutSkyAndFigure() {
+    PutPicture("bmp/visual/sky.png", 64, 36, [](int, int y) { return 0xFF000000u | (40u + y * 4) << 8 | 0xC0u; });
+    PutPicture("bmp/stand/s_cc01l.png", 32, 64, [](int x, int y) {
+      const int dx = x - 16, dy = y - 20;
+      return dx * dx + dy * dy < 100 || (y > 30 && std::abs(dx) < 8 + (y - 30) / 4) ? 0xFFF0A040u : 0u;
+    });
+  }
+  // The figure fading in over the sky, half way, against its golden picture.
+  void ShowStandOverSky();
   static std::uint32_t At(const std::vector<std::uint32_t>& frame, int x, int y) {
     return frame[static_cast<std::size_t>(y) * 1024 + x] & 0x00FFFFFFu;
   }
@@ -342,11 +355,31 @@ TEST_F(ScenarioItemsTest, AWipeShowsThePictureWhereTheRuleIsBelowTheLayersAlpha)
 }
 
 TEST_F(ScenarioItemsTest, AStandFadesInOverTheBackground) {
-  PutPicture("bmp/visual/sky.png", 64, 36, [](int, int y) { return 0xFF000000u | (40u + y * 4) << 8 | 0xC0u; });
-  PutPicture("bmp/stand/s_cc01l.png", 32, 64, [](int x, int y) {
-    const int dx = x - 16, dy = y - 20;
-    return dx * dx + dy * dy < 100 || (y > 30 && std::abs(dx) < 8 + (y - 30) / 4) ? 0xFFF0A040u : 0u;
-  });
+  PutSkyAndFigure();
+  ShowStandOverSky();
+}
+
+TEST_F(ScenarioItemsTest, PicturesAScriptNamesAreDecodedAheadAndShowAsBefore) {
+  PutSkyAndFigure();
+  PictureLoader& loader = GamePictureLoader();
+  const std::size_t before = loader.Outstanding();
+  PrefetchScriptPictures(
+      "_layer(\"sky\", \"\", 0, 0, 0, 0, -1, 16, 16)\n"
+      "_stand( 's_cc01', 4, 1.0, 1000)\n"
+      "_layer(\"#\", \"copy\", 0, 0, 0, 0, 3, 1, 1)\n"  // a copy of the screen: no file
+      "_layer(name, \"x\")\n"                           // a name the text does not hold
+      "_face(\"*\")\n");
+  while (!loader.Idle()) std::this_thread::yield();
+  // The sky and the stand's left picture (of its own picture and its two sides, the one
+  // that is there).
+  EXPECT_EQ(loader.Outstanding(), before + 2);
+  EXPECT_GT(loader.HeldBytes(), 0u);
+  // The same picture as without them; both were taken by their loads.
+  ShowStandOverSky();
+  EXPECT_EQ(loader.Outstanding(), before);
+}
+
+void ScenarioItemsTest::ShowStandOverSky() {
   LayerCommand("sky", "", 0, 0, 0, 0, -1, 16, 16);
   StandCommand("s_cc01", 4, 1.0, 1000);
   AdvanceScenarioItems(0.0);

@@ -229,6 +229,46 @@ HRESULT D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice9* device, const void
   platform::image::Image image;
   HRESULT hr = Decode(data, size, &image);
   if (FAILED(hr)) return hr;
+  return platform::gpu::CreateTextureFromImage(device, data, size, std::move(image), nullptr, width, height,
+                                               mip_levels, usage, format, pool, filter, mip_filter, colour_key, info,
+                                               texture);
+}
+
+namespace platform::gpu {
+
+DWORD PictureFilter(DWORD filter) {
+  if (filter == 0 || filter == D3DX_DEFAULT) return D3DX_FILTER_TRIANGLE | D3DX_FILTER_DITHER;
+  return filter;
+}
+
+bool PrepareLevel(const platform::image::Image& image, UINT width, UINT height, DWORD filter, D3DCOLOR colour_key,
+                  ZeroedBytes* out) {
+  const UINT sw = image.info.width, sh = image.info.height;
+  if (!width || !height || image.pixels.size() < static_cast<std::size_t>(sw) * sh) return false;
+  // The same steps as a load into a surface never written (LoadArgb): the colour key, then
+  // the picture resampled into zeroed memory.
+  std::vector<std::uint32_t> keyed;
+  const std::uint32_t* source = image.pixels.data();
+  if (colour_key) {
+    keyed = image.pixels;
+    ApplyColourKey(keyed, colour_key);
+    source = keyed.data();
+  }
+  try {
+    out->Assign(static_cast<std::size_t>(width) * height * sizeof(std::uint32_t));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  Resample(source, sw, sh, reinterpret_cast<std::uint32_t*>(out->data()), width, height, PictureFilter(filter), true);
+  return true;
+}
+
+HRESULT CreateTextureFromImage(IDirect3DDevice9* device, const void* data, UINT size, platform::image::Image image,
+                               PreparedLevel* prepared, UINT width, UINT height, UINT mip_levels, DWORD usage,
+                               D3DFORMAT format, D3DPOOL pool, DWORD filter, DWORD mip_filter, D3DCOLOR colour_key,
+                               D3DXIMAGE_INFO* info, IDirect3DTexture9** texture) {
+  if (!device || !texture) return D3DERR_INVALIDCALL;
+  *texture = nullptr;
   UINT iw = image.info.width, ih = image.info.height;
   if (info) D3DXGetImageInfoFromFileInMemory(data, size, info);
   if (width == 0 || width >= D3DX_FROM_FILE) width = iw;
@@ -241,11 +281,18 @@ HRESULT D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice9* device, const void
   if (mip_levels == D3DX_DEFAULT) mip_levels = 0;
   if (mip_levels == 0 || mip_levels > FullChain(width, height)) mip_levels = FullChain(width, height);
   IDirect3DTexture9* t = nullptr;
-  hr = device->CreateTexture(width, height, mip_levels, usage, format, pool, &t);
+  HRESULT hr = device->CreateTexture(width, height, mip_levels, usage, format, pool, &t);
   if (FAILED(hr)) return hr;
   IDirect3DSurface9* level0 = nullptr;
   t->GetSurfaceLevel(0, &level0);
-  hr = LoadArgb(level0, nullptr, std::move(image.pixels), iw, ih, filter == 0 ? D3DX_DEFAULT : filter, colour_key);
+  // A level prepared on a worker for exactly this texture is taken as it is: 32-bit ARGB is
+  // stored unconverted, so its bytes are the ones the load below would write.
+  const bool adopted = prepared && std::endian::native == std::endian::little &&
+                       (format == D3DFMT_A8R8G8B8 || format == D3DFMT_X8R8G8B8) && prepared->width == width &&
+                       prepared->height == height && PictureFilter(prepared->filter) == PictureFilter(filter) &&
+                       prepared->colour_key == colour_key && GpuAccess::AdoptBits(level0, prepared->bytes);
+  if (!adopted)
+    hr = LoadArgb(level0, nullptr, std::move(image.pixels), iw, ih, filter == 0 ? D3DX_DEFAULT : filter, colour_key);
   level0->Release();
   if (SUCCEEDED(hr) && t->GetLevelCount() > 1) hr = D3DXFilterTexture(t, nullptr, 0, mip_filter);
   if (FAILED(hr)) {
@@ -255,6 +302,8 @@ HRESULT D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice9* device, const void
   *texture = t;
   return D3D_OK;
 }
+
+}  // namespace platform::gpu
 
 HRESULT D3DXCreateTextureFromFileInMemory(IDirect3DDevice9* device, const void* data, UINT size,
                                           IDirect3DTexture9** texture) {

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "platform/gpu/d3d9_device.h"
+#include "platform/gpu/zeroed_bytes.h"
+#include "platform/image/image.h"
 
 constexpr UINT D3DX_DEFAULT = 0xFFFFFFFFu;
 constexpr UINT D3DX_DEFAULT_NONPOW2 = 0xFFFFFFFEu;
@@ -83,4 +85,27 @@ namespace platform::gpu {
 // memory nobody writes is never touched.
 void Resample(const std::uint32_t* source, UINT source_width, UINT source_height, std::uint32_t* out,
               UINT width, UINT height, DWORD filter, bool out_zeroed = false);
+
+// The filter a picture load resamples with (0 and D3DX_DEFAULT: triangle with dithering).
+DWORD PictureFilter(DWORD filter);
+
+// Level 0 of a picture's texture made ahead (on any thread): the decoded picture with its
+// colour key, resampled to width x height as a load into a new texture resamples it.
+struct PreparedLevel {
+  UINT width = 0, height = 0;
+  DWORD filter = 0;
+  D3DCOLOR colour_key = 0;
+  ZeroedBytes bytes;  // width x height ARGB pixels
+};
+// Fills `out` (which already says width, height, filter and key); false without memory.
+bool PrepareLevel(const platform::image::Image& image, UINT width, UINT height, DWORD filter, D3DCOLOR colour_key,
+                  ZeroedBytes* out);
+
+// D3DXCreateTextureFromFileInMemoryEx for a picture already decoded from `data`. A
+// `prepared` level that fits the texture made (its size, filter and key, a 32-bit format) is
+// taken over instead of loading the picture into level 0: the texture is the same.
+HRESULT CreateTextureFromImage(IDirect3DDevice9* device, const void* data, UINT size, platform::image::Image image,
+                               PreparedLevel* prepared, UINT width, UINT height, UINT mip_levels, DWORD usage,
+                               D3DFORMAT format, D3DPOOL pool, DWORD filter, DWORD mip_filter, D3DCOLOR colour_key,
+                               D3DXIMAGE_INFO* info, IDirect3DTexture9** texture);
 }  // namespace platform::gpu

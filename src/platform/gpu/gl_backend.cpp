@@ -232,6 +232,16 @@ bool AttachForRead(IDirect3DSurface9* s, GLuint fbo) {
 
 }  // namespace
 
+bool GpuAccess::AdoptBits(IDirect3DSurface9* s, ZeroedBytes& bytes) {
+  if (!Untouched(s) || s->locked_ || MemoryReleased(s) || !bytes.data() || bytes.size() != s->bits_.size())
+    return false;
+  D3DLOCKED_RECT locked;
+  if (FAILED(s->LockRect(&locked, nullptr, 0))) return false;
+  std::swap(s->bits_, bytes);
+  s->UnlockRect();
+  return true;
+}
+
 bool GpuAccess::ReadGpu(IDirect3DSurface9* s, const RECT& r, std::uint8_t* out, UINT pitch) {
   s->device_->FlushBatch();
   GlFormat gf;

@@ -88,6 +88,11 @@ struct GpuAccess {
   }
   // True while a memory surface's copy was never written since it was made (all zero).
   static bool Untouched(const IDirect3DSurface9* surface) { return !surface->gpu_ && surface->untouched_; }
+  // Gives a memory surface never written since it was made the bytes of its whole level,
+  // prepared elsewhere (a picture resampled on a worker), as a write of the whole level
+  // would; `bytes` gets the surface's zero block. False (nothing changes) when the surface
+  // is not such a surface or the sizes differ.
+  static bool AdoptBits(IDirect3DSurface9* surface, ZeroedBytes& bytes);
   // A rectangle of a texture level changed (null: all of it).
   static void MarkChanged(IDirect3DSurface9* surface, const RECT* rect = nullptr);
   // Reads/writes a GPU colour surface in its own format, whole rows of `rect`.
