@@ -1,6 +1,7 @@
 // Fonts: creation and sharing, the markup, measuring, icons, clipping, the glyph cache.
 #include <cstring>
 
+#include "core/crc32.h"
 #include "core/text_literal.h"
 #include "graphics_fixture.h"
 #include "platform/gpu/d3dx_texture.h"
@@ -379,6 +380,48 @@ TEST_F(FontTest, APageRenderedAheadOnWorkersLooksAsOneRenderedGlyphByGlyph) {
   device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
   ASSERT_EQ(Draw(single, 0, 0, page.c_str()), S_OK);
   EXPECT_EQ(Region(0, 0, 352, 128), rendered);
+}
+
+TEST_F(FontTest, AColdKanjiPageDrawsTheRecordedPixels) {
+  // 400 new kanji (the first of level 1, 20 to a line) drawn by fresh fonts over a coloured
+  // ground: the frame's checksum was recorded from the glyph cache as first written, so a
+  // faster way of rasterising, converting, caching or flushing glyphs must give the very
+  // same pixels. The small cache gives slots up in the middle of the page.
+  std::string page;
+  for (int lead = 0x88, n = 0; lead <= 0x8B && n < 400; ++lead)
+    for (int trail = lead == 0x88 ? 0x9F : 0x40; trail <= 0xFC && n < 400; ++trail) {
+      if (trail == 0x7F) continue;
+      page += static_cast<char>(lead);
+      page += static_cast<char>(trail);
+      if (++n % 20 == 0) page += "\r\n";
+    }
+  const struct {
+    const char* name;
+    LOGFONTA record;
+    UINT cacheSize;
+    D3DCOLOR colour;
+    std::uint32_t crc;
+  } cases[] = {
+      {"bold, smooth, opaque", gothic_, 1024, 0xFFFFFFFFu, 1026625207u},
+      {"bold, smooth, see-through", gothic_, 1024, 0xA0FFC080u, 747939070u},
+      {"bold, smooth, small cache", gothic_, 256, 0xFFFFFFFFu, 1026625207u},
+      {"plain, smooth", Record("ＭＳ ゴシック", 16, 0, FW_NORMAL), 1024, 0xFFFFFFFFu, 3836365511u},
+      {"bold, one bit", Record("ＭＳ ゴシック", 20, 0, FW_BOLD, SHIFTJIS_CHARSET, NONANTIALIASED_QUALITY), 1024,
+       0xFFFFFFFFu, 1268480035u},
+  };
+  ResizeBackBuffer(448, 560);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    D3D_ReleaseAllFonts();
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF204060u, 1.0f, 0);
+    D3DFont* font = MakeFont(c.record, c.cacheSize);
+    ASSERT_NE(font, nullptr);
+    font->colour = c.colour;
+    ASSERT_EQ(Draw(font, 0, 0, page.c_str()), S_OK);
+    const auto frame = Region(0, 0, 448, 560);
+    EXPECT_GT(Lit(0, 0, 448, 560), 0);
+    EXPECT_EQ(Crc32(frame.data(), frame.size() * sizeof frame[0]), c.crc);
+  }
 }
 
 TEST_F(FontTest, HalfWidthKanaDrawFromTheCacheInHalfCells) {
