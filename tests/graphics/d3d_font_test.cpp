@@ -333,11 +333,11 @@ TEST_F(FontTest, PageWithMoreDistinctKanjiThanSlotsDrawsLikeABigCache) {
 }
 
 TEST_F(FontTest, APageRasterisedWhileDrawnLooksAsDrawnFromAFullCache) {
-  // 128 new kanji on eight lines: the lines go to the device in several draws while the
+  // 256 new kanji on sixteen lines: the lines go to the device in several draws while the
   // later glyphs are still being rasterised; the page must look as it does from the cache.
-  ResizeBackBuffer(352, 176);
+  ResizeBackBuffer(352, 336);
   std::string page;
-  for (int i = 0, lead = 0x88, trail = 0x9F; i < 128; ++i, ++trail) {
+  for (int i = 0, lead = 0x88, trail = 0x9F; i < 256; ++i, ++trail) {
     if (trail == 0x7F) ++trail;
     if (trail > 0xFC) ++lead, trail = 0x40;
     page += static_cast<char>(lead);
@@ -346,11 +346,11 @@ TEST_F(FontTest, APageRasterisedWhileDrawnLooksAsDrawnFromAFullCache) {
   }
   D3DFont* font = MakeFont(gothic_, 512);
   ASSERT_EQ(Draw(font, 0, 0, page.c_str()), S_OK);
-  auto cold = Region(0, 0, 352, 176);
-  EXPECT_GT(Lit(0, 140, 352, 20), 200);  // the last line is there
+  auto cold = Region(0, 0, 352, 336);
+  EXPECT_GT(Lit(0, 300, 352, 20), 200);  // the last line is there
   device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
   ASSERT_EQ(Draw(font, 0, 0, page.c_str()), S_OK);
-  EXPECT_EQ(Region(0, 0, 352, 176), cold);
+  EXPECT_EQ(Region(0, 0, 352, 336), cold);
 }
 
 TEST_F(FontTest, APageRenderedAheadOnWorkersLooksAsOneRenderedGlyphByGlyph) {
@@ -422,6 +422,30 @@ TEST_F(FontTest, AColdKanjiPageDrawsTheRecordedPixels) {
     EXPECT_GT(Lit(0, 0, 448, 560), 0);
     EXPECT_EQ(Crc32(frame.data(), frame.size() * sizeof frame[0]), c.crc);
   }
+}
+
+TEST_F(FontTest, GlyphQuadsCoverTheirWholeCellWhereBlankTexelsShow) {
+  // Drawn over its ink alone in the usual states, a cached glyph still covers its whole
+  // cell where the states make its blank texels show: here the quad's alpha is the vertex
+  // colour's, so the blank texels paint the cell black over the ground.
+  D3DFont* font = MakeFont(gothic_);
+  ResizeBackBuffer(64, 64);
+  const std::string kanji = Sjis("漢");
+  for (bool blankShows : {false, true}) {
+    SCOPED_TRACE(blankShows);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF204060u, 1.0f, 0);
+    device->SetTextureStageState(0, D3DTSS_ALPHAOP, blankShows ? D3DTOP_SELECTARG2 : D3DTOP_MODULATE);
+    ASSERT_EQ(Draw(font, 8, 8, kanji.c_str()), S_OK);
+    int changed = 0;
+    for (auto p : Region(0, 0, 64, 64)) changed += (p & 0x00FFFFFFu) != 0x204060u;
+    if (blankShows) {
+      EXPECT_EQ(changed, font->cellWidth * font->cellHeight);
+    } else {
+      EXPECT_GT(changed, 100);
+      EXPECT_LT(changed, font->cellWidth * font->cellHeight);
+    }
+  }
+  device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
 }
 
 TEST_F(FontTest, HalfWidthKanaDrawFromTheCacheInHalfCells) {
