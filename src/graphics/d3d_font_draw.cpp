@@ -91,8 +91,9 @@ bool BlankTexelsLeaveTarget(IDirect3DDevice9* device, const D3DXVECTOR2* offsets
                        (alphaOp == D3DTOP_SELECTARG1 && arg1 == D3DTA_TEXTURE) ||
                        (alphaOp == D3DTOP_SELECTARG2 && arg2 == D3DTA_TEXTURE);
   const DWORD destination = render(D3DRS_DESTBLEND);
-  return noAlpha && stage(0, D3DTSS_COLOROP) != D3DTOP_DISABLE && stage(1, D3DTSS_COLOROP) == D3DTOP_DISABLE && stage(0, D3DTSS_TEXCOORDINDEX) == 0 &&
-         stage(0, D3DTSS_TEXTURETRANSFORMFLAGS) == D3DTTFF_DISABLE && render(D3DRS_ALPHABLENDENABLE) &&
+  return noAlpha && stage(0, D3DTSS_COLOROP) != D3DTOP_DISABLE && stage(1, D3DTSS_COLOROP) == D3DTOP_DISABLE &&
+         stage(0, D3DTSS_TEXCOORDINDEX) == 0 && stage(0, D3DTSS_TEXTURETRANSFORMFLAGS) == D3DTTFF_DISABLE &&
+         render(D3DRS_ALPHABLENDENABLE) &&
          render(D3DRS_BLENDOP) == D3DBLENDOP_ADD && render(D3DRS_SRCBLEND) == D3DBLEND_SRCALPHA &&
          (destination == D3DBLEND_INVSRCALPHA || destination == D3DBLEND_ONE) &&
          !render(D3DRS_SEPARATEALPHABLENDENABLE) && !render(D3DRS_SRGBWRITEENABLE) && !render(D3DRS_STENCILENABLE) &&
