@@ -56,8 +56,8 @@ TEST(GlyphCell, CoverageGivesTheTexelsOfTheComposedPicture) {
             bool blank = true;
             for (int b = 0; b < bytes; ++b) blank = blank && !cell[static_cast<std::size_t>(y * w + x) * bytes + b];
             if (blank) continue;
-            tight = RECT{std::min<LONG>(tight.left, x), std::min<LONG>(tight.top, y), std::max<LONG>(tight.right, x + 1),
-                         std::max<LONG>(tight.bottom, y + 1)};
+            tight = RECT{std::min<LONG>(tight.left, x), std::min<LONG>(tight.top, y),
+                         std::max<LONG>(tight.right, x + 1), std::max<LONG>(tight.bottom, y + 1)};
           }
         if (tight.right == 0) tight = RECT{0, 0, 0, 0};
         EXPECT_EQ(ink.left, tight.left);
