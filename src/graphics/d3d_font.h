@@ -47,6 +47,7 @@ struct D3DFontSlot {
   std::uint64_t cachedAt = 0;  // the font's caching count when filled; 0: never filled
   UINT code = 0;  // the character's bytes as they stand in the text, the first in the low byte
   RECT rect{};
+  RECT ink{};  // the part of the cell whose texels are not blank (empty when none is)
 };
 
 class D3DFont {
@@ -109,8 +110,10 @@ class D3DFont {
   // The glyph cache a Shift-JIS font, or a font without a sheet, needs (made once), its cell
   // sized for the tallest measured character.
   HRESULT SetUpGlyphCache(int largest = 0);
+  // `ink`, when given, is the part of `source` that is not blank: a quad drawn one texel to
+  // a pixel and not clipped covers that alone (see inkOnly_).
   HRESULT DrawGlyphQuad(const RECT& source, D3DTexture* texture, float x, float y, const D3DXVECTOR2* offsets,
-                        UINT count, D3DCOLOR colour, int slot = -1);
+                        UINT count, D3DCOLOR colour, int slot = -1, const RECT* ink = nullptr);
   const RECT& SpaceRect() const { return glyphRects[0]; }
 
   // Glyph quads of the Draw in progress wait here, in order, and go to the device together:
@@ -143,6 +146,9 @@ class D3DFont {
   UINT sheetSize_ = 0;
   bool sheetRendered_ = true;
   float clip_[4] = {};  // the render target of the Draw in progress
+  // The device's states of the Draw in progress leave the target as it is where a glyph
+  // quad shows blank texels, so cached glyphs are drawn over their ink alone.
+  bool inkOnly_ = false;
   std::vector<PendingQuad> pending_;
   std::vector<D3DTextureQuad> run_;  // consecutive pending quads of one texture
   std::vector<char> slotPending_;

@@ -60,7 +60,8 @@ UINT D3DFont::CacheGlyph(UINT code) {
   RECT rect{x, y, x + cellWidth, y + cellHeight};
   D3DLOCKED_RECT locked;
   if (!cache->texture || FAILED(cache->texture->LockRect(0, &locked, &rect, 0))) return index;
-  WriteGlyphCell(cache->format, glyph, cellWidth, cellHeight, locked.pBits, locked.Pitch);
+  RECT ink;
+  WriteGlyphCell(cache->format, glyph, cellWidth, cellHeight, locked.pBits, locked.Pitch, &ink);
   D3DFontSlot& slot = slots[index];
   if (slot.cachedAt) {
     auto owner = slotOfCode_.find(slot.code);
@@ -74,6 +75,7 @@ UINT D3DFont::CacheGlyph(UINT code) {
   slot.cachedAt = cachings_;
   slot.code = code;
   slot.rect = rect;
+  slot.ink = RECT{x + ink.left, y + ink.top, x + ink.right, y + ink.bottom};
   slotOfCode_[code] = index;
   slotOrder_.push_back(index);
   while (firstUnfilled_ < slots.size() && slots[firstUnfilled_].cachedAt) ++firstUnfilled_;

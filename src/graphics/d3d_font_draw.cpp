@@ -55,13 +55,51 @@ D3DCOLOR TagColour(DWORD value, D3DCOLOR fontColour) {
   return (alpha << 24) | (value & 0x00FFFFFFu);
 }
 
-// About four lines of new glyphs (each anti-aliased glyph is two quads).
-constexpr std::size_t kFreshQuadsPerDraw = 160;
+// About ten lines of new glyphs (each anti-aliased glyph is two quads): each draw sent while
+// the cache texture changes makes the device finish what it has before the upload, and
+// wakes its rasteriser threads again, so a long page goes in two or three parts, not more.
+constexpr std::size_t kFreshQuadsPerDraw = 400;
 
 bool IsSheetCharacter(unsigned char c) { return c >= kFirstSheetCharacter && c <= kLastSheetCharacter; }
 
 // Fewer new glyphs than this are rendered where they are drawn: waking workers would cost more.
 constexpr std::size_t kAheadAtLeast = 8;
+
+// Whether glyph quads drawn in the device's present states leave the target exactly as it
+// was where they show a blank texel (no colour, no alpha): the fixed-function stage gives
+// such a fragment no alpha, blending it by its alpha keeps the target's value, and nothing
+// else (depth, stencil, sRGB conversion) writes or alters the pixel. Sampling is one texel
+// per pixel: point filtering, untransformed coordinates and whole-pixel offsets.
+bool BlankTexelsLeaveTarget(IDirect3DDevice9* device, const D3DXVECTOR2* offsets, UINT count) {
+  for (UINT i = 0; i < count; ++i)
+    if (offsets[i].x != std::floor(offsets[i].x) || offsets[i].y != std::floor(offsets[i].y)) return false;
+  if (device->Program() != 0) return false;
+  auto render = [device](D3DRENDERSTATETYPE state) {
+    DWORD value = 0;
+    return SUCCEEDED(device->GetRenderState(state, &value)) ? value : ~DWORD{0};
+  };
+  auto stage = [device](DWORD index, D3DTEXTURESTAGESTATETYPE state) {
+    DWORD value = 0;
+    return SUCCEEDED(device->GetTextureStageState(index, state, &value)) ? value : ~DWORD{0};
+  };
+  auto sampler = [device](D3DSAMPLERSTATETYPE state) {
+    DWORD value = 0;
+    return SUCCEEDED(device->GetSamplerState(0, state, &value)) ? value : ~DWORD{0};
+  };
+  const DWORD alphaOp = stage(0, D3DTSS_ALPHAOP), arg1 = stage(0, D3DTSS_ALPHAARG1), arg2 = stage(0, D3DTSS_ALPHAARG2);
+  const bool noAlpha = (alphaOp == D3DTOP_MODULATE && (arg1 == D3DTA_TEXTURE || arg2 == D3DTA_TEXTURE)) ||
+                       (alphaOp == D3DTOP_SELECTARG1 && arg1 == D3DTA_TEXTURE) ||
+                       (alphaOp == D3DTOP_SELECTARG2 && arg2 == D3DTA_TEXTURE);
+  const DWORD destination = render(D3DRS_DESTBLEND);
+  return noAlpha && stage(0, D3DTSS_COLOROP) != D3DTOP_DISABLE && stage(1, D3DTSS_COLOROP) == D3DTOP_DISABLE &&
+         stage(0, D3DTSS_TEXCOORDINDEX) == 0 && stage(0, D3DTSS_TEXTURETRANSFORMFLAGS) == D3DTTFF_DISABLE &&
+         render(D3DRS_ALPHABLENDENABLE) &&
+         render(D3DRS_BLENDOP) == D3DBLENDOP_ADD && render(D3DRS_SRCBLEND) == D3DBLEND_SRCALPHA &&
+         (destination == D3DBLEND_INVSRCALPHA || destination == D3DBLEND_ONE) &&
+         !render(D3DRS_SEPARATEALPHABLENDENABLE) && !render(D3DRS_SRGBWRITEENABLE) && !render(D3DRS_STENCILENABLE) &&
+         !(render(D3DRS_ZENABLE) && render(D3DRS_ZWRITEENABLE)) && sampler(D3DSAMP_MINFILTER) == D3DTEXF_POINT &&
+         sampler(D3DSAMP_MAGFILTER) == D3DTEXF_POINT;
+}
 
 }  // namespace
 
@@ -123,7 +161,7 @@ HRESULT D3DFont::FlushQuads() {
 }
 
 HRESULT D3DFont::DrawGlyphQuad(const RECT& rect, D3DTexture* texture, float x, float y, const D3DXVECTOR2* offsets,
-                               UINT count, D3DCOLOR drawColour, int slot) {
+                               UINT count, D3DCOLOR drawColour, int slot, const RECT* ink) {
   float source[4] = {static_cast<float>(rect.left), static_cast<float>(rect.top), static_cast<float>(rect.right),
                      static_cast<float>(rect.bottom)};
   float dest[4] = {x, y, x + source[2] - source[0], y + source[3] - source[1]};
@@ -140,6 +178,18 @@ HRESULT D3DFont::DrawGlyphQuad(const RECT& rect, D3DTexture* texture, float x, f
     }
   }
   for (float& d : dest) d = std::trunc(d);
+  if (ink && dest[2] - dest[0] == source[2] - source[0] && dest[3] - dest[1] == source[3] - source[1] &&
+      source[0] == static_cast<float>(rect.left) && source[1] == static_cast<float>(rect.top) &&
+      source[2] == static_cast<float>(rect.right) && source[3] == static_cast<float>(rect.bottom)) {
+    // Drawn whole, one texel to a pixel: the blank texels around the ink would change nothing.
+    if (ink->right <= ink->left || ink->bottom <= ink->top) return S_OK;
+    const LONG inset[4] = {ink->left - rect.left, ink->top - rect.top, ink->right - rect.right,
+                           ink->bottom - rect.bottom};
+    for (int k = 0; k < 4; ++k) {
+      source[k] += static_cast<float>(inset[k]);
+      dest[k] += static_cast<float>(inset[k]);
+    }
+  }
   for (UINT i = 0; i < count; ++i) {
     PendingQuad q{texture,
                   {{dest[0] + offsets[i].x, dest[1] + offsets[i].y, dest[2] + offsets[i].x, dest[3] + offsets[i].y},
@@ -173,7 +223,8 @@ HRESULT D3DFont::DrawCachedGlyph(UINT code, float x, float y, const D3DXVECTOR2*
   const bool cached = found != slotOfCode_.end() && SlotAge(found->second);
   if (!cached) freshGlyphs_ = true;
   const UINT index = cached ? found->second : CacheGlyph(code);
-  return DrawGlyphQuad(slots[index].rect, cache, x, y, offsets, count, drawColour, static_cast<int>(index));
+  return DrawGlyphQuad(slots[index].rect, cache, x, y, offsets, count, drawColour, static_cast<int>(index),
+                       inkOnly_ ? &slots[index].ink : nullptr);
 }
 
 HRESULT D3DFont::Draw(int x, int y, const D3DXVECTOR2* offsets, UINT offsetCount, const char* text, int) {
@@ -197,6 +248,7 @@ HRESULT D3DFont::Draw(int x, int y, const D3DXVECTOR2* offsets, UINT offsetCount
   clip_[0] = clip_[1] = 0;
   clip_[2] = static_cast<float>(desc.Width);
   clip_[3] = static_cast<float>(desc.Height);
+  inkOnly_ = BlankTexelsLeaveTarget(device, offsets, offsetCount);
   // New glyphs of the text are rendered on the glyph workers meanwhile; the batch goes with the Draw.
   RenderAhead(text);
   struct AheadEnd {

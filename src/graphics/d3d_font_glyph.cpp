@@ -43,7 +43,8 @@ std::uint32_t CoverageTexel(D3DFORMAT format, unsigned c) {
 }
 
 void WriteGlyphCell(D3DFORMAT format, const platform::text::GlyphCoverage& glyph, int width, int height,
-                    void* destination, int destinationPitch) {
+                    void* destination, int destinationPitch, RECT* ink) {
+  if (ink) *ink = RECT{0, 0, 0, 0};
   using Table = std::array<std::uint32_t, 256>;
   auto make = [](D3DFORMAT f) {
     Table t;
@@ -67,10 +68,16 @@ void WriteGlyphCell(D3DFORMAT format, const platform::text::GlyphCoverage& glyph
   // The part of the glyph inside the cell.
   const int x0 = std::max(0, -glyph.left), x1 = std::min(glyph.width, width - glyph.left);
   const int y0 = std::max(0, -glyph.top), y1 = std::min(glyph.height, height - glyph.top);
+  RECT box{width, height, 0, 0};
   for (int y = y0; y < y1; ++y) {
     auto* row = static_cast<std::uint8_t*>(destination) + static_cast<std::ptrdiff_t>(glyph.top + y) * destinationPitch;
+    int first = x1, last = x0 - 1;
     for (int x = x0; x < x1; ++x) {
       const std::uint32_t value = texel[glyph.At(x, y)];
+      if (value) {
+        first = std::min(first, x);
+        last = x;
+      }
       std::uint8_t* at = row + static_cast<std::ptrdiff_t>(glyph.left + x) * bytes;
       if (bytes == 4) {
         std::memcpy(at, &value, 4);
@@ -79,5 +86,10 @@ void WriteGlyphCell(D3DFORMAT format, const platform::text::GlyphCoverage& glyph
         std::memcpy(at, &half, 2);
       }
     }
+    if (last >= first) {
+      box = RECT{std::min<LONG>(box.left, glyph.left + first), std::min<LONG>(box.top, glyph.top + y),
+                 std::max<LONG>(box.right, glyph.left + last + 1), glyph.top + y + 1};
+    }
   }
+  if (ink && box.right > box.left) *ink = box;
 }

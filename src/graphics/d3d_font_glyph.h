@@ -28,6 +28,8 @@ void WriteGlyphTexels(D3DFORMAT format, const std::uint16_t* source, int sourceP
 std::uint32_t CoverageTexel(D3DFORMAT format, unsigned coverage);
 
 // Writes one rendered character into a width x height cell of locked texture memory in one
-// pass: coverage becomes texels straight away, the rest of the cell is cleared.
+// pass: coverage becomes texels straight away, the rest of the cell is cleared. `ink`, when
+// given, gets the smallest rectangle of the cell (in cell pixels) that holds every texel
+// that is not zero; an empty one when there is none.
 void WriteGlyphCell(D3DFORMAT format, const platform::text::GlyphCoverage& glyph, int width, int height,
-                    void* destination, int destinationPitch);
+                    void* destination, int destinationPitch, RECT* ink = nullptr);

@@ -1,10 +1,12 @@
 // Glyph cells of the glyph cache are written from the rendered coverage in one pass; they
 // must hold exactly the texels that composing the character into an RGB565 picture and
-// converting that picture gives (the way the ASCII sheet is made).
+// converting that picture gives (the way the ASCII sheet is made), and report the box of
+// the texels that are not blank.
 #include "graphics/d3d_font_glyph.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -41,10 +43,27 @@ TEST(GlyphCell, CoverageGivesTheTexelsOfTheComposedPicture) {
         GlyphCoverage glyph;
         ASSERT_EQ(font->Render(c.c, c.x, c.y, &glyph), Status::Ok);
         std::vector<std::uint8_t> cell(expected.size(), 0xCD);  // stale texels to overwrite
-        WriteGlyphCell(format, glyph, w, h, cell.data(), w * bytes);
+        RECT ink{-1, -1, -1, -1};
+        WriteGlyphCell(format, glyph, w, h, cell.data(), w * bytes, &ink);
         const std::size_t used = static_cast<std::size_t>(h) * w * bytes;
         EXPECT_TRUE(std::equal(cell.begin(), cell.begin() + used, expected.begin()));
         EXPECT_EQ(cell[used], 0xCD);  // nothing past the cell
+        // The ink box is the smallest that holds every texel that is not blank: each of its
+        // edges touches one (glyph quads are drawn over it alone).
+        RECT tight{w, h, 0, 0};
+        for (int y = 0; y < h; ++y)
+          for (int x = 0; x < w; ++x) {
+            bool blank = true;
+            for (int b = 0; b < bytes; ++b) blank = blank && !cell[static_cast<std::size_t>(y * w + x) * bytes + b];
+            if (blank) continue;
+            tight = RECT{std::min<LONG>(tight.left, x), std::min<LONG>(tight.top, y),
+                         std::max<LONG>(tight.right, x + 1), std::max<LONG>(tight.bottom, y + 1)};
+          }
+        if (tight.right == 0) tight = RECT{0, 0, 0, 0};
+        EXPECT_EQ(ink.left, tight.left);
+        EXPECT_EQ(ink.top, tight.top);
+        EXPECT_EQ(ink.right, tight.right);
+        EXPECT_EQ(ink.bottom, tight.bottom);
       }
     }
   }

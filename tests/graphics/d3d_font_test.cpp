@@ -1,6 +1,7 @@
 // Fonts: creation and sharing, the markup, measuring, icons, clipping, the glyph cache.
 #include <cstring>
 
+#include "core/crc32.h"
 #include "core/text_literal.h"
 #include "graphics_fixture.h"
 #include "platform/gpu/d3dx_texture.h"
@@ -332,11 +333,11 @@ TEST_F(FontTest, PageWithMoreDistinctKanjiThanSlotsDrawsLikeABigCache) {
 }
 
 TEST_F(FontTest, APageRasterisedWhileDrawnLooksAsDrawnFromAFullCache) {
-  // 128 new kanji on eight lines: the lines go to the device in several draws while the
+  // 256 new kanji on sixteen lines: the lines go to the device in several draws while the
   // later glyphs are still being rasterised; the page must look as it does from the cache.
-  ResizeBackBuffer(352, 176);
+  ResizeBackBuffer(352, 336);
   std::string page;
-  for (int i = 0, lead = 0x88, trail = 0x9F; i < 128; ++i, ++trail) {
+  for (int i = 0, lead = 0x88, trail = 0x9F; i < 256; ++i, ++trail) {
     if (trail == 0x7F) ++trail;
     if (trail > 0xFC) ++lead, trail = 0x40;
     page += static_cast<char>(lead);
@@ -345,11 +346,11 @@ TEST_F(FontTest, APageRasterisedWhileDrawnLooksAsDrawnFromAFullCache) {
   }
   D3DFont* font = MakeFont(gothic_, 512);
   ASSERT_EQ(Draw(font, 0, 0, page.c_str()), S_OK);
-  auto cold = Region(0, 0, 352, 176);
-  EXPECT_GT(Lit(0, 140, 352, 20), 200);  // the last line is there
+  auto cold = Region(0, 0, 352, 336);
+  EXPECT_GT(Lit(0, 300, 352, 20), 200);  // the last line is there
   device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
   ASSERT_EQ(Draw(font, 0, 0, page.c_str()), S_OK);
-  EXPECT_EQ(Region(0, 0, 352, 176), cold);
+  EXPECT_EQ(Region(0, 0, 352, 336), cold);
 }
 
 TEST_F(FontTest, APageRenderedAheadOnWorkersLooksAsOneRenderedGlyphByGlyph) {
@@ -379,6 +380,72 @@ TEST_F(FontTest, APageRenderedAheadOnWorkersLooksAsOneRenderedGlyphByGlyph) {
   device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
   ASSERT_EQ(Draw(single, 0, 0, page.c_str()), S_OK);
   EXPECT_EQ(Region(0, 0, 352, 128), rendered);
+}
+
+TEST_F(FontTest, AColdKanjiPageDrawsTheRecordedPixels) {
+  // 400 new kanji (the first of level 1, 20 to a line) drawn by fresh fonts over a coloured
+  // ground: the frame's checksum was recorded from the glyph cache as first written, so a
+  // faster way of rasterising, converting, caching or flushing glyphs must give the very
+  // same pixels. The small cache gives slots up in the middle of the page.
+  std::string page;
+  for (int lead = 0x88, n = 0; lead <= 0x8B && n < 400; ++lead)
+    for (int trail = lead == 0x88 ? 0x9F : 0x40; trail <= 0xFC && n < 400; ++trail) {
+      if (trail == 0x7F) continue;
+      page += static_cast<char>(lead);
+      page += static_cast<char>(trail);
+      if (++n % 20 == 0) page += "\r\n";
+    }
+  const struct {
+    const char* name;
+    LOGFONTA record;
+    UINT cacheSize;
+    D3DCOLOR colour;
+    std::uint32_t crc;
+  } cases[] = {
+      {"bold, smooth, opaque", gothic_, 1024, 0xFFFFFFFFu, 1026625207u},
+      {"bold, smooth, see-through", gothic_, 1024, 0xA0FFC080u, 747939070u},
+      {"bold, smooth, small cache", gothic_, 256, 0xFFFFFFFFu, 1026625207u},
+      {"plain, smooth", Record("ＭＳ ゴシック", 16, 0, FW_NORMAL), 1024, 0xFFFFFFFFu, 3836365511u},
+      {"bold, one bit", Record("ＭＳ ゴシック", 20, 0, FW_BOLD, SHIFTJIS_CHARSET, NONANTIALIASED_QUALITY), 1024,
+       0xFFFFFFFFu, 1268480035u},
+  };
+  ResizeBackBuffer(448, 560);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    D3D_ReleaseAllFonts();
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF204060u, 1.0f, 0);
+    D3DFont* font = MakeFont(c.record, c.cacheSize);
+    ASSERT_NE(font, nullptr);
+    font->colour = c.colour;
+    ASSERT_EQ(Draw(font, 0, 0, page.c_str()), S_OK);
+    const auto frame = Region(0, 0, 448, 560);
+    EXPECT_GT(Lit(0, 0, 448, 560), 0);
+    EXPECT_EQ(Crc32(frame.data(), frame.size() * sizeof frame[0]), c.crc);
+  }
+}
+
+TEST_F(FontTest, GlyphQuadsCoverTheirWholeCellWhereBlankTexelsShow) {
+  // Drawn over its ink alone in the usual states, a cached glyph still covers its whole
+  // cell where the states make its blank texels show: here the quad's alpha is the vertex
+  // colour's, so the blank texels paint the cell black over the ground.
+  D3DFont* font = MakeFont(gothic_);
+  ResizeBackBuffer(64, 64);
+  const std::string kanji = Sjis("漢");
+  for (bool blankShows : {false, true}) {
+    SCOPED_TRACE(blankShows);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF204060u, 1.0f, 0);
+    device->SetTextureStageState(0, D3DTSS_ALPHAOP, blankShows ? D3DTOP_SELECTARG2 : D3DTOP_MODULATE);
+    ASSERT_EQ(Draw(font, 8, 8, kanji.c_str()), S_OK);
+    int changed = 0;
+    for (auto p : Region(0, 0, 64, 64)) changed += (p & 0x00FFFFFFu) != 0x204060u;
+    if (blankShows) {
+      EXPECT_EQ(changed, font->cellWidth * font->cellHeight);
+    } else {
+      EXPECT_GT(changed, 100);
+      EXPECT_LT(changed, font->cellWidth * font->cellHeight);
+    }
+  }
+  device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
 }
 
 TEST_F(FontTest, HalfWidthKanaDrawFromTheCacheInHalfCells) {

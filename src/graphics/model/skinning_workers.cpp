@@ -47,7 +47,22 @@ struct Running {
 // the waiting count for a moment before they sleep, so a batch that follows soon (the next
 // model batch, or a flush's helpers) starts without waking anyone.
 struct Pool {
-  std::mutex lock;
+  // What a batch reads to decide whether to skin a model at once, on one cache line: a small
+  // batch comes once a frame, after the line has had time to leave the core's caches.
+  // Workers asleep on `wake`: changed under the lock, read without it.
+  alignas(64) std::atomic<int> sleepers{0};
+  int threadCount = 0;  // threads.size(), for reading without the lock
+  // The main thread's own.
+  bool pending = false;
+  bool woken = false;  // the open batch has woken the sleepers
+  int batchDepth = 0;
+  double queuedVertices = 0;  // in the open batch, since the last flush
+  // Measured as skinning goes (estimates, updated without a lock): what a vertex costs, and
+  // how long a sleeping worker takes from being woken to taking work.
+  std::atomic<double> secondsPerVertex{3e-9};
+  std::atomic<double> wakeSeconds{kUsualWakeSeconds};
+
+  alignas(64) std::mutex lock;
   std::condition_variable wake;      // idle workers sleep here
   std::condition_variable finished;  // a flush sleeps here until every job is done
   std::map<D3DMesh*, std::shared_ptr<D3DObject>> jobs;  // queued, not started
@@ -56,19 +71,9 @@ struct Pool {
   std::atomic<int> waiting{0};      // jobs and running containers with parts to take
   std::atomic<int> outstanding{0};  // jobs.size() + running.size()
   std::atomic<bool> quit{false};
-  int sleepers = 0;
-  // The main thread's own.
-  bool pending = false;
-  int batchDepth = 0;
   int requestedCount = 0;
   DWORD requestedPartSize = 0;
-  double queuedVertices = 0;  // in the open batch, since the last flush
-  bool woken = false;         // the open batch has woken the sleepers
   int wakeUps = 0;
-  // Measured as skinning goes (estimates, updated without a lock): what a vertex costs, and
-  // how long a sleeping worker takes from being woken to taking work.
-  std::atomic<double> secondsPerVertex{3e-9};
-  std::atomic<double> wakeSeconds{kUsualWakeSeconds};
   std::atomic<std::int64_t> wokenAt{0};  // steady-clock nanoseconds of the last wake, or 0
 };
 
@@ -222,9 +227,9 @@ void WorkerLoop() {
     lock.lock();
     // (A waiting job that another worker is skinning now is left to that worker.)
     if (more && HasTakeableJob(p)) continue;
-    ++p.sleepers;
+    p.sleepers.fetch_add(1, std::memory_order_relaxed);
     p.wake.wait(lock, [&p] { return p.quit.load(std::memory_order_relaxed) || HasTakeableJob(p); });
-    --p.sleepers;
+    p.sleepers.fetch_sub(1, std::memory_order_relaxed);
     if (const std::int64_t woken = p.wokenAt.exchange(0, std::memory_order_relaxed))
       Blend(p.wakeSeconds, static_cast<double>(NowNs() - woken) * 1e-9);
   }
@@ -244,7 +249,6 @@ void EndSkinningBatch() {
   if (--p.batchDepth <= 0) {
     p.batchDepth = 0;
     if (p.pending) D3DMesh::WaitForSkinning();
-    std::lock_guard<std::mutex> lock(p.lock);
     // A wake-up measured on a moment's overload would otherwise keep the workers asleep for
     // good: each batch that wakes nobody takes the estimate a step back towards the usual.
     if (!p.woken && p.queuedVertices > 0) Blend(p.wakeSeconds, kUsualWakeSeconds);
@@ -318,26 +322,39 @@ HRESULT D3DMesh::UpdateSkin(D3DMesh* c) {
   return Skin(c, &MainPalette());
 }
 
+namespace {
+
+// Skins the container on the calling thread, measuring what a vertex costs.
+HRESULT SkinAtOnce(Pool& p, D3DMesh* c, double vertices) {
+  std::lock_guard<std::mutex> skinLock(MainSkinLock());
+  const std::int64_t start = NowNs();
+  D3DMesh::Skin(c, &MainPalette());  // errors are not reported, as for the workers' parts
+  if (vertices >= 64) Blend(p.secondsPerVertex, static_cast<double>(NowNs() - start) * 1e-9 / vertices);
+  return S_OK;
+}
+
+}  // namespace
+
 HRESULT D3DObject::QueueSkinning(D3DMesh* c) {
   Pool& p = ThePool();
   if (p.batchDepth < 1) return D3DMesh::UpdateSkin(c);
   if (!c || !c->pSkinInfo) return S_OK;
-  std::unique_lock<std::mutex> lock(p.lock);
   // Sleeping workers are woken once the batch holds more work than waking them costs (with
   // a margin); until then, while every worker sleeps, the calling thread skins each model
-  // at once, as it would outside a batch (a model already queued is queued again instead).
+  // at once, as it would outside a batch. While nothing of the batch is queued (the usual
+  // case for a small batch) that decision takes no lock: the batch's figures are the
+  // calling thread's own, and the estimates and the sleepers are read as they stand.
   const double vertices = c->pSkinInfo->GetNumVertices();
   const bool worthWaking = (p.queuedVertices + vertices) * p.secondsPerVertex.load(std::memory_order_relaxed) >=
                            kWakeMargin * p.wakeSeconds.load(std::memory_order_relaxed);
   p.queuedVertices += vertices;
-  if (!p.woken && !worthWaking && !p.threads.empty() && p.sleepers == static_cast<int>(p.threads.size()) &&
-      !p.jobs.count(c) && !p.running.count(c)) {
+  const bool allAsleep = p.threadCount > 0 && p.sleepers.load(std::memory_order_relaxed) == p.threadCount;
+  if (!p.woken && !worthWaking && allAsleep && !p.pending) return SkinAtOnce(p, c, vertices);
+  std::unique_lock<std::mutex> lock(p.lock);
+  // With jobs of the batch queued, a model already queued is queued again instead.
+  if (!p.woken && !worthWaking && allAsleep && !p.jobs.count(c) && !p.running.count(c)) {
     lock.unlock();
-    std::lock_guard<std::mutex> skinLock(MainSkinLock());
-    const std::int64_t start = NowNs();
-    D3DMesh::Skin(c, &MainPalette());  // errors are not reported, as for the workers' parts
-    if (vertices >= 64) Blend(p.secondsPerVertex, static_cast<double>(NowNs() - start) * 1e-9 / vertices);
-    return S_OK;
+    return SkinAtOnce(p, c, vertices);
   }
   p.jobs[c] = SharedReference();
   Counted(p);
@@ -346,9 +363,10 @@ HRESULT D3DObject::QueueSkinning(D3DMesh* c) {
     p.quit.store(false, std::memory_order_relaxed);
     const int n = PoolSize();
     for (int i = 0; i < n; ++i) p.threads.emplace_back(WorkerLoop);
+    p.threadCount = n;
   }
   // Watching workers see the count and help at once.
-  if (!p.woken && p.sleepers > 0 && worthWaking) {
+  if (!p.woken && p.sleepers.load(std::memory_order_relaxed) > 0 && worthWaking) {
     p.woken = true;
     ++p.wakeUps;
     p.wokenAt.store(NowNs(), std::memory_order_relaxed);
@@ -391,6 +409,7 @@ void D3D_ShutdownSkinning() {
     p.quit.store(true, std::memory_order_relaxed);
     p.wake.notify_all();
     threads.swap(p.threads);
+    p.threadCount = 0;
   }
   // A worker finishes the jobs it finds before it ends.
   for (std::thread& t : threads) t.join();

@@ -395,6 +395,11 @@ void IDirect3DDevice9::SetProgram(unsigned program) {
   state_->dirty = kDirtyAll;
 }
 
+unsigned IDirect3DDevice9::Program() const {
+  std::lock_guard lock(mutex_);
+  return state_->program;
+}
+
 // Resources.
 
 namespace {

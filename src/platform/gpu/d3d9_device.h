@@ -281,6 +281,7 @@ class IDirect3DDevice9 {
   // GLSL programs of the effects draw in place of the fixed-function emulation while set
   // (0 returns to it); vertex inputs use the kAttrib* locations.
   void SetProgram(unsigned program);
+  unsigned Program() const;
   // Consecutive user-pointer triangle draws that share every state are batched into one
   // GL draw. This draws what is batched; the device calls it before any state change,
   // render-target switch, read-back, GPU surface lock or Present (render thread only).
