@@ -52,32 +52,35 @@ TEST(BattleEndRun, NoBattlePictureOrLogStaysAndADefeatIsToldOnADarkScreen) {
   const GameRun defeat = MakeRun(scratch.path() / "defeat", false);
   const auto escape_input = WriteInput(scratch.path() / "escape.txt", kGuardsThenEscape);
   const auto defeat_input = WriteInput(scratch.path() / "defeat.txt", kGuardUntilDefeat);
-  // A third run pages the defeat's log while its ending stands (from about frame 1550 to
-  // 1592): a line older, the oldest page, a line newer, back to the newest. The cycle runs
-  // from before the ending to some frames before its end (once the scenario waits on its
-  // page again, the page keys would open its backlog), so a full one falls inside it.
+  // A third run pages the defeat's log while its ending stands (from about 124 frames before
+  // its last page is read, kDefeatPageRead, to 82 before): a line older, the oldest page, a line
+  // newer, back to the newest. The cycle runs from before the ending to some frames before its
+  // end (once the scenario waits on its page again, the page keys would open its backlog), so
+  // a full one falls inside it.
   const GameRun paging = MakeRun(scratch.path() / "paging", false);
   const auto paging_input = WriteInput(scratch.path() / "paging.txt", kGuardUntilDefeat);
   {
     std::ofstream out(paging_input, std::ios::app);
     const char* const keys[] = {"PRIOR", "HOME", "NEXT", "END"};
-    for (int frame = 1542 + kFieldSceneFrames, i = 0; frame <= 1584 + kFieldSceneFrames; frame += 3, ++i)
+    for (int frame = kDefeatPageRead - 132 + kFieldSceneFrames, i = 0; frame <= kDefeatPageRead - 90 + kFieldSceneFrames;
+         frame += 3, ++i)
       out << frame << " key " << keys[i % 4] << " down\n" << frame + 1 << " key " << keys[i % 4] << " up\n";
   }
   RunAll({{escape, "--frames " + std::to_string(796 + kFieldSceneFrames) + " --input " + escape_input.string() + " --capture " +
                        (escape.home / "last.png").string()},
-          {defeat, "--frames " + std::to_string(1659 + kFieldSceneFrames) + " --input " + defeat_input.string() + " --capture " +
-                       (defeat.home / "last.png").string()},
-          {paging, "--frames " + std::to_string(1610 + kFieldSceneFrames) + " --input " + paging_input.string()}});
+          {defeat, "--frames " + std::to_string(kDefeatPageRead - 15 + kFieldSceneFrames) + " --input " +
+                       defeat_input.string() + " --capture " + (defeat.home / "last.png").string()},
+          {paging, "--frames " + std::to_string(kDefeatPageRead - 64 + kFieldSceneFrames) + " --input " +
+                       paging_input.string()}});
   ASSERT_EQ(escape.Status(), 0) << escape.Err();
   ASSERT_EQ(defeat.Status(), 0) << defeat.Err();
   ASSERT_EQ(paging.Status(), 0) << paging.Err();
-  // The ending's log of 51 lines pages with the keys in the seven-line view: the oldest page,
+  // The ending's log of 64 lines pages with the keys in the seven-line view: the oldest page,
   // a line newer, the newest page, a line older.
   const std::string paged = paging.Log();
-  EXPECT_EQ(FirstMissing(paged, {"battle log: " + Cp932(u"全滅した……") + "\r\n", "battle log view: lines 1-7 of 51\r\n",
-                                 "battle log view: lines 2-8 of 51\r\n", "battle log view: lines 45-51 of 51\r\n",
-                                 "battle log view: lines 44-50 of 51\r\n", "battle: result\t-1\r\n"}),
+  EXPECT_EQ(FirstMissing(paged, {"battle log: " + Cp932(u"全滅した……") + "\r\n", "battle log view: lines 1-7 of 64\r\n",
+                                 "battle log view: lines 2-8 of 64\r\n", "battle log view: lines 58-64 of 64\r\n",
+                                 "battle log view: lines 57-63 of 64\r\n", "battle: result\t-1\r\n"}),
             "")
       << paged;
   EXPECT_EQ(paged.find("battle: result", paged.find("battle: result") + 1), std::string::npos) << paged;

@@ -79,6 +79,23 @@ TEST(BattleRun, CommandsByKeyboardMouseAndPadReachTheActionsAndEscapingEndsTheBa
                                "start: page 4 read\r\n"}),
             "")
       << log;
+  // Each guard takes effect on its unit: no "no effect" line follows it, and the slimes'
+  // fireballs of the enemies' first turn deal each guarding unit half the 18 that they deal
+  // the party in auto battle below.
+  const std::string guards = "battle log: " + Cp932(u"味方ターン 1") + "\r\n";
+  const std::string enemies = "battle log: " + Cp932(u"敵ターン 1") + "\r\n";
+  ASSERT_NE(log.find(enemies), std::string::npos) << log;
+  const std::string first_turn = log.substr(log.find(guards), log.find(enemies) - log.find(guards));
+  EXPECT_EQ(FirstMissing(first_turn, {"battle log: [8eabff]" + Cp932(u"アルト[]は防御を使った") + "\r\n",
+                                      "battle log: [8eabff]" + Cp932(u"ミナ[]は防御を使った") + "\r\n"}),
+            "")
+      << first_turn;
+  EXPECT_EQ(first_turn.find(Cp932(u"効果がなかった")), std::string::npos) << first_turn;
+  EXPECT_EQ(FirstMissing(log, {enemies, "battle pop: 110 9\r\n", "battle log: [8eabff]" + Cp932(u"アルト[]に9のダメージ"),
+                               "battle pop: 110 9\r\n", "battle log: [8eabff]" + Cp932(u"ミナ[]に9のダメージ"),
+                               "battle log: " + Cp932(u"味方ターン 2") + "\r\n"}),
+            "")
+      << log;
   // The units' moves begin from their job queues: party unit 1 steps a quarter cell (1.5
   // units) out of its line as its command is chosen and hops to the queue in front once the
   // command is given, then unit 2; each jumps back onto its cell once its guard is shown,
@@ -368,28 +385,31 @@ TEST(BattleRun, TheTypedWinEndsTheBattleWonOnlyWithTheDeveloperSetting) {
 }
 
 // The second battle, after the fourth page: the first battle is lost while the party only
-// guards (kGuardUntilDefeat, Return reads page 4), the party is healed and meets one slime (group 14).
+// guards (kGuardUntilDefeat, Return reads page 4 at kDefeatPageRead), the party is healed and
+// meets one slime (group 14). Its frames count from kDefeatPageRead (AfterDefeat).
 // The first unit attacks it by keyboard through the attack list (its glided pointer rests
 // on the slime); the second casts its first skill, whose glided pointer rests off the grid
-// until the right key puts it on the slime. The two hits (12 and 36) beat its 20 HP in the
+// until the right key puts it on the slime. The two hits (12 and 35) beat its 20 HP in the
 // party's first turn: the victory is settled and the result pages open.
 constexpr const char* kSecondBattleWon[] = {
-    "1754 key RETURN down", "1755 key RETURN up",
-    "1766 key RETURN down", "1767 key RETURN up",
-    "1778 key RETURN down", "1779 key RETURN up",
-    "1814 key RETURN down", "1815 key RETURN up",
-    "1844 key RETURN down", "1845 key RETURN up",
-    "1850 key DOWN down", "1851 key DOWN up",
-    "1858 key RETURN down", "1859 key RETURN up",
-    "1870 key RETURN down", "1871 key RETURN up",
-    "1899 key RIGHT down", "1900 key RIGHT up",
-    "1914 key RETURN down", "1915 key RETURN up",
+    "80 key RETURN down", "81 key RETURN up",
+    "92 key RETURN down", "93 key RETURN up",
+    "104 key RETURN down", "105 key RETURN up",
+    "140 key RETURN down", "141 key RETURN up",
+    "170 key RETURN down", "171 key RETURN up",
+    "176 key DOWN down", "177 key DOWN up",
+    "184 key RETURN down", "185 key RETURN up",
+    "196 key RETURN down", "197 key RETURN up",
+    "225 key RIGHT down", "226 key RIGHT up",
+    "240 key RETURN down", "241 key RETURN up",
 };
-// The first result page stands from about frame 2057; the pages are dismissed at these
-// frames, and Return at 2195 reads the fifth page.
-constexpr int kPageDismissals[] = {2083 + kFieldSceneFrames, 2103 + kFieldSceneFrames, 2123 + kFieldSceneFrames};
-constexpr int kFramesToPageFive = 2223 + kFieldSceneFrames;
-constexpr int kPageShownFrame = 2073 + kFieldSceneFrames;  // the first page stands
+// A line of the road after the defeat's last page, whose frame counts from kDefeatPageRead.
+std::string AfterDefeat(const char* line) { return MovedBy(line, kDefeatPageRead + kFieldSceneFrames); }
+// The first result page stands from about frame 383; the pages are dismissed at these
+// frames, and Return at 521 reads the fifth page.
+constexpr int kPageDismissals[] = {409, 429, 449};
+constexpr int kFramesToPageFive = kDefeatPageRead + 549 + kFieldSceneFrames;
+constexpr int kPageShownFrame = kDefeatPageRead + 399 + kFieldSceneFrames;  // the first page stands
 
 TEST(BattleRun, ASecondBattleIsWonAndItsResultPagesAreDismissedByKeyMouseOrPad) {
   struct Case {
@@ -412,17 +432,17 @@ TEST(BattleRun, ASecondBattleIsWonAndItsResultPagesAreDismissedByKeyMouseOrPad) 
     const GameRun run = c.pad ? MakePadRun(home) : DemoRun(home);
     const auto input = WriteInput(scratch.path() / (std::string(c.name) + ".txt"), kGuardUntilDefeat);
     std::ofstream out(input, std::ios::app);
-    for (const char* line : kSecondBattleWon) out << AfterFieldScene(line) << "\n";
+    for (const char* line : kSecondBattleWon) out << AfterDefeat(line) << "\n";
     // The pointer rests over the middle of the screen, where the pages stand.
-    out << AfterFieldScene("2073 mouse move -2000 -2000") << "\n" << AfterFieldScene("2074 mouse move 512 288") << "\n";
+    out << AfterDefeat("399 mouse move -2000 -2000") << "\n" << AfterDefeat("400 mouse move 512 288") << "\n";
     for (int frame : kPageDismissals) {
       char line[64];
       std::snprintf(line, sizeof line, c.press, frame);
-      out << line << "\n";
+      out << AfterDefeat(line) << "\n";
       std::snprintf(line, sizeof line, c.release, frame + 1);
-      out << line << "\n";
+      out << AfterDefeat(line) << "\n";
     }
-    if (c.closes) out << AfterFieldScene("2193 key RETURN down") << "\n" << AfterFieldScene("2194 key RETURN up") << "\n";
+    if (c.closes) out << AfterDefeat("519 key RETURN down") << "\n" << AfterDefeat("520 key RETURN up") << "\n";
     out.close();
     runs.push_back({run, "--frames " + std::to_string(kFramesToPageFive) + " --input " + input.string()});
   }
@@ -431,7 +451,7 @@ TEST(BattleRun, ASecondBattleIsWonAndItsResultPagesAreDismissedByKeyMouseOrPad) 
   const auto shown_input = WriteInput(scratch.path() / "shown.txt", kGuardUntilDefeat);
   {
     std::ofstream out(shown_input, std::ios::app);
-    for (const char* line : kSecondBattleWon) out << AfterFieldScene(line) << "\n";
+    for (const char* line : kSecondBattleWon) out << AfterDefeat(line) << "\n";
   }
   const auto capture = scratch.path() / "page.png";
   runs.push_back({shown, "--frames " + std::to_string(kPageShownFrame) + " --input " + shown_input.string() +
@@ -491,7 +511,7 @@ TEST(BattleRun, ASecondBattleIsWonAndItsResultPagesAreDismissedByKeyMouseOrPad) 
     EXPECT_EQ(FirstMissing(log, {"start: page 4 read\r\n", "battle: healed\t30\t32\t1\t1\r\n",
                                  "battle: second run\ttrue\r\n",
                                  "pc_command: 2 commands 1:0x12101001 2:0x6000003\r\n", "battle pop: 110 12\r\n",
-                                 "battle pop: 110 36\r\n", "battle log: " + Cp932(u"勝利した！") + "\r\n",
+                                 "battle pop: 110 35\r\n", "battle log: " + Cp932(u"勝利した！") + "\r\n",
                                  "battle: lapis\t14\t2\t1\t2\t1\r\n",
                                  "battle result: " + Cp932(u"アルトは経験値4を得た　Lv1→Lv2") + "\r\n",
                                  "battle result: " + Cp932(u"ミナは経験値4を得た") + "\r\n"}),
@@ -502,7 +522,7 @@ TEST(BattleRun, ASecondBattleIsWonAndItsResultPagesAreDismissedByKeyMouseOrPad) 
     // Mina's skill strikes with the shear hit.
     EXPECT_NE(log.find("battle hit effect: 13790 from unit 2 on unit 257"), std::string::npos) << log;
     // The beaten slime leaves by its death job.
-    EXPECT_EQ(FirstMissing(log, {"battle: second run\ttrue\r\n", "battle pop: 110 36\r\n", "battle departure: unit "}),
+    EXPECT_EQ(FirstMissing(log, {"battle: second run\ttrue\r\n", "battle pop: 110 35\r\n", "battle departure: unit "}),
               "")
         << log;
     EXPECT_EQ(log.find("error"), std::string::npos) << log;

@@ -20,8 +20,8 @@
 namespace {
 
 constexpr int kStanding = 230 + kFieldSceneFrames;   // the party waits on the command screens
-constexpr int kFlinching = 462 + kFieldSceneFrames;  // the enemies' first blows are being shown
-constexpr int kFallen = 1560 + kFieldSceneFrames;    // the slimes' fireballs have fallen Ari in their fourth turn
+constexpr int kFlinching = 461 + kFieldSceneFrames;  // the enemies' first blows are being shown
+constexpr int kFallen = 1560 + kFieldSceneFrames;    // the slimes' fireballs have felled Ari in their fourth turn
 
 // Ari in a capture, on the party's (right) half above the battle log: the mean places of her
 // red tunic and of her brown trousers (the inner colour of her legs only).

@@ -33,12 +33,15 @@ inline constexpr int kFieldSceneFrames = kWalkerSceneFrames + kModelSceneFrames;
 // The frame at which the model scene, opened after the walker's, is on top.
 inline constexpr int kModelSceneFrame = 144;
 
-// An input line of the road after the opening, moved by the field scenes' frames.
-inline std::string AfterFieldScene(const char* line) {
+// An input line `frames` later.
+inline std::string MovedBy(const char* line, int frames) {
   char* rest = nullptr;
   const long frame = std::strtol(line, &rest, 10);
-  return std::to_string(frame + kFieldSceneFrames) + rest;
+  return std::to_string(frame + frames) + rest;
 }
+
+// An input line of the road after the opening, moved by the field scenes' frames.
+inline std::string AfterFieldScene(const char* line) { return MovedBy(line, kFieldSceneFrames); }
 
 // The opening with the input lines before `scene_frame` (the frame a scene's right click
 // starts at), so that the run stays in that scene; then `extra` lines.
@@ -118,9 +121,13 @@ inline constexpr const char* kAutoBattle[] = {
 
 // The party only guards until it falls: in each of its turns Ari's guard by keyboard (Return
 // on the glided pointer, three rows down, Return) and Mina's by mouse (a click on her cell,
-// then on guard). The turns open at frames 219, 565, 942 and 1303; the slimes' blows poison
-// both, and both fall to the slimes' blows in the enemies' fourth turn (frame 1543).
-// "show_result" runs with the defeat and Return reads the last page.
+// then on guard). The turns open at frames 219, 563, 940 and 1302; the slimes' blows poison
+// both, and each guard halves the blows of the enemies' turn after it. Ari falls to the
+// slimes' fireballs in the enemies' fourth turn (frame 1544); Mina, alone, guards by keyboard
+// in the turns opening at 1648, 1957 and 2133 and falls to a fireball in the enemies'
+// seventh turn (frame 2308). "show_result" runs with the defeat and Return reads the last
+// page at kDefeatPageRead.
+inline constexpr int kDefeatPageRead = 2437;
 inline constexpr const char* kGuardUntilDefeat[] = {
     "240 key RETURN down", "241 key RETURN up", "250 key DOWN down", "251 key DOWN up",
     "256 key DOWN down", "257 key DOWN up", "262 key DOWN down", "263 key DOWN up",
@@ -140,7 +147,16 @@ inline constexpr const char* kGuardUntilDefeat[] = {
     "1347 key DOWN down", "1348 key DOWN up", "1355 key RETURN down", "1356 key RETURN up",
     "1385 mouse move -2000 -2000", "1386 mouse move 789 288", "1390 mouse left down", "1391 mouse left up",
     "1405 mouse move -2000 -2000", "1406 mouse move 510 198", "1410 mouse left down", "1411 mouse left up",
-    "1674 key RETURN down", "1675 key RETURN up",
+    "1670 key RETURN down", "1671 key RETURN up", "1680 key DOWN down", "1681 key DOWN up",
+    "1686 key DOWN down", "1687 key DOWN up", "1692 key DOWN down", "1693 key DOWN up",
+    "1700 key RETURN down", "1701 key RETURN up",
+    "1979 key RETURN down", "1980 key RETURN up", "1989 key DOWN down", "1990 key DOWN up",
+    "1995 key DOWN down", "1996 key DOWN up", "2001 key DOWN down", "2002 key DOWN up",
+    "2009 key RETURN down", "2010 key RETURN up",
+    "2155 key RETURN down", "2156 key RETURN up", "2165 key DOWN down", "2166 key DOWN up",
+    "2171 key DOWN down", "2172 key DOWN up", "2177 key DOWN down", "2178 key DOWN up",
+    "2185 key RETURN down", "2186 key RETURN up",
+    "2437 key RETURN down", "2438 key RETURN up",
 };
 
 // A quick save and, right after it, a quick load on the opening's third page (shown from
