@@ -36,7 +36,11 @@ void collect_garbage() {
 // The running battle, or null after the not-started line naming the function.
 system_t* battle_or_log(int line, const char* function) {
   system_t* battle = find_battle();
-  if (!battle) log_error(kPortSource, line, std::string("Battle") + " is not started. " + function);
+  if (!battle) {
+    std::string message = "Battle is not started. ";
+    message += function;
+    log_error(kPortSource, line, message);
+  }
   return battle;
 }
 
