@@ -411,6 +411,20 @@ TEST_F(DeviceRules, PicturesWithTheirOwnFiltersJoinOneDrawAndKeepTheirFiltering)
   const auto g = Frame();
   for (int i = 0; i < count; ++i)
     EXPECT_EQ(g[static_cast<std::size_t>(41 + (i / 16) * 4) * kWidth + (i % 16) * 4 + 1], colour(i)) << i;
+
+  // Every fragment of a batch of several pictures samples each of them, so a large picture (a
+  // background, 400 x 400 pixels here) never shares a draw with another one; small ones do.
+  auto pair = [&](float size) {
+    before = platform::gpu::g_glDrawCount;
+    device->SetTexture(0, sharp);
+    DrawScreenQuad(0, 0, 4, 4, 0xFFFFFFFFu);
+    device->SetTexture(0, soft);
+    DrawScreenQuad(0, 0, size, size, 0xFFFFFFFFu);
+    device->FlushBatch();
+    return platform::gpu::g_glDrawCount - before;
+  };
+  EXPECT_EQ(pair(16), 1u);
+  EXPECT_EQ(pair(400), 2u);
   device->SetTexture(0, nullptr);
   for (IDirect3DTexture9* t : pictures) t->Release();
   sharp->Release();

@@ -398,8 +398,9 @@ std::size_t SentBytes(std::size_t bytes, UINT stride, bool slotted) {
 }
 
 // Starts a batch under the state just sent to GL (after Prepare).
-void BeginBatch(GpuBackend& b, const GpuDeviceState& s, UINT stride, bool slotted, bool worlds) {
+void BeginBatch(GpuBackend& b, const GpuDeviceState& s, UINT stride, bool slotted, bool worlds, double area) {
   b.batch_stride = stride;
+  b.batch_area = area;
   b.batch_layout = b.layout_serial;
   b.batch_state = s;
   for (DWORD i = 0; i < kMaxSamplers; ++i) b.batch_names[i] = s.textures[i] ? b.bound_texture[i] : 0;
@@ -507,7 +508,32 @@ struct Slots {
 // with slots, a slot for its stage 0 texture and its world. GL then holds the draw's state
 // but for the stage 0 sampler and the world of another slot, which the next draw that does
 // not join sends again.
-bool JoinSlots(GpuDeviceState& s, GpuBackend& b, UINT stride, std::size_t bytes, Slots* slots) {
+// The most screen area a batch of several pictures covers. Each fragment of such a batch
+// tests every slot of its program, which a software rasteriser pays in full: a large picture
+// (a background, a stand) is drawn under the program of its own texture instead.
+constexpr double kSlotBatchArea = 512.0 * 256.0;
+
+// The area of the bounding box of a pre-transformed draw's vertices, in pixels (0 for
+// untransformed vertices: their area is not known before the transform).
+template <class VertexOf>
+double ScreenArea(const VertexLayout& layout, UINT n, VertexOf vertex) {
+  if (!layout.pretransformed) return 0;
+  std::size_t at = 0;
+  for (const auto& e : layout.elements)
+    if (e.Stream == 0 && e.Usage == D3DDECLUSAGE_POSITIONT) at = e.Offset;
+  float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  for (UINT k = 0; k < n; ++k) {
+    float xy[2];
+    std::memcpy(xy, vertex(k) + at, sizeof xy);
+    if (k == 0 || xy[0] < x0) x0 = xy[0];
+    if (k == 0 || xy[0] > x1) x1 = xy[0];
+    if (k == 0 || xy[1] < y0) y0 = xy[1];
+    if (k == 0 || xy[1] > y1) y1 = xy[1];
+  }
+  return static_cast<double>(x1 - x0) * static_cast<double>(y1 - y0);
+}
+
+bool JoinSlots(GpuDeviceState& s, GpuBackend& b, UINT stride, std::size_t bytes, double area, Slots* slots) {
   if (!b.batch_vertices || s.program || stride != b.batch_stride || b.layout_serial != b.batch_layout) return false;
   if (SentBytes(b.batch_bytes + bytes, stride, Slotted(b)) > b.ring_vbo.Capacity()) return false;
   for (DWORD i = 0; i < kMaxTextureStages; ++i)
@@ -518,11 +544,14 @@ bool JoinSlots(GpuDeviceState& s, GpuBackend& b, UINT stride, std::size_t bytes,
   const std::size_t worlds_before = b.batch_worlds.size();
   slots->world = b.batch_worlds.empty() ? 0 : WorldSlotOf(s, b);
   if (slots->world < 0) return false;
+  const std::size_t slots_before = b.batch_slots.size();
   slots->texture = b.batch_slots.empty() ? 0 : SlotOf(s, b);
-  if (slots->texture < 0) {
+  if (slots->texture < 0 || (b.batch_slots.size() > 1 && b.batch_area + area > kSlotBatchArea)) {
     b.batch_worlds.resize(worlds_before);
+    b.batch_slots.resize(slots_before);
     return false;
   }
+  b.batch_area += area;
   slots->reversed = s.render[D3DRS_CULLMODE] != b.batch_state.render[D3DRS_CULLMODE];
   s.dirty = 0;
   if (s.sampler[0] != b.batch_state.sampler[0]) s.dirty |= kDirtySamplers;
@@ -690,7 +719,8 @@ HRESULT IDirect3DDevice9::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT count, con
   const auto* v = static_cast<const std::uint8_t*>(vertices);
   auto vertex = [&](UINT k) { return v + static_cast<std::size_t>(k) * stride; };
   const std::size_t listBytes = static_cast<std::size_t>(count) * 3 * stride;
-  if (Slots joined; Batchable(type) && JoinSlots(*state_, b, stride, listBytes, &joined)) {
+  const double area = Batchable(type) ? ScreenArea(b.layout, n, vertex) : 0;
+  if (Slots joined; Batchable(type) && JoinSlots(*state_, b, stride, listBytes, area, &joined)) {
     AppendTriangles(b, type, count, stride, joined, vertex);
     UnbindUserPointerStreams(*state_, false);
     return D3D_OK;
@@ -701,7 +731,7 @@ HRESULT IDirect3DDevice9::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT count, con
       Batchable(type) && !state_->program && SentBytes(listBytes, stride, slots || worlds) <= b.ring_vbo.Capacity();
   if (!Prepare(this, *state_, b)) return D3DERR_INVALIDCALL;
   if (batch) {
-    BeginBatch(b, *state_, stride, slots > 0, worlds > 0);
+    BeginBatch(b, *state_, stride, slots > 0, worlds > 0, area);
     AppendTriangles(b, type, count, stride, Slots{}, vertex);
     UnbindUserPointerStreams(*state_, false);
     if (uploads) SendAfterUpload();
@@ -739,7 +769,8 @@ HRESULT IDirect3DDevice9::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT min
     auto vertex = [&](UINT k) { return v + static_cast<std::size_t>(index(k)) * stride; };
     const std::size_t listBytes = static_cast<std::size_t>(n) * stride;
     if (inside) {
-      if (Slots joined; JoinSlots(*state_, b, stride, listBytes, &joined)) {
+      const double area = ScreenArea(b.layout, n, vertex);
+      if (Slots joined; JoinSlots(*state_, b, stride, listBytes, area, &joined)) {
         AppendTriangles(b, type, count, stride, joined, vertex);
         UnbindUserPointerStreams(*state_, true);
         return D3D_OK;
@@ -748,7 +779,7 @@ HRESULT IDirect3DDevice9::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT min
       if (!state_->program && SentBytes(listBytes, stride, slots || worlds) <= b.ring_vbo.Capacity()) {
         const bool uploads = StagesNeedUpload(*state_);
         if (!Prepare(this, *state_, b)) return D3DERR_INVALIDCALL;
-        BeginBatch(b, *state_, stride, slots > 0, worlds > 0);
+        BeginBatch(b, *state_, stride, slots > 0, worlds > 0, area);
         AppendTriangles(b, type, count, stride, Slots{}, vertex);
         UnbindUserPointerStreams(*state_, true);
         if (uploads) SendAfterUpload();

@@ -164,6 +164,10 @@ struct GpuBackend {
   std::vector<BatchSlot> batch_slots;
   // A batch of untransformed vertices takes their world transform per vertex in the same way.
   std::vector<D3DMATRIX> batch_worlds;
+  // The screen area (pixels of the draws' bounding boxes) of the batch's pre-transformed
+  // draws: a program with slots samples every slot for each fragment, so a batch of several
+  // pictures is kept to a small area (see kSlotBatchArea).
+  double batch_area = 0;
   // Each batched vertex's texture and world slot, when the batch has either.
   std::vector<std::uint8_t> batch_slot;
   std::array<GLuint, platform::gpu::kMaxBatchSlots> slot_samplers{};
