@@ -1,5 +1,6 @@
 #include "core/frame_times.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 
@@ -8,6 +9,8 @@
 namespace {
 
 std::FILE* g_file = nullptr;
+// The end of the last tick (wall and thread CPU clocks), and the waits noted since.
+double g_last_wall = 0.0, g_last_cpu = 0.0, g_waited = 0.0;
 
 double Seconds(clockid_t clock) {
   timespec t{};
@@ -29,12 +32,19 @@ bool OpenFrameTimes(const std::string& path) {
 void CloseFrameTimes() {
   if (g_file) std::fclose(g_file);
   g_file = nullptr;
+  g_last_wall = g_last_cpu = g_waited = 0.0;
+}
+
+double FrameTimesNow() { return g_file ? Seconds(CLOCK_MONOTONIC) : 0.0; }
+
+void NoteFrameWait(double start, double end) {
+  if (g_file && g_last_wall > 0.0 && end > start) g_waited += end - start;
 }
 
 FrameTimeScope::FrameTimeScope(long tick) : tick_(tick), on_(g_file != nullptr) {
   if (!on_) return;
-  wall_ = Seconds(CLOCK_MONOTONIC);
-  cpu_ = Seconds(CLOCK_THREAD_CPUTIME_ID);
+  wall_ = g_last_wall > 0.0 ? g_last_wall : Seconds(CLOCK_MONOTONIC);
+  cpu_ = g_last_wall > 0.0 ? g_last_cpu : Seconds(CLOCK_THREAD_CPUTIME_ID);
   draws_ = platform::gpu::g_glDrawCount;
 }
 
@@ -42,7 +52,11 @@ FrameTimeScope::~FrameTimeScope() {
   if (!on_ || !g_file) return;
   const double end = Seconds(CLOCK_MONOTONIC);
   const double cpu = Seconds(CLOCK_THREAD_CPUTIME_ID);
-  std::fprintf(g_file, "%ld %.3f %.3f %.6f %llu\n", tick_, (end - wall_) * 1e3, (cpu - cpu_) * 1e3, end,
+  const double wall = std::max(0.0, end - wall_ - g_waited);
+  std::fprintf(g_file, "%ld %.3f %.3f %.6f %llu\n", tick_, wall * 1e3, (cpu - cpu_) * 1e3, end,
                static_cast<unsigned long long>(platform::gpu::g_glDrawCount - draws_));
   std::fflush(g_file);
+  g_last_wall = end;
+  g_last_cpu = cpu;
+  g_waited = 0.0;
 }

@@ -1,7 +1,10 @@
 // The frame-times file of a developer or benchmark run (`--frame-times FILE`): one line a
 // frame tick with its main-thread wall time, the main thread's CPU time, the moment it ended
 // on the monotonic clock and the GL draws it issued, so that a script can find a run's
-// slowest frame and its first picture. Nothing is recorded (and nothing costs) without it.
+// slowest frame and its first picture. A frame runs from the end of the tick before it, so
+// that the messages handled between two ticks (a click that saves the game) count in the
+// frame they delay; the message loop's waits for work do not. Nothing is recorded (and
+// nothing costs) without it.
 #pragma once
 
 #include <string>
@@ -10,7 +13,14 @@
 bool OpenFrameTimes(const std::string& path);
 void CloseFrameTimes();
 
-// Times one frame tick from its construction to its end; writes the line when the file is open.
+// The main thread waits for messages or sleeps through a paused frame: not part of a frame's
+// wall time. Call with the wait's start and end (seconds on the monotonic clock, as
+// FrameTimesNow gives; 0 when the file is closed).
+double FrameTimesNow();
+void NoteFrameWait(double start, double end);
+
+// Times one frame tick from the end of the tick before it (the first one from its
+// construction) to its end; writes the line when the file is open.
 class FrameTimeScope {
  public:
   explicit FrameTimeScope(long tick);

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "core/frame_tick.h"
+#include "core/frame_times.h"
 
 namespace {
 long g_first_tick = 0;
@@ -24,13 +25,17 @@ bool RunMessageLoop(const MessageLoopHooks& hooks) {
       // frames (a 60th of a second each) so that it ends at its limit.
       ++FrameState().ticks;
       if (hooks.paused_frame) hooks.paused_frame();
+      const double asleep = FrameTimesNow();
       std::this_thread::sleep_for(std::chrono::milliseconds(16));
+      NoteFrameWait(asleep, FrameTimesNow());
       continue;
     }
     if (!FrameState().paused && !PeekMessageA(&msg, PM_NOREMOVE)) {
       tick = true;
     } else {
+      const double waiting = FrameTimesNow();
       BOOL got = GetMessageA(&msg);
+      NoteFrameWait(waiting, FrameTimesNow());
       if (got == 0) return true;
       if (got < 0) return false;
       if (!hooks.translate_accelerator || !hooks.translate_accelerator(msg)) {

@@ -283,4 +283,63 @@ TEST_F(Scene, AFreshRenderTargetTextureKeepsItsFirstCopy) {
   texture->Release();
 }
 
+// A filtered or stretched copy converts as Direct3D does (an X8R8G8B8 source reads as
+// opaque), filters between texels, and leaves every state the next draw uses as it was.
+TEST_F(Scene, StretchedCopiesFilterConvertAndLeaveTheDrawStatesAlone) {
+  IDirect3DSurface9 *source = nullptr, *target = nullptr, *back = nullptr, *copy = nullptr;
+  ASSERT_EQ(device->CreateRenderTarget(8, 8, D3DFMT_X8R8G8B8, 0, 0, FALSE, &source, nullptr), D3D_OK);
+  ASSERT_EQ(device->CreateRenderTarget(4, 8, D3DFMT_A8R8G8B8, 0, 0, FALSE, &target, nullptr), D3D_OK);
+  ASSERT_EQ(device->ColorFill(target, nullptr, 0x00000000u), D3D_OK);
+  // Columns alternate between black and white; the stored X byte is zero.
+  for (LONG x = 0; x < 8; ++x) {
+    const RECT column{x, 0, x + 1, 8};
+    ASSERT_EQ(device->ColorFill(source, &column, x % 2 ? 0x00FFFFFFu : 0x00000000u), D3D_OK);
+  }
+  // A textured, blended, scissored draw before and after the copy must look the same.
+  std::vector<std::uint32_t> texels(4 * 4, 0x80FF8000u);
+  IDirect3DTexture9* texture = MakeTexture(4, 4, texels);
+  device->SetTexture(0, texture);
+  device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+  device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+  device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+  device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+  device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+  device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF204060u, 1.0f, 0);
+  const RECT scissor{0, 0, 64, 40};
+  device->SetScissorRect(&scissor);
+  device->SetRenderState(D3DRS_SCISSORTESTENABLE, TRUE);
+  DrawScreenQuad(0, 30, 16, 46, 0xFFFFFFFFu);
+  const std::uint32_t before = Pixel(8, 34), clipped = Pixel(8, 44);
+
+  ASSERT_EQ(device->StretchRect(source, nullptr, target, nullptr, D3DTEXF_LINEAR), D3D_OK);
+  DrawScreenQuad(32, 30, 48, 46, 0xFFFFFFFFu);
+  EXPECT_EQ(Pixel(40, 34), before);
+  EXPECT_EQ(Pixel(40, 44), clipped);
+  EXPECT_NE(before, 0xFF204060u);
+  EXPECT_EQ(clipped, 0xFF204060u);
+
+  // Halved across: each target texel is the mean of a black and a white column.
+  device->CreateOffscreenPlainSurface(4, 8, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &copy, nullptr);
+  ASSERT_EQ(device->GetRenderTargetData(target, copy), D3D_OK);
+  D3DLOCKED_RECT lr;
+  copy->LockRect(&lr, nullptr, D3DLOCK_READONLY);
+  for (int y = 0; y < 8; ++y) {
+    for (int x = 0; x < 4; ++x) {
+      const std::uint32_t p = reinterpret_cast<const std::uint32_t*>(static_cast<std::uint8_t*>(lr.pBits) + y * lr.Pitch)[x];
+      EXPECT_EQ(p >> 24, 0xFFu) << x << "," << y;
+      EXPECT_NEAR(static_cast<int>(p & 0xFF), 0x80, 1) << x << "," << y;
+      EXPECT_EQ((p >> 8) & 0xFF, p & 0xFF);
+    }
+  }
+  copy->UnlockRect();
+  device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
+  // A plain copy of the same size and format is still exact.
+  const RECT from{0, 0, 4, 8}, to{56, 0, 60, 8};
+  ASSERT_EQ(device->StretchRect(target, &from, back, &to, D3DTEXF_NONE), D3D_OK);
+  EXPECT_NEAR(static_cast<int>(Pixel(57, 3) & 0xFF), 0x80, 1);
+  device->SetTexture(0, nullptr);
+  texture->Release();
+  for (auto* s : {source, target, back, copy}) s->Release();
+}
+
 }  // namespace

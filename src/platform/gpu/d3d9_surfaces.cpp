@@ -24,6 +24,14 @@ bool Inside(const RECT& r, const IDirect3DSurface9* s) {
          r.top < r.bottom;
 }
 
+// Colour formats whose red, green and blue sit in the texture's own channels (alpha may read
+// as one): a draw that samples one converts as a copy would.
+bool ChannelsInPlace(D3DFORMAT format) {
+  GlFormat g;
+  return GlFormatOf(format, &g) && !g.via_argb && g.swizzle[0] == GL_RED && g.swizzle[1] == GL_GREEN &&
+         g.swizzle[2] == GL_BLUE;
+}
+
 void AfterGlCopy(IDirect3DDevice9* device) {
   GpuAccess::State(device)->dirty |= kDirtyTargets | kDirtyRaster | kDirtyBlend | kDirtySamplers;
 }
@@ -213,6 +221,27 @@ HRESULT IDirect3DDevice9::StretchRect(IDirect3DSurface9* source, const RECT* sou
       stex = temp;
     }
     GLuint dtex = GpuAccess::ColourObject(destination, &dlevel);
+    // A copy that filters, stretches or converts between two textures' top levels whose
+    // formats keep red, green and blue in place is drawn (see DrawStretchCopy), converting as
+    // Direct3D does: a source's X bits read as opaque. The draw is ordered after the queued
+    // drawing into the source, so the copy does not wait for it. An unfiltered copy of the
+    // same size and format stays a blit, which the rasteriser carries out as a copy of memory.
+    const auto& sd = GpuAccess::Desc(source);
+    const auto& dd = GpuAccess::Desc(destination);
+    const bool same_size = sr.right - sr.left == dr.right - dr.left && sr.bottom - sr.top == dr.bottom - dr.top;
+    const bool plain_copy = same_size && sd.Format == dd.Format && filter <= D3DTEXF_POINT;
+    if (!plain_copy && ChannelsInPlace(sd.Format) && ChannelsInPlace(dd.Format) && slevel == 0 && dlevel == 0 &&
+        stex != dtex) {
+      const bool drawn = backend_->DrawStretchCopy(stex, static_cast<int>(sd.Width), static_cast<int>(sd.Height), sr,
+                                                   dtex, static_cast<int>(dd.Width), static_cast<int>(dd.Height), dr,
+                                                   filter >= D3DTEXF_LINEAR);
+      if (drawn) {
+        if (temp) glDeleteTextures(1, &temp);
+        state_->dirty |= kDirtyViewport | kDirtyBlend | kDirtyDepthStencil | kDirtyRaster | kDirtyClipPlanes;
+        AfterGlCopy(this);
+        return glGetError() == GL_NO_ERROR ? D3D_OK : D3DERR_INVALIDCALL;
+      }
+    }
     // Making a render-target texture's storage clears it through the framebuffer bindings:
     // bind the copy's framebuffers again once both textures exist.
     glBindFramebuffer(GL_READ_FRAMEBUFFER, backend_->read_fbo);

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <string>
 
 #include "platform/gpu/gl_formats.h"
+#include "platform/gpu/gl_program.h"
 #include "platform/gpu/pixel_format.h"
 #include "platform/gpu/vertex_format.h"
 #include "platform/process_heap.h"
@@ -391,49 +393,84 @@ bool GpuBackend::Init() {
   if (batch_slot_limit) glVertexAttribI4i(platform::gpu::kAttribSlot, 0, 0, 0, 0);  // a draw alone takes slot 0
   glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
   glFrontFace(GL_CCW);
-  WarmStretchCopies();
   return true;  // the fixed-function programs are built by the first draws that need them
 }
 
-void GpuBackend::WarmStretchCopies() {
-  // A driver may build the program of a stretching copy (StretchRect's) at its first use: the
-  // software rasteriser spends tens of milliseconds compiling it, which would land in the
-  // frame of the first capture of the screen. A small filtered copy from a texture of the back
-  // buffer's format (X8R8G8B8: alpha read as one) into one of a layer's (A8R8G8B8) builds it at
-  // start-up instead. The driver specialises the program on whether each side of the source is
-  // a power of two: the source is as the back buffer's 1024 x 576, a power of two wide only.
-  // Whatever the context had bound before comes back after.
-  GLint read = 0, draw = 0, texture = 0;
-  glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
-  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &draw);
-  glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
-  const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
-  GLboolean mask[4] = {};
-  glGetBooleanv(GL_COLOR_WRITEMASK, mask);
-  GLuint textures[2] = {};
-  glGenTextures(2, textures);
-  const GLsizei widths[2] = {8, 2}, heights[2] = {12, 3};
-  for (int i = 0; i < 2; ++i) {
-    glBindTexture(GL_TEXTURE_2D, textures[i]);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, widths[i], heights[i], 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
+namespace {
+
+// Four vertices of a strip make the rectangle; no vertex buffer is read.
+const char kStretchVertex[] = R"(#version 330 core
+uniform vec4 u_to;
+uniform vec4 u_from;
+out vec2 v_uv;
+void main() {
+  vec2 corner = vec2(float(gl_VertexID & 1), float(gl_VertexID >> 1));
+  gl_Position = vec4(mix(u_to.xy, u_to.zw, corner), 0.0, 1.0);
+  v_uv = mix(u_from.xy, u_from.zw, corner);
+}
+)";
+
+const char kStretchFragment[] = R"(#version 330 core
+in vec2 v_uv;
+uniform sampler2D u_source;
+out vec4 o_colour;
+void main() { o_colour = texture(u_source, v_uv); }
+)";
+
+}  // namespace
+
+bool GpuBackend::DrawStretchCopy(GLuint source, int source_w, int source_h, const RECT& from, GLuint target,
+                                 int target_w, int target_h, const RECT& to, bool linear) {
+  if (stretch_unavailable || source_w <= 0 || source_h <= 0 || target_w <= 0 || target_h <= 0) return false;
+  if (!stretch_program) {
+    std::string log;
+    stretch_program = platform::gpu::BuildGlProgram(kStretchVertex, kStretchFragment, &log);
+    if (!stretch_program) {
+      stretch_unavailable = true;
+      return false;
+    }
+    stretch_to = glGetUniformLocation(stretch_program, "u_to");
+    stretch_from = glGetUniformLocation(stretch_program, "u_from");
+    glUseProgram(stretch_program);
+    glUniform1i(glGetUniformLocation(stretch_program, "u_source"), 0);
+    glGenVertexArrays(1, &stretch_vao);
+    glGenSamplers(1, &stretch_sampler);
+    glSamplerParameteri(stretch_sampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glSamplerParameteri(stretch_sampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   }
-  glBindTexture(GL_TEXTURE_2D, textures[0]);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_ONE);
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, read_fbo);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, scratch_fbo);
-  glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, textures[0], 0);
-  glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, textures[1], 0);
+  glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
+  glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target, 0);
+  glViewport(0, 0, target_w, target_h);
   glDisable(GL_SCISSOR_TEST);
+  glDisable(GL_BLEND);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_STENCIL_TEST);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  for (int i = 0; i < 6; ++i) glDisable(GL_CLIP_DISTANCE0 + i);
+  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  glBlitFramebuffer(0, 0, widths[0], heights[0], 0, 0, widths[1], heights[1], GL_COLOR_BUFFER_BIT, GL_LINEAR);
-  glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+  const GLint filter = linear ? GL_LINEAR : GL_NEAREST;
+  glSamplerParameteri(stretch_sampler, GL_TEXTURE_MIN_FILTER, filter);
+  glSamplerParameteri(stretch_sampler, GL_TEXTURE_MAG_FILTER, filter);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, source);
+  glBindSampler(0, stretch_sampler);
+  glUseProgram(stretch_program);
+  // Rows are stored top first on both sides, so a row's number is its GL y.
+  const auto x = [&](LONG v) { return 2.0f * static_cast<float>(v) / static_cast<float>(target_w) - 1.0f; };
+  const auto y = [&](LONG v) { return 2.0f * static_cast<float>(v) / static_cast<float>(target_h) - 1.0f; };
+  glUniform4f(stretch_to, x(to.left), y(to.top), x(to.right), y(to.bottom));
+  glUniform4f(stretch_from, static_cast<float>(from.left) / static_cast<float>(source_w),
+              static_cast<float>(from.top) / static_cast<float>(source_h),
+              static_cast<float>(from.right) / static_cast<float>(source_w),
+              static_cast<float>(from.bottom) / static_cast<float>(source_h));
+  glBindVertexArray(stretch_vao);
+  glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+  glBindVertexArray(vao);
   glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
-  glDeleteTextures(2, textures);
-  glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture));
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(read));
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(draw));
-  if (scissor) glEnable(GL_SCISSOR_TEST);
-  glColorMask(mask[0], mask[1], mask[2], mask[3]);
+  return true;
 }
 
 void GpuBackend::Destroy() {

@@ -177,9 +177,22 @@ struct GpuBackend {
   std::mutex grave_mutex;
   std::vector<GLuint> dead_textures, dead_buffers, dead_renderbuffers;
 
+  // Stretching copies between 32-bit colour textures are drawn under a program of the
+  // device's own: the software rasteriser keeps the code it compiles for an application's
+  // program in its shader cache from one run to the next, while it compiles its own copy
+  // programs afresh in every run (tens of milliseconds in the frame of the first save or the
+  // first blurred battle frame). Made at the first such copy.
+  GLuint stretch_program = 0, stretch_vao = 0, stretch_sampler = 0;
+  GLint stretch_to = -1, stretch_from = -1;
+  bool stretch_unavailable = false;
+
   bool Init();
-  // Builds the driver's programs of stretching copies ahead of their first use (Init calls it).
-  void WarmStretchCopies();
+  // Draws `from` of level 0 of `source` (source_w x source_h texels) into `to` of level 0 of
+  // `target` (target_w x target_h), filtered or not, into the scratch framebuffer. Leaves the
+  // GL state a draw sets up changed (the caller marks it dirty). False when the program
+  // cannot be built.
+  bool DrawStretchCopy(GLuint source, int source_w, int source_h, const RECT& from, GLuint target, int target_w,
+                       int target_h, const RECT& to, bool linear);
   void Destroy();
   void Bury(GLuint texture, GLuint buffer, GLuint renderbuffer);
   void DeleteBuried();
