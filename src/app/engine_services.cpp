@@ -444,7 +444,7 @@ class EngineServices final : public StartupServices {
 
 int RunProgram(int argc, char** argv) {
   // Before any thread starts and before the device makes its targets (see process_heap.h).
-  platform::FaultInReserveOnWorker(platform::PlaceHeapOnLargePages());
+  platform::PlaceHeapOnLargePages();
   CommandLine cl = ParseCommandLine(argc, argv);
   if (!cl.error.empty()) {
     std::fprintf(stderr, "vostrel: %s\n%s", cl.error.c_str(), CommandLineUsage());

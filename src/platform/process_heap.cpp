@@ -5,11 +5,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <mutex>
-#include <thread>
 
 namespace platform {
 
@@ -61,42 +59,6 @@ HeapReserve PlaceHeapOnLargePages(std::size_t bytes) {
 #else
   (void)bytes;
   return {};
-#endif
-}
-
-namespace {
-
-// The worker that faults the reserve in; stopped and joined at exit.
-struct ReserveFaulter {
-  std::atomic<bool> stop{false};
-  std::thread thread;
-  ~ReserveFaulter() {
-    stop = true;
-    if (thread.joinable()) thread.join();
-  }
-};
-
-}  // namespace
-
-void FaultInReserveOnWorker(const HeapReserve& reserve) {
-#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
-  if (!reserve.start || reserve.size == 0) return;
-  static ReserveFaulter faulter;
-  if (faulter.thread.joinable()) return;
-  faulter.thread = std::thread([reserve] {
-    // A stretch at a time, so that the main thread's own changes of its mappings wait little.
-    auto* at = static_cast<char*>(reserve.start);
-    const auto* end = at + reserve.size;
-    while (at < end && !faulter.stop) {
-      const std::size_t n = std::min<std::size_t>(kLargePage, static_cast<std::size_t>(end - at));
-      // Faults the pages in as a write would, without changing a byte: what the main thread
-      // may already keep there stays as it is. A kernel without it refuses, and nothing changes.
-      if (madvise(at, n, MADV_POPULATE_WRITE) != 0) return;
-      at += n;
-    }
-  });
-#else
-  (void)reserve;
 #endif
 }
 

@@ -26,16 +26,11 @@ struct HeapReserve {
 // grows when it is short) and asks the kernel to back all of it with transparent huge pages
 // where it offers them ("madvise" mode and above); blocks are kept in the heap as
 // KeepLargeBlocksInHeap says, so that large ones share those pages. Nothing is touched:
-// memory still counts only once it is used. Call it first thing in the process, before other
+// memory still counts only once it is used (faulting the reserve in ahead on a worker was
+// tried: it held up the main thread's own mapping changes, loading the GL driver, by more
+// than it saved later). Call it first thing in the process, before other
 // threads start (blocks freed earlier may still be reused below the reserve). The reserve;
 // empty where the system or the allocator in use cannot (the heap then works as before).
 HeapReserve PlaceHeapOnLargePages(std::size_t bytes = std::size_t{64} << 20);
-
-// Faults the reserve's pages in on a worker thread (the kernel clears each new page when it is
-// first touched), so that the render targets, textures and pictures start-up and the first
-// scenes make find their memory ready instead of the main thread clearing it in their frames.
-// No byte of the reserve changes; where the kernel cannot, nothing happens. The reserve then
-// counts as used memory at once. Once per process; the worker stops at exit.
-void FaultInReserveOnWorker(const HeapReserve& reserve);
 
 }  // namespace platform
