@@ -1,14 +1,45 @@
 #include "frontend/front_end_dialogs.h"
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
+#include "core/icon_resources.h"
 #include "core/login_params.h"
 #include "core/text_literal.h"
 #include "core/version.h"
 #include "frontend/display_settings.h"
 #include "platform/dialogs/choice_dialog.h"
-#include "platform/dialogs/message_box.h"
+#include "platform/dialogs/tabbed_dialog.h"
+
+namespace {
+
+class VersionPage : public platform::DialogPageProc {
+ public:
+  std::vector<platform::ControlSpec> Layout() const override {
+    using platform::ControlKind;
+    return {{kVersionIcon, ControlKind::kIcon, "", 0, 0},
+            {kVersionText, ControlKind::kLabel, "", 0, 1, 2},
+            {IDOK, ControlKind::kButton, "OK", 1, 2}};
+  }
+
+  void OnInit(platform::DialogPage& page) override {
+    page.SetText(kVersionText, VersionDialogText());
+    // The program's icons are kept for the whole run: nothing is released when the page closes.
+    page.SetIcon(kVersionIcon, LoadIconResource(kApplicationIconResource));
+  }
+
+  bool OnCommand(platform::DialogPage& page, int id, int) override {
+    if (id != IDOK) return false;
+    page.EndDialog(0);
+    return true;
+  }
+
+  void OnScroll(platform::DialogPage&, int, int) override {}
+  void OnDestroy(platform::DialogPage&) override {}
+};
+
+}  // namespace
 
 void ApplyDisplayFormatSettings() { ApplyPresentSettings(); }
 
@@ -22,9 +53,14 @@ std::string VersionDialogText() {
   return text;
 }
 
-void ShowVersionDialog(HWND owner) {
-  const std::string text = VersionDialogText();
-  MessageBoxA(owner, text.c_str(), Sjis("バージョン情報"), MB_OK | MB_ICONINFORMATION);
+int ShowVersionDialog(HWND) {
+  platform::TabbedDialog dialog;
+  dialog.caption = Sjis("バージョン情報");
+  dialog.icon = LoadIconResource(kApplicationIconResource);
+  dialog.tabs = {""};
+  dialog.hide_tabs = true;  // Escape and the close box close it with 0, as OK does
+  dialog.make_page = [](int) -> std::unique_ptr<platform::DialogPageProc> { return std::make_unique<VersionPage>(); };
+  return platform::ShowTabbedDialog(dialog);
 }
 
 int ShowScreenModeFailureDialog(HWND, bool fullscreen) {

@@ -9,9 +9,12 @@
 
 // Back-buffer and depth formats of the presentation parameters from the settings.
 void ApplyDisplayFormatSettings();
-// The version dialog (resource 105): the program's version text, and the nickname the player
-// is logged in under when the login gave one.
-void ShowVersionDialog(HWND owner);
+// The version dialog (resource 105, "バージョン情報"): the program's icon, its version text and
+// the nickname the player is logged in under when the login gave one, and an OK button. OK,
+// Escape and the close box end it with 0; -1 when nobody could be shown it (no display).
+constexpr int kVersionText = 1000;
+constexpr int kVersionIcon = 1001;
+int ShowVersionDialog(HWND owner);
 std::string VersionDialogText();
 // Resource 256, after a failed switch of the screen mode (`fullscreen`: the switch to full
 // screen failed, which adds the hint about the resolutions full screen can show): 1 resume

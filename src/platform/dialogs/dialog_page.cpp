@@ -189,6 +189,18 @@ void DialogPage::SetToolTip(int id, const std::string& text) {
   Changed(id);
 }
 
+HICON DialogPage::Icon(int id) const {
+  const Control* c = Find(id);
+  return c ? c->icon : nullptr;
+}
+
+void DialogPage::SetIcon(int id, HICON icon) {
+  Control* c = Find(id);
+  if (!c || c->spec.kind != ControlKind::kIcon || c->icon == icon) return;
+  c->icon = icon;
+  Changed(id);
+}
+
 void DialogPage::SetTimer(int id) {
   if (std::find(timers_.begin(), timers_.end(), id) == timers_.end()) timers_.push_back(id);
 }

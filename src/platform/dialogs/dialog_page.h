@@ -1,5 +1,5 @@
 // One page of a modal dialog: its controls (check boxes, buttons, sliders, number and text
-// edits, drop-down lists, labels, read-only text views) named by control ids, the state of each, and the page
+// edits, drop-down lists, labels, icons, read-only text views) named by control ids, the state of each, and the page
 // procedure that is told what the player did. The state lives here whoever shows the page:
 // the GTK view mirrors it on the screen, the scripted driver reads and changes it directly,
 // so a page behaves the same with and without a display. Text is CP932. Main thread only.
@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "platform/video/window_icon.h"
 
 namespace platform {
 
@@ -30,8 +32,9 @@ constexpr int TB_ENDTRACK = 8;
 
 // kTextView: a scrolled, read-only view of many lines of text (a log). kProgress: a progress
 // bar showing its position within its range. kWebView: a web page (shown where the desktop's
-// web engine is installed; an empty area elsewhere).
-enum class ControlKind { kLabel, kCheck, kButton, kSlider, kEdit, kCombo, kGroup, kTextView, kProgress, kWebView };
+// web engine is installed; an empty area elsewhere). kIcon: a picture of an icon, which takes
+// no input.
+enum class ControlKind { kLabel, kCheck, kButton, kSlider, kEdit, kCombo, kGroup, kTextView, kProgress, kWebView, kIcon };
 
 // Where a control sits: cells of a grid, counted from the page's top left.
 struct ControlSpec {
@@ -80,6 +83,9 @@ class DialogPage {
   void Select(int id, int index);          // -1 or an index past the items: none
   const std::string& ToolTip(int id) const;
   void SetToolTip(int id, const std::string& text);
+  // The icon an icon control shows (null: none); whoever sets it keeps it alive while it shows.
+  HICON Icon(int id) const;
+  void SetIcon(int id, HICON icon);
 
   // A web view: the address it shows (Text) and the addresses it may go to by itself, as
   // prefixes (anything else a link asks for opens in the desktop's web browser, when it is an
@@ -122,6 +128,7 @@ class DialogPage {
     std::vector<std::pair<std::string, long>> items;
     int selection = -1;
     std::string tooltip;
+    HICON icon = nullptr;
     // A web view's state.
     std::vector<std::string> allowed;
     bool loading = false;

@@ -36,7 +36,8 @@
   X(gtk_widget_set_visible) X(gtk_widget_set_vexpand) X(gtk_scrolled_window_new) X(gtk_text_view_new)          \
   X(gtk_text_view_get_buffer) X(gtk_text_view_set_editable) X(gtk_text_view_set_monospace)                     \
   X(gtk_text_buffer_set_text) X(gtk_progress_bar_new) X(gtk_progress_bar_set_fraction) X(gtk_dialog_response)    \
-  X(gtk_dialog_set_default_response) X(gtk_notebook_get_current_page) X(gtk_window_set_icon) X(gdk_pixbuf_new_from_data)
+  X(gtk_dialog_set_default_response) X(gtk_notebook_get_current_page) X(gtk_window_set_icon) X(gdk_pixbuf_new_from_data)  \
+  X(gtk_image_new) X(gtk_image_set_from_pixbuf)
 
 namespace platform {
 
@@ -78,6 +79,7 @@ struct Bound {
   GtkWidget* widget = nullptr;
   GtkWidget* text_view = nullptr;  // the view inside a text view's scrolled window
   std::string shown_text;          // what a text view shows (set again only on a change)
+  HICON shown_icon = nullptr;      // what an icon control shows
   int items = -1;  // items the drop-down list shows
   bool dragging = false;
   guint edit_pending = 0;  // the idle source that reports an edit
@@ -92,7 +94,6 @@ struct View {
   TabbedDialogSession& session;
   const Api& g;
   GtkWidget* dialog = nullptr;
-  std::vector<unsigned char> icon_rgba;  // the window icon's pixels, kept while the dialog shows
   std::vector<GtkWidget*> tabs;
   GtkWidget* grid = nullptr;
   std::vector<std::unique_ptr<Bound>> bound;
@@ -111,6 +112,18 @@ struct View {
 template <typename F>
 void Connect(const Api& g, GtkWidget* widget, const char* signal, F handler, Bound* bound) {
   g.g_signal_connect_data(widget, signal, reinterpret_cast<GCallback>(handler), bound, nullptr, GConnectFlags(0));
+}
+
+// A picture of the icon that owns a copy of its pixels (null for a null icon).
+GdkPixbuf* IconPixbuf(const Api& g, HICON icon) {
+  int width = 0, height = 0;
+  auto rgba = std::make_unique<std::vector<unsigned char>>(IconRgba(icon, &width, &height));
+  if (rgba->empty()) return nullptr;
+  GdkPixbuf* picture = g.gdk_pixbuf_new_from_data(
+      rgba->data(), GDK_COLORSPACE_RGB, TRUE, 8, width, height, width * 4,
+      [](guchar*, gpointer pixels) { delete static_cast<std::vector<unsigned char>*>(pixels); }, rgba.get());
+  if (picture) rgba.release();  // the picture frees its pixels
+  return picture;
 }
 
 void ShowTooltips(View& v) {
@@ -132,6 +145,14 @@ void Sync(View& v, Bound& b) {
   switch (b.kind) {
     case ControlKind::kLabel: g.gtk_label_set_text(GTK_LABEL(b.widget), Cp932ToUtf8(c.Text(b.id)).c_str()); break;
     case ControlKind::kGroup: break;
+    case ControlKind::kIcon:
+      if (b.shown_icon != c.Icon(b.id)) {
+        b.shown_icon = c.Icon(b.id);
+        GdkPixbuf* picture = IconPixbuf(g, b.shown_icon);
+        g.gtk_image_set_from_pixbuf(GTK_IMAGE(b.widget), picture);  // null shows nothing
+        if (picture) g.g_object_unref(picture);
+      }
+      break;
     case ControlKind::kButton: g.gtk_button_set_label(GTK_BUTTON(b.widget), Cp932ToUtf8(c.Text(b.id)).c_str()); break;
     case ControlKind::kCheck:
       if (g.gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(b.widget)) != (c.Checked(b.id) ? TRUE : FALSE))
@@ -317,6 +338,9 @@ GtkWidget* MakeWidget(View& v, Bound& b, const ControlSpec& spec) {
     case ControlKind::kGroup:
       w = g.gtk_frame_new(text.c_str());
       break;
+    case ControlKind::kIcon:
+      w = g.gtk_image_new();
+      break;
     case ControlKind::kCheck:
       w = g.gtk_check_button_new_with_label(text.c_str());
       Connect(g, w, "toggled", OnToggled, &b);
@@ -407,7 +431,8 @@ void BuildPage(View& v) {
     if (b->id >= 0 && !page->Controls().Visible(b->id)) g.gtk_widget_set_visible(b->widget, FALSE);
   // The keyboard starts on the page's first control, as a dialog page's does.
   for (auto& b : v.bound)
-    if (b->kind != ControlKind::kLabel && b->kind != ControlKind::kGroup && page->Controls().Enabled(b->id) &&
+    if (b->kind != ControlKind::kLabel && b->kind != ControlKind::kGroup && b->kind != ControlKind::kIcon &&
+        page->Controls().Enabled(b->id) &&
         page->Controls().Visible(b->id)) {
       g.gtk_widget_grab_focus(b->widget);
       break;
@@ -492,14 +517,10 @@ bool ShowTabbedDialogGtk(TabbedDialogSession& session) {
   View v(session, g);
   v.dialog = g.gtk_dialog_new();
   g.gtk_window_set_title(GTK_WINDOW(v.dialog), Cp932ToUtf8(d.caption).c_str());
-  int icon_width = 0, icon_height = 0;
-  v.icon_rgba = IconRgba(d.icon, &icon_width, &icon_height);
-  if (!v.icon_rgba.empty())
-    if (GdkPixbuf* icon = g.gdk_pixbuf_new_from_data(v.icon_rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, icon_width,
-                                                     icon_height, icon_width * 4, nullptr, nullptr)) {
-      g.gtk_window_set_icon(GTK_WINDOW(v.dialog), icon);
-      g.g_object_unref(icon);
-    }
+  if (GdkPixbuf* icon = IconPixbuf(g, d.icon)) {
+    g.gtk_window_set_icon(GTK_WINDOW(v.dialog), icon);
+    g.g_object_unref(icon);
+  }
   g.gtk_window_set_modal(GTK_WINDOW(v.dialog), TRUE);
   g.gtk_window_set_keep_above(GTK_WINDOW(v.dialog), TRUE);
   // Room for the usual page, so that the dialog does not jump as the tabs change.

@@ -2,6 +2,7 @@
 // would report it; greyed or missing controls take nothing.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -61,6 +62,36 @@ TEST(DialogPage, ActionsReachTheProcedureAsTheControlsReportThem) {
   EXPECT_EQ(events, (std::vector<std::string>{"init", "command 1 0", "scroll 3 5", "scroll 10 5", "scroll 10 4",
                                               "scroll 10 8", "scroll 9 0", "scroll 9 8", "command 3 1024",
                                               "command 4 1", "command 5 0", "destroy"}));
+}
+
+// An icon control shows the icon it is given and takes no input; other controls hold none.
+TEST(DialogPage, AnIconControlShowsItsIconAndTakesNoInput) {
+  struct IconPage : Recorder {
+    using Recorder::Recorder;
+    std::vector<ControlSpec> Layout() const override { return {{6, ControlKind::kIcon}, {5, ControlKind::kButton, "b"}}; }
+    void OnInit(DialogPage&) override {}
+  };
+  const std::uint32_t pixels[4] = {0xFF102030u, 0xFF405060u, 0xFF708090u, 0x00000000u};
+  HICON icon = CreateIconFromPixels(2, 2, pixels);
+  ASSERT_NE(icon, nullptr);
+  std::vector<std::string> events;
+  OpenPage page(std::make_unique<IconPage>(&events));
+  std::vector<int> changed;
+  page.Controls().SetObserver([&](int id) { changed.push_back(id); });
+  EXPECT_EQ(page.Controls().Icon(6), nullptr);
+  page.Controls().SetIcon(6, icon);
+  page.Controls().SetIcon(6, icon);  // no change
+  page.Controls().SetIcon(5, icon);  // a button shows no icon
+  page.Controls().SetIcon(99, icon);
+  EXPECT_EQ(page.Controls().Icon(6), icon);
+  EXPECT_EQ(page.Controls().Icon(5), nullptr);
+  EXPECT_EQ(page.Controls().Icon(99), nullptr);
+  EXPECT_EQ(changed, std::vector<int>{6});
+  page.Click(6);
+  page.Type(6, "x");
+  EXPECT_TRUE(events.empty());
+  page.Controls().SetIcon(6, nullptr);
+  EXPECT_EQ(page.Controls().Icon(6), nullptr);
 }
 
 TEST(TabbedDialog, OnlyTheShownTabsPageIsOpen) {

@@ -1,8 +1,9 @@
 // The GTK view of a one-page dialog on an X server of the test's own: the page's timer runs,
-// its progress bar follows the page, and the page ends the dialog by itself (as a download's
+// its progress bar follows the page, its icon shows, and the page ends the dialog by itself (as a download's
 // dialog does when its worker is done). Skipped where Xvfb is missing.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -20,9 +21,13 @@ struct Ticker : DialogPageProc {
   int* ticks;
   explicit Ticker(int* t) : ticks(t) {}
   std::vector<ControlSpec> Layout() const override {
-    return {{1, ControlKind::kLabel, "working"}, {2, ControlKind::kProgress, "", 1}, {3, ControlKind::kButton, "x", 2}};
+    return {{1, ControlKind::kLabel, "working"}, {2, ControlKind::kProgress, "", 1}, {3, ControlKind::kButton, "x", 2},
+            {4, ControlKind::kIcon, "", 0, 1}};
   }
   void OnInit(DialogPage& page) override {
+    static const std::uint32_t pixels[4] = {0xFF102030u, 0xFF405060u, 0xFF708090u, 0x00000000u};
+    static HICON icon = CreateIconFromPixels(2, 2, pixels);
+    page.SetIcon(4, icon);
     page.SetRange(2, 0, 1000);
     page.SetTimer(1);
   }
@@ -30,6 +35,7 @@ struct Ticker : DialogPageProc {
   void OnScroll(DialogPage&, int, int) override {}
   void OnTimer(DialogPage& page, int) override {
     page.SetPosition(2, ++*ticks * 100);
+    if (*ticks == 5) page.SetIcon(4, nullptr);  // the view shows none now
     if (*ticks == 10) page.EndDialog(3);
   }
   void OnDestroy(DialogPage&) override {}
