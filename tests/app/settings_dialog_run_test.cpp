@@ -1,7 +1,8 @@
 // The settings dialog of the real program: on a display (Xvfb with openbox), past the start-up
 // dialog, F7 opens it
 // (captured as a picture), F8 opens it at the sound page, a volume changed there acts at
-// once and is stored, and the next start plays at it. Skipped where Xvfb, openbox or xdotool is missing.
+// once and is stored, and the next start plays at it. The help menu's version command opens
+// the version dialog between them. Skipped where Xvfb, openbox or xdotool is missing.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -35,7 +36,7 @@ TEST(SettingsDialogRun, F7OpensTheDialogOnTheScreenAndAVolumeChangedIsKept) {
                        WaitForText(run.LogPath(), "_global: initialized", 60);
   std::this_thread::sleep_for(std::chrono::seconds(2));
   const std::string xdotool = "DISPLAY=" + desktop.Display() + " timeout 60 xdotool ";
-  bool shown = false, closed = false;
+  bool shown = false, version = false, closed = false;
   if (started) {
     // Keys go to the focused window (the dialog takes the focus when it opens).
     auto keys = [&](const std::string& names) {
@@ -49,6 +50,13 @@ TEST(SettingsDialogRun, F7OpensTheDialogOnTheScreenAndAVolumeChangedIsKept) {
     shown = WaitForText(run.LogPath(), "Dialog: captured \"" + picture + "\" (" + Sjis("環境設定") + ")", 30);
     std::system((xdotool + "key Escape >/dev/null 2>&1").c_str());
     std::this_thread::sleep_for(std::chrono::seconds(1));
+    // Alt+H opens the help menu, A its version command.
+    keys("alt+h");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    std::system((xdotool + "key a >/dev/null 2>&1").c_str());
+    version = WaitForText(run.LogPath(), "Dialog: captured \"" + picture + "\" (" + Sjis("バージョン情報") + ")", 30);
+    std::system((xdotool + "key Escape >/dev/null 2>&1").c_str());
+    std::this_thread::sleep_for(std::chrono::seconds(1));
     keys("F8");
     std::this_thread::sleep_for(std::chrono::seconds(3));
     // The keyboard starts on the master slider: Home turns it down to 0; Escape closes.
@@ -60,6 +68,7 @@ TEST(SettingsDialogRun, F7OpensTheDialogOnTheScreenAndAVolumeChangedIsKept) {
   background.Stop();
   ASSERT_TRUE(started) << run.Report();
   ASSERT_TRUE(shown) << run.Report();
+  EXPECT_TRUE(version) << run.Report();
   ASSERT_TRUE(closed) << run.Report();
 
   const std::string log = run.Log();
