@@ -1,5 +1,6 @@
 // The version dialog driven by a script in place of the player: its caption, the program's
-// icon, the version text with the nickname the login gave, and how the player ends it.
+// icon, the version text with the nickname the login gave, and how the player ends it; without
+// anybody to answer it closes at once.
 #include "frontend/front_end_dialogs.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include "core/text_literal.h"
 #include "core/version.h"
 #include "platform/dialogs/tabbed_dialog.h"
+#include "platform/video/window.h"
 
 namespace {
 
@@ -86,6 +88,14 @@ TEST_F(VersionDialogTest, OkEscapeAndTheCloseBoxEndItWithZero) {
     EXPECT_TRUE(closed) << "the dialog stays open";
     EXPECT_EQ(result, 0);
   }
+}
+
+// A run nobody can answer (no display, no driver) opens the dialog and closes it at once.
+TEST_F(VersionDialogTest, AnUnattendedRunClosesItAtOnce) {
+  platform::SetUnattendedRun(true);
+  const int result = ShowVersionDialog(nullptr);
+  platform::SetUnattendedRun(false);
+  EXPECT_EQ(result, -1);
 }
 
 }  // namespace
