@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <type_traits>
 
 #include "platform/text/text_font.h"
 
@@ -42,54 +43,95 @@ std::uint32_t CoverageTexel(D3DFORMAT format, unsigned c) {
   return GlyphTexel(format, pixel);
 }
 
+namespace {
+
+using TexelTable = std::array<std::uint32_t, 256>;
+
+// One row of a cell: the texels of coverage [x0, x1) of glyph row `source` from cell column
+// `at`, blank texels on both sides. The columns of the first and the last texel that is not
+// zero, or first > last when the row has none.
+template <int Bytes, bool OneBit>
+void WriteCellRow(const TexelTable& texel, const unsigned char* source, int x0, int x1, int at, int width,
+                  std::uint8_t* row, int* first, int* last) {
+  using Texel = std::conditional_t<Bytes == 4, std::uint32_t, std::uint16_t>;
+  std::memset(row, 0, static_cast<std::size_t>(at) * Bytes);
+  const int count = x1 - x0;
+  std::uint8_t* out = row + static_cast<std::ptrdiff_t>(at) * Bytes;
+  std::uint32_t any = 0;
+  for (int x = 0; x < count; ++x) {
+    const int column = x0 + x;
+    const unsigned coverage =
+        OneBit ? ((source[column >> 3] >> (7 - (column & 7))) & 1u) * 255u : source[column];
+    const auto value = static_cast<Texel>(texel[coverage]);
+    any |= value;
+    std::memcpy(out + static_cast<std::ptrdiff_t>(x) * Bytes, &value, Bytes);
+  }
+  std::memset(out + static_cast<std::ptrdiff_t>(count) * Bytes, 0, static_cast<std::size_t>(width - at - count) * Bytes);
+  *first = 0;
+  *last = -1;
+  if (!any) return;
+  auto blank = [out](int x) {
+    Texel value;
+    std::memcpy(&value, out + static_cast<std::ptrdiff_t>(x) * Bytes, Bytes);
+    return value == 0;
+  };
+  int f = 0, l = count - 1;
+  while (blank(f)) ++f;
+  while (blank(l)) --l;
+  *first = at + f;
+  *last = at + l;
+}
+
+template <int Bytes, bool OneBit>
+void WriteCellRows(const TexelTable& texel, const platform::text::GlyphCoverage& glyph, int width, int height,
+                   std::uint8_t* destination, int destinationPitch, RECT* box) {
+  // The part of the glyph inside the cell.
+  const int x0 = std::max(0, -glyph.left), x1 = std::max(x0, std::min(glyph.width, width - glyph.left));
+  const int y0 = std::max(0, -glyph.top), y1 = std::min(glyph.height, height - glyph.top);
+  const int at = x1 > x0 ? glyph.left + x0 : 0;
+  for (int y = 0; y < height; ++y) {
+    std::uint8_t* row = destination + static_cast<std::ptrdiff_t>(y) * destinationPitch;
+    const int line = y - glyph.top;
+    if (!glyph.rows || line < y0 || line >= y1 || x1 == x0) {
+      std::memset(row, 0, static_cast<std::size_t>(width) * Bytes);
+      continue;
+    }
+    int first, last;
+    WriteCellRow<Bytes, OneBit>(texel, glyph.rows + static_cast<std::ptrdiff_t>(line) * glyph.pitch, x0, x1, at,
+                                width, row, &first, &last);
+    if (last >= first)
+      *box = RECT{std::min<LONG>(box->left, first), std::min<LONG>(box->top, y), std::max<LONG>(box->right, last + 1),
+                  y + 1};
+  }
+}
+
+}  // namespace
+
 void WriteGlyphCell(D3DFORMAT format, const platform::text::GlyphCoverage& glyph, int width, int height,
                     void* destination, int destinationPitch, RECT* ink) {
   if (ink) *ink = RECT{0, 0, 0, 0};
-  using Table = std::array<std::uint32_t, 256>;
   auto make = [](D3DFORMAT f) {
-    Table t;
+    TexelTable t;
     for (unsigned c = 0; c < t.size(); ++c) t[c] = CoverageTexel(f, c);
     return t;
   };
   // One table per glyph-texture format, made on first use.
-  static const Table wide = make(D3DFMT_A8R8G8B8), a8l8 = make(D3DFMT_A8L8), a4 = make(D3DFMT_A4R4G4B4),
-                     r3g3b2 = make(D3DFMT_A8R3G3B2);
-  static const Table none{};
-  const Table& texel = format == D3DFMT_A8R8G8B8 ? wide
-                       : format == D3DFMT_A8L8   ? a8l8
-                       : format == D3DFMT_A4R4G4B4 ? a4
-                       : format == D3DFMT_A8R3G3B2 ? r3g3b2
-                                                   : none;
-  const int bytes = format == D3DFMT_A8R8G8B8 ? 4 : 2;
-  for (int y = 0; y < height; ++y)
-    std::memset(static_cast<std::uint8_t*>(destination) + static_cast<std::ptrdiff_t>(y) * destinationPitch, 0,
-                static_cast<std::size_t>(width) * bytes);
-  if (!glyph.rows) return;
-  // The part of the glyph inside the cell.
-  const int x0 = std::max(0, -glyph.left), x1 = std::min(glyph.width, width - glyph.left);
-  const int y0 = std::max(0, -glyph.top), y1 = std::min(glyph.height, height - glyph.top);
+  static const TexelTable wide = make(D3DFMT_A8R8G8B8), a8l8 = make(D3DFMT_A8L8), a4 = make(D3DFMT_A4R4G4B4),
+                          r3g3b2 = make(D3DFMT_A8R3G3B2);
+  static const TexelTable none{};
+  const TexelTable& texel = format == D3DFMT_A8R8G8B8   ? wide
+                            : format == D3DFMT_A8L8     ? a8l8
+                            : format == D3DFMT_A4R4G4B4 ? a4
+                            : format == D3DFMT_A8R3G3B2 ? r3g3b2
+                                                        : none;
+  auto* rows = static_cast<std::uint8_t*>(destination);
   RECT box{width, height, 0, 0};
-  for (int y = y0; y < y1; ++y) {
-    auto* row = static_cast<std::uint8_t*>(destination) + static_cast<std::ptrdiff_t>(glyph.top + y) * destinationPitch;
-    int first = x1, last = x0 - 1;
-    for (int x = x0; x < x1; ++x) {
-      const std::uint32_t value = texel[glyph.At(x, y)];
-      if (value) {
-        first = std::min(first, x);
-        last = x;
-      }
-      std::uint8_t* at = row + static_cast<std::ptrdiff_t>(glyph.left + x) * bytes;
-      if (bytes == 4) {
-        std::memcpy(at, &value, 4);
-      } else {
-        const auto half = static_cast<std::uint16_t>(value);
-        std::memcpy(at, &half, 2);
-      }
-    }
-    if (last >= first) {
-      box = RECT{std::min<LONG>(box.left, glyph.left + first), std::min<LONG>(box.top, glyph.top + y),
-                 std::max<LONG>(box.right, glyph.left + last + 1), glyph.top + y + 1};
-    }
+  if (format == D3DFMT_A8R8G8B8) {
+    (glyph.oneBit ? WriteCellRows<4, true> : WriteCellRows<4, false>)(texel, glyph, width, height, rows,
+                                                                       destinationPitch, &box);
+  } else {
+    (glyph.oneBit ? WriteCellRows<2, true> : WriteCellRows<2, false>)(texel, glyph, width, height, rows,
+                                                                       destinationPitch, &box);
   }
   if (ink && box.right > box.left) *ink = box;
 }

@@ -146,27 +146,33 @@ TEST_F(DeviceBindings, ManagedTexturesLetGoOfTheirMemoryOnceDrawnAndGiveTheSameB
 }
 
 TEST_F(DeviceBindings, ATextureFilledPieceByPieceKeepsItsMemoryForGood) {
-  IDirect3DTexture9* t = nullptr;
-  ASSERT_EQ(device->CreateTexture(64, 64, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t), D3D_OK);
-  device->SetRenderState(D3DRS_ZENABLE, FALSE);
-  device->SetTexture(0, t);
-  // One cell of a cache (a 64th of it) at the first upload: the texture will be written
-  // again, so its copy stays, also once later writes have covered all of it.
-  RECT cell{0, 0, 8, 8};
-  D3DLOCKED_RECT locked;
-  ASSERT_EQ(t->LockRect(0, &locked, &cell, 0), D3D_OK);
-  t->UnlockRect(0);
-  DrawScreenQuad(0, 0, 8, 8, 0xFFFFFFFFu);
-  EXPECT_TRUE(LevelHoldsMemory(t, 0));
-  for (LONG row = 8; row < 64; row += 8) {
-    RECT line{0, row, 64, row + 8};
-    ASSERT_EQ(t->LockRect(0, &locked, &line, 0), D3D_OK);
-    t->UnlockRect(0);
+  // Cells of a cache (8 x 8 in 64 x 64) written before the first upload: one (a 64th of it),
+  // or the first two rows of them (a quarter of it, in many pieces). Either way the texture
+  // will be written again, so its copy stays, also once later writes have covered all of it.
+  for (const LONG firstCells : {1, 16}) {
+    SCOPED_TRACE(testing::Message() << firstCells << " cells first");
+    IDirect3DTexture9* t = nullptr;
+    ASSERT_EQ(device->CreateTexture(64, 64, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t), D3D_OK);
+    device->SetRenderState(D3DRS_ZENABLE, FALSE);
+    device->SetTexture(0, t);
+    D3DLOCKED_RECT locked;
+    for (LONG i = 0; i < firstCells; ++i) {
+      RECT cell{i % 8 * 8, i / 8 * 8, i % 8 * 8 + 8, i / 8 * 8 + 8};
+      ASSERT_EQ(t->LockRect(0, &locked, &cell, 0), D3D_OK);
+      t->UnlockRect(0);
+    }
     DrawScreenQuad(0, 0, 8, 8, 0xFFFFFFFFu);
-    EXPECT_TRUE(LevelHoldsMemory(t, 0)) << row;
+    EXPECT_TRUE(LevelHoldsMemory(t, 0));
+    for (LONG row = 16; row < 64; row += 8) {
+      RECT line{0, row, 64, row + 8};
+      ASSERT_EQ(t->LockRect(0, &locked, &line, 0), D3D_OK);
+      t->UnlockRect(0);
+      DrawScreenQuad(0, 0, 8, 8, 0xFFFFFFFFu);
+      EXPECT_TRUE(LevelHoldsMemory(t, 0)) << row;
+    }
+    device->SetTexture(0, nullptr);
+    t->Release();
   }
-  device->SetTexture(0, nullptr);
-  t->Release();
 }
 
 TEST_F(DeviceBindings, AWriteAfterTheCopiesWentReachesTheGpuAndKeepsTheRest) {

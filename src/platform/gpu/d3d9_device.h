@@ -114,6 +114,8 @@ class IDirect3DTexture9 : public IDirect3DResource9 {
   // all of it once a whole level or another level was written.
   RECT written_rect_{};
   bool written_whole_ = false;
+  // Writes to level 0 before the first upload (counted up to a few).
+  unsigned pieces_written_ = 0;
 };
 
 // Vertex and index buffers: memory copies that draws upload when they changed.

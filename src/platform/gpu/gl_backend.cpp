@@ -26,6 +26,10 @@ bool ReadsBackExactly(D3DFORMAT f) {
   }
 }
 
+// The most writes of level 0 before its first upload that still make a texture a picture:
+// a picture is written at once (a few times at most); a glyph cache, one cell at a time.
+constexpr unsigned kPictureWrites = 4;
+
 }  // namespace
 
 VertexLayout LayoutOf(const std::vector<D3DVERTEXELEMENT9>& elements) {
@@ -54,16 +58,17 @@ void GpuAccess::ReleaseMemoryOfPicture(IDirect3DTexture9* t) {
   // At its first upload a managed texture need not keep its memory copies: pictures are
   // loaded once and then only drawn, and the copies would double what each one holds in
   // memory. A texture being filled piece by piece (a glyph cache: its writes so far cover
-  // less than a 32nd of it; a picture, even a strip in its square texture, covers more)
-  // will be written again and keeps them for good; so does one written again after a
-  // release, which gets them back at that lock (RestoreMemory).
+  // less than a 32nd of it, or came as more pieces than a picture's one write of its first
+  // level; a picture, even a strip in its square texture, covers more) will be written
+  // again and keeps them for good; so does one written again after a release, which gets
+  // them back at that lock (RestoreMemory).
   const D3DSURFACE_DESC& top = t->levels_[0]->desc_;
   const RECT& w = t->written_rect_;
   const double area = static_cast<double>(top.Width) * top.Height;
   const double written =
       t->written_whole_ ? area : static_cast<double>(w.right - w.left) * static_cast<double>(w.bottom - w.top);
   bool release = t->pool_ == D3DPOOL_MANAGED && !(t->usage_ & D3DUSAGE_DYNAMIC) && !t->keeps_memory_ &&
-                 ReadsBackExactly(t->format_) && written * 32 >= area;
+                 ReadsBackExactly(t->format_) && written * 32 >= area && t->pieces_written_ <= kPictureWrites;
   for (const auto& level : t->levels_) release = release && !level->locked_;
   if (release) {
     for (const auto& level : t->levels_) level->bits_.Free();
@@ -199,6 +204,7 @@ std::uint8_t* GpuAccess::Bits(IDirect3DSurface9* s, UINT* pitch) {
 void GpuAccess::MarkChanged(IDirect3DSurface9* s, const RECT* rect) {
   IDirect3DTexture9* t = s->container_;
   if (!t) return;
+  if (s->level_ == 0 && !t->gl_texture_ && t->pieces_written_ <= kPictureWrites) ++t->pieces_written_;
   if (!rect || s->level_ != 0) {
     t->written_whole_ = true;
   } else {
