@@ -150,4 +150,32 @@ TEST_F(BattlePictures, APictureThatIsLoadedAlreadyIsNotAskedFor) {
   EXPECT_EQ(GamePictureLoader().Outstanding(), 0u);
 }
 
+TEST_F(BattlePictures, AFramePictureLetGoIsDecodedAgainForTheNextScreenOnlyWhenItsLastHolderGoes) {
+  Put("bmp/btl_comment.png", Png(200, 40));
+  const std::vector<std::uint8_t> plain = LoadLevel0("btl_comment");
+  ASSERT_FALSE(plain.empty());
+  struct Case {
+    const char* name;
+    bool second_holder;
+    bool asked;
+  };
+  const Case cases[] = {
+      {"btl_comment", false, true},  // the closing comment's frame: its next load takes the copy
+      {"btl_comment", true, false},  // still shown elsewhere: the next load shares that one
+      {"btl_missing", false, false},  // failed: its next load reports it again by itself
+  };
+  for (const Case& c : cases) {
+    auto texture = get_file_texture(c.name);
+    texture->load();
+    auto other = c.second_holder ? get_file_texture(c.name) : nullptr;
+    EXPECT_EQ(velmora::graphic::request_file_texture_again(texture), c.asked) << c.name;
+    texture.reset();
+    other.reset();
+    while (!GamePictureLoader().Idle()) std::this_thread::yield();
+    EXPECT_EQ(GamePictureLoader().Outstanding(), c.asked ? 1u : 0u) << c.name;
+    if (std::string(c.name) == "btl_comment") EXPECT_TRUE(LoadLevel0(c.name) == plain) << c.name;
+    EXPECT_EQ(GamePictureLoader().Outstanding(), 0u) << c.name;
+  }
+}
+
 }  // namespace

@@ -99,6 +99,18 @@ std::shared_ptr<file_texture_t> get_file_texture(const char* name) {
   return texture;
 }
 
+namespace {
+
+bool ask_picture_loader(const basic_string_t<char>& path) {
+  PictureRequest request;
+  request.path = path.c_str();
+  request.divisor = std::max(1u, g_textureSizeDivisor);
+  request.filter = D3DX_FILTER_NONE;  // as file_texture_t::load loads it
+  return GamePictureLoader().Request(std::move(request));
+}
+
+}  // namespace
+
 bool request_file_texture(const char* name) {
   if (!name || !*name || g_imageCacheOn) return false;
   basic_string_t<char> key = texture_table_key(name);
@@ -111,11 +123,16 @@ bool request_file_texture(const char* name) {
   // A texture of the picture that is still alive is shared by the load, which then takes
   // nothing from the loader.
   if (D3D_FindTexture(key.c_str(), 1, D3DFMT_UNKNOWN, D3DX_FILTER_NONE)) return false;
-  PictureRequest request;
-  request.path = key.c_str();
-  request.divisor = std::max(1u, g_textureSizeDivisor);
-  request.filter = D3DX_FILTER_NONE;  // as file_texture_t::load loads it
-  return GamePictureLoader().Request(std::move(request));
+  return ask_picture_loader(key);
+}
+
+bool request_file_texture_again(const std::shared_ptr<file_texture_t>& texture) {
+  if (!texture || g_imageCacheOn || texture.use_count() != 1 || texture->state() != file_texture_t::kLoaded)
+    return false;
+  // Another holder of the device texture would be shared by the next load instead.
+  const D3DTexture* handle = texture->handle();
+  if (!handle || handle->refCount != 1) return false;
+  return ask_picture_loader(texture->path());
 }
 
 std::size_t file_texture_table_size() {
