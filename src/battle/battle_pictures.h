@@ -1,6 +1,6 @@
 // The pictures of the battle's own screens (its status, command, log and comment frames, the
-// grid's layers, the units' shadow) are decoded on the picture loader's workers from the
-// moment a battle is set up, so that the frames that first show them only upload them.
+// grid's layers, the units' shadow) are decoded on the picture loader's workers from a
+// battle's first frame on, so that the frames that first show them only upload them.
 #pragma once
 
 #include <string>

@@ -11,7 +11,6 @@
 
 #include "battle/battle_helpers.h"
 #include "battle/battle_log.h"
-#include "battle/battle_pictures.h"
 #include "battle/battle_system.h"
 #include "battle/debug_command.h"
 #include "battle/group_file.h"
@@ -113,9 +112,6 @@ bool system_t::setup_normal(const initialize_t& init) {
               "Cannot deserialize the Group! Grp:" + grp + " " + path + ": " + (damage ? damage : "the root is no array"));
     return false;
   }
-  // The battle's screens show their pictures some frames from now: they are decoded on
-  // workers while the map, the units and the first phases are set up.
-  request_battle_pictures();
   wait = 1;
   absolute_levels = false;
   level_base = init.level_base;

@@ -173,7 +173,9 @@ TEST_F(BattlePictures, AFramePictureLetGoIsDecodedAgainForTheNextScreenOnlyWhenI
     other.reset();
     while (!GamePictureLoader().Idle()) std::this_thread::yield();
     EXPECT_EQ(GamePictureLoader().Outstanding(), c.asked ? 1u : 0u) << c.name;
-    if (std::string(c.name) == "btl_comment") EXPECT_TRUE(LoadLevel0(c.name) == plain) << c.name;
+    if (std::string(c.name) == "btl_comment") {
+      EXPECT_TRUE(LoadLevel0(c.name) == plain) << c.name;
+    }
     EXPECT_EQ(GamePictureLoader().Outstanding(), 0u) << c.name;
   }
 }
