@@ -7,6 +7,7 @@
 
 #include "battle/battle_helpers.h"
 #include "battle/battle_input.h"
+#include "battle/battle_pictures.h"
 #include "battle/battle_presentation.h"
 #include "battle/camera/camera_movers.h"
 #include "battle/enemy/enemy_think.h"
@@ -106,6 +107,12 @@ int system_t::running_phase_id() const {
 }
 
 void system_t::pre_update() {
+  // The battle's screens show their pictures some frames from now: they are decoded on
+  // workers from the battle's first frame on (a battle set up and ended unrun asks for none).
+  if (setup_done && !pictures_asked) {
+    pictures_asked = true;
+    request_battle_pictures();
+  }
   time_scale = (auto_battle != 0 && g_Settings.BtlRapidAuto != 0) ? 3.0 : 1.0;
   if (auto_battle == 0 || auto_stop_requested) return;
   const bool foreground = IsMainWindowActive();

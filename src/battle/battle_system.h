@@ -278,6 +278,7 @@ class system_t : private static_info_preloader_t<common_static_info_t>,
   std::weak_ptr<void> fade_object, blur, fog_lifter;
   std::int32_t party_reach = 10;
   bool setup_done = false;
+  bool pictures_asked = false;  // of the picture loader, at the first frame
   bool escape_allowed = true;
   bool intro_camera_on = true;
   std::int32_t wait = 1;

@@ -26,6 +26,7 @@ std::span<const lapis_row_t> lapis_rows() { return due(g_btLapis, load_btLapis),
 std::span<const item_row_t> item_rows() { return due(g_btItem, load_btItem), g_btItem.range(); }
 std::span<const skill_row_t> skill_rows() { return due(g_btSkill, load_btSkill), g_btSkill.range(); }
 std::span<const exp_row_t> exp_rows() { return due(g_btExp, load_btExp), g_btExp.range(); }
+std::span<const image_row_t> image_rows() { return due(g_btImage, load_btImage), g_btImage.range(); }
 
 const race_row_t* find_race_row(std::int32_t id) {
   due(g_btRace, load_btRace);

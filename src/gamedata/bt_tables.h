@@ -49,6 +49,7 @@ std::span<const lapis_row_t> lapis_rows();
 std::span<const item_row_t> item_rows();
 std::span<const skill_row_t> skill_rows();
 std::span<const exp_row_t> exp_rows();
+std::span<const image_row_t> image_rows();
 
 const race_row_t* find_race_row(std::int32_t id);
 // The row of a race that may join the party (flag bit 0), else null.

@@ -5,6 +5,7 @@
 #include "battle/battle_helpers.h"
 #include "battle/phase/phase_support.h"
 #include "core/view.h"
+#include "framework/graphic/file_texture.h"
 #include "framework/graphic/state_guards.h"
 #include "graphics/balloon/text_balloon.h"
 
@@ -81,6 +82,10 @@ system_t::comment_drawer_t::comment_drawer_t()
             D3DXVECTOR2(static_cast<float>(cross_position), static_cast<float>(hidden_position))) {
   if (font) font->colour = 0xFFFFFFFF;
 }
+
+// The drawer closes once its comments are shown; the next comment opens a new one with the
+// same frame, whose picture is decoded again on a worker meanwhile.
+system_t::comment_drawer_t::~comment_drawer_t() { graphic::request_file_texture_again(frame.texture()); }
 
 std::shared_ptr<system_t::comment_base_drawer_t::text_t> system_t::comment_drawer_t::push(
     const basic_string_t<char>& text) {

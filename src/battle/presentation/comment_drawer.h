@@ -59,6 +59,7 @@ class system_t::comment_drawer_t : public system_t::comment_base_drawer_t {
   };
 
   comment_drawer_t();
+  ~comment_drawer_t() override;
   std::shared_ptr<comment_base_drawer_t::text_t> push(const basic_string_t<char>& text) override;
   void show(const std::shared_ptr<comment_base_drawer_t::text_t>& text) override;
   void place() override;

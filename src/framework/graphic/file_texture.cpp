@@ -1,11 +1,14 @@
 #include "framework/graphic/file_texture.h"
 
+#include <algorithm>
 #include <cstring>
 #include <unordered_map>
 
 #include "core/files/resource_path.h"
 #include "core/settings.h"
+#include "graphics/d3d_image_cache.h"
 #include "graphics/d3d_texture.h"
+#include "graphics/picture_loader.h"
 #include "platform/gpu/d3dx_texture.h"
 
 namespace velmora::graphic {
@@ -94,6 +97,42 @@ std::shared_ptr<file_texture_t> get_file_texture(const char* name) {
   auto texture = std::make_shared<file_texture_t>(key, get_texture_mip_levels(name));
   table[key] = texture;
   return texture;
+}
+
+namespace {
+
+bool ask_picture_loader(const basic_string_t<char>& path) {
+  PictureRequest request;
+  request.path = path.c_str();
+  request.divisor = std::max(1u, g_textureSizeDivisor);
+  request.filter = D3DX_FILTER_NONE;  // as file_texture_t::load loads it
+  return GamePictureLoader().Request(std::move(request));
+}
+
+}  // namespace
+
+bool request_file_texture(const char* name) {
+  if (!name || !*name || g_imageCacheOn) return false;
+  basic_string_t<char> key = texture_table_key(name);
+  {
+    std::lock_guard lock(texture_table_lock());
+    auto& table = texture_table();
+    if (auto it = table.find(key); it != table.end())
+      if (auto live = it->second.lock(); live && live->state() != file_texture_t::kNotTried) return false;
+  }
+  // A texture of the picture that is still alive is shared by the load, which then takes
+  // nothing from the loader.
+  if (D3D_FindTexture(key.c_str(), 1, D3DFMT_UNKNOWN, D3DX_FILTER_NONE)) return false;
+  return ask_picture_loader(key);
+}
+
+bool request_file_texture_again(const std::shared_ptr<file_texture_t>& texture) {
+  if (!texture || g_imageCacheOn || texture.use_count() != 1 || texture->state() != file_texture_t::kLoaded)
+    return false;
+  // Another holder of the device texture would be shared by the next load instead.
+  const D3DTexture* handle = texture->handle();
+  if (!handle || handle->refCount != 1) return false;
+  return ask_picture_loader(texture->path());
 }
 
 std::size_t file_texture_table_size() {

@@ -55,6 +55,14 @@ class file_texture_t : public texture_t {
 // The shared file texture of a picture path (as long as someone holds it), with the mip
 // levels of the table; a bare file name is a picture of resource kind 22.
 std::shared_ptr<file_texture_t> get_file_texture(const char* name);
+// Asks the picture loader to decode the picture of get_file_texture(name) on a worker ahead
+// of its load; false when it is loaded already or the loader refuses it. The load itself
+// reports a missing or damaged picture, as it always has.
+bool request_file_texture(const char* name);
+// Asks for the picture of `texture` again as its last holder is about to let it go, for a
+// screen that shows it again later: the next load, made after the texture is gone, takes
+// the decoded copy. False while someone else holds the texture or when it did not load.
+bool request_file_texture_again(const std::shared_ptr<file_texture_t>& texture);
 // The count of textures the sharing table knows (live or not yet swept); tests.
 std::size_t file_texture_table_size();
 
