@@ -42,8 +42,10 @@ TEST(FrameTimes, AFrameRunsFromTheEndOfTheTickBeforeItLeavingOutTheLoopsWaits) {
   ScratchFolder scratch;
   const std::string file = scratch.File("times.txt");
   ASSERT_TRUE(OpenFrameTimes(file));
-  { FrameTimeScope first(1); }
+  // Taken before the first tick ends, so that the bound below holds however long the thread
+  // waits for a core between two statements.
   const double start = Now(CLOCK_MONOTONIC);
+  { FrameTimeScope first(1); }
   const double cpu_start = Now(CLOCK_THREAD_CPUTIME_ID);
   // Between the ticks: 20 ms of work, then a 30 ms wait for messages.
   while (Now(CLOCK_THREAD_CPUTIME_ID) - cpu_start < 0.020) {
