@@ -9,6 +9,7 @@
 #include "platform/gpu/gl_program.h"
 #include "platform/gpu/pixel_format.h"
 #include "platform/gpu/vertex_format.h"
+#include "platform/log_sink.h"
 #include "platform/process_heap.h"
 
 namespace platform::gpu {
@@ -432,6 +433,8 @@ bool GpuBackend::DrawStretchCopy(GLuint source, int source_w, int source_h, cons
     std::string log;
     stretch_program = platform::gpu::BuildGlProgram(kStretchVertex, kStretchFragment, &log);
     if (!stretch_program) {
+      // Copies then go through the driver's blit.
+      platform::LogLine("stretching copy program: %s", log.c_str());
       stretch_unavailable = true;
       return false;
     }
@@ -488,6 +491,10 @@ void GpuBackend::Destroy() {
   ring_vbo.Destroy();
   ring_ibo.Destroy();
   glDeleteVertexArrays(1, &vao);
+  if (stretch_program) glDeleteProgram(stretch_program);
+  if (stretch_vao) glDeleteVertexArrays(1, &stretch_vao);
+  if (stretch_sampler) glDeleteSamplers(1, &stretch_sampler);
+  stretch_program = stretch_vao = stretch_sampler = 0;
   GLuint fbos[3] = {draw_fbo, read_fbo, scratch_fbo};
   glDeleteFramebuffers(3, fbos);
 }
