@@ -1,7 +1,9 @@
 // One HTTPS request to a server the caller allows, carried out by libcurl: the peer's
 // certificate and host name are always verified, no other scheme is spoken and redirects are
 // not followed; the whole reply is read under a size cap and a time limit. A failed request
-// says why in `error`. Requests may run on any thread (each makes its own handle).
+// says why in `error`. Requests may run on any thread (each makes its own handle). libcurl is
+// opened by the first request (or address read), not at start-up; a machine without it fails
+// every request with an `error` that names the missing library.
 #pragma once
 
 #include <atomic>

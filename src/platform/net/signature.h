@@ -1,5 +1,6 @@
 // Checking what a server sent: Ed25519 signatures and SHA-256 digests, computed by OpenSSL's
-// libcrypto. Any thread.
+// libcrypto, which is opened by the first check. Any thread. Without libcrypto every check
+// fails (and stderr says why once): no signature passes and no digest matches.
 #pragma once
 
 #include <cstddef>
