@@ -3,8 +3,9 @@
 // what every run uses. The platform layer still owns them; its callers see no difference.
 #pragma once
 
-#include <initializer_list>
+#include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -24,7 +25,7 @@ class SharedLibraries {
   // Opens every library of the list (by file name, searched as the system searches them);
   // false, with the reason in problem(), unless all opened. The libraries stay open until
   // the object goes (or, with Lifetime::kProcess, until the process ends).
-  bool Open(std::initializer_list<std::string> names);
+  bool Open(const std::vector<std::string>& names);
   // The address of an entry point in any of the opened libraries, or null.
   void* Find(const char* name) const;
   // Looks up an entry point into `slot`; false (and the name in problem()) when missing.
@@ -34,11 +35,44 @@ class SharedLibraries {
     if (!slot) problem_ = std::string("no entry point ") + name;
     return slot != nullptr;
   }
+  // Records why the libraries cannot be used (a library that would not start); false.
+  bool Refuse(std::string why) {
+    problem_ = std::move(why);
+    return false;
+  }
   const std::string& problem() const { return problem_; }
 
  private:
   Lifetime lifetime_;
   std::vector<void*> handles_;
+  std::string problem_;
+};
+
+// Libraries a feature opens the first time it runs and keeps to the end of the run. The first
+// call of Load (from any thread; others wait for it) opens them and runs `setUp`, which looks
+// the entry points up with Bind (and may start the library, or Refuse); later calls answer at
+// once. When anything failed, problem() says "<what> is not available: <reason>", and stderr
+// said it once.
+class LibrariesOnFirstUse {
+ public:
+  LibrariesOnFirstUse(std::string what, std::vector<std::string> names)
+      : what_(std::move(what)), names_(std::move(names)) {}
+
+  template <class SetUp>
+  bool Load(SetUp setUp) {
+    std::call_once(once_, [&] { Settle(libraries_.Open(names_) && setUp(libraries_)); });
+    return loaded_;
+  }
+  const std::string& problem() const { return problem_; }
+
+ private:
+  void Settle(bool ok);
+
+  std::string what_;
+  std::vector<std::string> names_;
+  std::once_flag once_;
+  SharedLibraries libraries_{SharedLibraries::Lifetime::kProcess};
+  bool loaded_ = false;
   std::string problem_;
 };
 

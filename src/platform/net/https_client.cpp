@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 #include <memory>
 #include <mutex>
 
@@ -30,30 +29,23 @@ struct CurlApi {
 };
 
 CurlApi g_curl;
-bool g_curlLoaded = false;
-std::string g_curlProblem;
 
 // Opens libcurl and starts it, once for the whole run (its resolver threads and global state
 // stay to the end); false, with the reason in *problem, when it cannot be used.
 bool LoadCurl(std::string* problem) {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    static SharedLibraries libraries(SharedLibraries::Lifetime::kProcess);
-    bool ok = libraries.Open({"libcurl.so.4"});
+  static LibrariesOnFirstUse curl("libcurl", {"libcurl.so.4"});
+  const bool loaded = curl.Load([](SharedLibraries& libraries) {
+    bool ok = true;
 #define VOSTREL_CURL_BIND(name) ok = ok && libraries.Bind(g_curl.name, #name);
     VOSTREL_CURL_ENTRY_POINTS(VOSTREL_CURL_BIND)
 #undef VOSTREL_CURL_BIND
-    if (!ok) {
-      g_curlProblem = "libcurl is not available: " + libraries.problem();
-    } else if (const CURLcode started = g_curl.curl_global_init(CURL_GLOBAL_DEFAULT); started != CURLE_OK) {
-      g_curlProblem = "libcurl cannot start (code " + std::to_string(static_cast<int>(started)) + ")";
-      ok = false;
-    }
-    if (!ok) std::fprintf(stderr, "%s\n", g_curlProblem.c_str());
-    g_curlLoaded = ok;
+    if (!ok) return false;
+    const CURLcode started = g_curl.curl_global_init(CURL_GLOBAL_DEFAULT);
+    return started == CURLE_OK ||
+           libraries.Refuse(std::string("it cannot start: ") + g_curl.curl_easy_strerror(started));
   });
-  if (!g_curlLoaded && problem) *problem = g_curlProblem;
-  return g_curlLoaded;
+  if (!loaded && problem) *problem = curl.problem();
+  return loaded;
 }
 
 std::string Lower(std::string text) {

@@ -3,8 +3,6 @@
 #include <openssl/evp.h>
 #include <openssl/opensslv.h>
 
-#include <cstdio>
-#include <mutex>
 #include <string>
 
 #include "platform/hex_digits.h"
@@ -30,20 +28,16 @@ struct CryptoApi {
 CryptoApi g_crypto;
 
 // The library of the major version the headers describe, opened once for the whole run (it
-// keeps global state and cleans it up at exit); false, said once on stderr, when unavailable.
+// keeps global state and cleans it up at exit).
 bool LoadCrypto() {
-  static std::once_flag once;
-  static bool loaded = false;
-  std::call_once(once, [] {
-    static SharedLibraries libraries(SharedLibraries::Lifetime::kProcess);
-    bool ok = libraries.Open({"libcrypto.so." + std::to_string(OPENSSL_VERSION_MAJOR)});
+  static LibrariesOnFirstUse crypto("libcrypto", {"libcrypto.so." + std::to_string(OPENSSL_VERSION_MAJOR)});
+  return crypto.Load([](SharedLibraries& libraries) {
+    bool ok = true;
 #define VOSTREL_CRYPTO_BIND(name) ok = ok && libraries.Bind(g_crypto.name, #name);
     VOSTREL_CRYPTO_ENTRY_POINTS(VOSTREL_CRYPTO_BIND)
 #undef VOSTREL_CRYPTO_BIND
-    if (!ok) std::fprintf(stderr, "libcrypto is not available: %s\n", libraries.problem().c_str());
-    loaded = ok;
+    return ok;
   });
-  return loaded;
 }
 
 struct KeyDeleter {
