@@ -6,6 +6,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <link.h>
+#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -64,12 +65,14 @@ TEST(NetworkLibraries, WithoutThemRequestsFailSayingWhichAndNoCheckPasses) {
 
   ScratchFolder folder;
   const std::string output = folder.File("child.txt");
-  const std::string command = "unshare -rm sh -c 'mount --bind /dev/null \"" + curl + "\" && mount --bind /dev/null \"" +
-                              crypto + "\" && exec env " + kChildVariable + "=1 \"" +
-                              std::filesystem::canonical("/proc/self/exe").string() +
+  // Status 77: the namespace would not take the mounts.
+  const std::string command = "unshare -rm sh -c '{ mount --bind /dev/null \"" + curl +
+                              "\" && mount --bind /dev/null \"" + crypto + "\"; } || exit 77; exec env " +
+                              kChildVariable + "=1 \"" + std::filesystem::canonical("/proc/self/exe").string() +
                               "\" --gtest_filter=NetworkLibrariesHidden.*' >\"" + output + "\" 2>&1";
   const int status = std::system(command.c_str());
   const std::string text = ScratchFolder::Read(output);
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 77) GTEST_SKIP() << "the libraries cannot be hidden here: " << text;
   EXPECT_EQ(status, 0) << text;
   EXPECT_NE(text.find("[  PASSED  ] 1 test"), std::string::npos) << text;
   EXPECT_NE(text.find("libcurl is not available: "), std::string::npos) << text;
