@@ -70,7 +70,9 @@ bool LayOutLine(const std::string& original) {
       MessageLineOptions name;
       name.name = true;
       ok = DrawMessageLine(w.speaker, &at, name) && ok;
-      w.speaker = "*";
+      // "*": the name is drawn. Set as a character: GCC 12 takes the copy of a one-letter
+      // literal into a string reached through a reference for an overlapping copy.
+      w.speaker.assign(1, '*');
       options.newText = false;  // the name line started the page
     }
     for (std::size_t at = 0; at < text.size();) {

@@ -252,9 +252,8 @@ HRESULT FillMesh(const Source& s, const Built& b, DWORD options, LoadedMesh* out
   const DWORD vertices = static_cast<DWORD>(b.pointRep.size());
   const DWORD faces = static_cast<DWORD>(b.triangles.size());
   if (vertices > 0xFFFF) options |= MESH_32BIT;
-  std::vector<VertexElement> decl;
-  DeclFromFvf(fvf, &decl);
-  decl.pop_back();  // the end marker goes after the DeclData elements
+  // The format's elements without their end marker: it goes after the DeclData elements.
+  std::vector<VertexElement> decl = platform::gpu::ElementsFromFvf(fvf);
   // Where each DeclData element lands in the vertex, or -1 when the layout has it already.
   std::vector<int> extraAt;
   for (VertexElement e : s.extraElements) {
@@ -265,9 +264,8 @@ HRESULT FillMesh(const Source& s, const Built& b, DWORD options, LoadedMesh* out
       extraAt.push_back(-1);
       continue;
     }
-    decl.push_back(D3DDECL_END());
-    e.Offset = static_cast<WORD>(DeclVertexSize(decl.data()));
-    decl.back() = e;
+    e.Offset = static_cast<WORD>(platform::gpu::DeclVertexSize(decl));
+    decl.push_back(e);
     extraAt.push_back(e.Offset);
   }
   decl.push_back(D3DDECL_END());
