@@ -13,6 +13,11 @@ set(VOSTREL_SANITIZER_TEST_ENV "")
 if(VOSTREL_SANITIZE MATCHES "address")
   list(APPEND VOSTREL_SANITIZER_TEST_ENV
        "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/asan_suppressions.txt:print_suppressions=0")
+  # GTK's accessibility bridge stays unloaded in the tests: where no session bus is found it
+  # gives up and leaks the two bus names it had copied. Its leak cannot be suppressed by name:
+  # the stack the leak checker keeps ends in glib's g_malloc, built without frame pointers, and
+  # a suppression of g_malloc would hide the engine's own glib allocations too.
+  list(APPEND VOSTREL_SANITIZER_TEST_ENV "NO_AT_BRIDGE=1")
   find_file(VOSTREL_SOFTWARE_GL_DRIVER swrast_dri.so
             PATHS /usr/lib/${CMAKE_LIBRARY_ARCHITECTURE}/dri /usr/lib/dri NO_DEFAULT_PATH)
   find_library(VOSTREL_EGL_MESA NAMES libEGL_mesa.so.0 EGL_mesa)

@@ -125,7 +125,22 @@ TEST(Arrow, TheImpactComesOnceInTheStepThatReachesTheFlightTime) {
     SCOPED_TRACE(c.number);
     EffectHarness h;
     h.Create(Shot(c.number, 0.25f));
-    EXPECT_TRUE(h.RunToEnd(kFps, 3));
+    // A rotating hit is read in the frame that made it: it is gone by the end.
+    struct Hit {
+      D3DCOLOR colour;
+      float size;
+      int frame;
+    };
+    std::vector<Hit> hits;
+    std::size_t read = 0;
+    EXPECT_TRUE(h.RunToEnd(kFps, 3, [&] {
+      for (; read < h.Effects().size(); ++read) {
+        const RecordedEffect& e = h.Effects()[read];
+        if (e.kind != "CRotateHit") continue;
+        const auto& hit = *static_cast<const CRotateHit*>(e.effect);
+        hits.push_back({hit.colour, hit.size, e.frame});
+      }
+    }));
     EXPECT_EQ(CountCues(h, "sb023"), c.hitKind >= 1 ? 1 : 0);
     EXPECT_EQ(CountCues(h, "ef060"), c.hitKind >= 2 ? 1 : 0);
     EXPECT_EQ(CountCues(h, "ef803"), c.hitKind >= 3 ? 1 : 0);
@@ -145,13 +160,12 @@ TEST(Arrow, TheImpactComesOnceInTheStepThatReachesTheFlightTime) {
         EXPECT_LE(p.start.colour >> 24, 254u);
         EXPECT_GE(p.At(p.life).position.y, 0.0f);  // thrown up, never down
       }
-    for (const RecordedEffect& e : h.Effects())
-      if (e.kind == "CRotateHit") {
-        const auto& hit = *static_cast<const CRotateHit*>(e.effect);
-        EXPECT_EQ(hit.colour, c.number == 20472 ? 0xC887CDEBu : 0xC8FF6446u);
-        EXPECT_FLOAT_EQ(hit.size, 7);
-        EXPECT_EQ(e.frame, 17);
-      }
+    ASSERT_EQ(hits.size(), c.hitKind >= 3 ? 1u : 0u);
+    for (const Hit& hit : hits) {
+      EXPECT_EQ(hit.colour, c.number == 20472 ? 0xC887CDEBu : 0xC8FF6446u);
+      EXPECT_FLOAT_EQ(hit.size, 7);
+      EXPECT_EQ(hit.frame, 17);
+    }
   }
 }
 

@@ -122,9 +122,10 @@ void EffectHarness::Run(double seconds, double fps) {
   for (long i = 0; i < frames; ++i) Step(1.0 / fps);
 }
 
-bool EffectHarness::RunToEnd(double fps, double limit) {
+bool EffectHarness::RunToEnd(double fps, double limit, const std::function<void()>& after_each_frame) {
   for (double t = 0; t < limit; t += 1.0 / fps) {
     Step(1.0 / fps);
+    if (after_each_frame) after_each_frame();
     if (LivePieces() == 0 && LiveEffects() == 0) return true;
   }
   return false;

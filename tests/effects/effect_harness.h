@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -72,7 +73,9 @@ class EffectHarness : public efEffect::SpawnObserver {
   // Whole frames at `fps` covering `seconds` (rounded to the nearest frame).
   void Run(double seconds, double fps);
   // Frames until nothing is left alive or `limit` seconds have passed; true when all ended.
-  bool RunToEnd(double fps, double limit = 30);
+  // `after_each_frame` runs after every frame: the place to read an effect recorded in it,
+  // which may be gone by the end.
+  bool RunToEnd(double fps, double limit = 30, const std::function<void()>& after_each_frame = {});
 
   const std::vector<RecordedPiece>& Pieces() const { return pieces_; }
   const std::vector<RecordedEffect>& Effects() const { return effects_; }

@@ -54,18 +54,32 @@ TEST_F(SpellModelsGpu, TheStrongestShotLeavesShockTubesAlongItsFlight) {
   EffectRequest r = EffectHarness::Request(706, {0, 0, 0}, 1, 0.5f);
   r.target = {8, 0, 0};
   h.Create(r);
-  EXPECT_TRUE(h.RunToEnd(64, 3));
-  const auto models = Models(h);
+  // Each tube is read in the frame that made it: the early ones are gone by the end.
+  struct Tube {
+    int axisMode;
+    D3DXVECTOR3 axis;
+    SEffectModelParam start;
+  };
+  std::vector<Tube> tubes;
+  std::size_t read = 0;
+  EXPECT_TRUE(h.RunToEnd(64, 3, [&] {
+    for (; read < h.Effects().size(); ++read) {
+      const RecordedEffect& e = h.Effects()[read];
+      if (e.kind != "CEffectModel") continue;
+      const auto* m = static_cast<const CEffectModel*>(e.effect);
+      tubes.push_back({m->axisMode, m->axis, m->start});
+    }
+  }));
   // One tube with every trail tick that still has a tick ahead of the arrival (16 of them),
   // each beside its three wake streaks.
-  EXPECT_EQ(models.size(), 16u);
+  EXPECT_EQ(tubes.size(), 16u);
   EXPECT_EQ(h.CountPieces("effect06"), 3 * 16);
-  for (const CEffectModel* m : models) {
-    EXPECT_EQ(m->axisMode, 1);
-    EXPECT_NEAR(m->axis.x, 1.0f, 1e-4f);  // a straight shot along +x
-    EXPECT_EQ(m->start.top >> 24, 0x96u);
-    EXPECT_EQ(m->start.bottom >> 24, 0x64u);
-    EXPECT_EQ(m->start.scale, D3DXVECTOR3(0, 6, 0));
+  for (const Tube& m : tubes) {
+    EXPECT_EQ(m.axisMode, 1);
+    EXPECT_NEAR(m.axis.x, 1.0f, 1e-4f);  // a straight shot along +x
+    EXPECT_EQ(m.start.top >> 24, 0x96u);
+    EXPECT_EQ(m.start.bottom >> 24, 0x64u);
+    EXPECT_EQ(m.start.scale, D3DXVECTOR3(0, 6, 0));
   }
 }
 
