@@ -159,13 +159,15 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
 
 BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   auto& q = Q();
+  std::function<void()> wake;
   {
     std::lock_guard lock(q.mutex);
     if (window && q.windows.count(window) == 0) return FALSE;
     q.messages.push_back(MSG{window, message, wParam, lParam, platform::TickMilliseconds()});
+    wake = q.source.wake;
   }
   q.posted.notify_one();
-  if (q.source.wake) q.source.wake();
+  if (wake) wake();
   return TRUE;
 }
 
@@ -175,13 +177,15 @@ LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 
 void PostQuitMessage(int exit_code) {
   auto& q = Q();
+  std::function<void()> wake;
   {
     std::lock_guard lock(q.mutex);
     q.quit = true;
     q.quit_code = exit_code;
+    wake = q.source.wake;
   }
   q.posted.notify_one();
-  if (q.source.wake) q.source.wake();
+  if (wake) wake();
 }
 
 BOOL GetMessageA(MSG* msg) {
@@ -233,7 +237,16 @@ BOOL KillTimer(HWND window, UINT_PTR id) {
 
 namespace platform {
 
-void SetEventSource(EventSource source) { Q().source = std::move(source); }
+// Other threads post and wake while the main thread sets the source: it changes under the
+// queue's lock, and a post wakes through the copy it took there.
+void SetEventSource(EventSource source) {
+  auto& q = Q();
+  EventSource old;
+  {
+    std::lock_guard lock(q.mutex);
+    old = std::exchange(q.source, std::move(source));
+  }
+}
 
 void SetWindowDestroyHook(std::function<void(HWND)> hook) { Q().destroy_hook = std::move(hook); }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -92,6 +93,26 @@ TEST_F(MessagesTest, PostFromAnotherThreadWakesABlockedGet) {
   ASSERT_TRUE(GetMessageA(&msg));
   EXPECT_EQ(msg.message, WM_USER + 5);
   poster.join();
+}
+
+// A worker (the quit-signal watcher, a loader) may post while the main thread installs or
+// drops the event source (the video starting and shutting down): each post wakes through
+// the source it finds whole, or none.
+TEST_F(MessagesTest, PostsFromAnotherThreadWhileTheEventSourceChanges) {
+  static std::atomic<int> wakes{0};
+  wakes = 0;
+  std::atomic<bool> done{false};
+  std::thread poster([&] {
+    for (int i = 0; i < 2000; ++i) PostMessageA(nullptr, WM_NULL, 0, 0);
+    done = true;
+  });
+  while (!done) {
+    platform::SetEventSource(platform::EventSource{nullptr, [] { ++wakes; }});
+    platform::SetEventSource(platform::EventSource{});
+  }
+  poster.join();
+  platform::SetEventSource(platform::EventSource{});
+  EXPECT_LE(wakes.load(), 2000);
 }
 
 TEST_F(MessagesTest, DestroyedWindowLosesMessagesAndTimers) {
