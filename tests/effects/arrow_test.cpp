@@ -132,15 +132,10 @@ TEST(Arrow, TheImpactComesOnceInTheStepThatReachesTheFlightTime) {
       int frame;
     };
     std::vector<Hit> hits;
-    std::size_t read = 0;
-    EXPECT_TRUE(h.RunToEnd(kFps, 3, [&] {
-      for (; read < h.Effects().size(); ++read) {
-        const RecordedEffect& e = h.Effects()[read];
-        if (e.kind != "CRotateHit") continue;
-        const auto& hit = *static_cast<const CRotateHit*>(e.effect);
-        hits.push_back({hit.colour, hit.size, e.frame});
-      }
-    }));
+    EXPECT_TRUE(h.RunToEnd(kFps, 3, h.ReadNewEffects("CRotateHit", [&](const RecordedEffect& e) {
+      const auto& hit = *static_cast<const CRotateHit*>(e.effect);
+      hits.push_back({hit.colour, hit.size, e.frame});
+    })));
     EXPECT_EQ(CountCues(h, "sb023"), c.hitKind >= 1 ? 1 : 0);
     EXPECT_EQ(CountCues(h, "ef060"), c.hitKind >= 2 ? 1 : 0);
     EXPECT_EQ(CountCues(h, "ef803"), c.hitKind >= 3 ? 1 : 0);

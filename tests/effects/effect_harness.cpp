@@ -131,6 +131,14 @@ bool EffectHarness::RunToEnd(double fps, double limit, const std::function<void(
   return false;
 }
 
+std::function<void()> EffectHarness::ReadNewEffects(std::string kind,
+                                                    std::function<void(const RecordedEffect&)> read) const {
+  return [this, kind = std::move(kind), read = std::move(read), next = effects_.size()]() mutable {
+    for (; next < effects_.size(); ++next)
+      if (effects_[next].kind == kind) read(effects_[next]);
+  };
+}
+
 int EffectHarness::CountPieces(const std::string& texture) const {
   int n = 0;
   for (const RecordedPiece& p : pieces_) n += p.texture == texture;

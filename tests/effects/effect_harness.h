@@ -77,6 +77,10 @@ class EffectHarness : public efEffect::SpawnObserver {
   // which may be gone by the end.
   bool RunToEnd(double fps, double limit = 30, const std::function<void()>& after_each_frame = {});
 
+  // A step for RunToEnd's `after_each_frame`: hands each effect of `kind` recorded from now
+  // on to `read` in the frame that made it, while it lives.
+  std::function<void()> ReadNewEffects(std::string kind, std::function<void(const RecordedEffect&)> read) const;
+
   const std::vector<RecordedPiece>& Pieces() const { return pieces_; }
   const std::vector<RecordedEffect>& Effects() const { return effects_; }
   const std::vector<RecordedCue>& Cues() const { return cues_; }

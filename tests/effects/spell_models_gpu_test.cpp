@@ -61,15 +61,10 @@ TEST_F(SpellModelsGpu, TheStrongestShotLeavesShockTubesAlongItsFlight) {
     SEffectModelParam start;
   };
   std::vector<Tube> tubes;
-  std::size_t read = 0;
-  EXPECT_TRUE(h.RunToEnd(64, 3, [&] {
-    for (; read < h.Effects().size(); ++read) {
-      const RecordedEffect& e = h.Effects()[read];
-      if (e.kind != "CEffectModel") continue;
-      const auto* m = static_cast<const CEffectModel*>(e.effect);
-      tubes.push_back({m->axisMode, m->axis, m->start});
-    }
-  }));
+  EXPECT_TRUE(h.RunToEnd(64, 3, h.ReadNewEffects("CEffectModel", [&](const RecordedEffect& e) {
+    const auto* m = static_cast<const CEffectModel*>(e.effect);
+    tubes.push_back({m->axisMode, m->axis, m->start});
+  })));
   // One tube with every trail tick that still has a tick ahead of the arrival (16 of them),
   // each beside its three wake streaks.
   EXPECT_EQ(tubes.size(), 16u);
