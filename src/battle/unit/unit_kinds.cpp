@@ -6,6 +6,7 @@
 #include "battle/grid/grid_manager.h"
 #include "battle/phase/phase_host.h"
 #include "battle/phase/phase_support.h"
+#include "battle/presentation/status_drawer.h"
 #include "gamedata/bt_tables.h"
 #include "graphics/articulated/articulated.h"
 #include "gamedata/game_names.h"
@@ -106,9 +107,11 @@ std::string pc_unit_t::attack_description() const {
 
 bool pc_unit_t::enter(const std::shared_ptr<unit_t>& self) {
   if (!load_skin(self)) return false;
+  if (system) system->attach_status_drawer(self);
   if (data->poison_turns() != 0 && data->poison_rate() > 0.0f) {
     conditions.add({kConditionPoison, true, data->poison_turns(), {0.0f, data->poison_rate()}});
     conditions.recompute_mask();
+    if (status_drawer) status_drawer->refresh_conditions();
   }
   // The party faces the enemies as the figure is drawn: a mirrored body is turned back.
   if (skin && skin->model && skin->model->transform.mirrorX) {
@@ -168,6 +171,7 @@ std::string en_unit_t::attack_description() const {
 
 bool en_unit_t::enter(const std::shared_ptr<unit_t>& self) {
   if (!load_skin(self)) return false;
+  if (system) system->attach_status_drawer(self);
   record_pending = true;
   return true;
 }
