@@ -123,11 +123,14 @@ TEST_F(TownCommandMenu, TheCommandTreeLeadsToItsListsAndCancellingItReleasesEver
   ResumeMenusFromScript();
   EXPECT_EQ(CSelectMenu::Active(), command->columnMenus[0]);
 
-  // Cancelling the command window itself takes every window and the icon sheet.
+  // Cancelling the command window itself takes every window and the icon sheet, and tells
+  // the script that the menus are closed.
   OpenEasyStatus(false, false);
+  SetScriptVar("Result", 0);
   command->columnMenus[0]->Notify(kEventCancel, 0);
   EXPECT_EQ(MenuWindowCount(), 0);
   EXPECT_EQ(MenuIconCount(), 0);
+  EXPECT_EQ(GetScriptVar("Result"), kMenuResultClosed);
 }
 
 TEST_F(TownCommandMenu, ItemListsLeaveOutWhatIsNotHeldAndGreyWhatCannotBeUsed) {
