@@ -145,4 +145,22 @@ TEST(TitleRun, TheGalleryEntryMenuGreysUnseenPicturesAndShowsSeenOnes) {
       << seen.Log();
 }
 
+// A damaged item file of the title (cut inside its first record) leaves a title without
+// buttons; the log names the file and says what is wrong with it.
+TEST(TitleRun, ADamagedItemFileIsNamedInTheLog) {
+  ScratchFolder scratch;
+  const GameRun run = TitleRun(scratch.path() / "damaged");
+  const std::filesystem::path game = run.home / "game";
+  std::filesystem::create_directories(game / "data");
+  for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(VOSTREL_BINARY_DIR) / "bin"))
+    if (entry.path().extension() == ".pak") std::filesystem::create_symlink(entry.path(), game / entry.path().filename());
+  std::ofstream(game / "data" / "title_main.dat", std::ios::binary) << std::string(100, '\x07');
+  ASSERT_EQ(run.Run("--frames 20 --data " + game.string()), 0) << run.Report();
+  const std::string log = run.Log();
+  EXPECT_EQ(FirstMissing(log, {"title: main\r\n",
+                               "title_main.dat\": damaged: 100 bytes after the last whole record are left out\r\n"}),
+            "")
+      << log;
+}
+
 }  // namespace
