@@ -170,6 +170,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.reply("404 unknown\r\n", 404)
 
     def login(self, body):
+        if os.path.exists(os.path.join(STATIC, "slow-login")):
+            time.sleep(0.2)  # a login test that is still running when the game starts
         if self.command == "POST":
             form = urllib.parse.parse_qs(body.decode("latin-1"))
             if form.get("username") == ["alice"] and form.get("password") == ["s3cret pass"]:
