@@ -15,18 +15,27 @@ using S = const char*;
 
 bool IsLogin() { return IsOnlineLoggedIn(); }
 // The label that asks waits frame after frame while a worker talks to the server; the game
-// goes on drawing and reading input meanwhile.
+// goes on drawing and reading input meanwhile. The request starts at the first look, once the
+// label has really yielded (inside pcall it cannot, and then nothing is sent).
 class ServerReplyWait : public EngineWait {
  public:
-  explicit ServerReplyWait(std::unique_ptr<GameServerRequest> request) : request_(std::move(request)) {}
-  bool Done() override { return request_->Done(); }
+  ServerReplyWait(const char* path, const char* extra) : path_(path), extra_(extra) {}
+  bool Done() override {
+    if (!started_) {
+      started_ = true;
+      request_ = GameServerRequest::Start(path_.c_str(), extra_.c_str());
+    }
+    return !request_ || request_->Done();
+  }
   int PushResults(lua_State* to) override {
-    reply_ = request_->Finish();
+    if (request_) reply_ = request_->Finish();
     lua_pushlstring(to, reply_.data(), reply_.size());
     return 1;
   }
 
  private:
+  std::string path_, extra_;
+  bool started_ = false;
   std::unique_ptr<GameServerRequest> request_;
   std::string reply_;
 };
@@ -45,12 +54,7 @@ int RequestGameServerLua(lua_State* L) {
     lua_pushliteral(L, "");
     return 1;
   }
-  std::unique_ptr<GameServerRequest> request = GameServerRequest::Start(path, extra);
-  if (!request) {
-    lua_pushliteral(L, "");
-    return 1;
-  }
-  return WaitForEngine(L, RequestGameServerLua, std::make_unique<ServerReplyWait>(std::move(request)));
+  return WaitForEngine(L, RequestGameServerLua, std::make_unique<ServerReplyWait>(path, extra));
 }
 std::string EncodeBase64(S text, bool escape) { return Base64Encode(text, std::strlen(text), escape); }
 std::string UrlEncodeBody(S text) { return UrlEncode(text); }
