@@ -7,6 +7,7 @@
 #include "battle/phase/phase_host.h"
 #include "battle/phase/phase_support.h"
 #include "battle/presentation/status_drawer.h"
+#include "core/log.h"
 #include "gamedata/bt_tables.h"
 #include "graphics/articulated/articulated.h"
 #include "gamedata/game_names.h"
@@ -119,6 +120,9 @@ bool pc_unit_t::enter(const std::shared_ptr<unit_t>& self) {
     skin->model->transform.matrixDirty = true;
   }
   write_back_pending = true;
+  // Program runs read what the party brings into the battle.
+  LogPrint("battle unit: unit %d enters with HP %.2f of %.2f, MP %.2f of %.2f%s", info.kind, points[0], max_points[0],
+           points[1], max_points[1], conditions.has(kConditionPoison) ? ", poisoned" : "");
   return true;
 }
 
