@@ -4,6 +4,7 @@
 #include <cstring>
 #include <utility>
 #include <type_traits>
+#include <string>
 #include <vector>
 
 #include "core/files/file_access.h"
@@ -26,10 +27,13 @@ struct dun_table_t {
     static_assert(std::is_trivially_copyable_v<Row>);
     if (!rows.empty()) return true;
     DWORD size = 0;
-    LocalMemoryHolder buffer(LoadWholeFile(GetResourcePath(10, name), &size));
+    const std::string path = GetResourcePath(10, name);
+    LocalMemoryHolder buffer(LoadWholeFile(path.c_str(), &size));
     if (!buffer) return false;
     if (size % sizeof(Row) != 0) {
-      LogPrint("%s size error.", name);
+      // The usual words, then the damaged file.
+      LogPrint("%s size error. \"%s\": %lu bytes are not whole records of %zu", name, path.c_str(),
+               static_cast<unsigned long>(size), sizeof(Row));
       return false;
     }
     rows.resize(size / sizeof(Row));

@@ -57,7 +57,8 @@ TEST_F(DunTables, TheDemoTablesLoadAndLookUpInFileOrder) {
 TEST_F(DunTables, AWrongSizeOrAMissingFileStopsTheLoadThere) {
   Put("data/dunTrade.dat", std::string(20, '\0'));
   EXPECT_FALSE(LoadDunTables(false));
-  EXPECT_NE(LogText().find("dunTrade size error."), std::string::npos) << LogText();
+  EXPECT_NE(LogText().find("dunTrade size error. \""), std::string::npos) << LogText();
+  EXPECT_NE(LogText().find("dunTrade.dat\": 20 bytes are not whole records of "), std::string::npos) << LogText();
   EXPECT_NE(FindQuest(1), nullptr);  // the four before it stay loaded
   EXPECT_NE(FindAlchemy(0x05000001), nullptr);
   EXPECT_EQ(FindTrade(0x05000002), nullptr);

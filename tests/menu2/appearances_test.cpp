@@ -55,7 +55,8 @@ TEST_F(Appearances, AFrameDefinitionOfTheWrongSizeIsLoggedAndReadAsZeros) {
   WriteFrameDefinition({8, 8});
   ClearLog();
   EXPECT_EQ(menu2::FrameDefinition().edgeWidth, 0);
-  EXPECT_NE(LogText().find("error: mainFrame size error. 64 != 8"), std::string::npos) << LogText();
+  EXPECT_NE(LogText().find("error: mainFrame size error. 64 != 8 \""), std::string::npos) << LogText();
+  EXPECT_NE(LogText().find("mainFrame.dat\"\r\n"), std::string::npos) << LogText();
   menu2::CStandardFrameAppearance frame(10, 10);
   EXPECT_EQ(frame.OuterExtension().left, 15);  // edge sizes come from the pictures
 }
