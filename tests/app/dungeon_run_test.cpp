@@ -59,10 +59,12 @@ constexpr const char* kWalk =
     "1062 key RETURN down\n1063 key RETURN up\n"
     "1300 key RETURN down\n1301 key RETURN up\n1320 key RETURN down\n1321 key RETURN up\n"
     "1340 key RETURN down\n1341 key RETURN up\n"
-    "1430 key RIGHT down\n1431 key RIGHT up\n1470 key DOWN down\n1471 key DOWN up\n";
+    "1430 key RIGHT down\n1431 key RIGHT up\n1470 key DOWN down\n1471 key DOWN up\n"
+    // the way out asks first (the pointer leaves the answers): up to "出る", Return
+    "1490 mouse move -2000 -2000\n1530 key UP down\n1531 key UP up\n1536 key RETURN down\n1537 key RETURN up\n";
 
-// The frames of the walk: the party stands on the market street by frame 1510.
-constexpr int kFramesToTheMarket = 1580;
+// The frames of the walk: the party stands on the market street by frame 1580.
+constexpr int kFramesToTheMarket = 1650;
 
 TEST(DungeonRun, TheCaveIsWalkedThroughItsBattleToTheExitAndALoadStandsOnTheSavedCell) {
   ScratchFolder scratch;
@@ -93,7 +95,8 @@ TEST(DungeonRun, TheCaveIsWalkedThroughItsBattleToTheExitAndALoadStandsOnTheSave
                                    "battle: cave over\t1\r\n", "cave: back from the battle\t1\r\n",
                                    // the floor again, the party where it met the monsters
                                    "cave: floor\tcave2\ttrue\ttrue\r\n", "cave: leader\t3\t1\t2\tbox\ttrue\r\n",
-                                   "cave: result\t1\t0x20000065\t", "cave: left\r\n", "market: gate\t"}),
+                                   "cave: result\t1\t0x20000065\t", "cave: leave?\t0\r\n", "cave: left\r\n",
+                                   "market: gate\t"}),
             "")
       << first;
   // The way out of each floor is the "WarpPoint" marker, made through the effect dispatcher
@@ -127,6 +130,29 @@ TEST(DungeonRun, TheCaveIsWalkedThroughItsBattleToTheExitAndALoadStandsOnTheSave
       << second;
   EXPECT_EQ(second.find("cave: result"), std::string::npos) << second;
   EXPECT_EQ(second.find("error"), std::string::npos) << second;
+}
+
+// The way out lies beside the entrance: one step left at the start asks before the party
+// leaves. Return on the answer the cursor starts on stays (the walk goes on: right, back
+// past the entrance); the second time "出る" (one up) leaves for the market street.
+TEST(DungeonRun, TheWayOutAsksBeforeThePartyLeavesTheCave) {
+  ScratchFolder scratch;
+  GameRun run{scratch.path()};
+  const auto keys = scratch.path() / "keys.txt";
+  std::ofstream(keys) << "5 mouse move -2000 -2000\n20 key LEFT down\n24 key LEFT up\n90 key RETURN down\n"
+                         "91 key RETURN up\n110 key RIGHT down\n114 key RIGHT up\n150 key LEFT down\n154 key LEFT up\n"
+                         "220 key UP down\n221 key UP up\n226 key RETURN down\n227 key RETURN up\n";
+  ASSERT_EQ(run.Run(MakeProbeGame(scratch.path() / "cave", kCaveProbeStart) + " --frames 260 --input " + keys.string()),
+            0)
+      << run.Report();
+  const std::string log = run.Log();
+  EXPECT_EQ(FirstMissing(log, {"cave: result\t1\t0x20000065\t", "cave: leave?\t1\r\n", "cave: stays\r\n",
+                               "cave: result\t1\t0x20000065\t", "cave: leave?\t0\r\n", "cave: left\r\n",
+                               "market: gate\t"}),
+            "")
+      << log;
+  EXPECT_EQ(log.find("SCRIPT"), std::string::npos) << log;
+  EXPECT_EQ(log.find("error"), std::string::npos) << log;
 }
 
 // F6 opens the system menu over the cave, which stands frozen under it; Escape gives the cave
