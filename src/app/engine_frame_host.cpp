@@ -8,6 +8,7 @@
 #include "core/settings.h"
 #include "core/movie/ds_movie9.h"
 #include "frontend/disguise.h"
+#include "frontend/system_menu.h"
 #include "graphics/balloon/text_balloon.h"
 #include "graphics/d3d_application.h"
 #include "graphics/d3d_plane.h"
@@ -28,7 +29,12 @@ class Host final : public FrameHost {
   void Sleep(unsigned ms) override { ::Sleep(ms); }
 
   bool MoviePlaying() override { return IsMoviePlaying(); }
-  void AdvanceInput(double step, bool poll) override { AdvanceInputDevices(step, poll); }
+  void AdvanceInput(double step, bool poll) override {
+    AdvanceInputDevices(step, poll);
+    // The pad's system-menu button opens the menu like F6 (a running game only: not while
+    // paused, in a dialog or disguised).
+    if (poll && step > 0.0 && !g_activeDisguise) PollSystemMenuPadButton();
+  }
   void StepServices(double step) override {
     StepAllSprites(step);
     D3D_UpdatePlanes(step);

@@ -23,3 +23,7 @@ bool IsQuitBoxOpen();
 bool CanOpenSystemMenu();
 // Closes the system menu (true when one was open) or opens it (true when it opened).
 bool ToggleSystemMenu();
+// Once a frame, after the input poll, while no system menu is open (an open one reads its
+// pad button itself): when the pad button assigned to the system menu went down this frame,
+// posts the main window's system-menu command, as F6 does. True when it posted.
+bool PollSystemMenuPadButton();

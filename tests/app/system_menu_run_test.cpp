@@ -6,12 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "core/input_assignment.h"
 #include "core/scratch_folder.h"
+#include "platform/input/input_injection.h"
+#include "platform/input/sdl_devices.h"
 #include "platform/image/png_file.h"
 #include "demo_opening.h"
 #include "game_run.h"
@@ -61,6 +65,53 @@ TEST(SystemMenuRun, F6OpensTheMenuInTheScenarioAndEveryItemIsReached) {
   EXPECT_GE(Count(log, "system menu: closed"), 2) << log;
   EXPECT_LT(log.find("system menu: closed", log.find("system menu: item 4")), log.find("ShowConfigDialog: page 41012"))
       << log;
+}
+
+// The registry name of the pad a scripted run attaches (the only pad of a headless run).
+std::string ScriptedPadName() {
+  if (!platform::input::AttachScriptedPad()) return "";
+  const GUID guid = platform::input::PadInstanceGuid(0);
+  platform::input::DetachScriptedPad();
+  char name[1024];
+  return GuidToText(&guid, name) ? name : "";
+}
+
+// The pad's table as a settings line: the twelve functions' buttons, 32-bit little-endian.
+std::string PadTableLine(const std::string& name, const std::vector<int>& buttons) {
+  std::string line = "\"" + name + "\"=hex:";
+  char byte[4];
+  for (std::size_t i = 0; i < buttons.size(); ++i)
+    for (int b = 0; b < 4; ++b) {
+      std::snprintf(byte, sizeof byte, "%02x", (static_cast<unsigned>(buttons[i]) >> (8 * b)) & 0xFFu);
+      line += (i || b ? "," : "") + std::string(byte);
+    }
+  return line + "\n";
+}
+
+// The pad button assigned to the system menu (function 11) opens the menu from the running
+// scenario and closes it again, each with its sound, as F6 does; without an assignment (the
+// defaults) the same button opens nothing.
+TEST(SystemMenuRun, ThePadsSystemMenuButtonOpensAndClosesTheMenu) {
+  const std::string pad = ScriptedPadName();
+  ASSERT_FALSE(pad.empty());
+  ScratchFolder scratch;
+  const std::string input = (scratch.path() / "pad.txt").string();
+  std::ofstream(input) << "8 pad button 6 down\n9 pad button 6 up\n"
+                       << "20 pad button 6 down\n21 pad button 6 up\n";
+  GameRun assigned{scratch.path() / "assigned", ""};
+  std::filesystem::create_directories(assigned.SettingsPath().substr(0, assigned.SettingsPath().rfind('/')));
+  std::ofstream(assigned.SettingsPath())
+      << "; test\nVOSTREL-SETTINGS 1\n\n[main]\n\"PadEnable\"=dword:00000001\n\n[custom]\n"
+      << PadTableLine(pad, {-1, -1, -1, -1, 0, 1, 2, 3, 4, -1, -1, 6});
+  GameRun defaults{scratch.path() / "defaults", ""};
+  defaults.WriteSettings("\"PadEnable\"=dword:00000001\n");
+  const std::string log = assigned.RunForLog("--frames 40 --input " + input);
+  const std::size_t opened = log.find("system menu: opened");
+  ASSERT_NE(opened, std::string::npos) << log;
+  EXPECT_NE(log.find("system menu: closed", opened), std::string::npos) << log;
+  EXPECT_EQ(Count(log, "system menu: opened"), 1) << log;
+  const std::string untouched = defaults.RunForLog("--frames 40 --input " + input);
+  EXPECT_EQ(untouched.find("system menu: opened"), std::string::npos) << untouched;
 }
 
 // The demo allows the return to title once the game has begun: the fifth row, answered yes,

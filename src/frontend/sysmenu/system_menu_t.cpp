@@ -148,6 +148,14 @@ bool CanOpenSystemMenu() {
   return !g_quitting && !IsMoviePlaying();
 }
 
+bool PollSystemMenuPadButton() {
+  if (!g_mainWindow || !g_diApp || FindToplevelMenu(IsSystemMenu)) return false;
+  const std::int32_t button = GetPadButtonAssignment(11);
+  if (button < 0 || button >= 128 || !g_diApp->IsPadButtonTriggered(static_cast<unsigned>(button))) return false;
+  PostMessageA(g_mainWindow, WM_COMMAND, kCmdSystemMenu, 0);
+  return true;
+}
+
 bool ToggleSystemMenu() {
   if (FindToplevelMenu(IsSystemMenu)) return CloseSystemMenus(false);
   return CanOpenSystemMenu() && OpenSystemMenu();
