@@ -197,4 +197,31 @@ TEST(TitleRun, PlayingTheOpeningUnlocksTheGalleryAndItsViewerShowsThePictures) {
   EXPECT_EQ(log.find("error"), std::string::npos) << log;
 }
 
+// Back from a sub-menu (the load menu, left with Escape) no button stays pressed, and the
+// keys go on from the button that was chosen: Up from the second picks the first.
+TEST(TitleRun, AfterASubMenuUpFromTheSecondButtonPicksTheFirst) {
+  ScratchFolder scratch;
+  const GameRun run = TitleRun(scratch.path() / "keys");
+  std::vector<std::string> lines = Click(2, 2);
+  for (const char* line : {"30 key ESCAPE down", "31 key ESCAPE up", "50 key UP down", "51 key UP up",
+                           "60 key RETURN down", "61 key RETURN up"})
+    lines.push_back(line);
+  const std::string log = run.RunForLog("--frames 80 --input " + WriteInput(run, lines));
+  EXPECT_EQ(FirstMissing(log, {"title: select\t2\r\n", "title: load menu\ttrue\r\n", "title: select\t1\r\n",
+                               "title: left\t1\r\n"}),
+            "")
+      << log;
+  EXPECT_EQ(log.find("title: select\t6"), std::string::npos) << log;
+
+  // Just after the Escape the second button is drawn in its own green, not in its pale
+  // pressed picture (the pointer stands where the load menu left it, on no button).
+  const GameRun back = TitleRun(scratch.path() / "back");
+  const std::string png = (back.home / "back.png").string();
+  std::vector<std::string> escape = Click(2, 2);
+  for (const char* line : {"30 key ESCAPE down", "31 key ESCAPE up"}) escape.push_back(line);
+  back.RunForLog("--frames 45 --input " + WriteInput(back, escape) + " --capture " + png);
+  const std::uint32_t second = Pixel(png, 500, 270);
+  EXPECT_GT(Green(second), Red(second) + 60) << std::hex << second;
+}
+
 }  // namespace
