@@ -308,13 +308,16 @@ def spider_web(size=64):
 
 
 def flare_sheet(size=128):
+    """Premultiplied by alpha (black where clear): the shear hit also draws it in the darkening
+    layer, whose colour darkens the scene wherever the picture's colour is not black."""
     half = size // 2
     flares = [glow((255, 255, 255), size=half, core=0.4), star(half, thin=6),
               glow((255, 255, 255), size=half, core=0.0), star(half, thin=3)]
 
     def pixel(x, y):
         cell = (y // half) * 2 + (x // half)
-        return flares[cell](x % half, y % half)
+        *rgb, a = flares[cell](x % half, y % half)
+        return [c * a / 255 for c in rgb] + [a]
     return pixel
 
 

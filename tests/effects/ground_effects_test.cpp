@@ -5,12 +5,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "effects/effect_harness.h"
 #include "effects/ground_effects.h"
 #include "framework/effect/effect.h"
+#include "platform/image/png_file.h"
 
 namespace {
 
@@ -87,6 +89,24 @@ TEST(GroundEffects, TheShearHitCuesComeAtOnceAndItsFlashOneUpdateLater) {
 
 // The grids are diamonds: 13 bursts 0.5 S apart for 2510, the rows 0.02 s apart in start age;
 // 25 blocks 5/12 S apart for 2509, the centre one sunk by its own size.
+// The shear hit draws "recite_0" in the darkening layer too, where a picture's colour darkens
+// the scene whatever its alpha: the demo's picture is black wherever it is clear, so only its
+// flares darken and not the square around them.
+TEST(GroundEffects, TheShearHitsFlareSheetIsBlackWhereItIsClear) {
+  int w = 0, h = 0;
+  std::vector<std::uint32_t> pixels;
+  ASSERT_TRUE(platform::ReadPngFile(std::string(VOSTREL_SOURCE_DIR) + "/content/bmp/effect/recite_0.png", &w, &h,
+                                    &pixels));
+  int clear = 0;
+  for (const std::uint32_t p : pixels) {
+    const std::uint32_t a = p >> 24, r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+    if (a == 0) ++clear;
+    EXPECT_LE(std::max({r, g, b}), a) << std::hex << p;
+    if (std::max({r, g, b}) > a) break;
+  }
+  EXPECT_GT(clear, w * h / 4);
+}
+
 TEST(GroundEffects, TheGridsAreDiamondsWithTheirSpacingAndWave) {
   {
     EffectHarness h;
