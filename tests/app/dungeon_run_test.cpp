@@ -155,6 +155,34 @@ TEST(DungeonRun, TheWayOutAsksBeforeThePartyLeavesTheCave) {
   EXPECT_EQ(log.find("error"), std::string::npos) << log;
 }
 
+// The party of the town (zod and Clare, the travellers of the opening resting at the inn, as
+// after the square and the road's end) enters the cave: zod leads, stands on the cave's point
+// with a model of his own and walks to the box.
+TEST(DungeonRun, TheTownsPartyEntersTheCaveLedByZod) {
+  ScratchFolder scratch;
+  GameRun run{scratch.path()};
+  constexpr const char* kTownPartyStart = R"(define_labels("start", { top = function()
+    print("probe: town party")
+    local party = user_data()
+    party:set_exist_player(1, false)
+    party:set_exist_player(2, false)
+    exec("cave", "enter")
+  end })
+)";
+  const auto keys = scratch.path() / "keys.txt";
+  std::ofstream(keys) << "100 key RIGHT down\n101 key RIGHT up\n140 key UP down\n150 key UP up\n";
+  ASSERT_EQ(run.Run(MakeProbeGame(scratch.path() / "cave", kTownPartyStart) + " --frames 220 --input " + keys.string()),
+            0)
+      << run.Report();
+  const std::string log = run.Log();
+  EXPECT_EQ(FirstMissing(log, {"probe: town party\r\n", "cave: floor\tcave1\ttrue\tfalse\r\n",
+                               "cave: result\t1\t0x2000012D\t20\r\n", "cave: box opened\t20\r\n"}),
+            "")
+      << log;
+  EXPECT_EQ(log.find("dunUnit: no record"), std::string::npos) << log;
+  EXPECT_EQ(log.find("SCRIPT"), std::string::npos) << log;
+}
+
 // F6 opens the system menu over the cave, which stands frozen under it; Escape gives the cave
 // back and the walk goes on from where it stood: right, then up to the box.
 TEST(DungeonRun, F6OpensTheSystemMenuOverTheCaveAndTheWalkGoesOnAfterIt) {
