@@ -24,10 +24,27 @@ def nm(args):
     return subprocess.run(["nm", "-P"] + args, capture_output=True, text=True, check=True).stdout.splitlines()
 
 
+def sources_of(obj):
+    """The engine sources (paths from the project's root) compiled into one object."""
+    rel = os.path.relpath(obj, OBJDIR)
+    if not rel.startswith("Unity" + os.sep):
+        return ["src/" + rel[:-2]]
+    sources = []
+    with open(obj[:-2]) as batch:  # unity_NAME_cxx.cxx beside its object
+        for line in batch:
+            if line.startswith("#include \""):
+                path = os.path.relpath(line.split('"')[1], ROOT)
+                if path.startswith("src" + os.sep) and os.path.exists(os.path.join(ROOT, path)):
+                    sources.append(path)
+    return sources
+
+
 def main():
     # Objects of sources that were moved or deleted since stay in the build folder: skip them.
+    # A unity batch's object stands for every source its batch file includes.
     objects = [o for o in glob.glob(os.path.join(OBJDIR, "**", "*.o"), recursive=True)
-               if os.path.exists(os.path.join(ROOT, "src", os.path.relpath(o, OBJDIR)[:-2]))]
+               if os.path.exists(os.path.join(ROOT, "src", os.path.relpath(o, OBJDIR)[:-2]))
+               or os.path.relpath(o, OBJDIR).startswith("Unity" + os.sep)]
     if not objects:
         sys.exit("fuzz_sources: build the engine first (bash scripts/build.sh)")
     definer = {}
@@ -62,7 +79,7 @@ def main():
                     seen.add(o)
                     needed.add(o)
                     todo.append(o)
-    sources = sorted("src/" + os.path.relpath(o, OBJDIR)[:-2] for o in needed)
+    sources = sorted(set(source for o in needed for source in sources_of(o)))
     out_path = sys.argv[1]
     text = "\n".join(sources) + "\n"
     old = open(out_path).read() if os.path.exists(out_path) else None
