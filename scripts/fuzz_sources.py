@@ -87,7 +87,8 @@ def main():
         os.makedirs(os.path.dirname(os.path.abspath(out_path)), exist_ok=True)
         with open(out_path, "w") as out:
             out.write(text)
-    print(f"fuzz_sources: {len(sources)} of {len(objects)} engine sources")
+    every = set(source for o in objects for source in sources_of(o))
+    print(f"fuzz_sources: {len(sources)} of {len(every)} engine sources")
 
 
 if __name__ == "__main__":
