@@ -10,12 +10,15 @@ sheet of battle pictures 900 and 901: a short and a long arrow side by side) and
 "btl_element" (the panel of how the elements relate, picture 910); "btl_button" (the dear
 interrupt button, pictures 890 and 891: off above, on below); "btl_status" (the status
 panels and plates, the popped HP gauge, condition icons and the preview box: see
-`status_sheet` for its layout, which content/data/btImage.table.json cuts out). Run it again
-after changing a design.
+`status_sheet` for its layout, which content/data/btImage.table.json cuts out). The names on
+the name plates are set in IPA Gothic by pango-view (fonts-ipafont-gothic, libpango1.0-tools).
+Run it again after changing a design.
 """
 import math
 import os
 import struct
+import subprocess
+import tempfile
 import zlib
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content", "bmp")
@@ -142,12 +145,76 @@ def interrupt_button(x, y):
 
 # The status sheet (512 x 512, the lower part free). Faces 176 x 80 (pivot right middle): race 1 and 2 side by
 # side, rows for pictures 500 (normal), 600 (commanded) and 700 (fallen). Right of them the
-# name plates (1000 + character, 40 x 14). Digit rows from y 240; gauges, plate pieces and
+# name plates (1000 + character, 48 x 14) with the unit's name (btText group 1). Digit rows from y 240; gauges, plate pieces and
 # the preview box at y 268; condition icons 10 to 26 (24 x 24) and the icon backing at y 296.
 DIGITS = ["111101101101111", "010110010010111", "111001111100111", "111001111001111", "101101111001001",
           "111100111001111", "111100111101111", "111001010010010", "111101111101111", "111101111001111"]
 RACES = {1: (230, 120, 80), 2: (90, 150, 240)}
 PLATES = {1: (200, 90, 60), 2: (60, 110, 200), 101: (150, 120, 60), 102: (90, 150, 80), 103: (160, 70, 160)}
+# The names on the plates: the unit kinds drawn by each character (content/data/btUnit.table.json).
+PLATE_NAMES = {1: "アルト", 2: "ミラ", 101: "スライム", 102: "ゴーレム", 103: "ドラゴン"}
+PLATE_W, PLATE_H = 48, 14
+
+
+def read_png_grey(path):
+    """The first channel of an 8-bit RGB or RGBA PNG, as rows of bytes."""
+    with open(path, "rb") as f:
+        data = f.read()
+    pos, idat, w, h, channels = 8, b"", 0, 0, 3
+    while pos < len(data):
+        n, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + n]
+        if kind == b"IHDR":
+            w, h, depth, colour = struct.unpack(">IIBB", body[:10])
+            assert depth == 8 and colour in (2, 6), "an 8-bit RGB(A) picture"
+            channels = 3 if colour == 2 else 4
+        elif kind == b"IDAT":
+            idat += body
+        pos += 12 + n
+    raw, stride, rows, prev = zlib.decompress(idat), w * channels, [], bytearray(w * channels)
+    for y in range(h):
+        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            a = line[i - channels] if i >= channels else 0
+            b, c = prev[i], prev[i - channels] if i >= channels else 0
+            if kind == 1:
+                line[i] = (line[i] + a) & 255
+            elif kind == 2:
+                line[i] = (line[i] + b) & 255
+            elif kind == 3:
+                line[i] = (line[i] + (a + b) // 2) & 255
+            elif kind == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        rows.append(bytes(line[0::channels]))
+        prev = line
+    return w, h, rows
+
+
+def name_mask(text, w, h):
+    """The text in white on black, set in IPA Gothic and centred in a w x h box: {(u, v): level}."""
+    with tempfile.TemporaryDirectory() as folder:
+        path = os.path.join(folder, "name.png")
+        subprocess.run(["pango-view", "--font=IPAGothic 8", "--dpi=90", "--margin=0", "--foreground=white",
+                        "--background=black", "-q", "--text=" + text, "-o", path], check=True)
+        tw, th, rows = read_png_grey(path)
+    ox, oy = (w - tw) // 2, (h - th) // 2
+    return {(x + ox, y + oy): rows[y][x] for y in range(th) for x in range(tw)
+            if 0 <= x + ox < w and 0 <= y + oy < h and rows[y][x]}
+
+
+NAME_MASKS = {}
+
+
+def plate_pixel(key, u, v):
+    if key not in NAME_MASKS:
+        NAME_MASKS[key] = name_mask(PLATE_NAMES[key], PLATE_W - 2, PLATE_H - 2)
+    if min(u, v, PLATE_W - 1 - u, PLATE_H - 1 - v) < 1:
+        return (255, 255, 255, 255)
+    c = PLATES[key]
+    level = NAME_MASKS[key].get((u - 1, v - 1), 0) / 255
+    return tuple(x + (255 - x) * level for x in c) + (230,)
 ICONS = [(230, 60, 60), (60, 200, 90), (240, 200, 40), (120, 80, 220), (60, 200, 220), (240, 130, 40),
          (200, 200, 200), (150, 90, 60), (250, 110, 200), (80, 120, 200), (180, 230, 90), (255, 80, 140),
          (110, 110, 110), (40, 160, 140), (220, 170, 120), (160, 40, 40), (90, 200, 250)]
@@ -192,12 +259,8 @@ def status_sheet(x, y):
             return face_pixel(race, base, x % 176, y % 80)
         k = (y // 16)
         keys = list(PLATES)
-        if x < 392 and k < len(keys) and y % 16 < 14:
-            c = PLATES[keys[k]]
-            u, v = x - 352, y % 16
-            if min(u, v, 39 - u, 13 - v) < 1:
-                return (255, 255, 255, 255)
-            return c + (230,)
+        if x < 352 + PLATE_W and k < len(keys) and y % 16 < PLATE_H:
+            return plate_pixel(keys[k], x - 352, y % 16)
         return (0, 0, 0, 0)
     for row_id, (rx, ry, w, h) in DIGIT_ROWS.items():
         if ry <= y < ry + h and rx <= x < rx + 10 * w:

@@ -9,6 +9,7 @@
 #include "battle/input/pc_command_phase.h"
 #include "core/audio/sound_cache.h"
 #include "dungeon/dungeon_state.h"
+#include "dungeon/town/menu_window.h"
 #include "framework/core.h"
 #include "framework/shape/image_info.h"
 #include "frontend/sysmenu/save_menu_script_api.h"
@@ -43,6 +44,7 @@ void InstallEngineHosts() {
   SetEngineWindowHost(&GetEngineWindowHost());
   SetScriptApiPackage(GameScriptApiPackage);
   SetGallerySeenMarker(&SetMeFlag);
+  SetTownMenuReleaser(&ReleaseTownMenus);
   InstallSaveLoadMenuOpener();
   SetScriptStateBinder(_velmora::bind_to_global_for_lua);
   velmora::sound::set_voice_volume_source(GetVoiceVolume);

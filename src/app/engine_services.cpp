@@ -1,6 +1,7 @@
 // The engine's own start-up and shut-down services, in the order of the start-up sequence.
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,7 @@
 #include "platform/dialogs/message_box.h"
 #include "platform/dialogs/tabbed_dialog.h"
 #include "platform/files/base_folders.h"
+#include "platform/files/disk_path.h"
 #include "platform/image/png_file.h"
 #include "platform/instance_lock.h"
 #include "platform/menu/menu_loop_interrupt.h"
@@ -288,7 +290,8 @@ class EngineServices final : public StartupServices {
     SetScriptSourceObserver(PrefetchScriptPictures);
     const std::string start = ScriptResourcePath("start");
     if (ExecScript(start.c_str(), "top")) return true;
-    Fail("the start script \"" + start + "\" cannot be loaded: " + StartScriptProblem(start));
+    // The log names files by the engine's paths; stderr and the box by their real ones.
+    Fail(StartScriptFailure(start, false), true, StartScriptFailure(start, true));
     return false;
   }
   void RunMessageLoop() override {
@@ -386,26 +389,47 @@ class EngineServices final : public StartupServices {
  private:
   // Start-up cannot do its job: the reason goes to the log, to a message box when there is
   // a display, and (by RunProgram) to stderr with a non-zero exit code.
-  void Fail(const std::string& why, bool box = true) {
+  // `shown`: what stderr and the box say, when it differs from the log's line.
+  void Fail(const std::string& why, bool box = true, const std::string& shown = {}) {
     if (!failure_.empty()) return;
-    failure_ = why;
+    failure_ = shown.empty() ? why : shown;
     LogPrint("start-up: %s", why.c_str());
     if (box && platform::HasInteractiveDisplay()) {
       DialogModeScope scope;
-      MessageBoxA(g_mainWindow, why.c_str(), Sjis("エラー"), MB_OK | MB_ICONERROR);
+      MessageBoxA(g_mainWindow, failure_.c_str(), Sjis("エラー"), MB_OK | MB_ICONERROR);
     }
   }
 
-  // Why the start script did not start: no game data at all, an empty archive, a script the
-  // data lacks, or the script's own error (its file and line).
-  std::string StartScriptProblem(const std::string& start) const {
+  // An engine path as the log writes it, or (`native`) the file's real path on the disk
+  // (CP932, as the messages are).
+  static std::string PathText(const std::string& path, bool native) {
+    if (!native) return path;
+    const std::optional<std::string> disk = platform::DiskPathFor(path);
+    return disk ? platform::Utf8ToCp932(*disk) : path;
+  }
+
+  // Why the start script did not start: no game data at all, an empty or damaged archive, a
+  // script the data lacks, "_global" or the script itself with an error (its file and line).
+  std::string StartScriptFailure(const std::string& start, bool native) const {
+    if (!GlobalScriptError().empty())
+      return "the script \"" + PathText(ScriptResourcePath("_global"), native) +
+             "\" cannot be loaded: " + GlobalScriptError();
+    return "the start script \"" + PathText(start, native) + "\" cannot be loaded: " +
+           StartScriptProblem(start, native);
+  }
+  std::string StartScriptProblem(const std::string& start, bool native) const {
     if (!LocateFile(start.c_str(), nullptr, nullptr)) {
       const std::string folder = GetResourcePath(0, "");
+      const std::string data = GetResourcePath(0, "data.pak");
+      FileInfo info;
+      if (LocateFile(data.c_str(), &info, nullptr) && info.size == 0)
+        return "\"" + PathText(data, native) + "\" is empty (0 bytes)";
+      // Mounting stops at the archive it cannot read: a truncated or foreign file.
+      const ArchiveSystem::OpenFailure failure = GetArchiveSystem().last_open_failure();
+      if (!failure.archive.empty())
+        return "\"" + PathText(failure.archive, native) + "\" is damaged: " + failure.problem;
       if (GetArchiveSystem().archive_count() == 0)
-        return "no game data: no archives (*.pak) in \"" + folder + "\"";
-      FileInfo data;
-      if (LocateFile(GetResourcePath(0, "data.pak"), &data, nullptr) && data.size == 0)
-        return "\"" + folder + "data.pak\" is empty (0 bytes)";
+        return "no game data: no archives (*.pak) in \"" + PathText(folder, native) + "\"";
       return "the game data has no such script";
     }
     if (!LastScriptError().empty()) return LastScriptError();

@@ -3,8 +3,12 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <thread>
 
 #include "platform/messages.h"
@@ -17,12 +21,39 @@ std::atomic<bool> g_stopping{false};
 std::atomic<bool> g_received{false};
 std::thread g_watcher;
 
+// The loop takes a quit at its next turn, and a running script is stopped at its next check;
+// a game held by something that never returns ends this long after the signal instead.
+constexpr std::chrono::milliseconds kTakeWithin{1900};
+
 sigset_t QuitSignals() {
   sigset_t set;
   sigemptyset(&set);
   sigaddset(&set, SIGINT);
   sigaddset(&set, SIGTERM);
   return set;
+}
+
+// Waits until the loop has taken the quit; a second signal meanwhile ends the program at once,
+// and so does a loop that does not take it in time. False when the watcher is being stopped.
+bool WaitUntilTaken(const sigset_t& set, int sig) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline = Clock::now() + kTakeWithin;
+  while (g_signal.load() != 0) {
+    const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - Clock::now());
+    if (left.count() <= 0) {
+      std::fprintf(stderr, "vostrel: the game did not stop within 2 seconds of signal %d; it ends now\n", sig);
+      std::_Exit(128 + sig);
+    }
+    const long step = std::min<long>(left.count(), 50'000'000);
+    const timespec wait{0, step};
+    siginfo_t info;
+    const int again = sigtimedwait(&set, &info, &wait);
+    if (again > 0) {
+      if (g_stopping) return false;
+      std::_Exit(128 + again);
+    }
+  }
+  return true;
 }
 
 void Watch() {
@@ -38,6 +69,7 @@ void Watch() {
     g_signal = sig;
     // Wakes the loop when it blocks (the game is paused); the message itself goes nowhere.
     PostMessageA(nullptr, WM_NULL, 0, 0);
+    if (!WaitUntilTaken(set, sig)) return;
   }
 }
 

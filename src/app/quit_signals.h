@@ -1,6 +1,8 @@
 // Ctrl+C (SIGINT) and SIGTERM end the game as the player's quit does: the window closes,
 // the settings are saved and the crash marker is cleared. The signals are taken by a
-// watcher thread; the message loop turns them into the window's "close now" message.
+// watcher thread; the message loop turns them into the window's "close now" message. A game
+// whose loop does not take the signal within 2 seconds (held by anything that never returns)
+// is ended by the watcher with the status 128 + the signal, as a second signal ends it.
 #pragma once
 
 // Blocks SIGINT and SIGTERM for every thread started from now on and starts the watcher.

@@ -4,6 +4,7 @@
 #include "battle/battle_presentation.h"
 #include "battle/battle_system.h"
 #include "battle/presentation/counter_drawer.h"
+#include "battle/presentation/status_drawer.h"
 #include "battle/unit/unit.h"
 #include "battle/unit/unit_manager.h"
 #include "core/log.h"
@@ -37,6 +38,7 @@ void system_t::launch_hit_preeffect(int code, int element, const std::shared_ptr
   if (hit->request.number == 0) return;
   LogPrint("battle hit effect: %d from unit %d on unit %d", hit->request.number, actor ? actor->info.kind : 0,
            target ? target->info.kind : 0);
+  if (target) log_effect_view(hit->request.number, *target);
   hit->launch_between(actor, target);
 }
 

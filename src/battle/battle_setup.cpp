@@ -283,7 +283,6 @@ std::shared_ptr<unit_t> system_t::make_enemy(grid_t cell, const unit_record_t& r
                                              : (record.level == INT32_MIN ? 0 : record.level) + level_base;
   auto unit = make_en_unit(this, this, cell, *race, row, level, enemy_wait, (record.flags & 1) ? 1 : 0);
   apply_fade(unit);
-  attach_status_drawer(unit, 0);
   if (unit->extra_flag) marked_only = true;
   enemy_level_sum += level;
   ++enemy_level_count;
@@ -310,7 +309,6 @@ std::shared_ptr<unit_t> system_t::make_pc_unit(const std::shared_ptr<unit_data_t
   const int index = party_level_count;
   auto unit = battle::make_pc_unit(this, this, {-1 - index / 6, index % 6}, record, *row);
   apply_fade(unit);
-  attach_status_drawer(unit, index + 1);
   party_reach = std::max(party_reach, unit->action_range() + 1);
   std::vector<const skill_row_t*> skills;
   record->collect_skills(skills, 3, false, false);

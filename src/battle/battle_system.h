@@ -71,7 +71,8 @@ class system_t : private static_info_preloader_t<common_static_info_t>,
   // The status drawers (presentation/battle_status.cpp): a unit's drawer made and attached,
   // the markers the command screens hold, the conditions over the units, the popped HP
   // gauge and a unit's refresh.
-  void attach_status_drawer(const std::shared_ptr<unit_t>& unit, std::int32_t number);
+  void attach_status_drawer(const std::shared_ptr<unit_t>& unit) override;
+  void add_condition_icons(const std::shared_ptr<unit_t>& unit) override;
   std::shared_ptr<void> status_display(int kind) override;
   std::shared_ptr<void> conditions_display() override;
   void pop_hp_gauge(unit_t& unit, float old_hp, float new_hp) override;

@@ -8,6 +8,7 @@
 #include "battle/phase/phase_host.h"
 #include "battle/preeffect.h"
 #include "battle/preeffect_steps.h"
+#include "battle/presentation/status_drawer.h"
 #include "battle/unit/unit.h"
 #include "core/log.h"
 #include "framework/core.h"
@@ -133,6 +134,8 @@ void preeffect_launcher_t::fire(phase_host_t& system, const std::shared_ptr<unit
   if (request.number == 0) return;
   LogPrint("battle effect: %d from unit %d at %zu target(s)", request.number, actor ? actor->info.kind : 0,
            targets.size());
+  for (const auto& weak : targets)
+    if (const std::shared_ptr<unit_t> unit = weak.lock()) log_effect_view(request.number, *unit);
   if (params.empty()) {
     effect::launch_effect(request);
     return;

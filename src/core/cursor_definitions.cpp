@@ -24,10 +24,6 @@ int Clamped(int index) {
   return index < 0 ? 0 : index;
 }
 
-constexpr std::int32_t kMaxFrames = 4096;          // rows of a picture no texture could hold
-constexpr std::int32_t kMaxCell = 4096;            // pixels
-constexpr std::uint32_t kMaxIntervalMs = 3600000;  // an hour per frame
-
 // One line per damaged record; the records are kept as stored (drawing stays inside them).
 void ReportDamagedRecords(const char* file, std::size_t size, const std::vector<CursorRecord>& records) {
   if (size % kCursorRecordSize)
@@ -36,16 +32,16 @@ void ReportDamagedRecords(const char* file, std::size_t size, const std::vector<
              static_cast<unsigned>(size % kCursorRecordSize));
   for (std::size_t i = 0; i < records.size(); ++i) {
     const CursorRecord& r = records[i];
-    if (!r.UsesSystemCursor() && (r.cellWidth <= 0 || r.cellHeight <= 0 || r.cellWidth > kMaxCell ||
-                                  r.cellHeight > kMaxCell))
+    if (!r.UsesSystemCursor() && (r.cellWidth <= 0 || r.cellHeight <= 0 || r.cellWidth > kMaxCursorCell ||
+                                  r.cellHeight > kMaxCursorCell))
       LogPrint("%s: record %u: impossible cell size %d x %d", file, static_cast<unsigned>(i), r.cellWidth,
                r.cellHeight);
     for (int k = 0; k < kCursorKinds; ++k) {
       const CursorAnimation& a = r.animations[k];
-      if (a.frameCount < 0 || a.frameCount > kMaxFrames)
+      if (a.frameCount < 0 || a.frameCount > kMaxCursorFrames)
         LogPrint("%s: record %u kind %d: impossible frame count %d", file, static_cast<unsigned>(i), k,
                  a.frameCount);
-      else if (a.frameCount >= 2 && a.intervalMs > kMaxIntervalMs)
+      else if (a.frameCount >= 2 && a.intervalMs > kMaxCursorIntervalMs)
         LogPrint("%s: record %u kind %d: impossible frame interval %u ms", file, static_cast<unsigned>(i), k,
                  a.intervalMs);
     }

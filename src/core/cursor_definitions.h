@@ -10,6 +10,11 @@
 constexpr int kCursorKinds = 16;
 constexpr std::size_t kCursorRecordSize = 360;
 
+// What a record may hold; the loader logs a record beyond them as damaged.
+constexpr std::int32_t kMaxCursorFrames = 4096;          // rows of a picture no texture could hold
+constexpr std::int32_t kMaxCursorCell = 4096;            // pixels (a picture's cell; any for the system arrow)
+constexpr std::uint32_t kMaxCursorIntervalMs = 3600000;  // an hour per frame (of an animation of 2 frames or more)
+
 struct CursorAnimation {
   std::int32_t frameCount;
   std::uint32_t intervalMs;

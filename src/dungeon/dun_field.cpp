@@ -105,7 +105,9 @@ void CDunField::DrawLeaderThroughWalls() {
   d->SetRenderState(D3DRS_ZENABLE, FALSE);
   const std::uint32_t colour = sprite->colour;
   sprite->colour = (colour & 0x00FFFFFFu) | (((colour >> 24) / 2) << 24);
-  DunLeader->Render(0, kUnitLayer);
+  // A translucent sprite is drawn whole (both of its halves) in the blended pass; the first
+  // pass draws only opaque sprites, so the see-through copy is drawn as the blended pass does.
+  DunLeader->Render(1, kUnitLayer);
   sprite->colour = colour;
   d->SetRenderState(D3DRS_ZENABLE, depth);
 }

@@ -142,6 +142,7 @@ bool CSwordSkill::Update(double step) {
       bolt->last = bolt->segments;
       bolt->Generate();
       bolt->taperedTips = 1;
+      bolt->glowPass = 1;
       NoteEffect(bolt);
     }
     PlaySkillCues({"ef153", "ef931"});
@@ -173,6 +174,7 @@ CVodizSkill7::CVodizSkill7(const D3DXVECTOR3& p, bool c, double delay, float w)
     ::CLightningVolt* bolt = CreateLightningVolt(life, p + foot, 40, 0.35f * w / 4);
     if (!bolt) continue;
     bolt->taperedTips = 1;
+    bolt->glowPass = 1;
     bolt->depthTest = depthTest;
     bolt->time = -delay;
     if (k.bolt) LoadEffectTexture(&bolt->texture, k.bolt);

@@ -59,6 +59,7 @@ RunningBolt FanBolt(float scale, const char* texture) {
   bolt->last = bolt->segments;
   bolt->taperedTips = 1;
   bolt->depthTest = params.depthTest ? 1 : 0;
+  bolt->glowPass = params.glowPass ? 1 : 0;
   if (params.generate) bolt->Generate();
   if (params.texture) LoadEffectTexture(&bolt->texture, params.texture);
   bolt->time = -params.delay;

@@ -28,6 +28,7 @@ struct RunningBolt {
   bool generate = true;  // its first shape made at once
   bool depthTest = true;
   double delay = 0;
+  bool glowPass = false;
 };
 // The short bolts fanned out round a caster (the burst, the rail gun's announce): width 0.2,
 // tail 0.7 and jitter 0.8 of the scale, 3 segments a unit of scale, 0.3 s, no depth test.

@@ -111,6 +111,7 @@ void SlashPieces(Element element, const D3DXVECTOR3& p, float s, float A, float 
           bolt.life = 0.15 + 0.1 * Uniform52();
           bolt.tail = 0.5f;
           bolt.texture = "thunder_04";
+          bolt.glowPass = true;
           SpawnRunningBolt(p, middle, to, bolt);
         }
         break;

@@ -1,5 +1,7 @@
 #include "field/keyword_args.h"
 
+#include <cmath>
+
 bool KeywordArgs::Fail(const char* token) {
   loader_.Error(message_, token ? token : "null");
   return false;
@@ -12,10 +14,14 @@ bool KeywordArgs::Int(std::int32_t* value) {
   return true;
 }
 
+// A number too large for a float ("1e999") reads as infinity, which no camera, light or fog
+// can use: it is a wrong argument like any other.
 bool KeywordArgs::Real(float* value) {
   const char* token = loader_.NextToken();
   if (!loader_.IsNumber(token)) return Fail(token);
-  *value = CTextLoader::ReadFloat(token);
+  const float read = CTextLoader::ReadFloat(token);
+  if (!std::isfinite(read)) return Fail(token);
+  *value = read;
   return true;
 }
 
@@ -55,6 +61,8 @@ KeywordArgs::Optional KeywordArgs::OptionalReal(float* value) {
     return kAbsent;
   }
   if (!loader_.IsNumber(token)) return Fail(token), kWrong;
-  *value = CTextLoader::ReadFloat(token);
+  const float read = CTextLoader::ReadFloat(token);
+  if (!std::isfinite(read)) return Fail(token), kWrong;
+  *value = read;
   return kGot;
 }

@@ -57,30 +57,42 @@ bool save_user_data(std::vector<std::uint8_t>& image) {
   return true;
 }
 
+bool read_user_data_payload(const std::uint8_t* blob, std::size_t size, std::vector<std::uint8_t>* payload,
+                            std::size_t* length, const char** why) {
+  auto fail = [why](const char* reason) {
+    if (why) *why = reason;
+    return false;
+  };
+  if (!blob || size < kUserDataHeaderSize) return fail("the data ends before the party header");
+  if (get_u32(blob) != kUserDataMagic) return fail("bad magic");
+  const std::uint32_t crc = get_u32(blob + 4);
+  const std::uint32_t begin = get_u32(blob + 8);
+  const std::uint32_t finish = get_u32(blob + 12);
+  if (begin < kUserDataHeaderSize || begin > finish || finish > size) return fail("bad payload offsets");
+  if (Crc32(blob + begin, finish - begin) != crc) return fail("CRC-32 mismatch");
+  std::vector<std::uint8_t> bytes(blob + begin, blob + finish);
+  if (!bytes.empty()) {
+    binary_value::document_t root;
+    binary_value::parse(root, bytes);
+    if (!root.is_object()) return fail("the payload is not an object");
+  }
+  *payload = std::move(bytes);
+  *length = finish;
+  return true;
+}
+
 namespace {
 
 // Checks the blob at position and takes its payload; the party is not touched.
 bool read_blob(const std::uint8_t* header, const std::uint8_t*& position, const std::uint8_t* end,
                std::vector<std::uint8_t>* taken) {
   if (!header || !is_release_build(header)) return refuse("the save was not written by a release build");
-  if (!position || !end || position >= end || end - position < static_cast<std::ptrdiff_t>(kUserDataHeaderSize))
-    return refuse("the data ends before the party header");
-  const std::uint8_t* blob = position;
-  if (get_u32(blob) != kUserDataMagic) return refuse("bad magic");
-  const std::uint32_t crc = get_u32(blob + 4);
-  const std::uint32_t begin = get_u32(blob + 8);
-  const std::uint32_t finish = get_u32(blob + 12);
-  const auto available = static_cast<std::uint64_t>(end - blob);
-  if (begin < kUserDataHeaderSize || begin > finish || finish > available) return refuse("bad payload offsets");
-  if (Crc32(blob + begin, finish - begin) != crc) return refuse("CRC-32 mismatch");
-  std::vector<std::uint8_t> payload(blob + begin, blob + finish);
-  if (!payload.empty()) {
-    binary_value::document_t root;
-    binary_value::parse(root, payload);
-    if (!root.is_object()) return refuse("the payload is not an object");
-  }
-  *taken = std::move(payload);
-  position = blob + finish;
+  if (!position || !end || position >= end) return refuse("the data ends before the party header");
+  std::size_t length = 0;
+  const char* why = nullptr;
+  if (!read_user_data_payload(position, static_cast<std::size_t>(end - position), taken, &length, &why))
+    return refuse(why);
+  position += length;
   return true;
 }
 

@@ -25,6 +25,13 @@ SHORT GetAsyncKeyState(int virtual_key) { return GetKeyState(virtual_key); }
 namespace platform {
 
 void NoteKeyMessage(const MSG& msg) {
+  // A close request or a lost activation while Alt is held (a window manager that took Alt+F4
+  // for itself, or Alt+Tab) ends the tap: its release must not put the menu bar into
+  // keyboard mode under the quit question.
+  if (msg.message == WM_CLOSE || (msg.message == WM_ACTIVATE && LOWORD(msg.wParam) == WA_INACTIVE)) {
+    g_alt_alone = g_alt_tapped = false;
+    return;
+  }
   if (!IsKeyMessage(msg.message)) return;
   size_t vk = msg.wParam & 0xFF;
   bool down = msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN;

@@ -1,18 +1,25 @@
 #include "platform/system_info.h"
 
 #include <SDL.h>
+#include <pthread.h>
+#include <sched.h>
+#include <sys/resource.h>
 #include <sys/statvfs.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
+#include <limits>
 #include <fstream>
 #include <set>
 #include <sstream>
 
 #if defined(__i386__) || defined(__x86_64__)
 #include <cpuid.h>
+#include <x86intrin.h>
 #define VOSTREL_HAS_CPUID 1
 #else
 #define VOSTREL_HAS_CPUID 0
@@ -96,7 +103,96 @@ std::uint32_t ClockFromCpuinfo(std::string_view cpuinfo) {
   return 0;
 }
 
+std::uint32_t ClockFromTimeStamps(std::uint64_t t0, std::uint64_t t1, std::uint64_t microseconds) {
+  if (microseconds == 0 || t1 <= t0) return 0;
+  // ticks per microsecond is MHz; × 100 gives 10 kHz units.
+  const unsigned __int128 clock = static_cast<unsigned __int128>(t1 - t0) * 100u / microseconds;
+  constexpr auto kMax = std::numeric_limits<std::uint32_t>::max();
+  return clock > kMax ? kMax : static_cast<std::uint32_t>(clock);
+}
+
+namespace {
+
+#if VOSTREL_HAS_CPUID
+// The counter read after the instructions before it have ended (the identification
+// instruction serialises).
+std::uint64_t SerialisedTimeStamp() {
+  unsigned a, b, c, d;
+  __cpuid(0, a, b, c, d);
+  (void)a, (void)b, (void)c, (void)d;
+  return __rdtsc();
+}
+#endif
+
+// Pins the calling thread to the lowest processor it may run on and raises its priority
+// where the system allows; both are undone when it goes out of scope.
+class MeasuringThreadScope {
+ public:
+  MeasuringThreadScope() {
+    if (pthread_getaffinity_np(pthread_self(), sizeof saved_, &saved_) == 0) {
+      for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (!CPU_ISSET(cpu, &saved_)) continue;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(cpu, &one);
+        pinned_ = pthread_setaffinity_np(pthread_self(), sizeof one, &one) == 0;
+        break;
+      }
+    }
+    sched_yield();
+    errno = 0;
+    const int nice = getpriority(PRIO_PROCESS, 0);
+    if (errno == 0 && setpriority(PRIO_PROCESS, 0, -20) == 0) {  // refused without the right: fine
+      niceSaved_ = true;
+      nice_ = nice;
+    }
+  }
+  ~MeasuringThreadScope() {
+    if (niceSaved_) setpriority(PRIO_PROCESS, 0, nice_);
+    if (pinned_) pthread_setaffinity_np(pthread_self(), sizeof saved_, &saved_);
+  }
+  MeasuringThreadScope(const MeasuringThreadScope&) = delete;
+  MeasuringThreadScope& operator=(const MeasuringThreadScope&) = delete;
+
+ private:
+  cpu_set_t saved_{};
+  bool pinned_ = false;
+  bool niceSaved_ = false;
+  int nice_ = 0;
+};
+
+}  // namespace
+
+std::uint32_t MeasureTimeStampClock() {
+#if VOSTREL_HAS_CPUID
+  if (!((Cpuid(1).edx >> 4) & 1u)) return 0;
+  using Clock = std::chrono::steady_clock;
+  MeasuringThreadScope scope;
+  const Clock::time_point start = Clock::now();
+  const std::uint64_t t0 = SerialisedTimeStamp();
+  std::uint64_t t1 = t0;
+  std::uint64_t micros = 0;
+  for (;;) {
+    const Clock::time_point now = Clock::now();
+    const std::uint64_t t = SerialisedTimeStamp();
+    const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(now - start).count();
+    if (elapsed < 0) return 0;
+    if (static_cast<std::uint64_t>(elapsed) >= 500) {
+      t1 = t;
+      micros = static_cast<std::uint64_t>(elapsed);
+      break;
+    }
+  }
+  // Divided by the interval that passed rather than its nominal 500 µs: a thread that lost
+  // the processor inside the loop would otherwise report a clock many times too high.
+  return ClockFromTimeStamps(t0, t1, micros);
+#else
+  return 0;
+#endif
+}
+
 std::uint32_t ProcessorClock() {
+  if (const std::uint32_t measured = MeasureTimeStampClock()) return measured;
   std::ifstream in("/sys/devices/system/cpu/cpu0/cpufreq/cpuinfo_max_freq");  // kHz
   long long khz = 0;
   if (in >> khz && khz > 0 && khz < 100000000) return static_cast<std::uint32_t>(khz / 10);

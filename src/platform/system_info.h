@@ -21,9 +21,16 @@ bool HasCpuid();
 // Leaf `leaf`, sub-leaf `subleaf`; all zero without the instruction.
 CpuidRegisters Cpuid(std::uint32_t leaf, std::uint32_t subleaf = 0);
 
-// The processor's clock in units of 10 kHz (MHz × 100): the highest frequency the kernel's
-// frequency driver names, else the "cpu MHz" of the processor list; 0 when neither says.
+// The processor's clock in units of 10 kHz (MHz × 100): the time-stamp counter measured over
+// half a millisecond where the processor has one, else the highest frequency the kernel's
+// frequency driver names, else the "cpu MHz" of the processor list; 0 when none says.
 std::uint32_t ProcessorClock();
+// The time-stamp counter's rate in units of 10 kHz, measured over at least 500 µs of the
+// monotonic clock on the lowest processor this thread may run on; 0 without the counter.
+std::uint32_t MeasureTimeStampClock();
+// Counter ticks over an interval as a clock in 10 kHz units: ticks × 100 / microseconds,
+// saturated at the type's largest value; 0 for an empty interval.
+std::uint32_t ClockFromTimeStamps(std::uint64_t t0, std::uint64_t t1, std::uint64_t microseconds);
 // The "cpu MHz" line of a processor list in units of 10 kHz; 0 without one.
 std::uint32_t ClockFromCpuinfo(std::string_view cpuinfo);
 

@@ -380,7 +380,11 @@ bool BacklogMayOpenNow() {
 }
 
 bool OpenBacklog() {
-  if (IsBacklogOpen() || !BacklogMayOpenNow()) return false;
+  // The command (F5, the LOG button) opens it whenever the scenario is on top, also over a
+  // choice (its menu is hidden while the backlog is open); the wheel waits for a page's end.
+  if (IsBacklogOpen() || !IsTopProcess("Script") || IsMoviePlaying() || IsToplevelMenuOpen() ||
+      GetSystemFlag(kSystemFlagPlayerInputOff) || GetSystemFlag(kSystemFlagBacklogBlocked) || !BacklogHasEntries())
+    return false;
   OpenBacklogAt(false);
   PlayInterfaceSound("se001");
   return true;

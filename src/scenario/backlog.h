@@ -47,8 +47,9 @@ bool BacklogHasEntries();
 // Opens the overlay at the oldest or the newest entries; false when it was already open.
 bool OpenBacklogAt(bool oldest);
 void CloseBacklog();
-// The main window's backlog command: opens the overlay at the newest entries when the
-// scenario may show it now ("se001"); true when it opened.
+// The main window's backlog command and the LOG button: opens the overlay at the newest
+// entries when the scenario is on top and nothing blocks it, also over a choice ("se001");
+// true when it opened.
 bool OpenBacklog();
 // Whether the overlay may be opened now (the scenario waits for the reader at a page end,
 // its window shown and nothing else in front).

@@ -105,7 +105,9 @@ int ItemEffectState(const char* name) {
 
 void QueueTextLine(const char* line) {
   CurrentMessageWindow().pendingLines.emplace_back(line ? line : "");
-  AddSnapshotText(line);
+  // The thumbnail's label is the text as the page shows it: a word such as "#0" is written
+  // with its value now, as the line is laid out with it.
+  AddSnapshotText(line ? ExpandGlobalWords(line).c_str() : nullptr);
 }
 
 bool ReplayRecordsBacklog() {

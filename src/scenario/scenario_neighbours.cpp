@@ -25,3 +25,12 @@ GallerySeenMarker g_gallerySeenMarker = nullptr;
 void SetGallerySeenMarker(GallerySeenMarker marker) { g_gallerySeenMarker = marker; }
 
 bool MarkGallerySeen(const char* name) { return g_gallerySeenMarker && g_gallerySeenMarker(name, true); }
+
+namespace {
+void (*g_townMenuReleaser)() = nullptr;
+}  // namespace
+
+void ReleaseTownMenusOnReset() {
+  if (g_townMenuReleaser) g_townMenuReleaser();
+}
+void SetTownMenuReleaser(void (*releaser)()) { g_townMenuReleaser = releaser; }

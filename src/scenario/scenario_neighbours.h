@@ -15,3 +15,7 @@ void ClearPointerMode();
 bool MarkGallerySeen(const char* name);
 using GallerySeenMarker = bool (*)(const char* name, bool write);
 void SetGallerySeenMarker(GallerySeenMarker marker);
+// The town's menu windows, released by a scenario reset before every text-list menu is deleted
+// (the windows hold their menus); nothing before the town installs its releaser.
+void ReleaseTownMenusOnReset();
+void SetTownMenuReleaser(void (*releaser)());

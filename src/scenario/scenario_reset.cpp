@@ -6,6 +6,7 @@
 #include "framework/effect/effect.h"
 #include "graphics/d3d_image_cache.h"
 #include "graphics/model/d3d_mesh.h"
+#include "menu2/select_menu.h"
 #include "scenario/backlog.h"
 #include "scenario/choice_menu.h"
 #include "scenario/click_selection.h"
@@ -89,5 +90,9 @@ void ResetScenario() {
   InitGameState(true);
   ClearReadTextFlags();
   ClearScriptState();
+  // No menu of the game before the reset stays: a choice left open (a load made while it
+  // waited) would hold the script of the loaded game, and the town's windows go with theirs.
+  ReleaseTownMenusOnReset();
+  CSelectMenu::DeleteAll();
   ResetChoices();
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "script/engine_wait.h"
 #include "script/script_error.h"
 
 const char* CoroutineStatusName(lua_State* caller, lua_State* co) {
@@ -35,14 +36,28 @@ int PushFailure(lua_State* L, lua_State* co) {
 int LuaCoroutineResume(lua_State* L) {
   lua_State* co = lua_tothread(L, 1);
   luaL_argcheck(L, co != nullptr, 1, "coroutine expected");
-  const int nargs = lua_gettop(L) - 1;
+  int nargs = lua_gettop(L) - 1;
   const char* status = CoroutineStatusName(L, co);
-  if (!lua_checkstack(co, nargs)) return luaL_error(L, "too many arguments to resume");
   if (std::strcmp(status, "suspended") != 0) {
     lua_pushboolean(L, 0);
     lua_pushfstring(L, "cannot resume %s coroutine", status);
     return 2;
   }
+  // A coroutine waiting in an engine call stays suspended until the engine is done, and
+  // then goes on with the call's results.
+  int results = 0;
+  switch (TakeEngineWait(co, L, &results)) {
+    case EngineWaitState::kWaiting:
+      lua_pushboolean(L, 1);
+      return 1;
+    case EngineWaitState::kDone:
+      for (int i = 0; i < nargs; ++i) lua_remove(L, 2);
+      nargs = results;
+      break;
+    case EngineWaitState::kNone:
+      break;
+  }
+  if (!lua_checkstack(co, nargs)) return luaL_error(L, "too many arguments to resume");
   lua_xmove(L, co, nargs);
   // The coroutine counts toward the caller's nesting of C calls, as coroutine.resume does,
   // so that coroutines nested inside coroutines meet the same C-stack limit.

@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "script/lua_userdata.h"
+#include "script/script_watchdog.h"
 
 namespace velmora::lua {
 
@@ -197,6 +198,8 @@ int Method(lua_State* L) {
   char failure[512];
   failure[0] = 0;
   int count = 0;
+  // The watchdog counts only a small part of an engine call's time.
+  ScriptEngineCallBegin();
   {
     std::shared_ptr<T> self = Cast(detail::held_self(L));
     lua_settop(L, 0);
@@ -214,6 +217,7 @@ int Method(lua_State* L) {
       std::snprintf(failure, sizeof failure, "exception.");
     }
   }
+  ScriptEngineCallEnd();
   if (failure[0]) {
     lua_settop(L, 0);
     lua_pushstring(L, failure);

@@ -5,11 +5,14 @@
 #include "core/log.h"
 #include "script/bit32_library.h"
 #include "script/coroutine_resume.h"
+#include "script/engine_wait.h"
 #include "script/log_printer.h"
 #include "script/script_api_registration.h"
 #include "script/script_error.h"
+#include "script/script_memory.h"
 #include "script/script_sandbox.h"
 #include "script/script_watchdog.h"
+#include "script/source_chunks.h"
 
 int ScriptErrorCount = 0;
 
@@ -47,7 +50,7 @@ ScriptValue ToValue(lua_State* L, int index) {
 bool LuaScript::Create() {
   ScriptErrorCount = 0;
   Close();
-  lua_State* L = luaL_newstate();
+  lua_State* L = NewCappedScriptState();
   if (!L) return false;
   state_ = L;
   luaL_openlibs(L);
@@ -60,6 +63,7 @@ bool LuaScript::Create() {
   OpenBit32Library(L);
   lua_pushcfunction(L, LuaCoroutineResume);
   lua_setfield(L, LUA_GLOBALSINDEX, "coroutine_resume");
+  OpenEngineWaitResume(L);
   RegisterScriptApi(L);
   return ScriptErrorCount == 0;
 }
@@ -67,7 +71,8 @@ bool LuaScript::Create() {
 void LuaScript::Close() {
   if (state_) {
     UnwatchScriptState(state_);
-    lua_close(state_);
+    DropEngineWaits(state_);
+    CloseCappedScriptState(state_);
   }
   state_ = nullptr;
   handler_ = nullptr;
@@ -133,7 +138,7 @@ bool LuaScript::DoBuffer(const char* data, std::size_t size, const char* chunk_n
   }
   const int top = lua_gettop(L);
   lua_pushcfunction(L, handler_);
-  int status = luaL_loadbuffer(L, data, size, chunk_name);
+  int status = LoadSourceBuffer(L, data, size, chunk_name);
   if (status != 0) {
     ReportScriptError(L, status, "loading buffer");
     lua_settop(L, top);

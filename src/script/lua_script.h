@@ -33,7 +33,8 @@ class LuaScript {
   // leave one out, which writes CallFunction's not-found line and counts as no error, so
   // that the scripts run on. False when the hook is missing or failed.
   bool CallHook(const char* name, const ScriptValues* arguments);
-  // Runs a chunk of source or precompiled code; `chunk_name` names it in messages.
+  // Runs a chunk of source text (a precompiled chunk is refused as a syntax error); `chunk_name`
+  // names it in messages.
   bool DoBuffer(const char* data, std::size_t size, const char* chunk_name);
 
   lua_State* State() const { return state_; }

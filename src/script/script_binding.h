@@ -36,6 +36,7 @@
 #include <utility>
 
 #include "script/script_api_entry.h"
+#include "script/script_watchdog.h"
 
 namespace script_binding {
 
@@ -218,6 +219,8 @@ int CallAndPush(lua_State* L) {
   using Args = typename S::Args;
   using R = typename S::Result;
   const Args args = ReadArguments<Args>(L, std::make_index_sequence<std::tuple_size_v<Args>>{});
+  // The watchdog counts only a small part of an engine call's time (it may wait for a dialog).
+  ScriptEngineCallBegin();
   if constexpr (std::is_void_v<R>) {
     try {
       std::apply(Fn, args);
@@ -226,6 +229,7 @@ int CallAndPush(lua_State* L) {
     } catch (...) {
       LogBindingException(Name.text, "unknown exception.");
     }
+    ScriptEngineCallEnd();
     return 0;
   } else {
     std::optional<R> result;
@@ -236,6 +240,7 @@ int CallAndPush(lua_State* L) {
     } catch (...) {
       LogBindingException(Name.text, "unknown exception.");
     }
+    ScriptEngineCallEnd();
     return result ? Push(L, *result) : 0;
   }
 }

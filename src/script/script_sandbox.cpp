@@ -5,8 +5,11 @@
 #include <system_error>
 
 #include "core/files/resource_path.h"
+#include "core/main_window.h"
+#include "platform/messages.h"
 #include "platform/files/disk_path.h"
 #include "script/script_files.h"
+#include "script/source_chunks.h"
 
 namespace {
 
@@ -93,6 +96,14 @@ void Wrap(lua_State* L, const char* name, Guard guard) {
   lua_setfield(L, -2, name);
 }
 
+// os.exit: the program is never ended from inside a script call (its threads, saves and
+// settings would be cut off). The game is asked to close after the frame, as _QuitGame(true)
+// does, and the script stops here with an error that says so.
+int ScriptExit(lua_State* L) {
+  if (g_mainWindow) PostMessageA(g_mainWindow, WM_APP_CLOSE_NOW, 0, 0);
+  return luaL_error(L, "os.exit: the game closes after this frame; a script does not end the program itself");
+}
+
 void Remove(lua_State* L, const char* table, const char* name) {
   lua_getfield(L, LUA_GLOBALSINDEX, table);
   if (lua_istable(L, -1)) {
@@ -119,7 +130,7 @@ bool LoadModule(lua_State* L, const char* module, int* status) {
     lua_pushfstring(L, "\n\tno file \"%s\"", path.empty() ? module : path.c_str());
     return false;
   }
-  *status = luaL_loadbuffer(L, source.data(), source.size(), ("@" + path).c_str());
+  *status = LoadSourceBuffer(L, source.data(), source.size(), ("@" + path).c_str());
   return true;
 }
 
@@ -186,6 +197,7 @@ void SandboxScriptState(lua_State* L) {
   Remove(L, "os", "tmpname");  // makes a file in the system's temporary folder
   Remove(L, "io", "popen");
   LimitPackage(L);
+  RefuseBinaryChunks(L);
 
   lua_pushvalue(L, LUA_GLOBALSINDEX);
   Wrap(L, "dofile", kRaise);
@@ -201,6 +213,8 @@ void SandboxScriptState(lua_State* L) {
   lua_pop(L, 1);
   lua_getfield(L, LUA_GLOBALSINDEX, "os");
   if (lua_istable(L, -1)) {
+    lua_pushcfunction(L, ScriptExit);
+    lua_setfield(L, -2, "exit");
     Wrap(L, "remove", kRemove);
     Wrap(L, "rename", kTwoNames);
   }

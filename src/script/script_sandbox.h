@@ -3,7 +3,10 @@
 // run (os.execute, io.popen), no native code loaded (package.loadlib, C modules through
 // require), no debug library, and the file functions (io.open, io.lines, io.input,
 // io.output, dofile, loadfile, os.remove, os.rename) reach only the program folder and the
-// program's user folder. require finds Lua modules as "script\<name>.lua" files.
+// program's user folder. require finds Lua modules as "script\<name>.lua" files. Chunks are
+// loaded from source text only (see source_chunks.h); os.exit
+// closes the game after the frame and stops the script with an error instead of ending the
+// process.
 #pragma once
 
 #include <optional>

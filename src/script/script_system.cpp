@@ -1,6 +1,7 @@
 #include "script/script_system.h"
 
 #include "core/log.h"
+#include "script/script_error.h"
 #include "script/find_files.h"
 #include "script/script_files.h"
 #include "script/script_vars.h"
@@ -11,12 +12,15 @@ ScriptStack* g_scriptStack = nullptr;
 // "init" runs once per run of the program, however often the system is set up again.
 bool g_initCalled = false;
 ScriptStateBinder g_stateBinder = nullptr;
+std::string g_globalError;
 
 }  // namespace
 
 ScriptStack* GetScriptStack() { return g_scriptStack; }
 
 bool ScriptInitCalled() { return g_initCalled; }
+
+const std::string& GlobalScriptError() { return g_globalError; }
 
 void SetScriptStateBinder(ScriptStateBinder binder) { g_stateBinder = binder; }
 
@@ -29,7 +33,11 @@ bool InitScript() {
   stack.callback = OnScriptStackEvent;
   stack.user = 0;
   stack.notify = true;
-  stack.Load(ScriptResourcePath("_global").c_str());
+  // A missing "_global" raises no script error; one that cannot be loaded does.
+  ScriptErrorCount = 0;
+  g_globalError.clear();
+  if (!stack.Load(ScriptResourcePath("_global").c_str()) && ScriptErrorCount != 0)
+    g_globalError = LastScriptError();
   if (lua_State* L = stack.lua.State()) {
     RegisterFindFunctions(L);
     if (g_stateBinder) g_stateBinder(L);

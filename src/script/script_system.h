@@ -2,6 +2,8 @@
 // freed by ReleaseScript, and the operations the rest of the engine calls on it.
 #pragma once
 
+#include <string>
+
 #include "script/script_stack.h"
 
 // The script stack, null until InitScript.
@@ -10,6 +12,10 @@ ScriptStack* GetScriptStack();
 // Sets the script system up once: the state, "_global", the listing functions, then the
 // global functions "reload" (every set-up) and "init" (once per run of the program).
 bool InitScript();
+// The "<kind> : <message>" of the error that kept "_global" from loading at the latest
+// InitScript (its file and line), empty when it loaded or is missing. Only logged there; a
+// start that then cannot run its script names it as the cause.
+const std::string& GlobalScriptError();
 // Frees the script stack and empties the script-variable store; the next InitScript
 // builds everything again ("init" excepted).
 void ReleaseScript();

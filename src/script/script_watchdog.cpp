@@ -5,23 +5,32 @@
 #include <chrono>
 #include <cstdio>
 
+#include "script/pattern_match.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// About a tenth of a millisecond of plain script code between checks.
+// About a tenth of a millisecond of plain script code between checks; every function call
+// (of the script's own, of Lua's library or of the engine) is a check too, so that a loop of
+// slow library calls is counted as it runs.
 constexpr int kCheckEvery = 10000;
-// Of a pause between two checks (the script was inside an engine call that waited for a
-// dialog or loaded a file) no more than this counts: only the script's own running does.
-constexpr double kLongestCountedPause = 0.1;
+constexpr int kMask = LUA_MASKCOUNT | LUA_MASKCALL;
+constexpr unsigned kCallsPerLook = 8;  // a power of two
+// Of one engine call (which may wait for a dialog or load files) no more than this counts:
+// only the script's own running does. Lua's library functions count in full.
+constexpr double kLongestCountedEngineCall = 0.1;
 
 std::atomic<bool> g_stopRequested{false};
 double g_limit = 10.0;
 int g_openCalls = 0;
 double g_ran = 0.0;
 Clock::time_point g_lastCheck;
-lua_State* g_main = nullptr;  // the state's main thread: new coroutines take its hook
-bool g_stopping = false;      // the checks run at every instruction until the call ends
+int g_engineDepth = 0;
+Clock::time_point g_engineStart;
+double g_engineExcluded = 0.0;  // engine time since the last check that does not count
+lua_State* g_main = nullptr;    // the state's main thread: new coroutines take its hook
+bool g_stopping = false;        // the checks run at every instruction until the call ends
 char g_stopMessage[512];
 
 void Check(lua_State* L, lua_Debug* ar);
@@ -39,21 +48,24 @@ void Check(lua_State* L, lua_Debug* ar);
       std::snprintf(g_stopMessage, sizeof g_stopMessage, "%s: %s", ar->short_src, why);
   }
   g_stopping = true;
-  lua_sethook(L, Check, LUA_MASKCOUNT, 1);
-  if (g_main && g_main != L) lua_sethook(g_main, Check, LUA_MASKCOUNT, 1);
+  lua_sethook(L, Check, kMask, 1);
+  if (g_main && g_main != L) lua_sethook(g_main, Check, kMask, 1);
   lua_pushstring(L, g_stopMessage);
   lua_error(L);
   __builtin_unreachable();
 }
 
-void Check(lua_State* L, lua_Debug* ar) {
-  if (ar->event != LUA_HOOKCOUNT) return;
-  if (g_stopRequested.load(std::memory_order_relaxed)) Stop(L, ar, "the script was stopped: the program quits");
-  if (lua_gethookcount(L) == 1 && !g_stopping) lua_sethook(L, Check, LUA_MASKCOUNT, kCheckEvery);
-  if (g_openCalls == 0) return;
+// Adds the time since the last check to the call's running time, less what engine calls took
+// beyond their counted part.
+void Account() {
   const Clock::time_point now = Clock::now();
-  g_ran += std::min(std::chrono::duration<double>(now - g_lastCheck).count(), kLongestCountedPause);
+  const double gap = std::chrono::duration<double>(now - g_lastCheck).count();
+  g_ran += std::max(0.0, gap - g_engineExcluded);
+  g_engineExcluded = 0.0;
   g_lastCheck = now;
+}
+
+void StopIfOver(lua_State* L, lua_Debug* ar) {
   if (g_ran > g_limit) {
     char why[96];
     std::snprintf(why, sizeof why, "the script was stopped: it ran %g seconds without waiting", g_limit);
@@ -61,11 +73,45 @@ void Check(lua_State* L, lua_Debug* ar) {
   }
 }
 
+// The nearest script function from `level` up (the line a stop names), in *ar; else the
+// outermost level read. False when there is no level from `level` up.
+bool NearestScript(lua_State* L, int level, lua_Debug* ar) {
+  bool read = false;
+  for (; lua_getstack(L, level, ar); ++level) {
+    read = true;
+    lua_getinfo(L, "S", ar);
+    if (ar->what[0] != 'C') break;
+  }
+  return read;
+}
+
+void Check(lua_State* L, lua_Debug* ar) {
+  if (ar->event != LUA_HOOKCOUNT && ar->event != LUA_HOOKCALL) return;
+  // Of the calls, only every few look at the clock: a slow library call is still seen within
+  // a few calls of it, and quick calls cost little.
+  static unsigned calls = 0;
+  if (ar->event == LUA_HOOKCALL && !g_stopping && (++calls & (kCallsPerLook - 1)) != 0 &&
+      !g_stopRequested.load(std::memory_order_relaxed))
+    return;
+  lua_Debug caller{};
+  if (ar->event == LUA_HOOKCALL) {
+    // The function is entered: the stop names the line of the script that called it.
+    if (NearestScript(L, 1, &caller)) ar = &caller;
+  }
+  if (g_stopRequested.load(std::memory_order_relaxed)) Stop(L, ar, "the script was stopped: the program quits");
+  if (ar->event == LUA_HOOKCOUNT && lua_gethookcount(L) == 1 && !g_stopping)
+    lua_sethook(L, Check, kMask, kCheckEvery);
+  if (g_openCalls == 0) return;
+  Account();
+  StopIfOver(L, ar);
+}
+
 }  // namespace
 
 void WatchScriptState(lua_State* state) {
+  OpenWatchedPatterns(state);
   g_main = state;
-  lua_sethook(state, Check, LUA_MASKCOUNT, kCheckEvery);
+  lua_sethook(state, Check, kMask, kCheckEvery);
 }
 
 void UnwatchScriptState(lua_State* state) {
@@ -76,14 +122,35 @@ int WatchedPcall(lua_State* state, int nargs, int nresults, int handler) {
   if (g_openCalls++ == 0) {
     g_ran = 0.0;
     g_lastCheck = Clock::now();
+    g_engineDepth = 0;
+    g_engineExcluded = 0.0;
   }
   const int status = lua_pcall(state, nargs, nresults, handler);
   if (--g_openCalls == 0 && g_stopping) {
     g_stopping = false;
-    if (g_main) lua_sethook(g_main, Check, LUA_MASKCOUNT, kCheckEvery);
-    if (state != g_main) lua_sethook(state, Check, LUA_MASKCOUNT, kCheckEvery);
+    if (g_main) lua_sethook(g_main, Check, kMask, kCheckEvery);
+    if (state != g_main) lua_sethook(state, Check, kMask, kCheckEvery);
   }
   return status;
+}
+
+void CheckScriptTime(lua_State* L) {
+  lua_Debug ar{};
+  NearestScript(L, 0, &ar);
+  if (g_stopRequested.load(std::memory_order_relaxed)) Stop(L, &ar, "the script was stopped: the program quits");
+  if (g_openCalls == 0) return;
+  Account();
+  StopIfOver(L, &ar);
+}
+
+void ScriptEngineCallBegin() {
+  if (g_engineDepth++ == 0) g_engineStart = Clock::now();
+}
+
+void ScriptEngineCallEnd() {
+  if (g_engineDepth == 0 || --g_engineDepth > 0) return;
+  const double took = std::chrono::duration<double>(Clock::now() - g_engineStart).count();
+  g_engineExcluded += std::max(0.0, took - kLongestCountedEngineCall);
 }
 
 double ScriptTimeLimit() { return g_limit; }

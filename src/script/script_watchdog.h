@@ -5,13 +5,24 @@
 
 #include <lua.hpp>
 
-// Installs the hook on `state`; coroutines made from it afterwards inherit it.
+// Installs the hook on `state` (coroutines made from it afterwards inherit it) and the
+// watched pattern functions.
 void WatchScriptState(lua_State* state);
 // Forgets `state` before it is closed.
 void UnwatchScriptState(lua_State* state);
 
 // lua_pcall, with the call's running time counted from its start when no other call is open.
 int WatchedPcall(lua_State* state, int nargs, int nresults, int handler);
+
+// From inside a library function that works for a while (a pattern match): counts the time
+// since the last check in full, and stops the script (raises its error) when the call has run
+// past the limit or the program quits.
+void CheckScriptTime(lua_State* state);
+
+// Around an engine function called by a script (the bindings do this): of its time no more
+// than a tenth of a second counts, since it may wait for a dialog or load files.
+void ScriptEngineCallBegin();
+void ScriptEngineCallEnd();
 
 // Seconds a call may run without returning to the engine (10 unless changed). Time spent
 // outside the script (in the engine, waiting for a dialog) counts only in small part.

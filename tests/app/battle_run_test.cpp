@@ -87,12 +87,12 @@ TEST(BattleRun, CommandsByKeyboardMouseAndPadReachTheActionsAndEscapingEndsTheBa
   ASSERT_NE(log.find(enemies), std::string::npos) << log;
   const std::string first_turn = log.substr(log.find(guards), log.find(enemies) - log.find(guards));
   EXPECT_EQ(FirstMissing(first_turn, {"battle log: [8eabff]" + Cp932(u"アルト[]は防御を使った") + "\r\n",
-                                      "battle log: [8eabff]" + Cp932(u"ミナ[]は防御を使った") + "\r\n"}),
+                                      "battle log: [8eabff]" + Cp932(u"ミラ[]は防御を使った") + "\r\n"}),
             "")
       << first_turn;
   EXPECT_EQ(first_turn.find(Cp932(u"効果がなかった")), std::string::npos) << first_turn;
   EXPECT_EQ(FirstMissing(log, {enemies, "battle pop: 110 9\r\n", "battle log: [8eabff]" + Cp932(u"アルト[]に9のダメージ"),
-                               "battle pop: 110 9\r\n", "battle log: [8eabff]" + Cp932(u"ミナ[]に9のダメージ"),
+                               "battle pop: 110 9\r\n", "battle log: [8eabff]" + Cp932(u"ミラ[]に9のダメージ"),
                                "battle log: " + Cp932(u"味方ターン 2") + "\r\n"}),
             "")
       << log;
@@ -465,7 +465,7 @@ TEST(BattleRun, ASecondBattleIsWonAndItsResultPagesAreDismissedByKeyMouseOrPad) 
   // whose pulse would stand near its white peak at this frame, so both rows are white text
   // on the page's dark ground.
   ASSERT_EQ(shown.Status(), 0) << shown.Report();
-  ASSERT_NE(shown.Log().find("battle result: " + Cp932(u"ミナは経験値4を得た")), std::string::npos) << shown.Log();
+  ASSERT_NE(shown.Log().find("battle result: " + Cp932(u"ミラは経験値4を得た")), std::string::npos) << shown.Log();
   int w = 0, h = 0;
   std::vector<std::uint32_t> pixels;
   ASSERT_TRUE(platform::ReadPngFile(capture.string(), &w, &h, &pixels));
@@ -514,7 +514,7 @@ TEST(BattleRun, ASecondBattleIsWonAndItsResultPagesAreDismissedByKeyMouseOrPad) 
                                  "battle pop: 110 35\r\n", "battle log: " + Cp932(u"勝利した！") + "\r\n",
                                  "battle: lapis\t14\t2\t1\t2\t1\r\n",
                                  "battle result: " + Cp932(u"アルトは経験値4を得た　Lv1→Lv2") + "\r\n",
-                                 "battle result: " + Cp932(u"ミナは経験値4を得た") + "\r\n"}),
+                                 "battle result: " + Cp932(u"ミラは経験値4を得た") + "\r\n"}),
               "")
         << log;
     EXPECT_EQ(log.find("battle log: " + Cp932(u"敵ターン 1"), log.find("battle: second run")), std::string::npos)
@@ -530,7 +530,7 @@ TEST(BattleRun, ASecondBattleIsWonAndItsResultPagesAreDismissedByKeyMouseOrPad) 
       // Each dismissal opens the next page: the money, then the dropped items. After the
       // third, "show_result" runs with the victory, the battle closes with it, Ari has
       // reached level 2, the scenario reads its fifth page and the party enters the cave.
-      EXPECT_EQ(FirstMissing(log, {"battle result: " + Cp932(u"ミナは経験値4を得た") + "\r\n",
+      EXPECT_EQ(FirstMissing(log, {"battle result: " + Cp932(u"ミラは経験値4を得た") + "\r\n",
                                    "battle result: " + Cp932(u"5ゴールドを手に入れた") + "\r\n",
                                    "battle result: " + Cp932(u"鉄くずを手に入れた") + "\r\n",
                                    "battle result: " + Cp932(u"傷薬を2個手に入れた") + "\r\n",

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/scratch_folder.h"
@@ -81,6 +82,38 @@ TEST(ChoiceRun, TheMessageBoxClosesOnAClickAndTheStarIsPicked) {
   EXPECT_NE(log.find("click selection: 1 targets\r\n"), std::string::npos) << log;
   EXPECT_NE(log.find("click selection: target 0 (code 1)\r\n"), std::string::npos) << log;
   EXPECT_NE(log.find("start: link\t1\r\n"), std::string::npos) << log;
+}
+
+// While the choice waits, F5 and the LOG button (whose enabling does not wait for a page's
+// end) open the backlog over it: the choice's menu is hidden while the backlog is open and
+// comes back with it, and Return then answers the choice.
+TEST(ChoiceRun, F5AndTheLogButtonOpenTheBacklogOverTheChoice) {
+  ScratchFolder scratch;
+  std::vector<std::pair<GameRun, std::string>> runs;
+  for (const char* way : {"f5", "button"}) {
+    const GameRun run{scratch.path() / way};
+    run.WriteSettings(std::string(kPagesAtOnce) + "\"MsgBtnAutoHide\"=dword:00000000\n");
+    const auto input = run.home / "input.txt";
+    std::filesystem::create_directories(run.home);
+    std::ofstream out(input);
+    out << "5 mouse move -2000 -2000\n6 mouse move 400 200\n20 mouse left down\n21 mouse left up\n";
+    if (std::string(way) == "f5")
+      out << "40 key F5 down\n41 key F5 up\n";
+    else  // the LOG button at (556, 428)
+      out << "30 mouse move 156 228\n40 mouse left down\n41 mouse left up\n";
+    out << "55 key ESCAPE down\n56 key ESCAPE up\n70 key RETURN down\n71 key RETURN up\n";
+    runs.push_back({run, "--frames 90 --input " + input.string()});
+  }
+  RunAll(runs);
+  for (const auto& [run, args] : runs) {
+    ASSERT_EQ(run.Status(), 0) << run.Report();
+    const std::string log = run.Log();
+    EXPECT_EQ(FirstMissing(log, {"start: page 1 read\r\n", "backlog: open at the newest, 2 entries\r\n",
+                                 "choice 1: answer 0 (code 0)\r\n", "start: choice\t0\t0\r\n"}),
+              "")
+        << log;
+    EXPECT_EQ(log.find("SCRIPT"), std::string::npos) << log;
+  }
 }
 
 }  // namespace

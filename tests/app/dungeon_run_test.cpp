@@ -148,4 +148,22 @@ TEST(DungeonRun, F6OpensTheSystemMenuOverTheCaveAndTheWalkGoesOnAfterIt) {
   EXPECT_EQ(log.find("error"), std::string::npos) << log;
 }
 
+// A floor whose map definition is damaged is refused with a line naming the file, and the demo
+// leaves the cave with a word for the player instead of waiting on a black screen; the
+// message's own time moves the page on, and the party stands at the market's gate.
+TEST(DungeonRun, ADamagedFloorSendsThePartyBackToTownWithAMessage) {
+  ScratchFolder scratch;
+  GameRun run{scratch.path()};
+  const std::string args = MakeProbeGame(scratch.path() / "cave", kCaveProbeStart);
+  std::filesystem::create_directories(scratch.path() / "cave" / "data");
+  std::ofstream(scratch.path() / "cave" / "data" / "cave1.dat") << "\x01\x02 not a map definition \xff\n";
+  ASSERT_EQ(run.Run(args + " --frames 400"), 0) << run.Report();
+  const std::string log = run.Log();
+  EXPECT_EQ(FirstMissing(log, {"cave1.dat", "cave: floor\tcave1\tfalse\tfalse\r\n",
+                               "cave: the floor cannot be loaded; the party leaves the cave\r\n", "market: gate"}),
+            "")
+      << log;
+  EXPECT_EQ(log.find("cave: result"), std::string::npos) << log;
+}
+
 }  // namespace

@@ -127,6 +127,28 @@ TEST(GameSaveRun, AQuickSaveOnTheThirdPageLoadsBackToTheThirdPage) {
   EXPECT_LT(Difference(a, b, 182, 452, 700, 540), 0.02);
 }
 
+// A quick save on the first page: its thumbnail's label is the page's text as shown, the
+// day number of "#0" written with its value (the script sets "Result" to 3), not the word.
+TEST(GameSaveRun, TheQuickSaveThumbnailLabelHoldsThePageTextAsShown) {
+  ScratchFolder scratch;
+  GameRun run{scratch.path()};
+  WriteSettings(scratch.path());
+  const auto saving = scratch.path() / "save.txt";
+  std::ofstream(saving) << "5 mouse move -2000 -2000\n6 mouse move 712 428\n20 mouse left down\n21 mouse left up\n";
+  ASSERT_EQ(run.Run("--frames 40 --input " + saving.string()), 0) << run.Report();
+  const std::string log = run.Log();
+  ASSERT_NE(log.find("ExecuteSlotCommand: save 40400: 0\r\n"), std::string::npos) << log;
+  ASSERT_EQ(log.find("start: page 1 read"), std::string::npos) << log;
+  const auto thumbnail_file = scratch.path() / "data/PellumorWorks/Vostrel/save/save001.bmp";
+  save::ThumbnailContent thumbnail;
+  ASSERT_TRUE(save::ParseThumbnailFile(
+      reinterpret_cast<const std::uint8_t*>(ScratchFolder::Read(thumbnail_file.string()).data()),
+      std::filesystem::file_size(thumbnail_file), 0, &thumbnail));
+  const std::string label = platform::Cp932ToUtf8(thumbnail.label);
+  EXPECT_NE(label.find("星詠の塔へ。3日目の朝です。"), std::string::npos) << label;
+  EXPECT_EQ(label.find('#'), std::string::npos) << label;
+}
+
 // The demo's road: right after a quick save on the third page, the quick-load question is
 // answered by Return while the pointer still glides from the quick-load button onto the
 // highlighted "はい", across "いいえ": the glide is the program's, not a hover, so Return

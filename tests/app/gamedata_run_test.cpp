@@ -15,8 +15,8 @@ TEST(GameDataRun, TheDemoReadsItsTablesThroughTheScripts) {
   GameRun run{scratch.path()};
   ASSERT_EQ(run.Run("--frames 12"), 0) << run.Report();
   const std::string log = run.Log();
-  const std::string names = "gamedata: names\t" + Cp932(u"アルト") + "\t" + Cp932(u"ミナ") + "\t" +
-                            Cp932(u"ミナの杖") + "\t" + Cp932(u"ファイア") + "\r\n";
+  const std::string names = "gamedata: names\t" + Cp932(u"アルト") + "\t" + Cp932(u"ミラ") + "\t" +
+                            Cp932(u"ミラの杖") + "\t" + Cp932(u"ファイア") + "\r\n";
   EXPECT_NE(log.find(names), std::string::npos) << log;
   const std::string comments = "gamedata: comments\t" + Cp932(u"HPを30回復") + "\t" + Cp932(u"敵に会いにくい") + "\r\n";
   EXPECT_NE(log.find(comments), std::string::npos) << log;
@@ -24,7 +24,7 @@ TEST(GameDataRun, TheDemoReadsItsTablesThroughTheScripts) {
   // The party record answers the scripts' BTL_ functions.
   EXPECT_NE(log.find("gamedata: money\t1200\t-200\t1000\ttrue\r\n"), std::string::npos) << log;
   EXPECT_NE(log.find("gamedata: items\t3\t3\t" + Cp932(u"傷薬") + "\ttrue\tfalse\r\n"), std::string::npos) << log;
-  EXPECT_NE(log.find("gamedata: members\t0\t1\t38\t24\t" + Cp932(u"ミナ") + "\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("gamedata: members\t0\t1\t38\t24\t" + Cp932(u"ミラ") + "\r\n"), std::string::npos) << log;
   EXPECT_NE(log.find("gamedata: skill\t" + Cp932(u"ヒール") + "\t4\ttrue\tfalse\r\n"), std::string::npos) << log;
   // Nobody is present yet: the potion changes nobody's HP.
   EXPECT_NE(log.find("gamedata: use\tfalse\tfalse\t0\r\n"), std::string::npos) << log;

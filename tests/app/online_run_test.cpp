@@ -78,6 +78,41 @@ TEST(OnlineRun, TheStoredTokenLogsInAtStartAndScriptsAskTheServer) {
   EXPECT_EQ(requests.find("password"), std::string::npos);
 }
 
+// A server that takes the request and never answers holds no frame: the label that asks waits
+// frame after frame (here in a coroutine of its own, resumed by coroutine.resume, while the
+// probe counts the frames), and the game quits while the request is still open, cancelling it.
+// Inside pcall a label cannot wait: the call fails and nothing is sent.
+constexpr const char* kSilentProbe = R"(define_labels("start", { top = function()
+    while not IsLogin() do wait() end
+    print("probe: in pcall", pcall(_RequestGameServer, "ranking.txt", ""))
+    local asking = coroutine.create(function() return _RequestGameServer("notice.txt", "silent=1") end)
+    local frames = 0
+    while true do
+      local ok, reply = coroutine.resume(asking)
+      if coroutine.status(asking) == "dead" then print("probe: answered", ok, reply) break end
+      frames = frames + 1
+      if frames == 30 then print("probe: 30 frames while the server is silent") break end
+      wait()
+    end
+    _QuitGame(true)
+  end })
+)";
+
+TEST(OnlineRun, AServerThatNeverAnswersHoldsNoFrame) {
+  ScratchFolder scratch;
+  TlsTestServer server(scratch.path() / "server");
+  GameRun run{scratch.path() / "run"};
+  PrepareLoggedInPlayer(run, server, "\"AutoUpdate\"=dword:00000000\n");
+  const std::string log = run.RunForLog(MakeProbeGame(run.home / "game", kSilentProbe) + " --frames 200000");
+  EXPECT_EQ(FirstMissing(log, {"probe: in pcall\tfalse\tattempt to yield across metamethod/C-call boundary\r\n",
+                               "probe: 30 frames while the server is silent\r\n"}),
+            "")
+      << log;
+  EXPECT_EQ(server.Requests().find("ranking.txt"), std::string::npos) << server.Requests();
+  EXPECT_EQ(log.find("probe: answered"), std::string::npos) << log;
+  EXPECT_NE(server.Requests().find("GET /Vostrel/notice.txt?product=Vostrel"), std::string::npos) << server.Requests();
+}
+
 // The demo's notice allows posting once the player is logged in; Ctrl+PrintScreen (pressed
 // every few frames, as the login's frames vary) then saves a screenshot and opens the posting
 // dialog, which asks the server for its rules. A run without a display shows no dialog, and

@@ -23,17 +23,24 @@ bool StoredDword(const GameRun& run, const char* name, DWORD* value) {
   return found;
 }
 
-// A start that cannot run its script names the cause: an empty archive, or the script's own
-// syntax error with its file and line.
+// A start that cannot run its script names the cause: an empty or damaged archive (and why
+// it cannot be read), or the script's own syntax error with its file and line.
 TEST(StartFailureRun, AStartScriptThatCannotRunNamesTheCause) {
   ScratchFolder scratch;
+  std::string random(5000, '\0');
+  unsigned seed = 7;
+  for (char& c : random) c = static_cast<char>((seed = seed * 1103515245u + 12345u) >> 16);
+  const std::string real = ScratchFolder::Read(std::string(VOSTREL_BINARY_DIR) + "/bin/data.pak");
+  ASSERT_GT(real.size(), 1000u);
   struct Case {
     const char* what;
     const char* file;
-    const char* content;
+    std::string content;
     const char* said;
   } cases[] = {
       {"empty archive", "data.pak", "", "data.pak\" is empty (0 bytes)"},
+      {"random archive", "data.pak", random, "data.pak\" is damaged: not an archive of version 0"},
+      {"truncated archive", "data.pak", real.substr(0, real.size() / 2), "data.pak\" is damaged: "},
       {"syntax error", "script/start.scb", "define_labels(\"start\", {\n  top = function()\n    print(\"x\"\n  end,\n})\n",
        "cannot be loaded: SCRIPT SYNTAX ERROR : [string \"start.scb\"]:4:"},
   };
@@ -42,7 +49,7 @@ TEST(StartFailureRun, AStartScriptThatCannotRunNamesTheCause) {
     GameRun run{scratch.path() / std::to_string(&c - cases), ""};
     const auto data = run.home / "game";
     std::filesystem::create_directories((data / c.file).parent_path());
-    std::ofstream(data / c.file) << c.content;
+    std::ofstream(data / c.file, std::ios::binary) << c.content;
     runs.emplace_back(run, "--frames 5 --data " + data.string());
   }
   RunAll(runs);
@@ -51,7 +58,32 @@ TEST(StartFailureRun, AStartScriptThatCannotRunNamesTheCause) {
     EXPECT_EQ(run.Status(), 1) << cases[i].what;
     EXPECT_NE(run.Err().find(cases[i].said), std::string::npos) << cases[i].what << ": " << run.Err();
     EXPECT_NE(run.Log().find(cases[i].said), std::string::npos) << cases[i].what;
+    // stderr names the file by its real path; the log keeps the engine's (with "\").
+    const std::string file = (run.home / "game" / cases[i].file).string();
+    EXPECT_NE(run.Err().find("\"" + file + "\""), std::string::npos) << cases[i].what << ": " << run.Err();
+    EXPECT_EQ(run.Log().find(file), std::string::npos) << cases[i].what;
   }
+}
+
+// "_global" that cannot be loaded is only logged where it is loaded, but a start that then
+// cannot run its script names it, with its line, as the cause (not the start script).
+TEST(StartFailureRun, AGlobalScriptWithAnErrorIsNamedAsTheCause) {
+  ScratchFolder scratch;
+  GameRun run{scratch.path() / "run", ""};
+  const auto data = run.home / "game";
+  std::filesystem::create_directories(data / "script");
+  std::filesystem::create_symlink(std::string(VOSTREL_BINARY_DIR) + "/bin/data.pak", data / "data.pak");
+  std::ofstream(data / "script/_global.scb") << "function wait(frames)\n  for i = 1, frames do\nend\n";
+  EXPECT_EQ(run.Run("--frames 5 --data " + data.string()), 1) << run.Report();
+  const std::string said = "cannot be loaded: SCRIPT SYNTAX ERROR : [string \"_global.scb\"]:4:";
+  const std::string file = (data / "script/_global.scb").string();
+  const std::string err = run.Err();
+  const std::size_t reason = err.find("vostrel: the script \"" + file + "\" " + said);
+  ASSERT_NE(reason, std::string::npos) << err;
+  // The reason names "_global" alone, not the start script that failed after it.
+  EXPECT_EQ(err.substr(reason, err.find('\n', reason) - reason).find("start.scb"), std::string::npos) << err;
+  EXPECT_NE(run.Log().find("start-up: the script \""), std::string::npos) << run.Log();
+  EXPECT_NE(run.Log().find(said), std::string::npos) << run.Log();
 }
 
 // An unattended run skips only the question: a stored "ConnectNetwork" still gives an absent

@@ -70,6 +70,33 @@ TEST(StartupDialogRun, OnADisplayTheStartupDialogComesFirstAndStartsTheGame) {
   EXPECT_EQ(run.StoredDword("SafetyQuit", 99), 0u);
 }
 
+// A player who allows the network but has no servers set: the start-up asks no update
+// server (none is built in) and the news tab shows the local page, saying that the server
+// could not be reached. Nothing leaves the machine.
+TEST(StartupDialogRun, WithTheNetworkOnAndNoServersSetNothingIsAskedAndTheLocalPageShows) {
+  if (!Installed("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+  ScratchFolder scratch;
+  Desktop desktop(scratch.path() / "desktop", false);
+  ASSERT_TRUE(desktop.Ready()) << "the X server did not start";
+  GameRun run = PlayerRunOn(desktop, scratch.path() / "game");
+  run.WriteSettings("\"ConnectNetwork\"=dword:00000001\n\"AutoUpdate\"=dword:00000001\n");
+  const std::string picture = (run.home / "dialog.png").string();
+  BackgroundGame background(run, "--dialog-capture " + picture);
+  const bool captured = WaitForText(run.LogPath(), "Dialog: captured \"" + picture + "\" (Vostrel)", 60);
+  background.Stop();
+  ASSERT_TRUE(captured) << run.Report();
+  const std::string log = run.Log();
+  const auto asked = log.find("update: no update server is set (\"UpdateServer\"); nothing is asked");
+  const auto shown = log.find("StartupDialog: shown");
+  EXPECT_NE(asked, std::string::npos) << log;
+  EXPECT_LT(asked, shown) << "the update check comes before the dialog";
+  EXPECT_NE(log.find("NewsPage: the news server could not be reached (no https \"GameServer\" is set); the local page "
+                     "is shown"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(log.find("Connect failed"), std::string::npos) << log;
+}
+
 // A run that ends by itself answers nothing: no start-up dialog, and after a crash the notice
 // takes its default, starting the game (which clears the marker).
 TEST(StartupDialogRun, AfterACrashTheNoticeComesFirstAndAnAutomatedRunSkipsTheDialog) {

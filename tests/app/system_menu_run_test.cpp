@@ -1,7 +1,8 @@
 // The system menu in the real program: F6 opens it over the frozen scenario and over the
 // battle's command screens, Escape closes it, and each of its six items is reached by the
 // keyboard: the save and load menus (each left with Escape), the screen mode, the settings
-// dialog (which closes every menu first), the greyed return to title, and quitting (asked in the game's own box).
+// dialog (which closes every menu first), the return to title (its question answered no), and quitting (asked in
+// the game's own box).
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -41,22 +42,43 @@ TEST(SystemMenuRun, F6OpensTheMenuInTheScenarioAndEveryItemIsReached) {
                        << Key(60, "RETURN") << Key(70, "ESCAPE") << Key(78, "DOWN") << Key(84, "RETURN")
                        // the settings dialog: the menu closes before it opens
                        << Key(90, "DOWN") << Key(96, "RETURN")
-                       // a fresh menu: four rows down to the greyed return to title, then quit
+                       // a fresh menu: four rows down to the return to title, whose question is
+                       // answered no (Escape), then quit
                        << Key(114, "F6") << Key(120, "DOWN") << Key(126, "DOWN") << Key(132, "DOWN")
-                       << Key(138, "DOWN") << Key(144, "RETURN") << Key(150, "DOWN") << Key(156, "RETURN")
+                       << Key(138, "DOWN") << Key(144, "RETURN") << Key(150, "ESCAPE") << Key(158, "DOWN")
+                       << Key(164, "RETURN")
                        // the quit question in the game's own box: yes (its cursor starts there)
-                       << Key(164, "RETURN");
+                       << Key(172, "RETURN");
   const std::string log = run.RunForLog("--frames 400 --input " + input);
   EXPECT_EQ(Count(log, "system menu: opened"), 3) << log;
   for (const char* line : {"system menu: item 1", "save menu: opened on page 1", "system menu: item 2",
                            "load menu: opened on page 1", "system menu: item 3", "Changed fullscreen mode",
-                           "system menu: item 4", "ShowConfigDialog: page 41012", "system menu: item 0",
+                           "system menu: item 4", "ShowConfigDialog: page 41012", "system menu: item 5",
                            "system menu: item 6", "QuitGame: quitting"})
     EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+  EXPECT_EQ(log.find("ReturnToTitle: restarting"), std::string::npos) << log;
   // Escape, the settings item and the quit each took the menu away.
   EXPECT_GE(Count(log, "system menu: closed"), 2) << log;
   EXPECT_LT(log.find("system menu: closed", log.find("system menu: item 4")), log.find("ShowConfigDialog: page 41012"))
       << log;
+}
+
+// The demo allows the return to title once the game has begun: the fifth row, answered yes,
+// resets the game and starts it again from the start script's "restart" (here at the opening
+// again, as the automated runs start there; for a player, the title).
+TEST(SystemMenuRun, TheReturnToTitleRestartsTheGame) {
+  ScratchFolder scratch;
+  GameRun run{scratch.path() / "game", ""};
+  std::filesystem::create_directories(run.home);
+  const std::string input = (run.home / "keys.txt").string();
+  std::ofstream(input) << Key(8, "F6") << Key(14, "DOWN") << Key(20, "DOWN") << Key(26, "DOWN") << Key(32, "DOWN")
+                       << Key(38, "RETURN") << Key(48, "RETURN");
+  const std::string log = run.RunForLog("--frames 90 --input " + input);
+  EXPECT_EQ(FirstMissing(log, {"start: top\r\n", "system menu: item 5", "ReturnToTitle: restarting",
+                               "start: restart\r\n", "start: top\r\n", "start: greeting"}),
+            "")
+      << log;
+  EXPECT_EQ(log.find("error"), std::string::npos) << log;
 }
 
 TEST(SystemMenuRun, F6OpensTheMenuOverTheBattleAndTheBattleGoesOnAfterIt) {

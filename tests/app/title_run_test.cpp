@@ -108,16 +108,16 @@ TEST(TitleRun, TheStaffRollEndsAndTheTitleComesBack) {
 }
 
 // The gallery's entry: two pictures. In a new installation neither is seen, so both lines are
-// greyed and refuse Return, and Escape closes the menu. With the dusk sky marked seen in the
-// flag file (an unscrambled one: mode 0), Return shows it through its script until a click
-// brings the title back.
+// greyed and refuse Return, and Escape closes the menu. With the dusk sky ("bg01") marked seen
+// in the flag file (an unscrambled one: mode 0), Return shows it through its script until a
+// click brings the title back.
 TEST(TitleRun, TheGalleryEntryMenuGreysUnseenPicturesAndShowsSeenOnes) {
   ScratchFolder scratch;
   const GameRun gallery = TitleRun(scratch.path() / "gallery"), menu = TitleRun(scratch.path() / "menu");
   const GameRun seen = TitleRun(scratch.path() / "seen");
-  const auto flags = seen.home / "data/PellumorWorks/Vostrel/save/save099.dat";
+  const auto flags = seen.home / "data/PellumorWorks/Vostrel/save/save990.dat";
   std::filesystem::create_directories(flags.parent_path());
-  std::ofstream(flags, std::ios::binary) << std::string(8, '\0') << std::string("dusk", 5);
+  std::ofstream(flags, std::ios::binary) << std::string(8, '\0') << std::string("bg01", 5);
   std::vector<std::string> lines = Click(2, 4);
   for (const char* line : {"20 key RETURN down", "21 key RETURN up", "30 key ESCAPE down", "31 key ESCAPE up"})
     lines.push_back(line);
@@ -139,10 +139,62 @@ TEST(TitleRun, TheGalleryEntryMenuGreysUnseenPicturesAndShowsSeenOnes) {
   EXPECT_NE(middle, 0u);
   EXPECT_NE(middle, before);
 
-  EXPECT_EQ(FirstMissing(seen.Log(), {"title: select\t4\r\n", "title: _mecall\t0\r\n", "dusk: show\r\n",
+  EXPECT_EQ(FirstMissing(seen.Log(), {"title: select\t4\r\n", "title: _mecall\t0\r\n", "gallery: bg01 show\r\n",
                                       "title: back from the picture\r\n"}),
             "")
       << seen.Log();
+}
+
+// A damaged item file of the title (cut inside its first record) leaves a title without
+// buttons; the log names the file and says what is wrong with it.
+TEST(TitleRun, ADamagedItemFileIsNamedInTheLog) {
+  ScratchFolder scratch;
+  const GameRun run = TitleRun(scratch.path() / "damaged");
+  const std::filesystem::path game = run.home / "game";
+  std::filesystem::create_directories(game / "data");
+  for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(VOSTREL_BINARY_DIR) / "bin"))
+    if (entry.path().extension() == ".pak") std::filesystem::create_symlink(entry.path(), game / entry.path().filename());
+  std::ofstream(game / "data" / "title_main.dat", std::ios::binary) << std::string(100, '\x07');
+  ASSERT_EQ(run.Run("--frames 20 --data " + game.string()), 0) << run.Report();
+  const std::string log = run.Log();
+  EXPECT_EQ(FirstMissing(log, {"title: main\r\n",
+                               "title_main.dat\": damaged: 100 bytes after the last whole record are left out\r\n"}),
+            "")
+      << log;
+}
+
+// The gallery unlocks by play: a new game from the title shows the opening's two backgrounds
+// (the dusk sky, then the night), which marks both seen and writes the flag file at once.
+// At the next start the entry menu's lines are white: Return shows the dusk sky through the
+// gallery's viewer, Down and Return the night, each until a click brings the title back.
+TEST(TitleRun, PlayingTheOpeningUnlocksTheGalleryAndItsViewerShowsThePictures) {
+  ScratchFolder scratch;
+  const GameRun run = TitleRun(scratch.path() / "player");
+  std::vector<std::string> play = Click(2, 1);
+  for (const char* line : {"40 mouse left down", "41 mouse left up", "60 mouse left down", "61 mouse left up"})
+    play.push_back(line);
+  ASSERT_EQ(run.Run("--frames 80 --input " + WriteInput(run, play)), 0) << run.Report();
+  EXPECT_NE(run.Log().find("start: page 1 read\r\n"), std::string::npos) << run.Log();
+  const auto flags = run.home / "data/PellumorWorks/Vostrel/save/save990.dat";
+  ASSERT_TRUE(std::filesystem::exists(flags));
+
+  std::filesystem::remove(run.LogPath());
+  std::vector<std::string> view = Click(2, 4);
+  for (const char* line : {"20 key RETURN down", "21 key RETURN up", "50 mouse left down", "51 mouse left up"})
+    view.push_back(line);
+  // The pointer still stands on the gallery's button.
+  for (const char* line : {"70 mouse left down", "71 mouse left up", "90 key DOWN down", "91 key DOWN up", "96 key RETURN down", "97 key RETURN up",
+                           "130 mouse left down", "131 mouse left up"})
+    view.push_back(line);
+  ASSERT_EQ(run.Run("--frames 150 --input " + WriteInput(run, view)), 0) << run.Report();
+  const std::string log = run.Log();
+  EXPECT_EQ(FirstMissing(log, {"title: select\t4\r\n", "title: _mecall\t0\r\n", "gallery: bg01 show\r\n",
+                               "title: back from the picture\r\n", "title: select\t4\r\n",
+                               "title: _mecall\t1\r\n", "gallery: bg02 show\r\n",
+                               "title: back from the picture\r\n"}),
+            "")
+      << log;
+  EXPECT_EQ(log.find("error"), std::string::npos) << log;
 }
 
 }  // namespace

@@ -59,7 +59,7 @@ TEST(TownMenuRun, TheCommandMenuOpensTheFirstMembersStatusAndTheTutorialHandsOve
   for (const GameRun* run : {&status, &tutorial}) {
     ASSERT_EQ(run->Status(), 0) << run->Report();
     const std::string log = run->Log();
-    EXPECT_NE(log.find(std::string("town: square\t2\tzod\t") + Sjis("クレア") + "\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find(std::string(Sjis("town: square\t2\tゾッド\t")) + Sjis("クレア") + "\r\n"), std::string::npos) << log;
     EXPECT_NE(log.find("town: command\ttrue\r\n"), std::string::npos) << log;
     EXPECT_EQ(log.find("SCRIPT"), std::string::npos) << log;
     EXPECT_EQ(log.find("error"), std::string::npos) << log;

@@ -10,6 +10,10 @@
 #include "battle/battle_system.h"
 #include "battle/phase/root_phase.h"
 #include "battle/placement.h"
+#include "battle/presentation/condition_icons.h"
+#include "battle/presentation/status_drawer.h"
+#include "battle/unit/unit_kinds.h"
+#include "gamedata/bt_tables.h"
 #include "battle_fixture.h"
 
 namespace {
@@ -250,6 +254,39 @@ TEST_F(BattleSetup, MakingUnitsWithoutTheirRowsWarns) {
   EXPECT_NE(LogText().find("warning: There is no race info.! Race:999\r"), std::string::npos);
   EXPECT_EQ(Battle()->make_pc_unit(nullptr), nullptr);
   EXPECT_NE(LogText().find("error: There is no unit data.!\r"), std::string::npos);
+}
+
+// A unit made by the unit makers alone, as a battle script or a called enemy makes it, enters
+// with its status drawer and its place among the over-unit condition icons: a party unit's
+// panel and an enemy's plate, the poisoned member's icon shown once the command screens ask.
+TEST_F(BattleSetup, UnitsMadeByTheMakersAloneGetTheirDrawersAndIcons) {
+  PutGroup(45, {A(1, "field01")});
+  ASSERT_TRUE(battle::port_initialize(45, 1));
+  system_t* b = Battle();
+  ASSERT_NE(b, nullptr);
+  const race_row_t* slime_race = find_race_row(0x101);
+  const unit_row_t* slime_row = find_btUnit(0x101);
+  const unit_row_t* member_row = find_btUnit(1);
+  ASSERT_TRUE(slime_race && slime_row && member_row);
+  auto member = Member(1);
+  member->set_poison(0.05f, 3);
+  auto ari = battle::make_pc_unit(b, b, {-1, 0}, member, *member_row);
+  auto slime = battle::make_en_unit(b, b, {10001, 0}, *slime_race, *slime_row, 1, 1, 0);
+  ASSERT_TRUE(ari && slime);
+  ASSERT_NE(ari->status_drawer, nullptr);
+  ASSERT_NE(slime->status_drawer, nullptr);
+  EXPECT_NE(dynamic_cast<pc_status_drawer_t*>(ari->status_drawer.get()), nullptr);
+  EXPECT_NE(dynamic_cast<en_status_drawer_t*>(slime->status_drawer.get()), nullptr);
+  // Both wait for the icons' first showing; the poisoned one then gets its entry.
+  ASSERT_NE(b->raw_conditions_drawer, nullptr);
+  EXPECT_EQ(b->raw_conditions_drawer->waiting.size(), 2u);
+  const auto shown = b->conditions_display();
+  ASSERT_EQ(b->raw_conditions_drawer->entries.size(), 1u);
+  EXPECT_EQ(b->raw_conditions_drawer->entries[0]->unit.lock(), ari);
+  EXPECT_EQ(b->raw_conditions_drawer->waiting.size(), 1u);
+  ari.reset();
+  slime.reset();
+  battle::port_terminate();
 }
 
 TEST_F(BattleSetup, MapTestsLoadOnlyTheirMap) {

@@ -462,7 +462,9 @@ TEST_F(DunFieldGpuTest, LeaderShowsThroughWallsAtHalfAlphaUnlessArriving) {
   DunLeader = &leader;
   device->SetRenderState(D3DRS_ZENABLE, TRUE);
   field.OnRenderPass(9, 0, 0);
-  EXPECT_EQ(log, (std::vector<std::string>{"0/1000 60FFFFFF z0"}));
+  // Drawn as the blended pass draws a translucent sprite (both halves): a first-pass draw
+  // of a translucent sprite draws nothing.
+  EXPECT_EQ(log, (std::vector<std::string>{"1/1000 60FFFFFF z0"}));
   DWORD depth = 0;
   device->GetRenderState(D3DRS_ZENABLE, &depth);
   EXPECT_EQ(depth, DWORD{TRUE});

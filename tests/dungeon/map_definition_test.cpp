@@ -172,11 +172,29 @@ TEST_F(MapDefinitionParse, AValueLongerThanItsBufferIsReadCut) {
   EXPECT_EQ(definition.units[0].values[5], 1234567);
 }
 
+// Records whose footprint no floor can hold are named (a damaged table); the table still loads.
+TEST_F(MapDefinitionParse, DamagedDefDataRecordsAreNamed) {
+  ClearDefData();
+  DEFDATA records[3] = {};
+  records[0] = {7, "fine", 1, 1, 0, 0, 0, 1, 0};
+  records[1] = {8, "flat", 0, 1, 0, 0, 0, 1, 0};
+  records[2] = {9, "huge", 2, 100000, 0, 0, 0, 1, 0};
+  Put("data/dunEdit.dat", std::string(reinterpret_cast<const char*>(records), sizeof records));
+  EXPECT_TRUE(LoadDefData());
+  EXPECT_EQ(FindDefDataId("fine"), 7);
+  const std::string log = LogText();
+  EXPECT_EQ(log.find("record 0"), std::string::npos) << log;
+  EXPECT_NE(log.find("dunEdit.dat\": record 1 (id 8) is damaged: a footprint of 0 x 1"), std::string::npos) << log;
+  EXPECT_NE(log.find("dunEdit.dat\": record 2 (id 9) is damaged: a footprint of 2 x 100000"), std::string::npos) << log;
+  ClearDefData();
+}
+
 TEST_F(MapDefinitionParse, ADefDataTableOfAWrongSizeIsRefused) {
   ClearDefData();
   Put("data/dunEdit.dat", std::string(65, '\0'));
   EXPECT_FALSE(LoadDefData());
-  EXPECT_NE(LogText().find("DEFDATA size error."), std::string::npos);
+  EXPECT_NE(LogText().find("DEFDATA size error. \""), std::string::npos);
+  EXPECT_NE(LogText().find("dunEdit.dat\": 65 bytes are not whole records of 64"), std::string::npos) << LogText();
   EXPECT_EQ(FindDefDataId("block"), -1);
   EXPECT_EQ(FindDefData(kBlock), nullptr);
   // A name that is not a placement record is then read as a number.

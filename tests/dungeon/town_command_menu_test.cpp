@@ -123,11 +123,14 @@ TEST_F(TownCommandMenu, TheCommandTreeLeadsToItsListsAndCancellingItReleasesEver
   ResumeMenusFromScript();
   EXPECT_EQ(CSelectMenu::Active(), command->columnMenus[0]);
 
-  // Cancelling the command window itself takes every window and the icon sheet.
+  // Cancelling the command window itself takes every window and the icon sheet, and tells
+  // the script that the menus are closed.
   OpenEasyStatus(false, false);
+  SetScriptVar("Result", 0);
   command->columnMenus[0]->Notify(kEventCancel, 0);
   EXPECT_EQ(MenuWindowCount(), 0);
   EXPECT_EQ(MenuIconCount(), 0);
+  EXPECT_EQ(GetScriptVar("Result"), kMenuResultClosed);
 }
 
 TEST_F(TownCommandMenu, ItemListsLeaveOutWhatIsNotHeldAndGreyWhatCannotBeUsed) {
@@ -209,7 +212,7 @@ TEST_F(TownCommandMenu, APotionIsHandedToTheScriptWithItsTargetAndTheResetChoose
   gamedata::unit_status_t z{}, c{};
   gamedata::GetStatus(z, 10);
   gamedata::GetStatus(c, 20);
-  EXPECT_EQ(Line(targets, 52), FormatText("{00}%-8s  [a0a0a0]H%4d/%4d  [a0a0a0]M%3d/%3d", "zod", z.hp,
+  EXPECT_EQ(Line(targets, 52), FormatText("{00}%-8s  [a0a0a0]H%4d/%4d  [a0a0a0]M%3d/%3d", S("ゾッド").c_str(), z.hp,
                                           TruncatedValue(z.max_hp), z.mp, TruncatedValue(z.max_mp)));
   EXPECT_EQ(Line(targets, 53), FormatText("{14}%-8s  [ffb030]H%4d/%4d  [a0a0a0]M%3d/%3d", S("クレア").c_str(), c.hp,
                                           TruncatedValue(c.max_hp), c.mp, TruncatedValue(c.max_mp)));
@@ -330,7 +333,7 @@ TEST_F(TownCommandMenu, TheEquipmentWindowShowsALinePerHoleAndChangesTheWeapon) 
   Choose(command->child, 52);
   CMenuWindow* equip = FindMenuWindow("Equip");
   ASSERT_NE(equip, nullptr);
-  EXPECT_EQ(Header(equip), S("　zodの装備"));
+  EXPECT_EQ(Header(equip), S("　ゾッドの装備"));
   EXPECT_EQ(equip->height, 9);
   // The long sword has two holes: 30, 31 and 32 can be chosen, 33-38 are blank lines.
   EXPECT_EQ(Line(equip, 30), StatusWeaponLine(gamedata::IdToName(kLongSword)));

@@ -133,7 +133,7 @@ TEST_F(TownPartyWindows, ThePartyStatusShowsEveryMemberAndLeavesOutStrangers) {
   gamedata::unit_status_t z{}, c{};
   gamedata::GetStatus(z, 10);
   gamedata::GetStatus(c, 20);
-  EXPECT_EQ(Line(w, 52), EasyStatusNameLine("zod", z.hp, z.max_hp));
+  EXPECT_EQ(Line(w, 52), EasyStatusNameLine(S("ゾッド"), z.hp, z.max_hp));
   EXPECT_NE(Line(w, 52).find("[ffffff]"), std::string::npos);
   EXPECT_NE(Line(w, 53).find("[ffb030]"), std::string::npos) << Line(w, 53);  // at half
   EXPECT_EQ(Line(w, 53).rfind(S("クレア"), 0), 0u);
@@ -217,7 +217,7 @@ TEST_F(TownPartyWindows, ThePreviewComparesAWeaponAndTheMaterialsCountWornPieces
   OpenEmuStatus(nullptr, 20, 5, -1, 10);
   CMenuWindow* emu = FindMenuWindow("EmuStatus");
   ASSERT_NE(emu, nullptr);
-  EXPECT_EQ(Header(emu), S("zodのつよさ"));
+  EXPECT_EQ(Header(emu), S("ゾッドのつよさ"));
   UpdateEmuStatus(0x01000001);  // the short sword instead of the long sword
   gamedata::unit_status_t now{}, with{};
   gamedata::GetStatus(now, 10);

@@ -231,6 +231,25 @@ TEST(FieldExtend, ErrorsKeepWhatWasStoredAndNameTheKeyword) {
   EXPECT_NE(errors.at(0).find("line(2)"), std::string::npos);
 }
 
+// A number past the range of a float is a wrong argument, named like any other, in required
+// and optional places; the largest finite one still reads.
+TEST(FieldExtend, NumbersPastTheRangeOfAFloatAreErrors) {
+  for (const char* text : {"@camera 0 0 0 0 25 1e999", "@camera_zoom -1e999 10", "@bg_form landscape 1e400",
+                           "@camera 0 0 0 0 25 99999999999999999999999999999999999999999"}) {
+    bool ok = true;
+    std::vector<std::string> errors;
+    const SFieldMapInfo f = Read(text, &ok, &errors);
+    EXPECT_FALSE(ok) << text;
+    ASSERT_EQ(errors.size(), 1u) << text;
+    EXPECT_EQ(errors[0].rfind("CFieldExtend: error: file(*): line(1): "), 0u) << errors[0];
+    EXPECT_TRUE(std::isfinite(f.camera.distance) && std::isfinite(f.cameraMin.distance) && std::isfinite(f.landscapeHeight))
+        << text;
+  }
+  bool ok = false;
+  EXPECT_EQ(Read("@camera 0 0 0 0 25 3.4e38", &ok).camera.distance, 3.4e38f);
+  EXPECT_TRUE(ok);
+}
+
 TEST(FieldExtend, LoadFieldExtendFillsTheRecordFromAFile) {
   ScratchFolder folder;
   const std::string path = folder.File("field01_env.txt");

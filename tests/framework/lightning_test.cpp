@@ -125,6 +125,38 @@ TEST_F(Lightning, ABeamDrawsItsGlowsAtItsNewestPoint) {
   EXPECT_EQ(Pixel(kWidth / 2, kHeight / 2) & 0xFFFFFFu, 0u);
 }
 
+// The glow pass lays a ribbon three times as wide under the bolt, in the body colour at a
+// third of its alpha: a point just beside the bolt lights up only with the glow on.
+TEST_F(Lightning, TheGlowPassShinesBesideTheBolt) {
+  device->SetRenderState(D3DRS_ZENABLE, FALSE);
+  device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+  device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+  device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
+  for (const int glow : {0, 1}) {
+    SCOPED_TRACE(glow);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+    // A straight vertical bolt through the middle of the view.
+    CEffectThunder bolt(D3DXVECTOR3(0, 6, 0), D3DXVECTOR3(0, 0, 0), D3DXVECTOR3(0, -6, 0), 0.4f, 0, 0);
+    bolt.segments = bolt.last = 6;
+    bolt.glowPass = glow;
+    bolt.Generate();
+    ASSERT_TRUE(bolt.Draw());
+    EXPECT_EQ(bolt.lastStrips, glow ? 2 : 1);
+    const std::uint32_t core = Pixel(kWidth / 2, kHeight / 2);
+    EXPECT_GT((core >> 16) & 0xFFu, 200u);  // the body colour 0xFFFFA0FF
+    // Beside the bolt, within the glow's half width (1.2 units, 3.8 pixels) but outside the
+    // body's (0.4 units, 1.3 pixels).
+    const int beside = kWidth / 2 + 2;
+    const std::uint32_t side = Pixel(beside, kHeight / 2);
+    if (glow) {
+      EXPECT_GT((side >> 16) & 0xFFu, 40u);
+      EXPECT_LT((side >> 16) & 0xFFu, 160u);  // fainter than the body
+    } else {
+      EXPECT_EQ(side & 0xFFFFFFu, 0u);
+    }
+  }
+}
+
 TEST_F(Lightning, GoldenFrameOfABoltAndABeam) {
   device->SetRenderState(D3DRS_ZENABLE, FALSE);
   g_Random = Xorshift128(1, 2, 3, 4);

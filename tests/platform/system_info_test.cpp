@@ -1,6 +1,10 @@
 // The readers of the system report on small copies of the system files they parse.
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+#include <sched.h>
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -16,6 +20,40 @@ TEST(SystemInfo, TheClockComesFromTheProcessorListInTenKilohertz) {
   EXPECT_EQ(platform::ClockFromCpuinfo("processor : 0\nmodel name : x\n"), 0u);
   EXPECT_EQ(platform::ClockFromCpuinfo("cpu MHz : garbage\n"), 0u);
   EXPECT_EQ(platform::ClockFromCpuinfo(""), 0u);
+}
+
+TEST(SystemInfo, CounterTicksOverAnIntervalGiveTheClockInTenKilohertz) {
+  struct Case {
+    std::uint64_t t0, t1, micros;
+    std::uint32_t clock;
+  } const cases[] = {
+      {1000, 1000 + 1'728'000, 500, 345600},  // 3.456 GHz over the nominal half millisecond
+      {0, 1'500'000, 750, 200000},            // a longer interval is divided by its own length
+      {5, 5, 500, 0},                         // no ticks
+      {9, 5, 500, 0},                         // a counter that went back (another processor)
+      {0, 1000, 0, 0},                        // no time passed
+      {0, ~0ull, 1, 0xFFFFFFFFu},             // saturates instead of wrapping
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(platform::ClockFromTimeStamps(c.t0, c.t1, c.micros), c.clock) << c.t1 << " over " << c.micros;
+}
+
+TEST(SystemInfo, TheCounterIsMeasuredAndTheThreadGetsItsProcessorsAndPriorityBack) {
+  cpu_set_t before;
+  ASSERT_EQ(pthread_getaffinity_np(pthread_self(), sizeof before, &before), 0);
+  const int niceBefore = getpriority(PRIO_PROCESS, 0);
+  const std::uint32_t clock = platform::MeasureTimeStampClock();
+  cpu_set_t after;
+  ASSERT_EQ(pthread_getaffinity_np(pthread_self(), sizeof after, &after), 0);
+  EXPECT_TRUE(CPU_EQUAL(&before, &after));
+  EXPECT_EQ(getpriority(PRIO_PROCESS, 0), niceBefore);
+  if (platform::HasCpuid() && ((platform::Cpuid(1).edx >> 4) & 1u)) {
+    EXPECT_GT(clock, 10000u);        // above 100 MHz
+    EXPECT_LT(clock, 10000000u);     // below 100 GHz
+    EXPECT_EQ(platform::ProcessorClock() > 0, true);
+  } else {
+    EXPECT_EQ(clock, 0u);
+  }
 }
 
 TEST(SystemInfo, TheSystemsNameJoinsWhatIsKnown) {

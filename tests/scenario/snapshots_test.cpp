@@ -105,9 +105,25 @@ TEST_F(SnapshotsTest, TheCaptureIsTheDrawnFrameAndPendingSlotsGetTheirThumbnails
   EXPECT_EQ(save::LoadSaveThumbnail(104, &texture, &label), 1);
   EXPECT_EQ(texture, nullptr);
   EXPECT_EQ(label, "");
+  // A thumbnail that cannot be used is named in the log; a missing one is not.
+  EXPECT_NE(ScratchFolder::Read(logPath_).find("the thumbnail of slot 104 is damaged (or of another slot)"),
+            std::string::npos)
+      << ScratchFolder::Read(logPath_);
+  // Slot 106: its own thumbnail block over a picture whose header is gone.
+  const std::string copy = *platform::DiskPathFor(save::SlotThumbnailPath(106));
+  std::filesystem::copy_file(*platform::DiskPathFor(save::SlotThumbnailPath(103)), copy);
+  ASSERT_TRUE(save::RelabelSaveThumbnail(save::SlotThumbnailPath(106).c_str(), 106, 103));
+  std::string bytes = ScratchFolder::Read(copy);
+  bytes.replace(0, 16, 16, '\0');
+  ScratchFolder::Write(copy, bytes);
+  EXPECT_EQ(save::LoadSaveThumbnail(106, &texture, &label), 1);
+  EXPECT_NE(ScratchFolder::Read(logPath_).find("save107.bmp\": the thumbnail of slot 106 is damaged"), std::string::npos)
+      << ScratchFolder::Read(logPath_);
   EXPECT_TRUE(save::DeleteSaveThumbnail(103));
   EXPECT_TRUE(save::DeleteSaveThumbnail(103));  // already gone
+  ScratchFolder::Write(logPath_, "");
   EXPECT_EQ(save::LoadSaveThumbnail(103, &texture, &label), 1);
+  EXPECT_EQ(ScratchFolder::Read(logPath_).find("thumbnail"), std::string::npos);
   // The text starts again after a snapshot.
   AddSnapshotText("next");
   EXPECT_EQ(Snapshots().text, "next");

@@ -9,6 +9,7 @@
 #include "core/files/files_fixture.h"
 #include "script/lua_script.h"
 #include "script/script_sandbox.h"
+#include "script/source_chunks.h"
 
 namespace {
 
@@ -48,6 +49,73 @@ TEST_F(ScriptSandbox, TheWaysOutAreGone) {
   for (const char* kept : {"string.format", "table.concat", "math.floor", "coroutine.create", "os.time",
                            "os.clock", "os.date", "io.open", "pcall", "loadstring", "bit32.band"})
     EXPECT_NE(Eval(kept), "nil") << kept;
+}
+
+// "return 42" compiled by a plain Lua state of the test's own.
+std::string CompiledChunk() {
+  lua_State* plain = luaL_newstate();
+  std::string bytes;
+  EXPECT_EQ(luaL_loadstring(plain, "return 42"), 0);
+  lua_dump(
+      plain,
+      [](lua_State*, const void* p, std::size_t n, void* out) {
+        static_cast<std::string*>(out)->append(static_cast<const char*>(p), n);
+        return 0;
+      },
+      &bytes);
+  lua_close(plain);
+  return bytes;
+}
+
+// A precompiled chunk is refused by every way a chunk comes in, however it is handed over;
+// the same text as source still loads. string.dump, which would make one, is gone.
+TEST_F(ScriptSandbox, OnlySourceTextIsLoaded) {
+  const std::string chunk = CompiledChunk();
+  ASSERT_TRUE(IsBinaryChunk(chunk.data(), chunk.size()));
+  Put("script/compiled.lua", chunk);
+  Put("data/compiled.scb", chunk);
+  Put("data/source.scb", "#!/comment line\nreturn 7");
+  lua_State* L = lua_.State();
+  lua_pushlstring(L, chunk.data(), chunk.size());
+  lua_setfield(L, LUA_GLOBALSINDEX, "compiled");
+  struct Case {
+    const char* expression;
+    const char* expected;
+  } cases[] = {
+      {"string.dump", "nil"},
+      {"loadstring(compiled)", "nil"},
+      {"select(2, loadstring(compiled, '=mod'))", "mod: a precompiled chunk is not loaded (scripts are source text)"},
+      {"load(function() local c = compiled compiled = nil return c end)", "nil"},
+      {"loadfile('data/compiled.scb')", "nil"},
+      {"select(2, pcall(dofile, 'data/compiled.scb')):match('a precompiled chunk is not loaded') ~= nil", "true"},
+      {"select(2, pcall(require, 'compiled')):match('a precompiled chunk is not loaded') ~= nil", "true"},
+      // Source text passes every way.
+      {"loadstring('return 1 + 1')()", "2"},
+      {"load(function() local c = src src = nil return c end)()", "3"},
+      {"loadfile('data/source.scb')()", "7"},
+      {"dofile('data/source.scb')", "7"},
+      {"select(2, loadstring('return +'))", "[string \"return +\"]:1: unexpected symbol near '+'"},
+  };
+  for (const Case& c : cases) {
+    lua_pushstring(L, "return 3");
+    lua_setfield(L, LUA_GLOBALSINDEX, "src");
+    EXPECT_EQ(Eval(c.expression), c.expected) << c.expression;
+  }
+  // The engine's own script files are source text too.
+  ScratchFolder::Write(logPath_, "");
+  EXPECT_FALSE(lua_.DoBuffer(chunk.data(), chunk.size(), "compiled.scb"));
+  EXPECT_NE(ScratchFolder::Read(logPath_).find("loading buffer : SCRIPT SYNTAX ERROR : compiled.scb: a precompiled chunk is not loaded"),
+            std::string::npos)
+      << ScratchFolder::Read(logPath_);
+}
+
+// os.exit does not end the process from inside a script call: the script stops with an error
+// that says the game closes (the real program's close is checked by the quit run test).
+TEST_F(ScriptSandbox, OsExitIsAnErrorNotAnEnd) {
+  for (const char* call : {"os.exit(7)", "os.exit()", "os.exit(true)"}) {
+    const std::string message = Eval(std::string("select(2, pcall(function() ") + call + " end))");
+    EXPECT_NE(message.find("os.exit: the game closes after this frame"), std::string::npos) << call << message;
+  }
 }
 
 TEST_F(ScriptSandbox, NativeModulesAreNeverSearched) {

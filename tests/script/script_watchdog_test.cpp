@@ -2,7 +2,9 @@
 // however the script tries to carry on; a quit request stops it at once.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "script/script_watchdog.h"
 #include "script_fixture.h"
@@ -71,3 +73,71 @@ TEST_F(ScriptWatchdog, AQuitRequestStopsTheScriptAtOnce) {
 }
 
 }  // namespace
+
+// Time inside Lua's library counts in full: a backtracking pattern that would run for ages
+// and a loop of slow library calls are stopped like a spinning loop, at the script's line.
+// A script that waits in engine calls is not.
+TEST_F(ScriptWatchdog, LibraryCallsThatRunOnAreStoppedAtTheLineThatCalledThem) {
+  ASSERT_TRUE(Run("function backtrack()\n"
+                  "  return string.find(string.rep('a', 40), string.rep('a*', 40) .. 'b')\n"
+                  "end\n"
+                  "function slow_calls()\n"
+                  "  while true do local s = string.rep('x', 1000000) end\n"
+                  "end\n"
+                  "function slow_gsub()\n"
+                  "  local s = string.rep('ab', 100000)\n"
+                  "  while true do s:gsub('(a)(b)', '%2%1') end\n"
+                  "end\n",
+                  "slow.scb"));
+  struct Case {
+    const char* function;
+    const char* where;
+  } cases[] = {{"backtrack", "[string \"slow.scb\"]:2: "},
+               {"slow_calls", "[string \"slow.scb\"]:5: "},
+               {"slow_gsub", "[string \"slow.scb\"]:9: "}};
+  for (const Case& c : cases) {
+    ClearLog();
+    EXPECT_FALSE(lua_.CallFunction(c.function, nullptr, 0, nullptr)) << c.function;
+    EXPECT_NE(LogText().find(std::string("SCRIPT RUNTIME ERROR : ") + c.where +
+                             "the script was stopped: it ran 0.2 seconds without waiting"),
+              std::string::npos)
+        << LogText();
+  }
+}
+
+// A quit request reaches a pattern match that is under way: the match itself checks (the
+// request comes from another thread, as the quit signal's watcher sends it).
+TEST_F(ScriptWatchdog, AQuitRequestStopsAPatternMatchUnderWay) {
+  SetScriptTimeLimit(1e9);
+  ASSERT_TRUE(Run("function backtrack()\n"
+                  "  return string.find(string.rep('a', 40), string.rep('a*', 40) .. 'b')\n"
+                  "end\n",
+                  "quit.scb"));
+  std::thread quit([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    RequestScriptStop(true);
+  });
+  ClearLog();
+  EXPECT_FALSE(lua_.CallFunction("backtrack", nullptr, 0, nullptr));
+  quit.join();
+  EXPECT_NE(LogText().find("[string \"quit.scb\"]:2: the script was stopped: the program quits"), std::string::npos)
+      << LogText();
+  RequestScriptStop(false);
+}
+
+// Engine calls count only in small part: a script that waits in them (a dialog, a file load)
+// for longer than the limit goes on.
+TEST_F(ScriptWatchdog, TimeInEngineCallsCountsOnlyInPart) {
+  SetScriptTimeLimit(1.0);
+  lua_pushcfunction(L, [](lua_State*) {
+    ScriptEngineCallBegin();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
+    while (std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ScriptEngineCallEnd();
+    return 0;
+  });
+  lua_setfield(L, LUA_GLOBALSINDEX, "engine_wait");
+  ASSERT_TRUE(Run("function waits() for i = 1, 4 do engine_wait() end return 1 end"));
+  ScriptValues r;
+  EXPECT_TRUE(lua_.CallFunction("waits", &r, 1, nullptr)) << LogText();
+}

@@ -49,6 +49,52 @@ TEST_F(CursorTool, WritesWhatTheEngineReadsAndDumpsItBack) {
   EXPECT_NE(shortDump.err.find("140 bytes after the last whole record"), std::string::npos) << shortDump.err;
 }
 
+// dump reads only cursor sets: other game files, random bytes and a damaged record end with
+// status 1 and say why, printing nothing.
+TEST_F(CursorTool, DumpRefusesAFileThatIsNotACursorSet) {
+  Put("a.json", kSource);
+  ASSERT_EQ(Tool("write " + Path("a.json") + " " + Path("a.dat")).status, 0);
+  const std::string good = Read("a.dat");
+  std::string random(4000, '\0');
+  unsigned seed = 12345;
+  for (char& c : random) c = static_cast<char>((seed = seed * 1103515245u + 12345u) >> 16);
+  std::string openName = good;  // the first name fills its field without a closing zero
+  openName.replace(0, 64, std::string(64, 'A'));
+  std::string wideCell = good;  // the first record's cell width: 5000
+  wideCell[96] = static_cast<char>(0x88);
+  wideCell[97] = 0x13;
+  std::string frames = good;  // the first record's kind 3: -1 frames
+  for (int i = 0; i < 4; ++i) frames[96 + 8 + 16 * 8 + 3 * 8 + i] = static_cast<char>(0xFF);
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* why;
+  } cases[] = {
+      {"text.dat", std::string(40, '\0') + "\x90\xed\x93\xac\x8a\x4a\x8e\x6e\r\n" + std::string(500, 'x'),
+       "record 0 (at byte 0): the picture name is not a closed CP932 text"},
+      {"random.dat", random, "not a cursor set: record 0"},
+      {"tiny.dat", "ZF\x01", "shorter than one 360-byte record"},
+      {"open.dat", openName, "record 0 (at byte 0): the name is not a closed CP932 text"},
+      {"wide.dat", wideCell, "record 0 (at byte 0): the cell 5000 x 20 is outside 1..4096"},
+      {"frames.dat", frames, "record 0 (at byte 0): kind 3: -1 frames is outside 0..4096"},
+  };
+  for (const Case& c : cases) {
+    Put(c.name, c.bytes);
+    const Run run = Tool("dump " + Path(c.name));
+    EXPECT_EQ(run.status, 1) << c.name;
+    EXPECT_EQ(run.out, "") << c.name;
+    EXPECT_NE(run.err.find("not a cursor set"), std::string::npos) << c.name << "\n" << run.err;
+    EXPECT_NE(run.err.find(c.why), std::string::npos) << c.name << "\n" << run.err;
+  }
+  // The game's archive is no cursor set either.
+  const std::filesystem::path pak = std::filesystem::path(VOSTREL_BINARY_DIR) / "bin" / "data.pak";
+  if (std::filesystem::exists(pak)) {
+    const Run run = Tool("dump '" + pak.string() + "'");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("not a cursor set"), std::string::npos) << run.err;
+  }
+}
+
 TEST_F(CursorTool, RefusesWhatTheRecordsCannotHold) {
   struct Case {
     const char* json;

@@ -2,9 +2,13 @@
 
 #include <cstdlib>
 #include <optional>
+#include <tuple>
 #include <string>
 
+#include "core/value/binary_value_writer.h"
 #include "core/value/zf_block.h"
+#include "gamedata/user_data_blob.h"
+#include "gamedata/user_data_store.h"
 #include "platform/local_memory.h"
 #include "platform/text_encoding.h"
 #include "scenario/read_records.h"
@@ -32,7 +36,8 @@ class SaveTool : public ToolRunner {
     return run;
   }
 
-  static std::string SaveFile(const char* scriptName, bool cutShort, const char* title = "Chapter one") {
+  static std::string SaveFile(const char* scriptName, bool cutShort, const char* title = "Chapter one",
+                              const std::vector<std::uint8_t>& sections = std::vector<std::uint8_t>(6, 0)) {
     save::SaveImage image;
     image.header.version = save::kSaveVersion;
     image.header.productVersion = 1u << 24 | 4u << 16 | 2u;
@@ -43,7 +48,7 @@ class SaveTool : public ToolRunner {
     save::SetHeaderText(image.header.label, "top");
     ScriptVarMap vars{{"CompleteFlag", 1}, {"SystemFlag", 2}};
     SaveScriptVars(vars, image.body);
-    image.body.insert(image.body.end(), 6, 0);
+    image.body.insert(image.body.end(), sections.begin(), sections.end());
     image.scriptState = {1, 2, 3, 4};
     std::vector<std::uint8_t> raw = save::SerializeSaveImage(image);
     if (cutShort) raw.resize(raw.size() - 2);
@@ -81,6 +86,111 @@ TEST_F(SaveTool, DumpShowsHeaderAndSections) {
   Put("save001.bmp", std::string(other.begin(), other.end()));
   run = Tool("dump " + Path("save001.dat"));
   EXPECT_NE(run.out.find("thumbnail: not usable for slot 0\n"), std::string::npos) << run.out;
+}
+
+// The party record as the game writes it (through the pending payload): money, the stock and
+// the members with their levels, then the dungeon's bytes after it.
+TEST_F(SaveTool, DumpShowsThePartysMoneyItemsAndMembers) {
+  auto member = [](bool exist, int level, int exp) {
+    binary_value::writer_t w;
+    w.write_string("exist");
+    w.write_bool(exist);
+    w.write_string("lv");
+    w.write_int(level);
+    w.write_string("exp");
+    w.write_int(exp);
+    w.write_string("hp");
+    w.write_float(55);
+    w.write_string("mp");
+    w.write_float(12.5f);
+    w.write_string("weapon");
+    w.write_int(0x10000101);
+    return w.finish();
+  };
+  binary_value::writer_t w;
+  {
+    binary_value::writer_t units = w.begin_member_array("unit");
+    for (auto [id, exist, level, exp] : {std::tuple{1, true, 7, 120}, std::tuple{4, false, 3, 20}}) {
+      const std::vector<std::uint8_t> bytes = member(exist, level, exp);
+      units.write_int(id);
+      units.write_binary(bytes.data(), bytes.size());
+    }
+  }
+  {
+    binary_value::writer_t item = w.begin_member_array("item");
+    {
+      binary_value::writer_t counts = item.begin_array();
+      for (int v : {301, 3, 0x20000002, 1}) counts.write_int(v);
+    }
+    binary_value::writer_t collected = item.begin_array();
+  }
+  {
+    binary_value::writer_t general = w.begin_member_array("general");
+    general.write_int(1234);
+    general.write_int(2);
+    general.write_bool(false);
+    general.write_int(0);
+  }
+  const std::vector<std::uint8_t> kept = velmora::pending_user_data();
+  velmora::set_pending_user_data(w.finish());
+  std::vector<std::uint8_t> sections;
+  ASSERT_TRUE(velmora::save_user_data(sections));
+  velmora::set_pending_user_data(kept);
+  const std::size_t party = sections.size();
+  sections.insert(sections.end(), 5, 0);  // the dungeon's section
+
+  Put("save003.dat", SaveFile("start", false, "Chapter one", sections));
+  Run run = Tool("dump " + Path("save003.dat"));
+  EXPECT_EQ(run.status, 0) << run.err;
+  const std::string expected = "  party: " + std::to_string(party) +
+                               " bytes\n    money: 1234\n    quest: 2\n    items: 2 kinds\n      301 x 3\n"
+                               "      536870914 x 1\n    members: 2\n"
+                               "    unit 1: level 7, exp 120, hp 55, mp 12.5, weapon 268435713, in the party\n"
+                               "    unit 4: level 3, exp 20, hp 55, mp 12.5, weapon 268435713, not in the party\n"
+                               "  dungeon sections: 5 bytes\n";
+  EXPECT_NE(run.out.find(expected), std::string::npos) << run.out;
+
+  // A party record whose CRC-32 does not match is shown as damaged.
+  sections[velmora::kUserDataHeaderSize] ^= 0xFF;
+  Put("save004.dat", SaveFile("start", false, "Chapter one", sections));
+  run = Tool("dump " + Path("save004.dat"));
+  EXPECT_NE(run.out.find("  party: damaged (CRC-32 mismatch)\n"), std::string::npos) << run.out;
+}
+
+// Files that are not saves at all (a game archive, a table, text) are named as such, not as
+// damaged saves.
+TEST_F(SaveTool, DumpRefusesAFileThatIsNotASave) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"data.pak", std::string("PACK") + std::string(300, '\x01')},
+      {"btText.dat", std::string("\x90\xed\x93\xac\r\n", 6) + std::string(40, 'a')},
+      {"short.dat", "ZF"},
+      {"empty.dat", ""},
+  };
+  for (const Case& c : cases) {
+    Put(c.name, c.bytes);
+    const Run run = Tool("dump " + Path(c.name));
+    EXPECT_EQ(run.status, 1) << c.name;
+    if (!c.bytes.empty()) {
+      EXPECT_NE(run.err.find(": not a save file"), std::string::npos) << c.name << run.err;
+      EXPECT_EQ(run.err.find("damaged"), std::string::npos) << c.name << run.err;
+    }
+  }
+  // A compressed block that does not unpack is a damaged save.
+  std::string cut = SaveFile("start", false);
+  cut.resize(cut.size() / 2);
+  Put("cut.dat", cut);
+  const Run run = Tool("dump " + Path("cut.dat"));
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("damaged"), std::string::npos) << run.err;
+  const std::filesystem::path pak = std::filesystem::path(VOSTREL_BINARY_DIR) / "bin" / "data.pak";
+  if (std::filesystem::exists(pak)) {
+    const Run real = Tool("dump '" + pak.string() + "'");
+    EXPECT_EQ(real.status, 1);
+    EXPECT_NE(real.err.find(": not a save file"), std::string::npos) << real.err;
+  }
 }
 
 TEST_F(SaveTool, DamagedOrUnloadableSavesFail) {

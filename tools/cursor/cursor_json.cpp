@@ -77,7 +77,45 @@ CursorRecord ParseSet(const json& set, const std::string& where) {
   return r;
 }
 
+// A zero-terminated field of printable CP932 text (control bytes and broken double-byte
+// characters are not text).
+bool IsTextField(const char* field, std::size_t size) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(field);
+  for (std::size_t i = 0; i < size; ++i) {
+    const unsigned char c = bytes[i];
+    if (c == 0) return true;
+    if (c < 0x20 || c == 0x7F || c == 0x80 || c == 0xA0 || c >= 0xFD) return false;
+    if ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) {
+      if (++i >= size) return false;
+      const unsigned char trail = bytes[i];
+      if (trail < 0x40 || trail == 0x7F || trail > 0xFC) return false;
+    }
+  }
+  return false;  // no terminating zero
+}
+
 }  // namespace
+
+std::string CursorRecordProblem(const unsigned char* record) {
+  CursorRecord r;
+  std::memcpy(&r, record, sizeof r);
+  if (!IsTextField(r.displayName, sizeof r.displayName)) return "the name is not a closed CP932 text";
+  if (!IsTextField(r.imageName, sizeof r.imageName)) return "the picture name is not a closed CP932 text";
+  if (!r.UsesSystemCursor() &&
+      (r.cellWidth < 1 || r.cellWidth > kMaxCursorCell || r.cellHeight < 1 || r.cellHeight > kMaxCursorCell))
+    return "the cell " + std::to_string(r.cellWidth) + " x " + std::to_string(r.cellHeight) + " is outside 1.." +
+           std::to_string(kMaxCursorCell);
+  for (int k = 0; k < kCursorKinds; ++k) {
+    const CursorAnimation& a = r.animations[k];
+    const std::string kind = "kind " + std::to_string(k) + ": ";
+    if (a.frameCount < 0 || a.frameCount > kMaxCursorFrames)
+      return kind + std::to_string(a.frameCount) + " frames is outside 0.." + std::to_string(kMaxCursorFrames);
+    if (a.frameCount >= 2 && a.intervalMs > kMaxCursorIntervalMs)
+      return kind + "the interval " + std::to_string(a.intervalMs) + " ms is outside 0.." +
+             std::to_string(kMaxCursorIntervalMs);
+  }
+  return {};
+}
 
 std::vector<CursorRecord> ParseCursorJson(const std::string& text) {
   json root;

@@ -16,6 +16,9 @@ struct tool_error : std::runtime_error {
 };
 
 std::vector<CursorRecord> ParseCursorJson(const std::string& text);
+// What makes the 360 bytes at `record` no cursor set (a name that is not a closed, printable
+// CP932 text; a cell, frame count or interval the game refuses as damaged), or empty.
+std::string CursorRecordProblem(const unsigned char* record);
 // The readable form of the records, every kind spelled out (the names back in UTF-8).
 std::string CursorJson(const std::vector<CursorRecord>& records);
 

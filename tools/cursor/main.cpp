@@ -46,10 +46,19 @@ int Write(const std::string& in, const std::string& out) {
 int Dump(const std::string& path) {
   const FileBuffer buffer = LoadFileBuffer(EnginePath(path).c_str());
   if (!buffer) throw tool_error("cannot read " + path);
+  if (buffer.size() < kCursorRecordSize)
+    throw tool_error(path + ": not a cursor set: shorter than one " + std::to_string(kCursorRecordSize) +
+                     "-byte record");
+  const std::vector<CursorRecord> records = ParseCursorRecords(buffer.data(), buffer.size());
+  const auto* bytes = reinterpret_cast<const unsigned char*>(buffer.data());
+  for (std::size_t i = 0; i < records.size(); ++i)
+    if (const std::string problem = cursor_tool::CursorRecordProblem(bytes + i * kCursorRecordSize); !problem.empty())
+      throw tool_error(path + ": not a cursor set: record " + std::to_string(i) + " (at byte " +
+                       std::to_string(i * kCursorRecordSize) + "): " + problem);
   if (buffer.size() % kCursorRecordSize)
     std::cerr << "vostrel-cursor: " << path << ": " << buffer.size() % kCursorRecordSize
               << " bytes after the last whole record are ignored\n";
-  std::cout << cursor_tool::CursorJson(ParseCursorRecords(buffer.data(), buffer.size()));
+  std::cout << cursor_tool::CursorJson(records);
   return 0;
 }
 

@@ -15,6 +15,10 @@
 #include <vector>
 
 #include "core/files/file_access.h"
+#include "core/value/binary_value_convert.h"
+#include "core/value/binary_value_parse.h"
+#include "core/value/zf_block.h"
+#include "gamedata/user_data_blob.h"
 #include "common/tool_options.h"
 #include "core/log.h"
 #include "platform/files/disk_path.h"
@@ -71,8 +75,70 @@ std::uint32_t GetLE32(const std::uint8_t* p) {
   return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
 }
 
-// The script variables lead the body; the sections after them belong to the party record
-// and the dungeon and are shown by their length.
+// A member's saved form: level, experience, hit and magic points, weapon, in the party or not.
+void DumpMember(std::int32_t id, const binary_value::document_t& saved) {
+  const binary_value::byte_range_t bytes = binary_value::binary_range(saved);
+  // The document's values point into these bytes: they live as long as it does.
+  const std::vector<std::uint8_t> copy = bytes.valid && bytes.end > bytes.begin
+                                             ? std::vector<std::uint8_t>(bytes.begin, bytes.end)
+                                             : std::vector<std::uint8_t>();
+  binary_value::document_t member;
+  if (!copy.empty()) binary_value::parse(member, copy);
+  if (!member.is_object()) {
+    std::printf("    unit %d: damaged\n", id);
+    return;
+  }
+  using binary_value::float_or;
+  using binary_value::to_bool_or;
+  using binary_value::to_int_or;
+  std::printf("    unit %d: level %d, exp %d, hp %g, mp %g, weapon %d, %s\n", id, to_int_or(member.find("lv"), 0),
+              to_int_or(member.find("exp"), 0), float_or(member.find("hp"), 0), float_or(member.find("mp"), 0),
+              to_int_or(member.find("weapon"), 0),
+              to_bool_or(member.find("exist"), false) ? "in the party" : "not in the party");
+}
+
+// The party record after the script variables: money, quest, the stock and the members
+// (what the game reads of them; ids as the game's tables number them). Its length, or 0 when
+// it is damaged.
+std::size_t DumpParty(const std::uint8_t* blob, std::size_t size) {
+  std::vector<std::uint8_t> payload;
+  std::size_t length = 0;
+  const char* why = nullptr;
+  if (!velmora::read_user_data_payload(blob, size, &payload, &length, &why)) {
+    std::printf("  party: damaged (%s)\n", why);
+    return 0;
+  }
+  std::printf("  party: %zu bytes\n", length);
+  binary_value::document_t root;
+  if (!payload.empty()) binary_value::parse(root, payload);
+  using binary_value::to_int_or;
+  auto section = [&root](const char* key) -> const binary_value::array_t* {
+    const binary_value::document_t* member = root.is_object() ? root.find(key) : nullptr;
+    return member ? member->as_array() : nullptr;
+  };
+  if (const binary_value::array_t* general = section("general")) {
+    std::printf("    money: %d\n", general->size() > 0 ? to_int_or(&(*general)[0], 0) : 0);
+    std::printf("    quest: %d\n", general->size() > 1 ? to_int_or(&(*general)[1], 0) : 0);
+  }
+  if (const binary_value::array_t* item = section("item"); item && !item->empty() && (*item)[0].as_array()) {
+    const binary_value::array_t& counts = *(*item)[0].as_array();
+    std::printf("    items: %zu kinds\n", counts.size() / 2);
+    for (std::size_t i = 0; i + 1 < counts.size(); i += 2)
+      std::printf("      %d x %d\n", to_int_or(&counts[i], 0), to_int_or(&counts[i + 1], 0));
+  } else {
+    std::printf("    items: none\n");
+  }
+  if (const binary_value::array_t* units = section("unit")) {
+    std::printf("    members: %zu\n", units->size() / 2);
+    for (std::size_t i = 0; i + 1 < units->size(); i += 2) DumpMember(to_int_or(&(*units)[i], 0), (*units)[i + 1]);
+  } else {
+    std::printf("    members: none\n");
+  }
+  return length;
+}
+
+// The script variables lead the body, the party record follows them; the dungeon's sections
+// after that are shown by their length.
 void DumpBody(const std::vector<std::uint8_t>& body) {
   std::printf("body: %zu bytes\n", body.size());
   ScriptVarMap vars;
@@ -84,6 +150,9 @@ void DumpBody(const std::vector<std::uint8_t>& body) {
   std::printf("  script variables: %u bytes, %zu variables\n", varBytes, vars.size());
   for (const auto& [name, cell] : vars) std::printf("    %s\n", Shown(name).c_str());
   std::printf("  party and dungeon sections: %zu bytes\n", body.size() - varBytes);
+  if (varBytes > body.size()) return;
+  const std::size_t party = DumpParty(body.data() + varBytes, body.size() - varBytes);
+  if (party > 0) std::printf("  dungeon sections: %zu bytes\n", body.size() - varBytes - party);
 }
 
 // The thumbnail beside the save, checked for the slot the file name gives ("save005" is
@@ -157,6 +226,11 @@ int Dump(const std::string& path) {
   const std::string stem = std::filesystem::path(path).stem().string();
   if (stem == "save900") return DumpReadText(path, file);
   if (stem == "save901") return DumpChoices(path, file);
+  // A save is one compressed block: anything else is some other file.
+  if (file.size() < kZfHeaderSize || file.data()[0] != 'Z' || file.data()[1] != 'F') {
+    std::cerr << "vostrel-save: " << path << ": not a save file (a save begins with a compressed block, \"ZF\")\n";
+    return 1;
+  }
   save::SaveImage image;
   std::string why;
   if (!save::ParseSaveFile(file.data(), file.size(), image, &why)) {

@@ -198,6 +198,9 @@ struct target_t {
   bool evaded_voice = false;
   bool split = false;
   bool call = false;
+  // What the chain's last damage or recovery row dealt or restored on this target: a kind-360
+  // row restores a share of it.
+  float previous_amount = 0.0f;
 };
 
 // ---- aiming ----
@@ -307,6 +310,7 @@ void run_damage(turn_t& t, target_t& g, const skill_row_t& row, bool first, cons
   }
   const float hp_before = target.points[0];
   target.set_hp(std::max(target.points[0] - static_cast<float>(damage), 0.0f));
+  g.previous_amount = static_cast<float>(damage);
   record.hp_after = target.points[0];
   record.mp_after = target.points[1];
   if (damage > 0) t.any_damage = true;
@@ -363,11 +367,11 @@ void run_recovery(turn_t& t, target_t& g, const skill_row_t& row, bool first) {
   const float base = receiver.max_points[0];
   const std::int32_t bonus = t.r.system.dear_active ? t.r.system.dear_value : 0;
   std::int32_t gauge = -1;
-  const float previous = record.amount == kUnsetField ? 0.0f : static_cast<float>(record.amount);
   std::int32_t amount = compute_heal_amount(row, gauge, {source.stats, source.equip_bonuses(), pairs}, action.hp_cost,
-                                            action.mp_cost, &base, previous, bonus, draw_variation());
+                                            action.mp_cost, &base, g.previous_amount, bonus, draw_variation());
   if (gauge != 0 && gauge != 1) return;
   if (!drain && record.hp_before < 1.0f && !(row.flags_b & kDownTargets)) amount = 0;
+  g.previous_amount = static_cast<float>(amount);
   float values[2] = {receiver.points[0], receiver.points[1]};
   values[gauge] = std::min(std::max(values[gauge], 0.0f) + static_cast<float>(amount), receiver.max_points[gauge]);
   receiver.set_points({values[0], values[1]});

@@ -88,6 +88,10 @@ class phase_host_t {
   virtual void play_damage(unit_t&, double, std::uint32_t) {}
   virtual void launch_preeffect(int, unit_t&) {}
   virtual void refresh_status(unit_t&) {}
+  // A unit entering the battle makes its status drawer here (a party unit's panel numbered by
+  // its place in the party), and a unit loading its body joins the over-unit condition icons.
+  virtual void attach_status_drawer(const std::shared_ptr<unit_t>&) {}
+  virtual void add_condition_icons(const std::shared_ptr<unit_t>&) {}
   // An effect on the unit at its mid-height, seeded, lasting until taken back, with two
   // parameters (the charge of a skill: 26 and 1 or 2).
   virtual void launch_unit_effect(int, unit_t&, std::uint32_t, int, int) {}

@@ -5,15 +5,22 @@
 
 namespace velmora::battle {
 
-void system_t::attach_status_drawer(const std::shared_ptr<unit_t>& unit, std::int32_t number) {
+void system_t::attach_status_drawer(const std::shared_ptr<unit_t>& unit) {
   if (!unit) return;
   std::shared_ptr<status_drawer_t> drawer;
-  if (unit->group == 1)
+  if (unit->group == 1) {
+    // The panel's number is the unit's place in the party: the units joined the unit list in
+    // the party's order as they loaded their bodies, this one last.
+    const std::int32_t number = raw_units ? raw_units->player_count() : 0;
     drawer = std::make_shared<pc_status_drawer_t>(*unit, number);
-  else
+  } else {
     drawer = std::make_shared<en_status_drawer_t>(*unit);
+  }
   unit->status_drawer = drawer;
   drawer->attach(drawer, advancables, scene.drawables(), raw_grid);
+}
+
+void system_t::add_condition_icons(const std::shared_ptr<unit_t>& unit) {
   if (conditions_drawer) conditions_drawer->add_unit(unit);
 }
 

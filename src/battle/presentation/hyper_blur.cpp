@@ -10,6 +10,7 @@
 #include "framework/graphic/state_guards.h"
 #include "graphics/d3d_application.h"
 #include "graphics/d3d_plane.h"
+#include "graphics/enclosing_sphere.h"
 
 namespace velmora::battle {
 
@@ -20,13 +21,6 @@ D3DXVECTOR3 world_point(const grid_manager_t* grid, const pick_view_t& view, con
   if (p.world) return p.point;
   if (!grid) return D3DXVECTOR3(std::numeric_limits<float>::quiet_NaN(), 0, 0);
   return grid->unproject_to_ground(view, D3DXVECTOR2(p.point.x, p.point.y), 0.0f);
-}
-
-// The centre of the points' bounding sphere: their mean.
-D3DXVECTOR3 sphere_centre(const std::vector<D3DXVECTOR3>& points) {
-  D3DXVECTOR3 sum{0, 0, 0};
-  for (const D3DXVECTOR3& p : points) sum += p;
-  return sum * (1.0f / static_cast<float>(points.size()));
 }
 
 // The finished frame in a plane of its own texture; null when any step fails.
@@ -102,7 +96,8 @@ void system_t::blur_manager_t::aim(const pick_view_t& view) {
     if (points.size() == 1) {
       centre = points.front();
     } else if (!points.empty()) {
-      centre = sphere_centre(points);
+      // A point without a place (a screen point off the ground) keeps the previous centre.
+      ComputeEnclosingSphere(points.data(), points.size(), &centre, nullptr);
     }
   }
   if (!std::isnan(centre.x)) {

@@ -15,6 +15,7 @@
 #include "core/view.h"
 #include "framework/graphic/device_access.h"
 #include "framework/graphic/state_guards.h"
+#include "core/log.h"
 #include "framework/renderer/picking.h"
 #include "gamedata/bt_tables.h"
 #include "gamedata/heal_amount.h"
@@ -54,6 +55,15 @@ D3DXVECTOR3 project_world(const D3DXVECTOR3& point) {
   D3DXVECTOR3 out;
   D3DXVec3Project(&out, &point, &cache.viewport, &cache.projection, &cache.view, &cache.world);
   return out;
+}
+
+void log_effect_view(int number, const unit_t& target) {
+  const D3DXVECTOR3 feet = project_world(target.position);
+  const D3DXVECTOR3 head = project_world(target.position + D3DXVECTOR3(0, target.info.height * target.info.scale, 0));
+  const D3DVIEWPORT9& view = renderer::picking_cache().viewport;
+  LogPrint("battle view: effect %d on unit %d, feet (%.0f, %.0f), head (%.0f, %.0f) in %lux%lu", number,
+           target.info.kind, feet.x, feet.y, head.x, head.y, static_cast<unsigned long>(view.Width),
+           static_cast<unsigned long>(view.Height));
 }
 
 float gauge_ratio(float value, float maximum) {

@@ -262,5 +262,9 @@ std::vector<const skill_row_t*> preview_rows(const skill_row_t* head, int level,
 
 // The screen point of a world point with the last frame's viewport and matrices.
 D3DXVECTOR3 project_world(const D3DXVECTOR3& point);
+// One log line of where an effect's target unit stands in the view as the effect starts: its
+// feet and the top of its head (where its numbers pop) on the screen, and the view's size.
+// Program runs check that the camera has the target in view.
+void log_effect_view(int number, const unit_t& target);
 
 }  // namespace velmora::battle

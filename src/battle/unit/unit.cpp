@@ -91,8 +91,10 @@ bool unit_t::load_skin(const std::shared_ptr<unit_t>& self) {
     battle->owned.add(self);
     battle->advancables.add(std::static_pointer_cast<advancer::advancable_t>(self));
   }
-  if (system)
+  if (system) {
     if (unit_manager_t* units = system->units()) units->add_unit(self);
+    system->add_condition_icons(self);
+  }
   if (is_dead()) set_dead(true);
   return true;
 }

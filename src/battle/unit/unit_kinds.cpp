@@ -6,6 +6,8 @@
 #include "battle/grid/grid_manager.h"
 #include "battle/phase/phase_host.h"
 #include "battle/phase/phase_support.h"
+#include "battle/presentation/status_drawer.h"
+#include "core/log.h"
 #include "gamedata/bt_tables.h"
 #include "graphics/articulated/articulated.h"
 #include "gamedata/game_names.h"
@@ -106,9 +108,11 @@ std::string pc_unit_t::attack_description() const {
 
 bool pc_unit_t::enter(const std::shared_ptr<unit_t>& self) {
   if (!load_skin(self)) return false;
+  if (system) system->attach_status_drawer(self);
   if (data->poison_turns() != 0 && data->poison_rate() > 0.0f) {
     conditions.add({kConditionPoison, true, data->poison_turns(), {0.0f, data->poison_rate()}});
     conditions.recompute_mask();
+    if (status_drawer) status_drawer->refresh_conditions();
   }
   // The party faces the enemies as the figure is drawn: a mirrored body is turned back.
   if (skin && skin->model && skin->model->transform.mirrorX) {
@@ -116,6 +120,9 @@ bool pc_unit_t::enter(const std::shared_ptr<unit_t>& self) {
     skin->model->transform.matrixDirty = true;
   }
   write_back_pending = true;
+  // Program runs read what the party brings into the battle.
+  LogPrint("battle unit: unit %d enters with HP %.2f of %.2f, MP %.2f of %.2f%s", info.kind, points[0], max_points[0],
+           points[1], max_points[1], conditions.has(kConditionPoison) ? ", poisoned" : "");
   return true;
 }
 
@@ -168,6 +175,7 @@ std::string en_unit_t::attack_description() const {
 
 bool en_unit_t::enter(const std::shared_ptr<unit_t>& self) {
   if (!load_skin(self)) return false;
+  if (system) system->attach_status_drawer(self);
   record_pending = true;
   return true;
 }

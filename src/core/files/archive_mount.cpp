@@ -39,12 +39,25 @@ void MergeEntries(const unsigned char* dir, std::size_t& pos, ArchiveDirectory& 
 
 bool ArchiveSystem::Fail(DWORD error, std::string_view what, std::string_view name) {
   lastError_ = error;
+  {
+    std::lock_guard lock(failureMutex_);
+    openFailure_ = {std::string(name), std::string(what)};
+  }
   LogPrint("%s: error: %.*s \"%.*s\"", "OpenArchive", static_cast<int>(what.size()), what.data(),
            static_cast<int>(name.size()), name.data());
   return false;
 }
 
+ArchiveSystem::OpenFailure ArchiveSystem::last_open_failure() const {
+  std::lock_guard lock(failureMutex_);
+  return openFailure_;
+}
+
 bool ArchiveSystem::Mount(std::string_view mask) {
+  {
+    std::lock_guard lock(failureMutex_);
+    openFailure_ = {};
+  }
   const std::string folder(mask.substr(0, platform::FileNameOffset932(mask)));
   bool result = true;
   for (const platform::DiskFindData& found : platform::FindDiskFiles(mask)) {

@@ -67,6 +67,13 @@ class ArchiveSystem {
 
   // The error number of the latest failure (2 missing name, 11 bad archive, 14 no memory).
   DWORD last_error() const { return lastError_; }
+  // The archive the latest Mount or Open could not open and why ("too short for its header"
+  // …); both empty when it opened everything.
+  struct OpenFailure {
+    std::string archive;  // as named to Open (an engine path)
+    std::string problem;
+  };
+  OpenFailure last_open_failure() const;
   std::size_t archive_count() const;
 
  private:
@@ -97,4 +104,6 @@ class ArchiveSystem {
   std::size_t ticketsIssued_ = 0;
 
   mutable std::atomic<DWORD> lastError_{ERROR_SUCCESS};
+  mutable std::mutex failureMutex_;  // openFailure_ alone
+  OpenFailure openFailure_;
 };

@@ -297,7 +297,7 @@ bool ReadMapDefinition(const char* name, std::int32_t point, MapDefinition* defi
   const std::string copy = path;  // the path buffers are reused by later lookups
   if (!definition->Parse(copy.c_str())) return false;
   if (!definition->FindPoint(point, nullptr)) {
-    LogPrint("%s", map_text::kNoFloor);
+    LogPrint("%s %s", map_text::kNoFloor, copy.c_str());
     return false;
   }
   return true;

@@ -159,6 +159,9 @@ std::int32_t CommandMenuHandler(CSelectMenu* menu, int event, std::intptr_t para
       } else {
         CloseMenuWindow(window);
         ReleaseTownMenus();
+        // Without this a script polling "Result" in a town (no dungeon to take the game back)
+        // would wait for menus that are gone.
+        SetScriptVar("Result", kMenuResultClosed);
       }
       return 1;
     case kEventCursor: {

@@ -13,8 +13,14 @@
 // Item-kind masks of the item lists.
 enum : std::int32_t { kItemKindWeapon = 1, kItemKindLapis = 4, kItemKindMaterial = 8, kItemKindConsumable = 16 };
 
-// What "Result" asks of the script.
-enum : std::int32_t { kMenuResultUseItem = 3, kMenuResultUseSpell = 4, kMenuResultTutorial = 7 };
+// What "Result" asks of the script; kMenuResultClosed: the player closed the command window
+// itself (every menu is gone), so a town script waiting on its menus goes on.
+enum : std::int32_t {
+  kMenuResultUseItem = 3,
+  kMenuResultUseSpell = 4,
+  kMenuResultTutorial = 7,
+  kMenuResultClosed = 8
+};
 
 CMenuWindow* OpenItemList(CMenuWindow* parent, std::int32_t x, std::int32_t kind, bool useMode);
 std::int32_t UseItemHandler(CSelectMenu* menu, int event, std::intptr_t param, CMenuWindow* window);

@@ -145,6 +145,14 @@ bool CEffectThunder::Draw() {
   if (from >= to) return true;
   std::vector<RibbonPoint> pts;
   const float dv = vEnd - vStart;
+  if (glowPass) {
+    const int alpha = static_cast<int>(static_cast<float>(colour >> 24) * kGlowAlpha);
+    for (int i = from; i <= to; ++i)
+      pts.push_back({boltPoints[i], WithAlpha(colour, alpha), width * kGlowWidth, uLeft, uRight,
+                     vStart + dv * static_cast<float>(i)});
+    lastStrips += DrawRibbon(pts, texture, depthTest != 0);
+    pts.clear();
+  }
   for (int i = from; i <= to; ++i) {
     RibbonPoint p{boltPoints[i], colour, width, uLeft, uRight, vStart + dv * static_cast<float>(i)};
     if (taperedTips && (i == from || i == to)) {
@@ -154,7 +162,7 @@ bool CEffectThunder::Draw() {
     }
     pts.push_back(p);
   }
-  lastStrips = DrawRibbon(pts, texture, depthTest != 0);
+  lastStrips += DrawRibbon(pts, texture, depthTest != 0);
   return true;
 }
 

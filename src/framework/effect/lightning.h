@@ -39,7 +39,13 @@ class CEffectThunder : public CEffect {
   int taperedTips = 0;
   D3DCOLOR tipColour = 0xFF603EFAu;
   int depthTest = 1;
-  // Strips drawn by the last Draw (tests).
+  // The glow pass: under the bolt, a ribbon kGlowWidth times as wide in the body colour at
+  // kGlowAlpha of its alpha, so that the bolt shines into the air round it. Off until a
+  // maker switches it on.
+  int glowPass = 0;
+  static constexpr float kGlowWidth = 3.0f;
+  static constexpr float kGlowAlpha = 0.35f;
+  // Strips drawn by the last Draw, glow included (tests).
   int lastStrips = 0;
 };
 

@@ -65,10 +65,15 @@ bool LoginBeforeStart(bool ask, std::string password) {
   if (!LoginRunning() && !MayAskGameServer()) return true;
   bool attempted = false;
   if (LoginAtStart(std::move(password), &attempted)) return true;
+  // Only a server that answered can have refused the name and password.
+  const bool refused = LastLoginReachedServer();
+  if (attempted) LogPrint(refused ? "login: the server refused the login" : "login: the server could not be reached");
   if (ask && attempted &&
       MessageBoxA(nullptr,
-                  Sjis("ログインに失敗しました。\nユーザー名とパスワードをご確認ください。\n"
-                       "このままゲームを起動しますか？"),
+                  refused ? Sjis("ログインに失敗しました。\nユーザー名とパスワードをご確認ください。\n"
+                                 "このままゲームを起動しますか？")
+                          : Sjis("サーバーとの接続に失敗しました。\nネットワーク接続に異常がなければ\n"
+                                 "しばらく間を空けてから試してみてください。\nこのままゲームを起動しますか？"),
                   Sjis("エラー"), MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES)
     return false;
   LogPrint("login: the game starts without a login");

@@ -54,7 +54,7 @@ constexpr const char* kVoiceKey = "voice";
 
 // The names on the rows' buttons, in table order.
 const char* const kRowNames[kVoiceCharacterRows] = {
-    "アレル",   "アレル（別）", "ボラン", "セドリック", "ダヴェン", "エドリン", "ファルク",
+    "アルト",   "アルト（別）", "ボラン", "セドリック", "ダヴェン", "エドリン", "ファルク",
     "ゴルム",   "ハルヴァル",   "イヴォ", "ヨラン",     "その他（男性）", "ミラ", "ネラ",
     "オルウェン", "ペトラ",     "クエナ", "ロサ",       "サリア",   "テッサ", "ウラ",
     "ヴェーダ", "ウィン",       "イゾルデ", "その他（女性）",

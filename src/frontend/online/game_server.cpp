@@ -135,6 +135,37 @@ bool RequestGameServer(const char* path, const char* extra, std::string* reply) 
   return Finish(client, client.Get(GameServerUrl(*server, path, extra)), reply);
 }
 
+std::unique_ptr<GameServerRequest> GameServerRequest::Start(const char* path, const char* extra) {
+  const std::optional<GameServer> server = ServerToAsk();
+  if (!server) return nullptr;
+  platform::HttpsPolicy policy = GameServerPolicy(*server, kServerReplyMax);
+  HttpClient client(std::move(policy));
+  AddLoginToken(StoredLoginName(), *server, client);
+  std::unique_ptr<GameServerRequest> request(new GameServerRequest(std::move(client), GameServerUrl(*server, path, extra)));
+  GameServerRequest* self = request.get();
+  request->worker_ = std::thread([self] {
+    self->sent_ = self->client_.Get(self->url_);
+    self->done_.store(true, std::memory_order_release);
+  });
+  return request;
+}
+
+GameServerRequest::GameServerRequest(HttpClient client, std::string url)
+    : client_(std::move(client)), url_(std::move(url)) {
+  client_.SetCancel(&cancel_);
+}
+
+GameServerRequest::~GameServerRequest() {
+  cancel_ = true;
+  if (worker_.joinable()) worker_.join();
+}
+
+std::string GameServerRequest::Finish() {
+  std::string reply;
+  ::Finish(client_, sent_, &reply);
+  return reply;
+}
+
 bool UploadToGameServer(const HttpForm& form, std::string* reply) {
   reply->clear();
   const std::optional<GameServer> server = ServerToAsk();
@@ -148,15 +179,20 @@ bool IsScriptEndpoint(std::string_view path) {
   return std::find(std::begin(kScriptEndpoints), std::end(kScriptEndpoints), path) != std::end(kScriptEndpoints);
 }
 
-std::string ScriptRequestGameServer(const char* path, const char* extra) {
+bool CheckScriptRequest(const char* path, const char* extra) {
   if (!path || !IsScriptEndpoint(path)) {
     LogPrint("%s: error: %s \"%s\"", "_RequestGameServer", "not a server endpoint", path ? path : "");
-    return {};
+    return false;
   }
   if (extra && !PlainQueryText(extra)) {
     LogPrint("%s: error: %s \"%s\"", "_RequestGameServer", "the extra query is not URL-encoded", extra);
-    return {};
+    return false;
   }
+  return true;
+}
+
+std::string ScriptRequestGameServer(const char* path, const char* extra) {
+  if (!CheckScriptRequest(path, extra)) return {};
   std::string reply;
   RequestGameServer(path, extra, &reply);
   return reply;

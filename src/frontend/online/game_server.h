@@ -6,9 +6,12 @@
 // an Authorization header, never in the address.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "core/login_params.h"
 #include "frontend/online/http_client.h"
@@ -62,7 +65,36 @@ bool RequestGameServer(const char* path, const char* extra, std::string* reply);
 // 4095 bytes.
 bool UploadToGameServer(const HttpForm& form, std::string* reply);
 
+// A GET of the game server on a worker thread, so that no frame waits for the server. The
+// settings, the token and the address are read when it is made (on the caller's thread);
+// Finish, on the caller's thread once Done, logs a failure as RequestGameServer does and gives
+// the reply. Destroying a request that is still running cancels its transfer and joins it.
+class GameServerRequest {
+ public:
+  // Null, with nothing sent, when RequestGameServer would send nothing.
+  static std::unique_ptr<GameServerRequest> Start(const char* path, const char* extra);
+  ~GameServerRequest();
+  GameServerRequest(const GameServerRequest&) = delete;
+  GameServerRequest& operator=(const GameServerRequest&) = delete;
+
+  bool Done() const { return done_.load(std::memory_order_acquire); }
+  // The reply (empty on failure); call once Done.
+  std::string Finish();
+
+ private:
+  GameServerRequest(HttpClient client, std::string url);
+
+  HttpClient client_;
+  std::string url_;
+  std::atomic<bool> cancel_{false};
+  std::atomic<bool> done_{false};
+  bool sent_ = false;
+  std::thread worker_;
+};
+
 // The endpoint names scripts may request (a fixed list); `extra` must be printable ASCII
 // without spaces or '#'. The reply text, or empty when refused or failed.
 bool IsScriptEndpoint(std::string_view path);
+// Whether a script's request passes those checks (a refusal is logged).
+bool CheckScriptRequest(const char* path, const char* extra);
 std::string ScriptRequestGameServer(const char* path, const char* extra);

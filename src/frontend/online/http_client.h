@@ -4,6 +4,7 @@
 // blocks its thread, and each thread makes its own client.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -32,6 +33,9 @@ struct HttpForm {
 class HttpClient {
  public:
   explicit HttpClient(platform::HttpsPolicy policy) : policy_(std::move(policy)) {}
+
+  // A flag that ends a request under way once it is set (another thread may set it).
+  void SetCancel(const std::atomic<bool>* cancel) { policy_.cancel = cancel; }
 
   // A header line ("Name: value") sent with every later request.
   void AddHeader(std::string line) { headers_.push_back(std::move(line)); }

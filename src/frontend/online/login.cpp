@@ -31,6 +31,8 @@ struct LoginState {
   Outcome outcome = Outcome::kNone;
   int code = -1;
   std::string message;
+  // How the last login that ended went, whoever started it.
+  Outcome last = Outcome::kNone;
 };
 
 // Never destroyed: a worker still running at exit (shut-down stops it) must not meet a
@@ -116,6 +118,7 @@ void LoginWorker(LoginJob job) {
   }
   {
     std::lock_guard lock(s.lock);
+    s.last = outcome;
     s.running = false;
   }
   s.ended.notify_all();
@@ -134,6 +137,7 @@ bool StartLogin(HWND page, std::string password) {
   s.running = true;
   s.cancel = false;
   s.outcome = Outcome::kNone;
+  s.last = Outcome::kNone;
   LoginJob job{page, MayAskGameServer(), ReadGameServer(), StoredLoginName(), std::move(password)};
   s.thread = std::thread(LoginWorker, std::move(job));
   return true;
@@ -176,9 +180,12 @@ std::optional<LoginNotice> TakeLoginNotice() {
 
 bool LoginAtStart(std::string password, bool* attempted) {
   if (attempted) *attempted = false;
-  if (LoginRunning()) {
+  // A login still running (the network page's test) gets a second to end; one that goes on
+  // is left to itself and the game starts without a login. Once it has ended the start logs
+  // in itself, below.
+  if (LoginRunning() && !WaitForLogin(1000)) {
     platform::SecureWipe(password);
-    return WaitForLogin(1000) && LoggedIn != 0;
+    return LoggedIn != 0;
   }
   if (!MayAskGameServer()) {
     platform::SecureWipe(password);
@@ -188,6 +195,12 @@ bool LoginAtStart(std::string password, bool* attempted) {
   if (attempted) *attempted = true;
   WaitForLogin(5000);
   return LoggedIn != 0;
+}
+
+bool LastLoginReachedServer() {
+  LoginState& s = State();
+  std::lock_guard lock(s.lock);
+  return s.last == Outcome::kAnswered;
 }
 
 NetworkPage FillNetworkPage() {

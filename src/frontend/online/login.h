@@ -33,12 +33,15 @@ struct LoginNotice {
 };
 std::optional<LoginNotice> TakeLoginNotice();
 
-// The login at the start of the game: a login test still running gets at most 1000 ms;
-// otherwise, with the network allowed and a login stored, the worker logs in (with the
-// password the player just typed, else with the stored token), waited for at most 5000 ms.
-// True when the player is logged in afterwards; *attempted says whether this call started
-// a login.
+// The login at the start of the game. A login still running (the network page's test) gets
+// 1000 ms to end; when it goes on, the game starts without a login. Otherwise (none ran, or
+// it ended) with the network allowed and a login stored the worker logs in (with the
+// password the player just typed, else with the stored token), waited for at most 5000 ms. True when the player is logged in afterwards; *attempted says whether this
+// call started a login.
 bool LoginAtStart(std::string password = {}, bool* attempted = nullptr);
+// Whether the last login that ended had the server's answer (false: it could not reach the
+// server, or none was set, or it is still running).
+bool LastLoginReachedServer();
 
 // What the network page shows: the settings' checks, whether its other controls are enabled,
 // the stored user name (the password edit is always empty: no password is ever stored) and

@@ -7,6 +7,7 @@
 #include "core/files/resource_path.h"
 #include "core/log.h"
 #include "core/settings.h"
+#include "core/text_literal.h"
 #include "frontend/online/game_server.h"
 #include "frontend/online/text_codec.h"
 #include "platform/files/disk_path.h"
@@ -24,23 +25,39 @@ std::string Origin(const std::string& base) {
 
 }  // namespace
 
+namespace {
+
+// The local page "index.html" beside the program, or an empty address.
+NewsAddress LocalPage() {
+  NewsAddress address;
+  FileInfo info{};
+  bool inArchive = false;
+  const char* path = GetResourcePath(4, "index.html");
+  if (!*path || !LocateFile(path, &info, &inArchive) || inArchive) return address;  // the view reads the disk
+  const std::optional<std::string> native = platform::DiskPathFor(path);
+  if (!native) return address;
+  address.url = "file://" + UriEncode(*native, "/");  // the path can add no query of its own
+  address.allowed = {address.url};
+  return address;
+}
+
+}  // namespace
+
 NewsAddress NewsPageAddress() {
   NewsAddress address;
   if (g_Settings.ConnectNetwork) {
     const GameServer server = ReadGameServer();
-    if (server.host.empty()) return address;  // no https news server: nothing to show
-    address.url = server.base;
-    address.allowed = {Origin(server.base)};
+    if (server.host.empty()) {
+      address = LocalPage();
+      address.unreachable = true;
+    } else {
+      address.url = server.base;
+      address.allowed = {Origin(server.base)};
+    }
   } else {
-    FileInfo info{};
-    bool inArchive = false;
-    const char* path = GetResourcePath(4, "index.html");
-    if (!*path || !LocateFile(path, &info, &inArchive) || inArchive) return address;  // the view reads the disk
-    const std::optional<std::string> native = platform::DiskPathFor(path);
-    if (!native) return address;
-    address.url = "file://" + UriEncode(*native, "/");  // the path can add no query of its own
-    address.allowed = {address.url};
+    address = LocalPage();
   }
+  if (address.url.empty()) return address;
   // The page learns the product and the build; the login's token never goes into an address.
   address.url += "?" + BuildServerQuery();
   return address;
@@ -54,11 +71,16 @@ int FittedZoom(int zoom, int viewWidth, int viewHeight, int pictureWidth, int pi
 }
 
 std::vector<platform::ControlSpec> NewsPageProc::Layout() const {
-  return {{kNewsView, platform::ControlKind::kWebView, "", 0, 0, 1}};
+  return {{kNewsView, platform::ControlKind::kWebView, "", 0, 0, 1},
+          {kNewsNotice, platform::ControlKind::kLabel, Sjis("サーバーに接続できませんでした。"), 1, 0, 1}};
 }
 
 void NewsPageProc::OnInit(platform::DialogPage& page) {
   const NewsAddress address = NewsPageAddress();
+  page.SetVisible(kNewsNotice, address.unreachable);
+  if (address.unreachable)
+    LogPrint("NewsPage: the news server could not be reached (no https \"GameServer\" is set); %s",
+             address.url.empty() ? "there is no local page" : "the local page is shown");
   if (address.url.empty()) return;
   page.Navigate(kNewsView, address.url, address.allowed);
   page.SetTimer(kLoadTimer);

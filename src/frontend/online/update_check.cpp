@@ -5,6 +5,7 @@
 
 #include "core/log.h"
 #include "core/text_literal.h"
+#include "core/version.h"
 #include "frontend/online/game_server.h"
 #include "frontend/online/http_client.h"
 #include "frontend/online/update_download.h"
@@ -35,7 +36,11 @@ void DeleteDownloads() { platform::DeleteFilesIn(UpdateDownloadFolder()); }
 
 bool CheckForUpdate(HWND parent) {
   DeleteDownloads();
-  const GameServer server = ReadServerSettings("UpdateServer", "UpdateServerCA", kDefaultUpdateServer);
+  const GameServer server = ReadServerSettings("UpdateServer", "UpdateServerCA", "");
+  if (server.base.empty()) {
+    LogPrint("update: no update server is set (\"UpdateServer\"); nothing is asked");
+    return false;
+  }
   if (server.host.empty()) {
     LogPrint("update: the update server \"%s\" is not an https address", server.base.c_str());
     return false;
@@ -49,7 +54,7 @@ bool CheckForUpdate(HWND parent) {
     }
     manifest = ReadUpdateManifest(client.Reply(), UpdatePublicKey());
   }
-  if (!manifest) return false;
+  if (!manifest || !NewerThanRunning(*manifest, GetModuleVersionInfo())) return false;
 
   const std::string title = UpdateTitle(*manifest);
   const std::string question = title + Sjis(" が見つかりました。\nアップデートを行いますか？");

@@ -145,6 +145,18 @@ std::optional<UpdateManifest> ReadUpdateManifest(std::string_view reply, std::st
   return manifest;
 }
 
+bool NewerThanRunning(const UpdateManifest& manifest, const VS_FIXEDFILEINFO* running) {
+  if (!running) return true;
+  const long long offered[3] = {manifest.major, manifest.minor, manifest.revision};
+  const long long own[3] = {HIWORD(running->dwProductVersionMS), LOWORD(running->dwProductVersionMS),
+                            HIWORD(running->dwProductVersionLS)};
+  if (std::lexicographical_compare(own, own + 3, offered, offered + 3)) return true;
+  LogPrint("update: the update list is refused: ver.%lld.%02lld%c is not newer than the running ver.%lld.%02lld%c",
+           offered[0], offered[1], VersionLetter(static_cast<unsigned>(offered[2])), own[0], own[1],
+           VersionLetter(static_cast<unsigned>(own[2])));
+  return false;
+}
+
 std::string UpdatePublicKey() {
   if (!InjectedKey().empty()) return InjectedKey();
   std::string key;

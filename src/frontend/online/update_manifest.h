@@ -54,6 +54,12 @@ std::string UrlFileName(std::string_view url);
 // malformed list with a log line saying why. `publicKey` is the raw 32-byte Ed25519 key.
 std::optional<UpdateManifest> ReadUpdateManifest(std::string_view reply, std::string_view publicKey);
 
+// Whether the list offers a build newer than `running` (major, minor, then revision); an old
+// list signed for an earlier release, or the running build's own, is refused with a log line.
+// Without version information every build counts as newer.
+struct VS_FIXEDFILEINFO;
+bool NewerThanRunning(const UpdateManifest& manifest, const VS_FIXEDFILEINFO* running);
+
 // The public half of the key update lists are signed with. Release lists are signed with the
 // private half, which is kept with the release process, outside the project; tests sign with a
 // key of their own and put its public half here (empty restores the built-in key).

@@ -81,6 +81,8 @@ messagebox_t::messagebox_t(bool user_opened, const char* text, const char* capti
     }
     if (ok_only) {
       m.wrapColumns = true;
+      // A notice does not take the pointer: it stays where the player left it.
+      m.CancelPointerPlacement();
       return;
     }
     std::vector<menu2::CMenu2Item>* cells = m.GetCurrentCells();
@@ -104,6 +106,8 @@ messagebox_t::messagebox_t(bool user_opened, const char* text, const char* capti
 }
 
 void messagebox_t::finish(int result) {
+  if (answered) return;  // a click answers once, whether the box or the screen saw it first
+  answered = true;
   PollInput();
   FlushKeyMessages();
   FlushMouseButtonMessages();
@@ -138,6 +142,16 @@ bool messagebox_t::on_message(HWND, UINT message, WPARAM, LPARAM) {
   if (message == kNativeMessageBoxDone) {
     if (!is_native) return true;
     finish(native_result);
+    return false;
+  }
+  if (answered) return true;  // closed; a reference may keep it alive until its caller lets go
+  if (ok_only && !is_native && (message == WM_LBUTTONDOWN || message == WM_LBUTTONUP)) {
+    // Older menus under the notice never see the click.
+    if (message == WM_LBUTTONDOWN) {
+      click_began = true;
+    } else if (click_began) {
+      finish(IDOK);
+    }
     return false;
   }
   if (message != kToplevelFrameUpdate || is_native) return true;

@@ -26,6 +26,10 @@ class messagebox_t : public toplevel_menu_ex {
   bool cancel_is_cancel = false;
   bool cancel_is_no = false;
   int space_row = -1;
+  // An OK-only notice: a left press that began while it was open; its release anywhere on
+  // the frozen screen closes the notice, as a click on the notice itself does.
+  bool click_began = false;
+  bool answered = false;
   // Key states of the eight letters and the space key: 4 unknown, 0 pressed this frame,
   // 1 held, 2 released this frame, 3 up.
   int key_states[9] = {4, 4, 4, 4, 4, 4, 4, 4, 4};

@@ -45,10 +45,13 @@ void toplevel_t::capture_background() {
   if (!plane) return;
   IDirect3DSurface9* back = nullptr;
   IDirect3DSurface9* to = nullptr;
+  // The texture is rounded up to powers of two and the plane draws only its w x h corner:
+  // the screen goes there, not stretched over the whole texture.
+  const RECT picture{0, 0, static_cast<LONG>(w), static_cast<LONG>(h)};
   bool ok = SUCCEEDED(plane->CreateTexture(w, h)) && plane->texture && plane->texture->texture &&
             SUCCEEDED(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back)) && back &&
             SUCCEEDED(plane->texture->texture->GetSurfaceLevel(0, &to)) && to &&
-            SUCCEEDED(device->StretchRect(back, nullptr, to, nullptr, D3DTEXF_LINEAR));
+            SUCCEEDED(device->StretchRect(back, nullptr, to, &picture, D3DTEXF_LINEAR));
   if (to) to->Release();
   if (back) back->Release();
   if (!ok) {

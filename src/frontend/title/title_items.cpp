@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "core/files/file_access.h"
@@ -40,6 +41,13 @@ bool PageAllows(std::int32_t condition, int page) {
   if (condition > 0) return page == condition;
   if (condition < 0) return page != -static_cast<std::int64_t>(condition);
   return true;
+}
+
+// The next index of a counting field: -1 (none) stays none, and so does a count past the
+// largest index (a damaged record).
+std::int32_t NextIndex(std::int32_t index) {
+  if (index == -1 || index == INT32_MAX) return -1;
+  return index + 1;
 }
 
 RECT Moved(std::int32_t width, std::int32_t height, std::int64_t dx, std::int64_t dy) {
@@ -111,7 +119,7 @@ std::vector<TitleCell> ExpandTitleRecord(const TitleItemRecord& r, int page) {
       if (r.nameFilter != -1) {
         nameIndex = name;
         make = TitleNameState(name) == (r.nameFilter & 0xFF);
-        if (name != -1) ++name;
+        name = NextIndex(name);
       }
       if (make) {
         std::int64_t xi = 0, yi = 0;
@@ -131,8 +139,8 @@ std::vector<TitleCell> ExpandTitleRecord(const TitleItemRecord& r, int page) {
         cell.nameIndex = nameIndex;
         cells.push_back(cell);
       }
-      if (left != -1) ++left;
-      if (right != -1) ++right;
+      left = NextIndex(left);
+      right = NextIndex(right);
     }
   }
   return cells;
@@ -175,13 +183,25 @@ bool LoadItemPicture(TitleItem& item, int k) {
 
 bool AppendTitleItems(TitleItemList& list, const char* itemPath, const char* tweenPath) {
   FileBuffer itemFile = LoadFileBuffer(itemPath);
-  if (itemFile.size() == 0) return false;
+  if (itemFile.size() == 0) {
+    LogPrint("Title: \"%s\": the item file is missing or empty", itemPath);
+    return false;
+  }
+  if (itemFile.size() % kTitleItemRecordSize != 0)
+    LogPrint("Title: \"%s\": damaged: %zu bytes after the last whole record are left out", itemPath,
+             itemFile.size() % kTitleItemRecordSize);
   std::vector<TitleTween> tweens;
   FileInfo info{};
   bool inArchive = false;
   if (tweenPath && *tweenPath && LocateFile(tweenPath, &info, &inArchive)) {
     FileBuffer tweenFile = LoadFileBuffer(tweenPath);
-    if (tweenFile.size() == 0) return false;
+    if (tweenFile.size() == 0) {
+      LogPrint("Title: \"%s\": the tween file cannot be read", tweenPath);
+      return false;
+    }
+    if (tweenFile.size() % kTitleTweenSize != 0)
+      LogPrint("Title: \"%s\": damaged: %zu bytes after the last whole record are left out", tweenPath,
+               tweenFile.size() % kTitleTweenSize);
     tweens = ParseTitleTweens(tweenFile.data(), tweenFile.size());
   }
   const int page = GetTitlePage();
@@ -189,9 +209,15 @@ bool AppendTitleItems(TitleItemList& list, const char* itemPath, const char* twe
   for (const TitleItemRecord& r : ParseTitleItemRecords(itemFile.data(), itemFile.size())) {
     // A click calls a script of the script folder: a name that would leave it is refused.
     if (r.script != "*" && !r.script.empty() && !IsSafeResourceName(r.script)) {
-      LogPrint("Title: item %d: script name \"%s\" leaves the script folder", r.id, r.script.c_str());
+      LogPrint("Title: \"%s\": item %d: script name \"%s\" leaves the script folder", itemPath, r.id,
+               r.script.c_str());
       return false;
     }
+    // A record whose cells have no area can be neither seen nor clicked: a damaged file,
+    // named here since the title would otherwise show nothing to say why.
+    if (r.width <= 0 || r.height <= 0 || r.countA <= 0 || r.countB <= 0 || r.maxCells <= 0)
+      LogPrint("Title: \"%s\": damaged: item %d shows nothing (%d x %d cells of %d x %d, at most %d)", itemPath,
+               r.id, r.countA, r.countB, r.width, r.height, r.maxCells);
     for (const TitleCell& cell : ExpandTitleRecord(r, page)) {
       auto item = std::make_unique<TitleItem>();
       item->id = r.id;
@@ -210,7 +236,11 @@ bool AppendTitleItems(TitleItemList& list, const char* itemPath, const char* twe
       for (int k = 0; k < 3; ++k) {
         item->pictures[k] = r.pictures[k];
         item->source[k] = cell.source[k];
-        if (!LoadItemPicture(*item, k)) return false;
+        if (!LoadItemPicture(*item, k)) {
+          LogPrint("Title: \"%s\": item %d: the picture \"title\\%s\" cannot be loaded", itemPath, r.id,
+                   r.pictures[k].c_str());
+          return false;
+        }
       }
       for (const TitleTween& t : tweens)
         if (t.id == r.id) item->tweens.push_back(t);

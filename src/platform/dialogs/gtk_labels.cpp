@@ -29,6 +29,19 @@ std::string GtkMnemonicLabel(std::string_view cp932) {
   return Cp932ToUtf8(label);
 }
 
+bool HasMnemonic(std::string_view cp932) {
+  for (std::size_t i = 0; i < cp932.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(cp932[i]);
+    if (cp932[i] == '&') {
+      if (i + 1 < cp932.size() && cp932[i + 1] != '&') return true;
+      ++i;  // "&&" is an ampersand
+    } else if ((byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC)) {
+      ++i;  // the trail byte is never a marker
+    }
+  }
+  return false;
+}
+
 std::vector<unsigned char> IconRgba(HICON icon, int* width, int* height) {
   const std::vector<std::uint32_t>* argb = nullptr;
   std::vector<unsigned char> rgba;

@@ -14,6 +14,8 @@ namespace platform {
 // "ファイル(&F)\tF1" (CP932) → "ファイル(_F)  F1" (UTF-8): "&" marks the mnemonic, "&&" is
 // an ampersand; the trail byte of a double-byte character is never taken for a marker.
 std::string GtkMnemonicLabel(std::string_view cp932);
+// Whether the text marks a mnemonic ("&" before a character other than "&").
+bool HasMnemonic(std::string_view cp932);
 
 // The icon's pixels as RGBA bytes, rows top first; empty for a null icon.
 std::vector<unsigned char> IconRgba(HICON icon, int* width, int* height);

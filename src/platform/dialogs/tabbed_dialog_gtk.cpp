@@ -2,7 +2,9 @@
 
 #include "platform/dialogs/gtk_headers.h"
 
+#include <cctype>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -23,8 +25,8 @@
   X(gtk_container_set_border_width) X(gtk_events_pending) X(gtk_main_iteration) X(gtk_notebook_new) X(gtk_notebook_set_show_tabs)             \
   X(gtk_notebook_append_page) X(gtk_notebook_set_current_page) X(gtk_grid_new) X(gtk_grid_attach)               \
   X(gtk_grid_set_row_spacing) X(gtk_grid_set_column_spacing) X(gtk_label_new) X(gtk_label_set_text)             \
-  X(gtk_label_set_xalign) X(gtk_check_button_new_with_label) X(gtk_toggle_button_set_active)                     \
-  X(gtk_toggle_button_get_active) X(gtk_button_new_with_label) X(gtk_button_set_label) X(gtk_scale_new_with_range) \
+  X(gtk_label_set_xalign) X(gtk_toggle_button_set_active)                                                   \
+  X(gtk_toggle_button_get_active) X(gtk_button_set_label) X(gtk_scale_new_with_range) \
   X(gtk_scale_set_draw_value) X(gtk_range_set_value) X(gtk_range_get_value) X(gtk_range_set_range)              \
   X(gtk_entry_new) X(gtk_entry_set_text) X(gtk_entry_get_text) X(gtk_entry_set_max_length) X(gtk_entry_set_visibility) \
   X(gtk_entry_set_width_chars) X(gtk_combo_box_text_new) X(gtk_combo_box_text_append_text)                      \
@@ -37,7 +39,10 @@
   X(gtk_text_view_get_buffer) X(gtk_text_view_set_editable) X(gtk_text_view_set_monospace)                     \
   X(gtk_text_buffer_set_text) X(gtk_progress_bar_new) X(gtk_progress_bar_set_fraction) X(gtk_dialog_response)    \
   X(gtk_dialog_set_default_response) X(gtk_notebook_get_current_page) X(gtk_window_set_icon) X(gdk_pixbuf_new_from_data)  \
-  X(gtk_image_new) X(gtk_image_set_from_pixbuf)
+  X(gtk_image_new) X(gtk_image_set_from_pixbuf) X(gtk_check_button_new_with_mnemonic)                           \
+  X(gtk_button_new_with_mnemonic) X(gtk_label_new_with_mnemonic) X(gtk_label_set_text_with_mnemonic)           \
+  X(gtk_label_set_mnemonic_widget) X(gtk_window_resize) X(gtk_window_get_size) X(gtk_label_get_label)           \
+  X(gtk_button_get_label) X(gtk_button_get_use_underline) X(gtk_label_get_mnemonic_keyval) X(gtk_widget_get_visible)
 
 namespace platform {
 
@@ -70,7 +75,16 @@ std::string& CapturePath() {
   return path;
 }
 
+std::function<void(const ShownDialog&)>& ShownObserver() {
+  static std::function<void(const ShownDialog&)> observer;
+  return observer;
+}
+
 struct View;
+
+// The size a tabbed dialog opens at, so that it does not jump as the usual pages change.
+constexpr int kUsualWidth = 500;
+constexpr int kUsualHeight = 400;
 
 struct Bound {
   View* view = nullptr;
@@ -78,6 +92,7 @@ struct Bound {
   ControlKind kind = ControlKind::kLabel;
   GtkWidget* widget = nullptr;
   GtkWidget* text_view = nullptr;  // the view inside a text view's scrolled window
+  bool mnemonic = false;           // a label whose "&" marks a mnemonic (buttons and checks always)
   std::string shown_text;          // what a text view shows (set again only on a change)
   HICON shown_icon = nullptr;      // what an icon control shows
   int items = -1;  // items the drop-down list shows
@@ -143,7 +158,12 @@ void Sync(View& v, Bound& b) {
   const Api& g = v.g;
   v.syncing = true;
   switch (b.kind) {
-    case ControlKind::kLabel: g.gtk_label_set_text(GTK_LABEL(b.widget), Cp932ToUtf8(c.Text(b.id)).c_str()); break;
+    case ControlKind::kLabel:
+      if (b.mnemonic)
+        g.gtk_label_set_text_with_mnemonic(GTK_LABEL(b.widget), GtkMnemonicLabel(c.Text(b.id)).c_str());
+      else
+        g.gtk_label_set_text(GTK_LABEL(b.widget), Cp932ToUtf8(c.Text(b.id)).c_str());
+      break;
     case ControlKind::kGroup: break;
     case ControlKind::kIcon:
       if (b.shown_icon != c.Icon(b.id)) {
@@ -153,7 +173,7 @@ void Sync(View& v, Bound& b) {
         if (picture) g.g_object_unref(picture);
       }
       break;
-    case ControlKind::kButton: g.gtk_button_set_label(GTK_BUTTON(b.widget), Cp932ToUtf8(c.Text(b.id)).c_str()); break;
+    case ControlKind::kButton: g.gtk_button_set_label(GTK_BUTTON(b.widget), GtkMnemonicLabel(c.Text(b.id)).c_str()); break;
     case ControlKind::kCheck:
       if (g.gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(b.widget)) != (c.Checked(b.id) ? TRUE : FALSE))
         g.gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(b.widget), c.Checked(b.id));
@@ -332,7 +352,10 @@ GtkWidget* MakeWidget(View& v, Bound& b, const ControlSpec& spec) {
   GtkWidget* w = nullptr;
   switch (spec.kind) {
     case ControlKind::kLabel:
-      w = g.gtk_label_new(text.c_str());
+      // A static text's "&" marks the key of the control after it, as on the dialogs the
+      // pages are laid out after; a text without a marker is shown as it is.
+      b.mnemonic = HasMnemonic(spec.text);
+      w = b.mnemonic ? g.gtk_label_new_with_mnemonic(GtkMnemonicLabel(spec.text).c_str()) : g.gtk_label_new(text.c_str());
       g.gtk_label_set_xalign(GTK_LABEL(w), 0.0f);
       break;
     case ControlKind::kGroup:
@@ -342,11 +365,11 @@ GtkWidget* MakeWidget(View& v, Bound& b, const ControlSpec& spec) {
       w = g.gtk_image_new();
       break;
     case ControlKind::kCheck:
-      w = g.gtk_check_button_new_with_label(text.c_str());
+      w = g.gtk_check_button_new_with_mnemonic(GtkMnemonicLabel(spec.text).c_str());
       Connect(g, w, "toggled", OnToggled, &b);
       break;
     case ControlKind::kButton:
-      w = g.gtk_button_new_with_label(text.c_str());
+      w = g.gtk_button_new_with_mnemonic(GtkMnemonicLabel(spec.text).c_str());
       Connect(g, w, "clicked", OnClicked, &b);
       break;
     case ControlKind::kSlider:
@@ -393,6 +416,8 @@ GtkWidget* MakeWidget(View& v, Bound& b, const ControlSpec& spec) {
   return w;
 }
 
+gboolean OnCapture(gpointer data);
+
 void BuildPage(View& v) {
   const Api& g = v.g;
   v.syncing = true;
@@ -424,11 +449,29 @@ void BuildPage(View& v) {
     Sync(v, *b);
     v.bound.push_back(std::move(b));
   }
+  // A static text's mnemonic moves the keyboard to the control after it.
+  for (std::size_t i = 0; i < v.bound.size(); ++i) {
+    if (v.bound[i]->kind != ControlKind::kLabel || !v.bound[i]->mnemonic) continue;
+    for (std::size_t j = i + 1; j < v.bound.size(); ++j) {
+      const ControlKind kind = v.bound[j]->kind;
+      if (kind == ControlKind::kLabel || kind == ControlKind::kGroup || kind == ControlKind::kIcon) continue;
+      g.gtk_label_set_mnemonic_widget(GTK_LABEL(v.bound[i]->widget), v.bound[j]->widget);
+      break;
+    }
+  }
   ShowTooltips(v);
   g.gtk_box_pack_start(GTK_BOX(v.tabs[tab]), v.grid, TRUE, TRUE, 0);
   g.gtk_widget_show_all(v.grid);
   for (auto& b : v.bound)
     if (b->id >= 0 && !page->Controls().Visible(b->id)) g.gtk_widget_set_visible(b->widget, FALSE);
+  // The window fits the page it shows now: back to the usual size, or as large as the page
+  // needs, but never left at the size of a larger page shown before.
+  if (!v.session.Dialog().hide_tabs) g.gtk_window_resize(GTK_WINDOW(v.dialog), kUsualWidth, kUsualHeight);
+  // Each page shown is captured a second later, over the picture before.
+  if (!CapturePath().empty()) {
+    if (v.capture_source) g.g_source_remove(v.capture_source);
+    v.capture_source = g.g_timeout_add(1000, OnCapture, &v);
+  }
   // The keyboard starts on the page's first control, as a dialog page's does.
   for (auto& b : v.bound)
     if (b->kind != ControlKind::kLabel && b->kind != ControlKind::kGroup && b->kind != ControlKind::kIcon &&
@@ -455,6 +498,41 @@ void OnSwitchPage(GtkNotebook*, GtkWidget*, guint number, gpointer data) {
   BuildPage(*v);
 }
 
+// What the view shows now, for the observer.
+ShownDialog Shown(View& v) {
+  const Api& g = v.g;
+  ShownDialog shown;
+  shown.tab = v.session.Tab();
+  g.gtk_window_get_size(GTK_WINDOW(v.dialog), &shown.width, &shown.height);
+  for (auto& b : v.bound) {
+    ShownControl c;
+    c.id = b->id;
+    if (b->kind == ControlKind::kLabel) {
+      c.label = g.gtk_label_get_label(GTK_LABEL(b->widget));
+      const guint key = g.gtk_label_get_mnemonic_keyval(GTK_LABEL(b->widget));
+      c.key = key == GDK_KEY_VoidSymbol ? 0 : key;
+    } else if (b->kind == ControlKind::kButton || b->kind == ControlKind::kCheck) {
+      const char* label = g.gtk_button_get_label(GTK_BUTTON(b->widget));
+      c.label = label ? label : "";
+      // A button's key is its label's: the letter after the first single "_".
+      if (g.gtk_button_get_use_underline(GTK_BUTTON(b->widget)))
+        for (std::size_t i = 0; i + 1 < c.label.size(); ++i) {
+          if (c.label[i] != '_') continue;
+          if (c.label[i + 1] == '_') {
+            ++i;
+            continue;
+          }
+          c.key = static_cast<unsigned char>(std::tolower(static_cast<unsigned char>(c.label[i + 1])));
+          break;
+        }
+    } else {
+      continue;
+    }
+    shown.controls.push_back(std::move(c));
+  }
+  return shown;
+}
+
 // The response that ends the dialog when its page asked to (DialogPage::EndDialog) or it
 // closed itself.
 constexpr gint kPageEndedResponse = 1000;
@@ -464,7 +542,10 @@ constexpr gint kPageEndedResponse = 1000;
 gboolean OnTick(gpointer data) {
   auto* v = static_cast<View*>(data);
   if (OpenPage* page = v->session.Page(); page && !page->Controls().Timers().empty()) page->Tick();
-  if (++v->ticks % 10 == 0) v->session.Tick();
+  if (++v->ticks % 10 == 0) {
+    if (ShownObserver()) ShownObserver()(Shown(*v));
+    v->session.Tick();
+  }
   if (v->session.Closed()) v->g.gtk_dialog_response(GTK_DIALOG(v->dialog), kPageEndedResponse);
   return TRUE;
 }
@@ -524,7 +605,7 @@ bool ShowTabbedDialogGtk(TabbedDialogSession& session) {
   g.gtk_window_set_modal(GTK_WINDOW(v.dialog), TRUE);
   g.gtk_window_set_keep_above(GTK_WINDOW(v.dialog), TRUE);
   // Room for the usual page, so that the dialog does not jump as the tabs change.
-  if (!d.hide_tabs) g.gtk_window_set_default_size(GTK_WINDOW(v.dialog), 500, 400);
+  if (!d.hide_tabs) g.gtk_window_set_default_size(GTK_WINDOW(v.dialog), kUsualWidth, kUsualHeight);
   GtkWidget* notebook = g.gtk_notebook_new();
   for (const std::string& tab : d.tabs) {
     GtkWidget* box = g.gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
@@ -545,7 +626,6 @@ bool ShowTabbedDialogGtk(TabbedDialogSession& session) {
   BuildPage(v);
   g.g_signal_connect_data(notebook, "switch-page", reinterpret_cast<GCallback>(OnSwitchPage), &v, nullptr,
                           GConnectFlags(0));
-  if (!CapturePath().empty()) v.capture_source = g.g_timeout_add(1000, OnCapture, &v);
   v.tick_source = g.g_timeout_add(10, OnTick, &v);
   v.notebook = notebook;
   v.close_shown_enabled = d.close_enabled;
@@ -586,5 +666,7 @@ bool ShowTabbedDialogGtk(TabbedDialogSession& session) {
 }
 
 void SetDialogCapturePath(const std::string& path) { CapturePath() = path; }
+
+void SetShownDialogObserver(std::function<void(const ShownDialog&)> observer) { ShownObserver() = std::move(observer); }
 
 }  // namespace platform

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/files/file_access.h"
 #include "core/globals.h"
+#include "core/log.h"
 #include "graphics/d3d_application.h"
 #include "graphics/d3d_texture.h"
 #include "platform/gpu/d3dx_texture.h"
@@ -53,8 +55,16 @@ int LoadSaveThumbnail(int slot, D3DTexture** texture, std::string* label) {
   if (label) label->clear();
   if (texture) *texture = nullptr;
   ThumbnailContent content;
-  if (slot < 0 || slot >= kSlotCount || !ReadThumbnailFile(SlotThumbnailPath(slot).c_str(), slot, &content))
+  if (slot < 0 || slot >= kSlotCount) return 1;
+  const std::string path = SlotThumbnailPath(slot);
+  if (!ReadThumbnailFile(path.c_str(), slot, &content)) {
+    // A slot without a thumbnail is usual; one whose file is there and cannot be used is named.
+    FileInfo info{};
+    if (!path.empty() && LocateFile(path.c_str(), &info, nullptr))
+      LogPrint("Save: \"%s\": the thumbnail of slot %d is damaged (or of another slot) and is not shown",
+               path.c_str(), slot);
     return 1;
+  }
   if (texture) {
     const D3DFORMAT back = g_presentParams.BackBufferFormat;
     std::vector<D3DFORMAT> formats;
@@ -70,7 +80,11 @@ int LoadSaveThumbnail(int slot, D3DTexture** texture, std::string* label) {
       if (*texture) (*texture)->Release();
       *texture = nullptr;
     }
-    if (!*texture) return 1;
+    if (!*texture) {
+      LogPrint("Save: \"%s\": the picture of the thumbnail of slot %d is damaged and is not shown", path.c_str(),
+               slot);
+      return 1;
+    }
   }
   if (label) *label = content.label;
   return 0;

@@ -441,4 +441,51 @@ TEST(ActionResolution, CostsArePaid) {
   EXPECT_FLOAT_EQ(ari->points[1], 0);
 }
 
+// A kind-360 row restores (rate + 1) x what the row before it in the chain dealt or restored
+// + power, on the MP gauge: each link of the chain builds on the previous row, not on the first.
+TEST(ActionResolution, KindThreeSixtyChainsFromThePreviousRow) {
+  struct link_t {
+    std::int32_t effect;
+    double power, rate;
+  };
+  struct case_t {
+    const char* name;
+    bool at_enemy;
+    std::vector<link_t> chain;
+    float hp_after, mp_after;
+  } cases[] = {
+      // 10 HP, then 1.5 x 10 = 15 MP, then 2 x 15 + 1 = 31 MP (the first row's 10 would give 21).
+      {"heal then two links", false, {{300, 10, kNaN}, {360, 0, 0.5}, {360, 1, 1.0}}, 60, 46},
+      // 8 damage, then 1.5 x 8 = 12 MP, then 2 x 12 = 24 MP (the first row's 8 would give 16).
+      {"damage then two links", true, {{200, 8, kNaN}, {360, 0, 0.5}, {360, 0, 1.0}}, 42, 36},
+      // A row that deals and restores nothing keeps the amount before it.
+      {"a plain row between", false, {{300, 6, kNaN}, {1, 0, kNaN}, {360, 0, 0.0}}, 56, 6},
+      // At the head of a chain there is nothing before it: the power alone.
+      {"a link at the head", false, {{360, 3, 4.0}}, 50, 3},
+      // An MP restore feeds the next link as an HP restore does.
+      {"MP then a link", false, {{350, 4, kNaN}, {360, 2, 0.25}}, 50, 11},
+  };
+  for (const case_t& c : cases) {
+    SCOPED_TRACE(c.name);
+    Battle b;
+    auto ari = b.Unit("ari", side_party, {-1, 0, -1, 0}, 50);
+    auto slime = b.Unit("slime", side_enemy, {1, 0, 1, 0}, 50);
+    for (const auto& unit : {ari, slime}) unit->points[1] = 0, unit->max_points[1] = 100;
+    std::vector<skill_row_t> rows;
+    for (std::size_t i = 0; i < c.chain.size(); ++i) {
+      skill_row_t row = Row(0x6000001 + static_cast<std::int32_t>(i), c.chain[i].effect, c.chain[i].power,
+                            c.at_enemy ? 0u : 0x4u);
+      row.factor = c.chain[i].rate;
+      if (i + 1 < c.chain.size()) row.chain = row.id + 1;
+      rows.push_back(row);
+    }
+    b.Rows(rows);
+    const auto& target = c.at_enemy ? slime : ari;
+    action_list_t list{b.Act(ari, {target->cell_box.x0, target->cell_box.y0}, rows[0])};
+    action_t::resolve(*b.h.battle, list, side_party, false);
+    EXPECT_FLOAT_EQ(target->points[0], c.hp_after);
+    EXPECT_FLOAT_EQ(target->points[1], c.mp_after);
+  }
+}
+
 }  // namespace

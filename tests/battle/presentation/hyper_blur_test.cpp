@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "battle/battle_port.h"
 #include "battle/grid/grid_manager.h"
@@ -104,6 +105,29 @@ TEST_F(HyperBlur, ASourceIsAsStrongAsTheRootOfItsValueAndTheStrongestSourceLeads
   EXPECT_EQ(manager->sources.size(), 1u);
   EXPECT_FLOAT_EQ(manager->target_strength, 0.2f);
   EXPECT_EQ(manager->target_point, D3DXVECTOR2(768, 288));
+}
+
+// Several sources centre on their enclosing sphere: two close together on the left and one on
+// the right put the centre halfway between the outer two (their mean would lie left of it).
+// A screen source with no ground under it leaves the centre where it was.
+TEST_F(HyperBlur, SeveralSourcesCentreOnTheirEnclosingSphere) {
+  auto left = b->add_blur_source(D3DXVECTOR3(-0.6f, 0, 0.5f), true, 1.0f, false);
+  auto inner = b->add_blur_source(D3DXVECTOR3(-0.5f, 0.1f, 0.5f), true, 1.0f, false);
+  auto right = b->add_blur_source(D3DXVECTOR3(0.6f, 0, 0.5f), true, 1.0f, false);
+  auto manager = Manager();
+  ASSERT_EQ(manager->sources.size(), 3u);
+  manager->aim(view);
+  EXPECT_NEAR(manager->centre.x, 0.0f, 1e-6);
+  EXPECT_NEAR(manager->target_point.x, 512.0f, 1e-3);
+  EXPECT_NEAR(manager->target_point.y, 288.0f, 1e-3);
+
+  // A point with no place (as a screen point with no ground beneath it gives): the centre stays.
+  auto nowhere = b->add_blur_source(D3DXVECTOR3(5000, 5000, 0), true, 1.0f, false);
+  nowhere->point.x = std::numeric_limits<float>::quiet_NaN();
+  manager->aim(view);
+  EXPECT_EQ(manager->sources.size(), 4u);
+  EXPECT_NEAR(manager->centre.x, 0.0f, 1e-6);
+  EXPECT_FALSE(std::isnan(manager->target_point.x));
 }
 
 // With a target of 0.8 the strength goes half-way up per 1/30 s (0.4, then 0.6); without a

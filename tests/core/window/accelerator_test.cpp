@@ -84,10 +84,18 @@ TEST(Accelerators, KeyStateFollowsTheMessagesTakenFromTheQueue) {
   ASSERT_TRUE(PeekMessageA(&msg, PM_REMOVE));
   EXPECT_FALSE(GetKeyState(VK_SHIFT) & 0x8000);
 
-  // Alt tapped alone, and Alt with another key between.
-  for (auto [other, tapped] : {std::pair{0u, true}, {VK_RETURN, false}}) {
+  // Alt tapped alone, Alt with another key between, and Alt held over a close request (a
+  // window manager that keeps Alt+F4 for itself sends only that) or a lost activation.
+  struct Between {
+    UINT message;
+    WPARAM wParam;
+    bool tapped;
+  };
+  for (const Between b : {Between{0, 0, true}, Between{WM_SYSKEYDOWN, VK_RETURN, false}, Between{WM_CLOSE, 0, false},
+                          Between{WM_ACTIVATE, WA_INACTIVE, false}, Between{WM_ACTIVATE, WA_ACTIVE, true}}) {
+    const bool tapped = b.tapped;
     PostMessageA(w, WM_SYSKEYDOWN, VK_MENU, kAltBit);
-    if (other) PostMessageA(w, WM_SYSKEYDOWN, other, kAltBit);
+    if (b.message) PostMessageA(w, b.message, b.wParam, b.message == WM_SYSKEYDOWN ? kAltBit : 0);
     PostMessageA(w, WM_SYSKEYUP, VK_MENU, 0);
     while (PeekMessageA(&msg, PM_REMOVE)) {
     }

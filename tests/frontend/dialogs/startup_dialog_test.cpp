@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -30,6 +31,7 @@
 #include "platform/dialogs/message_box.h"
 #include "platform/dialogs/tabbed_dialog.h"
 #include "platform/local_memory.h"
+#include "platform/net/tls_test_server.h"
 
 namespace {
 
@@ -168,9 +170,91 @@ TEST_F(StartupDialogTest, ALoginThatTimesOutAsksWhetherToStartWithoutIt) {
   EXPECT_TRUE(second);
   EXPECT_TRUE(started);
   ASSERT_EQ(boxes_.size(), 1u);
-  EXPECT_EQ(boxes_[0], Sjis("ログインに失敗しました。\nユーザー名とパスワードをご確認ください。\nこのままゲームを起動しますか？"));
+  // No answer is no refusal: the server could not be reached.
+  EXPECT_EQ(boxes_[0], Sjis("サーバーとの接続に失敗しました。\nネットワーク接続に異常がなければ\n"
+                            "しばらく間を空けてから試してみてください。\nこのままゲームを起動しますか？"));
   EXPECT_EQ(LoggedIn.load(), 0);
+  EXPECT_NE(LogText().find("login: the server could not be reached"), std::string::npos);
   EXPECT_NE(LogText().find("login: the game starts without a login"), std::string::npos);
+}
+
+// The same login against a loopback server of the test's own (the token kept in the secret
+// file, no keyring).
+class StartupLoginTest : public StartupDialogTest {
+ protected:
+  void SetUp() override {
+    StartupDialogTest::SetUp();
+    const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    savedBus_ = bus ? bus : "";
+    hadBus_ = bus != nullptr;
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", "", 1);
+    SetText("GameServer", server_.Base());
+    SetText("GameServerCA", server_.caFile());
+    g_Settings.ConnectNetwork = 1;
+    ASSERT_TRUE(StoreLoginName("alice"));
+    LoggedIn = 0;
+  }
+  void TearDown() override {
+    StartupDialogTest::TearDown();
+    if (hadBus_)
+      ::setenv("DBUS_SESSION_BUS_ADDRESS", savedBus_.c_str(), 1);
+    else
+      ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+  }
+  static void SetText(const char* name, const std::string& value) {
+    ASSERT_TRUE(WriteRegistryValue("main", name, REG_SZ, value.c_str(), static_cast<DWORD>(value.size() + 1)));
+  }
+  std::size_t LoginRequests() const {
+    const std::string requests = server_.Requests();
+    std::size_t count = 0;
+    for (std::size_t at = requests.find("/login.html"); at != std::string::npos; at = requests.find("/login.html", at + 1))
+      ++count;
+    return count;
+  }
+  TlsTestServer server_{folder_.path() / "server"};
+  std::string savedBus_;
+  bool hadBus_ = false;
+};
+
+// Only a server that answered can have refused the name and password; a login that never
+// reached one (untrusted, or none set) says that the server could not be reached.
+TEST_F(StartupLoginTest, TheQuestionSaysWhetherTheServerRefusedOrCouldNotBeReached) {
+  const std::string refused = Sjis("ログインに失敗しました。\nユーザー名とパスワードをご確認ください。\nこのままゲームを起動しますか？");
+  const std::string unreachable = Sjis("サーバーとの接続に失敗しました。\nネットワーク接続に異常がなければ\n"
+                                       "しばらく間を空けてから試してみてください。\nこのままゲームを起動しますか？");
+  struct Case {
+    const char* name;
+    std::string server, ca;
+    const std::string& box;
+    const char* log;
+  } cases[] = {
+      {"wrong password", server_.Base(), server_.caFile(), refused, "login: the server refused the login"},
+      {"untrusted server", server_.Base(), server_.otherCaFile(), unreachable, "login: the server could not be reached"},
+      {"no server set", "", "", unreachable, "login: the server could not be reached"},
+  };
+  for (const Case& c : cases) {
+    SetText("GameServer", c.server);
+    SetText("GameServerCA", c.ca);
+    boxes_.clear();
+    answers_ = {IDNO};
+    const std::size_t before = LogText().size();
+    EXPECT_FALSE(LoginBeforeStart(true, "wrong")) << c.name;
+    ASSERT_EQ(boxes_.size(), 1u) << c.name;
+    EXPECT_EQ(boxes_[0], c.box) << c.name;
+    EXPECT_NE(LogText().find(c.log, before), std::string::npos) << c.name << LogText().substr(before);
+  }
+  EXPECT_EQ(LoggedIn.load(), 0);
+}
+
+// A login test of the network page that ends while the start waits for it is followed by the
+// start's own login (here with the password just typed, which the server takes).
+TEST_F(StartupLoginTest, ALoginTestThatEndsWhileTheStartWaitsIsFollowedByItsOwnLogin) {
+  server_.Serve("slow-login", "");
+  ASSERT_TRUE(StartLogin(nullptr, "wrong"));  // refused after a fifth of a second
+  EXPECT_TRUE(LoginBeforeStart(true, "s3cret pass"));
+  EXPECT_TRUE(boxes_.empty());
+  EXPECT_EQ(LoggedIn.load(), 1);
+  EXPECT_EQ(LoginRequests(), 2u) << server_.Requests();
 }
 
 TEST_F(StartupDialogTest, ARunNobodyAnswersStartsWithoutQuestions) {

@@ -12,6 +12,7 @@
 #include "core/files/resource_path.h"
 #include "core/registry.h"
 #include "core/settings.h"
+#include "core/text_literal.h"
 #include "platform/dialogs/web_address.h"
 #include "platform/files/base_folders.h"
 
@@ -60,13 +61,47 @@ TEST_F(NewsPageTest, TheAddressIsTheNewsServerOrTheLocalPageWithTheQuery) {
   ASSERT_EQ(local.allowed.size(), 1u);
   EXPECT_TRUE(platform::AddressAllowed(local.url, local.allowed));
 
-  // Nothing to show: a news server that is not https, or no local page.
+  EXPECT_FALSE(online.unreachable);
+  EXPECT_FALSE(local.unreachable);
+
+  // With the network on but no https news server the local page stands in, said to be so.
   g_Settings.ConnectNetwork = 1;
-  SetServer("http://news.example/");
-  EXPECT_EQ(NewsPageAddress().url, "");
-  g_Settings.ConnectNetwork = 0;
+  for (const char* base : {"http://news.example/", ""}) {
+    SetServer(base);
+    const NewsAddress standIn = NewsPageAddress();
+    EXPECT_EQ(standIn.url, local.url) << base;
+    EXPECT_TRUE(standIn.unreachable) << base;
+  }
+  // Nothing to show without the local page.
   std::filesystem::remove(game_ + "/doc/index.html");
   EXPECT_EQ(NewsPageAddress().url, "");
+  g_Settings.ConnectNetwork = 0;
+  EXPECT_EQ(NewsPageAddress().url, "");
+}
+
+// The page itself: the notice line shows only when the server could not be reached, and the
+// log says why.
+TEST_F(NewsPageTest, WithoutAServerThePageSaysSoOverTheLocalPage) {
+  struct Case {
+    int connect;
+    std::string server;
+    bool notice;
+  } cases[] = {{1, "", true}, {1, "http://news.example/", true}, {0, "", false}, {1, "https://news.example/", false}};
+  for (const Case& c : cases) {
+    g_Settings.ConnectNetwork = c.connect;
+    SetServer(c.server);
+    NewsPageProc proc;
+    platform::DialogPage page(proc.Layout());
+    const std::size_t before = LogText().size();
+    proc.OnInit(page);
+    EXPECT_EQ(page.Visible(kNewsNotice), c.notice) << c.server;
+    EXPECT_EQ(page.Text(kNewsNotice), Sjis("サーバーに接続できませんでした。"));
+    const bool local = page.Text(kNewsView).rfind("file://", 0) == 0;
+    EXPECT_EQ(local, c.notice || c.connect == 0) << page.Text(kNewsView);
+    EXPECT_EQ(LogText().find("NewsPage: the news server could not be reached", before) != std::string::npos, c.notice)
+        << c.server;
+    proc.OnDestroy(page);
+  }
 }
 
 TEST(NewsPage, TheViewGoesOnlyWhereItIsAllowed) {

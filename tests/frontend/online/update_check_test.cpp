@@ -16,6 +16,7 @@
 #include "core/registry.h"
 #include "core/settings_fixture.h"
 #include "core/text_literal.h"
+#include "core/version.h"
 #include "frontend/online/update_download.h"
 #include "frontend/online/update_manifest.h"
 #include "platform/dialogs/message_box.h"
@@ -99,6 +100,31 @@ class UpdateManifestTest : public SettingsFixture {
   TestSigner signer_{folder_.path() / "signer"};
   TestSigner other_{folder_.path() / "other"};
 };
+
+TEST_F(UpdateManifestTest, OnlyANewerBuildThanTheRunningOneIsOffered) {
+  VS_FIXEDFILEINFO running;
+  running.dwProductVersionMS = (1u << 16) | 5u;  // 1.05b
+  running.dwProductVersionLS = 2u << 16;
+  struct Case {
+    int major, minor, revision;
+    bool newer;
+  } cases[] = {
+      {1, 5, 3, true},  {1, 6, 0, true},  {2, 0, 0, true},    {1, 5, 2, false},
+      {1, 5, 1, false}, {1, 4, 9, false}, {0, 99, 9, false}, {-1, 0, 0, false},
+  };
+  for (const Case& c : cases) {
+    UpdateManifest manifest;
+    manifest.major = c.major;
+    manifest.minor = c.minor;
+    manifest.revision = c.revision;
+    const std::size_t before = LogText().size();
+    EXPECT_EQ(NewerThanRunning(manifest, &running), c.newer) << c.major << "." << c.minor << "." << c.revision;
+    EXPECT_EQ(LogText().find("is not newer than the running ver.1.05b", before) != std::string::npos, !c.newer)
+        << c.major << "." << c.minor << "." << c.revision;
+  }
+  UpdateManifest any;
+  EXPECT_TRUE(NewerThanRunning(any, nullptr)) << "without version information";
+}
 
 TEST_F(UpdateManifestTest, OnlyASignedWellFormedListOffersAnUpdate) {
   const std::string digest(64, 'a');
@@ -281,6 +307,52 @@ TEST_F(UpdateCheckTest, OnlyASignedListIsOfferedToThePlayer) {
   EXPECT_FALSE(CheckForUpdate(nullptr));
   EXPECT_TRUE(boxes_.empty());
   EXPECT_NE(LogText().find("Connect failed(0) : " + server_.Url("update/")), std::string::npos);
+}
+
+TEST_F(UpdateCheckTest, WithoutAServerSetNothingIsSent) {
+  Offer({{"setup.bin", "INSTALLER", ""}});
+  ASSERT_TRUE(DeleteRegistryValue("main", "UpdateServer"));
+  const std::size_t before = LogText().size();
+  EXPECT_FALSE(CheckForUpdate(nullptr));
+  EXPECT_TRUE(boxes_.empty());
+  EXPECT_EQ(server_.Requests().find("GET "), std::string::npos) << server_.Requests();
+  EXPECT_NE(LogText().find("update: no update server is set (\"UpdateServer\"); nothing is asked", before),
+            std::string::npos)
+      << LogText().substr(before);
+}
+
+TEST_F(UpdateCheckTest, AListNotNewerThanTheRunningBuildIsRefused) {
+  const VS_FIXEDFILEINFO* info = GetModuleVersionInfo();
+  ASSERT_NE(info, nullptr);
+  const int major = HIWORD(info->dwProductVersionMS), minor = LOWORD(info->dwProductVersionMS),
+            revision = HIWORD(info->dwProductVersionLS);
+  server_.Serve("setup.bin", "INSTALLER");
+  const std::string files = "file=" + server_.Url("static/setup.bin") + "\nsha256=" + Sha256Of("INSTALLER") +
+                            "\nexec=setup.bin\n";
+  auto list = [&](int ma, int mi, int re) {
+    return signer_.Sign("101 update\nname=Vostrel\nmajor=" + std::to_string(ma) + "\nminor=" + std::to_string(mi) +
+                        "\nrevision=" + std::to_string(re) + "\n" + files);
+  };
+  struct Case {
+    const char* name;
+    std::string list;
+    bool asked;
+  } cases[] = {
+      {"the running build", list(major, minor, revision), false},
+      {"an older build", list(major - 1, 99, 9), false},
+      {"a newer revision", list(major, minor, revision + 1), true},
+  };
+  for (const Case& c : cases) {
+    server_.Serve("manifest.txt", c.list);
+    boxes_.clear();
+    answer = [](const MessageBoxRequest&) { return IDNO; };
+    const std::size_t before = LogText().size();
+    EXPECT_FALSE(CheckForUpdate(nullptr)) << c.name;
+    EXPECT_EQ(!boxes_.empty(), c.asked) << c.name;
+    EXPECT_EQ(LogText().find("is not newer than the running ver.", before) != std::string::npos, !c.asked)
+        << c.name << LogText().substr(before);
+  }
+  EXPECT_EQ(server_.Requests().find("/static/"), std::string::npos) << "nothing is downloaded";
 }
 
 TEST_F(UpdateCheckTest, TwoFilesDownloadInReplyOrderWithTheProgressAcrossBoth) {

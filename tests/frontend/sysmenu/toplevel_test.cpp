@@ -100,6 +100,31 @@ TEST_F(ToplevelTest, OkBoxAnswersOkToEverythingAndTextLinesAreNotButtons) {
   EXPECT_EQ(result_, IDYES);
 }
 
+// A notice (OK only) leaves the pointer where it is, and a click anywhere on the frozen
+// screen closes it: a press and its release, both after it opened; the older menus never see
+// either. A yes/no question keeps its buttons to itself.
+TEST_F(ToplevelTest, ANoticeKeepsThePointerAndAnyClickClosesIt) {
+  auto question = Box(MB_YESNO, "question");
+  EXPECT_NE(question->menu_widget->placementRequest, 0);
+  auto notice = Box(MB_OK, "saved");
+  EXPECT_EQ(notice->menu_widget->placementRequest, 0);
+  toplevel_t* top = CurrentToplevel();
+  ASSERT_NE(top, nullptr);
+  // A release whose press came before the notice does nothing.
+  EXPECT_FALSE(top->dispatch(nullptr, WM_LBUTTONUP, 0, MAKELPARAM(10, 10)));
+  EXPECT_FALSE(result_.has_value());
+  EXPECT_FALSE(top->dispatch(nullptr, WM_LBUTTONDOWN, 1, MAKELPARAM(10, 10)));
+  EXPECT_FALSE(top->dispatch(nullptr, WM_LBUTTONUP, 0, MAKELPARAM(10, 10)));
+  EXPECT_EQ(result_, IDOK);
+  EXPECT_EQ(ToplevelMenus().front(), question);
+  // Answered once: a second release finds it closed.
+  notice->on_select(*notice->menu_widget, true, nullptr);
+  EXPECT_EQ(ToplevelMenus().front(), question);
+  result_.reset();
+  EXPECT_TRUE(top->dispatch(nullptr, WM_LBUTTONUP, 0, MAKELPARAM(10, 10)));
+  EXPECT_FALSE(result_.has_value());
+}
+
 TEST_F(ToplevelTest, LettersAnswerOnlyWhenPressedAfterTheBoxOpened) {
   constexpr int kY = 0x15, kN = 0x31, kA = 0x1E;
   input_.keys[kY] = 0x80;  // held while the box opens
@@ -190,6 +215,41 @@ TEST_F(ToplevelTest, TheSceneComesBackExactlyAfterTheLastMenu) {
   delete visible;
   veiled->Close();
   delete veiled;
+}
+
+// The backdrop is the screen in place, darkened: a screen red above its middle and blue below
+// comes back red above and blue below (not stretched: the capture fills only the corner of its
+// power-of-two texture that the plane draws).
+TEST_F(ToplevelTest, TheBackdropIsTheScreenInPlaceDarkened) {
+  ResizeBackBuffer(1024, 576);
+  const D3DRECT top{0, 0, 1024, 288}, bottom{0, 288, 1024, 576};
+  device->Clear(1, &top, D3DCLEAR_TARGET, 0xFFFF0000u, 1.0f, 0);
+  device->Clear(1, &bottom, D3DCLEAR_TARGET, 0xFF0000FFu, 1.0f, 0);
+  auto box = Box(MB_OK);
+  toplevel_t* process = CurrentToplevel();
+  ASSERT_NE(process, nullptr);
+  ASSERT_NE(process->background_plane, nullptr);
+  device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF00FF00u, 1.0f, 0);
+  process->Draw();
+  const std::vector<std::uint32_t> frame = GpuTest::Frame();
+  const auto at = [&frame](int x, int y) { return frame[static_cast<std::size_t>(y) * 1024 + x]; };
+  const auto red = [](std::uint32_t p) { return static_cast<int>((p >> 16) & 0xFF); };
+  const auto green = [](std::uint32_t p) { return static_cast<int>((p >> 8) & 0xFF); };
+  const auto blue = [](std::uint32_t p) { return static_cast<int>(p & 0xFF); };
+  for (int y : {8, 140, 270}) {
+    const std::uint32_t p = at(512, y);
+    EXPECT_GT(red(p), 60) << y << " " << std::hex << p;
+    EXPECT_LT(red(p), 220) << y << " " << std::hex << p;  // darkened
+    EXPECT_LT(blue(p) + green(p), 20) << y << " " << std::hex << p;
+  }
+  // Below the middle down to the last rows: blue, where a stretched capture showed red.
+  for (int y : {306, 400, 500, 570}) {
+    const std::uint32_t p = at(512, y);
+    EXPECT_GT(blue(p), 60) << y << " " << std::hex << p;
+    EXPECT_LT(blue(p), 220) << y << " " << std::hex << p;
+    EXPECT_LT(red(p) + green(p), 20) << y << " " << std::hex << p;
+  }
+  box->close(false);
 }
 
 TEST_F(ToplevelTest, SystemMenuItemsFollowTheFlags) {

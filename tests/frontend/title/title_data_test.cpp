@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -55,7 +56,8 @@ TEST(TitleScramble, RoundTripsEveryLengthWithAPlainTail) {
     if (whole) {
       EXPECT_NE(std::memcmp(file.data() + 8, seen.data(), whole), 0) << n;
     }
-    EXPECT_EQ(std::memcmp(file.data() + 8 + whole, seen.data() + whole, n - whole), 0) << n;
+    // An empty vector's data() may be null: the tail is compared as ranges, not with memcmp.
+    EXPECT_TRUE(std::equal(file.begin() + 8 + whole, file.end(), seen.begin() + whole, seen.end())) << n;
     std::vector<std::uint8_t> body(file.begin() + 8, file.end());
     body.reserve(1);  // an empty body is still a body
     std::int32_t mode = 2;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <tuple>
+
 #include <cstring>
 #include <string>
 
@@ -89,6 +92,24 @@ TEST(TitleGrid, GalleryFiltersBindNamesAndCountResultsPerCell) {
   EXPECT_TRUE(names(seen, 1).empty());  // no name table
 }
 
+// Counting fields that start at the largest index stop at "none" instead of running past it
+// (a damaged item file once made them overflow).
+TEST(TitleGrid, CountsThatStartAtTheLargestIndexBecomeNone) {
+  ResetTitleData();
+  TitleItemRecord r = Grid(1, 3, 1, 3);
+  r.leftResult = INT32_MAX;
+  r.rightResult = INT32_MAX - 1;
+  r.nameFilter = 0;
+  std::vector<std::tuple<int, int, int>> got;
+  for (const TitleCell& c : ExpandTitleRecord(r, 1)) got.emplace_back(c.leftResult, c.rightResult, c.nameIndex);
+  // No name table: every name's state is -1, so a filter of 0 makes no cell; the filter -1 does.
+  EXPECT_TRUE(got.empty());
+  r.nameFilter = -1;
+  for (const TitleCell& c : ExpandTitleRecord(r, 1)) got.emplace_back(c.leftResult, c.rightResult, c.nameIndex);
+  EXPECT_EQ(got, (std::vector<std::tuple<int, int, int>>{
+                     {INT32_MAX, INT32_MAX - 1, -1}, {-1, INT32_MAX, -1}, {-1, -1, -1}}));
+}
+
 TEST(TitleTweens, CountingTweensByStateKindAndTime) {
   TitleItem item;
   auto tween = [](int kind, int flags, float delay, float duration, float clock, float v0, float v1) {
@@ -165,6 +186,49 @@ TEST_F(TitleItemFiles, AppendsItemsWithTheirTweensAndRefusesBadFiles) {
   EXPECT_FALSE(AppendTitleItems(list, GetResourcePath(10, "empty"), ""));
   EXPECT_FALSE(AppendTitleItems(list, GetResourcePath(10, "escape"), ""));
   EXPECT_EQ(list.items.size(), 4u);
+}
+
+// Every way an item file can be damaged leaves a log line that names the file (the title
+// itself may show nothing to click).
+TEST_F(TitleItemFiles, DamagedFilesAreNamedInTheLog) {
+  ResetTitleData();
+  TitleItemRecord good = Grid(1, 1, 1, 1);
+  good.id = 2;
+  TitleItemRecord flat = good;
+  flat.width = 0;
+  TitleItemRecord noCells = good;
+  noCells.countA = -3;
+  TitleItemRecord picture = good;
+  picture.pictures[0] = "nowhere";
+  std::string missingPicture = Record(picture);
+  std::memcpy(missingPicture.data() + 4, "nowhere", 7);
+  Put("data/cut.dat", Record(good) + Record(good).substr(0, 100));
+  Put("data/flat.dat", Record(flat) + Record(noCells));
+  Put("data/picture.dat", missingPicture);
+  Put("data/empty.dat", "");
+  Put("data/tweens.dat", std::string(kTitleTweenSize + 5, '\0'));
+  struct Case {
+    const char* items;
+    const char* tweens;
+    bool ok;
+    std::string line;
+  } cases[] = {
+      {"cut", "", true, "cut.dat\": damaged: 100 bytes after the last whole record are left out"},
+      {"flat", "", true, "flat.dat\": damaged: item 2 shows nothing (1 x 1 cells of 0 x 20, at most 1)"},
+      {"flat", "", true, "flat.dat\": damaged: item 2 shows nothing (-3 x 1 cells of 10 x 20, at most 1)"},
+      {"picture", "", false, "picture.dat\": item 2: the picture \"title\\nowhere\" cannot be loaded"},
+      {"empty", "", false, "empty.dat\": the item file is missing or empty"},
+      {"nothing", "", false, "nothing.dat\": the item file is missing or empty"},
+      {"cut", "tweens", true, "tweens.dat\": damaged: 5 bytes after the last whole record are left out"},
+  };
+  for (const Case& c : cases) {
+    ScratchFolder::Write(logPath_, "");
+    TitleItemList list;
+    const std::string items = GetResourcePath(10, c.items);
+    const std::string tweens = *c.tweens ? GetResourcePath(10, c.tweens) : "";
+    EXPECT_EQ(AppendTitleItems(list, items.c_str(), tweens.c_str()), c.ok) << c.items;
+    EXPECT_NE(ScratchFolder::Read(logPath_).find(c.line), std::string::npos) << ScratchFolder::Read(logPath_);
+  }
 }
 
 }  // namespace

@@ -20,6 +20,21 @@ TEST(GtkLabels, MenuTextsBecomeMnemonicLabels) {
     EXPECT_EQ(platform::GtkMnemonicLabel(platform::Utf8ToCp932(c.text)), c.label) << c.text;
 }
 
+TEST(GtkLabels, OnlyAMarkedTextHasAMnemonic) {
+  const struct {
+    const char* text;
+    bool mnemonic;
+  } cases[] = {
+      {"フルスクリーンで起動する(&F)", true}, {"A&&B", false}, {"A&&&B", true}, {"&", false},
+      {"plain", false}, {"\x82&", false},  // "&" as a trail byte
+  };
+  for (const auto& c : cases) {
+    const std::string text = std::string(c.text).find('\x82') == std::string::npos ? platform::Utf8ToCp932(c.text)
+                                                                                 : std::string(c.text);
+    EXPECT_EQ(platform::HasMnemonic(text), c.mnemonic) << c.text;
+  }
+}
+
 TEST(GtkLabels, IconPixelsBecomeRgbaBytes) {
   const std::uint32_t argb[] = {0x80112233u, 0xFF445566u};
   int width = 0, height = 0;

@@ -5,8 +5,9 @@ stand-in of the game server's login, posting rules and upload, and of the update
 the files a test puts in the folder "static" beside the request log are served under
 /static/NAME, /static/nolength/NAME (no Content-Length) and /static/hold/NAME (the first
 half, then the rest once the test made the file "release"); /update/ serves "manifest.txt"
-from there. It prints "PORT <n>" once it listens and appends each request (request line,
-headers, body) to the request log.
+from there. A game-server request with "silent=1" in its query is never answered. It prints
+"PORT <n>" once it listens and appends each request (request line, headers, body) to the
+request log.
 
 usage: tls_test_server.py CERT KEY REQUEST_LOG
 """
@@ -158,12 +159,19 @@ class Handler(http.server.BaseHTTPRequestHandler):
         elif path == "/login.html":
             self.login(body)
         elif path.startswith("/Vostrel/"):
+            if "silent=1" in url.query.split("&"):
+                # A server that takes the request and never answers (two minutes at most).
+                for _ in range(2400):
+                    time.sleep(0.05)
+                return
             authorized = self.headers.get("Authorization") == "Bearer " + TOKEN
             self.reply("100 %s\r\nquery=%s\r\nauthorized=%d\r\n" % (path[9:], url.query, authorized))
         else:
             self.reply("404 unknown\r\n", 404)
 
     def login(self, body):
+        if os.path.exists(os.path.join(STATIC, "slow-login")):
+            time.sleep(0.2)  # a login test that is still running when the game starts
         if self.command == "POST":
             form = urllib.parse.parse_qs(body.decode("latin-1"))
             if form.get("username") == ["alice"] and form.get("password") == ["s3cret pass"]:

@@ -1,0 +1,66 @@
+#include "script/script_memory.h"
+
+#include <atomic>
+#include <cstdlib>
+
+#include "core/log.h"
+
+namespace {
+
+std::atomic<std::size_t> g_limit{std::size_t{512} << 20};
+
+struct ScriptHeap {
+  std::size_t used = 0;
+  bool refused = false;  // a refusal was logged; logged again once use falls to half the cap
+};
+
+// lua_Alloc. Lua 5.1 gives the block's old size (0 for a new block); a block that shrinks or
+// is freed is never refused.
+void* CountedAlloc(void* ud, void* block, std::size_t old_size, std::size_t new_size) {
+  auto* heap = static_cast<ScriptHeap*>(ud);
+  if (new_size == 0) {
+    std::free(block);
+    heap->used -= old_size;
+    return nullptr;
+  }
+  const std::size_t limit = g_limit.load(std::memory_order_relaxed);
+  if (new_size > old_size && (new_size - old_size > limit || heap->used + (new_size - old_size) > limit)) {
+    if (!heap->refused) {
+      heap->refused = true;
+      LogPrint("script: memory: %zu bytes asked while %zu of the %zu allowed are held; the script's call fails",
+               new_size - old_size, heap->used, limit);
+    }
+    return nullptr;
+  }
+  void* moved = std::realloc(block, new_size);
+  if (!moved) return nullptr;
+  heap->used = heap->used - old_size + new_size;
+  if (heap->refused && heap->used < limit / 2) heap->refused = false;
+  return moved;
+}
+
+}  // namespace
+
+lua_State* NewCappedScriptState() {
+  auto* heap = new ScriptHeap;
+  lua_State* L = lua_newstate(CountedAlloc, heap);
+  if (!L) delete heap;
+  return L;
+}
+
+void CloseCappedScriptState(lua_State* L) {
+  if (!L) return;
+  void* heap = nullptr;
+  lua_getallocf(L, &heap);
+  lua_close(L);
+  delete static_cast<ScriptHeap*>(heap);
+}
+
+std::size_t ScriptMemoryLimit() { return g_limit.load(); }
+void SetScriptMemoryLimit(std::size_t bytes) { g_limit = bytes; }
+
+std::size_t ScriptMemoryUsed(lua_State* L) {
+  void* heap = nullptr;
+  lua_getallocf(L, &heap);
+  return heap ? static_cast<ScriptHeap*>(heap)->used : 0;
+}

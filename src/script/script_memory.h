@@ -1,0 +1,19 @@
+// The script state's memory: every block Lua takes is counted, and past the cap an allocation
+// is refused, which Lua raises as a "not enough memory" error in the script that asked. The
+// game goes on; only the script's call fails.
+#pragma once
+
+#include <cstddef>
+
+#include <lua.hpp>
+
+// A new state whose blocks are counted against the cap (null when none could be made).
+lua_State* NewCappedScriptState();
+// Closes a state of NewCappedScriptState and frees its counter.
+void CloseCappedScriptState(lua_State* state);
+
+// Bytes a state may hold (512 MiB unless changed); a change applies to every state at once.
+std::size_t ScriptMemoryLimit();
+void SetScriptMemoryLimit(std::size_t bytes);
+// Bytes the state holds now.
+std::size_t ScriptMemoryUsed(lua_State* state);

@@ -1,0 +1,53 @@
+// A script that takes more memory than the cap fails with a script error; the state stays
+// usable and gives the memory back.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "script/script_memory.h"
+#include "script_fixture.h"
+
+namespace {
+
+class ScriptMemory : public LuaHostTest {
+ protected:
+  void SetUp() override {
+    saved_ = ScriptMemoryLimit();
+    SetScriptMemoryLimit(std::size_t{16} << 20);
+    LuaHostTest::SetUp();
+  }
+  void TearDown() override {
+    LuaHostTest::TearDown();
+    SetScriptMemoryLimit(saved_);
+  }
+  std::size_t saved_ = 0;
+};
+
+TEST_F(ScriptMemory, AScriptPastTheCapFailsAndTheStateGoesOn) {
+  ASSERT_TRUE(Run("function doubling() local s = 'x' for i = 1, 40 do s = s .. s end return #s end\n"
+                  "function many() local t = {} for i = 1, 1e8 do t[i] = {i} end end\n"
+                  "function caught() return pcall(doubling) end\n"
+                  "function small() return #string.rep('y', 1000) end\n",
+                  "memory.scb"));
+  for (const char* function : {"doubling", "many"}) {
+    ClearLog();
+    EXPECT_FALSE(lua_.CallFunction(function, nullptr, 1, nullptr)) << function;
+    const std::string log = LogText();
+    EXPECT_NE(log.find("not enough memory"), std::string::npos) << function << log;
+    EXPECT_NE(log.find("script: memory: "), std::string::npos) << function << log;
+    EXPECT_NE(log.find("16777216 allowed are held; the script's call fails"), std::string::npos) << log;
+    lua_gc(L, LUA_GCCOLLECT, 0);
+    EXPECT_LT(ScriptMemoryUsed(L), std::size_t{4} << 20) << function;
+  }
+  // A script may catch the error itself; the state goes on either way.
+  ScriptValues r;
+  ASSERT_TRUE(lua_.CallFunction("caught", &r, 1, nullptr));
+  EXPECT_EQ(r[0].type, ScriptValue::Boolean);
+  EXPECT_FALSE(r[0].value.boolean);
+  r.clear();
+  lua_gc(L, LUA_GCCOLLECT, 0);
+  ASSERT_TRUE(lua_.CallFunction("small", &r, 1, nullptr));
+  EXPECT_EQ(r[0].value.number, 1000.0);
+}
+
+}  // namespace
