@@ -8,7 +8,9 @@
 # removing or compiling one source alone moves no other source to another batch.
 #
 # Sources whose file-local names clash with a neighbour's are compiled alone: cmake/unity_alone.txt
-# lists them (paths from the project's root).
+# lists them (paths from the project's root). The engine sources that the fuzz targets link
+# (cmake/fuzz_engine_sources.txt) are batched apart from the rest of their folder, so that the
+# fuzz build, which compiles only the batches its targets need, compiles little else.
 option(VOSTREL_UNITY "Compile sources in unity batches" OFF)
 set(VOSTREL_UNITY_BATCH 16 CACHE STRING "Sources per unity batch")
 
@@ -17,8 +19,9 @@ function(vostrel_unity_batches target)
     return()
   endif()
   file(STRINGS ${PROJECT_SOURCE_DIR}/cmake/unity_alone.txt alone REGEX "^[^#]")
+  file(STRINGS ${PROJECT_SOURCE_DIR}/cmake/fuzz_engine_sources.txt fuzzed REGEX "^src/")
   set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-               ${PROJECT_SOURCE_DIR}/cmake/unity_alone.txt)
+               ${PROJECT_SOURCE_DIR}/cmake/unity_alone.txt ${PROJECT_SOURCE_DIR}/cmake/fuzz_engine_sources.txt)
   get_target_property(sources ${target} SOURCES)
   foreach(source IN LISTS sources)
     if(NOT source MATCHES "\\.(cpp|c)$")
@@ -30,6 +33,9 @@ function(vostrel_unity_batches target)
       set(folder ${CMAKE_MATCH_1})
     else()
       set(folder top)
+    endif()
+    if(from_root IN_LIST fuzzed)
+      set(folder ${folder}_fuzzed)
     endif()
     if(NOT DEFINED count_${folder})
       set(count_${folder} 0)

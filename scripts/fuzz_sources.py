@@ -2,7 +2,8 @@
 """Lists the engine sources the fuzz targets link:  fuzz_sources.py OUT.txt
 
 The fuzz build (clang, sanitizers) compiles only these (scripts/fuzz.sh writes the list
-before each fuzz build). The list is what a static link of the fuzz targets pulls out of
+before each fuzz build). Run on a build without unity batches, it gives the list that
+cmake/fuzz_engine_sources.txt keeps for the unity build's batching. The list is what a static link of the fuzz targets pulls out of
 the engine library: starting from the targets' undefined symbols, every object of the
 regular build (build/) that defines one, and so on.
 """
