@@ -16,7 +16,7 @@ if [ -d build/src/CMakeFiles/vostrel_engine.dir ] && python3 scripts/fuzz_source
 fi
 configure() {
   CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DVOSTREL_FUZZ=ON -DVOSTREL_FUZZ_SOURCES_FILE="$1" >/dev/null
+    -DVOSTREL_FUZZ=ON -DVOSTREL_FUZZ_SOURCES_FILE="$1" -DVOSTREL_UNITY="${VOSTREL_UNITY:-OFF}" >/dev/null
 }
 configure "$sources"
 if ! cmake --build build-fuzz -j "$(nproc)" --target vostrel_fuzz_all; then
@@ -27,8 +27,9 @@ if ! cmake --build build-fuzz -j "$(nproc)" --target vostrel_fuzz_all; then
   configure ""
   cmake --build build-fuzz -j "$(nproc)" --target vostrel_fuzz_all
 fi
-passed=0; failed=0
-for src in "${targets[@]}"; do
+# Each target runs for its full time; as many run side by side as there are cores.
+run_target() {
+  local src=$1 name corpus work
   name=$(basename "$src" .cpp)
   corpus="fuzz/corpus/${name#fuzz_}"
   work=$(mktemp -d)
@@ -36,11 +37,27 @@ for src in "${targets[@]}"; do
   if "build-fuzz/fuzz/$name" -max_total_time="$SECONDS_PER_TARGET" -rss_limit_mb=2048 \
        -artifact_prefix="build-fuzz/$name-" \
        -print_final_stats=0 "$work" >"build-fuzz/$name.log" 2>&1; then
+    echo ok >"build-fuzz/$name.status"
+  else
+    echo failed >"build-fuzz/$name.status"
+  fi
+  rm -rf "$work"
+}
+jobs_at_once=$(nproc)
+for src in "${targets[@]}"; do
+  rm -f "build-fuzz/$(basename "$src" .cpp).status"
+  while [ "$(jobs -rp | wc -l)" -ge "$jobs_at_once" ]; do wait -n || true; done
+  run_target "$src" &
+done
+wait
+passed=0; failed=0
+for src in "${targets[@]}"; do
+  name=$(basename "$src" .cpp)
+  if [ "$(cat "build-fuzz/$name.status" 2>/dev/null)" = ok ]; then
     echo "fuzz $name: ok"; passed=$((passed + 1))
   else
     echo "fuzz $name: FAILED"; tail -40 "build-fuzz/$name.log"; failed=$((failed + 1))
   fi
-  rm -rf "$work"
 done
 echo "fuzz: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]

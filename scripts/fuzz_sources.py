@@ -2,7 +2,8 @@
 """Lists the engine sources the fuzz targets link:  fuzz_sources.py OUT.txt
 
 The fuzz build (clang, sanitizers) compiles only these (scripts/fuzz.sh writes the list
-before each fuzz build). The list is what a static link of the fuzz targets pulls out of
+before each fuzz build). Run on a build without unity batches, it gives the list that
+cmake/fuzz_engine_sources.txt keeps for the unity build's batching. The list is what a static link of the fuzz targets pulls out of
 the engine library: starting from the targets' undefined symbols, every object of the
 regular build (build/) that defines one, and so on.
 """
@@ -24,10 +25,27 @@ def nm(args):
     return subprocess.run(["nm", "-P"] + args, capture_output=True, text=True, check=True).stdout.splitlines()
 
 
+def sources_of(obj):
+    """The engine sources (paths from the project's root) compiled into one object."""
+    rel = os.path.relpath(obj, OBJDIR)
+    if not rel.startswith("Unity" + os.sep):
+        return ["src/" + rel[:-2]]
+    sources = []
+    with open(obj[:-2]) as batch:  # unity_NAME_cxx.cxx beside its object
+        for line in batch:
+            if line.startswith("#include \""):
+                path = os.path.relpath(line.split('"')[1], ROOT)
+                if path.startswith("src" + os.sep) and os.path.exists(os.path.join(ROOT, path)):
+                    sources.append(path)
+    return sources
+
+
 def main():
     # Objects of sources that were moved or deleted since stay in the build folder: skip them.
+    # A unity batch's object stands for every source its batch file includes.
     objects = [o for o in glob.glob(os.path.join(OBJDIR, "**", "*.o"), recursive=True)
-               if os.path.exists(os.path.join(ROOT, "src", os.path.relpath(o, OBJDIR)[:-2]))]
+               if os.path.exists(os.path.join(ROOT, "src", os.path.relpath(o, OBJDIR)[:-2]))
+               or os.path.relpath(o, OBJDIR).startswith("Unity" + os.sep)]
     if not objects:
         sys.exit("fuzz_sources: build the engine first (bash scripts/build.sh)")
     definer = {}
@@ -62,7 +80,7 @@ def main():
                     seen.add(o)
                     needed.add(o)
                     todo.append(o)
-    sources = sorted("src/" + os.path.relpath(o, OBJDIR)[:-2] for o in needed)
+    sources = sorted(set(source for o in needed for source in sources_of(o)))
     out_path = sys.argv[1]
     text = "\n".join(sources) + "\n"
     old = open(out_path).read() if os.path.exists(out_path) else None
@@ -70,7 +88,8 @@ def main():
         os.makedirs(os.path.dirname(os.path.abspath(out_path)), exist_ok=True)
         with open(out_path, "w") as out:
             out.write(text)
-    print(f"fuzz_sources: {len(sources)} of {len(objects)} engine sources")
+    every = set(source for o in objects for source in sources_of(o))
+    print(f"fuzz_sources: {len(sources)} of {len(every)} engine sources")
 
 
 if __name__ == "__main__":

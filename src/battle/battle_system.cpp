@@ -39,11 +39,6 @@ std::shared_ptr<user_data_t> party_of(const velmora::initialize_t& init) {
 
 }  // namespace
 
-std::set<std::int32_t>& shown_ids() {
-  static std::set<std::int32_t> ids;
-  return ids;
-}
-
 std::int32_t round_ratio(std::int32_t count, std::int32_t sum) {
   if (count == 0) return 0;
   return round_half_even(static_cast<float>(sum) / static_cast<float>(count));

@@ -21,6 +21,7 @@
 #include "battle/enemy/reinforcements.h"
 #include "battle/phase/phase_host.h"
 #include "battle/result/rewards.h"
+#include "battle/shown_ids.h"
 #include "battle/preeffect.h"
 #include "battle/presentation/condition_icons.h"
 #include "battle/unit_descriptor.h"
@@ -50,10 +51,6 @@ class maptest_initialize_t;
 struct group_file_t;
 
 std::int32_t round_ratio(std::int32_t count, std::int32_t sum);
-
-// The ids the battle presentation has already shown (process-wide); the battle empties it
-// when it is destroyed, the phases when a turn or an action begins.
-std::set<std::int32_t>& shown_ids();
 
 class system_t : private static_info_preloader_t<common_static_info_t>,
                  private static_info_preloader_t<battle_static_info_t>,
