@@ -7,6 +7,7 @@
 #include "core/text_literal.h"
 #include "core/version.h"
 #include "frontend/dialogs/display_network_page.h"
+#include "frontend/dialogs/key_customisation.h"
 #include "frontend/display_settings.h"
 #include "frontend/online/login.h"
 #include "frontend/online/news_page.h"
@@ -80,10 +81,7 @@ bool LoginBeforeStart(bool ask, std::string password) {
   return true;
 }
 
-void StartKeyCustomisation() {
-  LogPrint("StartKeyCustomisation: \"%s\" cannot be started here", GetResourcePath(0, "padconfig.exe"));
-  MessageBoxA(nullptr, Sjis("キーカスタマイズを起動できませんでした。"), Sjis("エラー"), MB_OK | MB_ICONWARNING);
-}
+void StartKeyCustomisation() { StartKeyCustomisationProgram(0); }
 
 bool RunStartupDialog(bool interactive, bool (*archivesReady)()) {
   if (!archivesReady) archivesReady = ArchivesReady;
@@ -101,6 +99,7 @@ bool RunStartupDialog(bool interactive, bool (*archivesReady)()) {
   dialog.make_page = CreateStartupPage;
   dialog.on_close = StartPressed;
   dialog.on_tick = [archivesReady](platform::TabbedDialogSession& session) {
+    PollKeyCustomisationProgram();
     if (g_updateInstalling) {
       session.Close(2);
       return;

@@ -22,6 +22,7 @@ std::unique_ptr<platform::DialogPageProc> CreateStartupPage(int tab);
 // whether to start anyway; false when the answer is No. Without `ask` the game starts.
 bool LoginBeforeStart(bool ask, std::string password = {});
 
-// The key-customisation button: this system has no key-customisation program, so it tells
-// the player that it cannot be started.
+// The key-customisation button: starts the key customisation program beside the game's
+// (vostrel-padconfig); when it cannot start, tells the player so. The dialog's tick notices
+// its end, after which the game reads the key and pad tables afresh.
 void StartKeyCustomisation();

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -30,6 +31,7 @@
 #include "graphics/d3d_application.h"
 #include "platform/dialogs/message_box.h"
 #include "platform/dialogs/tabbed_dialog.h"
+#include "platform/files/base_folders.h"
 #include "platform/local_memory.h"
 #include "platform/net/tls_test_server.h"
 
@@ -316,7 +318,12 @@ TEST_F(StartupDialogTest, TurningTheNetworkOffGreysTheOnlineControls) {
 }
 
 TEST_F(StartupDialogTest, TheKeyCustomisationProgramCannotStart) {
+  // A program folder without the key customisation program.
+  const std::string empty = folder_.File("no-programs");
+  std::filesystem::create_directories(empty);
+  ASSERT_TRUE(platform::SetProgramFolder(empty));
   StartKeyCustomisation();
+  platform::SetProgramFolder("");
   ASSERT_EQ(boxes_.size(), 1u);
   EXPECT_EQ(boxes_[0], Sjis("キーカスタマイズを起動できませんでした。"));
 }

@@ -1,0 +1,61 @@
+// The key customisation program on a real display: its dialog shows a row a function, the
+// wheel over a key list picks the next key as a player's would, and OK writes the key table
+// the game reads. (Leaving without writing is shown by the dialog's tests with a driver.)
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "core/scratch_folder.h"
+#include "desktop.h"
+
+namespace {
+
+struct PadConfigRun {
+  std::filesystem::path home;
+  std::string display;
+  std::string Out() const { return ScratchFolder::Read((home / "out.txt").string()); }
+  std::string Settings() const { return ScratchFolder::Read((home / "config/PellumorWorks/Vostrel/settings.cfg").string()); }
+  // Starts the program in the background (killed after a minute should it hang).
+  void Start() const {
+    std::filesystem::create_directories(home / "config");
+    const std::string out = (home / "out.txt").string();
+    std::system(("(DISPLAY=" + display + " XDG_CONFIG_HOME=" + (home / "config").string() + " XDG_DATA_HOME=" +
+                 (home / "data").string() + " XDG_RUNTIME_DIR=" + home.string() + " timeout -s KILL 60 " +
+                 VOSTREL_BINARY_DIR + "/bin/vostrel-padconfig --dialog-capture " + (home / "dialog.png").string() +
+                 " 0 >" + out + " 2>&1; echo \"status $?\" >>" + out + ") &")
+                    .c_str());
+  }
+  // xdotool on the dialog's window.
+  void Do(const std::string& commands) const {
+    const std::string xdotool = "DISPLAY=" + display + " timeout 20 xdotool ";
+    std::system((xdotool + "search --sync --onlyvisible --class padconfig windowactivate --sync " + commands +
+                 " >/dev/null 2>&1")
+                    .c_str());
+  }
+};
+
+TEST(KeyCustomisationRun, TheWheelPicksAKeyAndOkWritesTheTable) {
+  if (!Installed("Xvfb") || !Installed("openbox") || !Installed("xdotool"))
+    GTEST_SKIP() << "Xvfb, openbox or xdotool is not installed";
+  ScratchFolder scratch;
+  Desktop desktop(scratch.path() / "desktop", true);
+  ASSERT_TRUE(desktop.Ready()) << "the X server or the window manager did not start";
+
+  PadConfigRun ok{scratch.path() / "ok", desktop.Display()};
+  ok.Start();
+  ASSERT_TRUE(WaitForText(ok.home / "out.txt", "Dialog: captured", 30)) << ok.Out();
+  // The last row (the system menu): two notches of the wheel over its key list, from none to
+  // Escape to the 1 key; then OK in the corner (the dialog is laid out as its picture shows).
+  ok.Do("mousemove --window %1 203 532 sleep 0.3 click 5 sleep 0.3 click 5 sleep 0.5 mousemove --window %1 455 603 "
+        "click 1");
+  ASSERT_TRUE(WaitForText(ok.home / "out.txt", "status", 30)) << ok.Out();
+  EXPECT_NE(ok.Out().find("status 0"), std::string::npos) << ok.Out();
+  // Function 11's entry, key code 2 (the 1 key), the others none.
+  std::string expected = "\"KeyCustom\"=hex:";
+  for (int i = 0; i < 48; ++i) expected += std::string(i ? "," : "") + (i == 44 ? "02" : "00");
+  EXPECT_NE(ok.Settings().find(expected), std::string::npos) << ok.Settings();
+}
+
+}  // namespace
