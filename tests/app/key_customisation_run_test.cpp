@@ -21,7 +21,8 @@ struct PadConfigRun {
   void Start() const {
     std::filesystem::create_directories(home / "config");
     const std::string out = (home / "out.txt").string();
-    std::system(("(DISPLAY=" + display + " XDG_CONFIG_HOME=" + (home / "config").string() + " XDG_DATA_HOME=" +
+    // The dialogs follow the video system: the desktop's, whatever the test runs under.
+    std::system(("(SDL_VIDEODRIVER=x11 DISPLAY=" + display + " XDG_CONFIG_HOME=" + (home / "config").string() + " XDG_DATA_HOME=" +
                  (home / "data").string() + " XDG_RUNTIME_DIR=" + home.string() + " timeout -s KILL 60 " +
                  VOSTREL_BINARY_DIR + "/bin/vostrel-padconfig --dialog-capture " + (home / "dialog.png").string() +
                  " 0 >" + out + " 2>&1; echo \"status $?\" >>" + out + ") &")
