@@ -31,9 +31,9 @@ int PushFailure(lua_State* L, lua_State* co) {
   return 2;
 }
 
-}  // namespace
-
-int LuaCoroutineResume(lua_State* L) {
+// Resumes the coroutine at argument 1 with the other arguments; a failure answers false with
+// the error text (`traced`) or with the error value itself.
+int ResumeCoroutine(lua_State* L, bool traced) {
   lua_State* co = lua_tothread(L, 1);
   luaL_argcheck(L, co != nullptr, 1, "coroutine expected");
   int nargs = lua_gettop(L) - 1;
@@ -63,10 +63,22 @@ int LuaCoroutineResume(lua_State* L) {
   // so that coroutines nested inside coroutines meet the same C-stack limit.
   lua_setlevel(L, co);
   const int result = lua_resume(co, nargs);
-  if (result != 0 && result != LUA_YIELD) return PushFailure(L, co);
+  if (result != 0 && result != LUA_YIELD) {
+    if (traced) return PushFailure(L, co);
+    lua_xmove(co, L, 1);  // the error value
+    lua_pushboolean(L, 0);
+    lua_insert(L, -2);
+    return 2;
+  }
   const int nres = lua_gettop(co);
   if (!lua_checkstack(L, nres + 1)) return luaL_error(L, "too many results to resume");
   lua_pushboolean(L, 1);
   lua_xmove(co, L, nres);
   return nres + 1;
 }
+
+}  // namespace
+
+int LuaCoroutineResume(lua_State* L) { return ResumeCoroutine(L, true); }
+
+int LuaCoroutineResumePlain(lua_State* L) { return ResumeCoroutine(L, false); }

@@ -7,5 +7,9 @@
 
 int LuaCoroutineResume(lua_State* state);
 
+// coroutine.resume as Lua's own (a failure answers false with the error value itself), and
+// like "coroutine_resume" it lets a coroutine that waits in an engine call wait on.
+int LuaCoroutineResumePlain(lua_State* state);
+
 // The coroutine's status seen from `caller`: "running", "suspended", "normal" or "dead".
 const char* CoroutineStatusName(lua_State* caller, lua_State* co);

@@ -1,6 +1,5 @@
 #include "script/engine_wait.h"
 
-#include <cstring>
 #include <iterator>
 #include <map>
 #include <utility>
@@ -37,47 +36,6 @@ bool SuspendedIn(lua_State* co, lua_CFunction fn) {
   const bool in = lua_tocfunction(co, -1) == fn;
   lua_pop(co, 1);
   return in;
-}
-
-// coroutine.resume as Lua's own, done here rather than around the original so that a
-// coroutine nested in coroutines meets the C-stack limit at the same depth.
-int Resume(lua_State* L) {
-  lua_State* co = lua_tothread(L, 1);
-  luaL_argcheck(L, co != nullptr, 1, "coroutine expected");
-  int nargs = lua_gettop(L) - 1;
-  const char* status = CoroutineStatusName(L, co);
-  if (std::strcmp(status, "suspended") != 0) {
-    lua_pushboolean(L, 0);
-    lua_pushfstring(L, "cannot resume %s coroutine", status);
-    return 2;
-  }
-  int results = 0;
-  switch (TakeEngineWait(co, L, &results)) {
-    case EngineWaitState::kWaiting:
-      lua_pushboolean(L, 1);
-      return 1;
-    case EngineWaitState::kDone:
-      for (int i = 0; i < nargs; ++i) lua_remove(L, 2);  // the results replace the caller's values
-      nargs = results;
-      break;
-    case EngineWaitState::kNone:
-      break;
-  }
-  if (!lua_checkstack(co, nargs)) return luaL_error(L, "too many arguments to resume");
-  lua_xmove(L, co, nargs);
-  lua_setlevel(L, co);
-  const int result = lua_resume(co, nargs);
-  if (result != 0 && result != LUA_YIELD) {
-    lua_xmove(co, L, 1);  // the error value
-    lua_pushboolean(L, 0);
-    lua_insert(L, -2);
-    return 2;
-  }
-  const int nres = lua_gettop(co);
-  if (!lua_checkstack(L, nres + 1)) return luaL_error(L, "too many results to resume");
-  lua_pushboolean(L, 1);
-  lua_xmove(co, L, nres);
-  return nres + 1;
 }
 
 }  // namespace engine_wait
@@ -128,7 +86,7 @@ void DropEngineWaits(lua_State* L) {
 void OpenEngineWaitResume(lua_State* L) {
   lua_getfield(L, LUA_GLOBALSINDEX, "coroutine");
   if (lua_istable(L, -1)) {
-    lua_pushcfunction(L, engine_wait::Resume);
+    lua_pushcfunction(L, LuaCoroutineResumePlain);
     lua_setfield(L, -2, "resume");
   }
   lua_pop(L, 1);
