@@ -71,6 +71,13 @@ class GroundEffectsGpu : public GpuTest {
         &x);
     return x;
   }
+  // The fixture's model goes before the device that releases every model: dropped after it, the
+  // reference would read a model already freed (and corrupt the heap of the tests after it).
+  void TearDown() override {
+    if (fixture_.object) fixture_.object->Release();
+    fixture_.object = nullptr;
+    GpuTest::TearDown();
+  }
   ScratchFolder scratch_;
   CModelRef fixture_;
 };
