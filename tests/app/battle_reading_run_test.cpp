@@ -148,20 +148,7 @@ TEST(BattleReadingRun, PlatesIconsAndLogLinesNameWhatTheyShow) {
 // skill the log tells is named.
 TEST(BattleReadingRun, TheForestsEnemiesNameTheirSkills) {
   ScratchFolder scratch;
-  const auto path = scratch.path() / "forest.txt";
-  {
-    std::ofstream out(path);
-    for (const char* line : kDemoOpening) {
-      if (std::string(line).rfind("40 key RETURN down", 0) == 0) out << "34 key DOWN down\n35 key DOWN up\n";
-      out << line << "\n";
-    }
-    // Auto battle once the party's first turn has come (the fifth verb, then yes).
-    for (const char* line : {"440 key RETURN down", "441 key RETURN up", "450 key DOWN down", "451 key DOWN up",
-                             "456 key DOWN down", "457 key DOWN up", "462 key DOWN down", "463 key DOWN up",
-                             "468 key DOWN down", "469 key DOWN up", "476 key RETURN down", "477 key RETURN up",
-                             "486 key UP down", "487 key UP up", "492 key RETURN down", "493 key RETURN up"})
-      out << AfterFieldScene(line) << "\n";
-  }
+  const auto path = WriteForestPath(scratch.path() / "forest.txt");
   const GameRun forest = DemoRun(scratch.path() / "forest");
   ASSERT_EQ(forest.Run("--frames " + std::to_string(2360 + kFieldSceneFrames) + " --input " + path.string()), 0)
       << forest.Report();

@@ -22,21 +22,6 @@
 
 namespace {
 
-// The opening of demo_opening.h with the down key before the choice's Return (frames 34/35),
-// then auto battle for the party once its first turn has come (the fifth verb, then yes).
-std::filesystem::path WriteForestPath(const std::filesystem::path& path) {
-  std::ofstream out(path);
-  for (const char* line : kDemoOpening) {
-    if (std::string(line).rfind("40 key RETURN down", 0) == 0) out << "34 key DOWN down\n35 key DOWN up\n";
-    out << line << "\n";
-  }
-  for (const char* line : {"440 key RETURN down", "441 key RETURN up", "450 key DOWN down", "451 key DOWN up",
-                           "456 key DOWN down", "457 key DOWN up", "462 key DOWN down", "463 key DOWN up",
-                           "468 key DOWN down", "469 key DOWN up", "476 key RETURN down", "477 key RETURN up",
-                           "486 key UP down", "487 key UP up", "492 key RETURN down", "493 key RETURN up"})
-    out << AfterFieldScene(line) << "\n";
-  return path;
-}
 // The party's third turn, after the golem's call: the called slime has leapt in.
 constexpr int kFramesAfterTheCall = 1600 + kFieldSceneFrames;
 
