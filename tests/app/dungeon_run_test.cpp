@@ -1,7 +1,7 @@
 // The real program in the demo's trial cave: the party walks the first floor by keys, pad and mouse,
 // opens the box (the game is saved there), pushes the block, finds the door locked, opens it
-// with the switch, falls through the pit to the second floor and meets monsters there; it wins
-// their battle in auto battle, reads the result pages, stands again where it met them and
+// with the switch, falls through the pit to the second floor and meets the dragon there; it wins
+// its battle in auto battle, reads the result pages, stands again where it met them and
 // leaves by the exit for the market street; a second run loads the save and stands on the
 // saved cell with the box open. Each floor's way out shows the warp-point marker of the effect
 // library.
@@ -11,6 +11,7 @@
 #include <fstream>
 #include <string>
 
+#include "cave_walk.h"
 #include "core/scratch_folder.h"
 #include "game_run.h"
 #include "platform/text_encoding.h"
@@ -26,45 +27,26 @@ constexpr const char* kLoadStart = R"(define_labels("start", { top = function()
   end })
 )";
 
-// The leader enters on (2, 2) facing east. Right to (3, 2); up faces the box; right pushes
-// the block to (5, 2); the pad's stick takes him down to (4, 3), the down key to (4, 4); right
-// faces the locked door; a mouse drag to the left of him takes him to (3, 4), the left key
-// faces the switch; right three times through the open door onto the pit. On the second
-// floor two steps right, from (1, 1) to (3, 1), meet the monsters.
-//
-// Their battle starts at about frame 905 and its party waits on the command screens by
+// The walk to the dragon's battle (cave_walk.h); its party waits on the command screens by
 // frame 1010: Return on the unit under the glided pointer, the fifth verb (auto battle),
-// Return, up from no to yes, Return. All four fight on their own and win in their first turn
-// (by frame 1220); the three result pages (experience, money, items) stand by frame 1280
-// and are read at 1300, 1320 and 1340. The floor is loaded again with the party on (3, 1):
+// Return, up from no to yes, Return. All four fight on their own and win in their second
+// turn (by frame 1550); the three result pages (experience, money, items) stand by frame 1570
+// and are read at 1600, 1620 and 1640. The floor is loaded again with the party on (3, 1):
 // right to (4, 1), down onto the exit at (4, 2), which leads out to the market street.
-constexpr const char* kWalk =
-    "100 key RIGHT down\n101 key RIGHT up\n"
-    "140 key UP down\n150 key UP up\n"
-    "200 key RIGHT down\n201 key RIGHT up\n"
-    "280 pad axis y 1000\n281 pad axis y 0\n"
-    "320 key DOWN down\n321 key DOWN up\n"
-    "360 key RIGHT down\n370 key RIGHT up\n"
-    "410 mouse move -2000 -2000\n411 mouse move 200 330\n420 mouse left down\n424 mouse left up\n"
-    "460 key LEFT down\n470 key LEFT up\n"
-    "520 key RIGHT down\n521 key RIGHT up\n"
-    "560 key RIGHT down\n561 key RIGHT up\n"
-    "600 key RIGHT down\n601 key RIGHT up\n"
-    "860 key RIGHT down\n861 key RIGHT up\n"
-    "900 key RIGHT down\n901 key RIGHT up\n"
+const std::string kWalk = std::string(kCaveWalkToBattle) +
     "1010 key RETURN down\n1011 key RETURN up\n"
     "1020 key DOWN down\n1021 key DOWN up\n1026 key DOWN down\n1027 key DOWN up\n"
     "1032 key DOWN down\n1033 key DOWN up\n1038 key DOWN down\n1039 key DOWN up\n"
     "1046 key RETURN down\n1047 key RETURN up\n1056 key UP down\n1057 key UP up\n"
     "1062 key RETURN down\n1063 key RETURN up\n"
-    "1300 key RETURN down\n1301 key RETURN up\n1320 key RETURN down\n1321 key RETURN up\n"
-    "1340 key RETURN down\n1341 key RETURN up\n"
-    "1430 key RIGHT down\n1431 key RIGHT up\n1470 key DOWN down\n1471 key DOWN up\n"
+    "1600 key RETURN down\n1601 key RETURN up\n1620 key RETURN down\n1621 key RETURN up\n"
+    "1640 key RETURN down\n1641 key RETURN up\n"
+    "1730 key RIGHT down\n1731 key RIGHT up\n1770 key DOWN down\n1771 key DOWN up\n"
     // the way out asks first (the pointer leaves the answers): up to "出る", Return
-    "1490 mouse move -2000 -2000\n1530 key UP down\n1531 key UP up\n1536 key RETURN down\n1537 key RETURN up\n";
+    "1790 mouse move -2000 -2000\n1830 key UP down\n1831 key UP up\n1836 key RETURN down\n1837 key RETURN up\n";
 
-// The frames of the walk: the party stands on the market street by frame 1580.
-constexpr int kFramesToTheMarket = 1650;
+// The frames of the walk: the party stands on the market street by frame 1880.
+constexpr int kFramesToTheMarket = 1950;
 
 TEST(DungeonRun, TheCaveIsWalkedThroughItsBattleToTheExitAndALoadStandsOnTheSavedCell) {
   ScratchFolder scratch;
@@ -89,9 +71,9 @@ TEST(DungeonRun, TheCaveIsWalkedThroughItsBattleToTheExitAndALoadStandsOnTheSave
                                    "battle: cave run\ttrue\r\n",
                                    // every member's command is the automatic one
                                    "pc_command: 4 commands -1:0x", "battle log: " + Cp932(u"勝利した！") + "\r\n",
-                                   "battle result: " + Cp932(u"クレアは経験値2を得た") + "\r\n",
-                                   "battle result: " + Cp932(u"6ゴールドを手に入れた") + "\r\n",
-                                   "battle result: " + Cp932(u"毒消しを手に入れた") + "\r\n", "battle: result\t1\r\n",
+                                   "battle result: " + Cp932(u"クレアは経験値9を得た") + "\r\n",
+                                   "battle result: " + Cp932(u"22ゴールドを手に入れた") + "\r\n",
+                                   "battle result: " + Cp932(u"毒消しを3個手に入れた") + "\r\n", "battle: result\t1\r\n",
                                    "battle: cave over\t1\r\n", "cave: back from the battle\t1\r\n",
                                    // the floor again, the party where it met the monsters
                                    "cave: floor\tcave2\ttrue\ttrue\r\n", "cave: leader\t3\t1\t2\tbox\ttrue\r\n",
@@ -106,9 +88,10 @@ TEST(DungeonRun, TheCaveIsWalkedThroughItsBattleToTheExitAndALoadStandsOnTheSave
   ASSERT_NE(firstWarp, std::string::npos) << first;
   EXPECT_NE(first.find(warp, first.find("cave: fell")), std::string::npos) << first;
   EXPECT_EQ(first.find("no effect has the number"), std::string::npos) << first;
-  // One encounter, and the party's one turn was enough.
+  // One encounter, and the party's second turn was enough.
   EXPECT_EQ(first.find("cave: encounter", first.find("cave: encounter") + 1), std::string::npos) << first;
-  EXPECT_EQ(first.find("battle log: " + Cp932(u"敵ターン")), std::string::npos) << first;
+  EXPECT_NE(first.find("battle log: " + Cp932(u"敵ターン 1")), std::string::npos) << first;
+  EXPECT_EQ(first.find("battle log: " + Cp932(u"敵ターン 2")), std::string::npos) << first;
   // The door was met once: the walk went on past it after the switch.
   EXPECT_EQ(first.find("cave: the door is locked", first.find("cave: switch")), std::string::npos) << first;
   EXPECT_EQ(first.find("error"), std::string::npos) << first;

@@ -1,0 +1,176 @@
+// The spells on the road: the trial cave's box holds the five spell stones, which are set
+// into the staffs (Mina's takes fire, ice and the arrow, Clare's thunder and the healing
+// light), and in the dragon's battle on the second floor the player casts each of them by
+// keyboard, and zod his special, the falling star: its cut-in sweeps across the screen, a
+// magic circle turns under him until the turn ends, stars rain on the dragon (the field
+// fades meanwhile), smoke rises and the popups count above it.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "cave_walk.h"
+#include "core/scratch_folder.h"
+#include "game_run.h"
+#include "platform/image/png_file.h"
+#include "probe_game.h"
+
+namespace cave_spells_run_test {
+
+// One unit's command, a key every 16 frames from `*frame`; nullptr waits a key's time (for
+// the target camera). `*frame` ends 6 frames past the last key.
+void Command(std::vector<std::string>* lines, int* frame, const std::vector<const char*>& keys) {
+  for (const char* key : keys) {
+    if (key) {
+      lines->push_back(std::to_string(*frame) + " key " + key + " down");
+      lines->push_back(std::to_string(*frame + 1) + " key " + key + " up");
+    }
+    *frame += 16;
+  }
+  *frame += 6;
+}
+
+// Guard: Return on the unit under the pointer, three rows down, Return.
+const std::vector<const char*> kGuard = {"RETURN", "DOWN", "DOWN", "DOWN", "RETURN"};
+
+// The skill `downs` rows below the first of the unit's list ("すきる" is the second verb);
+// then the pointer's keys once the target camera has come down, and Return.
+std::vector<const char*> Skill(int downs, const std::vector<const char*>& pointer) {
+  std::vector<const char*> keys = {"RETURN", "DOWN", "RETURN"};
+  for (int i = 0; i < downs; ++i) keys.push_back("DOWN");
+  keys.push_back("RETURN");
+  keys.push_back(nullptr);
+  keys.insert(keys.end(), pointer.begin(), pointer.end());
+  keys.push_back("RETURN");
+  return keys;
+}
+
+// The units take their commands in the order Ari, Mina, zod, Clare. Mina's list: her shear
+// hit, fire, ice, the arrow; zod's: the cure of his stone, the falling star; Clare's: the
+// cure, thunder, the healing light. The dragon stands two cells right of where the pointer
+// comes onto the enemies' grid; the healing light's pointer starts on zod, and one step right
+// is Clare, hurt since the woods. The party's turns open at frames 933, 1873 and 2664.
+//   turn 1 (from 1010): Ari guards, Mina fire, zod the falling star, Clare thunder;
+//   turn 2 (from 1953): Ari guards, Mina ice, zod guards, Clare the healing light on herself;
+//   turn 3 (from 2700): Ari guards, Mina the arrow, zod the falling star, Clare thunder: the
+//   arrow fells the dragon (victory at about frame 3301).
+std::filesystem::path WriteInput(const std::filesystem::path& path) {
+  const std::vector<const char*> dragon = {"RIGHT", "RIGHT"};
+  std::vector<std::string> lines;
+  int frame = kCaveFirstCommandFrame;
+  for (const auto& keys : {kGuard, Skill(1, dragon), Skill(1, dragon), Skill(1, dragon)}) Command(&lines, &frame, keys);
+  frame = 1953;
+  for (const auto& keys : {kGuard, Skill(2, dragon), kGuard, Skill(2, {"RIGHT"})}) Command(&lines, &frame, keys);
+  frame = 2700;
+  for (const auto& keys : {kGuard, Skill(3, dragon), Skill(1, dragon), Skill(1, dragon)}) Command(&lines, &frame, keys);
+  std::ofstream out(path);
+  out << kCaveWalkToBattle;
+  for (const std::string& line : lines) out << line << "\n";
+  return path;
+}
+
+constexpr int kCutInFrame = 1575;    // the cut-in's picture drifts through the middle
+constexpr int kBeforeIceFrame = 2450;  // turn 2: Ari's guard presented, nothing cast yet
+constexpr int kIceFrame = 2470;      // the ice shards burst at the dragon
+constexpr int kVictoryFrame = 3320;
+
+struct Picture {
+  int w = 0, h = 0;
+  std::vector<std::uint32_t> pixels;
+  // Pixels of the box that pass `test` (r, g, b).
+  template <class Test>
+  int Count(int x0, int y0, int x1, int y1, Test test) const {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) {
+        const std::uint32_t p = pixels[static_cast<std::size_t>(y) * w + x];
+        n += test(static_cast<int>((p >> 16) & 0xFF), static_cast<int>((p >> 8) & 0xFF), static_cast<int>(p & 0xFF));
+      }
+    return n;
+  }
+};
+
+Picture Read(const std::filesystem::path& png) {
+  Picture p;
+  EXPECT_TRUE(platform::ReadPngFile(png.string(), &p.w, &p.h, &p.pixels)) << png;
+  if (p.w != 1024 || p.h != 576) ADD_FAILURE() << png << " is " << p.w << "x" << p.h;
+  return p;
+}
+
+// The cut-in picture's face (250, 220, 190) and its blue coat (67, 115, 202).
+bool Face(int r, int g, int b) { return r > 225 && g > 195 && g < 235 && b > 160 && b < 210 && r - b > 30; }
+bool Coat(int r, int g, int b) { return b > 150 && b - r > 80 && g < 150; }
+// The ice shards: pale blue-white.
+bool Ice(int r, int g, int b) { return b > 200 && g > 190 && r > 150 && b >= r; }
+
+TEST(CaveSpellsRun, TheBoxsStonesAreCastInTheDragonsBattleWithTheFallingStarsCutIn) {
+  ScratchFolder scratch;
+  const auto input = WriteInput(scratch.path() / "input.txt");
+  const auto game = MakeProbeGame(scratch.path() / "game", kCaveProbeStart);
+  const GameRun whole{scratch.path() / "whole"}, cut{scratch.path() / "cut"}, before{scratch.path() / "before"},
+      ice{scratch.path() / "ice"};
+  const auto run = [&](int frames, const char* capture) {
+    return game + " --frames " + std::to_string(frames) + " --input " + input.string() +
+           (capture ? " --capture " + (scratch.path() / capture).string() : std::string());
+  };
+  RunAll({{whole, run(kVictoryFrame, nullptr)},
+          {cut, run(kCutInFrame, "cut.png")},
+          {before, run(kBeforeIceFrame, "before.png")},
+          {ice, run(kIceFrame, "ice.png")}});
+  for (const GameRun* r : {&whole, &cut, &before, &ice}) ASSERT_EQ(r->Status(), 0) << r->Report();
+
+  const std::string log = whole.Log();
+  EXPECT_EQ(FirstMissing(log, {// the box: five stones set (the arrow's in place of Mina's stone of defence)
+                               "cave: box opened\t20\r\n", "cave: stone\t2\t1\t0x0300000A\ttrue\r\n",
+                               "cave: stone\t2\t2\t0x03000006\ttrue\r\n", "cave: stone\t2\t3\t0x03000007\ttrue\r\n",
+                               "cave: stone\t20\t2\t0x03000008\ttrue\r\n", "cave: stone\t20\t3\t0x03000009\ttrue\r\n",
+                               "battle: cave made\ttrue\r\n",
+                               // turn 1: guard, fire, the falling star, thunder
+                               "pc_command: 4 commands 5:0x6200001 2:0x6000050 2:0x6000057 2:0x6000052\r\n",
+                               "battle effect: 2508 from unit 10 at 1 target(s)\r\n",
+                               "battle hit effect: 13730 from unit 2 on unit 259\r\n",
+                               "battle effect: 12000 from unit 10 at 1 target(s)\r\n",
+                               "battle effect: 2511 from unit 10 at 1 target(s)\r\n",
+                               "battle effect: 13763 from unit 10 at 1 target(s)\r\n",
+                               "battle hit effect: 13790 from unit 10 on unit 259\r\n",
+                               "battle effect: 13762 from unit 10 at 1 target(s)\r\n",
+                               "battle effect: 11004 from unit 10 at 1 target(s)\r\n",
+                               "battle effect: 11005 from unit 10 at 1 target(s)\r\n",
+                               "battle effect: 11006 from unit 10 at 1 target(s)\r\n",
+                               "battle effect: 11007 from unit 10 at 1 target(s)\r\n",
+                               "battle hit effect: 1400 from unit 20 on unit 259\r\n",
+                               // turn 2: guard, ice, guard, the healing light on Clare
+                               "pc_command: 4 commands 5:0x6200001 2:0x6000051 5:0x6200001 2:0x6000053\r\n",
+                               "battle hit effect: 1200 from unit 2 on unit 259\r\n",
+                               "battle hit effect: 2000 from unit 20 on unit 20\r\n",
+                               // turn 3: the arrow fells the dragon
+                               "pc_command: 4 commands 5:0x6200001 2:0x6000054 2:0x6000057 2:0x6000052\r\n",
+                               "battle hit effect: 703 from unit 2 on unit 259\r\n",
+                               "battle log: " + Cp932(u"勝利した！") + "\r\n"}),
+            "")
+      << whole.Report(120);
+  EXPECT_EQ(log.find("is not built yet"), std::string::npos) << log;
+  EXPECT_EQ(log.find("no effect has the number"), std::string::npos) << log;
+  EXPECT_EQ(log.find("btEffect"), std::string::npos) << log;  // no entry skipped or damaged
+  EXPECT_EQ(log.find("SCRIPT"), std::string::npos) << log;
+
+  // The cut-in: its picture, 1.2 times its size, stands in the middle of the view (the face
+  // above, the coat below) over the battle, where before the ice nothing of the kind is.
+  const Picture c = Read(scratch.path() / "cut.png");
+  const Picture b = Read(scratch.path() / "before.png");
+  EXPECT_GT(c.Count(300, 60, 700, 360, Face), 30000);
+  EXPECT_GT(c.Count(300, 360, 720, 576, Coat), 30000);
+  EXPECT_LT(b.Count(0, 0, 1024, 576, Face), 3000);
+  EXPECT_LT(b.Count(0, 0, 1024, 576, Coat), 3000);
+
+  // The ice: its shards burst around the dragon at the left of the view, where twenty
+  // frames before the ground and the dragon show no such colour.
+  const Picture i = Read(scratch.path() / "ice.png");
+  EXPECT_GT(i.Count(120, 180, 330, 340, Ice), 1000);
+  EXPECT_LT(b.Count(120, 180, 330, 340, Ice), 100);
+}
+
+}  // namespace cave_spells_run_test
