@@ -3,7 +3,8 @@
 // light), and in the dragon's battle on the second floor the player casts each of them by
 // keyboard, and zod his special, the falling star: its cut-in sweeps across the screen, a
 // magic circle turns under him until the turn ends, stars rain on the dragon (the field
-// fades meanwhile), smoke rises and the popups count above it.
+// fades meanwhile); then his blow puts it to sleep in a pink cloud, smoke rises and the popups
+// count above it.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -52,19 +53,20 @@ std::vector<const char*> Skill(int downs, const std::vector<const char*>& pointe
 // hit, fire, ice, the arrow; zod's: the cure of his stone, the falling star; Clare's: the
 // cure, thunder, the healing light. The dragon stands two cells right of where the pointer
 // comes onto the enemies' grid; the healing light's pointer starts on zod, and one step right
-// is Clare, hurt since the woods. The party's turns open at frames 933, 1873 and 2664.
-//   turn 1 (from 1010): Ari guards, Mina fire, zod the falling star, Clare thunder;
-//   turn 2 (from 1953): Ari guards, Mina ice, zod guards, Clare the healing light on herself;
-//   turn 3 (from 2700): Ari guards, Mina the arrow, zod the falling star, Clare thunder: the
-//   arrow fells the dragon (victory at about frame 3301).
+// is Clare, hurt since the woods. The party's turns open at frames 933, 1944 and 2735.
+//   turn 1 (from 1010): Ari guards, Mina fire, zod the falling star (its blow at 1775 puts the
+//   dragon to sleep; Clare's thunder wakes it), Clare thunder;
+//   turn 2 (from 2024): Ari guards, Mina ice, zod guards, Clare the healing light on herself;
+//   turn 3 (from 2771): Ari guards, Mina the arrow, zod the falling star, Clare thunder: the
+//   arrow fells the dragon (victory at about frame 3372).
 std::filesystem::path WriteInput(const std::filesystem::path& path) {
   const std::vector<const char*> dragon = {"RIGHT", "RIGHT"};
   std::vector<std::string> lines;
   int frame = kCaveFirstCommandFrame;
   for (const auto& keys : {kGuard, Skill(1, dragon), Skill(1, dragon), Skill(1, dragon)}) Command(&lines, &frame, keys);
-  frame = 1953;
+  frame = 2024;
   for (const auto& keys : {kGuard, Skill(2, dragon), kGuard, Skill(2, {"RIGHT"})}) Command(&lines, &frame, keys);
-  frame = 2700;
+  frame = 2771;
   for (const auto& keys : {kGuard, Skill(3, dragon), Skill(1, dragon), Skill(1, dragon)}) Command(&lines, &frame, keys);
   std::ofstream out(path);
   out << kCaveWalkToBattle;
@@ -72,10 +74,12 @@ std::filesystem::path WriteInput(const std::filesystem::path& path) {
   return path;
 }
 
-constexpr int kCutInFrame = 1575;    // the cut-in's picture drifts through the middle
-constexpr int kBeforeIceFrame = 2450;  // turn 2: Ari's guard presented, nothing cast yet
-constexpr int kIceFrame = 2470;      // the ice shards burst at the dragon
-constexpr int kVictoryFrame = 3320;
+constexpr int kCutInFrame = 1575;       // the cut-in's picture drifts through the middle
+constexpr int kBeforeBlowFrame = 1772;  // the stars have fallen, the blow has not struck
+constexpr int kSleepFrame = 1810;       // the sleep cloud swirls at the dragon
+constexpr int kBeforeIceFrame = 2521;   // turn 2: Ari's guard presented, nothing cast yet
+constexpr int kIceFrame = 2541;         // the ice shards burst at the dragon
+constexpr int kVictoryFrame = 3400;
 
 struct Picture {
   int w = 0, h = 0;
@@ -105,22 +109,26 @@ bool Face(int r, int g, int b) { return r > 225 && g > 195 && g < 235 && b > 160
 bool Coat(int r, int g, int b) { return b > 150 && b - r > 80 && g < 150; }
 // The ice shards: pale blue-white.
 bool Ice(int r, int g, int b) { return b > 200 && g > 190 && r > 150 && b >= r; }
+// The sleep cloud's pink (200, 100, 150) over the grass; not the dragon's red flash.
+bool Pink(int r, int g, int b) { return r > 130 && r > g + 25 && b > g - 15 && b > 80; }
 
 TEST(CaveSpellsRun, TheBoxsStonesAreCastInTheDragonsBattleWithTheFallingStarsCutIn) {
   ScratchFolder scratch;
   const auto input = WriteInput(scratch.path() / "input.txt");
   const auto game = MakeProbeGame(scratch.path() / "game", kCaveProbeStart);
-  const GameRun whole{scratch.path() / "whole"}, cut{scratch.path() / "cut"}, before{scratch.path() / "before"},
-      ice{scratch.path() / "ice"};
+  const GameRun whole{scratch.path() / "whole"}, cut{scratch.path() / "cut"}, awake{scratch.path() / "awake"},
+      sleep{scratch.path() / "sleep"}, before{scratch.path() / "before"}, ice{scratch.path() / "ice"};
   const auto run = [&](int frames, const char* capture) {
     return game + " --frames " + std::to_string(frames) + " --input " + input.string() +
            (capture ? " --capture " + (scratch.path() / capture).string() : std::string());
   };
   RunAll({{whole, run(kVictoryFrame, nullptr)},
           {cut, run(kCutInFrame, "cut.png")},
+          {awake, run(kBeforeBlowFrame, "awake.png")},
+          {sleep, run(kSleepFrame, "sleep.png")},
           {before, run(kBeforeIceFrame, "before.png")},
           {ice, run(kIceFrame, "ice.png")}});
-  for (const GameRun* r : {&whole, &cut, &before, &ice}) ASSERT_EQ(r->Status(), 0) << r->Report();
+  for (const GameRun* r : {&whole, &cut, &awake, &sleep, &before, &ice}) ASSERT_EQ(r->Status(), 0) << r->Report();
 
   const std::string log = whole.Log();
   EXPECT_EQ(FirstMissing(log, {// the box: five stones set (the arrow's in place of Mina's stone of defence)
@@ -128,14 +136,16 @@ TEST(CaveSpellsRun, TheBoxsStonesAreCastInTheDragonsBattleWithTheFallingStarsCut
                                "cave: stone\t2\t2\t0x03000006\ttrue\r\n", "cave: stone\t2\t3\t0x03000007\ttrue\r\n",
                                "cave: stone\t20\t2\t0x03000008\ttrue\r\n", "cave: stone\t20\t3\t0x03000009\ttrue\r\n",
                                "battle: cave made\ttrue\r\n",
-                               // turn 1: guard, fire, the falling star, thunder
+                               // turn 1: guard, fire, the falling star, thunder; the star's sleep is
+                               // resolved with the commands
                                "pc_command: 4 commands 5:0x6200001 2:0x6000050 2:0x6000057 2:0x6000052\r\n",
+                               "battle condition: unit 259 gets 11 for 1 turns\r\n",
                                "battle effect: 2508 from unit 10 at 1 target(s)\r\n",
                                "battle hit effect: 13730 from unit 2 on unit 259\r\n",
                                "battle effect: 12000 from unit 10 at 1 target(s)\r\n",
                                "battle effect: 2511 from unit 10 at 1 target(s)\r\n",
+                               "battle hit effect: 2310 from unit 10 on unit 259\r\n",
                                "battle effect: 13763 from unit 10 at 1 target(s)\r\n",
-                               "battle hit effect: 13790 from unit 10 on unit 259\r\n",
                                "battle effect: 13762 from unit 10 at 1 target(s)\r\n",
                                "battle effect: 11004 from unit 10 at 1 target(s)\r\n",
                                "battle effect: 11005 from unit 10 at 1 target(s)\r\n",
@@ -171,6 +181,13 @@ TEST(CaveSpellsRun, TheBoxsStonesAreCastInTheDragonsBattleWithTheFallingStarsCut
   const Picture i = Read(scratch.path() / "ice.png");
   EXPECT_GT(i.Count(120, 180, 330, 340, Ice), 1000);
   EXPECT_LT(b.Count(120, 180, 330, 340, Ice), 100);
+
+  // The falling star's blow puts the dragon to sleep: a pink cloud swirls around it, where
+  // just before the blow (the stars fallen) there is none.
+  const Picture a = Read(scratch.path() / "awake.png");
+  const Picture s = Read(scratch.path() / "sleep.png");
+  EXPECT_GT(s.Count(60, 60, 420, 340, Pink), 2000);
+  EXPECT_LT(a.Count(60, 60, 420, 340, Pink), 100);
 }
 
 }  // namespace cave_spells_run_test
