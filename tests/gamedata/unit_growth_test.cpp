@@ -184,7 +184,7 @@ TEST_F(UnitGrowth, SkillListsAndEffects) {
   EXPECT_TRUE(Store().ApplyItem(2, kAntidote));
   EXPECT_FALSE(mina->is_poison());
   EXPECT_TRUE(Store().IsHealItem(kPotion));
-  EXPECT_FALSE(Store().IsCureItem(kAntidote));  // only bit 0 (poison) in its mask
+  EXPECT_TRUE(Store().IsCureItem(kAntidote));  // its mask names the battle's poison (condition 10)
   EXPECT_TRUE(Store().IsCurePoisonItem(kAntidote));
   EXPECT_EQ(Store().can_skill(1, kHeal), 2);
   EXPECT_EQ(Store().can_skill(2, kFire), 0);  // not usable outside battle
