@@ -7,6 +7,8 @@
 // show their effect and the slime's charge stays on it.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -82,6 +84,39 @@ TEST(ForestBattleRun, TheAmbushOpensWithTheEnemiesTurnAndTheGolemClosesTheGapAnd
   EXPECT_GT(shadowed, 1000);
   EXPECT_EQ(log.find("error"), std::string::npos) << log;
   EXPECT_EQ(log.find("warning"), std::string::npos) << log;
+}
+
+// The golem is drawn with the stone golem's figure: when it acts in the enemies' third turn
+// (its push, at frame 1251) the camera frames it in the middle of the view, where its grey
+// stone body and head stand; the green-skinned figure in the orange tunic is nowhere.
+TEST(ForestBattleRun, TheGolemIsDrawnAsTheStoneGolem) {
+  ScratchFolder scratch;
+  GameRun run{scratch.path() / "figure", ""};
+  run.WriteSettings("\"TextSpeed\"=dword:0000000c\n");
+  const auto input = WriteForestPath(scratch.path() / "figure.txt");
+  const auto capture = scratch.path() / "figure.png";
+  constexpr int kGolemActs = 1247 + kFieldSceneFrames;
+  ASSERT_EQ(run.Run("--frames " + std::to_string(kGolemActs) + " --input " + input.string() + " --capture " +
+                    capture.string()),
+            0)
+      << run.Err();
+  ASSERT_NE(run.Log().find("battle action: unit 258 begins at "), std::string::npos) << run.Report();
+  std::vector<std::uint32_t> pixels;
+  int w = 0, h = 0;
+  ASSERT_TRUE(platform::ReadPngFile(capture.string(), &w, &h, &pixels));
+  const auto near = [](std::uint32_t p, int r, int g, int b) {
+    return std::abs(static_cast<int>((p >> 16) & 0xFF) - r) <= 12 &&
+           std::abs(static_cast<int>((p >> 8) & 0xFF) - g) <= 12 && std::abs(static_cast<int>(p & 0xFF) - b) <= 12;
+  };
+  int stone = 0, tunic = 0;
+  for (int y = h / 4; y < h * 3 / 4; ++y)
+    for (int x = w / 4; x < w * 3 / 4; ++x) {
+      const std::uint32_t p = pixels[static_cast<std::size_t>(y) * w + x];
+      stone += near(p, 150, 140, 120) || near(p, 170, 160, 140);
+      tunic += near(p, 190, 120, 50);
+    }
+  EXPECT_GT(stone, 400);
+  EXPECT_EQ(tunic, 0);
 }
 
 // The effect numbers the demo's tables name: every skill's and every unit's "preeffect".
