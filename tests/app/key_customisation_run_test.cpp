@@ -1,6 +1,6 @@
 // The key customisation program on a real display: its dialog shows a row a function, the
 // wheel over a key list picks the next key as a player's would, and OK writes the key table
-// the game reads. (Leaving without writing is shown by the dialog's tests with a driver.)
+// the game reads, and Escape leaves it without writing anything.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -30,11 +30,18 @@ struct PadConfigRun {
   }
   // xdotool on the dialog's window.
   void Do(const std::string& commands) const {
-    const std::string xdotool = "DISPLAY=" + display + " timeout 20 xdotool ";
-    std::system((xdotool + "search --sync --onlyvisible --class padconfig windowactivate --sync " + commands +
+    std::system((Xdotool() + "search --sync --onlyvisible --class padconfig windowactivate --sync " + commands +
                  " >/dev/null 2>&1")
                     .c_str());
   }
+  // Keys as a player types them: to the focused window through the X server's test
+  // extension. (Chained after a search, xdotool would send them to the found window as
+  // synthetic events, which GTK and the window manager ignore.)
+  void Keys(const std::string& names) const {
+    Do("");
+    std::system((Xdotool() + "key " + names + " >/dev/null 2>&1").c_str());
+  }
+  std::string Xdotool() const { return "DISPLAY=" + display + " timeout 20 xdotool "; }
 };
 
 TEST(KeyCustomisationRun, TheWheelPicksAKeyAndOkWritesTheTable) {
@@ -57,6 +64,24 @@ TEST(KeyCustomisationRun, TheWheelPicksAKeyAndOkWritesTheTable) {
   std::string expected = "\"KeyCustom\"=hex:";
   for (int i = 0; i < 48; ++i) expected += std::string(i ? "," : "") + (i == 44 ? "02" : "00");
   EXPECT_NE(ok.Settings().find(expected), std::string::npos) << ok.Settings();
+}
+
+TEST(KeyCustomisationRun, EscapeLeavesWithoutWritingAfterAKeyWasPicked) {
+  if (!Installed("Xvfb") || !Installed("openbox") || !Installed("xdotool"))
+    GTEST_SKIP() << "Xvfb, openbox or xdotool is not installed";
+  ScratchFolder scratch;
+  Desktop desktop(scratch.path() / "desktop", true);
+  ASSERT_TRUE(desktop.Ready()) << "the X server or the window manager did not start";
+
+  PadConfigRun run{scratch.path() / "escape", desktop.Display()};
+  run.Start();
+  ASSERT_TRUE(WaitForText(run.home / "out.txt", "Dialog: captured", 30)) << run.Out();
+  // A key picked on the last row, then Escape: the pick is dropped with the dialog.
+  run.Do("mousemove --window %1 203 532 sleep 0.3 click 5 sleep 0.5");
+  run.Keys("Escape");
+  ASSERT_TRUE(WaitForText(run.home / "out.txt", "status", 30)) << run.Out();
+  EXPECT_NE(run.Out().find("status 0"), std::string::npos) << run.Out();
+  EXPECT_EQ(run.Settings().find("KeyCustom"), std::string::npos) << run.Settings();
 }
 
 }  // namespace
