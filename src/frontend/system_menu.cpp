@@ -13,6 +13,8 @@
 #include "frontend/sysmenu/messagebox.h"
 #include "frontend/sysmenu/system_sound.h"
 #include "platform/dialogs/message_box.h"
+#include "platform/menu/menu.h"
+#include "platform/video/window.h"
 #include "scenario/game_state.h"
 #include "scenario/voice_player.h"
 #include "script/script_files.h"
@@ -57,12 +59,15 @@ void QuitGame() {
   if (FindToplevelMenu(IsEndMessageBoxMenu)) return;
   CallSystemVoice("pre_quit", "se001");
   const bool user_opened = FindToplevelMenu(IsUserOpenedMenu) != nullptr;
-  PushToplevelMenu(std::make_shared<end_messagebox_t>(
-      user_opened, Sjis("本当に終了してもよろしいですか？"), GetFileDescription().c_str(), MB_YESNO,
-      OnQuitAnswer));
+  auto box = std::make_shared<end_messagebox_t>(user_opened, Sjis("本当に終了してもよろしいですか？"),
+                                                GetFileDescription().c_str(), MB_YESNO, OnQuitAnswer);
+  // While the question is open the window cannot be closed another way.
+  if (g_mainWindow) EnableMenuItem(GetSystemMenu(g_mainWindow, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_GRAYED | MF_DISABLED);
+  PushToplevelMenu(std::move(box));
 }
 
 void OnQuitAnswer(int result) {
+  if (g_mainWindow) EnableMenuItem(GetSystemMenu(g_mainWindow, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_ENABLED);
   if (result != IDYES) return;
   LogPrint("QuitGame: quitting");
   if (!g_mainWindow) return;
@@ -70,6 +75,11 @@ void OnQuitAnswer(int result) {
     // The farewell voice plays out; the wait ends early when another window takes the focus.
     const double seconds = GetVoiceTime(nullptr);
     const auto milliseconds = static_cast<WPARAM>(seconds > 0 ? seconds * 1000 : 0);
+    // A framed window vanishes at once, shaped to a single pixel, and keeps the focus.
+    if (g_framed) {
+      HRGN pixel = CreateRectRgn(0, 0, 1, 1);
+      if (!SetWindowRgn(g_mainWindow, pixel, TRUE)) DeleteObject(pixel);
+    }
     LogPrint("QuitGame: waiting %u ms for the farewell voice", static_cast<unsigned>(milliseconds));
     PostMessageA(g_mainWindow, WM_APP_WAIT, milliseconds, 1);
   }

@@ -17,11 +17,15 @@
 #include "frontend/sysmenu/messagebox.h"
 #include "frontend/system_menu.h"
 #include "platform/dialogs/message_box.h"
+#include "platform/menu/menu.h"
 #include "platform/messages.h"
+#include "platform/video/window.h"
 #include "scenario/system_flags.h"
 #include "scenario/save/game_save.h"
 #include "scenario/save/slot_list.h"
 #include "scenario/save/slot_menu_text.h"
+#include "script/script_stack.h"
+#include "script/script_system.h"
 #include "frontend/save_point_fixture.h"
 #include "scenario/scenario_fixture.h"
 #include "scenario/script_state.h"
@@ -238,6 +242,43 @@ TEST_F(SaveNotifyTest, SlotCommandsReturnToTitleAndTheQuitQuestion) {
   QuitGame();
   Answer(IDYES);
   EXPECT_EQ(Posted(), std::vector<UINT>{WM_APP_CLOSE_NOW}) << LogText();
+}
+
+TEST_F(SaveNotifyTest, TheQuitQuestionGreysTheCloseItemAndAFarewellShrinksTheWindowToAPixel) {
+  // A window of the desktop's in place of the fixture's message window.
+  const HWND messages = g_mainWindow;
+  g_mainWindow = platform::CreateNativeWindow("quit", 64, 48, DefWindowProcA, true);
+  ASSERT_NE(g_mainWindow, nullptr);
+  auto close_greyed = [] {
+    return (GetMenuState(GetSystemMenu(g_mainWindow, FALSE), SC_CLOSE, MF_BYCOMMAND) & MF_GRAYED) != 0;
+  };
+  RECT box{};
+  const struct {
+    int answer;
+    bool farewell;  // the "post_quit" entry reports a voice
+    bool framed;
+    bool shrunk;
+  } cases[] = {{IDNO, true, true, false}, {IDYES, false, true, false}, {IDYES, true, false, false}, {IDYES, true, true, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.answer == IDYES ? "yes" : "no") + (c.farewell ? ", a farewell" : "") +
+                 (c.framed ? ", framed" : ", full screen"));
+    ASSERT_NE(GetScriptStack(), nullptr);
+    const std::string code =
+        std::string("system_voice = { post_quit = function() return ") + (c.farewell ? "true" : "false") + " end }";
+    ASSERT_TRUE(GetScriptStack()->lua.DoBuffer(code.c_str(), code.size(), "voices"));
+    g_framed = c.framed;
+    QuitGame();
+    EXPECT_TRUE(close_greyed());
+    Answer(c.answer);
+    EXPECT_FALSE(close_greyed());
+    EXPECT_EQ(GetWindowRgnBox(g_mainWindow, &box) == SIMPLEREGION, c.shrunk);
+    if (c.shrunk) EXPECT_EQ(box.right - box.left, 1) << box.left << " " << box.right;
+    Posted();
+    SetWindowRgn(g_mainWindow, nullptr, TRUE);
+  }
+  g_framed = true;
+  DestroyWindow(g_mainWindow);
+  g_mainWindow = messages;
 }
 
 }  // namespace

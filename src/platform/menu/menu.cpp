@@ -130,11 +130,18 @@ BOOL GetMenuItemInfoA(HMENU menu, UINT item, BOOL by_position, MENUITEMINFOA* in
   return TRUE;
 }
 
+namespace {
+void (*g_menu_state_observer)(HMENU) = nullptr;
+}  // namespace
+
+void platform::SetMenuStateObserver(void (*observer)(HMENU menu)) { g_menu_state_observer = observer; }
+
 DWORD EnableMenuItem(HMENU menu, UINT item, UINT enable) {
   platform::MenuItem* entry = platform::FindMenuItem(menu, item, enable, nullptr);
   if (!entry) return 0xFFFFFFFFu;
   DWORD previous = entry->flags & (MF_GRAYED | MF_DISABLED);
   entry->flags = (entry->flags & ~(MF_GRAYED | MF_DISABLED)) | (enable & (MF_GRAYED | MF_DISABLED));
+  if (g_menu_state_observer && previous != (enable & (MF_GRAYED | MF_DISABLED))) g_menu_state_observer(menu);
   return previous;
 }
 

@@ -27,6 +27,10 @@ MenuItem* FindMenuItem(HMENU menu, UINT item, UINT flags, HMENU* owner);
 // Detaches a destroyed menu from any window that shows it.
 void ForgetMenu(HMENU menu);
 
+// Told after an item of a menu changed between enabled and greyed (a window's own menu
+// then passes the change on to the window manager).
+void SetMenuStateObserver(void (*observer)(HMENU menu));
+
 }  // namespace platform
 
 struct HMENU__ {

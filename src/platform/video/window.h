@@ -8,6 +8,9 @@
 #include "platform/messages.h"
 #include "platform/win_types.h"
 
+struct HMENU__;
+using HMENU = HMENU__*;
+
 namespace platform {
 
 // Starts the video subsystem once; false when no video driver can be opened.
@@ -116,3 +119,23 @@ constexpr WPARAM SC_RESTORE = 0xF120;
 constexpr WPARAM SC_SCREENSAVE = 0xF140;
 constexpr WPARAM SC_MONITORPOWER = 0xF170;
 constexpr WPARAM HTMENU = 5;
+
+// The window's own menu (restore, move, size, minimise, maximise, close), made on first use.
+// What it greys the window cannot do: a greyed close item takes the close box of the window
+// manager and Alt+F4 away, a greyed move item the moving, and so on. With `revert` the
+// window's menu goes back to its first state (all enabled) and null is returned.
+HMENU GetSystemMenu(HWND window, BOOL revert);
+
+// Window regions: a window with a region shows only the part of itself inside it, frame
+// included. SetWindowRgn takes the region over when it succeeds (null: the whole window
+// again); the caller deletes a region that was not taken.
+struct HRGN__ {
+  RECT rect;
+};
+using HRGN = HRGN__*;
+HRGN CreateRectRgn(int left, int top, int right, int bottom);
+BOOL DeleteObject(HRGN region);
+int SetWindowRgn(HWND window, HRGN region, BOOL redraw);
+// The bounds of the window's region: SIMPLEREGION, or ERROR (0) when it has none.
+constexpr int SIMPLEREGION = 2;
+int GetWindowRgnBox(HWND window, RECT* box);

@@ -35,7 +35,9 @@ LRESULT WindowDefaultProcedure(HWND window, UINT message, WPARAM wParam, LPARAM 
       return 0;
     case WM_SYSCOMMAND:
       switch (wParam & 0xFFF0) {
-        case SC_CLOSE: SendMessageA(window, WM_CLOSE, 0, 0); break;
+        case SC_CLOSE:
+          if (!SystemCommandGreyed(window, SC_CLOSE)) SendMessageA(window, WM_CLOSE, 0, 0);
+          break;
         case SC_MINIMIZE: ShowWindow(window, SW_MINIMIZE); break;
         case SC_RESTORE: ShowWindow(window, SW_RESTORE); break;
         case SC_MOUSEMENU: {

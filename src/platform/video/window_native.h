@@ -4,6 +4,7 @@
 #include <SDL2/SDL.h>
 
 #include "platform/messages.h"
+#include "platform/video/window.h"
 #include "platform/video/window_frame.h"
 
 namespace platform {
@@ -17,7 +18,15 @@ struct NativeWindow {
   // again once the sizes are known.
   bool placement_pending = false;
   POINT placement{};
+  // The window's own menu (null until asked for) and its region (null: the whole window).
+  HMENU system_menu = nullptr;
+  HRGN region = nullptr;
 };
+
+// Whether the window's own menu greys the command (SC_CLOSE …).
+bool SystemCommandGreyed(HWND window, WPARAM command);
+// Frees what the window's own menu and region hold (the window is being destroyed).
+void ForgetWindowActions(NativeWindow& native);
 
 NativeWindow* NativeOf(HWND window);
 

@@ -125,7 +125,10 @@ void OnWindowEvent(HWND hwnd, const SDL_WindowEvent& e) {
       PostMessageA(hwnd, WM_MOVE, 0, MAKELPARAM(e.data1, e.data2));
       break;
     case SDL_WINDOWEVENT_EXPOSED: RequestPaint(hwnd); break;
-    case SDL_WINDOWEVENT_CLOSE: PostMessageA(hwnd, WM_CLOSE, 0, 0); break;
+    case SDL_WINDOWEVENT_CLOSE:
+      // The close box does nothing while the window's own menu greys closing.
+      if (!SystemCommandGreyed(hwnd, SC_CLOSE)) PostMessageA(hwnd, WM_CLOSE, 0, 0);
+      break;
     default: break;
   }
 }
@@ -269,6 +272,7 @@ bool InitVideo() {
     if (it == g_native.end()) return;
     g_by_id.erase(SDL_GetWindowID(it->second.sdl));
     SDL_DestroyWindow(it->second.sdl);
+    ForgetWindowActions(it->second);
     g_native.erase(it);
   });
   return true;
@@ -282,7 +286,10 @@ void ShutdownVideo() {
   SetWindowDestroyHook(nullptr);
   SetDefaultProcedure(nullptr);
   ReleasePointerPictures();
-  for (auto& [hwnd, native] : g_native) SDL_DestroyWindow(native.sdl);
+  for (auto& [hwnd, native] : g_native) {
+    SDL_DestroyWindow(native.sdl);
+    ForgetWindowActions(native);
+  }
   g_native.clear();
   g_by_id.clear();
   SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
