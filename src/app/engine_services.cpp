@@ -1,8 +1,10 @@
 // The engine's own start-up and shut-down services, in the order of the start-up sequence.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/engine_frame_host.h"
@@ -100,6 +102,16 @@ const DwordSetting kCrashMarkers[] = {{"SafetyQuit", &Settings::SafetyQuit}, {"S
 const DwordSetting kDeveloperSettings[] = {{"DeveloperOverlay", &Settings::DeveloperOverlay}};
 const DwordSetting kTextureFilters[] = {{"TextureFilterMin", &Settings::TextureFilterMin},
                                         {"TextureFilterMag", &Settings::TextureFilterMag}};
+
+// An automated run's open menu waits for nobody: as while paused, a frame is counted each
+// 60th of a second and the scripted input read, until the run's frame limit.
+bool AutomatedMenuIdle() {
+  if (MessageLoopTicks() >= CurrentCommandLine().frames) return false;
+  ++FrameState().ticks;
+  AdvanceInputDevices(0.0, true);
+  std::this_thread::sleep_for(std::chrono::milliseconds(16));
+  return true;
+}
 
 class EngineServices final : public StartupServices {
  public:
@@ -306,12 +318,14 @@ class EngineServices final : public StartupServices {
     hooks.paused_frame = [] { AdvanceInputDevices(0.0, true); };
     // A menu of the menu bar runs a loop of its own: a quit signal closes it first.
     platform::SetMenuLoopInterrupt(QuitSignalPending);
+    if (hooks.frame_limit >= 0) platform::SetMenuLoopIdle(AutomatedMenuIdle);
     HACCEL accelerators = LoadAcceleratorResource(kGameAccelerators);
     hooks.translate_accelerator = [accelerators](const MSG& msg) {
       return TranslateAcceleratorA(msg.hwnd, accelerators, &msg) != 0;
     };
     const bool ended_normally = ::RunMessageLoop(hooks);
     platform::SetMenuLoopInterrupt(nullptr);
+    platform::SetMenuLoopIdle(nullptr);
     // The capture is the last presented frame: it is read before the scenario's reset, whose
     // teardown (the battle's release among it) may still draw into the back buffer.
     WriteCapture();

@@ -225,3 +225,49 @@ TEST(TitleRun, AfterASubMenuUpFromTheSecondButtonPicksTheFirst) {
 }
 
 }  // namespace
+
+namespace title_popup_run {
+
+// A right click on the title where no item answers it opens the window menu's load list at
+// the pointer. A game quick-saved on the opening's third page (slot "00") loads from there:
+// Down and Return open the first group, Return takes "00", Return answers the game's
+// question with its Yes.
+TEST(TitleRun, ARightClickBesideTheButtonsOpensTheLoadListWhoseSlotLoads) {
+  ScratchFolder scratch;
+  GameRun saving{scratch.path() / "game", ""};
+  saving.WriteSettings("\"TextSpeed\"=dword:0000000c\n\"MsgBtnAutoHide\"=dword:00000000\n");
+  // Pages 1 and 2 end with clicks, Return answers the choice; on page 3 the quick-save button.
+  const std::string save = WriteInput(saving, {"5 mouse move -2000 -2000", "6 mouse move 400 200", "20 mouse left down",
+                                               "21 mouse left up", "30 key RETURN down", "31 key RETURN up",
+                                               "40 mouse left down", "41 mouse left up", "60 mouse move 312 228",
+                                               "75 mouse left down", "76 mouse left up"});
+  ASSERT_NE(saving.RunForLog("--frames 110 --input " + save).find("ExecuteSlotCommand: save 40400: 0"),
+            std::string::npos)
+      << saving.Report();
+
+  const GameRun run = TitleRun(scratch.path() / "game");
+  const std::vector<std::string> lines = {
+      "2 mouse move -2000 -2000", "3 mouse move 120 120", "5 mouse right down", "6 mouse right up",
+      "12 key DOWN down",         "13 key DOWN up",       "16 key RETURN down", "17 key RETURN up",
+      "20 key RETURN down",       "21 key RETURN up",     "28 key RETURN down", "29 key RETURN up"};
+  const std::string log = run.RunForLog("--frames 120 --input " + WriteInput(run, lines));
+  const std::size_t title = log.rfind("title: main");
+  ASSERT_NE(title, std::string::npos) << run.Report();
+  EXPECT_EQ(FirstMissing(log.substr(title), {"start: page 2 read\r\n", "LoadAndNotify: slot 0: 0\r\n",
+                                             "ExecuteSlotCommand: load 40200: 0\r\n"}),
+            "")
+      << run.Report();
+  EXPECT_EQ(log.find("title: select", title), std::string::npos) << log;
+
+  // Escape closes the list with nothing chosen, and the keys reach the buttons again.
+  const GameRun closed = TitleRun(scratch.path() / "closed");
+  const std::vector<std::string> escape = {"2 mouse move -2000 -2000", "3 mouse move 120 120", "5 mouse right down",
+                                           "6 mouse right up",         "12 key ESCAPE down",   "13 key ESCAPE up",
+                                           "30 key DOWN down",         "31 key DOWN up",       "40 key RETURN down",
+                                           "41 key RETURN up"};
+  const std::string after = closed.RunForLog("--frames 70 --input " + WriteInput(closed, escape));
+  EXPECT_EQ(after.find("LoadAndNotify"), std::string::npos) << after;
+  EXPECT_NE(after.find("title: select"), std::string::npos) << closed.Report();
+}
+
+}  // namespace title_popup_run

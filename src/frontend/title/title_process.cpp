@@ -20,11 +20,13 @@
 #include "graphics/d3d_camera.h"
 #include "menu2/select_menu.h"
 #include "platform/key_state.h"
+#include "platform/menu/menu_loop.h"
 #include "platform/messages.h"
 #include "platform/video/cursor.h"
 #include "platform/video/window.h"
 #include "scenario/game_state.h"
 #include "scenario/reader_keys.h"
+#include "scenario/save_slots.h"
 #include "scenario/scenario_items.h"
 #include "core/input/di_application.h"
 #include "script/script_files.h"
@@ -55,6 +57,20 @@ void RefreshPointer() {
 }
 
 IDirect3DDevice9* Device() { return g_d3dApp ? g_d3dApp->device : nullptr; }
+
+// The File menu's load list as a pop-up centred under the pointer; a slot chosen there is
+// the window's load command.
+void ShowLoadListAtPointer() {
+  if (!g_mainWindow || !g_mainMenu) return;
+  UpdateSaveSlotMenu(g_mainMenu);
+  HMENU file = GetSubMenu(g_mainMenu, 0);
+  HMENU loads = file ? GetSubMenu(file, 0) : nullptr;
+  if (!loads) return;
+  POINT at{};
+  GetCursorPos(&at);
+  DialogModeScope scope;
+  TrackPopupMenu(loads, TPM_CENTERALIGN, at.x, at.y, 0, g_mainWindow, nullptr);
+}
 
 void DrawEffectLayer(IDirect3DDevice9* d) {
   g_effectView.Update();
@@ -359,8 +375,16 @@ LRESULT CTitleProcess::OnWindowMessage(HWND window, UINT message, WPARAM wParam,
       }
       return 0;
     }
-    case WM_RBUTTONUP:
+    case WM_RBUTTONUP: {
+      const bool consumed = list->rightHeld;
       list->rightHeld = false;
+      // A right click that no item answers asks for the window menu's load list.
+      if (!consumed && TitleItemAt(*list, at, TitleHit::RightClickable) == -1 && g_mainWindow)
+        PostMessageA(g_mainWindow, WM_USER, 0, 0);
+      return 0;
+    }
+    case WM_USER:
+      ShowLoadListAtPointer();
       return 0;
     default:
       return 1;

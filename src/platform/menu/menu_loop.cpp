@@ -1,5 +1,7 @@
 #include "platform/menu/menu_loop.h"
 
+#include <algorithm>
+
 #include "platform/key_state.h"
 #include "platform/menu/menu_layout.h"
 #include "platform/menu/menu_loop_interrupt.h"
@@ -12,6 +14,7 @@ namespace platform {
 namespace {
 
 bool (*g_interrupted)() = nullptr;
+bool (*g_idle)() = nullptr;
 
 using menu::HitItem;
 using menu::LayoutPopup;
@@ -25,9 +28,14 @@ class MenuLoop {
  public:
   MenuLoop(HWND window, HMENU bar) : window_(window), bar_(bar) {}
 
-  // Opens a lone popup at a point in window coordinates.
-  void OpenLonePopup(HMENU popup, POINT at) {
+  // Opens a lone popup at a point in window coordinates (its top edge's middle there when
+  // centred).
+  void OpenLonePopup(HMENU popup, POINT at, bool centred) {
     SendMessageA(window_, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(popup), 0);
+    if (centred) {
+      const RECT r = LayoutPopup(popup, at, at.x, Bounds()).rect;
+      at.x = std::max(Bounds().left, at.x - (r.right - r.left) / 2);
+    }
     View().popups.push_back(LayoutPopup(popup, at, at.x, Bounds()));
     Repaint();
   }
@@ -66,10 +74,10 @@ class MenuLoop {
     if (IsWindow(window_)) SendMessageA(window_, WM_EXITMENULOOP, bar_ ? FALSE : TRUE, 0);
   }
 
-  void RunPopup(HMENU popup, POINT at) {
+  void RunPopup(HMENU popup, POINT at, bool centred) {
     SendMessageA(window_, WM_ENTERMENULOOP, TRUE, 0);
     if (WindowFrame* f = FrameOf(window_)) f->view.active = true;
-    OpenLonePopup(popup, at);
+    OpenLonePopup(popup, at, centred);
     Loop();
     if (WindowFrame* f = FrameOf(window_)) {
       f->view = MenuView{};
@@ -308,6 +316,10 @@ class MenuLoop {
     // An interrupting request (read again by the game's loop once the menu has closed) ends
     // the loop before the next message is taken.
     while (!done_ && IsWindow(window_) && !(g_interrupted && g_interrupted())) {
+      if (g_idle && !PeekMessageA(&msg, PM_NOREMOVE)) {
+        if (!g_idle()) break;
+        continue;
+      }
       BOOL got = GetMessageA(&msg);
       if (!got) {
         PostQuitMessage(static_cast<int>(msg.wParam));
@@ -343,6 +355,7 @@ class MenuLoop {
 }  // namespace
 
 void SetMenuLoopInterrupt(bool (*interrupted)()) { g_interrupted = interrupted; }
+void SetMenuLoopIdle(bool (*idle)()) { g_idle = idle; }
 
 int MenuBarItemAt(HWND window, POINT screen) {
   WindowFrame* f = FrameOf(window);
@@ -375,7 +388,7 @@ int TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND window, const
   platform::WindowFrame* f = platform::FrameOf(window);
   if (!f || !IsMenu(menu)) return 0;
   platform::MenuLoop loop(window, nullptr);
-  loop.RunPopup(menu, POINT{x - f->rect.left, y - f->rect.top});
+  loop.RunPopup(menu, POINT{x - f->rect.left, y - f->rect.top}, (flags & TPM_CENTERALIGN) != 0);
   if (!loop.chosen()) return 0;
   if (flags & TPM_RETURNCMD) return static_cast<int>(loop.command());
   PostMessageA(window, WM_COMMAND, MAKEWPARAM(static_cast<int>(loop.command()), 0), 0);

@@ -18,6 +18,7 @@ int MenuBarItemForKey(HWND window, char32_t key);
 }  // namespace platform
 
 constexpr UINT TPM_RIGHTBUTTON = 0x0002;
+constexpr UINT TPM_CENTERALIGN = 0x0004;  // the point is the middle of the popup's top edge
 constexpr UINT TPM_RETURNCMD = 0x0100;
 // Shows the popup with its corner at the desktop point over the window; with
 // TPM_RETURNCMD returns the chosen command (0 for none), otherwise posts WM_COMMAND.

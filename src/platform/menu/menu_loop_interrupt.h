@@ -8,4 +8,10 @@ namespace platform {
 // `interrupted` returns true to close every open menu with no command chosen; null for none.
 void SetMenuLoopInterrupt(bool (*interrupted)());
 
+// A run that must never wait for a person (an automated run with a frame limit): with an idle
+// step set, an open menu never blocks for its next message; when none waits it calls the
+// step, which lets the run's own input arrive and returns false once the run is to end (every
+// open menu then closes with no command chosen). Null: the menu waits for its messages.
+void SetMenuLoopIdle(bool (*idle)());
+
 }  // namespace platform
