@@ -72,6 +72,7 @@ void ShowConfigDialog(int startPage) {
   dialog.make_page = [](int tab) { return CreateConfigPage(kTabs[tab].command); };
   dialog.on_tab = [](int tab) { g_lastTab = tab; };
   dialog.tooltips_shown = [] { return g_Settings.BalloonEnable != 0; };
+  dialog.tooltip_delay_ms = [] { return static_cast<int>(g_Settings.BalloonTime); };
   LogPrint("ShowConfigDialog: page %d", kTabs[dialog.start_tab].command);
   EnableDialogBox(true);
   platform::ShowTabbedDialog(dialog);

@@ -4,6 +4,7 @@
 #include "core/files/resource_path.h"
 #include "core/icon_resources.h"
 #include "core/log.h"
+#include "core/settings.h"
 #include "core/text_literal.h"
 #include "core/version.h"
 #include "frontend/dialogs/display_network_page.h"
@@ -98,6 +99,9 @@ bool RunStartupDialog(bool interactive, bool (*archivesReady)()) {
   dialog.start_tab = kNewsTab;
   dialog.make_page = CreateStartupPage;
   dialog.on_close = StartPressed;
+  // The pages' balloons follow the player's settings, as the settings dialog's do.
+  dialog.tooltips_shown = [] { return g_Settings.BalloonEnable != 0; };
+  dialog.tooltip_delay_ms = [] { return static_cast<int>(g_Settings.BalloonTime); };
   dialog.on_tick = [archivesReady](platform::TabbedDialogSession& session) {
     PollKeyCustomisationProgram();
     if (g_updateInstalling) {

@@ -44,6 +44,7 @@ bool ShowVoicePopup(VoicePopupState& state) {
   popup.hide_tabs = true;
   popup.make_page = [&state](int) { return std::make_unique<VoicePopupProc>(&state); };
   popup.tooltips_shown = [] { return g_Settings.BalloonEnable != 0; };
+  popup.tooltip_delay_ms = [] { return static_cast<int>(g_Settings.BalloonTime); };
   EnableDialogBox(true);
   const int result = platform::ShowTabbedDialog(popup);
   EnableDialogBox(false);

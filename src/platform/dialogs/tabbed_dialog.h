@@ -30,8 +30,10 @@ struct TabbedDialog {
   // A single page without its tab (a popup centred on the mouse cursor); its caption is the
   // window title.
   bool hide_tabs = false;
-  // Whether controls show their tooltips now (asked whenever a page changes).
+  // Whether controls show their tooltips now, and how long (in milliseconds, the low 16
+  // bits) the pointer rests on a control before its tooltip appears (null: half a second).
   std::function<bool()> tooltips_shown;
+  std::function<int()> tooltip_delay_ms;
   // A button of the page that Escape and the window's close box press instead of closing the
   // dialog (0: they close it), as a dialog's IDCANCEL.
   int cancel_id = 0;

@@ -42,7 +42,10 @@
   X(gtk_image_new) X(gtk_image_set_from_pixbuf) X(gtk_check_button_new_with_mnemonic)                           \
   X(gtk_button_new_with_mnemonic) X(gtk_label_new_with_mnemonic) X(gtk_label_set_text_with_mnemonic)           \
   X(gtk_label_set_mnemonic_widget) X(gtk_window_resize) X(gtk_window_get_size) X(gtk_label_get_label)           \
-  X(gtk_button_get_label) X(gtk_button_get_use_underline) X(gtk_label_get_mnemonic_keyval) X(gtk_widget_get_visible)
+  X(gtk_button_get_label) X(gtk_button_get_use_underline) X(gtk_label_get_mnemonic_keyval) X(gtk_widget_get_visible) \
+  X(gtk_window_new) X(gtk_window_set_type_hint) X(gtk_window_move) X(gtk_widget_get_mapped)                     \
+  X(gtk_widget_translate_coordinates) X(gdk_display_get_default) X(gdk_display_get_default_seat)                 \
+  X(gdk_seat_get_pointer) X(gdk_window_get_device_position) X(gdk_device_get_position) X(g_get_monotonic_time)
 
 namespace platform {
 
@@ -120,6 +123,12 @@ struct View {
   GtkWidget* notebook = nullptr;
   bool close_shown_enabled = true;
   bool switching = false;  // the player switches tabs: the notebook shows the new one already
+  // The balloon that explains the control under the resting pointer: which control the
+  // pointer is over, where and since when it rests there, and the balloon while one shows.
+  Bound* hovered = nullptr;
+  int rest_x = -1, rest_y = -1;
+  gint64 rest_since = 0;
+  GtkWidget* balloon = nullptr;
 
   View(TabbedDialogSession& s, const Api& api) : session(s), g(api) {}
 };
@@ -141,14 +150,70 @@ GdkPixbuf* IconPixbuf(const Api& g, HICON icon) {
   return picture;
 }
 
+void HideBalloon(View& v) {
+  if (v.balloon) v.g.gtk_widget_destroy(v.balloon);
+  v.balloon = nullptr;
+}
+
+// Every wait for a balloon starts again (a page was built, or the setting changed).
 void ShowTooltips(View& v) {
+  HideBalloon(v);
+  v.hovered = nullptr;
+}
+
+// A control's balloon appears once the pointer has rested on it for the dialog's delay, and
+// goes the moment the pointer leaves the control; a press on the control keeps it. Each
+// control waits its own delay anew. Asked every tick of the dialog's timer.
+void TrackBalloon(View& v) {
+  const Api& g = v.g;
   OpenPage* page = v.session.Page();
-  if (!page) return;
+  GdkWindow* window = g.gtk_widget_get_window(v.dialog);
+  GdkDisplay* display = g.gdk_display_get_default();
+  GdkDevice* pointer = display ? g.gdk_seat_get_pointer(g.gdk_display_get_default_seat(display)) : nullptr;
+  if (!page || !window || !pointer) return;
   const bool shown = !v.session.Dialog().tooltips_shown || v.session.Dialog().tooltips_shown();
-  for (auto& b : v.bound) {
-    const std::string& text = page->Controls().ToolTip(b->id);
-    v.g.gtk_widget_set_tooltip_text(b->widget, shown && !text.empty() ? Cp932ToUtf8(text).c_str() : nullptr);
+  int x = 0, y = 0;
+  g.gdk_window_get_device_position(window, pointer, &x, &y, nullptr);
+  Bound* over = nullptr;
+  if (shown)
+    for (auto& b : v.bound) {
+      if (page->Controls().ToolTip(b->id).empty() || !g.gtk_widget_get_mapped(b->widget)) continue;
+      int wx = 0, wy = 0;
+      if (!g.gtk_widget_translate_coordinates(v.dialog, b->widget, x, y, &wx, &wy)) continue;
+      if (wx >= 0 && wy >= 0 && wx < g.gtk_widget_get_allocated_width(b->widget) &&
+          wy < g.gtk_widget_get_allocated_height(b->widget))
+        over = b.get();
+    }
+  const gint64 now = g.g_get_monotonic_time() / 1000;
+  if (over != v.hovered) {
+    HideBalloon(v);
+    v.hovered = over;
+    v.rest_x = x;
+    v.rest_y = y;
+    v.rest_since = now;
+    return;
   }
+  if (!over || v.balloon) return;
+  if (x != v.rest_x || y != v.rest_y) {  // still moving: the rest starts again
+    v.rest_x = x;
+    v.rest_y = y;
+    v.rest_since = now;
+    return;
+  }
+  const int delay = v.session.Dialog().tooltip_delay_ms ? (v.session.Dialog().tooltip_delay_ms() & 0xFFFF) : 500;
+  if (now - v.rest_since < delay) return;
+  std::string text = Cp932ToUtf8(page->Controls().ToolTip(over->id));
+  std::erase(text, '\r');  // the tips break their lines as CR LF
+  v.balloon = g.gtk_window_new(GTK_WINDOW_POPUP);
+  g.gtk_window_set_type_hint(GTK_WINDOW(v.balloon), GDK_WINDOW_TYPE_HINT_TOOLTIP);
+  g.gtk_window_set_title(GTK_WINDOW(v.balloon), text.c_str());  // names the balloon on the desktop
+  GtkWidget* label = g.gtk_label_new(text.c_str());
+  g.gtk_container_set_border_width(GTK_CONTAINER(v.balloon), 6);
+  g.gtk_container_add(GTK_CONTAINER(v.balloon), label);
+  int root_x = 0, root_y = 0;
+  g.gdk_device_get_position(pointer, nullptr, &root_x, &root_y);
+  g.gtk_window_move(GTK_WINDOW(v.balloon), root_x + 12, root_y + 20);  // below the pointer, not under it
+  g.gtk_widget_show_all(v.balloon);
 }
 
 void Sync(View& v, Bound& b) {
@@ -307,6 +372,8 @@ void FlushEdits(View& v) {
 }
 
 void ForgetControls(View& v) {
+  HideBalloon(v);
+  v.hovered = nullptr;
   for (auto& b : v.bound)
     if (b->edit_pending) v.g.g_source_remove(b->edit_pending);
   v.bound.clear();
@@ -483,7 +550,6 @@ void BuildPage(View& v) {
   page->Controls().SetObserver([&v](int id) {
     for (auto& b : v.bound)
       if (b->id == id) Sync(v, *b);
-    ShowTooltips(v);
   });
 }
 
@@ -542,6 +608,7 @@ constexpr gint kPageEndedResponse = 1000;
 gboolean OnTick(gpointer data) {
   auto* v = static_cast<View*>(data);
   if (OpenPage* page = v->session.Page(); page && !page->Controls().Timers().empty()) page->Tick();
+  TrackBalloon(*v);
   if (++v->ticks % 10 == 0) {
     if (ShownObserver()) ShownObserver()(Shown(*v));
     v->session.Tick();
