@@ -166,8 +166,6 @@ bool TDISGUISE_HIDE::OnTrayMessage(WPARAM wParam, LPARAM lParam) {
 }
 
 int AskDisguiseQuestion(const char* text, HWND parent, const char* caption, int icon, bool taskbar) {
-  (void)icon;
-  (void)taskbar;
   if (!parent) parent = g_mainWindow;
   std::string shown_caption;
   if (caption) {
@@ -177,8 +175,16 @@ int AskDisguiseQuestion(const char* text, HWND parent, const char* caption, int 
   } else {
     shown_caption = GetFileDescription();
   }
+  MessageBoxRequest question;
+  question.text = text ? text : "";
+  question.caption = shown_caption;
+  question.flags = MB_YESNO | MB_DEFBUTTON2;
+  // The question shows the disguise's icon, and has a task-bar entry of its own only when
+  // asked for (else it belongs to the window it asks for).
+  question.icon = LoadIconResource(icon ? icon : kDisguiseIcon);
+  question.skip_taskbar = !taskbar;
   DialogModeScope scope;
-  const int answer = MessageBoxA(parent, text, shown_caption.c_str(), MB_YESNO | MB_DEFBUTTON2);
+  const int answer = ShowMessageBox(parent, question);
   return answer == IDYES ? IDYES : IDNO;
 }
 
@@ -234,7 +240,10 @@ bool RunNotepadFullscreenDisguise() {
   const bool shown = notepad->Open();
   if (shown) {
     LogPrint("ToggleDisguise: notepad");
+    // The game's window stays where the notepad covers it while the notepad is up.
+    if (g_mainWindow) EnableMenuItem(GetSystemMenu(g_mainWindow, FALSE), SC_MOVE, MF_BYCOMMAND | MF_GRAYED);
     notepad->RunMessageLoop();
+    if (g_mainWindow) GetSystemMenu(g_mainWindow, TRUE);
   } else {
     LogPrint("ToggleDisguise: no notepad; the black screen is used");
   }

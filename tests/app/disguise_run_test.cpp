@@ -3,12 +3,19 @@
 // F1 asks to come back, and the unanswered question keeps the disguise (No is its default).
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
+#include <thread>
 
 #include "core/scratch_folder.h"
+#include "desktop.h"
 #include "game_run.h"
+#include "tray_manager.h"
 
 namespace {
 
@@ -47,3 +54,130 @@ TEST(DisguiseRun, F1HidesTheGameAndTheTrayOrNotepadFallsBackToTheBlackScreen) {
 }
 
 }  // namespace
+
+namespace disguise_question_run {
+
+std::string Output(const std::string& command) {
+  std::string text;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe)) text += buffer;
+    pclose(pipe);
+  }
+  return text;
+}
+
+// On a real desktop the question that ends the black screen is a dialog of its own that
+// shows the disguise's icon and, belonging to the game's window, no task-bar entry; Return
+// answers its default, No, and the black screen stays.
+TEST(DisguiseRun, TheQuestionShowsTheDisguisesIconAndNoTaskBarEntry) {
+  if (!Installed("Xvfb") || !Installed("openbox") || !Installed("xdotool") || !Installed("xprop"))
+    GTEST_SKIP() << "Xvfb, openbox, xdotool or xprop is not installed";
+  ScratchFolder scratch;
+  Desktop desktop(scratch.path() / "desktop", true);
+  ASSERT_TRUE(desktop.Ready()) << "the X server or the window manager did not start";
+  const GameRun run = PlayerRunOn(desktop, scratch.path() / "game");
+  run.WriteSettings("\"ConnectNetwork\"=dword:00000000\n\"AutoUpdate\"=dword:00000000\n"
+                    "\"WindowDisguiseType\"=dword:00000000\n");
+  BackgroundGame background(run, "");
+  const bool started = PressStartOnStartupDialog(run.LogPath(), desktop.Display()) &&
+                       WaitForText(run.LogPath(), "_global: initialized", 60);
+  const std::string x = "DISPLAY=" + desktop.Display() + " timeout 30 ";
+  std::string dialog, state, icon;
+  bool black = false;
+  if (started) {
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    std::system((x + "xdotool search --onlyvisible --name '^Vostrel$' windowactivate --sync >/dev/null 2>&1").c_str());
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    std::system((x + "xdotool key F1 >/dev/null 2>&1").c_str());
+    black = WaitForText(run.LogPath(), "ToggleDisguise: black screen", 30);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    std::system((x + "xdotool key F1 >/dev/null 2>&1").c_str());
+    // The question: the program's window that the desktop calls a dialog.
+    for (int i = 0; i < 60 && dialog.empty(); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      std::istringstream ids(Output(x + "xdotool search --onlyvisible --classname vostrel 2>/dev/null"));
+      for (std::string id; std::getline(ids, id);)
+        if (Output(x + "xprop -id " + id + " _NET_WM_WINDOW_TYPE").find("_NET_WM_WINDOW_TYPE_DIALOG") != std::string::npos)
+          dialog = id;
+    }
+    if (!dialog.empty()) {
+      state = Output(x + "xprop -id " + dialog + " _NET_WM_STATE");
+      icon = Output(x + "xprop -id " + dialog + " _NET_WM_ICON | head -c 200");
+      std::system((x + "xdotool windowactivate --sync " + dialog + " >/dev/null 2>&1").c_str());
+      std::system((x + "xdotool key Return >/dev/null 2>&1").c_str());
+      std::this_thread::sleep_for(std::chrono::seconds(2));
+    }
+  }
+  background.Stop();
+  ASSERT_TRUE(started) << run.Report();
+  ASSERT_TRUE(black) << run.Report();
+  ASSERT_FALSE(dialog.empty()) << "no question appeared" << run.Report();
+  EXPECT_NE(state.find("_NET_WM_STATE_SKIP_TASKBAR"), std::string::npos) << state;
+  // The disguise's icon: 32 × 32 pixels.
+  EXPECT_TRUE(icon.find("32, 32") != std::string::npos || icon.find("(32 x 32)") != std::string::npos) << icon;
+  EXPECT_EQ(run.Log().find("ToggleDisguise: restored"), std::string::npos) << run.Report();
+}
+
+}  // namespace disguise_question_run
+
+namespace disguise_tray_run {
+
+// A desktop whose panel has no status-notifier host but a tray manager: the task-tray
+// disguise hides the window and the manager takes the icon; a click on the icon asks
+// "戻しますか？", whose default No keeps the game hidden.
+TEST(DisguiseRun, WithoutAStatusNotifierHostATrayManagerTakesTheIcon) {
+  if (!Installed("Xvfb") || !Installed("openbox") || !Installed("xdotool") || !Installed("xprop"))
+    GTEST_SKIP() << "Xvfb, openbox, xdotool or xprop is not installed";
+  ScratchFolder scratch;
+  Desktop desktop(scratch.path() / "desktop", true);
+  ASSERT_TRUE(desktop.Ready()) << "the X server or the window manager did not start";
+  TrayManager tray(desktop.Display());
+  ASSERT_TRUE(tray.Ready()) << "the test's tray manager did not start";
+  GameRun run = PlayerRunOn(desktop, scratch.path() / "game");
+  run.WriteSettings("\"ConnectNetwork\"=dword:00000000\n\"AutoUpdate\"=dword:00000000\n"
+                    "\"WindowDisguiseType\"=dword:00000002\n");
+  BackgroundGame background(run, "");
+  const bool started = PressStartOnStartupDialog(run.LogPath(), desktop.Display()) &&
+                       WaitForText(run.LogPath(), "_global: initialized", 60);
+  const std::string x = "DISPLAY=" + desktop.Display() + " timeout 30 ";
+  bool hidden_in_tray = false, game_hidden = false, asked = false;
+  std::string map_state;
+  if (started) {
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    std::string game = disguise_question_run::Output(x + "xdotool search --onlyvisible --name '^Vostrel$' 2>/dev/null | head -1");
+    while (!game.empty() && game.back() == '\n') game.pop_back();
+    std::system((x + "xdotool windowactivate --sync " + game + " >/dev/null 2>&1").c_str());
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    std::system((x + "xdotool key F1 >/dev/null 2>&1").c_str());
+    hidden_in_tray = WaitForText(run.LogPath(), "ToggleDisguise: task tray", 30);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    map_state = disguise_question_run::Output(x + "xwininfo -id " + game + " | grep 'Map State'");
+    game_hidden = !game.empty() && map_state.find("IsViewable") == std::string::npos;
+    if (tray.Icon()) {
+      std::system((x + "xdotool mousemove --window " + std::to_string(tray.Icon()) + " 4 4 click 1 >/dev/null 2>&1").c_str());
+      for (int i = 0; i < 40 && !asked; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        std::istringstream ids(disguise_question_run::Output(x + "xdotool search --onlyvisible --classname vostrel 2>/dev/null"));
+        for (std::string id; std::getline(ids, id);)
+          if (disguise_question_run::Output(x + "xprop -id " + id + " _NET_WM_WINDOW_TYPE").find("_NET_WM_WINDOW_TYPE_DIALOG") !=
+              std::string::npos) {
+            asked = true;
+            std::system((x + "xdotool windowactivate --sync " + id + " >/dev/null 2>&1").c_str());
+            std::system((x + "xdotool key Return >/dev/null 2>&1").c_str());
+          }
+      }
+      std::this_thread::sleep_for(std::chrono::seconds(1));
+    }
+  }
+  background.Stop();
+  ASSERT_TRUE(started) << run.Report();
+  EXPECT_NE(run.Log().find("Tray: the icon is embedded in the desktop's tray"), std::string::npos) << run.Report();
+  ASSERT_TRUE(hidden_in_tray) << run.Report();
+  EXPECT_TRUE(game_hidden) << map_state;
+  EXPECT_NE(tray.Icon(), 0u) << "no icon docked";
+  EXPECT_TRUE(asked) << "a click on the icon asked nothing" << run.Report();
+  EXPECT_EQ(run.Log().find("ToggleDisguise: restored"), std::string::npos) << run.Report();
+}
+
+}  // namespace disguise_tray_run

@@ -5,9 +5,11 @@
 
 #include "platform/dialogs/gtk_api.h"
 
+#include <memory>
 #include <utility>
 #include <vector>
 
+#include "platform/dialogs/gtk_labels.h"
 #include "platform/dialogs/gtk_session.h"
 #include "platform/log_sink.h"
 #include "platform/text_encoding.h"
@@ -58,6 +60,18 @@ int ShowGtkBox(const MessageBoxRequest& request) {
   GtkWidget* dialog = Gtk().gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, type, GTK_BUTTONS_NONE, "%s", text.c_str());
   Gtk().gtk_window_set_title(GTK_WINDOW(dialog), Cp932ToUtf8(request.caption).c_str());
   Gtk().gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);
+  if (request.skip_taskbar) Gtk().gtk_window_set_skip_taskbar_hint(GTK_WINDOW(dialog), TRUE);
+  int width = 0, height = 0;
+  if (auto rgba = std::make_unique<std::vector<unsigned char>>(IconRgba(request.icon, &width, &height)); !rgba->empty()) {
+    GdkPixbuf* picture = Gtk().gdk_pixbuf_new_from_data(
+        rgba->data(), GDK_COLORSPACE_RGB, TRUE, 8, width, height, width * 4,
+        [](guchar*, gpointer pixels) { delete static_cast<std::vector<unsigned char>*>(pixels); }, rgba.get());
+    if (picture) {
+      rgba.release();  // the picture frees its pixels
+      Gtk().gtk_window_set_icon(GTK_WINDOW(dialog), picture);
+      Gtk().g_object_unref(picture);
+    }
+  }
   auto buttons = Buttons(request.flags);
   for (auto& [label, id] : buttons) Gtk().gtk_dialog_add_button(GTK_DIALOG(dialog), label, id);
   Gtk().gtk_dialog_set_default_response(GTK_DIALOG(dialog), DefaultMessageBoxAnswer(request.flags));
@@ -110,7 +124,15 @@ int DefaultMessageBoxAnswer(UINT flags) {
 }  // namespace platform
 
 int MessageBoxA(HWND owner, const char* text, const char* caption, UINT flags) {
-  MessageBoxRequest request{text ? text : "", caption ? caption : "", flags};
+  MessageBoxRequest request;
+  request.text = text ? text : "";
+  request.caption = caption ? caption : "";
+  request.flags = flags;
+  return ShowMessageBox(owner, request);
+}
+
+int ShowMessageBox(HWND, const MessageBoxRequest& request) {
+  const UINT flags = request.flags;
   if (auto& answerer = platform::Answerer()) return answerer(request);
   if (platform::HasInteractiveDisplay()) {
     if (platform::EnsureGtk()) return platform::ShowGtkBox(request);

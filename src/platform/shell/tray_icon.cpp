@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "platform/shell/tray_icon_embedded.h"
 #include "platform/shell/tray_icon_indicator.h"
 #include "platform/video/window.h"
 
@@ -18,7 +19,9 @@ TrayIconFactory& Factory() {
 std::unique_ptr<TrayIcon> AddTrayIcon(const TrayIconRequest& request) {
   if (Factory()) return Factory()(request);
   if (!HasInteractiveDisplay()) return nullptr;
-  return AddIndicatorTrayIcon(request);
+  // The status-notifier host first; desktops without one may still have a tray manager.
+  if (auto icon = AddIndicatorTrayIcon(request)) return icon;
+  return AddEmbeddedTrayIcon(request);
 }
 
 TrayIconFactory SetTrayIconFactory(TrayIconFactory factory) { return std::exchange(Factory(), std::move(factory)); }

@@ -2,8 +2,8 @@
 // the callback message with lParam WM_LBUTTONUP or WM_RBUTTONUP for clicks the owner
 // answers itself, with lParam WM_COMMAND (wParam = the item's id) for an item chosen in
 // the menu the tray host shows for the icon, and with lParam WM_DESTROY when the desktop's
-// tray host goes away. Where no tray host exists (no desktop, or one without a
-// status-notifier host) no icon can be added.
+// tray host goes away. The desktop's status-notifier host shows it, or else a tray manager
+// on the X display embeds it; where neither exists no icon can be added.
 #pragma once
 
 #include <functional>

@@ -63,6 +63,7 @@ class DisguiseNotepad : public WindowFixture {
     MusicVolumeCap = 7000;
     platform::SetMessageBoxAnswerer([this](const MessageBoxRequest& r) {
       questions_.push_back(r.text);
+      moving_greyed_.push_back((GetMenuState(GetSystemMenu(window_, FALSE), SC_MOVE, MF_BYCOMMAND) & MF_GRAYED) != 0);
       if (answers_.empty()) return IDNO;
       const int answer = answers_.front();
       answers_.pop_front();
@@ -123,6 +124,7 @@ class DisguiseNotepad : public WindowFixture {
   std::vector<std::pair<UINT, WPARAM>> game_script_;  // then to the game window
   std::optional<std::string> typed_;              // what the player types into it
   bool fullscreen_at_open_ = false;  // the full-screen notepad was current when it opened
+  std::vector<bool> moving_greyed_;  // whether the game's window could be moved at each question
 };
 
 TEST_F(DisguiseNotepad, WindowModeCoversTheGameAndKeepsTheMemoForTheNextNotepad) {
@@ -205,6 +207,9 @@ TEST_F(DisguiseNotepad, FullScreenRunsItsOwnLoopUntilRestoredAndSavesTheMemo) {
   EXPECT_EQ(notepad.spec.icon, LoadIconResource(kNotepadIconResource));
   EXPECT_EQ(notepad.spec.title, Sjis("無題 - メモ帳"));
   EXPECT_EQ(questions_, (std::vector<std::string>{Sjis("戻しますか？"), Sjis("戻しますか？")}));
+  // The game's window cannot be moved while the notepad covers it, and can again after.
+  EXPECT_EQ(moving_greyed_, (std::vector<bool>{true, true}));
+  EXPECT_EQ(GetMenuState(GetSystemMenu(window_, FALSE), SC_MOVE, MF_BYCOMMAND) & MF_GRAYED, 0u);
   EXPECT_FALSE(notepad.open);
   EXPECT_EQ(g_activeDisguise, nullptr);
   EXPECT_EQ(Title(), "Vostrel title");

@@ -8,6 +8,7 @@
 #include "core/icon_resources.h"
 #include "core/menu_resources.h"
 #include "core/text_literal.h"
+#include "core/version.h"
 #include "core/window/window_fixture.h"
 #include "frontend/disguise.h"
 #include "frontend/disguise/disguise_host.h"
@@ -82,6 +83,36 @@ TEST_F(Disguise, CloseWhileDisguisedAsksToQuit) {
   EXPECT_TRUE(IsWindow(window_));
   EXPECT_EQ(questions_, std::vector<std::string>{Sjis("終了しますか？")});
   EXPECT_TRUE(disguise_host_.calls.empty() || disguise_host_.calls.back() != "request-quit");
+}
+
+TEST_F(Disguise, TheQuestionCarriesItsCaptionIconAndTaskBarEntry) {
+  std::vector<MessageBoxRequest> seen;
+  platform::SetMessageBoxAnswerer([&seen](const MessageBoxRequest& r) {
+    seen.push_back(r);
+    return IDNO;
+  });
+  const struct {
+    const char* caption;
+    int icon;
+    bool taskbar;
+    std::string shown_caption;
+    int shown_icon;
+  } cases[] = {
+      {nullptr, 0, false, GetFileDescription(), kDisguiseIconResource},  // not disguised: the program's
+      {"Memo", kNotepadIconResource, true, "Memo", kNotepadIconResource},
+      {"Memo", kNotepadIconResource, false, "Memo", kNotepadIconResource},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown_caption + (c.taskbar ? " with" : " without") + " a task-bar entry");
+    seen.clear();
+    EXPECT_EQ(AskDisguiseQuestion(Sjis("戻しますか？"), nullptr, c.caption, c.icon, c.taskbar), IDNO);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].caption, c.shown_caption);
+    EXPECT_EQ(seen[0].flags, static_cast<UINT>(MB_YESNO | MB_DEFBUTTON2));
+    EXPECT_EQ(seen[0].icon, LoadIconResource(c.shown_icon));
+    EXPECT_NE(seen[0].icon, nullptr);
+    EXPECT_EQ(seen[0].skip_taskbar, !c.taskbar);
+  }
 }
 
 struct FakeTray : platform::TrayIcon {
