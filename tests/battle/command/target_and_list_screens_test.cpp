@@ -44,7 +44,7 @@ class verb_stand_in_t : public pc_command_sub_phase_t {
   int* entries;
 };
 
-skill_row_t Skill(std::int32_t id, std::uint32_t flags_b, std::int32_t reach = 0, AREA_ID area = kOneCell) {
+skill_row_t ScreenSkill(std::int32_t id, std::uint32_t flags_b, std::int32_t reach = 0, AREA_ID area = kOneCell) {
   skill_row_t row{};
   row.id = id;
   row.flags_b = flags_b;
@@ -149,7 +149,7 @@ TEST_F(ChoiceScreens, ADecideCommitsOnlyAcceptedCells) {
     SCOPED_TRACE(c.what);
     phase_->commands.clear();
     battle_->cues.clear();
-    const skill_row_t action = Skill(0x6300001, c.flags, c.reach, kColumnPair);
+    const skill_row_t action = ScreenSkill(0x6300001, c.flags, c.reach, kColumnPair);
     auto target = OpenTarget(action);
     ASSERT_TRUE(target);
     ASSERT_EQ(phase_->current_screen, target);
@@ -177,7 +177,7 @@ TEST_F(ChoiceScreens, ADecideCommitsOnlyAcceptedCells) {
 }
 
 TEST_F(ChoiceScreens, TheTargetScreenShowsTheReachAndGoesBackOnCancel) {
-  auto target = OpenTarget(Skill(0x6300001, 0, 1));
+  auto target = OpenTarget(ScreenSkill(0x6300001, 0, 1));
   ASSERT_TRUE(target);
   // The reach box: the first enemy column and one more, every enemy row; the grid treats
   // cells beyond it as no cell while the screen holds it.
@@ -208,7 +208,7 @@ TEST_F(ChoiceScreens, AnIncompleteCommandClosesTheTargetScreen) {
 }
 
 TEST_F(ChoiceScreens, HoveringShowsOneExpectedResultPerUnitHit) {
-  auto target = OpenTarget(Skill(0x6300001, 0, 2, kColumnPair));
+  auto target = OpenTarget(ScreenSkill(0x6300001, 0, 2, kColumnPair));
   ASSERT_TRUE(target);
   battle_->dear_value = 7;
   phase_->interrupt = true;
@@ -230,7 +230,7 @@ TEST_F(ChoiceScreens, HoveringShowsOneExpectedResultPerUnitHit) {
 // A drain gives its amount to the user: hovering shows the user's expected result beside
 // those of the units hit, and keeps it while the pointer stays.
 TEST_F(ChoiceScreens, ADrainAlsoShowsTheUsersExpectedResult) {
-  auto target = OpenTarget(Skill(0x6300001, 0x20000, 2, kColumnPair));
+  auto target = OpenTarget(ScreenSkill(0x6300001, 0x20000, 2, kColumnPair));
   ASSERT_TRUE(target);
   target->on_hover_cell({1, 0});
   ASSERT_EQ(target->previews.size(), 3u);
@@ -251,7 +251,7 @@ TEST_F(ChoiceScreens, ThePointerMovesToTheNearestAcceptedUnit) {
   battle_->mouse.x = ally_at.x * 10.0f + 3.0f;  // the test host's ground: ten pixels a unit
   battle_->mouse.y = ally_at.z * 10.0f;
   MousePointerTarget = POINT{-1, -1};
-  auto target = OpenTarget(Skill(0x6300002, kTargetPartySide));
+  auto target = OpenTarget(ScreenSkill(0x6300002, kTargetPartySide));
   ASSERT_TRUE(target);
   // The test host projects a world point to (x × 10 + 500, z × 10 + 300).
   EXPECT_EQ(MousePointerTarget.x, std::lround(ally_at.x * 10.0f + 500.0f));
@@ -266,18 +266,18 @@ class ChoiceLists : public ChoiceScreens {
     ChoiceScreens::SetUp();
     // The generic attack, hidden as weapon attacks are; cheap skills 0x6300001.. with flag
     // 0x1000 for the attack list, a hidden one, and one too costly.
-    skill_row_t attack = Skill(0x6100000, 0x1000u);
+    skill_row_t attack = ScreenSkill(0x6100000, 0x1000u);
     attack.flags_a = 1;
     g_btSkill.rows.push_back(attack);
     for (int i = 0; i < 14; ++i) {
-      skill_row_t row = Skill(0x6300001 + i, i < 12 ? 0x1000u : 0u);
+      skill_row_t row = ScreenSkill(0x6300001 + i, i < 12 ? 0x1000u : 0u);
       row.mp_cost = 1;
       g_btSkill.rows.push_back(row);
     }
-    skill_row_t hidden = Skill(0x6300050, 0x1000u);
+    skill_row_t hidden = ScreenSkill(0x6300050, 0x1000u);
     hidden.flags_a = 1;
     g_btSkill.rows.push_back(hidden);
-    skill_row_t costly = Skill(0x6300100, 0);
+    skill_row_t costly = ScreenSkill(0x6300100, 0);
     costly.mp_cost = 99;
     g_btSkill.rows.push_back(costly);
     g_btSkill.reload = false;
@@ -392,8 +392,8 @@ TEST_F(ChoiceLists, ItemsReservedByEarlierCommandsAreLeftOut) {
   junk.id = 0x5000003, junk.battle_flags = 1;  // no effect row: listed grey
   g_btItem.rows = {potion, ether, junk};
   g_btItem.reload = false;
-  g_btSkill.rows.push_back(Skill(0x5000001, kTargetPartySide));
-  g_btSkill.rows.push_back(Skill(0x5000002, kTargetPartySide));
+  g_btSkill.rows.push_back(ScreenSkill(0x5000001, kTargetPartySide));
+  g_btSkill.rows.push_back(ScreenSkill(0x5000002, kTargetPartySide));
   std::sort(g_btSkill.rows.begin(), g_btSkill.rows.end(),
             [](const skill_row_t& a, const skill_row_t& b) { return a.id < b.id; });
   const item_row_t* p = &g_btItem.rows[0];
