@@ -49,6 +49,8 @@ D3DFont::~D3DFont() {
   FreeIcons(icons);
   ReleaseHeldTexture(sheet);
   ReleaseHeldTexture(cache);
+  ReleaseHeldTexture(sheetThick_);
+  ReleaseHeldTexture(cacheThick_);
   Fonts::Remove(this);
 }
 

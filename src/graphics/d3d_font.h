@@ -115,6 +115,11 @@ class D3DFont {
   HRESULT DrawGlyphQuad(const RECT& source, D3DTexture* texture, float x, float y, const D3DXVECTOR2* offsets,
                         UINT count, D3DCOLOR colour, int slot = -1, const RECT* ink = nullptr);
   const RECT& SpaceRect() const { return glyphRects[0]; }
+  // The thickened twin of the sheet or the cache (null for any other texture or none).
+  D3DTexture* ThickTwin(const D3DTexture* texture) const;
+  // Makes `twin` as the thickened twin of the glyph texture when the font is anti-aliased
+  // and the format has one; false when it has none.
+  bool MakeThickTwin(const D3DTexture* texture, D3DTexture** twin);
 
   // Glyph quads of the Draw in progress wait here, in order, and go to the device together:
   // changing the cache texture between draws would make the device wait for each draw.
@@ -149,6 +154,13 @@ class D3DFont {
   // The device's states of the Draw in progress leave the target as it is where a glyph
   // quad shows blank texels, so cached glyphs are drawn over their ink alone.
   bool inkOnly_ = false;
+  // Twins of the sheet and the cache whose texels hold the alpha that an opaque
+  // anti-aliased glyph's two passes compose (see ThickGlyphTexel): where the device's states
+  // blend a quad of them over the target as the two passes would (oneQuad_, for the Draw in
+  // progress), such a glyph is one quad.
+  D3DTexture* sheetThick_ = nullptr;
+  D3DTexture* cacheThick_ = nullptr;
+  bool oneQuad_ = false;
   std::vector<PendingQuad> pending_;
   std::vector<D3DTextureQuad> run_;  // consecutive pending quads of one texture
   std::vector<char> slotPending_;

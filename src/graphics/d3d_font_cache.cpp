@@ -62,6 +62,17 @@ UINT D3DFont::CacheGlyph(UINT code) {
   if (!cache->texture || FAILED(cache->texture->LockRect(0, &locked, &rect, 0))) return index;
   RECT ink;
   WriteGlyphCell(cache->format, glyph, cellWidth, cellHeight, locked.pBits, locked.Pitch, &ink);
+  if (cacheThick_) {
+    D3DLOCKED_RECT thick;
+    if (cacheThick_->texture && SUCCEEDED(cacheThick_->texture->LockRect(0, &thick, &rect, 0))) {
+      ThickenGlyphTexels(cache->format, locked.pBits, locked.Pitch, cellWidth, cellHeight, thick.pBits, thick.Pitch);
+      cacheThick_->texture->UnlockRect(0);
+    } else {
+      // Without its twin's cell the glyph is drawn in two quads; waiting quads of the twin go first.
+      FlushQuads();
+      ReleaseHeldTexture(cacheThick_);
+    }
+  }
   D3DFontSlot& slot = slots[index];
   if (slot.cachedAt) {
     auto owner = slotOfCode_.find(slot.code);

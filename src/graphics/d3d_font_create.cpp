@@ -64,6 +64,29 @@ HRESULT D3DFont::CreateGlyphTexture(D3DTexture** slot, UINT width, UINT height) 
   return hr;
 }
 
+bool D3DFont::MakeThickTwin(const D3DTexture* texture, D3DTexture** twin) {
+  if (*twin) return true;
+  if (!antialiased || !texture || !HasThickGlyphTexels(texture->format)) return false;
+  D3DTexture* made = nullptr;
+  D3DSURFACE_DESC desc;
+  if (FAILED(D3D_CreateTexture(&made, texture->imageWidth, texture->imageHeight, 0, texture->format,
+                               D3DPOOL_MANAGED)))
+    return false;
+  // The twin must lay its texels out as the glyph texture does.
+  if (!made->texture || FAILED(made->texture->GetLevelDesc(0, &desc)) || desc.Format != texture->format ||
+      made->textureWidth != texture->textureWidth || made->textureHeight != texture->textureHeight) {
+    made->Release();
+    return false;
+  }
+  *twin = made;
+  return true;
+}
+
+D3DTexture* D3DFont::ThickTwin(const D3DTexture* texture) const {
+  if (!texture) return nullptr;
+  return texture == cache ? cacheThick_ : texture == sheet ? sheetThick_ : nullptr;
+}
+
 HRESULT D3DFont::LayoutSheet(UINT width, UINT height, bool place, platform::text::GlyphBitmap* canvas) {
   const int w_limit = static_cast<int>(width), h_limit = static_cast<int>(height);
   const int gap = w_limit / 40 + 2;
@@ -160,6 +183,7 @@ HRESULT D3DFont::SetUpGlyphCache(int largest) {
       return hr;
     }
     NameTexture(cache, "SJIS:%s( %d, %d )", given->lfFaceName, given->lfWidth, given->lfHeight);
+    MakeThickTwin(cache, &cacheThick_);
     // The cell follows the record as the caller gave it; a negative (character) height
     // counts by its size, as the font itself does.
     int width = std::abs(given->lfWidth), height = std::abs(given->lfHeight);
@@ -206,6 +230,14 @@ bool D3DFont::RenderSheet() {
   if (ok) {
     WriteGlyphTexels(sheet->format, canvas.pixels.data(), canvas.width, canvas.width, canvas.height, locked.pBits,
                      locked.Pitch);
+    D3DLOCKED_RECT thick;
+    if (MakeThickTwin(sheet, &sheetThick_) && SUCCEEDED(sheetThick_->texture->LockRect(0, &thick, nullptr, 0))) {
+      ThickenGlyphTexels(sheet->format, locked.pBits, locked.Pitch, canvas.width, canvas.height, thick.pBits,
+                         thick.Pitch);
+      sheetThick_->texture->UnlockRect(0);
+    } else {
+      ReleaseHeldTexture(sheetThick_);
+    }
     sheet->texture->UnlockRect(0);
     return true;
   }

@@ -101,6 +101,43 @@ bool BlankTexelsLeaveTarget(IDirect3DDevice9* device, const D3DXVECTOR2* offsets
          sampler(D3DSAMP_MAGFILTER) == D3DTEXF_POINT;
 }
 
+// Whether one quad of a thickened twin (ThickGlyphTexel) leaves the target as an opaque
+// anti-aliased glyph's two passes do in the device's present states: the fixed-function
+// stage gives the fragment the texel's alpha times the colour's and a colour that does not
+// hang on alpha, the fragment is blended over the target by its alpha, and nothing counts
+// or tests the passes (depth written, stencil, alpha test against a reference, sRGB).
+bool OneQuadComposesBothPasses(IDirect3DDevice9* device) {
+  if (device->Program() != 0) return false;
+  auto render = [device](D3DRENDERSTATETYPE state) {
+    DWORD value = 0;
+    return SUCCEEDED(device->GetRenderState(state, &value)) ? value : ~DWORD{0};
+  };
+  auto stage = [device](DWORD index, D3DTEXTURESTAGESTATETYPE state) {
+    DWORD value = 0;
+    return SUCCEEDED(device->GetTextureStageState(index, state, &value)) ? value : ~DWORD{0};
+  };
+  auto diffuse = [](DWORD arg) { return arg == D3DTA_DIFFUSE || arg == D3DTA_CURRENT; };
+  const DWORD alphaOp = stage(0, D3DTSS_ALPHAOP), a1 = stage(0, D3DTSS_ALPHAARG1), a2 = stage(0, D3DTSS_ALPHAARG2);
+  const bool alphaModulated =
+      alphaOp == D3DTOP_MODULATE && ((a1 == D3DTA_TEXTURE && diffuse(a2)) || (a2 == D3DTA_TEXTURE && diffuse(a1)));
+  const DWORD colourOp = stage(0, D3DTSS_COLOROP);
+  auto plain = [](DWORD arg) { return (arg & ~D3DTA_SELECTMASK) == 0 && arg != D3DTA_TFACTOR && arg != D3DTA_TEMP; };
+  const bool colourPlain = (colourOp == D3DTOP_SELECTARG1 || colourOp == D3DTOP_SELECTARG2 ||
+                            colourOp == D3DTOP_MODULATE || colourOp == D3DTOP_MODULATE2X ||
+                            colourOp == D3DTOP_MODULATE4X || colourOp == D3DTOP_ADD) &&
+                           plain(stage(0, D3DTSS_COLORARG1)) && plain(stage(0, D3DTSS_COLORARG2));
+  const bool alphaTestPassesBoth = !render(D3DRS_ALPHATESTENABLE) ||
+                                   (render(D3DRS_ALPHAREF) == 0 && (render(D3DRS_ALPHAFUNC) == D3DCMP_GREATER ||
+                                                                    render(D3DRS_ALPHAFUNC) == D3DCMP_GREATEREQUAL ||
+                                                                    render(D3DRS_ALPHAFUNC) == D3DCMP_ALWAYS));
+  return alphaModulated && colourPlain && stage(1, D3DTSS_COLOROP) == D3DTOP_DISABLE &&
+         stage(0, D3DTSS_RESULTARG) == D3DTA_CURRENT && render(D3DRS_ALPHABLENDENABLE) &&
+         render(D3DRS_BLENDOP) == D3DBLENDOP_ADD && render(D3DRS_SRCBLEND) == D3DBLEND_SRCALPHA &&
+         render(D3DRS_DESTBLEND) == D3DBLEND_INVSRCALPHA && !render(D3DRS_SEPARATEALPHABLENDENABLE) &&
+         !render(D3DRS_SRGBWRITEENABLE) && !render(D3DRS_STENCILENABLE) &&
+         !(render(D3DRS_ZENABLE) && render(D3DRS_ZWRITEENABLE)) && alphaTestPassesBoth;
+}
+
 }  // namespace
 
 void D3DFont::RenderAhead(const char* text) {
@@ -196,10 +233,16 @@ HRESULT D3DFont::DrawGlyphQuad(const RECT& rect, D3DTexture* texture, float x, f
                    {source[0], source[1], source[2], source[3]},
                    drawColour},
                   slot};
-    // Anti-aliased glyphs in a (nearly) opaque colour are thickened by a half-transparent pass.
+    // Anti-aliased glyphs in a (nearly) opaque colour are thickened by a half-transparent
+    // pass; in an opaque one, where the states allow, one quad of the thickened twin does both.
     if (antialiased && (drawColour >> 24) >= 0xF0) {
-      pending_.push_back(q);
-      pending_.back().quad.colour = drawColour & 0x7FFFFFFFu;
+      D3DTexture* thick = oneQuad_ && (drawColour >> 24) == 0xFF ? ThickTwin(texture) : nullptr;
+      if (thick) {
+        q.texture = thick;
+      } else {
+        pending_.push_back(q);
+        pending_.back().quad.colour = drawColour & 0x7FFFFFFFu;
+      }
     }
     pending_.push_back(q);
   }
@@ -249,6 +292,7 @@ HRESULT D3DFont::Draw(int x, int y, const D3DXVECTOR2* offsets, UINT offsetCount
   clip_[2] = static_cast<float>(desc.Width);
   clip_[3] = static_cast<float>(desc.Height);
   inkOnly_ = BlankTexelsLeaveTarget(device, offsets, offsetCount);
+  oneQuad_ = antialiased && (sheetThick_ || cacheThick_) && OneQuadComposesBothPasses(device);
   // New glyphs of the text are rendered on the glyph workers meanwhile; the batch goes with the Draw.
   RenderAhead(text);
   struct AheadEnd {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <type_traits>
 
@@ -134,4 +135,49 @@ void WriteGlyphCell(D3DFORMAT format, const platform::text::GlyphCoverage& glyph
                                                                        destinationPitch, &box);
   }
   if (ink && box.right > box.left) *ink = box;
+}
+
+bool HasThickGlyphTexels(D3DFORMAT format) { return format == D3DFMT_A8R8G8B8 || format == D3DFMT_A8L8; }
+
+namespace d3d_font_glyph {
+
+// The composed alpha of the two passes for each texel alpha.
+std::array<std::uint8_t, 256> MakeThickAlpha() {
+  std::array<std::uint8_t, 256> table{};
+  for (unsigned a = 0; a < table.size(); ++a) {
+    const double t = a / 255.0, half = t * 127.0 / 255.0;
+    table[a] = static_cast<std::uint8_t>(std::lround(255.0 * (t + half * (1.0 - t))));
+  }
+  return table;
+}
+
+const std::array<std::uint8_t, 256>& ThickAlpha() {
+  static const std::array<std::uint8_t, 256> table = MakeThickAlpha();
+  return table;
+}
+
+}  // namespace d3d_font_glyph
+
+std::uint32_t ThickGlyphTexel(D3DFORMAT format, std::uint32_t texel) {
+  const auto& thick = d3d_font_glyph::ThickAlpha();
+  switch (format) {
+    case D3DFMT_A8R8G8B8: return (static_cast<std::uint32_t>(thick[texel >> 24]) << 24) | (texel & 0x00FFFFFFu);
+    case D3DFMT_A8L8: return (static_cast<std::uint32_t>(thick[(texel >> 8) & 0xFF]) << 8) | (texel & 0xFFu);
+    default: return texel;
+  }
+}
+
+void ThickenGlyphTexels(D3DFORMAT format, const void* source, int sourcePitch, int width, int height,
+                        void* destination, int destinationPitch) {
+  const int bytes = format == D3DFMT_A8R8G8B8 ? 4 : 2;
+  const auto& thick = d3d_font_glyph::ThickAlpha();
+  // The alpha byte of each little-endian texel.
+  const int alpha = bytes - 1;
+  for (int y = 0; y < height; ++y) {
+    const auto* in = static_cast<const std::uint8_t*>(source) + static_cast<std::ptrdiff_t>(y) * sourcePitch;
+    auto* out = static_cast<std::uint8_t*>(destination) + static_cast<std::ptrdiff_t>(y) * destinationPitch;
+    std::memcpy(out, in, static_cast<std::size_t>(width) * bytes);
+    if (!HasThickGlyphTexels(format)) continue;
+    for (int x = 0; x < width; ++x) out[x * bytes + alpha] = thick[in[x * bytes + alpha]];
+  }
 }

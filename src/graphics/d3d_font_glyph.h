@@ -33,3 +33,18 @@ std::uint32_t CoverageTexel(D3DFORMAT format, unsigned coverage);
 // that is not zero; an empty one when there is none.
 void WriteGlyphCell(D3DFORMAT format, const platform::text::GlyphCoverage& glyph, int width, int height,
                     void* destination, int destinationPitch, RECT* ink = nullptr);
+
+// Whether glyph textures of the format get a thickened twin (ThickGlyphTexel): formats with
+// eight bits of alpha.
+bool HasThickGlyphTexels(D3DFORMAT format);
+
+// An anti-aliased glyph in an opaque colour is drawn twice, at alpha 0x7F and then opaque,
+// both blended over the target by their alpha. The twin texel draws the same in one quad:
+// its alpha is the two passes' alpha composed, a + (127/255) a (1 - a) for coverage a; a
+// blank texel stays blank. Texels are `format`'s (16-bit formats use the low half).
+std::uint32_t ThickGlyphTexel(D3DFORMAT format, std::uint32_t texel);
+
+// The thickened twin of width x height texels of locked memory (rows `sourcePitch` bytes
+// apart) into another lock of the same format whose rows are `destinationPitch` bytes apart.
+void ThickenGlyphTexels(D3DFORMAT format, const void* source, int sourcePitch, int width, int height,
+                        void* destination, int destinationPitch);

@@ -70,4 +70,45 @@ TEST(GlyphCell, CoverageGivesTheTexelsOfTheComposedPicture) {
   platform::text::StopEngine();
 }
 
+TEST(GlyphCell, ThickTexelsHoldTheAlphaOfBothPassesComposed) {
+  // The two passes of an opaque anti-aliased glyph blend alpha a/2 (0x7F of 0xFF) and then
+  // a; one quad of the twin must blend their composition, a + (127/255) a (1 - a), with the
+  // colour channels as they were. Blank texels stay blank, full ones full.
+  for (D3DFORMAT format : {D3DFMT_A8L8, D3DFMT_A8R8G8B8}) {
+    SCOPED_TRACE(testing::Message() << "format " << format);
+    ASSERT_TRUE(HasThickGlyphTexels(format));
+    const int alphaShift = format == D3DFMT_A8R8G8B8 ? 24 : 8;
+    const std::uint32_t colourMask = format == D3DFMT_A8R8G8B8 ? 0x00FFFFFFu : 0xFFu;
+    EXPECT_EQ(ThickGlyphTexel(format, 0), 0u);
+    unsigned previous = 0;
+    for (unsigned coverage = 1; coverage < 256; ++coverage) {
+      const std::uint32_t thin = CoverageTexel(format, coverage);
+      const std::uint32_t thick = ThickGlyphTexel(format, thin);
+      const double a = ((thin >> alphaShift) & 0xFF) / 255.0;
+      const double composed = 255.0 * (a + 127.0 / 255.0 * a * (1.0 - a));
+      const unsigned got = (thick >> alphaShift) & 0xFF;
+      EXPECT_NEAR(got, composed, 0.5) << "coverage " << coverage;
+      EXPECT_EQ(thick & colourMask, thin & colourMask) << "coverage " << coverage;
+      EXPECT_GE(got, previous) << "coverage " << coverage;
+      previous = got;
+    }
+    EXPECT_EQ((ThickGlyphTexel(format, CoverageTexel(format, 255)) >> alphaShift) & 0xFF, 0xFFu);
+  }
+  EXPECT_FALSE(HasThickGlyphTexels(D3DFMT_A4R4G4B4));
+}
+
+TEST(GlyphCell, ThickeningCopiesARegionTexelByTexel) {
+  // A 3 x 2 region of A8L8 texels with a wider source pitch and a destination row padded
+  // with texels that must stay as they were.
+  const std::uint16_t source[2][4] = {{0x0000, 0x7FFF, 0xFFFF, 0x1234}, {0x03FF, 0x0000, 0x43FF, 0x5678}};
+  std::uint16_t destination[2][5];
+  for (auto& row : destination) std::fill(std::begin(row), std::end(row), std::uint16_t{0xABCD});
+  ThickenGlyphTexels(D3DFMT_A8L8, source, sizeof source[0], 3, 2, destination, sizeof destination[0]);
+  for (int y = 0; y < 2; ++y) {
+    for (int x = 0; x < 3; ++x)
+      EXPECT_EQ(destination[y][x], ThickGlyphTexel(D3DFMT_A8L8, source[y][x])) << x << "," << y;
+    EXPECT_EQ(destination[y][3], 0xABCD);
+  }
+}
+
 }  // namespace
