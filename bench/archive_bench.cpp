@@ -206,7 +206,7 @@ BENCHMARK(BM_ReadSmallEntries)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareInflateSmallEntries)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadLargeEntries)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareInflateLargeEntries)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadSmallEntriesSideBySide)->Unit(benchmark::kMillisecond)->UseManualTime();
-BENCHMARK(BM_ReadLargeEntriesSideBySide)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_ReadSmallEntriesSideBySide)->Iterations(60)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_ReadLargeEntriesSideBySide)->Iterations(20)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }  // namespace

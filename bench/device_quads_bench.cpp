@@ -71,6 +71,6 @@ void BM_DeviceQuadsSideBySide(benchmark::State& state) {
       BareGlPass{*batch, s.quads});
   state.SetItemsProcessed(state.iterations() * kQuads);
 }
-BENCHMARK(BM_DeviceQuadsSideBySide)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeviceQuadsSideBySide)->Iterations(100)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -204,7 +204,7 @@ void BM_KanjiPageColdSideBySide(benchmark::State& state) {
   if (font) font->Release();
   state.SetItemsProcessed(state.iterations() * kKanji);
 }
-BENCHMARK(BM_KanjiPageColdSideBySide)->ArgName("draws")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KanjiPageColdSideBySide)->ArgName("draws")->Arg(0)->Arg(1)->Iterations(40)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The same page again from a filled cache (quads only) against the bare GL loop drawing one
 // quad per glyph, side by side.
@@ -225,7 +225,7 @@ void BM_KanjiPageWarmSideBySide(benchmark::State& state) {
   font->Release();
   state.SetItemsProcessed(state.iterations() * kKanji);
 }
-BENCHMARK(BM_KanjiPageWarmSideBySide)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KanjiPageWarmSideBySide)->Iterations(150)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_KanjiPageThrash(benchmark::State& state) {
   Setup& s = TheSetup();

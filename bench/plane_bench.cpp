@@ -83,7 +83,7 @@ void BM_UpdatePlanesSideBySide(benchmark::State& state) {
         if (!large) more.reset();
       });
 }
-BENCHMARK(BM_UpdatePlanesSideBySide)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UpdatePlanesSideBySide)->Iterations(60)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // The 2,000 planes drawn against their quads (where PlaneSet puts them, the size of their
 // one-texel source) drawn by the bare batched GL loop on the same device, side by side.
@@ -120,6 +120,6 @@ void BM_DrawPlanesSideBySide(benchmark::State& state) {
   texture->Release();
   state.SetItemsProcessed(state.iterations() * kPlanes);
 }
-BENCHMARK(BM_DrawPlanesSideBySide)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawPlanesSideBySide)->Iterations(100)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

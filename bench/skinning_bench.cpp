@@ -137,6 +137,6 @@ void SkinCrowdSideBySide(benchmark::State& state) {
 
 // 0 = at once on the calling thread, no pool.
 BENCHMARK(SkinCrowd)->ArgName("workers")->Arg(0)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->UseRealTime();
-BENCHMARK(SkinCrowdSideBySide)->ArgNames({"grid", "models"})->Args({360, 16})->Args({kGrid, kModels})->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(SkinCrowdSideBySide)->ArgNames({"grid", "models"})->Args({360, 16})->Args({kGrid, kModels})->Iterations(40)->UseManualTime()->Unit(benchmark::kMillisecond);
 // A few microseconds a pass against the 2 ms pauses: a fixed count of pairs keeps it short.
 BENCHMARK(SkinCrowdSideBySide)->ArgNames({"grid", "models"})->Args({16, 1})->Iterations(1000)->UseManualTime()->Unit(benchmark::kMicrosecond);

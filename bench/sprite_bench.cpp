@@ -138,7 +138,7 @@ void BM_DrawScreenSpritesSideBySide(benchmark::State& state) {
       BareGlPass{*batch, quads});
   state.SetItemsProcessed(state.iterations() * kSprites);
 }
-BENCHMARK(BM_DrawScreenSpritesSideBySide)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawScreenSpritesSideBySide)->Iterations(100)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_DrawDungeonSprites(benchmark::State& state) {
   if (!TheDevice().ready) {

@@ -3,12 +3,15 @@
 # table: each speed goal, the ratio measured in this run and its target. The benchmarks'
 # own output goes to build/bench_family*.json (the start-up pair's to build/bench_startup.json);
 # BENCH_FILTER narrows the run (a Google Benchmark regular expression), BENCH_MIN_TIME sets
-# the seconds per benchmark and BENCH_REPETITIONS how many times each runs (see
+# the seconds per benchmark for those without a fixed count (every side-by-side pair runs a
+# fixed count of pairs: a loaded machine slows each pair but adds none) and
+# BENCH_REPETITIONS how many times each runs (see
 # scripts/bench_table.py for how the table makes a goal's ratio of the repetitions);
 # BENCH_STARTUP_REPETITIONS is the same for the start-up pair, whose repetitions are one
-# process run each. Then the road rows (scripts/road_bench.py): the demo's road played from a
-# fixed input, its slowest frame and its first picture against the minimal program, from
-# BENCH_ROAD_RUNS runs of each (default 5; medians count).
+# process run each; the first-ever pair runs both programs with empty caches. Then the road
+# rows (scripts/road_bench.py): the demo's road played from a fixed input, its slowest frame,
+# each scene's frame p95, its peak memory and its first picture against the minimal program,
+# from BENCH_ROAD_RUNS runs of each (default 5; medians count).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 mkdir -p build
@@ -29,7 +32,7 @@ FAMILIES=(
   'BM_Spell'
   'BM_DungeonFloorFrame/'
 )
-STARTUP='StartupToFirstFrame|MinimalGlFirstFrame'
+STARTUP='StartupToFirstFrame|MinimalGlFirstFrame|StartupFirstEverRun|MinimalGlFirstEverRun'
 if [[ -n "${BENCH_FILTER:-}" ]]; then FAMILIES=("$BENCH_FILTER"); fi
 run() {  # filter, output file, extra options
   build/bin/vostrel_bench --benchmark_filter="$1" --benchmark_min_time="${BENCH_MIN_TIME:-0.3}" \

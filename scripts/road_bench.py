@@ -11,6 +11,9 @@ lines are read from tests/app/demo_opening.h, so the road moves with the tests' 
 Rows:
 - the slowest frame's main-thread wall time after the first picture (each tick's median over
   the runs, the slowest of those); goal 50 ms;
+- each scene's 95th percentile of those frame times (a scene is the process on top when the
+  frame ends, as the frame-times file names it), against a 60th of a second;
+- the road's peak resident memory (the largest of the runs' maxima); goal under 200 MB;
 - the time from the program's start to its first picture (the first frame that draws anything)
   against the minimal program's time to its one presented frame (the median of each); goal
   1.5 x.
@@ -30,6 +33,8 @@ import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SLOWEST_GOAL_MS = 50.0
+FRAME_GOAL_MS = 1000.0 / 60
+PEAK_GOAL_MB = 200.0
 FIRST_PICTURE_GOAL = 1.5
 # Log lines that show the run took the whole road: the battle, its end, the save and the load.
 ROAD_MARKS = [b"ExecuteSlotCommand: save 40400: 0\r\n", b"ExecuteSlotCommand: load 40200: 0\r\n",
@@ -65,6 +70,12 @@ def read_road():
     return lines, max(frame_of(line) for line in lines) + 30
 
 
+def percentile(values, p):
+    """The nearest-rank percentile of the values."""
+    ordered = sorted(values)
+    return ordered[max(0, min(len(ordered) - 1, -(-len(ordered) * p // 100) - 1))]
+
+
 def frame_of(line):
     return int(line.split(" ", 1)[0])
 
@@ -98,11 +109,14 @@ def run_road(bin_dir, road_input, frames, out, home):
     """One road run: the frame lines and the seconds from start to the first picture."""
     fresh_home(home)
     start = time.monotonic()
-    done = subprocess.run([os.path.join(bin_dir, "vostrel"), "--frames", str(frames), "--input", road_input,
-                           "--frame-times", out], env=environment(home), stdout=subprocess.DEVNULL,
-                          stderr=subprocess.DEVNULL)
-    if done.returncode != 0:
-        sys.exit(f"road_bench: the road run ended with status {done.returncode}")
+    child = subprocess.Popen([os.path.join(bin_dir, "vostrel"), "--frames", str(frames), "--input", road_input,
+                              "--frame-times", out], env=environment(home), stdout=subprocess.DEVNULL,
+                             stderr=subprocess.DEVNULL)
+    # wait4 gives the run's own peak resident set (kilobytes on Linux).
+    _, status, usage = os.wait4(child.pid, 0)
+    child.returncode = os.waitstatus_to_exitcode(status)
+    if child.returncode != 0:
+        sys.exit(f"road_bench: the road run ended with status {child.returncode}")
     with open(os.path.join(home, "data", "PellumorWorks", "Vostrel", "Vostrel.log"), "rb") as f:
         log = f.read()
     missing = [mark for mark in ROAD_MARKS if mark not in log]
@@ -113,12 +127,12 @@ def run_road(bin_dir, road_input, frames, out, home):
         for line in f:
             if line.startswith("#"):
                 continue
-            tick, wall, cpu, end, draws = line.split()
-            rows.append((int(tick), float(wall), float(cpu), float(end), int(draws)))
+            tick, wall, cpu, end, draws, scene = (line.split() + ["-"])[:6]
+            rows.append((int(tick), float(wall), float(cpu), float(end), int(draws), scene))
     first = next((i for i, r in enumerate(rows) if r[4] > 0), None)
     if first is None:
         sys.exit("road_bench: the road run drew nothing")
-    return rows, first, rows[first][3] - start
+    return rows, first, rows[first][3] - start, usage.ru_maxrss * 1024
 
 
 def run_minimal(bin_dir, home):
@@ -144,11 +158,13 @@ def main(argv):
     with open(road_input, "w") as f:
         f.write("\n".join(lines) + "\n")
     home = tempfile.mkdtemp(prefix="vostrel_road_")
-    runs_rows, first_pictures, minimal = [], [], []
+    runs_rows, first_pictures, minimal, peaks = [], [], [], []
     try:
         for i in range(runs):
             minimal.append(run_minimal(bin_dir, home))
-            rows, first, to_first = run_road(bin_dir, road_input, frames, os.path.join(folder, f"frames{i}.txt"), home)
+            rows, first, to_first, peak = run_road(bin_dir, road_input, frames,
+                                                   os.path.join(folder, f"frames{i}.txt"), home)
+            peaks.append(peak)
             runs_rows.append({r[0]: r for r in rows[first + 1:]})
             first_pictures.append((to_first, rows[first][0], rows[first][1]))
             minimal.append(run_minimal(bin_dir, home))
@@ -170,6 +186,19 @@ def main(argv):
     print(f"{'road: slowest frame after the first picture':<{width}}  {worst_ms:>6.0f} ms  {'<= 50 ms':>9}  "
           f"{'yes' if worst_ms <= SLOWEST_GOAL_MS else 'no':<3}  tick {worst_tick} ({worst_cpu:.0f} ms CPU); then "
           + ", ".join(f"{t}: {medians[t]:.0f} ms" for t in next_ticks))
+    # Each scene's frames (after the first picture), each tick's median over the runs.
+    scenes = {}
+    for t in sorted(ticks):
+        scenes.setdefault(runs_rows[0][t][5], []).append(medians[t])
+    p95 = {name: percentile(times, 95) for name, times in scenes.items()}
+    over = [name for name in p95 if p95[name] > FRAME_GOAL_MS]
+    print(f"{'road: scenes, frame p95':<{width}}  {max(p95.values()):>6.0f} ms  {'<= 16.7 ms':>9}  "
+          f"{'yes' if not over else 'no':<3}  {len(over)} of {len(p95)} above; "
+          + ", ".join(f"{name} {p95[name]:.0f} ms ({len(scenes[name])} frames)" for name in p95))
+    peak_mb = max(peaks) / 1e6
+    print(f"{'road: peak resident memory':<{width}}  {peak_mb:>6.0f} MB  {'< 200 MB':>9}  "
+          f"{'yes' if peak_mb < PEAK_GOAL_MB else 'no':<3}  runs: "
+          + ", ".join(f"{p / 1e6:.0f}" for p in peaks))
     print(f"{'road: first picture / minimal program':<{width}}  {ratio:>7.2f} x  {'<= 1.50 x':>9}  "
           f"{'yes' if ratio <= FIRST_PICTURE_GOAL else 'no':<3}  {to_first * 1e3:.0f} ms (tick "
           f"{first_pictures[0][1]}, {statistics.median(p[2] for p in first_pictures):.0f} ms) against "

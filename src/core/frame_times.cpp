@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <string>
 
+#include "core/process.h"
 #include "platform/gpu/gl_draw_count.h"
 
 namespace {
@@ -25,7 +27,7 @@ bool OpenFrameTimes(const std::string& path) {
   if (path.empty()) return true;
   g_file = std::fopen(path.c_str(), "w");
   if (!g_file) return false;
-  std::fputs("# tick wall_ms cpu_ms end_monotonic_s draws\n", g_file);
+  std::fputs("# tick wall_ms cpu_ms end_monotonic_s draws scene\n", g_file);
   return true;
 }
 
@@ -53,8 +55,13 @@ FrameTimeScope::~FrameTimeScope() {
   const double end = Seconds(CLOCK_MONOTONIC);
   const double cpu = Seconds(CLOCK_THREAD_CPUTIME_ID);
   const double wall = std::max(0.0, end - wall_ - g_waited);
-  std::fprintf(g_file, "%ld %.3f %.3f %.6f %llu\n", tick_, wall * 1e3, (cpu - cpu_) * 1e3, end,
-               static_cast<unsigned long long>(platform::gpu::g_glDrawCount - draws_));
+  // The scene is the process on top when the tick ends, one word ("-" when there is none).
+  std::string scene = TopProcessName();
+  if (scene.empty()) scene = "-";
+  for (char& c : scene)
+    if (static_cast<unsigned char>(c) <= ' ') c = '_';
+  std::fprintf(g_file, "%ld %.3f %.3f %.6f %llu %s\n", tick_, wall * 1e3, (cpu - cpu_) * 1e3, end,
+               static_cast<unsigned long long>(platform::gpu::g_glDrawCount - draws_), scene.c_str());
   std::fflush(g_file);
   g_last_wall = end;
   g_last_cpu = cpu;

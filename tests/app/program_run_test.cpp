@@ -34,15 +34,17 @@ TEST(ProgramRun, FramesAndCaptureWriteTheOpeningFrame) {
   const auto times = dir / "times.txt";
   ASSERT_EQ(RunProgramWith("--frames 60 --capture " + png + " --frame-times " + times.string(), dir, &err), 0) << err;
   // The frame-times file has a line for each tick, in order: its wall and CPU times, the
-  // moment it ended and its draws (the opening's among them).
+  // moment it ended, its draws (the opening's among them) and its scene (the opening's script).
   std::ifstream lines(times);
   std::string header;
   std::getline(lines, header);
   EXPECT_EQ(header.rfind("# tick", 0), 0u) << header;
   long tick = 0, count = 0, draws = 0, drawn = 0;
   double wall = 0, cpu = 0, end = 0, previous_end = 0;
-  while (lines >> tick >> wall >> cpu >> end >> draws) {
+  std::string scene, last_scene;
+  while (lines >> tick >> wall >> cpu >> end >> draws >> scene) {
     ++count;
+    last_scene = scene;
     EXPECT_EQ(tick, count);
     EXPECT_GE(wall, 0.0);
     EXPECT_GE(cpu, 0.0);
@@ -52,6 +54,7 @@ TEST(ProgramRun, FramesAndCaptureWriteTheOpeningFrame) {
   }
   EXPECT_EQ(count, 60);
   EXPECT_GT(drawn, 0);
+  EXPECT_EQ(last_scene, "Script");
   int w = 0, h = 0;
   std::vector<std::uint32_t> pixels;
   ASSERT_TRUE(platform::ReadPngFile(png, &w, &h, &pixels));
