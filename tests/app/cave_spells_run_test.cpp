@@ -1,7 +1,7 @@
 // The spells on the road: the trial cave's box holds the five spell stones, which are set
-// into the staffs (Mina's takes fire, ice and the arrow, Clare's thunder and the healing
-// light), and in the dragon's battle on the second floor the player casts each of them by
-// keyboard, and zod his special, the falling star: its cut-in sweeps across the screen, a
+// into the party's weapons (Mina's staff takes fire and ice, Clare's thunder and the healing
+// light, zod's long sword the arrow), and in the dragon's battle on the second floor the
+// player casts each of them by keyboard, and zod his special, the falling star: its cut-in sweeps across the screen, a
 // magic circle turns under him until the turn ends, stars rain on the dragon (the field
 // fades meanwhile); then his blow puts it to sleep in a pink cloud, smoke rises and the popups
 // count above it.
@@ -50,36 +50,32 @@ std::vector<const char*> Skill(int downs, const std::vector<const char*>& pointe
 }
 
 // The units take their commands in the order Ari, Mina, zod, Clare. Mina's list: her shear
-// hit, fire, ice, the arrow; zod's: the cure of his stone, the falling star; Clare's: the
+// hit, fire, ice; zod's: the cure of his stone, the arrow, the falling star; Clare's: the
 // cure, thunder, the healing light. The dragon stands two cells right of where the pointer
 // comes onto the enemies' grid; the healing light's pointer starts on zod, and one step right
-// is Clare, hurt since the woods. The party's turns open at frames 933, 1944 and 2735.
-//   turn 1 (from 1010): Ari guards, Mina fire, zod the falling star (its blow at 1775 puts the
-//   dragon to sleep; Clare's thunder wakes it), Clare thunder;
-//   turn 2 (from 2024): Ari guards, Mina ice, zod guards, Clare the healing light on herself;
-//   turn 3 (from 2771): Ari guards, Mina the arrow, zod the falling star, Clare thunder: the
-//   arrow fells the dragon (victory at about frame 3372).
+// is Clare, hurt since the woods. The party's turns open at frames 933 and 1946.
+//   turn 1 (from 1010): Ari guards, Mina fire, zod the falling star (its blow at 1791 puts the
+//   dragon to sleep), Clare the healing light on herself;
+//   turn 2 (from 2010): Ari guards, Mina ice (it wakes the dragon), zod the arrow, Clare
+//   thunder, which fells the dragon (victory at about frame 2613).
 std::filesystem::path WriteInput(const std::filesystem::path& path) {
   const std::vector<const char*> dragon = {"RIGHT", "RIGHT"};
   std::vector<std::string> lines;
   int frame = kCaveFirstCommandFrame;
-  for (const auto& keys : {kGuard, Skill(1, dragon), Skill(1, dragon), Skill(1, dragon)}) Command(&lines, &frame, keys);
-  frame = 2024;
-  for (const auto& keys : {kGuard, Skill(2, dragon), kGuard, Skill(2, {"RIGHT"})}) Command(&lines, &frame, keys);
-  frame = 2771;
-  for (const auto& keys : {kGuard, Skill(3, dragon), Skill(1, dragon), Skill(1, dragon)}) Command(&lines, &frame, keys);
+  for (const auto& keys : {kGuard, Skill(1, dragon), Skill(2, dragon), Skill(2, {"RIGHT"})}) Command(&lines, &frame, keys);
+  frame = 2010;
+  for (const auto& keys : {kGuard, Skill(2, dragon), Skill(1, dragon), Skill(1, dragon)}) Command(&lines, &frame, keys);
   std::ofstream out(path);
   out << kCaveWalkToBattle;
   for (const std::string& line : lines) out << line << "\n";
   return path;
 }
 
-constexpr int kCutInFrame = 1575;       // the cut-in's picture drifts through the middle
-constexpr int kBeforeBlowFrame = 1772;  // the stars have fallen, the blow has not struck
-constexpr int kSleepFrame = 1810;       // the sleep cloud swirls at the dragon
-constexpr int kBeforeIceFrame = 2521;   // turn 2: Ari's guard presented, nothing cast yet
-constexpr int kIceFrame = 2541;         // the ice shards burst at the dragon
-constexpr int kVictoryFrame = 3400;
+constexpr int kCutInFrame = 1591;      // the cut-in's picture drifts through the middle
+constexpr int kSleepFrame = 1826;      // the sleep cloud swirls at the dragon
+constexpr int kBeforeIceFrame = 2570;  // turn 2: Ari's guard presented, nothing cast yet
+constexpr int kIceFrame = 2590;        // the ice shards burst at the dragon
+constexpr int kVictoryFrame = 2640;
 
 struct Picture {
   int w = 0, h = 0;
@@ -116,29 +112,28 @@ TEST(CaveSpellsRun, TheBoxsStonesAreCastInTheDragonsBattleWithTheFallingStarsCut
   ScratchFolder scratch;
   const auto input = WriteInput(scratch.path() / "input.txt");
   const auto game = MakeProbeGame(scratch.path() / "game", kCaveProbeStart);
-  const GameRun whole{scratch.path() / "whole"}, cut{scratch.path() / "cut"}, awake{scratch.path() / "awake"},
-      sleep{scratch.path() / "sleep"}, before{scratch.path() / "before"}, ice{scratch.path() / "ice"};
+  const GameRun whole{scratch.path() / "whole"}, cut{scratch.path() / "cut"}, sleep{scratch.path() / "sleep"},
+      before{scratch.path() / "before"}, ice{scratch.path() / "ice"};
   const auto run = [&](int frames, const char* capture) {
     return game + " --frames " + std::to_string(frames) + " --input " + input.string() +
            (capture ? " --capture " + (scratch.path() / capture).string() : std::string());
   };
   RunAll({{whole, run(kVictoryFrame, nullptr)},
           {cut, run(kCutInFrame, "cut.png")},
-          {awake, run(kBeforeBlowFrame, "awake.png")},
           {sleep, run(kSleepFrame, "sleep.png")},
           {before, run(kBeforeIceFrame, "before.png")},
           {ice, run(kIceFrame, "ice.png")}});
-  for (const GameRun* r : {&whole, &cut, &awake, &sleep, &before, &ice}) ASSERT_EQ(r->Status(), 0) << r->Report();
+  for (const GameRun* r : {&whole, &cut, &sleep, &before, &ice}) ASSERT_EQ(r->Status(), 0) << r->Report();
 
   const std::string log = whole.Log();
-  EXPECT_EQ(FirstMissing(log, {// the box: five stones set (the arrow's in place of Mina's stone of defence)
-                               "cave: box opened\t20\r\n", "cave: stone\t2\t1\t0x0300000A\ttrue\r\n",
-                               "cave: stone\t2\t2\t0x03000006\ttrue\r\n", "cave: stone\t2\t3\t0x03000007\ttrue\r\n",
-                               "cave: stone\t20\t2\t0x03000008\ttrue\r\n", "cave: stone\t20\t3\t0x03000009\ttrue\r\n",
+  EXPECT_EQ(FirstMissing(log, {// the box: five stones set (the arrow's in place of zod's stone of life)
+                               "cave: box opened\t20\r\n", "cave: stone\t2\t2\t0x03000006\ttrue\r\n",
+                               "cave: stone\t2\t3\t0x03000007\ttrue\r\n", "cave: stone\t20\t2\t0x03000008\ttrue\r\n",
+                               "cave: stone\t20\t3\t0x03000009\ttrue\r\n", "cave: stone\t10\t1\t0x0300000A\ttrue\r\n",
                                "battle: cave made\ttrue\r\n",
-                               // turn 1: guard, fire, the falling star, thunder; the star's sleep is
-                               // resolved with the commands
-                               "pc_command: 4 commands 5:0x6200001 2:0x6000050 2:0x6000057 2:0x6000052\r\n",
+                               // turn 1: guard, fire, the falling star, the healing light; the star's
+                               // sleep is resolved with the commands
+                               "pc_command: 4 commands 5:0x6200001 2:0x6000050 2:0x6000057 2:0x6000053\r\n",
                                "battle condition: unit 259 gets 11 for 1 turns\r\n",
                                "battle effect: 2508 from unit 10 at 1 target(s)\r\n",
                                "battle hit effect: 13730 from unit 2 on unit 259\r\n",
@@ -151,14 +146,12 @@ TEST(CaveSpellsRun, TheBoxsStonesAreCastInTheDragonsBattleWithTheFallingStarsCut
                                "battle effect: 11005 from unit 10 at 1 target(s)\r\n",
                                "battle effect: 11006 from unit 10 at 1 target(s)\r\n",
                                "battle effect: 11007 from unit 10 at 1 target(s)\r\n",
-                               "battle hit effect: 1400 from unit 20 on unit 259\r\n",
-                               // turn 2: guard, ice, guard, the healing light on Clare
-                               "pc_command: 4 commands 5:0x6200001 2:0x6000051 5:0x6200001 2:0x6000053\r\n",
-                               "battle hit effect: 1200 from unit 2 on unit 259\r\n",
                                "battle hit effect: 2000 from unit 20 on unit 20\r\n",
-                               // turn 3: the arrow fells the dragon
-                               "pc_command: 4 commands 5:0x6200001 2:0x6000054 2:0x6000057 2:0x6000052\r\n",
-                               "battle hit effect: 703 from unit 2 on unit 259\r\n",
+                               // turn 2: guard, ice, the arrow, thunder, which fells the dragon
+                               "pc_command: 4 commands 5:0x6200001 2:0x6000051 2:0x6000054 2:0x6000052\r\n",
+                               "battle hit effect: 1200 from unit 2 on unit 259\r\n",
+                               "battle hit effect: 703 from unit 10 on unit 259\r\n",
+                               "battle hit effect: 1400 from unit 20 on unit 259\r\n",
                                "battle log: " + Cp932(u"勝利した！") + "\r\n"}),
             "")
       << whole.Report(120);
@@ -182,12 +175,11 @@ TEST(CaveSpellsRun, TheBoxsStonesAreCastInTheDragonsBattleWithTheFallingStarsCut
   EXPECT_GT(i.Count(120, 180, 330, 340, Ice), 1000);
   EXPECT_LT(b.Count(120, 180, 330, 340, Ice), 100);
 
-  // The falling star's blow puts the dragon to sleep: a pink cloud swirls around it, where
-  // just before the blow (the stars fallen) there is none.
-  const Picture a = Read(scratch.path() / "awake.png");
+  // The falling star's blow puts the dragon to sleep: a pink cloud swirls around it at the
+  // left of the view, where in the next turn there is none.
   const Picture s = Read(scratch.path() / "sleep.png");
-  EXPECT_GT(s.Count(60, 60, 420, 340, Pink), 2000);
-  EXPECT_LT(a.Count(60, 60, 420, 340, Pink), 100);
+  EXPECT_GT(s.Count(0, 60, 420, 460, Pink), 5000);
+  EXPECT_LT(b.Count(0, 60, 420, 460, Pink), 100);
 }
 
 }  // namespace cave_spells_run_test
