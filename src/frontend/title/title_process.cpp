@@ -54,8 +54,6 @@ void RefreshPointer() {
   if (GetCursorPos(&p)) SetCursorPos(p.x, p.y);
 }
 
-IDirect3DDevice9* Device() { return g_d3dApp ? g_d3dApp->device : nullptr; }
-
 void DrawEffectLayer(IDirect3DDevice9* d) {
   g_effectView.Update();
   ApplyEffectLights();
@@ -73,7 +71,7 @@ void DrawEffectLayer(IDirect3DDevice9* d) {
 bool HasPicture(const TitleItem& item, int k) { return item.textures[k] != nullptr; }
 
 void DrawTitleLayers() {
-  IDirect3DDevice9* d = Device();
+  IDirect3DDevice9* d = AppDevice();
   TitleItemList* list = g_TitleItemList;
   if (!d) return;
   SetFrontEnd2DStates(d);
