@@ -20,7 +20,7 @@ namespace {
 
 constexpr double kFastForward = 3.2;
 constexpr double kFlashTime = 0.15;
-constexpr int kDunMainUpdateEaseLinear = 1;
+constexpr int kEaseLinear = 1;
 constexpr std::int32_t kExitCode = 0x20000065;
 constexpr std::int32_t kWarpCode = 0x20000075;
 constexpr std::int32_t kPitFirst = 0x20000079, kPitLast = 0x20000082;
@@ -35,12 +35,12 @@ void FlashPoison(CBaseField* field) {
   field->SetBlurScale(1.0f, 0.0, 0);
   field->SetBlurAlpha(0.0f, 0.0, 0);
   field->SetBlurCenter(0.5f, 0.3f, 0.0, 0);
-  field->SetBlurScale(1.02f, kFlashTime, kDunMainUpdateEaseLinear);
-  field->SetBlurAlpha(0.7f, kFlashTime, kDunMainUpdateEaseLinear);
-  field->SetBlurCenter(0.5f, 0.3f, kFlashTime, kDunMainUpdateEaseLinear);
-  field->SetBlurScale(1.0f, kFlashTime, kDunMainUpdateEaseLinear);
-  field->SetBlurAlpha(0.0f, kFlashTime, kDunMainUpdateEaseLinear);
-  field->SetBlurCenter(0.5f, 0.3f, kFlashTime, kDunMainUpdateEaseLinear);
+  field->SetBlurScale(1.02f, kFlashTime, kEaseLinear);
+  field->SetBlurAlpha(0.7f, kFlashTime, kEaseLinear);
+  field->SetBlurCenter(0.5f, 0.3f, kFlashTime, kEaseLinear);
+  field->SetBlurScale(1.0f, kFlashTime, kEaseLinear);
+  field->SetBlurAlpha(0.0f, kFlashTime, kEaseLinear);
+  field->SetBlurCenter(0.5f, 0.3f, kFlashTime, kEaseLinear);
   PlayCue("sb003b");
 }
 
@@ -110,12 +110,12 @@ void CDunMain::HandOver() {
   if (result == 1 && leader && params[1] >= kPitFirst && params[1] <= kPitLast) {
     state.ArriveByFall = 1;
     const float down[3] = {0, -20, 0};
-    leader->QueueOffset(down, 0.5, kDunMainUpdateEaseLinear);
+    leader->QueueOffset(down, 0.5, kEaseLinear);
   }
   if (result == 1 && leader && params[1] == kWarpCode) {
     state.ArriveByWarp = 1;
     const float line[3] = {0, 10, 0};
-    leader->QueueScale(line, 0.5, kDunMainUpdateEaseLinear);
+    leader->QueueScale(line, 0.5, kEaseLinear);
   }
   blocked = inputWait = 1;
   skipFrames = 2;

@@ -16,7 +16,7 @@ namespace brosselt {
 
 namespace {
 
-constexpr resource_kind kModelObjectKind = 25;
+constexpr resource_kind kModelKind = 25;
 constexpr std::uint32_t kPlayModeMask = 0xF0000000u;
 constexpr std::uint32_t kPlayOnce = 0x10000000u;
 
@@ -37,7 +37,7 @@ bool CModelObj::Load(const char* path) {
   if (!path || !*path) return false;
   auto* map = new CFieldMap;
   g_textureSizeDivisor = static_cast<UINT>(FieldTextureDivisor(g_Settings.FieldReduce));
-  const char* resolved = platform::IsAbsoluteEnginePath(path) ? path : GetResourcePath(kModelObjectKind, path);
+  const char* resolved = platform::IsAbsoluteEnginePath(path) ? path : GetResourcePath(kModelKind, path);
   const std::string file = resolved ? resolved : "";
   CModel* model = nullptr;
   if (!file.empty()) {
