@@ -18,8 +18,6 @@ constexpr int kUnitLayer = 1000;
 // Pass flags of passes drawn into other targets (the shadow map's depth and receivers).
 constexpr DWORD kOtherTargetPasses = 0x30000000;
 
-IDirect3DDevice9* Device() { return g_d3dApp ? g_d3dApp->device : nullptr; }
-
 // Below the minimum: the minimum; above the maximum: the maximum (in that order, so a
 // range given upside down still ends on a bound).
 float Limit(float value, float lo, float hi) {
@@ -98,7 +96,7 @@ void CDunField::DrawUnitModels(int passIndex) {
 void CDunField::DrawLeaderThroughWalls() {
   if (DunState().ArriveByFall || DunState().ArriveByWarp || !DunLeader) return;
   ISprite* sprite = DunLeader->Sprite();
-  IDirect3DDevice9* d = Device();
+  IDirect3DDevice9* d = AppDevice();
   if (!sprite || !d) return;
   DWORD depth = TRUE;
   d->GetRenderState(D3DRS_ZENABLE, &depth);
@@ -114,7 +112,7 @@ void CDunField::DrawLeaderThroughWalls() {
 
 int CDunField::OnRenderPass(int pass, DWORD flags, int) {
   if (flags & kOtherTargetPasses) return 1;
-  IDirect3DDevice9* d = Device();
+  IDirect3DDevice9* d = AppDevice();
   if (!d) return 1;
   DWORD fog = FALSE;
   d->GetRenderState(D3DRS_FOGENABLE, &fog);

@@ -28,8 +28,6 @@ constexpr D3DCOLOR kLeaderMarker = 0xFFFFE000u;
 constexpr float kMapScale = 6.0f;
 constexpr std::int32_t kWallKind = 2;
 
-IDirect3DDevice9* Device() { return g_d3dApp ? g_d3dApp->device : nullptr; }
-
 void SetBlend(IDirect3DDevice9* d, DWORD source, DWORD destination) {
   d->SetRenderState(D3DRS_SRCBLEND, source);
   d->SetRenderState(D3DRS_DESTBLEND, destination);
@@ -166,7 +164,7 @@ MapMarkerStyle CDunMapLayer::MarkerStyleOf(const UnitGridPlace& unit) const {
 }
 
 void CDunMapLayer::DrawOverlay() {
-  IDirect3DDevice9* d = Device();
+  IDirect3DDevice9* d = AppDevice();
   if (!picture || !d) return;
   SetBlend(d, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA);
   Draw(kMapScale);

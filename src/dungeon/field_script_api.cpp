@@ -60,7 +60,7 @@ void SetBlurScale(F value, D time, int curve) { OnField<&CBaseField::SetBlurScal
 void SetBlurAlpha(F value, D time, int curve) { OnField<&CBaseField::SetBlurAlpha>(value, time, curve); }
 void SetBlurCenter(F x, F y, D time, int curve) { OnField<&CBaseField::SetBlurCenter>(x, y, time, curve); }
 
-constexpr ScriptApiEntry kEntries[] = {
+constexpr ScriptApiEntry kFieldScriptApiEntries[] = {
     Function<"FLD_SetWait", &SetWait>(),
     Function<"FLD_IsWait", &IsWait>(),
     Function<"FLD_SetCameraShake", &SetCameraShake>(),
@@ -87,4 +87,4 @@ constexpr ScriptApiEntry kEntries[] = {
 
 }  // namespace
 
-ScriptApiList FieldCameraApi() { return kEntries; }
+ScriptApiList FieldCameraApi() { return kFieldScriptApiEntries; }

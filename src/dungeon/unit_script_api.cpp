@@ -131,7 +131,7 @@ void SetMotion(int selector, NilableText name) {
   ForEachPicked(selector, [&](CBaseUnit& u) { u.SetMotion(name.text); });
 }
 
-constexpr ScriptApiEntry kEntries[] = {
+constexpr ScriptApiEntry kUnitScriptApiEntries[] = {
     Function<"UNIT_SetEventNo", &SetEventNo>(),
     Function<"UNIT_GetEventNoCount", &GetEventNoCount>(),
     Function<"UNIT_SetEventEnable", &SetEventEnable>(),
@@ -155,4 +155,4 @@ constexpr ScriptApiEntry kEntries[] = {
 
 }  // namespace
 
-ScriptApiList FieldUnitApi() { return kEntries; }
+ScriptApiList FieldUnitApi() { return kUnitScriptApiEntries; }

@@ -6,6 +6,7 @@
 
 #include "effects/basic_hits.h"
 #include "effects/effect_lights.h"
+#include "effects/effect_shared.h"
 #include "effects/emitters.h"
 #include "effects/rotate_hit.h"
 #include "effects/spawn_helpers.h"
@@ -22,8 +23,7 @@ namespace efEffect {
 
 namespace {
 
-constexpr float kTwoPi = 2 * D3DX_PI;
-constexpr double kTrailPeriod = 0.03;
+constexpr double kArrowTrailPeriod = 0.03;
 constexpr double kSparklePeriod = 0.02;
 constexpr double kLaunchCueAt = 0.01;
 constexpr double kAfterArrival = 0.2;
@@ -238,13 +238,13 @@ bool CArrow::Update(double dt) {
   if (T >= duration + kAfterArrival) return false;
   if (trail) {
     const ArrowColours& c = Colours(noModel);
-    const int n = CountTicks(kTrailPeriod, T, dt);
+    const int n = CountTicks(kArrowTrailPeriod, T, dt);
     for (int k = 0; k < n; ++k) {
-      const double tk = T - dt + kTrailPeriod * k;
+      const double tk = T - dt + kArrowTrailPeriod * k;
       const float f = Fraction(tk);
       const D3DXVECTOR3 p = path.At(f);
       trail->AddPoint(p);
-      if (streakLength > 0 && tk + kTrailPeriod < duration) {
+      if (streakLength > 0 && tk + kArrowTrailPeriod < duration) {
         const D3DXVECTOR3 d = path.Direction(f);
         for (int i = 0; i < 3; ++i) SpawnArrowStreak(p, d, c.wake, 2 * trailWidth, streakLength);
         if (launchKind == 3) SpawnArrowTube(p, d, c.tube, streakLength);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <new>
 
+#include "effects/effect_shared.h"
 #include "effects/spawn_helpers.h"
 #include "effects/spell_effect.h"
 #include "framework/effect/effect_random.h"
@@ -13,7 +14,6 @@ namespace efEffect {
 
 namespace {
 
-constexpr float kTwoPi = 2 * D3DX_PI;
 constexpr int kHitLayer = 5;
 
 // Colour rows: variants 1 to 5, then the default.
@@ -24,8 +24,6 @@ D3DCOLOR HalfAlpha(D3DCOLOR c) { return ((c >> 25) << 24) | (c & 0x00FFFFFFu); }
 D3DXVECTOR4 AsVector(D3DCOLOR c) {
   return {((c >> 16) & 0xFF) / 255.0f, ((c >> 8) & 0xFF) / 255.0f, (c & 0xFF) / 255.0f, (c >> 24) / 255.0f};
 }
-
-void Cue(const char* name, double delay = 0) { PlaySoundCue(name, 100, delay); }
 
 // The common tracks of the hit quads: no depth test, the size from its start to `to` along
 // the curve, the alpha envelope and the start delay.

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "effects/effect_lights.h"
+#include "effects/effect_shared.h"
 #include "effects/emitters.h"
 #include "effects/spawn_helpers.h"
 #include "framework/effect/effect_random.h"
@@ -16,7 +17,6 @@ namespace efEffect {
 
 namespace {
 
-constexpr float kTwoPi = 2 * D3DX_PI;
 constexpr double kStonePeriod = 0.03;
 constexpr double kStonesUntil = 1.6;
 constexpr double kImpactPeriod = 0.2;

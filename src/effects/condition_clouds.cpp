@@ -5,6 +5,7 @@
 #include <new>
 
 #include "core/random.h"
+#include "effects/effect_shared.h"
 #include "effects/emitters.h"
 #include "framework/effect/effect_random.h"
 #include "framework/effect/effect_registry.h"
@@ -14,12 +15,6 @@
 namespace efEffect {
 
 namespace {
-
-constexpr float kPi = D3DX_PI;
-
-void Cues(std::initializer_list<const char*> names) {
-  for (const char* name : names) PlaySoundCue(name, 100, 0);
-}
 
 // One smoke burst of the poison and item-failure clouds: three puffs thrown from a point of
 // the shell around P, falling back towards it.

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "effects/basic_hits.h"
+#include "effects/effect_shared.h"
 #include "effects/emitters.h"
 #include "effects/thrust_hits.h"
 #include "framework/effect/effect_random.h"
@@ -17,7 +18,6 @@ namespace efEffect {
 namespace {
 
 constexpr double kStream = 0.35;  // the hit's stream time
-const D3DXVECTOR3 kUp{0, 1, 0};
 
 D3DXCOLOR Rgb(int r, int g, int b) { return D3DXCOLOR(r / 255.0f, g / 255.0f, b / 255.0f, 1); }
 

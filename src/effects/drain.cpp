@@ -24,8 +24,8 @@ const Tint& TintOf(bool blue) { return blue ? kBlue : kPurple; }
 
 // The head's travel per second of a unit velocity.
 constexpr double kTravel = 60;
-constexpr double kTrailPeriod = 1.0 / 60;
-constexpr double kSparkPeriod = 1.0 / 45;
+constexpr double kDrainTrailPeriod = 1.0 / 60;
+constexpr double kDrainSparkPeriod = 1.0 / 45;
 
 }  // namespace
 
@@ -78,9 +78,9 @@ bool CDrain::Update(double step) {
     arrived = true;
     head = goal;
   }
-  for (int i = CountTicks(kTrailPeriod, v, dt); i > 0; --i) trail->AddPoint(head);
+  for (int i = CountTicks(kDrainTrailPeriod, v, dt); i > 0; --i) trail->AddPoint(head);
   const Tint& tint = TintOf(blue);
-  for (int i = CountTicks(kSparkPeriod, v, dt); i > 0; --i) {
+  for (int i = CountTicks(kDrainSparkPeriod, v, dt); i > 0; --i) {
     const double life = 0.4 + 0.2 * Uniform52();
     const float s = (1 + 2 * RandomUnitF()) * size;
     const D3DCOLOR colour = WithAlpha(tint.spark, static_cast<int>(RandomRangeU(100, 160)));

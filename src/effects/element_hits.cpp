@@ -3,6 +3,7 @@
 #include <new>
 
 #include "effects/basic_hits.h"
+#include "effects/effect_shared.h"
 #include "effects/emitters.h"
 #include "effects/molotov.h"
 #include "framework/effect/effect_random.h"
@@ -35,10 +36,6 @@ void SpawnEmberSparks(const D3DXVECTOR3& p, float reach, const char* texture, D3
 namespace {
 
 enum : unsigned { kStreaks = 1, kEmbers = 2, kExplosion = 4 };
-
-void Cues(std::initializer_list<const char*> names) {
-  for (const char* name : names) PlaySoundCue(name, 100, 0);
-}
 
 void FireHit(const EffectRequest& r, unsigned parts) {
   const D3DXVECTOR3 p = r.position;

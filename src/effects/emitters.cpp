@@ -5,6 +5,7 @@
 #include <cmath>
 #include <new>
 
+#include "effects/effect_shared.h"
 #include "effects/spawn_helpers.h"
 #include "framework/effect/effect_random.h"
 #include "framework/effect/effect_tween.h"
@@ -13,7 +14,6 @@ namespace efEffect {
 
 namespace {
 
-constexpr float kTwoPi = 2 * D3DX_PI;
 constexpr double kSmokeLife = 0.6;
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <new>
 
+#include "effects/effect_shared.h"
 #include "effects/spawn_helpers.h"
 #include "framework/effect/easing.h"
 #include "framework/effect/effect_tween.h"
@@ -12,9 +13,8 @@ namespace efEffect {
 
 namespace {
 
-constexpr float kTwoPi = 2 * D3DX_PI;
-constexpr double kSparkPeriod = 0.05;
-constexpr double kStreakPeriod = 0.02;
+constexpr double kComboSparkPeriod = 0.05;
+constexpr double kComboStreakPeriod = 0.02;
 constexpr double kPillarPeriod = 0.1;
 constexpr double kConePeriod = 0.07;
 constexpr std::uint32_t kPillarCount = 4;
@@ -107,7 +107,7 @@ CEffectEnchant::CEffectEnchant(float size_, const D3DXVECTOR3& p) : CSpellEffect
 }
 
 bool CEffectEnchant::Update(double step) {
-  for (int n = CountTicks(kSparkPeriod, time, step); n > 0; --n) SpawnRisingSpark(position, colour, size);
+  for (int n = CountTicks(kComboSparkPeriod, time, step); n > 0; --n) SpawnRisingSpark(position, colour, size);
   return true;
 }
 
@@ -130,7 +130,7 @@ bool CCombo::Update(double step) {
   const double t = time;
   const float k = size;
   const double L = pieceLife;
-  for (int n = CountTicks(kStreakPeriod, t, step); n > 0; --n) {
+  for (int n = CountTicks(kComboStreakPeriod, t, step); n > 0; --n) {
     const double life = (0.4 + 0.2 * Uniform()) * L;
     const float width = (0.02f + 0.04f * Uniform()) * k;
     const float length = (0.8f + 0.8f * Uniform()) * k;

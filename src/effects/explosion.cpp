@@ -12,7 +12,7 @@ namespace efEffect {
 
 namespace {
 
-constexpr double kSwirlPeriod = 0.1;
+constexpr double kExplosionSwirlPeriod = 0.1;
 constexpr double kSwirlTime = 0.75;
 
 struct Dome {
@@ -90,7 +90,7 @@ CExplosion::CExplosion(float S, const D3DXVECTOR3& P) : CSpellEffect(EffectLayer
 }
 
 bool CExplosion::Update(double step) {
-  for (int n = EmitTicks(*this, kSwirlPeriod, step); n > 0; --n) {
+  for (int n = EmitTicks(*this, kExplosionSwirlPeriod, step); n > 0; --n) {
     const double L = 1.4 + 0.4 * Uniform52();
     const float r = (0.9f + 0.3f * RandomUnitF()) * 1.5f * size;
     SpawnWindSwirl(point, 0x64C85032u, 0.2f * r, r, 5, L);

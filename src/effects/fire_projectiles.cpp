@@ -6,6 +6,7 @@
 
 #include "core/random.h"
 #include "effects/basic_hits.h"
+#include "effects/effect_shared.h"
 #include "effects/spawn_helpers.h"
 #include "framework/effect/effect_random.h"
 #include "framework/effect/effect_tween.h"
@@ -15,7 +16,6 @@ namespace efEffect {
 
 namespace {
 
-constexpr float kPi = D3DX_PI;
 constexpr double kPuffPeriod = 0.025;
 constexpr D3DCOLOR kShotCarrierColour = 0xC8C85032u;
 

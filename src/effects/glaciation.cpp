@@ -4,6 +4,7 @@
 #include <cmath>
 #include <new>
 
+#include "effects/effect_shared.h"
 #include "effects/ice_spells.h"
 #include "effects/spawn_helpers.h"
 #include "effects/wind.h"
@@ -18,12 +19,11 @@ namespace efEffect {
 namespace {
 
 constexpr D3DCOLOR kIceBlue = 0x6464C8u;
-constexpr float kDegree = D3DX_PI / 180;
 
 // sqrt(x / 0.15) below 0.15, then 1.
 float EaseSqrtRise(double x) { return x < 0.15 ? static_cast<float>(std::sqrt(x / 0.15)) : 1.0f; }
 
-void Glow(const D3DXVECTOR3& at, float size, D3DCOLOR colour, double life) {
+void GlaciationGlow(const D3DXVECTOR3& at, float size, D3DCOLOR colour, double life) {
   auto* q = new (std::nothrow) CBillboard(life, SBillboardParam(0, at, {size, size}, colour, {0, 0, 1, 1}), 5);
   if (!q) return;
   q->depthTest = false;
@@ -117,7 +117,7 @@ bool CGlaciation::Update(double dt) {
                        &ShatterIceCrystal)) {
       for (int i = 0; i < 2; ++i) {
         const float along = std::sqrt(RandomUnitF());
-        Glow(position + along * length * axis, 0.8f * radius, i == 0 ? 0xA0643296u : 0xA0000000u | kIceBlue, life);
+        GlaciationGlow(position + along * length * axis, 0.8f * radius, i == 0 ? 0xA0643296u : 0xA0000000u | kIceBlue, life);
       }
     }
     const D3DXVECTOR3 u = RandomDirection();
@@ -154,9 +154,9 @@ void CreateIceCrystalCluster(const D3DXVECTOR3& p, int count, float size, int gr
     MakeIceCrystal(q, radius, length, axis, life, static_cast<int>(17 * b), &EaseSqrtRise, &ShatterIceCrystal);
     SwirlPair(q, 9 * b);
     SwirlPair(q, 9 * b);
-    Glow(q, 1.2f * radius, 0x40000000u | kIceBlue, life);
+    GlaciationGlow(q, 1.2f * radius, 0x40000000u | kIceBlue, life);
     for (int i = 0; i < 2; ++i)
-      Glow({q.x, q.y + RandomUnitF() * length, q.z}, 0.8f * radius, i == 0 ? 0xA0643296u : 0xA03232C8u, life);
+      GlaciationGlow({q.x, q.y + RandomUnitF() * length, q.z}, 0.8f * radius, i == 0 ? 0xA0643296u : 0xA03232C8u, life);
     const D3DXVECTOR3 at(q.x, q.y + RandomUnitF() * length, q.z);
     const float sparkleSize = (4 + 4 * RandomUnitF()) * b;
     SpawnCrossSparkle(at, 0xFF000000u | kIceBlue, sparkleSize, D3DX_PI / 4, 1.5 + 0.7 * RandomUnitF(), 0);

@@ -7,6 +7,7 @@
 #include "effects/basic_hits.h"
 #include "effects/catastrophe.h"
 #include "effects/cone_hits.h"
+#include "effects/effect_shared.h"
 #include "effects/emitters.h"
 #include "effects/rotate_hit.h"
 #include "effects/wind.h"
@@ -21,8 +22,6 @@
 namespace efEffect {
 
 namespace {
-
-constexpr float kTwoPi = 2 * D3DX_PI;
 
 float ClosedAngle() { return RandomUnitF() * kTwoPi; }
 

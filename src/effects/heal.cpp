@@ -4,6 +4,7 @@
 #include <cmath>
 #include <new>
 
+#include "effects/effect_shared.h"
 #include "effects/glaciation.h"
 #include "effects/ice_spells.h"
 #include "effects/spawn_helpers.h"
@@ -16,7 +17,6 @@ namespace efEffect {
 
 namespace {
 
-constexpr float kTwoPi = 2 * D3DX_PI;
 constexpr double kSpiralTime = 0.7;
 
 // The flickering alpha of the crosses: from 0 towards a share of `alpha` along |sin(10 pi t)|.

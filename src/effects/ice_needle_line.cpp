@@ -5,6 +5,7 @@
 #include <new>
 
 #include "effects/cone_hits.h"
+#include "effects/effect_shared.h"
 #include "effects/ice_spells.h"
 #include "effects/wind.h"
 #include "framework/effect/effect_random.h"
@@ -14,8 +15,6 @@
 namespace efEffect {
 
 namespace {
-
-const D3DXVECTOR3 kUp{0, 1, 0};
 
 }  // namespace
 

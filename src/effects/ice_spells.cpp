@@ -4,6 +4,7 @@
 #include <new>
 
 #include "core/random.h"
+#include "effects/effect_shared.h"
 #include "effects/spawn_helpers.h"
 #include "effects/wind.h"
 #include "framework/effect/easing.h"
@@ -17,9 +18,8 @@ namespace efEffect {
 
 namespace {
 
-constexpr float kTwoPi = 2 * D3DX_PI;
 constexpr float kStreakTilt = 1.9198622f;  // 110 degrees
-constexpr D3DCOLOR kIceBlue = 0x6464C8u;
+constexpr D3DCOLOR kIceSpellBlue = 0x6464C8u;
 
 float RiseThenHold(double x, double edge) { return x < edge ? static_cast<float>(std::sqrt(x / edge)) : 1.0f; }
 
@@ -47,7 +47,7 @@ void AppendColumns(const std::vector<CBillboard*>& columns, std::vector<float>* 
   }
 }
 
-CBillboard* Glow(const D3DXVECTOR3& at, float size, D3DCOLOR colour, double life) {
+CBillboard* IceGlow(const D3DXVECTOR3& at, float size, D3DCOLOR colour, double life) {
   auto* q = new (std::nothrow) CBillboard(life, SBillboardParam(0, at, {size, size}, colour, {0, 0, 1, 1}), 5);
   if (!q) return nullptr;
   q->depthTest = false;
@@ -90,7 +90,7 @@ int ShatterCrystal(CEffectModel* model, bool needle) {
     D3DXVECTOR3 u = RandomDirection();
     if (!needle) size = 0.6f + 0.6f * RandomUnitF();
     if (needle) u.y += 1;
-    if (auto* after = dynamic_cast<CBBAfter*>(SpawnGlintTrail(p, p + d * u, a << 24 | kIceBlue, g, size)))
+    if (auto* after = dynamic_cast<CBBAfter*>(SpawnGlintTrail(p, p + d * u, a << 24 | kIceSpellBlue, g, size)))
       after->afterLife = g / 3;
   }
   return k;
@@ -106,7 +106,7 @@ CEffectModel* MakeIceCrystal(const D3DXVECTOR3& position, float radius, float le
   start.position = position;
   start.scale = {radius, 0, radius};
   start.angle = 0;
-  start.top = start.bottom = 0x00000000u | kIceBlue;
+  start.top = start.bottom = 0x00000000u | kIceSpellBlue;
   start.window = {0, 0, 2, 3};
   auto* m = new (std::nothrow) CEffectModel(start, 5, life);
   if (!m) return nullptr;
@@ -149,7 +149,7 @@ bool ShatterIceNeedle(CEffectModel* model) {
     const double life = 0.4 + 0.1 * Uniform52();
     const float rotation = kTwoPi * RandomUnitF();
     auto* q = new (std::nothrow)
-        CBillboard(life, SBillboardParam(rotation, p, {sigma, sigma}, 0xC8000000u | kIceBlue, {0, 0, 1, 1}), 5);
+        CBillboard(life, SBillboardParam(rotation, p, {sigma, sigma}, 0xC8000000u | kIceSpellBlue, {0, 0, 1, 1}), 5);
     const float distance = (0.7f + 0.6f * RandomUnitF()) * k;
     const float phi = kTwoPi * Uniform();
     const double delay = 0.15 * Uniform52();
@@ -234,8 +234,8 @@ void CIceNeedle::MakeNeedle(unsigned c, double t) {
     MakeIceCrystal(b, s, kLength[j] * s, turned, crystalLife, static_cast<int>(2 * s), &EaseSqrtRiseFifth,
                    &ShatterIceNeedle, due);
   }
-  Glow(b, 1.4f * s, 0xA0643296u, crystalLife);
-  Glow(b, 1.4f * s, 0xA0000000u | kIceBlue, crystalLife);
+  IceGlow(b, 1.4f * s, 0xA0643296u, crystalLife);
+  IceGlow(b, 1.4f * s, 0xA0000000u | kIceSpellBlue, crystalLife);
   const float v = (0.8f + 0.4f * RandomUnitF()) * 2.8f * s;
   SpawnWindSwirl(b, 0xB4FFFFFFu, 0.4f * v, v, 2, 0.8);
   SpawnWindSwirl(b, 0xB4FFFFFFu, 0.2f * v, 0.7f * v, 2, 0.8);

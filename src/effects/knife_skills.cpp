@@ -5,6 +5,7 @@
 
 #include "core/random.h"
 #include "effects/basic_hits.h"
+#include "effects/effect_shared.h"
 #include "effects/weapon_slash.h"
 #include "framework/effect/effect_random.h"
 #include "framework/effect/effect_registry.h"
@@ -15,12 +16,8 @@ namespace efEffect {
 
 namespace {
 
-constexpr double kStreakPeriod = 0.04;
+constexpr double kKnifeStreakPeriod = 0.04;
 constexpr int kStreaks = 3;
-
-void Cues(std::initializer_list<const char*> names, double delay = 0) {
-  for (const char* name : names) PlaySoundCue(name, 100, delay);
-}
 
 // A camera-facing "hit1" flash growing from nothing to `size` (square-root curve), fading out
 // from 0.7 of its 0.2 s.
@@ -90,7 +87,7 @@ CKnifeSkill::CKnifeSkill(const D3DXVECTOR3& p, float z, D3DCOLOR c, float r, flo
 }
 
 bool CKnifeSkill::Update(double step) {
-  for (int n = EmitTicks(*this, kStreakPeriod, step); n > 0 && streaks < kStreaks; --n, ++streaks) {
+  for (int n = EmitTicks(*this, kKnifeStreakPeriod, step); n > 0 && streaks < kStreaks; --n, ++streaks) {
     // A streak stretches into a line while it thins out.
     CBillboard* q = NewBillboard(position, {0, size * thickness / 20}, rotation, colour, 0.2);
     if (!q) continue;

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "effects/cone_hits.h"
+#include "effects/effect_shared.h"
 #include "effects/thrust_hits.h"
 #include "framework/effect/effect_random.h"
 #include "framework/effect/effect_registry.h"
@@ -14,8 +15,6 @@
 namespace efEffect {
 
 namespace {
-
-const D3DXVECTOR3 kUp{0, 1, 0};
 
 // An upright funnel (top radius 1.5, base 1.0, "effect09"), double-sided, every vertex in
 // `colour` with the top alpha 0; null when it cannot be made (a failed mesh removes it).

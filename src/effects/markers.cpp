@@ -3,14 +3,13 @@
 #include <cmath>
 #include <new>
 
+#include "effects/effect_shared.h"
 #include "framework/effect/effect_random.h"
 #include "framework/effect/effect_registry.h"
 
 namespace efEffect {
 
 namespace {
-
-constexpr float kPi = D3DX_PI;
 
 // A fraction of an alpha, truncated.
 int Part(double fraction, int alpha) { return static_cast<int>(fraction * alpha); }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <new>
 
+#include "effects/effect_shared.h"
 #include "effects/enchant_combo.h"
 #include "framework/effect/effect_random.h"
 #include "framework/effect/effect_registry.h"
@@ -40,10 +41,6 @@ CBillboard* SmokePiece(const D3DXVECTOR3* drift, bool depthTest, double life, do
   q->updateMask = 1;
   q->drawMask = 1;
   return EnterPiece(q, "smoke_00");
-}
-
-void Cues(std::initializer_list<const char*> names) {
-  for (const char* name : names) PlaySoundCue(name, 100, 0);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "core/random.h"
+#include "effects/effect_shared.h"
 #include "effects/emitters.h"
 #include "effects/ice_spells.h"
 #include "effects/rail_gun.h"
@@ -18,11 +19,10 @@ namespace efEffect {
 
 namespace {
 
-constexpr float kTwoPi = 2 * D3DX_PI;
 constexpr float kHalfPi = D3DX_PI / 2;
 constexpr double kArcPeriod = 0.02;
 constexpr double kBoltPeriod = 0.01;
-constexpr double kSparkPeriod = 0.005;
+constexpr double kThunderSparkPeriod = 0.005;
 constexpr double kBeamPeriod = 0.2;
 
 bool RandomLowBit() { return (g_Random.Next() & 1u) != 0; }
@@ -83,7 +83,7 @@ bool CThunderBomb::Update(double dt) {
     SpawnRunningBolt(o, middle, end, bolt);
   }
 
-  const int sparks = CountTicks(kSparkPeriod, T, dt);
+  const int sparks = CountTicks(kThunderSparkPeriod, T, dt);
   for (int i = 0; i < sparks; ++i) {
     const double life = 0.5 + 0.3 * Uniform();
     const float m = RandomLowBit() ? 1.0f : 0.5f;

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "effects/basic_hits.h"
+#include "effects/effect_shared.h"
 #include "effects/spawn_helpers.h"
 #include "effects/thunder.h"
 #include "framework/effect/effect_model.h"
@@ -17,9 +18,8 @@ namespace efEffect {
 
 namespace {
 
-constexpr float kTwoPi = 2 * D3DX_PI;
 constexpr double kPulsePeriod = 0.05;
-constexpr double kTrailPeriod = 0.03;
+constexpr double kRailTrailPeriod = 0.03;
 constexpr double kCracklePeriod = 0.06;
 
 D3DCOLOR VioletOrOrange(int variant) { return variant == 1 ? 0x643296u : 0xC86432u; }
@@ -251,9 +251,9 @@ bool CThunderBeam::Update(double dt) {
   if (!trailAlive[0] && !trailAlive[1]) return false;
   const double T = time;
   if (!stopped) {
-    const int ticks = CountTicks(kTrailPeriod, T, step);
+    const int ticks = CountTicks(kRailTrailPeriod, T, step);
     for (int k = 0; k < ticks; ++k) {
-      const float f = Fraction(T - step + kTrailPeriod * k, duration);
+      const float f = Fraction(T - step + kRailTrailPeriod * k, duration);
       trails[0]->AddPoint(ArmPoint(f, 0));
       trails[1]->AddPoint(ArmPoint(f, 1));
       if (f >= 1) break;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "effects/effect_shared.h"
 #include "framework/effect/effect_random.h"
 #include "framework/effect/effect_registry.h"
 #include "framework/effect/sound_cue.h"
@@ -12,10 +13,6 @@ namespace {
 
 constexpr float kColumnHeight = 9.0f;
 constexpr int kWaves = 10;
-
-void Cues(std::initializer_list<const char*> names) {
-  for (const char* name : names) PlaySoundCue(name, 100, 0);
-}
 
 void Waves(const D3DXVECTOR3& P, float S, int perWave) {
   for (int i = 0; i < kWaves; ++i)

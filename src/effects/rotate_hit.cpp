@@ -13,7 +13,7 @@ namespace efEffect {
 
 namespace {
 
-constexpr double kSwirlPeriod = 0.025;
+constexpr double kRotateSwirlPeriod = 0.025;
 constexpr double kConeLife = 0.6;
 constexpr float kConeTurn = 0.3f * D3DX_PI;  // radians a second
 
@@ -62,7 +62,7 @@ CRotateHit::CRotateHit(const D3DXVECTOR3& p, D3DCOLOR colour_, double duration_,
 
 bool CRotateHit::Update(double step) {
   const double t = time;
-  for (int n = EmitTicks(*this, kSwirlPeriod, step); n > 0; --n) {
+  for (int n = EmitTicks(*this, kRotateSwirlPeriod, step); n > 0; --n) {
     const float rotation = 2 * D3DX_PI * Uniform();
     const D3DCOLOR white = RandomRangeU(100, 150) << 24 | 0x00FFFFFFu;
     const double life = 0.35 + 0.15 * Uniform52();

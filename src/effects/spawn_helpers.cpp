@@ -3,6 +3,7 @@
 #include <cmath>
 #include <new>
 
+#include "effects/effect_shared.h"
 #include "effects/spell_effect.h"
 #include "framework/effect/effect_random.h"
 #include "framework/effect/effect_tween.h"
@@ -11,8 +12,6 @@
 namespace efEffect {
 
 namespace {
-
-constexpr float kTwoPi = 2 * D3DX_PI;
 
 SBillboardParam Start(const D3DXVECTOR3& position, const D3DXVECTOR2& half, D3DCOLOR colour,
                       const D3DXVECTOR4& rect = {0, 0, 1, 1}, float angle = 0) {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <new>
 
+#include "effects/effect_shared.h"
 #include "effects/enchant_combo.h"
 #include "effects/glaciation.h"
 #include "effects/wind.h"
@@ -13,12 +14,6 @@
 namespace efEffect {
 
 namespace {
-
-constexpr float kTwoPi = 2 * D3DX_PI;
-
-void Cues(std::initializer_list<const char*> names) {
-  for (const char* name : names) PlaySoundCue(name, 100, 0.0);
-}
 
 // The colour as it is, or, without RGB, the rainbow colour at the cursor (which moves on).
 D3DCOLOR RainbowOr(D3DCOLOR colour, int* cursor) {

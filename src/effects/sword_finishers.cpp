@@ -17,7 +17,7 @@ namespace efEffect {
 
 namespace {
 
-constexpr double kConePeriod = 0.1;
+constexpr double kFinisherConePeriod = 0.1;
 constexpr int kCones = 6;
 constexpr double kSmokePeriod = 0.01;
 constexpr D3DCOLOR kSmoke = 0x64C83232u;
@@ -35,7 +35,7 @@ CSwordSkill04::CSwordSkill04(float s, const D3DXVECTOR3& p)
 
 bool CSwordSkill04::Update(double step) {
   const float s = size;
-  for (int n = EmitTicks(*this, kConePeriod, step); n > 0; --n) {
+  for (int n = EmitTicks(*this, kFinisherConePeriod, step); n > 0; --n) {
     SpawnPillarFunnel(point, s, 0x78C85032u, true);
     // The sixth cone ends the effect, even in the middle of a frame's ticks and before its smoke.
     if (++conesDone >= kCones) return false;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <new>
 
+#include "effects/effect_shared.h"
 #include "effects/thunder.h"
 #include "framework/effect/effect_random.h"
 #include "framework/effect/effect_registry.h"
@@ -15,23 +16,17 @@ namespace efEffect {
 
 namespace {
 
-constexpr float kDegree = D3DX_PI / 180;
-
-struct Palette {
+struct ThrustPalette {
   D3DCOLOR cone;         // opening cones and tail cylinders
   D3DCOLOR ring;         // running rings (RGB)
   D3DXCOLOR coneEnd;     // end of the opening cones' gradient
   D3DXCOLOR tail;        // the tail cylinders
   D3DCOLOR tailQuad;     // the tail's ring quad
 };
-const Palette kCool{0xFF87CDEBu, 0x6464C8u, D3DXCOLOR(50 / 255.0f, 50 / 255.0f, 200 / 255.0f, 0),
+const ThrustPalette kThrustCool{0xFF87CDEBu, 0x6464C8u, D3DXCOLOR(50 / 255.0f, 50 / 255.0f, 200 / 255.0f, 0),
                     D3DXCOLOR(135 / 255.0f, 205 / 255.0f, 235 / 255.0f, 1), 0x646464C8u};
-const Palette kWarm{0xFFFF6446u, 0xC86432u, D3DXCOLOR(200 / 255.0f, 50 / 255.0f, 50 / 255.0f, 0),
+const ThrustPalette kThrustWarm{0xFFFF6446u, 0xC86432u, D3DXCOLOR(200 / 255.0f, 50 / 255.0f, 50 / 255.0f, 0),
                     D3DXCOLOR(200 / 255.0f, 80 / 255.0f, 50 / 255.0f, 1), 0x64C89664u};
-
-void Cues(std::initializer_list<const char*> names, double delay = 0) {
-  for (const char* name : names) PlaySoundCue(name, 100, delay);
-}
 
 void SetScaleTrack(CEffectModel* m, const D3DXVECTOR3& to, easing_t ease) {
   SetChannel(m->scaleChannel, TweenVec3, ease, to);
@@ -78,7 +73,7 @@ CHitThrust2::CHitThrust2(const D3DXVECTOR3& p, const D3DXVECTOR3& a, bool c, flo
 }
 
 bool CHitThrust2::Update(double step) {
-  const Palette& k = cool ? kCool : kWarm;
+  const ThrustPalette& k = cool ? kThrustCool : kThrustWarm;
   const double t = time, previous = t - GroupStep(*this, step);
   const float L = size;
   const D3DXVECTOR3 S = position, D = axis;

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "effects/basic_hits.h"
+#include "effects/effect_shared.h"
 #include "effects/emitters.h"
 #include "effects/thrust_hits.h"
 #include "effects/thunder.h"
@@ -18,22 +19,17 @@ namespace efEffect {
 
 namespace {
 
-constexpr float kDegree = D3DX_PI / 180;
-constexpr D3DCOLOR kSmokeColour = 0xA0F0F0F0u;
+constexpr D3DCOLOR kUpperSmokeColour = 0xA0F0F0F0u;
 
-struct Palette {
+struct UpperPalette {
   D3DCOLOR circle, spark, twinkle, streak;
 };
-constexpr Palette kWarm{0xC8C86432u, 0xC86432u, 0x80C84146u, 0xC84146u};
-constexpr Palette kViolet{0xC8643296u, 0x643296u, 0x80964B96u, 0x964B96u};
-
-void Cues(std::initializer_list<const char*> names) {
-  for (const char* name : names) PlaySoundCue(name, 100, 0.0);
-}
+constexpr UpperPalette kUpperWarm{0xC8C86432u, 0xC86432u, 0x80C84146u, 0xC84146u};
+constexpr UpperPalette kViolet{0xC8643296u, 0x643296u, 0x80964B96u, 0x964B96u};
 
 // A smoke source that emits for 0.4 s (its clock starts at 0.2 s of its 0.6 s).
 void SpawnSkillSmoke(const D3DXVECTOR3& at, float size) {
-  auto* smoke = new (std::nothrow) CSmoke(at, size, kSmokeColour, nullptr, 0.012, 1.0f, 0.0f);
+  auto* smoke = new (std::nothrow) CSmoke(at, size, kUpperSmokeColour, nullptr, 0.012, 1.0f, 0.0f);
   if (smoke) smoke->time = 0.2;
   NoteEffect(smoke, "smoke");
 }
@@ -55,7 +51,7 @@ void WhiteStreak(const D3DXVECTOR3& at, float rotation, double lifeBase, double 
 CUpperHitEx::CUpperHitEx(const D3DXVECTOR3& p, bool rising_, bool warm_, float d, float s)
     : CSpellEffect(EffectLayerLogic, 0.0), direction(d), scale(s), rising(rising_), warm(warm_) {
   position = p;
-  const Palette& colours = warm ? kWarm : kViolet;
+  const UpperPalette& colours = warm ? kUpperWarm : kViolet;
   SpawnCircleBillboard(p, 3 * s, colours.circle, 0.7);
   if (rising) SpawnSkillSmoke(p + D3DXVECTOR3(0, 0.125f * s, 0), s);
   const float Z = s / 4;
@@ -81,7 +77,7 @@ CUpperHitEx::CUpperHitEx(const D3DXVECTOR3& p, bool rising_, bool warm_, float d
 }
 
 bool CUpperHitEx::Update(double step) {
-  const Palette& k = warm ? kWarm : kViolet;
+  const UpperPalette& k = warm ? kUpperWarm : kViolet;
   const double t = time, dt = GroupStep(*this, step), previous = t - dt;
   const float s = scale, d = direction;
   // Twinkle bursts along the swing; the call in which one reaches the end stops there.

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "effects/basic_hits.h"
+#include "effects/effect_shared.h"
 #include "effects/molotov.h"
 #include "effects/thunder.h"
 #include "framework/effect/effect_random.h"
@@ -17,10 +18,10 @@ namespace {
 
 enum class Element { kPlain, kIce, kThunder };
 
-struct Palette {
+struct SlashPalette {
   D3DCOLOR slash, ring, streak;
 };
-constexpr Palette kPalettes[3] = {
+constexpr SlashPalette kPalettes[3] = {
     {0xC8DC4669u, 0x64C85032u, 0xC8C86432u},  // plain
     {0xC85046F0u, 0x643232C8u, 0xC85A5AE6u},  // ice
     {0xC8A0A032u, 0x64969632u, 0xC8FFD700u},  // thunder
@@ -43,10 +44,8 @@ ScreenFrame CameraFrame() {
   return {x, y, z};
 }
 
-void Cue(const char* name, double delay = 0) { PlaySoundCue(name, 100, delay); }
-
 void SlashPieces(Element element, const D3DXVECTOR3& p, float s, float A, float d, const SlashStrength& k) {
-  const Palette& c = kPalettes[static_cast<int>(element)];
+  const SlashPalette& c = kPalettes[static_cast<int>(element)];
   const float angle = WeaponSlashAngle(A, d);
   const float a = angle * D3DX_PI / 180;
   const ScreenFrame frame = CameraFrame();

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "effects/basic_hits.h"
+#include "effects/effect_shared.h"
 #include "effects/emitters.h"
 #include "effects/rail_gun.h"
 #include "effects/rotate_hit.h"
@@ -20,14 +21,10 @@ namespace efEffect {
 
 namespace {
 
-constexpr double kStreakPeriod = 0.1;
-constexpr double kSwirlPeriod = 0.025;
+constexpr double kWhirlStreakPeriod = 0.1;
+constexpr double kWhirlSwirlPeriod = 0.025;
 constexpr double kNeedlePeriod = 0.01;
 constexpr double kTailTime = 0.3;  // the attack and the blow end this long before their life
-
-void Cues(std::initializer_list<const char*> names, double delay = 0) {
-  for (const char* name : names) PlaySoundCue(name, 100, delay);
-}
 
 // Two flat "circle_11" rings of `size` (the second 0.08 s late) and a flat "circle_04" ring
 // twice as wide.
@@ -79,7 +76,7 @@ CRotateAttack::CRotateAttack(const D3DXVECTOR3& p, D3DCOLOR streak, D3DCOLOR con
 }
 
 bool CRotateAttack::Update(double step) {
-  for (int n = EmitTicks(*this, kStreakPeriod, step); n > 0; --n)
+  for (int n = EmitTicks(*this, kWhirlStreakPeriod, step); n > 0; --n)
     SpawnHitStreaks(position, streakColour, size / 50, 1.5f * size, 0.8, 0);
   return time < life - kTailTime;
 }
@@ -105,9 +102,9 @@ bool CRotateBlow::Update(double step) {
   const BlowColours& k = blue ? kBlueBlow : kRedBlow;
   const double t = time, dt = GroupStep(*this, step), before = t - dt;
   if (t != 0) {
-    const int n = EmitTicks(*this, kSwirlPeriod, step);
+    const int n = EmitTicks(*this, kWhirlSwirlPeriod, step);
     for (int i = 0; i < n; ++i) {
-      const auto f = static_cast<float>(std::clamp((before + kSwirlPeriod * i) / life, 0.0, 1.0));
+      const auto f = static_cast<float>(std::clamp((before + kWhirlSwirlPeriod * i) / life, 0.0, 1.0));
       const float rotation = RandomAngle();
       const D3DCOLOR white = WithAlpha(0xFFFFFFu, static_cast<int>(RandomRangeU(100, 150)));
       const double swirlLife = 0.35 + 0.15 * Uniform52();

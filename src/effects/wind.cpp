@@ -5,6 +5,7 @@
 
 #include "core/random.h"
 #include "effects/basic_hits.h"
+#include "effects/effect_shared.h"
 #include "effects/spawn_helpers.h"
 #include "framework/effect/effect_random.h"
 #include "framework/effect/effect_tween.h"
@@ -13,9 +14,6 @@
 namespace efEffect {
 
 namespace {
-
-constexpr float kPi = D3DX_PI;
-constexpr float kTwoPi = 2 * D3DX_PI;
 
 // The texture rectangle of a quad mirrored on each axis by one random bit.
 D3DXVECTOR4 MirroredRect() {

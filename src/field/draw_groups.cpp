@@ -4,12 +4,6 @@
 
 #include "graphics/d3d_application.h"
 
-namespace {
-
-IDirect3DDevice9* Device() { return g_d3dApp ? g_d3dApp->device : nullptr; }
-
-}  // namespace
-
 D3DXMATRIX TextureScrollMatrix(DWORD stage, const FieldScroll& scroll, double t, bool animated) {
   const double k = scroll.period == 0 ? t
                                       : std::cos(2.0 * 3.141592653589793 * std::fmod(t, scroll.period) / scroll.period);
@@ -34,7 +28,7 @@ D3DXMATRIX TextureScrollMatrix(DWORD stage, const FieldScroll& scroll, double t,
 }
 
 void SetTextureScroll(DWORD stage, const FieldScroll& scroll, double t, bool animated) {
-  IDirect3DDevice9* device = Device();
+  IDirect3DDevice9* device = AppDevice();
   if (!device) return;
   const D3DXMATRIX m = TextureScrollMatrix(stage, scroll, t, animated);
   device->SetTransform(static_cast<D3DTRANSFORMSTATETYPE>(D3DTS_TEXTURE0 + stage), &m);
@@ -42,7 +36,7 @@ void SetTextureScroll(DWORD stage, const FieldScroll& scroll, double t, bool ani
 }
 
 void SetSamplerFilters(DWORD first, DWORD last, DWORD minFilter, DWORD magFilter, DWORD anisotropy) {
-  IDirect3DDevice9* device = Device();
+  IDirect3DDevice9* device = AppDevice();
   if (!device) return;
   for (DWORD s = first; s <= last; ++s) {
     device->SetSamplerState(s, D3DSAMP_MINFILTER, minFilter);

@@ -25,14 +25,12 @@ constexpr std::uint32_t kReflectOnly = 0x200, kNeverReflected = 0x400, kCaster =
                         kNormalLight = 0x8000, kFogOff = 0x10000, kFaceCamera = 0x20000, kFaceCameraYaw = 0x40000,
                         kLightOff = 0x100000;
 
-IDirect3DDevice9* Device() { return g_d3dApp ? g_d3dApp->device : nullptr; }
-
 DWORD Get(D3DRENDERSTATETYPE s) {
   DWORD v = 0;
-  Device()->GetRenderState(s, &v);
+  AppDevice()->GetRenderState(s, &v);
   return v;
 }
-void Rs(D3DRENDERSTATETYPE s, DWORD v) { Device()->SetRenderState(s, v); }
+void Rs(D3DRENDERSTATETYPE s, DWORD v) { AppDevice()->SetRenderState(s, v); }
 
 SFieldMaterialExtend* Material(SModelSubsetInfo* s) { return s ? s->material.get() : nullptr; }
 
@@ -91,7 +89,7 @@ bool LoadNormalMap(D3DMesh* c, SModelSubsetInfo* s, const SFieldMaterialExtend& 
 }  // namespace
 
 HRESULT DrawSubsetWithStates(D3DMesh* c, SModelSubsetInfo* s, bool mirror, bool modelMirrored) {
-  IDirect3DDevice9* d = Device();
+  IDirect3DDevice9* d = AppDevice();
   SFieldMaterialExtend* x = Material(s);
   if (!d || !c || !s) return D3DERR_INVALIDCALL;
   const bool effective = mirror != modelMirrored;
@@ -155,7 +153,7 @@ int DrawSubsetPlain(CModel*, D3DMesh* c, SModelSubsetInfo* s, void*) {
 }
 
 int DrawFieldSubset(CModel* model, D3DMesh* c, SModelSubsetInfo* s, void*) {
-  IDirect3DDevice9* d = Device();
+  IDirect3DDevice9* d = AppDevice();
   SFieldMaterialExtend* x = Material(s);
   if (!d || !c || !x) return 0;
   FieldRenderState& state = GetFieldRenderState();
@@ -304,7 +302,7 @@ int DrawSeeThroughSubset(CModel* model, D3DMesh* c, SModelSubsetInfo* s, void* c
   SFieldMaterialExtend* x = Material(s);
   FieldRenderState& state = GetFieldRenderState();
   const DWORD pass = state.passId;
-  if (!x || !Device() || (pass & (field_pass::kShadowDepth | field_pass::kShadowReceive)) || x->currentAlpha >= 1.0f)
+  if (!x || !AppDevice() || (pass & (field_pass::kShadowDepth | field_pass::kShadowReceive)) || x->currentAlpha >= 1.0f)
     return DrawFieldSubset(model, c, s, context);
   const DWORD cull = Get(D3DRS_CULLMODE);
   if (x->baseGroup == field_group::kCopy) {

@@ -12,8 +12,6 @@
 
 namespace {
 
-IDirect3DDevice9* Device() { return g_d3dApp ? g_d3dApp->device : nullptr; }
-
 DWORD FloatBits(float value) { return std::bit_cast<DWORD>(value); }
 
 float Clamp(float value, float lo, float hi) { return std::max(lo, std::min(hi, value)); }
@@ -60,7 +58,7 @@ void SFieldMapInfo::ApplyCamera() const {
 }
 
 void SFieldMapInfo::ApplyLights() const {
-  IDirect3DDevice9* device = Device();
+  IDirect3DDevice9* device = AppDevice();
   if (!device) return;
   const bool any = std::any_of(std::begin(lightEnable), std::end(lightEnable), [](std::int32_t f) { return f != 0; });
   device->SetRenderState(D3DRS_LIGHTING, any ? TRUE : FALSE);
@@ -78,7 +76,7 @@ void SFieldMapInfo::ApplyLights() const {
 }
 
 void SFieldMapInfo::ApplyAmbient() const {
-  IDirect3DDevice9* device = Device();
+  IDirect3DDevice9* device = AppDevice();
   if (!device) return;
   D3DCOLOR colour = ambient;
   if (brightness != 1.0f) {
@@ -90,7 +88,7 @@ void SFieldMapInfo::ApplyAmbient() const {
 }
 
 void SFieldMapInfo::ApplyFog() const {
-  IDirect3DDevice9* device = Device();
+  IDirect3DDevice9* device = AppDevice();
   if (!device) return;
   device->SetRenderState(D3DRS_FOGENABLE, fogEnable ? TRUE : FALSE);
   if (!fogEnable) return;
@@ -117,7 +115,7 @@ void SFieldMapInfo::Apply() const {
   D3D_SetProjection(fov, aspect, zNear, zFar);
   ApplyLights();
   ApplyAmbient();
-  if (IDirect3DDevice9* device = Device()) device->SetRenderState(D3DRS_SPECULARENABLE, specularEnable ? TRUE : FALSE);
+  if (IDirect3DDevice9* device = AppDevice()) device->SetRenderState(D3DRS_SPECULARENABLE, specularEnable ? TRUE : FALSE);
   ApplyFog();
 }
 

@@ -34,8 +34,6 @@ constexpr resource_kind kModelKind = 25;
 constexpr DWORD kShadowSubPasses = 0x30000000;
 constexpr unsigned kEveryPass = 0xFFFFFFFFu;
 
-IDirect3DDevice9* Device() { return g_d3dApp ? g_d3dApp->device : nullptr; }
-
 std::string ResolveModelPath(const char* path) {
   if (!path || !*path) return {};
   const char* resolved = platform::IsAbsoluteEnginePath(path) ? path : GetResourcePath(kModelKind, path);
@@ -62,7 +60,7 @@ void RunLayer(int layer) {
 // the world transform kept.
 void DrawLayer(int layer, int runs, bool modulateFirst) {
   if (!LayerLive(layer)) return;
-  IDirect3DDevice9* d = Device();
+  IDirect3DDevice9* d = AppDevice();
   if (!d) return;
   g_effectView.Update();
   D3DXMATRIX world;
@@ -98,7 +96,7 @@ void RenderObjects(int pass) {
 }
 
 void DrawOutline(const RECT& r) {
-  IDirect3DDevice9* d = Device();
+  IDirect3DDevice9* d = AppDevice();
   struct Vertex {
     float x, y, z;
     D3DCOLOR colour;
@@ -202,7 +200,7 @@ void CFieldObj::Update(double dt) {
 }
 
 void CFieldObj::Capture(double step) {
-  IDirect3DDevice9* d = Device();
+  IDirect3DDevice9* d = AppDevice();
   if (!d) return;
   if (!capture_) {
     const D3DPRESENT_PARAMETERS& pp = g_d3dApp->Parameters();
@@ -230,7 +228,7 @@ void CFieldObj::Capture(double step) {
 bool CFieldObj::PassHook(int, DWORD, CFieldMap*) { return true; }
 
 void CFieldObj::RenderScene(const RECT* rect, D3DTexture* target) {
-  IDirect3DDevice9* d = Device();
+  IDirect3DDevice9* d = AppDevice();
   if (!d || !HasFlag(kVisible) || maps_.empty()) return;
   SetSamplerFilters(1, g_Settings.TextureFilterMin, g_Settings.TextureFilterMag);
   const RECT view = rect ? *rect : D3D_BackBufferRect();
@@ -292,7 +290,7 @@ void CFieldObj::DrawAfterImage() {
 
 bool CEffFieldObj::PassHook(int group, DWORD, CFieldMap*) {
   if (group != 13) return true;
-  IDirect3DDevice9* d = Device();
+  IDirect3DDevice9* d = AppDevice();
   if (!d) return true;
   velmora::graphic::render_state_guard_t fog(D3DRS_FOGENABLE, DWORD{FALSE});
   velmora::graphic::render_state_guard_t src(D3DRS_SRCBLEND, DWORD{D3DBLEND_SRCALPHA});
@@ -310,7 +308,7 @@ bool CEffFieldObj::PassHook(int group, DWORD, CFieldMap*) {
 int FieldObjectDrawHook(int group, DWORD passId, CFieldMap* map) {
   if (passId & kShadowSubPasses) return 1;
   auto* self = static_cast<CFieldObj*>(GetFieldRenderState().hookContext);
-  IDirect3DDevice9* d = Device();
+  IDirect3DDevice9* d = AppDevice();
   if (!self || !d) return 1;
   D3DXMATRIX identity;
   D3DXMatrixIdentity(&identity);

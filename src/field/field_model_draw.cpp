@@ -20,19 +20,17 @@ void SyncWithSkinning() {
   if (SkinningPending()) D3DMesh::WaitForSkinning();
 }
 
-IDirect3DDevice9* Device() { return g_d3dApp ? g_d3dApp->device : nullptr; }
-
 // Swaps clockwise and counter-clockwise culling while it lives (other modes stay).
 class MirroredCull {
  public:
   explicit MirroredCull(bool mirrored) {
-    if (!mirrored || !Device() || FAILED(Device()->GetRenderState(D3DRS_CULLMODE, &saved_))) return;
+    if (!mirrored || !AppDevice() || FAILED(AppDevice()->GetRenderState(D3DRS_CULLMODE, &saved_))) return;
     active_ = true;
-    if (saved_ == D3DCULL_CW) Device()->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
-    if (saved_ == D3DCULL_CCW) Device()->SetRenderState(D3DRS_CULLMODE, D3DCULL_CW);
+    if (saved_ == D3DCULL_CW) AppDevice()->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
+    if (saved_ == D3DCULL_CCW) AppDevice()->SetRenderState(D3DRS_CULLMODE, D3DCULL_CW);
   }
   ~MirroredCull() {
-    if (active_) Device()->SetRenderState(D3DRS_CULLMODE, saved_);
+    if (active_) AppDevice()->SetRenderState(D3DRS_CULLMODE, saved_);
   }
   MirroredCull(const MirroredCull&) = delete;
   MirroredCull& operator=(const MirroredCull&) = delete;
@@ -121,8 +119,8 @@ bool CModel::IsVisible() const {
   const float z = c.z, r = bounds->radius;
   if (app.nearPlane > z + r || z - r > app.farPlane) return false;
   DWORD fog = FALSE, fogEnd = 0;
-  if (Device() && SUCCEEDED(Device()->GetRenderState(D3DRS_FOGENABLE, &fog)) && fog &&
-      SUCCEEDED(Device()->GetRenderState(D3DRS_FOGEND, &fogEnd))) {
+  if (AppDevice() && SUCCEEDED(AppDevice()->GetRenderState(D3DRS_FOGENABLE, &fog)) && fog &&
+      SUCCEEDED(AppDevice()->GetRenderState(D3DRS_FOGEND, &fogEnd))) {
     float end;
     std::memcpy(&end, &fogEnd, sizeof end);
     if (z - r > end) return false;

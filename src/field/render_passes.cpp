@@ -27,12 +27,10 @@ namespace {
 
 constexpr float kTwoPi = 6.28318530717958647692f;
 
-IDirect3DDevice9* Device() { return g_d3dApp ? g_d3dApp->device : nullptr; }
-
-void SetState(D3DRENDERSTATETYPE state, DWORD value) { Device()->SetRenderState(state, value); }
+void SetState(D3DRENDERSTATETYPE state, DWORD value) { AppDevice()->SetRenderState(state, value); }
 DWORD GetState(D3DRENDERSTATETYPE state) {
   DWORD value = 0;
-  Device()->GetRenderState(state, &value);
+  AppDevice()->GetRenderState(state, &value);
   return value;
 }
 float GetFloatState(D3DRENDERSTATETYPE state) {
@@ -42,8 +40,8 @@ float GetFloatState(D3DRENDERSTATETYPE state) {
   return value;
 }
 void SetAddress(DWORD u, DWORD v) {
-  Device()->SetSamplerState(0, D3DSAMP_ADDRESSU, u);
-  Device()->SetSamplerState(0, D3DSAMP_ADDRESSV, v);
+  AppDevice()->SetSamplerState(0, D3DSAMP_ADDRESSU, u);
+  AppDevice()->SetSamplerState(0, D3DSAMP_ADDRESSV, v);
 }
 
 DWORD ClearFlags(bool target) {
@@ -78,11 +76,11 @@ D3DTexture* LoadFieldPicture(const std::string& name) {
 void SetTextureLogged(DWORD stage, D3DTexture* texture) { D3D_SetTexture(stage, texture); }
 
 void WriteView(const D3DXMATRIX& view) {
-  Device()->SetTransform(D3DTS_VIEW, &view);
+  AppDevice()->SetTransform(D3DTS_VIEW, &view);
   g_d3dApp->view = view;
 }
 void WriteProjection(const D3DXMATRIX& projection) {
-  Device()->SetTransform(D3DTS_PROJECTION, &projection);
+  AppDevice()->SetTransform(D3DTS_PROJECTION, &projection);
   g_d3dApp->projection = projection;
 }
 
@@ -133,11 +131,11 @@ void DrawSky(FieldRenderState& s, const SFieldMapInfo& info, CFieldMap* map, con
   SetState(D3DRS_ZENABLE, FALSE);
   SetState(D3DRS_ZWRITEENABLE, FALSE);
   D3DXMATRIX rotation, translation, world, savedWorld;
-  Device()->GetTransform(D3DTS_WORLD, &savedWorld);
+  AppDevice()->GetTransform(D3DTS_WORLD, &savedWorld);
   D3DXMatrixRotationAxis(&rotation, &axis, angle);
   D3DXMatrixTranslation(&translation, s.waterLowerPoint.x, s.waterLowerPoint.y, s.waterLowerPoint.z);
   world = rotation * translation;
-  Device()->SetTransform(D3DTS_WORLD, &world);
+  AppDevice()->SetTransform(D3DTS_WORLD, &world);
   const double clock = map && map->model ? map->model->clock : 0.0;
   const float u = static_cast<float>(info.skyScrollU * clock), v = static_cast<float>(info.skyScrollV * clock);
   struct SkyVertex {
@@ -149,9 +147,9 @@ void DrawSky(FieldRenderState& s, const SFieldMapInfo& info, CFieldMap* map, con
                {-info.skyHalfWidth, info.skyHeight, info.skyHalfDepth, colour, u, v + info.skyRepeat},
                {info.skyHalfWidth, info.skyHeight, info.skyHalfDepth, colour, u + info.skyRepeat, v + info.skyRepeat}};
   constexpr DWORD kFvf = D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1;
-  Device()->SetFVF(kFvf);
+  AppDevice()->SetFVF(kFvf);
   SetTextureLogged(0, s.skyTexture);
-  Device()->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(SkyVertex));
+  AppDevice()->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(SkyVertex));
   if (saved.fogEnable) {
     // A half-transparent fog veil over the sky.
     const D3DCOLOR veil = (saved.fogColour & 0xFFFFFFu) | 0x80000000u;
@@ -159,11 +157,11 @@ void DrawSky(FieldRenderState& s, const SFieldMapInfo& info, CFieldMap* map, con
     SetState(D3DRS_ALPHABLENDENABLE, TRUE);
     SetState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
     SetState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-    Device()->SetTexture(0, nullptr);
-    Device()->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(SkyVertex));
+    AppDevice()->SetTexture(0, nullptr);
+    AppDevice()->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(SkyVertex));
     SetState(D3DRS_ALPHABLENDENABLE, FALSE);
   }
-  Device()->SetTransform(D3DTS_WORLD, &savedWorld);
+  AppDevice()->SetTransform(D3DTS_WORLD, &savedWorld);
   SetState(D3DRS_ZENABLE, TRUE);
 }
 
@@ -173,7 +171,7 @@ void ReflectionPass(FieldRenderState& s, const SFieldMapInfo* info, CFieldMap* m
   const RECT whole{0, 0, static_cast<LONG>(s.reflectTarget->imageWidth),
                    static_cast<LONG>(s.reflectTarget->imageHeight)};
   SetViewportRect(&whole, 0.0f, 1.0f);
-  Device()->Clear(0, nullptr, ClearFlags(true), clearColour, 1.0f, 0);
+  AppDevice()->Clear(0, nullptr, ClearFlags(true), clearColour, 1.0f, 0);
 
   const D3DXVECTOR3 eye = MirrorPoint(s, g_d3dApp->eye), at = MirrorPoint(s, g_d3dApp->lookAt);
   const D3DXVECTOR3 yAxis(0, 1, 0);
@@ -185,8 +183,8 @@ void ReflectionPass(FieldRenderState& s, const SFieldMapInfo* info, CFieldMap* m
   D3DXVec3TransformNormal(&up, &yAxis, &turn);
   D3DXMATRIX view, savedView, projection, savedProjection;
   D3DXMatrixLookAtLH(&view, &eye, &at, &up);
-  Device()->GetTransform(D3DTS_VIEW, &savedView);
-  Device()->GetTransform(D3DTS_PROJECTION, &savedProjection);
+  AppDevice()->GetTransform(D3DTS_VIEW, &savedView);
+  AppDevice()->GetTransform(D3DTS_PROJECTION, &savedProjection);
   projection = savedProjection;
   projection._22 = -projection._22;  // the mirror is seen upside down
   WriteView(view);
@@ -197,7 +195,7 @@ void ReflectionPass(FieldRenderState& s, const SFieldMapInfo* info, CFieldMap* m
   SetState(D3DRS_LIGHTING, saved.lighting);
   SetState(D3DRS_AMBIENT, saved.ambient);
   SetState(D3DRS_FOGENABLE, saved.fogEnable);
-  Device()->SetClipPlane(0, &s.waterPlane.a);
+  AppDevice()->SetClipPlane(0, &s.waterPlane.a);
   SetState(D3DRS_CLIPPLANEENABLE, D3DCLIPPLANE0);
   s.passId = field_pass::kReflection;
   RenderFieldPass(map);
@@ -210,11 +208,11 @@ void UnderWaterPass(FieldRenderState& s, CFieldMap* map) {
   D3D_SetRenderTarget(s.underTarget);
   const RECT whole{0, 0, static_cast<LONG>(s.underTarget->imageWidth), static_cast<LONG>(s.underTarget->imageHeight)};
   SetViewportRect(&whole, 0.0f, 1.0f);
-  Device()->Clear(0, nullptr, ClearFlags(true), 0xFFFFFFFFu, 1.0f, 0);
+  AppDevice()->Clear(0, nullptr, ClearFlags(true), 0xFFFFFFFFu, 1.0f, 0);
   const D3DXVECTOR3 normal = -s.waterNormal;
   D3DXPLANE plane;
   D3DXPlaneFromPointNormal(&plane, &s.waterUpperPoint, &normal);
-  Device()->SetClipPlane(0, &plane.a);
+  AppDevice()->SetClipPlane(0, &plane.a);
   SetState(D3DRS_CLIPPLANEENABLE, D3DCLIPPLANE0);
   s.passId = field_pass::kUnderWater;
   RenderFieldPass(map);
@@ -223,7 +221,7 @@ void UnderWaterPass(FieldRenderState& s, CFieldMap* map) {
 
 void ClearRect(const RECT& r, DWORD flags, D3DCOLOR colour) {
   const D3DRECT rect{r.left, r.top, r.right, r.bottom};
-  Device()->Clear(1, &rect, flags, colour, 1.0f, 0);
+  AppDevice()->Clear(1, &rect, flags, colour, 1.0f, 0);
 }
 
 void Background(FieldRenderState& s, const SFieldMapInfo* info, const RECT& scene, const SavedStates& saved) {
@@ -322,7 +320,7 @@ void ComposeGlare(FieldRenderState& s, const SFieldMapInfo* info, D3DTexture* ta
 }  // namespace
 
 void PrepareFieldTargets(SFieldMapInfo* info, CFieldMap* map) {
-  if (!info || !Device()) return;
+  if (!info || !AppDevice()) return;
   FieldRenderState& s = GetFieldRenderState();
   // The divisor scales only the targets made during this preparation.
   const int divisor = FieldTextureDivisor(g_Settings.FieldReduce);
@@ -408,13 +406,13 @@ void PrepareFieldTargets(SFieldMapInfo* info, CFieldMap* map) {
   }
   if (s.normalMapEffect) {
     D3DXMATRIX projection;
-    Device()->GetTransform(D3DTS_PROJECTION, &projection);
+    AppDevice()->GetTransform(D3DTS_PROJECTION, &projection);
     s.normalMapEffect->SetMatrix("mP", projection);
   }
 }
 
 int RenderFieldMap(D3DTexture* target, SFieldMapInfo* info, const RECT* rect, CFieldMap* map) {
-  IDirect3DDevice9* device = Device();
+  IDirect3DDevice9* device = AppDevice();
   if (!device) return 0;
   FieldRenderState& s = GetFieldRenderState();
   if (!map && !s.maps.empty()) map = s.maps.front();

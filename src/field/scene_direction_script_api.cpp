@@ -59,7 +59,7 @@ void SetCameraZoom(D time, D duration, S easing, F zoom) {
 
 void SetCameraLock(D time, int id) { AddSceneCommand(SceneParam(time, 0, id)); }
 
-constexpr ScriptApiEntry kEntries[] = {
+constexpr ScriptApiEntry kSceneDirectionScriptApiEntries[] = {
     Function<"SCD_Begin", &Begin>(),
     Function<"SCD_End", &End>(),
     Function<"SCD_GetTag", &GetTag>(),
@@ -87,4 +87,4 @@ constexpr ScriptApiEntry kEntries[] = {
 
 }  // namespace
 
-ScriptApiList SceneDirectionApi() { return kEntries; }
+ScriptApiList SceneDirectionApi() { return kSceneDirectionScriptApiEntries; }

@@ -18,8 +18,6 @@ constexpr const char* kTechniques[8] = {"DefaultMap", "DefaultMap2", "NormalMap"
 // A light the shader skips.
 constexpr DWORD kNoLight = 0x7fffffff;
 
-IDirect3DDevice9* Device() { return g_d3dApp ? g_d3dApp->device : nullptr; }
-
 D3DXMATRIX Transform(IDirect3DDevice9* device, D3DTRANSFORMSTATETYPE which) {
   D3DXMATRIX m;
   device->GetTransform(which, &m);
@@ -140,7 +138,7 @@ HRESULT CNormalMapEffect::SelectTechnique(int index) {
 HRESULT CNormalMapEffect::SetParameters(D3DTexture* texture, D3DTexture* normalMap, D3DTexture* reflectTarget,
                                         D3DTexture* underTarget, float waterWave, float underWave,
                                         float heightScale) {
-  IDirect3DDevice9* device = Device();
+  IDirect3DDevice9* device = AppDevice();
   if (!device || !effect || !effect->effect) return E_FAIL;
   ID3DXEffect* fx = effect->effect;
   const D3DXMATRIX world = Transform(device, D3DTS_WORLD);

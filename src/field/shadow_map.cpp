@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr int kShaderPathKind = 18;
+constexpr int kShadowShaderPathKind = 18;
 constexpr const char* kTechnique = "RenderShadowScene";
 
 // Saved before the shadow passes and restored after them, in this order.
@@ -21,15 +21,13 @@ constexpr D3DRENDERSTATETYPE kSavedStates[11] = {
     D3DRS_ZENABLE,   D3DRS_ZWRITEENABLE,   D3DRS_ALPHATESTENABLE,  D3DRS_ALPHABLENDENABLE,
     D3DRS_SRCBLEND,  D3DRS_DESTBLEND,      D3DRS_CULLMODE};
 
-IDirect3DDevice9* Device() { return g_d3dApp ? g_d3dApp->device : nullptr; }
-
 D3DXMATRIX Product(const D3DXMATRIX& a, const D3DXMATRIX& b) {
   D3DXMATRIX m;
   D3DXMatrixMultiply(&m, &a, &b);
   return m;
 }
 
-D3DXMATRIX Transform(IDirect3DDevice9* device, D3DTRANSFORMSTATETYPE which) {
+D3DXMATRIX ShadowTransform(IDirect3DDevice9* device, D3DTRANSFORMSTATETYPE which) {
   D3DXMATRIX m;
   device->GetTransform(which, &m);
   return m;
@@ -66,7 +64,7 @@ CShadowMap::~CShadowMap() {
 }
 
 HRESULT CShadowMap::Create(UINT size) {
-  IDirect3DDevice9* device = Device();
+  IDirect3DDevice9* device = AppDevice();
   if (!device || !g_d3dApp->direct3d || size == 0) return D3DERR_INVALIDCALL;
   const D3DFORMAT adapterFormat = g_d3dApp->presentParams.BackBufferFormat;
   D3DFORMAT format = D3DFMT_UNKNOWN;
@@ -93,7 +91,7 @@ HRESULT CShadowMap::Create(UINT size) {
 }
 
 bool CShadowMap::Fit() {
-  IDirect3DDevice9* device = Device();
+  IDirect3DDevice9* device = AppDevice();
   if (!device || !effect || !effect->effect || !shadowTexture || !depthSurface || fitted_) return false;
   D3DXVECTOR3 viewDir = g_d3dApp->lookAt - g_d3dApp->eye;
   D3DXVec3Normalize(&viewDir, &viewDir);
@@ -103,7 +101,7 @@ bool CShadowMap::Fit() {
   D3DXVECTOR3 lo = receiverMin, hi = receiverMax;
   D3DXVec3Minimize(&lo, &lo, &g_d3dApp->eye);
   D3DXVec3Maximize(&hi, &hi, &g_d3dApp->eye);
-  const D3DXMATRIX viewProjection = Product(Transform(device, D3DTS_VIEW), Transform(device, D3DTS_PROJECTION));
+  const D3DXMATRIX viewProjection = Product(ShadowTransform(device, D3DTS_VIEW), ShadowTransform(device, D3DTS_PROJECTION));
   ShadowFit fit;
   if (!FitLightSpacePerspective(g_d3dApp->eye, viewDir, lightDir,
                                 ShadowBodyPoints(viewProjection, lo, hi, lightDir), &fit))
@@ -118,7 +116,7 @@ bool CShadowMap::Fit() {
 }
 
 HRESULT CShadowMap::BeginDepth() {
-  IDirect3DDevice9* device = Device();
+  IDirect3DDevice9* device = AppDevice();
   if (depthOpen_) EndDepth();
   if (!device || !shadowTexture || !shadowTexture->texture || !depthSurface || !fitted_) return E_FAIL;
   device->GetViewport(&savedViewport_);
@@ -152,7 +150,7 @@ HRESULT CShadowMap::BeginDepth() {
 }
 
 HRESULT CShadowMap::EndDepth() {
-  IDirect3DDevice9* device = Device();
+  IDirect3DDevice9* device = AppDevice();
   if (!depthOpen_ || !device) return E_FAIL;
   device->SetRenderTarget(0, savedTarget_);
   device->SetDepthStencilSurface(savedDepth_);
@@ -167,7 +165,7 @@ HRESULT CShadowMap::EndDepth() {
 }
 
 HRESULT CShadowMap::BeginReceive() {
-  IDirect3DDevice9* device = Device();
+  IDirect3DDevice9* device = AppDevice();
   if (!device || !shadowTexture || !shadowTexture->texture || !fitted_) return E_FAIL;
   SetCommonStates(device);
   device->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
@@ -176,10 +174,10 @@ HRESULT CShadowMap::BeginReceive() {
   ID3DXEffect* fx = effect->effect;
   fx->SetTexture("ShadowTex", shadowTexture->texture);
   fx->SetFloat("TexSize", static_cast<float>(shadowTexture->textureWidth));
-  cameraView = Transform(device, D3DTS_VIEW);
+  cameraView = ShadowTransform(device, D3DTS_VIEW);
   const D3DXMATRIX lightMatrix = Product(lightView, lightProjection);
   fx->SetMatrix("mLVP", &lightMatrix);
-  cameraProjection = Transform(device, D3DTS_PROJECTION);
+  cameraProjection = ShadowTransform(device, D3DTS_PROJECTION);
   fx->SetMatrix("mP", &cameraProjection);
   cameraViewProjection = Product(cameraView, cameraProjection);
   fx->SetFloat("Bias", bias);
@@ -194,10 +192,10 @@ HRESULT CShadowMap::EndReceive() {
 }
 
 void CShadowMap::SetMatrices(bool withViewProjection, bool withLight) {
-  IDirect3DDevice9* device = Device();
+  IDirect3DDevice9* device = AppDevice();
   if (!device || !effect || !effect->effect) return;
   ID3DXEffect* fx = effect->effect;
-  const D3DXMATRIX world = Transform(device, D3DTS_WORLD);
+  const D3DXMATRIX world = ShadowTransform(device, D3DTS_WORLD);
   if (withLight) {
     const D3DXMATRIX m = Product(Product(world, lightView), lightProjection);
     fx->SetMatrix("mLVP", &m);
@@ -213,7 +211,7 @@ void CShadowMap::SetMatrices(bool withViewProjection, bool withLight) {
   device->GetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, &flags);
   D3DXMATRIX tex;
   if (flags != D3DTTFF_DISABLE)
-    tex = Transform(device, D3DTS_TEXTURE0);
+    tex = ShadowTransform(device, D3DTS_TEXTURE0);
   else
     D3DXMatrixIdentity(&tex);
   fx->SetMatrix("mTex0", &tex);
@@ -235,7 +233,7 @@ void CShadowMap::SetReceiverParameters(float opacity, D3DTexture* texture) {
 }
 
 void CShadowMap::Finish() {
-  IDirect3DDevice9* device = Device();
+  IDirect3DDevice9* device = AppDevice();
   if (!fitted_ || !device) return;
   if (depthOpen_) EndDepth();
   if (passOpen_) EndReceive();
@@ -247,7 +245,7 @@ void CShadowMap::Finish() {
 HRESULT CreateShadowMap(UINT size, CModel* model, CShadowMap** out) {
   *out = nullptr;
   auto* map = new CShadowMap;
-  const char* path = GetResourcePath(kShaderPathKind, "ShadowMap");
+  const char* path = GetResourcePath(kShadowShaderPathKind, "ShadowMap");
   HRESULT hr = D3D_LoadEffect(&map->effect, path);
   if (SUCCEEDED(hr)) hr = map->Create(size);
   if (FAILED(hr)) {

@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr std::uint32_t kReceiver = 0x2000;
+constexpr std::uint32_t kBoundsReceiver = 0x2000;
 
 struct Box {
   D3DXVECTOR3 lo, hi;
@@ -16,7 +16,7 @@ bool ReceivingGroup(int group) { return (group >= 1 && group <= 4) || group == 7
 
 int GrowBy(void* context, CModel*, D3DFrame*, D3DMesh* c, SModelSubsetInfo* s) {
   if (!c || !s) return 1;  // frames and containers: go on to their subsets
-  if (!ReceivingGroup(s->drawGroup) || !(s->flags & kReceiver) || !s->material || !c->MeshData.pMesh) return 1;
+  if (!ReceivingGroup(s->drawGroup) || !(s->flags & kBoundsReceiver) || !s->material || !c->MeshData.pMesh) return 1;
   d3dx::Mesh& mesh = *c->MeshData.pMesh;
   void* data = nullptr;
   if (FAILED(mesh.LockVertexBuffer(d3dx::D3DLOCK_READONLY, &data))) return 1;

@@ -58,6 +58,8 @@ using D3DApp = D3DApplication;
 
 // The process-wide application object (null before start-up step 7 and after shut-down).
 extern D3DApplication* g_d3dApp;
+// The application's device, null before the application exists.
+inline IDirect3DDevice9* AppDevice() { return g_d3dApp ? g_d3dApp->device : nullptr; }
 // Destroys any existing object and creates a new one with its Direct3D object.
 bool D3D_CreateApplication();
 

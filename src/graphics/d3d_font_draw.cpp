@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int kFirstSheetCharacter = 0x20;
+constexpr int kD3dFontDrawFirstSheetCharacter = 0x20;
 constexpr int kLastSheetCharacter = 0x7E;
 
 bool IsLead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
@@ -60,7 +60,7 @@ D3DCOLOR TagColour(DWORD value, D3DCOLOR fontColour) {
 // wakes its rasteriser threads again, so a long page goes in two or three parts, not more.
 constexpr std::size_t kFreshQuadsPerDraw = 400;
 
-bool IsSheetCharacter(unsigned char c) { return c >= kFirstSheetCharacter && c <= kLastSheetCharacter; }
+bool IsSheetCharacter(unsigned char c) { return c >= kD3dFontDrawFirstSheetCharacter && c <= kLastSheetCharacter; }
 
 // Fewer new glyphs than this are rendered where they are drawn: waking workers would cost more.
 constexpr std::size_t kAheadAtLeast = 8;
@@ -256,7 +256,7 @@ HRESULT D3DFont::DrawGlyphQuad(const RECT& rect, D3DTexture* texture, float x, f
 HRESULT D3DFont::DrawSheetGlyph(int character, float x, float y, const D3DXVECTOR2* offsets, UINT count,
                                 D3DCOLOR drawColour) {
   if (!RenderSheet()) return DrawCachedGlyph(static_cast<UINT>(character), x, y, offsets, count, drawColour);
-  return DrawGlyphQuad(glyphRects[character - kFirstSheetCharacter], sheet, x, y, offsets, count, drawColour);
+  return DrawGlyphQuad(glyphRects[character - kD3dFontDrawFirstSheetCharacter], sheet, x, y, offsets, count, drawColour);
 }
 
 HRESULT D3DFont::DrawCachedGlyph(UINT code, float x, float y, const D3DXVECTOR2* offsets, UINT count,
@@ -373,7 +373,7 @@ HRESULT D3DFont::Draw(int x, int y, const D3DXVECTOR2* offsets, UINT offsetCount
     if (IsSheetCharacter(c)) {
       last = sheet ? DrawSheetGlyph(c, penX, penY, offsets, offsetCount, current)
                    : DrawCachedGlyph(c, penX, penY, offsets, offsetCount, current);
-      const RECT& r = glyphRects[c - kFirstSheetCharacter];
+      const RECT& r = glyphRects[c - kD3dFontDrawFirstSheetCharacter];
       penX += IsShiftJis() ? static_cast<float>(cellWidth) * 0.5f : static_cast<float>(r.right - r.left - 2);
     } else if (c >= 0x80 && IsShiftJis()) {
       // Half-width katakana and other single bytes have no place on the sheet: they come
@@ -427,7 +427,7 @@ SIZE* D3DFont::MeasureText(SIZE* out, const char* text) {
       if (IsShiftJis() && (IsSheetCharacter(c) || c >= 0x80)) {
         w += static_cast<float>(cellWidth) * 0.5f;
       } else if (IsSheetCharacter(c)) {
-        const RECT& r = glyphRects[c - kFirstSheetCharacter];
+        const RECT& r = glyphRects[c - kD3dFontDrawFirstSheetCharacter];
         w += static_cast<float>(r.right - r.left - 2);
       }
       margin = 2;

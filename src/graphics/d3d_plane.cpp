@@ -15,8 +15,6 @@ namespace {
 
 using Planes = D3DObjectRegistry<D3DPlane>;
 
-IDirect3DDevice9* Device() { return g_d3dApp ? g_d3dApp->device : nullptr; }
-
 // Default-pool surfaces of planes are given up before a device reset and refilled after it
 // from their system-memory copies.
 void LosePlaneSurfaces() {
@@ -43,7 +41,7 @@ HRESULT CheckSurfaceFormat(D3DFORMAT* format) {
   IDirect3DSurface9* back = nullptr;
   D3DSURFACE_DESC desc;
   desc.Format = D3DFMT_X8R8G8B8;
-  if (SUCCEEDED(Device()->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back))) {
+  if (SUCCEEDED(AppDevice()->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back))) {
     back->GetDesc(&desc);
     back->Release();
   }
@@ -116,9 +114,9 @@ void D3DPlane::ReleaseSurfaces() {
 
 HRESULT D3DPlane::CreateSurface(UINT w, UINT h, D3DFORMAT format, D3DPOOL pool) {
   ReleaseSurfaces();
-  HRESULT hr = Device() ? Device()->CreateOffscreenPlainSurface(w, h, format, pool, &surface) : E_FAIL;
+  HRESULT hr = AppDevice() ? AppDevice()->CreateOffscreenPlainSurface(w, h, format, pool, &surface) : E_FAIL;
   if (SUCCEEDED(hr) && pool == D3DPOOL_DEFAULT)
-    hr = Device()->CreateOffscreenPlainSurface(w, h, format, D3DPOOL_SYSTEMMEM, &surfaceBackup);
+    hr = AppDevice()->CreateOffscreenPlainSurface(w, h, format, D3DPOOL_SYSTEMMEM, &surfaceBackup);
   if (FAILED(hr)) {
     ReleaseSurfaces();
     LogPrint("%s: %s", "D3DPlane::CreateSurface", ResultName(hr));
@@ -134,15 +132,15 @@ HRESULT D3DPlane::CreateSurface(UINT w, UINT h, D3DFORMAT format, D3DPOOL pool) 
 HRESULT D3DPlane::RestoreSurface() {
   if (surfacePool != D3DPOOL_DEFAULT) return S_OK;
   HRESULT hr = E_FAIL;
-  if (surfaceBackup && Device()) {
+  if (surfaceBackup && AppDevice()) {
     hr = S_OK;
     if (!surface) {
       D3DSURFACE_DESC desc;
       hr = surfaceBackup->GetDesc(&desc);
       if (SUCCEEDED(hr))
-        hr = Device()->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_DEFAULT, &surface);
+        hr = AppDevice()->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_DEFAULT, &surface);
     }
-    if (SUCCEEDED(hr)) hr = Device()->UpdateSurface(surfaceBackup, nullptr, surface, nullptr);
+    if (SUCCEEDED(hr)) hr = AppDevice()->UpdateSurface(surfaceBackup, nullptr, surface, nullptr);
   }
   if (FAILED(hr)) LogPrint("%s: %s \"%s\"", "D3DPlane::RestoreSurface", ResultName(hr), LogName());
   return hr;
@@ -150,7 +148,7 @@ HRESULT D3DPlane::RestoreSurface() {
 
 HRESULT D3DPlane::LoadSurface(const char* path, D3DFORMAT format, D3DPOOL pool) {
   DWORD size = 0;
-  void* data = path && Device() ? LoadWholeFile(path, &size) : nullptr;
+  void* data = path && AppDevice() ? LoadWholeFile(path, &size) : nullptr;
   HRESULT hr = data ? S_OK : E_FAIL;
   // Off-screen surfaces cannot be managed.
   if (pool == D3DPOOL_MANAGED) pool = D3DPOOL_DEFAULT;
@@ -166,7 +164,7 @@ HRESULT D3DPlane::LoadSurface(const char* path, D3DFORMAT format, D3DPOOL pool) 
     if (!palette) palette.reset(new (std::nothrow) std::array<std::uint32_t, 256>{});
     hr = D3DXLoadSurfaceFromFileInMemory(target, palette ? palette->data() : nullptr, nullptr, data, size, nullptr,
                                          D3DX_FILTER_NONE, 0, nullptr);
-    if (SUCCEEDED(hr) && surfaceBackup) hr = Device()->UpdateSurface(surfaceBackup, nullptr, surface, nullptr);
+    if (SUCCEEDED(hr) && surfaceBackup) hr = AppDevice()->UpdateSurface(surfaceBackup, nullptr, surface, nullptr);
   }
   if (SUCCEEDED(hr) && !name) SetName(MbFileNamePart(path));
   if (data) LocalFree(data);

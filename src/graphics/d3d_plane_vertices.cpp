@@ -12,8 +12,6 @@
 
 namespace {
 
-IDirect3DDevice9* Device() { return g_d3dApp ? g_d3dApp->device : nullptr; }
-
 constexpr float kPi = std::bit_cast<float>(0x40490FDBu);
 
 struct PlaneVertex {
@@ -48,7 +46,7 @@ HRESULT D3DPlane::CreateVB(D3DPRIMITIVETYPE type, DWORD newFvf, const void* sour
   if (!stride) {
     LogPrint("%s: invalid fvf format.", tag);
     hr = E_INVALIDARG;
-  } else if (!Device()) {
+  } else if (!AppDevice()) {
     hr = E_FAIL;
   } else {
     std::size_t bytes = static_cast<std::size_t>(count) * stride;
@@ -57,7 +55,7 @@ HRESULT D3DPlane::CreateVB(D3DPRIMITIVETYPE type, DWORD newFvf, const void* sour
     } catch (const std::bad_alloc&) {
       hr = E_OUTOFMEMORY;
     }
-    if (SUCCEEDED(hr)) hr = Device()->CreateVertexBuffer(static_cast<UINT>(bytes), usage, newFvf, pool, &vertexBuffer);
+    if (SUCCEEDED(hr)) hr = AppDevice()->CreateVertexBuffer(static_cast<UINT>(bytes), usage, newFvf, pool, &vertexBuffer);
   }
   if (FAILED(hr)) {
     vertices.clear();
@@ -177,7 +175,7 @@ HRESULT D3DPlane::Transform(BOOL full) {
 
 HRESULT D3DPlane::Draw(BOOL setBlend) {
   if (flags & kChangeFlags) Transform(FALSE);
-  IDirect3DDevice9* device = Device();
+  IDirect3DDevice9* device = AppDevice();
   HRESULT hr = device && vertexBuffer && vertexCount >= 3 ? S_OK : D3DERR_INVALIDCALL;
   bool textureFailed = false;
   if (SUCCEEDED(hr)) {

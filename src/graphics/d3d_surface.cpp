@@ -9,8 +9,6 @@ namespace {
 
 using Surfaces = D3DObjectRegistry<D3DSurface>;
 
-IDirect3DDevice9* Device() { return g_d3dApp ? g_d3dApp->device : nullptr; }
-
 void LoseSurfaces() {
   for (D3DSurface* s : Surfaces::Items()) {
     if (s->description.Pool == D3DPOOL_DEFAULT && s->surface) {
@@ -50,10 +48,10 @@ int D3DSurface::Release() { return D3D_ReleaseReference(this); }
 HRESULT D3DSurface::SetName(const char* newName) { return D3D_ReplaceName(name, newName); }
 
 HRESULT D3DSurface::CreateDepthStencilSurface(UINT width, UINT height) {
-  if (!Device()) return E_FAIL;
+  if (!AppDevice()) return E_FAIL;
   if (surface) surface->Release();
   surface = nullptr;
-  HRESULT hr = Device()->CreateDepthStencilSurface(width, height, D3DFMT_D16, 0, 0, TRUE, &surface);
+  HRESULT hr = AppDevice()->CreateDepthStencilSurface(width, height, D3DFMT_D16, 0, 0, TRUE, &surface);
   if (SUCCEEDED(hr)) hr = surface->GetDesc(&description);
   if (FAILED(hr)) {
     LogPrint("%s: %s", "D3DSurface::CreateDepthStencilSurface", ResultName(hr));
@@ -68,15 +66,15 @@ HRESULT D3DSurface::Restore() {
   if (surface) return S_OK;
   const D3DSURFACE_DESC& d = description;
   HRESULT hr = E_FAIL;
-  if (Device()) {
+  if (AppDevice()) {
     if (renderTargetLockable != -1)
-      hr = Device()->CreateRenderTarget(d.Width, d.Height, d.Format, d.MultiSampleType, d.MultiSampleQuality,
+      hr = AppDevice()->CreateRenderTarget(d.Width, d.Height, d.Format, d.MultiSampleType, d.MultiSampleQuality,
                                         renderTargetLockable, &surface);
     else if (depthStencilDiscard != -1)
-      hr = Device()->CreateDepthStencilSurface(d.Width, d.Height, d.Format, d.MultiSampleType, d.MultiSampleQuality,
+      hr = AppDevice()->CreateDepthStencilSurface(d.Width, d.Height, d.Format, d.MultiSampleType, d.MultiSampleQuality,
                                                depthStencilDiscard, &surface);
     else
-      hr = Device()->CreateOffscreenPlainSurface(d.Width, d.Height, d.Format, d.Pool, &surface);
+      hr = AppDevice()->CreateOffscreenPlainSurface(d.Width, d.Height, d.Format, d.Pool, &surface);
   }
   if (FAILED(hr)) LogPrint("%s: %s \"%s\"", "D3DSurface::Restore", ResultName(hr), name ? name : "no name");
   return hr;
@@ -84,7 +82,7 @@ HRESULT D3DSurface::Restore() {
 
 HRESULT D3D_CreateDepthStencilSurface(UINT width, UINT height, D3DSurface** out) {
   *out = nullptr;
-  if (!Device()) return E_FAIL;
+  if (!AppDevice()) return E_FAIL;
   auto* s = new (std::nothrow) D3DSurface();
   if (!s) return E_OUTOFMEMORY;
   HRESULT hr = s->CreateDepthStencilSurface(width, height);

@@ -23,8 +23,6 @@ std::vector<D3DTexture*>& TextureList() {
   return list;
 }
 
-IDirect3DDevice9* Device() { return g_d3dApp ? g_d3dApp->device : nullptr; }
-
 UINT PowerOfTwoAtLeast(UINT v) {
   UINT s = 1;
   while (s < v && s < (1u << 15)) s <<= 1;
@@ -35,7 +33,7 @@ D3DFORMAT BackBufferFormat() {
   IDirect3DSurface9* back = nullptr;
   D3DSURFACE_DESC desc;
   desc.Format = D3DFMT_X8R8G8B8;
-  if (Device() && SUCCEEDED(Device()->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back))) {
+  if (AppDevice() && SUCCEEDED(AppDevice()->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back))) {
     back->GetDesc(&desc);
     back->Release();
   }
@@ -114,11 +112,11 @@ HRESULT D3DTexture::CreateExact(UINT width, UINT height, DWORD newUsage, D3DFORM
 
 HRESULT D3DTexture::CreateEmpty(UINT width, UINT height, UINT levelWidth, UINT levelHeight, DWORD newUsage,
                                 D3DFORMAT newFormat, D3DPOOL newPool) {
-  if (!Device()) return E_FAIL;
+  if (!AppDevice()) return E_FAIL;
   ReleaseTexture();
   createdEmpty = 1;
   if (newFormat == D3DFMT_UNKNOWN) newFormat = BackBufferFormat();
-  HRESULT hr = D3DXCreateTexture(Device(), levelWidth, levelHeight, 1, newUsage, newFormat, newPool, &texture);
+  HRESULT hr = D3DXCreateTexture(AppDevice(), levelWidth, levelHeight, 1, newUsage, newFormat, newPool, &texture);
   if (FAILED(hr)) {
     LogPrint("%s: %s", "D3DTexture::Create", ResultName(hr));
     return hr;
@@ -137,7 +135,7 @@ HRESULT D3DTexture::Create(const void* data, UINT size, DWORD newUsage, D3DFORMA
 
 HRESULT D3DTexture::CreateFrom(const void* data, UINT size, DecodedPicture* decoded, DWORD newUsage,
                                D3DFORMAT newFormat, D3DPOOL newPool, DWORD newFilter, D3DCOLOR colourKey) {
-  if (!g_d3dApp || !Device()) return E_FAIL;
+  if (!g_d3dApp || !AppDevice()) return E_FAIL;
   D3DXIMAGE_INFO info;
   HRESULT hr = D3DXGetImageInfoFromFileInMemory(data, size, &info);
   if (FAILED(hr)) {
@@ -167,11 +165,11 @@ HRESULT D3DTexture::CreateFrom(const void* data, UINT size, DecodedPicture* deco
   if (decoded) {
     // Decoded ahead on a worker: the level it prepared is taken when it fits this texture.
     platform::gpu::PreparedLevel* level = decoded->level.bytes.data() ? &decoded->level : nullptr;
-    hr = platform::gpu::CreateTextureFromImage(Device(), data, size, std::move(decoded->image), level, s, s,
+    hr = platform::gpu::CreateTextureFromImage(AppDevice(), data, size, std::move(decoded->image), level, s, s,
                                                g_textureMipLevels, newUsage, f, newPool, newFilter, D3DX_DEFAULT,
                                                colourKey, nullptr, &texture);
   } else {
-    hr = D3DXCreateTextureFromFileInMemoryEx(Device(), data, size, s, s, g_textureMipLevels, newUsage, f, newPool,
+    hr = D3DXCreateTextureFromFileInMemoryEx(AppDevice(), data, size, s, s, g_textureMipLevels, newUsage, f, newPool,
                                              newFilter, D3DX_DEFAULT, colourKey, nullptr, nullptr, &texture);
   }
   if (FAILED(hr)) {
@@ -189,7 +187,7 @@ HRESULT D3DTexture::CreateFrom(const void* data, UINT size, DecodedPicture* deco
 
 HRESULT D3DTexture::Create(const char* path, DWORD newUsage, D3DFORMAT newFormat, D3DPOOL newPool, DWORD newFilter,
                            D3DCOLOR colourKey) {
-  if (!g_d3dApp || !Device()) return E_FAIL;
+  if (!g_d3dApp || !AppDevice()) return E_FAIL;
   const std::uint8_t* bytes = nullptr;
   std::uint32_t count = 0;
   // A picture decoded ahead is used as it is, unless the image cache is to give the bytes.
@@ -224,10 +222,10 @@ HRESULT D3DTexture::Create(const char* path, DWORD newUsage, D3DFORMAT newFormat
 }
 
 HRESULT D3DTexture::Backup() {
-  if (!Device() || !texture) return E_FAIL;
+  if (!AppDevice() || !texture) return E_FAIL;
   HRESULT hr = D3D_OK;
   if (!backup)
-    hr = D3DXCreateTexture(Device(), textureWidth, textureHeight, 1, 0, format, D3DPOOL_SYSTEMMEM, &backup);
+    hr = D3DXCreateTexture(AppDevice(), textureWidth, textureHeight, 1, 0, format, D3DPOOL_SYSTEMMEM, &backup);
   if (SUCCEEDED(hr)) {
     IDirect3DSurface9 *from = nullptr, *to = nullptr;
     texture->GetSurfaceLevel(0, &from);
@@ -241,9 +239,9 @@ HRESULT D3DTexture::Backup() {
 }
 
 HRESULT D3DTexture::Restore() {
-  if (!Device()) return E_FAIL;
+  if (!AppDevice()) return E_FAIL;
   HRESULT hr = D3D_OK;
-  if (!texture) hr = D3DXCreateTexture(Device(), textureWidth, textureHeight, 1, usage, format, pool, &texture);
+  if (!texture) hr = D3DXCreateTexture(AppDevice(), textureWidth, textureHeight, 1, usage, format, pool, &texture);
   if (SUCCEEDED(hr)) {
     if (backup) {
       IDirect3DSurface9 *from = nullptr, *to = nullptr;
@@ -261,7 +259,7 @@ HRESULT D3DTexture::Restore() {
 }
 
 HRESULT D3DTexture::Load(const void* data, UINT size, const RECT* destination) {
-  if (!g_d3dApp || !Device() || !texture) return E_FAIL;
+  if (!g_d3dApp || !AppDevice() || !texture) return E_FAIL;
   IDirect3DSurface9* surface = nullptr;
   texture->GetSurfaceLevel(0, &surface);
   HRESULT hr = D3DXLoadSurfaceFromFileInMemory(surface, nullptr, destination, data, size, nullptr,
@@ -291,7 +289,7 @@ HRESULT D3DTexture::LoadAt(const char* path, int x, int y) {
 }
 
 HRESULT D3DTexture::ColorFill(const RECT* rect, D3DCOLOR colour) {
-  if (!Device() || !texture) return E_FAIL;
+  if (!AppDevice() || !texture) return E_FAIL;
   RECT r = rect ? *rect : RECT{0, 0, static_cast<LONG>(textureWidth), static_cast<LONG>(textureHeight)};
   r.left = std::max<LONG>(r.left, 0);
   r.top = std::max<LONG>(r.top, 0);
@@ -300,7 +298,7 @@ HRESULT D3DTexture::ColorFill(const RECT* rect, D3DCOLOR colour) {
   IDirect3DSurface9* surface = nullptr;
   HRESULT hr = texture->GetSurfaceLevel(0, &surface);
   if (SUCCEEDED(hr)) {
-    hr = Device()->ColorFill(surface, &r, colour);
+    hr = AppDevice()->ColorFill(surface, &r, colour);
     surface->Release();
   }
   if (FAILED(hr)) LogPrint("%s: %s \"%s\"", "D3DTexture::ColorFill", ResultName(hr), LogName());
@@ -321,7 +319,7 @@ HRESULT DrawStripOnStage0(IDirect3DDevice9* device, D3DTexture* t, DWORD fvf, co
 }  // namespace
 
 HRESULT D3D_DrawTexturePrimitive(D3DTexture* t, DWORD fvf, const void* vertices, UINT stride) {
-  IDirect3DDevice9* device = Device();
+  IDirect3DDevice9* device = AppDevice();
   if (!device) return E_FAIL;
   HRESULT hr = device->SetTexture(0, t ? t->texture : nullptr);
   if (FAILED(hr)) LogPrint("%s: %s", "D3D_SetTexture", ResultName(hr));
@@ -369,7 +367,7 @@ HRESULT D3D_DrawTextureQuad(D3DTexture* t, const float* destination, const float
   QuadVertex v[4];
   QuadCorners(t, destination, source, colour, v);
   // The texture is set once: a quad that cannot set it is not drawn.
-  IDirect3DDevice9* device = Device();
+  IDirect3DDevice9* device = AppDevice();
   if (!device) return E_FAIL;
   HRESULT hr = device->SetTexture(0, t ? t->texture : nullptr);
   if (FAILED(hr)) {
@@ -383,7 +381,7 @@ HRESULT D3D_DrawTextureQuads(D3DTexture* t, const D3DTextureQuad* quads, UINT co
                              std::vector<std::uint8_t>* scratch) {
   if (count == 0) return S_OK;
   if (count == 1) return D3D_DrawTextureQuad(t, quads[0].destination, quads[0].source, quads[0].colour);
-  IDirect3DDevice9* device = Device();
+  IDirect3DDevice9* device = AppDevice();
   if (!device) return E_FAIL;
   scratch->resize(static_cast<std::size_t>(count) * 6 * sizeof(QuadVertex));
   auto* out = reinterpret_cast<QuadVertex*>(scratch->data());
@@ -428,7 +426,7 @@ HRESULT CreateEmptyTexture(D3DTexture** out, UINT width, UINT height, DWORD usag
                            bool exact) {
   if (!out) return E_POINTER;
   *out = nullptr;
-  if (!g_d3dApp || !Device()) return E_FAIL;
+  if (!g_d3dApp || !AppDevice()) return E_FAIL;
   auto* t = new (std::nothrow) D3DTexture();
   if (!t) return E_OUTOFMEMORY;
   HRESULT hr =
@@ -456,7 +454,7 @@ HRESULT D3D_LoadTexture(const char* path, D3DTexture** out, DWORD flags, DWORD u
                         D3DPOOL pool, DWORD filter, D3DCOLOR colourKey) {
   if (!out) return E_POINTER;
   *out = nullptr;
-  if (!g_d3dApp || !Device()) return E_FAIL;
+  if (!g_d3dApp || !AppDevice()) return E_FAIL;
   if (!(flags & 1)) {
     if (D3DTexture* found = D3D_FindTexture(path, 1, format, filter)) {
       ++found->refCount;
@@ -478,7 +476,7 @@ HRESULT D3D_LoadTexture(const char* path, D3DTexture** out, DWORD flags, DWORD u
 HRESULT D3D_CreateTextureFromMemory(const void* data, UINT size, D3DTexture** out, D3DFORMAT format) {
   if (!out) return E_POINTER;
   *out = nullptr;
-  if (!Device()) return E_FAIL;
+  if (!AppDevice()) return E_FAIL;
   auto* t = new (std::nothrow) D3DTexture();
   if (!t) return E_OUTOFMEMORY;
   HRESULT hr = t->Create(data, size, 0, format, D3DPOOL_MANAGED, D3DX_FILTER_NONE, 0);

@@ -11,7 +11,7 @@
 namespace menu2 {
 namespace {
 
-float RoundHalfAway(float v) { return v < 0 ? -std::floor(-v + 0.5f) : std::floor(v + 0.5f); }
+float GridMenuInputRoundHalfAway(float v) { return v < 0 ? -std::floor(-v + 0.5f) : std::floor(v + 0.5f); }
 constexpr float kDragReach = 96;
 
 }  // namespace
@@ -36,7 +36,7 @@ std::uint32_t CMenu2::ThumbDrag(const InputEvent& e, std::uint32_t flags) {
   const float moved = vertical ? static_cast<float>(e.y) - press_.point.y : static_cast<float>(e.x) - press_.point.x;
   const float distance = travel > 0 ? range * moved / travel : 0;
   const float step = vertical ? rowHeight_ : cellWidth_;
-  const int cells = step != 0 ? static_cast<int>(RoundHalfAway(distance / step)) : 0;
+  const int cells = step != 0 ? static_cast<int>(GridMenuInputRoundHalfAway(distance / step)) : 0;
   GridT c = press_.cursor;
   (vertical ? c.row : c.column) += cells;
   SetCursor(c, false);

@@ -13,7 +13,7 @@
 namespace menu2 {
 namespace {
 
-float RoundHalfAway(float v) { return v < 0 ? -std::floor(-v + 0.5f) : std::floor(v + 0.5f); }
+float GridMenuPartsRoundHalfAway(float v) { return v < 0 ? -std::floor(-v + 0.5f) : std::floor(v + 0.5f); }
 
 }  // namespace
 
@@ -38,7 +38,7 @@ void CMenu2::UpdateParts() {
     dirty &= ~kDirtyFrame;
     if (showFrame && frame) {
       frame->SetSize(w_, h_);
-      framePos_ = {RoundHalfAway(px), RoundHalfAway(py)};
+      framePos_ = {GridMenuPartsRoundHalfAway(px), GridMenuPartsRoundHalfAway(py)};
       if (frame->Scale() != frameScale_) dirty |= kDirtyParts;
       frameScale_ = frame->Scale();
     } else {
@@ -75,7 +75,7 @@ void CMenu2::UpdateParts() {
     bar.SetPosition(range > 0 ? static_cast<int>(offset_.y * 1000 / range) : 0);
     float bx = def.scrollBarX * s + w_ + vt;
     if (barsLeft) bx = w_ - bx;
-    partPos_[0] = {RoundHalfAway(px + bx), RoundHalfAway(py + def.scrollBarY * s + usedColHeaderH_ + vt / 2)};
+    partPos_[0] = {GridMenuPartsRoundHalfAway(px + bx), GridMenuPartsRoundHalfAway(py + def.scrollBarY * s + usedColHeaderH_ + vt / 2)};
   }
   if (partVisible_[1]) {
     CStandardScrollBarAppearance& bar = *bars[1];
@@ -86,7 +86,7 @@ void CMenu2::UpdateParts() {
     bar.SetPosition(range > 0 ? static_cast<int>(offset_.x * 1000 / range) : 0);
     float by = def.scrollBarX * s + h_ + ht;
     if (barsTop) by = h_ - by;
-    partPos_[1] = {RoundHalfAway(px + def.scrollBarY * s + usedRowHeaderW_ + ht / 2), RoundHalfAway(py + by)};
+    partPos_[1] = {GridMenuPartsRoundHalfAway(px + def.scrollBarY * s + usedRowHeaderW_ + ht / 2), GridMenuPartsRoundHalfAway(py + by)};
   }
   const float halfW = static_cast<float>(static_cast<int>(w_ / 2)), halfH = static_cast<float>(static_cast<int>(h_ / 2));
   const float halfV = partVisible_[0] ? vt / 2 : 0, halfHz = partVisible_[1] ? ht / 2 : 0;
@@ -95,16 +95,16 @@ void CMenu2::UpdateParts() {
     return SPointF{r.right - r.left, r.bottom - r.top};
   };
   if (partVisible_[2])
-    partPos_[2] = {RoundHalfAway(px + def.upArrowX * s + halfW), RoundHalfAway(py + def.upArrowY * s - size(0).y / 2)};
+    partPos_[2] = {GridMenuPartsRoundHalfAway(px + def.upArrowX * s + halfW), GridMenuPartsRoundHalfAway(py + def.upArrowY * s - size(0).y / 2)};
   if (partVisible_[4])
-    partPos_[4] = {RoundHalfAway(px + def.downArrowX * s + halfW),
-                   RoundHalfAway(py + def.downArrowY * s + h_ + size(2).y / 2 + halfHz)};
+    partPos_[4] = {GridMenuPartsRoundHalfAway(px + def.downArrowX * s + halfW),
+                   GridMenuPartsRoundHalfAway(py + def.downArrowY * s + h_ + size(2).y / 2 + halfHz)};
   if (partVisible_[3])
-    partPos_[3] = {RoundHalfAway(px + def.leftArrowX * s - size(1).x / 2 + halfV),
-                   RoundHalfAway(py + def.leftArrowY * s + halfH)};
+    partPos_[3] = {GridMenuPartsRoundHalfAway(px + def.leftArrowX * s - size(1).x / 2 + halfV),
+                   GridMenuPartsRoundHalfAway(py + def.leftArrowY * s + halfH)};
   if (partVisible_[5])
-    partPos_[5] = {RoundHalfAway(px + def.rightArrowX * s + w_ + size(3).x / 2 + halfV),
-                   RoundHalfAway(py + def.rightArrowY * s + halfH)};
+    partPos_[5] = {GridMenuPartsRoundHalfAway(px + def.rightArrowX * s + w_ + size(3).x / 2 + halfV),
+                   GridMenuPartsRoundHalfAway(py + def.rightArrowY * s + halfH)};
 }
 
 SHit CMenu2::HitTest(float px, float py, bool outsideMarker) {

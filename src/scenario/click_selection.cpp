@@ -26,7 +26,7 @@
 
 namespace {
 
-constexpr int kFunctionCancel = 5;
+constexpr int kClickSelectionFunctionCancel = 5;
 
 struct ClickSelection {
   std::vector<SelectionTarget> targets;
@@ -391,7 +391,7 @@ void EmulateKeysFromPad(double step) {
   int key = 0;
   if (PadButtonTriggered(0) || PadButtonTriggered(3))
     key = VK_RETURN;
-  else if (FunctionPadTriggered(kFunctionCancel))
+  else if (FunctionPadTriggered(kClickSelectionFunctionCancel))
     key = VK_SPACE;
   else if (PadAxisBeyond(true, -90))
     key = VK_UP;

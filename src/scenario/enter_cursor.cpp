@@ -18,7 +18,7 @@
 namespace {
 
 constexpr std::uint32_t kPlayOnce = 25;
-constexpr std::uint32_t kLoop = 0x18;
+constexpr std::uint32_t kEnterCursorLoop = 0x18;
 constexpr const char kGlyph[] = "\x81\xA5";  // "▼"
 
 // -1 not looked up, 0 missing, 1 present.
@@ -49,9 +49,9 @@ std::int32_t OnModeAnimationEnd(ISprite* sprite, double, void*) {
   }
   const std::uint32_t visible = sprite->flags & kSpriteVisible;
   if (wasOn)
-    sprite->SetAnimation(Word(s.indicatorShowsAuto != 0), kLoop | visible, 0.0);
+    sprite->SetAnimation(Word(s.indicatorShowsAuto != 0), kEnterCursorLoop | visible, 0.0);
   else
-    sprite->SetAnimation("STANDARD", kLoop | visible, 0.0);
+    sprite->SetAnimation("STANDARD", kEnterCursorLoop | visible, 0.0);
   s.modeShown = autoNow ? 1 : 0;
   return 0;
 }
@@ -64,7 +64,7 @@ void StartModeAnimation(ISprite* sprite, bool on) {
   sprite->endCallback = OnModeAnimationEnd;
   if (!sprite->SetAnimation(name.c_str(), (kPlayOnce & ~kSpriteVisible) | visible, 0.0)) {
     sprite->endCallback = nullptr;
-    if (!on) sprite->SetAnimation("STANDARD", kLoop | visible, 0.0);
+    if (!on) sprite->SetAnimation("STANDARD", kEnterCursorLoop | visible, 0.0);
   }
 }
 
@@ -111,7 +111,7 @@ bool CreateEnterCursor() {
   PlaceScreenSprite(sprite, at.x, at.y);
   sprite->scale[0] = sprite->scale[1] = sprite->scale[2] = static_cast<float>(m);
   sprite->filter = m == 1.0 ? 1 : 2;
-  sprite->SetAnimation("STANDARD", kLoop, 0.0);
+  sprite->SetAnimation("STANDARD", kEnterCursorLoop, 0.0);
   s.enterCursor = sprite;
   return true;
 }
@@ -155,7 +155,7 @@ void ShowModeOff() {
   const std::string word = Word(s.indicatorShowsAuto != 0);
   if (Is(sprite, word + "_END") || Is(sprite, "STANDARD")) return;
   if (sprite->animationName.empty()) {
-    sprite->SetAnimation("STANDARD", kLoop | kSpriteVisible, 0.0);
+    sprite->SetAnimation("STANDARD", kEnterCursorLoop | kSpriteVisible, 0.0);
     return;
   }
   StartModeAnimation(sprite, false);

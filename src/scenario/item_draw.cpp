@@ -23,8 +23,6 @@ struct Curtain {
   double amount = 0;  // 0 open … 1 closed
 } g_curtain;
 
-IDirect3DDevice9* Device() { return g_d3dApp ? g_d3dApp->device : nullptr; }
-
 void SetItemStates(IDirect3DDevice9* d) {
   d->SetRenderState(D3DRS_ZENABLE, FALSE);
   d->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
@@ -146,14 +144,14 @@ void DrawCurtains() {
   if (g_curtain.amount <= 0) return;
   const RECT v = CurrentView().rect;
   D3DVIEWPORT9 port{};
-  Device()->GetViewport(&port);
+  AppDevice()->GetViewport(&port);
   const float e = static_cast<float>(std::min(1.0, 2.0 * g_curtain.amount));
   const auto a = static_cast<std::uint32_t>(std::clamp(g_curtain.amount, 0.0, 1.0) * 255.0);
   const D3DCOLOR black = a << 24;
   const float l = static_cast<float>(v.left), t = static_cast<float>(v.top);
   const float r = static_cast<float>(v.right), b = static_cast<float>(v.bottom);
   const float W = static_cast<float>(port.Width), H = static_cast<float>(port.Height);
-  IDirect3DDevice9* d = Device();
+  IDirect3DDevice9* d = AppDevice();
   d->SetTexture(0, nullptr);
   d->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
   d->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
@@ -186,7 +184,7 @@ void StepCurtain(double step) {
 }
 
 void DrawScenarioItems(double alpha) {
-  IDirect3DDevice9* d = Device();
+  IDirect3DDevice9* d = AppDevice();
   if (!d) return;
   SortScenarioItems();
   D3DVIEWPORT9 whole{0, 0, 0, 0, 0.0f, 1.0f};

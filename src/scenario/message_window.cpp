@@ -27,7 +27,7 @@ int ClientWidth() { return static_cast<int>(g_presentParams.BackBufferWidth); }
 bool WindowsDisabled() { return GetSystemFlag(kSystemFlagMessageWindowsOff); }
 
 template <class T>
-void ReleaseHeld(T*& object) {
+void MessageWindowReleaseHeld(T*& object) {
   if (object) object->Release();
   object = nullptr;
 }
@@ -80,14 +80,14 @@ void ComputeDefaultGeometry(int index) {
 void ClearMessageWindow(int index) {
   MessageWindow& w = GetMessageWindow(index);
   delete w.frame;
-  ReleaseHeld(w.background);
-  ReleaseHeld(w.shadow);
-  ReleaseHeld(w.mask);
-  ReleaseHeld(w.word);
-  ReleaseHeld(w.layer);
-  ReleaseHeld(w.face);
-  ReleaseHeld(w.font);
-  ReleaseHeld(w.rubyFont);
+  MessageWindowReleaseHeld(w.background);
+  MessageWindowReleaseHeld(w.shadow);
+  MessageWindowReleaseHeld(w.mask);
+  MessageWindowReleaseHeld(w.word);
+  MessageWindowReleaseHeld(w.layer);
+  MessageWindowReleaseHeld(w.face);
+  MessageWindowReleaseHeld(w.font);
+  MessageWindowReleaseHeld(w.rubyFont);
   w = MessageWindow{};
   w.style = DefaultMessageStyle();
 }
@@ -115,10 +115,10 @@ D3DFont* RubyFont(int index) {
 
 void ReleaseMessagePlanes() {
   for (MessageWindow& w : g_windows) {
-    ReleaseHeld(w.shadow);
-    ReleaseHeld(w.mask);
-    ReleaseHeld(w.word);
-    ReleaseHeld(w.layer);
+    MessageWindowReleaseHeld(w.shadow);
+    MessageWindowReleaseHeld(w.mask);
+    MessageWindowReleaseHeld(w.word);
+    MessageWindowReleaseHeld(w.layer);
   }
 }
 

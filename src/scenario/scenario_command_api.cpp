@@ -75,7 +75,7 @@ void Save(S title, S place, B autoSave) { save::SavePointCommand(title, place, a
 void RequestSnapshotForSave(B force) { RequestSaveSnapshot(force); }
 void SnapshotForSaveBody(B now) { SnapshotForSave(now); }
 
-constexpr ScriptApiEntry kEntries[] = {
+constexpr ScriptApiEntry kScenarioCommandApiEntries[] = {
     Function<"_text", &Text>(),
     Function<"_font", &Font>(),
     Function<"_frame", &Frame>(),
@@ -99,4 +99,4 @@ constexpr ScriptApiEntry kEntries[] = {
 
 }  // namespace
 
-ScriptApiList ScenarioCommandBodies() { return kEntries; }
+ScriptApiList ScenarioCommandBodies() { return kScenarioCommandApiEntries; }

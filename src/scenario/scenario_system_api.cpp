@@ -122,7 +122,7 @@ B IsCancelInput() {
   return p && p->cancelRequested;
 }
 
-constexpr ScriptApiEntry kEntries[] = {
+constexpr ScriptApiEntry kScenarioSystemApiEntries[] = {
     Function<"_ClientWidth", &ClientWidth>(),
     Function<"_ClientHeight", &ClientHeight>(),
     Function<"_ClientWidthBase", &ClientWidthBase>(),
@@ -162,4 +162,4 @@ constexpr ScriptApiEntry kEntries[] = {
 
 }  // namespace
 
-ScriptApiList ScenarioSystemBodies() { return kEntries; }
+ScriptApiList ScenarioSystemBodies() { return kScenarioSystemApiEntries; }

@@ -46,7 +46,7 @@ namespace {
 
 constexpr int kFunctionSkipToggle = 7;
 
-bool InputLocked() { return GetSystemFlag(kSystemFlagPlayerInputOff); }
+bool ScriptProcessSlotsInputLocked() { return GetSystemFlag(kSystemFlagPlayerInputOff); }
 
 void StepTimers(double step) {
   ScenarioState& s = Scenario();
@@ -60,7 +60,7 @@ void StepTimers(double step) {
 void StepWheel() {
   ScenarioState& s = Scenario();
   if (!g_Settings.WheelEnable || WheelThreshold() < 1) return;
-  if (InputLocked() || s.inputConsumed || IsToplevelMenuOpen())
+  if (ScriptProcessSlotsInputLocked() || s.inputConsumed || IsToplevelMenuOpen())
     s.wheelAccumulator = WheelResidual();
   else
     s.wheelAccumulator += WheelMovement();
@@ -257,7 +257,7 @@ LRESULT CScriptProcess::OnWindowMessage(HWND window, UINT message, WPARAM wParam
     case WM_KEYDOWN:
       if (IsMoviePlaying() && (wParam == VK_RETURN || wParam == VK_ESCAPE || wParam == VK_SPACE))
         CloseMovieFromInput();
-      if (InputLocked()) return 0;
+      if (ScriptProcessSlotsInputLocked()) return 0;
       return ClickSelectionKey(static_cast<int>(wParam)) ? 0 : 1;
     case WM_MOUSEMOVE:
       g_cursorKind = IsMoviePlaying() ? 0 : ScenarioCursorKind();
@@ -268,7 +268,7 @@ LRESULT CScriptProcess::OnWindowMessage(HWND window, UINT message, WPARAM wParam
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
       if (IsMoviePlaying()) CloseMovieFromInput();
-      if (!InputLocked()) ClickSelectionButton(message == WM_LBUTTONDOWN);
+      if (!ScriptProcessSlotsInputLocked()) ClickSelectionButton(message == WM_LBUTTONDOWN);
       return 1;
     case WM_MOUSEWHEEL:
       OnWheelMessage(window, wParam);

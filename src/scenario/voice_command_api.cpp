@@ -37,7 +37,7 @@ bool WaitMovieBody() { return IsScenarioMovieRunning(); }
 void StopMovieBody() { StopScenarioMovie(); }
 void FadeSoundBody(S name, int volume, double seconds) { FadeScenarioSound(name, volume, seconds); }
 
-constexpr ScriptApiEntry kEntries[] = {
+constexpr ScriptApiEntry kVoiceCommandApiEntries[] = {
     Function<"_playvoice", &PlayVoiceBody>(),
     Function<"_stopvoice", &StopVoiceBody>(),
     Function<"_getvoicetime", &GetVoiceTimeBody>(),
@@ -57,4 +57,4 @@ constexpr ScriptApiEntry kEntries[] = {
 
 }  // namespace
 
-ScriptApiList ScenarioVoiceBodies() { return kEntries; }
+ScriptApiList ScenarioVoiceBodies() { return kVoiceCommandApiEntries; }

@@ -22,7 +22,7 @@ constexpr unsigned kCallsPerLook = 8;  // a power of two
 constexpr double kLongestCountedEngineCall = 0.1;
 
 std::atomic<bool> g_stopRequested{false};
-double g_limit = 10.0;
+double g_script_watchdog_limit = 10.0;
 int g_openCalls = 0;
 double g_ran = 0.0;
 Clock::time_point g_lastCheck;
@@ -66,9 +66,9 @@ void Account() {
 }
 
 void StopIfOver(lua_State* L, lua_Debug* ar) {
-  if (g_ran > g_limit) {
+  if (g_ran > g_script_watchdog_limit) {
     char why[96];
-    std::snprintf(why, sizeof why, "the script was stopped: it ran %g seconds without waiting", g_limit);
+    std::snprintf(why, sizeof why, "the script was stopped: it ran %g seconds without waiting", g_script_watchdog_limit);
     Stop(L, ar, why);
   }
 }
@@ -153,7 +153,7 @@ void ScriptEngineCallEnd() {
   g_engineExcluded += std::max(0.0, took - kLongestCountedEngineCall);
 }
 
-double ScriptTimeLimit() { return g_limit; }
-void SetScriptTimeLimit(double seconds) { g_limit = seconds; }
+double ScriptTimeLimit() { return g_script_watchdog_limit; }
+void SetScriptTimeLimit(double seconds) { g_script_watchdog_limit = seconds; }
 
 void RequestScriptStop(bool stop) { g_stopRequested = stop; }

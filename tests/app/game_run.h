@@ -86,10 +86,11 @@ struct GameRun {
            " bytes in all):\n" + log.substr(from);
   }
 
-  // A run that hangs is stopped after four minutes, and killed should it not quit on the
+  // A run that hangs is stopped after ten minutes, and killed should it not quit on the
   // stop (the game takes a stop as a request to quit, which a stuck loop never reads). The
-  // limit goes before `env` so that it watches the game itself, not a shell around it.
-  static constexpr const char* kTimeLimit = "timeout -k 10 240 env ";
+  // limit goes before `env` so that it watches the game itself, not a shell around it. The
+  // longest runs (three side by side, two battles each) take four minutes on two busy cores.
+  static constexpr const char* kTimeLimit = "timeout -k 10 600 env ";
   // The shell command of one run (stdout dropped, stderr kept in stderr.txt). Unless
   // `tile_threads`, the software rasteriser draws on the calling thread (LP_NUM_THREADS=0),
   // so the many runs side by side do not each start a thread per core; the captures are the

@@ -71,10 +71,10 @@ using responses_t = action_t::responses_t;
 
 // First-row flags the resolution reads.
 constexpr std::uint32_t kDownTargets = 0x2;
-constexpr std::uint32_t kOwnSide = 0x4;
-constexpr std::uint32_t kNotSelf = 0x8;
+constexpr std::uint32_t kResolutionOwnSide = 0x4;
+constexpr std::uint32_t kResolutionNotSelf = 0x8;
 constexpr std::uint32_t kSelfOnly = 0x10;
-constexpr std::uint32_t kRuns = 0x20;
+constexpr std::uint32_t kResolutionRuns = 0x20;
 constexpr std::uint32_t kRunsFar = 0x400 | 0x800;
 constexpr std::uint32_t kProvokes = 0x1000;  // can be countered, can make an enemy split or call
 constexpr std::uint32_t kDrain = 0x20000;
@@ -218,7 +218,7 @@ void aim_automatic(resolution_t& r, action_t& action, unit_t& actor) {
   }
   if (action.skill.effect == 1 || !r.units) return;
   const std::uint32_t flags = action.skill.flags_b;
-  const bool at_enemies = actor.is_party() ? !(flags & kOwnSide) : (flags & kOwnSide) != 0;
+  const bool at_enemies = actor.is_party() ? !(flags & kResolutionOwnSide) : (flags & kResolutionOwnSide) != 0;
   std::shared_ptr<unit_t> chosen;
   if (at_enemies) {
     const box_t enemies = r.grid ? r.grid->extent[side_enemy] : box_t{1, 0, 1, 0};
@@ -254,9 +254,9 @@ void aim_automatic(resolution_t& r, action_t& action, unit_t& actor) {
 unit_refs_t find_targets(const action_t& action, unit_t& actor, unit_manager_t& units) {
   unit_refs_t targets = units.units_in_area(action.target.cells);
   const std::uint32_t flags = action.skill.flags_b;
-  if (flags & kNotSelf) remove_unit(targets, &actor);
+  if (flags & kResolutionNotSelf) remove_unit(targets, &actor);
   if (flags & kSelfOnly) keep_only_unit(targets, &actor);
-  const bool own_side = (flags & kOwnSide) != 0;
+  const bool own_side = (flags & kResolutionOwnSide) != 0;
   const bool actor_party = actor.is_party();
   remove_units_if(targets, [&](const unit_t& u) { return u.is_party() != (own_side ? actor_party : !actor_party); });
   if (flags & kDownTargets) {
@@ -726,7 +726,7 @@ void resolve_one(resolution_t& r, std::size_t index) {
   if (r.actions[index].automatic) aim_automatic(r, r.actions[index], actor);
   action_t& action = t.action();
   if ((action.skill.flags_b & kRunSwap) && (actor.info.flags & 0x4u))
-    action.skill.flags_b = (action.skill.flags_b & ~kRuns) | kRunsFar;
+    action.skill.flags_b = (action.skill.flags_b & ~kResolutionRuns) | kRunsFar;
   if (action.item) {
     if (auto user = ::gamedata::GetUserData()) user->AddItemCount(static_cast<std::uint32_t>(action.item->id), -1);
   } else if (action.hp_cost != 0 || action.mp_cost != 0) {

@@ -15,11 +15,11 @@ namespace velmora::battle {
 
 namespace {
 
-constexpr std::uint32_t kOwnSide = 0x4;
-constexpr std::uint32_t kRuns = 0x20;
-constexpr std::uint32_t kStepsForward = 0x800;
+constexpr std::uint32_t kScheduleOwnSide = 0x4;
+constexpr std::uint32_t kScheduleRuns = 0x20;
+constexpr std::uint32_t kScheduleStepsForward = 0x800;
 constexpr double kEpsilon = std::numeric_limits<double>::epsilon();
-constexpr double kSmallest = std::numeric_limits<double>::min();
+constexpr double kScheduleSmallest = std::numeric_limits<double>::min();
 constexpr double kPartyLeadIn = 0.3;
 constexpr double kDearLeadIn = 5.0 / 6.0;
 constexpr double kHittableAfter = 0.2;
@@ -57,17 +57,17 @@ int cell_distance(grid_t a, grid_t b) { return std::max(std::abs(a.x - b.x), std
 action_times_t action_times(const action_t& action, const unit_t& actor) {
   const std::uint32_t flags = action.skill.flags_b;
   action_times_t t;
-  if (flags & kRuns)
+  if (flags & kScheduleRuns)
     t.pre = actor.info.duration1;
-  else if (flags & kStepsForward)
+  else if (flags & kScheduleStepsForward)
     t.pre = actor.info.duration1 * 0.5;
-  if (flags & kRuns)
+  if (flags & kScheduleRuns)
     t.post = actor.info.duration2;
-  else if ((flags & kStepsForward) || actor.is_party())
+  else if ((flags & kScheduleStepsForward) || actor.is_party())
     t.post = actor.info.duration2 * 0.5;
   const skin::motion_info_t* motion = action.skill_motion;
   t.length = motion ? motion->length : kEpsilon;
-  t.first_hit = motion && !motion->hit_times.empty() ? *motion->hit_times.begin() : kSmallest;
+  t.first_hit = motion && !motion->hit_times.empty() ? *motion->hit_times.begin() : kScheduleSmallest;
   t.last_hit = motion && !motion->hit_times.empty() ? *motion->hit_times.rbegin() : 0.0;
   // A motion without hit times still hits at its start.
   if (motion && motion->hit_times.empty()) t.first_hit = 0.0;
@@ -104,7 +104,7 @@ void schedule_actions(std::vector<action_t>& actions, int group, bool dear_reque
       for (const grid_t& cell : action.target.cells) s = std::max(s, timeline[cell].hittable - h);
     }
     const double end = s + pl + t.post;
-    action.start_time = s == 0.0 ? -kSmallest : s;
+    action.start_time = s == 0.0 ? -kScheduleSmallest : s;
 
     for_cells(actor->cell_box, [&](grid_t cell) {
       cell_times_t& c = timeline[cell];
@@ -112,7 +112,7 @@ void schedule_actions(std::vector<action_t>& actions, int group, bool dear_reque
       c.hittable = std::max(c.hittable, end + kHittableAfter);
       c.hittable = std::max(c.hittable, s + pl);
     });
-    if (!(action.skill.flags_b & kOwnSide)) {
+    if (!(action.skill.flags_b & kScheduleOwnSide)) {
       for (const grid_t& cell : action.target.cells) {
         double& b = timeline[cell].hittable;
         b = std::max(b, end);

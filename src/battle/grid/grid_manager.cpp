@@ -16,7 +16,7 @@ namespace {
 
 // Pops expired registrations from the end of a list (only from the end).
 template <class T>
-void pop_expired(std::vector<std::weak_ptr<T>>& list) {
+void grid_manager_pop_expired(std::vector<std::weak_ptr<T>>& list) {
   while (!list.empty() && list.back().expired()) list.pop_back();
 }
 
@@ -192,14 +192,14 @@ std::shared_ptr<box_t> grid_manager_t::add_box(const box_t& box) {
 }
 
 std::shared_ptr<box_t> grid_manager_t::add_unit_box(const box_t& box) {
-  pop_expired(unit_boxes);
+  grid_manager_pop_expired(unit_boxes);
   auto shared = std::make_shared<box_t>(box);
   unit_boxes.push_back(shared);
   return shared;
 }
 
 std::shared_ptr<group_t<bool, bool>> grid_manager_t::add_group_flags() {
-  pop_expired(lists[0]);
+  grid_manager_pop_expired(lists[0]);
   auto shared = std::make_shared<group_t<bool, bool>>(group_t<bool, bool>{true, true});
   lists[0].push_back(shared);
   mark_changed();
@@ -207,7 +207,7 @@ std::shared_ptr<group_t<bool, bool>> grid_manager_t::add_group_flags() {
 }
 
 std::shared_ptr<grid_t> grid_manager_t::add_cell(std::vector<std::weak_ptr<void>>& list, grid_t cell) {
-  pop_expired(list);
+  grid_manager_pop_expired(list);
   auto shared = std::make_shared<grid_t>(cell);
   list.push_back(shared);
   mark_changed();
@@ -218,7 +218,7 @@ std::shared_ptr<grid_t> grid_manager_t::add_marked_cell(grid_t cell) { return ad
 
 std::shared_ptr<grid_manager_t::group_cells_t> grid_manager_t::add_group_cells(std::vector<std::weak_ptr<void>>& list,
                                                                                group_id group, cell_vector_t cells) {
-  pop_expired(list);
+  grid_manager_pop_expired(list);
   auto shared = std::make_shared<group_cells_t>(group, std::move(cells));
   list.push_back(shared);
   mark_changed();
@@ -231,7 +231,7 @@ std::shared_ptr<grid_manager_t::group_cells_t> grid_manager_t::add_group_cell_ra
 }
 
 std::shared_ptr<grid_manager_t::cell_vector_t> grid_manager_t::add_area(cell_vector_t cells) {
-  pop_expired(area_list);
+  grid_manager_pop_expired(area_list);
   std::stable_sort(cells.begin(), cells.end());
   auto shared = std::make_shared<cell_vector_t>(std::move(cells));
   area_list.push_back(shared);

@@ -15,7 +15,7 @@ namespace {
 
 using ctx = advancer::advance_context_t;
 constexpr double kStillDrag = 2.2250738585072014e-308;  // a live drag that has not moved
-constexpr double kStep = 1.0 / 60.0;
+constexpr double kCameraScrollStep = 1.0 / 60.0;
 
 float wrap_angle(float a) {
   const float two_pi = static_cast<float>(2.0 * M_PI);
@@ -137,8 +137,8 @@ void input_sub_phase_t::scroll_t::advance(const ctx& context_in) {
   }
 
   accumulator += context.elapsed;
-  while (accumulator >= kStep) {
-    accumulator -= kStep;
+  while (accumulator >= kCameraScrollStep) {
+    accumulator -= kCameraScrollStep;
     if (velocity == 0.0) continue;
     const camera_setting_t view = owner.camera_view();
     const auto [lo, hi] = range(view);

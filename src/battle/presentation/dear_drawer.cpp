@@ -12,7 +12,7 @@ namespace velmora::battle {
 
 namespace {
 
-constexpr double kStep = 1.0 / 60.0;
+constexpr double kDearStep = 1.0 / 60.0;
 
 std::int32_t band_of(std::int32_t value) { return value >= 100 ? 5 : std::max(value, 0) / 20; }
 
@@ -137,8 +137,8 @@ void system_t::dear_drawer_t::advance(const advancer::advance_context_t& context
   const double elapsed = context.elapsed;
   if (moving) {
     slide_accumulator += elapsed;
-    while (slide_accumulator >= kStep) {
-      slide_accumulator -= kStep;
+    while (slide_accumulator >= kDearStep) {
+      slide_accumulator -= kDearStep;
       if (shown)
         slide_x += (slide_target_x - slide_x) * 0.2f;
       else

@@ -42,9 +42,9 @@ std::weak_ptr<void>& raise_slot() {
   return slot;
 }
 
-float view_scale() { return static_cast<float>(CurrentView().scale); }
+float status_view_scale() { return static_cast<float>(CurrentView().scale); }
 
-D3DXVECTOR2 v2(float x, float y) { return D3DXVECTOR2(x, y); }
+D3DXVECTOR2 status_v2(float x, float y) { return D3DXVECTOR2(x, y); }
 
 float rounded(float v) { return static_cast<float>(round_half_even(static_cast<double>(v))); }
 
@@ -75,9 +75,9 @@ float gauge_ratio(float value, float maximum) {
 // ---- value / maximum ----
 
 fraction_display_t::fraction_display_t(float s)
-    : value(v2(s, s), 260, 0, 1, v2(0, 0)),
-      maximum(v2(s, s), 270, 0, 1, v2(0, 0)),
-      separator(v2(s, s), image_info_t(390), v2(0, 0)) {}
+    : value(status_v2(s, s), 260, 0, 1, status_v2(0, 0)),
+      maximum(status_v2(s, s), 270, 0, 1, status_v2(0, 0)),
+      separator(status_v2(s, s), image_info_t(390), status_v2(0, 0)) {}
 
 void fraction_display_t::show(float v, float m) {
   const float top = std::max(m, 0.0f);
@@ -128,7 +128,7 @@ void fraction_display_t::draw() {
 
 status_drawer_t::status_drawer_t(unit_t& u) : unit(&u) {
   anchor.owner = this;
-  anchor.scale = view_scale();
+  anchor.scale = status_view_scale();
 }
 
 status_drawer_t::~status_drawer_t() {
@@ -183,7 +183,7 @@ bool status_drawer_t::update_anchor() {
   const D3DXVECTOR3 p = project_world(world);
   const std::int32_t x = round_half_even(static_cast<double>(p.x));
   const std::int32_t y = round_half_even(static_cast<double>(p.y));
-  const float s = unit->skin_size_ratio * view_scale() * 0.12f;
+  const float s = unit->skin_size_ratio * status_view_scale() * 0.12f;
   if (x == anchor.x && y == anchor.y && s == anchor.scale) return false;
   anchor.x = x;
   anchor.y = y;
@@ -205,14 +205,14 @@ void status_drawer_t::sync_icons(float s) {
 
 pc_status_drawer_t::pc_status_drawer_t(unit_t& u, std::int32_t n)
     : status_drawer_t(u),
-      scale(view_scale()),
-      face_picture(v2(scale, scale), image_info_t(500 + u.race_id), v2(0, 0)),
-      plate(v2(scale, scale), image_info_t(1000 + u.info.character), v2(0, 0)),
-      number(v2(scale, scale), 170, static_cast<std::uint32_t>(std::max(n, 0)), 1, v2(0, 0)),
+      scale(status_view_scale()),
+      face_picture(status_v2(scale, scale), image_info_t(500 + u.race_id), status_v2(0, 0)),
+      plate(status_v2(scale, scale), image_info_t(1000 + u.info.character), status_v2(0, 0)),
+      number(status_v2(scale, scale), 170, static_cast<std::uint32_t>(std::max(n, 0)), 1, status_v2(0, 0)),
       hp_text(scale),
       mp_text(scale),
-      hp_gauge(v2(scale, scale), 800, 0.0f, -1, v2(0, 0)),
-      mp_gauge(v2(scale, scale), 801, 0.0f, -1, v2(0, 0)) {
+      hp_gauge(status_v2(scale, scale), 800, 0.0f, -1, status_v2(0, 0)),
+      mp_gauge(status_v2(scale, scale), 801, 0.0f, -1, status_v2(0, 0)) {
   drawer::drawable_t::set_priority(8);
   mp_text.set_colour(0xFFE0E0FFu);
 }
@@ -291,14 +291,14 @@ D3DXVECTOR2 pc_status_drawer_t::base_target(int m) const {
   const float H = face_picture.bottom() - face_picture.top();
   const float s = scale;
   if (m == 1 || m == 6 || m == 7)
-    return v2((W + 2.0f) * static_cast<float>(index + 1) * s, static_cast<float>(r.bottom) - H * s / 2.0f);
+    return status_v2((W + 2.0f) * static_cast<float>(index + 1) * s, static_cast<float>(r.bottom) - H * s / 2.0f);
   const float span = grid ? static_cast<float>(grid->extent[side_party].y1 - grid->extent[side_party].y0) : 0.0f;
   // A side of one row has no span to divide by: its panels spread as if each had a row.
   const float k = span > 0 ? static_cast<float>(count - 1) / span : (count > 1 ? 1.0f : 0.0f);
   const float first = static_cast<float>(r.top) + s * (240.0f - 120.0f * k);
   const float last = static_cast<float>(r.bottom) - s * (272.0f - 200.0f * k);
   const float y = count > 1 ? first + (last - first) * static_cast<float>(index) / static_cast<float>(count - 1) : first;
-  return v2(static_cast<float>(r.right), y);
+  return status_v2(static_cast<float>(r.right), y);
 }
 
 D3DXVECTOR2 pc_status_drawer_t::target_of(int m) const {
@@ -309,7 +309,7 @@ D3DXVECTOR2 pc_status_drawer_t::target_of(int m) const {
   if (m == 1) t.y += H * scale;
   if (m == 0) t.x += W * scale;
   if (m == 5) t.x -= 12.0f * scale;
-  return v2(rounded(t.x), rounded(t.y));
+  return status_v2(rounded(t.x), rounded(t.y));
 }
 
 void pc_status_drawer_t::advance(const advancer::advance_context_t& context) {
@@ -373,8 +373,8 @@ void pc_status_drawer_t::place_pictures(float x, float y) {
   number.set_position(x - 37 * s, y - 18 * s);
   hp_gauge.set_position(x - 159 * s, y + 32 * s);
   mp_gauge.set_position(x - 73 * s, y + 32 * s);
-  hp_text.layout(v2(x, y), v2(-79, 25), 4, s);
-  mp_text.layout(v2(x, y), v2(-9, 25), 3, s);
+  hp_text.layout(status_v2(x, y), status_v2(-79, 25), 4, s);
+  mp_text.layout(status_v2(x, y), status_v2(-9, 25), 3, s);
   if (icons) icons->set_position(x - 88 * s, y - 24 * s);
 }
 
@@ -462,10 +462,10 @@ std::shared_ptr<status_drawer_t::has_hide_t> pc_status_drawer_t::preview(unit_t&
 
 pc_status_drawer_t::expectancy_t::expectancy_t(const anchor_t& a, int gauge, float current_value, float expected_value,
                                                float maximum)
-    : frame(v2(a.scale, a.scale), image_info_t(820), v2(0, 0)),
-      current(v2(a.scale, a.scale), 823, gauge_ratio(current_value, maximum), -1, v2(0, 0)),
-      expected(v2(a.scale, a.scale), gauge == 0 ? 821 : 822,
-               expected_value >= maximum ? 1.0f : gauge_ratio(expected_value, maximum), -1, v2(0, 0)) {
+    : frame(status_v2(a.scale, a.scale), image_info_t(820), status_v2(0, 0)),
+      current(status_v2(a.scale, a.scale), 823, gauge_ratio(current_value, maximum), -1, status_v2(0, 0)),
+      expected(status_v2(a.scale, a.scale), gauge == 0 ? 821 : 822,
+               expected_value >= maximum ? 1.0f : gauge_ratio(expected_value, maximum), -1, status_v2(0, 0)) {
   place(a);
 }
 
@@ -498,8 +498,8 @@ hp_gauge_drawer_t::hp_gauge_drawer_t(const std::shared_ptr<unit_t>& u, double fr
       large(u->info.size > 1 || u->group == 1),
       world(u->position),
       gauge_scale(u->skin_size_ratio * static_cast<float>(screen_scale) * 0.12f),
-      frame(v2(1, 1), image_info_t(460 + (large ? 1 : 0)), v2(0, 0)),
-      gauge(v2(1, 1), 470 + (large ? 1 : 0), static_cast<float>(from), -1, v2(0, 0)),
+      frame(status_v2(1, 1), image_info_t(460 + (large ? 1 : 0)), status_v2(0, 0)),
+      gauge(status_v2(1, 1), 470 + (large ? 1 : 0), static_cast<float>(from), -1, status_v2(0, 0)),
       shown(from),
       target(to) {
   drawer::drawable_t::set_priority(9);
@@ -533,8 +533,8 @@ void hp_gauge_drawer_t::prepare() {
   last_y = y;
   const float s = gauge_scale;
   const D3DXVECTOR2 at(static_cast<float>(x) - (large ? 14 : 30) * s, static_cast<float>(y) - 12 * s);
-  frame.set_scale(v2(s, s));
-  gauge.set_scale(v2(s, s));
+  frame.set_scale(status_v2(s, s));
+  gauge.set_scale(status_v2(s, s));
   frame.set_position(at);
   gauge.set_position(at);
 }

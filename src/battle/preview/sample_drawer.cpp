@@ -9,7 +9,7 @@ namespace velmora::battle {
 
 namespace {
 std::weak_ptr<sample_drawer_t> g_current;
-constexpr double kStep = 1.0 / 60.0;
+constexpr double kSampleDrawerStep = 1.0 / 60.0;
 }  // namespace
 
 std::shared_ptr<sample_drawer_t> current_sample_drawer() { return g_current.lock(); }
@@ -30,8 +30,8 @@ void sample_drawer_t::apply_shift() {
 void sample_drawer_t::advance(const advancer::advance_context_t& context) {
   if (!(context.flags & advancer::advance_context_t::kClockRuns)) return;
   time += context.elapsed;
-  while (time >= kStep) {
-    time -= kStep;
+  while (time >= kSampleDrawerStep) {
+    time -= kSampleDrawerStep;
     if (!owner.expired()) {
       if (fraction > 0.0) {
         fraction *= 0.75;

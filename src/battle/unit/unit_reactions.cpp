@@ -18,7 +18,7 @@ namespace velmora::battle {
 
 namespace {
 
-constexpr std::uint32_t kDamageMotionFlag = 1, kDamagePairFlag = 2;
+constexpr std::uint32_t kDamageMotionFlag = 1, kUnitReactionsDamagePairFlag = 2;
 constexpr std::uint32_t kDefaultFlash = 0xFFFF0000u;
 constexpr int kEndingVoice = 31;
 constexpr double kEndingVoiceWait = 5.0;
@@ -108,7 +108,7 @@ bool unit_t::play_damage(double duration, std::uint32_t colour) {
   if ((info.flags & kDamageMotionFlag) && play_motion("damage", 0.0, false)) {
     damage_hold = motion_remaining();
     if (colour == 0) return true;
-  } else if ((info.flags & kDamagePairFlag) && skin) {
+  } else if ((info.flags & kUnitReactionsDamagePairFlag) && skin) {
     const skin::motion_ref_t pose = resolve_motion("damage_01");
     if ((damage_hold > 0.0 && skin->current_motion == pose) || play_motion_ex(pose, 0.0, false)) {
       if (damage_end_length == 0.0) damage_end_length = std::max(skin->length_of_name("damage_03"), DBL_MIN);
@@ -131,7 +131,7 @@ bool unit_t::play_damage(double duration, std::uint32_t colour) {
 }
 
 void unit_t::end_damage_pose() {
-  if (!(info.flags & kDamagePairFlag) || !skin || skin->current_motion != resolve_motion("damage_01")) return;
+  if (!(info.flags & kUnitReactionsDamagePairFlag) || !skin || skin->current_motion != resolve_motion("damage_01")) return;
   if (play_motion("damage_03", 0.0, false)) damage_hold = motion_remaining();
 }
 

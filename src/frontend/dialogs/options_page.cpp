@@ -24,7 +24,7 @@ namespace {
 enum : int {
   kAutoMoveCheck = 1003,
   kSpeedLabel = 1004,
-  kSpeedSlider = 1005,
+  kOptionsPageSpeedSlider = 1005,
   kBalloonCheck = 1006,
   kBalloonLabel = 1007,
   kBalloonSlider = 1008,
@@ -36,7 +36,7 @@ enum : int {
   kAdvCacheStand = 1014,
   kFilterMin = 1015,
   kFilterMag = 1016,
-  kResetButton = 1017,
+  kOptionsPageResetButton = 1017,
   kBtlAreaVisible = 1244,
   kBtlRapidAuto = 1245,
   kBtlLogVisible = 1246,
@@ -65,7 +65,7 @@ void ShowBalloonTime(DialogPage& page) {
 
 void EnableSpeed(DialogPage& page) {
   page.SetEnabled(kSpeedLabel, g_Settings.CursorAutoMove != 0);
-  page.SetEnabled(kSpeedSlider, g_Settings.CursorAutoMove != 0);
+  page.SetEnabled(kOptionsPageSpeedSlider, g_Settings.CursorAutoMove != 0);
 }
 
 void EnableBalloonTime(DialogPage& page) {
@@ -132,7 +132,7 @@ std::vector<ControlSpec> OptionsPageProc::Layout() const {
   return {
       {-1, ControlKind::kLabel, Sjis("マウスカーソル"), 0, 0},
       {kAutoMoveCheck, ControlKind::kCheck, Sjis("マウスカーソル自動移動"), 0, 1},
-      {kSpeedSlider, ControlKind::kSlider, "", 0, 2},
+      {kOptionsPageSpeedSlider, ControlKind::kSlider, "", 0, 2},
       {kSpeedLabel, ControlKind::kLabel, "", 0, 3},
       {kCursorImage, ControlKind::kCombo, "", 1, 1},
       {-1, ControlKind::kLabel, Sjis("説明"), 2, 0},
@@ -155,7 +155,7 @@ std::vector<ControlSpec> OptionsPageProc::Layout() const {
       {kBtlAreaVisible, ControlKind::kCheck, Sjis("行動時、範囲を表示する"), 10, 1, 3},
       {kBtlRapidAuto, ControlKind::kCheck, Sjis("おまかせ中は高速化する"), 11, 1, 3},
       {kBtlLogVisible, ControlKind::kCheck, Sjis("戦闘ログを表示する"), 12, 1, 3},
-      {kResetButton, ControlKind::kButton, Sjis("このページを初期設定に戻す"), 13, 1, 2},
+      {kOptionsPageResetButton, ControlKind::kButton, Sjis("このページを初期設定に戻す"), 13, 1, 2},
   };
 }
 
@@ -176,8 +176,8 @@ void OptionsPageProc::OnInit(DialogPage& page) {
   EnableBalloonTime(page);
 
   page.SetChecked(kAutoMoveCheck, s.CursorAutoMove != 0);
-  page.SetRange(kSpeedSlider, 1, 4);
-  page.SetPosition(kSpeedSlider, 5 - s.CursorSpeed);
+  page.SetRange(kOptionsPageSpeedSlider, 1, 4);
+  page.SetPosition(kOptionsPageSpeedSlider, 5 - s.CursorSpeed);
   ShowSpeed(page);
   EnableSpeed(page);
 
@@ -239,14 +239,14 @@ bool OptionsPageProc::OnCommand(DialogPage& page, int id, int code) {
       RunFrameTicks(false);
       return true;
     }
-    case kResetButton: {
+    case kOptionsPageResetButton: {
       if (code != platform::BN_CLICKED) return false;
       if (!ConfirmPageReset()) return true;
       const Settings& d = DefaultSettings();
       s.CursorAutoMove = d.CursorAutoMove;
       s.CursorSpeed = d.CursorSpeed;
       page.SetChecked(kAutoMoveCheck, true);
-      page.SetPosition(kSpeedSlider, 5 - s.CursorSpeed);
+      page.SetPosition(kOptionsPageSpeedSlider, 5 - s.CursorSpeed);
       ShowSpeed(page);
       EnableSpeed(page);
       s.CursorImage = StartupCursorImage();
@@ -289,7 +289,7 @@ bool OptionsPageProc::OnCommand(DialogPage& page, int id, int code) {
 }
 
 void OptionsPageProc::OnScroll(DialogPage& page, int id, int) {
-  if (id == kSpeedSlider) {
+  if (id == kOptionsPageSpeedSlider) {
     g_Settings.CursorSpeed = 5 - page.Position(id);
     ShowSpeed(page);
   } else if (id == kBalloonSlider) {

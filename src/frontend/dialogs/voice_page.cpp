@@ -27,7 +27,7 @@ enum : int {
   kMaleCheck = 1107,
   kFemaleCheck = 1110,
   kVoiceSkipCheck = 1113,
-  kResetButton = 1114,
+  kVoicePageResetButton = 1114,
   kPopupSlider = 1045,
   kPopupEdit = 1046,
 };
@@ -123,7 +123,7 @@ std::vector<ControlSpec> VoicePageProc::Layout() const {
   }
   const int bottom = std::max(line[0], line[1]);
   layout.push_back({kVoiceSkipCheck, ControlKind::kCheck, Sjis("メッセージを進めるとき、音声を止める"), bottom, 0, 4});
-  layout.push_back({kResetButton, ControlKind::kButton, Sjis("このページを初期設定に戻す"), bottom + 1, 1, 2});
+  layout.push_back({kVoicePageResetButton, ControlKind::kButton, Sjis("このページを初期設定に戻す"), bottom + 1, 1, 2});
   return layout;
 }
 
@@ -163,7 +163,7 @@ bool VoicePageProc::OnCommand(DialogPage& page, int id, int code) {
     }
     return true;
   }
-  if (id == kResetButton) {
+  if (id == kVoicePageResetButton) {
     if (!ConfirmPageReset()) return true;
     g_Settings.VoiceSkip = 0;
     page.SetChecked(kVoiceSkipCheck, false);

@@ -28,8 +28,8 @@ using platform::DialogPage;
 namespace {
 
 constexpr int kBoostCheck = 1048;
-constexpr int kResetButton = 1049;
-constexpr int kVoicePathKind = 16;   // "voice\%s"
+constexpr int kVolumePageResetButton = 1049;
+constexpr int kVolumePageVoicePathKind = 16;   // "voice\%s"
 constexpr int kSoundPathKind = 14;   // "sound\%s"
 constexpr const char* kBoostSample = "Kr010000";
 
@@ -164,7 +164,7 @@ se_volume_t::~se_volume_t() {
 
 void se_volume_t::StartTestSound() {
   if (!test_ && g_directSound) {
-    const char* path = GetResourcePath(soundKind == kSoundKindVoice ? kVoicePathKind : kSoundPathKind, testSound.c_str());
+    const char* path = GetResourcePath(soundKind == kSoundKindVoice ? kVolumePageVoicePathKind : kSoundPathKind, testSound.c_str());
     DSSound* sound = nullptr;
     if (path && *path && SUCCEEDED(g_directSound->CreateWaveBuffer(path, &sound, DSBCAPS_CTRLVOLUME, 0, 1.0f)) &&
         sound) {
@@ -297,7 +297,7 @@ std::vector<ControlSpec> VolumePageProc::Layout() const {
     ++line;
   }
   layout.push_back({kBoostCheck, ControlKind::kCheck, Sjis("音声を大きくする"), line++, 0, 3});
-  layout.push_back({kResetButton, ControlKind::kButton, Sjis("このページを初期設定に戻す"), line, 0, 3});
+  layout.push_back({kVolumePageResetButton, ControlKind::kButton, Sjis("このページを初期設定に戻す"), line, 0, 3});
   return layout;
 }
 
@@ -330,7 +330,7 @@ bool VolumePageProc::OnCommand(DialogPage& page, int id, int code) {
       velmora::sound::clear_cache();
     }
     if (!g_directSound) return true;
-    const char* path = GetResourcePath(kVoicePathKind, kBoostSample);
+    const char* path = GetResourcePath(kVolumePageVoicePathKind, kBoostSample);
     DSSound* sound = nullptr;
     const float gain = g_Settings.VoicePower ? velmora::sound::kVoiceGain : 1.0f;
     if (!path || !*path || FAILED(g_directSound->CreateWaveBuffer(path, &sound, DSBCAPS_CTRLVOLUME, 0, gain)) || !sound)
@@ -339,7 +339,7 @@ bool VolumePageProc::OnCommand(DialogPage& page, int id, int code) {
     sound->PlayAndDelete();
     return true;
   }
-  if (id == kResetButton && code == platform::BN_CLICKED) {
+  if (id == kVolumePageResetButton && code == platform::BN_CLICKED) {
     if (!ConfirmPageReset()) return true;
     g_Settings.MusicDevice = 1;
     for (volume_t* row : {rows.master, rows.music, static_cast<volume_t*>(rows.effects), static_cast<volume_t*>(rows.voice)})

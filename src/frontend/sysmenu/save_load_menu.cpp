@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr std::uint32_t kWhite = 0xFFFFFFFFu, kLit = 0xFF7FF4FFu;
+constexpr std::uint32_t kWhite = 0xFFFFFFFFu, kSaveLoadMenuLit = 0xFF7FF4FFu;
 constexpr std::uint32_t kCentred = 0x10000;
 
 float R(double v) { return static_cast<float>(std::floor(v + 0.5)); }
@@ -176,7 +176,7 @@ void save_load_menu_t::make_panel() {
   panel->SetEnabled(false);
   panel->showScrollBars = panel->showArrows = panel->showCursor = false;
   SetMenuFontSize(*panel, l.font_panel);
-  panel->AddCell(MakeCell(0x1A, Sjis("ページ"), kLit, 0, ""));
+  panel->AddCell(MakeCell(0x1A, Sjis("ページ"), kSaveLoadMenuLit, 0, ""));
   panel->SetCellSize(static_cast<float>(l.label_reserve), static_cast<float>(l.tab_height));
   // The title stands left of the panel, less half of the frame's own margin.
   if (title_picture) {
@@ -206,8 +206,8 @@ void save_load_menu_t::make_switch_menu() {
       return keep ? filter_switch_input(m, id, repeat, no_mouse) : menu2::Input_None;
     };
     SetMenuFontSize(*switch_menu, l.font_tools);
-    switch_menu->AddCell(MakeCell(kCentred, Sjis("セーブ"), is_save ? kLit : kWhite, 1, ""));
-    switch_menu->AddCell(MakeCell(kCentred, Sjis("ロード"), is_save ? kWhite : kLit, 0, ""));
+    switch_menu->AddCell(MakeCell(kCentred, Sjis("セーブ"), is_save ? kSaveLoadMenuLit : kWhite, 1, ""));
+    switch_menu->AddCell(MakeCell(kCentred, Sjis("ロード"), is_save ? kWhite : kSaveLoadMenuLit, 0, ""));
     switch_menu->SetCursor({0, is_save ? 1 : 0}, false);
     return;
   }
@@ -216,7 +216,7 @@ void save_load_menu_t::make_switch_menu() {
   switch_menu->SetEnabled(false);
   switch_menu->showCursor = false;
   SetMenuFontSize(*switch_menu, l.font_tools);
-  switch_menu->AddCell(MakeCell(0x1001A, Sjis(is_save ? "セーブ" : "ロード"), kLit, 0, ""));
+  switch_menu->AddCell(MakeCell(0x1001A, Sjis(is_save ? "セーブ" : "ロード"), kSaveLoadMenuLit, 0, ""));
 }
 
 void save_load_menu_t::make_tool_menu() {
@@ -345,7 +345,7 @@ std::shared_ptr<menu2::CMenu2> save_load_menu_t::show_page(int p) {
   if (!grid->enabled) grid->SetEnabled(true);
   grid->visible = true;
   menu_widget->SetCurrentItem(p);
-  if (menu2::CMenu2Item* tab = menu_widget->GetCell({p, 0})) set_cell_colour(*tab, kLit);
+  if (menu2::CMenu2Item* tab = menu_widget->GetCell({p, 0})) set_cell_colour(*tab, kSaveLoadMenuLit);
   return grid;
 }
 

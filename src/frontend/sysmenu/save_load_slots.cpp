@@ -17,8 +17,8 @@
 
 namespace {
 
-constexpr UINT kQuestion = 0x10000004u;  // yes/no; the answer plays its own sound
-constexpr std::uint32_t kWhite = 0xFFFFFFFFu, kLit = 0xFF7FF4FFu;
+constexpr UINT kSaveLoadSlotsQuestion = 0x10000004u;  // yes/no; the answer plays its own sound
+constexpr std::uint32_t kSaveLoadSlotsWhite = 0xFFFFFFFFu, kSaveLoadSlotsLit = 0xFF7FF4FFu;
 constexpr double kDragDistance = 16.0;
 
 const char* const kPrompts[6] = {nullptr,
@@ -35,7 +35,7 @@ bool Inside(const int r[4], POINT p) { return p.x >= r[0] && p.x < r[2] && p.y >
 
 void Ask(bool user_opened, const std::string& text, std::function<void(int)> answer) {
   PushToplevelMenu(
-      std::make_shared<messagebox_t>(user_opened, text.c_str(), GetProductDescription().c_str(), kQuestion,
+      std::make_shared<messagebox_t>(user_opened, text.c_str(), GetProductDescription().c_str(), kSaveLoadSlotsQuestion,
                                      std::move(answer)));
 }
 
@@ -46,7 +46,7 @@ void save_load_menu_t::recolour_tools() {
   for (auto it = tool_menu->CellsBegin(); it != tool_menu->CellsEnd(); ++it) {
     const int id = static_cast<int>(it->value);
     const bool lit = id == mode || (mode == kModeCopyTarget && id == 1) || (mode == kModeMoveTarget && id == 2);
-    if (it->colours[0] != (lit ? kLit : kWhite)) set_cell_colour(*it, lit ? kLit : kWhite);
+    if (it->colours[0] != (lit ? kSaveLoadSlotsLit : kSaveLoadSlotsWhite)) set_cell_colour(*it, lit ? kSaveLoadSlotsLit : kSaveLoadSlotsWhite);
   }
   touch_all_cells(*tool_menu);
 }

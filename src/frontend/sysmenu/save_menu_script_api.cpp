@@ -18,13 +18,13 @@ void OpenFromButton(bool save) {
     OpenLoadMenu(false);
 }
 
-constexpr ScriptApiEntry kEntries[] = {
+constexpr ScriptApiEntry kSaveMenuScriptApiEntries[] = {
     Function<"_SaveMenu", &SaveMenu>(),
     Function<"_LoadMenu", &LoadMenu>(),
 };
 
 }  // namespace
 
-ScriptApiList SaveMenuBodies() { return kEntries; }
+ScriptApiList SaveMenuBodies() { return kSaveMenuScriptApiEntries; }
 
 void InstallSaveLoadMenuOpener() { SetSaveLoadMenuOpener(&OpenFromButton); }

@@ -20,7 +20,7 @@
 #include "scenario/system_flags.h"
 
 namespace {
-constexpr std::uint32_t kWhite = 0xFFFFFFFFu, kGrey = 0xFF808080u;
+constexpr std::uint32_t kSystemMenuWhite = 0xFFFFFFFFu, kGrey = 0xFF808080u;
 constexpr std::uint32_t kCellStyle = 0x10000;
 constexpr UINT kRelabel = WM_USER + 0x55;
 
@@ -39,12 +39,12 @@ system_menu_t::system_menu_t() : toplevel_menu_ex(true) {
   const bool load = free && GetSystemFlag(kSystemFlagLoadAllowed);
   const bool title = GetSystemFlag(kSystemFlagTitleAllowed);
   menu2::CMenu2& m = *menu_widget;
-  m.AddCell(MakeCell(kCellStyle, Sjis("セーブ"), save ? kWhite : kGrey, save ? 1 : 0, ""));
-  m.AddCell(MakeCell(kCellStyle, Sjis("ロード"), load ? kWhite : kGrey, load ? 2 : 0, ""));
-  m.AddCell(MakeCell(kCellStyle, ScreenModeCaption(), kWhite, 3, ""));
-  m.AddCell(MakeCell(kCellStyle, Sjis("環境設定"), kWhite, 4, ""));
-  m.AddCell(MakeCell(kCellStyle, Sjis("タイトルに戻る"), title ? kWhite : kGrey, title ? 5 : 0, ""));
-  m.AddCell(MakeCell(kCellStyle, Sjis("ゲーム終了"), kWhite, 6, ""));
+  m.AddCell(MakeCell(kCellStyle, Sjis("セーブ"), save ? kSystemMenuWhite : kGrey, save ? 1 : 0, ""));
+  m.AddCell(MakeCell(kCellStyle, Sjis("ロード"), load ? kSystemMenuWhite : kGrey, load ? 2 : 0, ""));
+  m.AddCell(MakeCell(kCellStyle, ScreenModeCaption(), kSystemMenuWhite, 3, ""));
+  m.AddCell(MakeCell(kCellStyle, Sjis("環境設定"), kSystemMenuWhite, 4, ""));
+  m.AddCell(MakeCell(kCellStyle, Sjis("タイトルに戻る"), title ? kSystemMenuWhite : kGrey, title ? 5 : 0, ""));
+  m.AddCell(MakeCell(kCellStyle, Sjis("ゲーム終了"), kSystemMenuWhite, 6, ""));
 }
 
 void system_menu_t::on_select(menu2::CMenu2& menu, bool decided, const menu2::GridT* cell) {

@@ -56,8 +56,6 @@ void RefreshPointer() {
   if (GetCursorPos(&p)) SetCursorPos(p.x, p.y);
 }
 
-IDirect3DDevice9* Device() { return g_d3dApp ? g_d3dApp->device : nullptr; }
-
 // The File menu's load list as a pop-up centred under the pointer; a slot chosen there is
 // the window's load command.
 void ShowLoadListAtPointer() {
@@ -89,7 +87,7 @@ void DrawEffectLayer(IDirect3DDevice9* d) {
 bool HasPicture(const TitleItem& item, int k) { return item.textures[k] != nullptr; }
 
 void DrawTitleLayers() {
-  IDirect3DDevice9* d = Device();
+  IDirect3DDevice9* d = AppDevice();
   TitleItemList* list = g_TitleItemList;
   if (!d) return;
   SetFrontEnd2DStates(d);

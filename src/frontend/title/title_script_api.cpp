@@ -156,7 +156,7 @@ void NextPage() { StepTitlePage(1); }
 int GetMode() { return GetTitleSection(); }
 int GetPage() { return GetTitlePage(); }
 
-constexpr ScriptApiEntry kBodies[] = {
+constexpr ScriptApiEntry kTitleScriptApiBodies[] = {
     Function<"LoadTitleScranbleData", &LoadScramble>(),
     Function<"LoadTitleNameData", &LoadNames>(),
     Function<"LoadTitleBalloonData", &LoadBalloons>(),
@@ -189,4 +189,4 @@ constexpr ScriptApiEntry kBodies[] = {
 
 }  // namespace
 
-ScriptApiList TitleBodies() { return kBodies; }
+ScriptApiList TitleBodies() { return kTitleScriptApiBodies; }

@@ -9,17 +9,15 @@
 
 namespace {
 
-IDirect3DDevice9* Device() { return g_d3dApp ? g_d3dApp->device : nullptr; }
-
 // Render states saved around a draw and put back afterwards.
 template <std::size_t N>
 class SavedStates {
  public:
   explicit SavedStates(const D3DRENDERSTATETYPE (&states)[N]) : states_(states) {
-    for (std::size_t i = 0; i < N; ++i) Device()->GetRenderState(states_[i], &values_[i]);
+    for (std::size_t i = 0; i < N; ++i) AppDevice()->GetRenderState(states_[i], &values_[i]);
   }
   ~SavedStates() {
-    for (std::size_t i = 0; i < N; ++i) Device()->SetRenderState(states_[i], values_[i]);
+    for (std::size_t i = 0; i < N; ++i) AppDevice()->SetRenderState(states_[i], values_[i]);
   }
   SavedStates(const SavedStates&) = delete;
   SavedStates& operator=(const SavedStates&) = delete;
@@ -111,7 +109,7 @@ void CTextBalloon::DrawContents(int originX, int originY) {
 int CTextBalloon::Draw() {
   flags |= kBalloonDrawn;
   if (callback && callback(this, 1, nullptr, userData)) return 1;
-  IDirect3DDevice9* d = Device();
+  IDirect3DDevice9* d = AppDevice();
   if (!d || !frame) return 1;
   d->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_WRAP);
   d->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_WRAP);
@@ -159,11 +157,11 @@ int CTextBalloon::Draw() {
 
 void CTextBalloon::DrawAll() {
   const std::vector<CTextBalloon*> live = LiveList();
-  if (live.empty() || !Device()) return;
+  if (live.empty() || !AppDevice()) return;
   static const D3DRENDERSTATETYPE kSaved[] = {D3DRS_ZENABLE,         D3DRS_ZWRITEENABLE, D3DRS_ZFUNC,
                                               D3DRS_ALPHATESTENABLE, D3DRS_ALPHAFUNC,    D3DRS_ALPHAREF};
   SavedStates saved(kSaved);
-  IDirect3DDevice9* d = Device();
+  IDirect3DDevice9* d = AppDevice();
   d->SetRenderState(D3DRS_ZENABLE, FALSE);
   d->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
   d->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);

@@ -56,15 +56,15 @@ class EngineModelServices final : public ModelServices {
   }
 
   HRESULT SetWorldTransform(const d3dx::Matrix& world) override {
-    if (!Device()) return D3DERR_INVALIDCALL;
+    if (!AppDevice()) return D3DERR_INVALIDCALL;
     g_d3dApp->world = world;
-    return Device()->SetTransform(D3DTS_WORLD, &world);
+    return AppDevice()->SetTransform(D3DTS_WORLD, &world);
   }
   HRESULT SetMaterial(const D3DMATERIAL9& material) override {
-    return Device() ? Device()->SetMaterial(&material) : D3DERR_INVALIDCALL;
+    return AppDevice() ? AppDevice()->SetMaterial(&material) : D3DERR_INVALIDCALL;
   }
   HRESULT SetTexture(DWORD stage, D3DTexture* texture) override {
-    return Device() ? Device()->SetTexture(stage, texture ? texture->texture : nullptr) : D3DERR_INVALIDCALL;
+    return AppDevice() ? AppDevice()->SetTexture(stage, texture ? texture->texture : nullptr) : D3DERR_INVALIDCALL;
   }
   HRESULT DrawSubset(d3dx::Mesh& mesh, DWORD attribute) override;
   bool ShadersAvailable() const override {
@@ -84,8 +84,6 @@ class EngineModelServices final : public ModelServices {
   }
 
  private:
-  static IDirect3DDevice9* Device() { return g_d3dApp ? g_d3dApp->device : nullptr; }
-
   template <typename T>
   bool Defer(std::vector<T*>* list, T* object) {
     if (std::this_thread::get_id() == mainThread_) return false;
@@ -101,7 +99,7 @@ class EngineModelServices final : public ModelServices {
 };
 
 HRESULT EngineModelServices::DrawSubset(d3dx::Mesh& mesh, DWORD attribute) {
-  IDirect3DDevice9* device = Device();
+  IDirect3DDevice9* device = AppDevice();
   if (!device) return D3DERR_INVALIDCALL;
   DWORD count = 0;
   mesh.GetAttributeTable(nullptr, &count);

@@ -188,7 +188,7 @@ HRESULT Decode(const void* data, UINT size, platform::image::Image* image) {
   return D3D_OK;
 }
 
-UINT FullChain(UINT w, UINT h) {
+UINT D3dxTextureFullChain(UINT w, UINT h) {
   UINT n = 1;
   while (w > 1 || h > 1) w = std::max(1u, w / 2), h = std::max(1u, h / 2), ++n;
   return n;
@@ -279,7 +279,7 @@ HRESULT CreateTextureFromImage(IDirect3DDevice9* device, const void* data, UINT 
   if (format == D3DFMT_R8G8B8) format = D3DFMT_X8R8G8B8;
   if (mip_levels == D3DX_FROM_FILE) mip_levels = image.info.mip_levels;
   if (mip_levels == D3DX_DEFAULT) mip_levels = 0;
-  if (mip_levels == 0 || mip_levels > FullChain(width, height)) mip_levels = FullChain(width, height);
+  if (mip_levels == 0 || mip_levels > D3dxTextureFullChain(width, height)) mip_levels = D3dxTextureFullChain(width, height);
   IDirect3DTexture9* t = nullptr;
   HRESULT hr = device->CreateTexture(width, height, mip_levels, usage, format, pool, &t);
   if (FAILED(hr)) return hr;

@@ -17,7 +17,7 @@ namespace {
 
 constexpr std::uint32_t kBlockVersion = 1;
 
-std::uint32_t GetLE32(const std::uint8_t* p) {
+std::uint32_t SaveThumbnailGetLE32(const std::uint8_t* p) {
   return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
 }
 void PutLE32(std::uint8_t* p, std::uint32_t v) {
@@ -57,14 +57,14 @@ ThumbnailBlock MakeThumbnailBlock(int slot, const std::string& label) {
 }
 
 bool CheckThumbnailBlock(const std::uint8_t* block, int slot) {
-  return block && std::memcmp(block, "TZNQ", 4) == 0 && GetLE32(block + 4) == kThumbnailBlockSize &&
-         GetLE32(block + 8) == kBlockVersion && static_cast<std::int32_t>(GetLE32(block + 12)) == slot &&
-         GetLE32(block + 124) == Crc32(block, 124);
+  return block && std::memcmp(block, "TZNQ", 4) == 0 && SaveThumbnailGetLE32(block + 4) == kThumbnailBlockSize &&
+         SaveThumbnailGetLE32(block + 8) == kBlockVersion && static_cast<std::int32_t>(SaveThumbnailGetLE32(block + 12)) == slot &&
+         SaveThumbnailGetLE32(block + 124) == Crc32(block, 124);
 }
 
 std::int64_t FindThumbnailBlock(const std::uint8_t* file, std::size_t size) {
   if (!file || size <= kBitmapHeadersSize || file[0] != 'B' || file[1] != 'M') return -1;
-  const std::uint64_t offBits = GetLE32(file + 10);
+  const std::uint64_t offBits = SaveThumbnailGetLE32(file + 10);
   if (offBits < kBitmapHeadersSize + kThumbnailBlockSize || offBits > size) return -1;
   return static_cast<std::int64_t>(offBits - kThumbnailBlockSize);
 }
@@ -72,7 +72,7 @@ std::int64_t FindThumbnailBlock(const std::uint8_t* file, std::size_t size) {
 std::vector<std::uint8_t> BuildThumbnailFile(const std::uint8_t* bitmap, std::size_t size, int slot,
                                              const std::string& label) {
   if (!bitmap || size <= kBitmapHeadersSize || bitmap[0] != 'B' || bitmap[1] != 'M') return {};
-  const std::uint64_t offBits = GetLE32(bitmap + 10);
+  const std::uint64_t offBits = SaveThumbnailGetLE32(bitmap + 10);
   if (offBits < kBitmapHeadersSize || offBits > size || offBits + kThumbnailBlockSize > 0xFFFFFFFFu) return {};
   const ThumbnailBlock block = MakeThumbnailBlock(slot, label);
   std::vector<std::uint8_t> out;
@@ -82,7 +82,7 @@ std::vector<std::uint8_t> BuildThumbnailFile(const std::uint8_t* bitmap, std::si
   out.insert(out.end(), bitmap + offBits, bitmap + size);
   PutLE32(out.data() + 10, static_cast<std::uint32_t>(offBits + kThumbnailBlockSize));
   // The file size field follows the file when it was right before.
-  if (GetLE32(bitmap + 2) == size) PutLE32(out.data() + 2, static_cast<std::uint32_t>(out.size()));
+  if (SaveThumbnailGetLE32(bitmap + 2) == size) PutLE32(out.data() + 2, static_cast<std::uint32_t>(out.size()));
   return out;
 }
 
@@ -96,7 +96,7 @@ bool ParseThumbnailFile(const std::uint8_t* file, std::size_t size, int slot, Th
   out->bitmap.assign(file, file + offset);
   out->bitmap.insert(out->bitmap.end(), file + offset + kThumbnailBlockSize, file + size);
   PutLE32(out->bitmap.data() + 10, static_cast<std::uint32_t>(offset));
-  if (GetLE32(file + 2) == size) PutLE32(out->bitmap.data() + 2, static_cast<std::uint32_t>(out->bitmap.size()));
+  if (SaveThumbnailGetLE32(file + 2) == size) PutLE32(out->bitmap.data() + 2, static_cast<std::uint32_t>(out->bitmap.size()));
   return true;
 }
 

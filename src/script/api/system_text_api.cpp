@@ -17,7 +17,7 @@ int ClientHeightBase() { return 576; }
 const char* NoText(S) { return nullptr; }
 const char* NoCancelLabel() { return nullptr; }
 
-constexpr ScriptApiEntry kEntries[] = {
+constexpr ScriptApiEntry kSystemTextApiEntries[] = {
     Stub<"_ClientWidth", int()>(),
     Stub<"_ClientHeight", int()>(),
     Function<"_ClientWidthBase", &ClientWidthBase>(),
@@ -70,4 +70,4 @@ constexpr ScriptApiEntry kEntries[] = {
 
 }  // namespace
 
-ScriptApiList SystemTextApi() { return kEntries; }
+ScriptApiList SystemTextApi() { return kSystemTextApiEntries; }
