@@ -18,6 +18,7 @@
 #include "core/scratch_folder.h"
 #include "core/text_convert.h"
 #include "demo_opening.h"
+#include "demo_road.h"
 #include "game_run.h"
 #include "platform/image/png_file.h"
 
@@ -384,30 +385,12 @@ TEST(BattleRun, TheTypedWinEndsTheBattleWonOnlyWithTheDeveloperSetting) {
   EXPECT_EQ(plain.find("start: after the battle"), std::string::npos) << plain;
 }
 
-// The second battle, after the fourth page: the first battle is lost while the party only
-// guards (kGuardUntilDefeat, Return reads page 4 at kDefeatPageRead), the party is healed and
-// meets one slime (group 14). Its frames count from kDefeatPageRead (AfterDefeat).
-// The first unit attacks it by keyboard through the attack list (its glided pointer rests
-// on the slime); the second casts its first skill, whose glided pointer rests off the grid
-// until the right key puts it on the slime. The two hits (12 and 35) beat its 20 HP in the
-// party's first turn: the victory is settled and the result pages open.
-constexpr const char* kSecondBattleWon[] = {
-    "80 key RETURN down", "81 key RETURN up",
-    "92 key RETURN down", "93 key RETURN up",
-    "104 key RETURN down", "105 key RETURN up",
-    "140 key RETURN down", "141 key RETURN up",
-    "170 key RETURN down", "171 key RETURN up",
-    "176 key DOWN down", "177 key DOWN up",
-    "184 key RETURN down", "185 key RETURN up",
-    "196 key RETURN down", "197 key RETURN up",
-    "225 key RIGHT down", "226 key RIGHT up",
-    "240 key RETURN down", "241 key RETURN up",
-};
+// The second battle (kSecondBattleWon) after the fourth page: here the first battle is lost
+// while the party only guards (kGuardUntilDefeat, Return reads page 4 at kDefeatPageRead).
 // A line of the road after the defeat's last page, whose frame counts from kDefeatPageRead.
 std::string AfterDefeat(const char* line) { return MovedBy(line, kDefeatPageRead + kFieldSceneFrames); }
-// The first result page stands from about frame 383; the pages are dismissed at these
-// frames, and Return at 521 reads the fifth page.
-constexpr int kPageDismissals[] = {409, 429, 449};
+// The result pages are dismissed at kPageDismissals, and Return at kPageFiveRead reads the
+// fifth page.
 constexpr int kFramesToPageFive = kDefeatPageRead + 549 + kFieldSceneFrames;
 constexpr int kPageShownFrame = kDefeatPageRead + 399 + kFieldSceneFrames;  // the first page stands
 
@@ -434,7 +417,7 @@ TEST(BattleRun, ASecondBattleIsWonAndItsResultPagesAreDismissedByKeyMouseOrPad) 
     std::ofstream out(input, std::ios::app);
     for (const char* line : kSecondBattleWon) out << AfterDefeat(line) << "\n";
     // The pointer rests over the middle of the screen, where the pages stand.
-    out << AfterDefeat("399 mouse move -2000 -2000") << "\n" << AfterDefeat("400 mouse move 512 288") << "\n";
+    for (const char* line : kResultPagesPointer) out << AfterDefeat(line) << "\n";
     for (int frame : kPageDismissals) {
       char line[64];
       std::snprintf(line, sizeof line, c.press, frame);
@@ -442,7 +425,9 @@ TEST(BattleRun, ASecondBattleIsWonAndItsResultPagesAreDismissedByKeyMouseOrPad) 
       std::snprintf(line, sizeof line, c.release, frame + 1);
       out << AfterDefeat(line) << "\n";
     }
-    if (c.closes) out << AfterDefeat("519 key RETURN down") << "\n" << AfterDefeat("520 key RETURN up") << "\n";
+    if (c.closes)
+      out << MovedBy("0 key RETURN down", kDefeatPageRead + kFieldSceneFrames + kPageFiveRead) << "\n"
+          << MovedBy("1 key RETURN up", kDefeatPageRead + kFieldSceneFrames + kPageFiveRead) << "\n";
     out.close();
     runs.push_back({run, "--frames " + std::to_string(kFramesToPageFive) + " --input " + input.string()});
   }

@@ -11,8 +11,8 @@
 #include <fstream>
 #include <string>
 
-#include "cave_walk.h"
 #include "core/scratch_folder.h"
+#include "demo_road.h"
 #include "game_run.h"
 #include "platform/text_encoding.h"
 #include "probe_game.h"
@@ -27,32 +27,16 @@ constexpr const char* kLoadStart = R"(define_labels("start", { top = function()
   end })
 )";
 
-// The walk to the dragon's battle (cave_walk.h); its party waits on the command screens by
-// frame 1010: Return on the unit under the glided pointer, the fifth verb (auto battle),
-// Return, up from no to yes, Return. All four fight on their own and win in their second
-// turn (by frame 1550); the three result pages (experience, money, items) stand by frame 1570
-// and are read at 1600, 1620 and 1640. The floor is loaded again with the party on (3, 1):
-// right to (4, 1), down onto the exit at (4, 2), which leads out to the market street.
-const std::string kWalk = std::string(kCaveWalkToBattle) +
-    "1010 key RETURN down\n1011 key RETURN up\n"
-    "1020 key DOWN down\n1021 key DOWN up\n1026 key DOWN down\n1027 key DOWN up\n"
-    "1032 key DOWN down\n1033 key DOWN up\n1038 key DOWN down\n1039 key DOWN up\n"
-    "1046 key RETURN down\n1047 key RETURN up\n1056 key UP down\n1057 key UP up\n"
-    "1062 key RETURN down\n1063 key RETURN up\n"
-    "1600 key RETURN down\n1601 key RETURN up\n1620 key RETURN down\n1621 key RETURN up\n"
-    "1640 key RETURN down\n1641 key RETURN up\n"
-    "1730 key RIGHT down\n1731 key RIGHT up\n1770 key DOWN down\n1771 key DOWN up\n"
-    // the way out asks first (the pointer leaves the answers): up to "出る", Return
-    "1790 mouse move -2000 -2000\n1830 key UP down\n1831 key UP up\n1836 key RETURN down\n1837 key RETURN up\n";
-
-// The frames of the walk: the party stands on the market street by frame 1880.
-constexpr int kFramesToTheMarket = 1950;
+// The walk to the dragon's battle (cave_walk.h), its auto battle and the way out to the market
+// street (kCaveBattleToTheStreet, demo_road.h); the frames of the run, with the party on the
+// street.
+constexpr int kFramesToTheMarket = kCaveWalkToTheMarket + 70;
 
 TEST(DungeonRun, TheCaveIsWalkedThroughItsBattleToTheExitAndALoadStandsOnTheSavedCell) {
   ScratchFolder scratch;
   GameRun run{scratch.path()};
   const auto walk = scratch.path() / "walk.txt";
-  std::ofstream(walk) << kWalk;
+  std::ofstream(walk) << kCaveWalk;
   ASSERT_EQ(run.Run(MakeProbeGame(scratch.path() / "cave", kCaveProbeStart) + " --frames " + std::to_string(kFramesToTheMarket) +
                      " --input " + walk.string()),
             0)

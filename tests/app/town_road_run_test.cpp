@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/scratch_folder.h"
+#include "demo_road.h"
 #include "game_run.h"
 #include "menu_run.h"
 #include "platform/image/png_file.h"
@@ -60,7 +61,7 @@ TEST(TownRoadRun, EscapeInTheSquareLeadsBackToTheStreetWhereAQuickSaveLoadsBack)
   GameRun run = TownRun(scratch.path() / "road");
   const std::string game = MakeProbeGame(run.home / "game", kTownRoadStart);
   const std::string saving =
-      WriteInput(run, {{20, "DOWN"}, {26, "DOWN"}, {32, "DOWN"}, {38, "RETURN"}, {70, "ESCAPE"}},
+      WriteInput(run, kSquareLeftByEscape,
                  {"90 mouse move -2000 -2000", "91 mouse move 712 428", "100 mouse left down", "101 mouse left up"});
   ASSERT_EQ(run.Run(game + " --frames 130 --input " + saving), 0) << run.Report();
   const std::string first = run.Log();
@@ -97,18 +98,7 @@ TEST(TownRoadRun, EscapeInTheSquareLeadsBackToTheStreetWhereAQuickSaveLoadsBack)
 TEST(TownRoadRun, AnItemUsedFromTheShopsPartyMenuIsUsedAndTheShopStaysOpen) {
   ScratchFolder scratch;
   GameRun run = TownRun(scratch.path() / "shop");
-  const std::string keys = WriteInput(run, {{20, "RETURN"},
-                                            {40, "DOWN"},
-                                            {46, "DOWN"},
-                                            {52, "RETURN"},
-                                            {62, "RETURN"},
-                                            {72, "RETURN"},
-                                            {82, "RETURN"},
-                                            {110, "BACK"},
-                                            {120, "BACK"},
-                                            {130, "BACK"},
-                                            {140, "BACK"},
-                                            {150, "BACK"}});
+  const std::string keys = WriteInput(run, kShopPotionUsed);
   ASSERT_EQ(run.Run(MakeProbeGame(run.home / "game", kTownRoadStart) + " --frames 180 --input " + keys), 0)
       << run.Report();
   const std::string log = run.Log();

@@ -1,0 +1,270 @@
+// The demo's whole road in one run of the real program, as a player plays it from the title:
+// a new game, the opening and its two field scenes, the first battle left by escape, the
+// second won and its result pages read, the trial cave walked to its way out, the market
+// street (an item used in the shop, Escape in the square, a quick save and its load), the road's
+// end with the staff roll, the title again, the gallery's viewer (unlocked by the opening
+// played in this run), and a second new game left through the system menu's return to title.
+// PrintScreen takes the pictures checked on the way (the run's "ss" folder, in PNG).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/scratch_folder.h"
+#include "demo_opening.h"
+#include "demo_road.h"
+#include "game_run.h"
+#include "platform/image/png_file.h"
+
+namespace whole_road_run {
+
+// The frames of the road, each part counted from the event that opens it.
+constexpr int kOpeningAt = 14;                                             // the title's click at 7
+constexpr int kPageFourRead = kOpeningAt + kFieldSceneFrames + 816;        // kGuardsThenEscape's last Return
+constexpr int kCaveAt = kPageFourRead + kPageFiveRead + 2;                 // the floor's first frame
+constexpr int kStreetAt = kCaveAt + kCaveWalkToTheMarket;                  // the street's choice open
+constexpr int kSquareAt = kStreetAt + 180;                                 // after the shop
+constexpr int kQuickSaveAt = kStreetAt + 290;                              // after the square
+constexpr int kDepartureAt = kQuickSaveAt + kQuickSaveLoadFrames + 10;     // the loaded street
+constexpr int kTitleAgainAt = kDepartureAt + 680;                          // the staff roll over
+constexpr int kSecondGameAt = kTitleAgainAt + 90;                          // the title's first button
+constexpr int kSystemMenuAt = kSecondGameAt + 50;                          // on the opening's page 1
+constexpr int kFrames = kSystemMenuAt + 110;
+
+// The title's buttons are 240 x 40 at x 392, one every 52 pixels from y 190.
+constexpr int kButtonLeft = 392, kButtonTop = 190, kButtonStep = 52, kButtonHeight = 40;
+int ButtonMiddle(int n) { return kButtonTop + kButtonStep * (n - 1) + kButtonHeight / 2; }
+
+void Add(std::vector<std::string>* lines, int frame, const char* key) {
+  lines->push_back(std::to_string(frame) + " key " + key + " down");
+  lines->push_back(std::to_string(frame + 1) + " key " + key + " up");
+}
+void Add(std::vector<std::string>* lines, int at, const std::vector<std::pair<int, const char*>>& keys) {
+  for (const auto& [frame, key] : keys) Add(lines, at + frame, key);
+}
+template <std::size_t N>
+void Add(std::vector<std::string>* lines, int at, const char* const (&events)[N]) {
+  for (const char* line : events) lines->push_back(MovedBy(line, at));
+}
+// The pointer onto a title button (from the top left corner) and a click there.
+void ClickButton(std::vector<std::string>* lines, int frame, int button) {
+  lines->push_back(std::to_string(frame) + " mouse move -2000 -2000");
+  lines->push_back(std::to_string(frame + 1) + " mouse move 512 " + std::to_string(ButtonMiddle(button)));
+  lines->push_back(std::to_string(frame + 2) + " mouse left down");
+  lines->push_back(std::to_string(frame + 3) + " mouse left up");
+}
+
+std::vector<std::string> RoadInput() {
+  std::vector<std::string> lines;
+  // The title as it opens, no button under the pointer (it stands between the second and
+  // the third); then a new game.
+  Add(&lines, 3, "SYSRQ");
+  ClickButton(&lines, 5, 1);
+  Add(&lines, kOpeningAt, kDemoOpening);
+  Add(&lines, kOpeningAt + kFieldSceneFrames, kGuardsThenEscape);
+  Add(&lines, kPageFourRead, kSecondBattleWon);
+  Add(&lines, kPageFourRead, kResultPagesPointer);
+  for (int frame : kPageDismissals) Add(&lines, kPageFourRead + frame, "RETURN");
+  Add(&lines, kPageFourRead + kPageFiveRead, "RETURN");
+  const std::string& walk = kCaveWalk;
+  for (std::size_t at = 0, end; (end = walk.find('\n', at)) != std::string::npos; at = end + 1)
+    lines.push_back(MovedBy(walk.substr(at, end - at).c_str(), kCaveAt));
+  Add(&lines, kStreetAt, kShopPotionUsed);
+  Add(&lines, kSquareAt, kSquareLeftByEscape);
+  Add(&lines, kQuickSaveAt, kQuickSaveLoad);
+  Add(&lines, kDepartureAt, kStreetDeparture);
+  // The title again: the gallery's first picture shown and closed by a click; the pointer
+  // onto the first button (the gallery's button left behind) and a picture of the title; a
+  // new game.
+  ClickButton(&lines, kTitleAgainAt, 4);
+  Add(&lines, kTitleAgainAt + 20, "RETURN");
+  lines.push_back(std::to_string(kTitleAgainAt + 50) + " mouse left down");
+  lines.push_back(std::to_string(kTitleAgainAt + 51) + " mouse left up");
+  lines.push_back(std::to_string(kTitleAgainAt + 70) + " mouse move -2000 -2000");
+  lines.push_back(std::to_string(kTitleAgainAt + 71) + " mouse move 512 " + std::to_string(ButtonMiddle(1)));
+  Add(&lines, kTitleAgainAt + 80, "SYSRQ");
+  lines.push_back(std::to_string(kSecondGameAt) + " mouse left down");
+  lines.push_back(std::to_string(kSecondGameAt + 1) + " mouse left up");
+  // On the first page: a picture, the system menu and a picture of it; its fifth row (return
+  // to title), answered yes.
+  Add(&lines, kSystemMenuAt, "SYSRQ");
+  Add(&lines, kSystemMenuAt + 2, "F6");
+  Add(&lines, kSystemMenuAt + 20, "SYSRQ");
+  for (int n = 0; n < 4; ++n) Add(&lines, kSystemMenuAt + 26 + 6 * n, "DOWN");
+  Add(&lines, kSystemMenuAt + 52, "RETURN");
+  Add(&lines, kSystemMenuAt + 62, "RETURN");
+  std::stable_sort(lines.begin(), lines.end(), [](const std::string& a, const std::string& b) {
+    return std::atol(a.c_str()) < std::atol(b.c_str());
+  });
+  return lines;
+}
+
+struct Picture {
+  int w = 0, h = 0;
+  std::vector<std::uint32_t> pixels;
+  std::uint32_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * w + x]; }
+};
+int Red(std::uint32_t p) { return (p >> 16) & 0xFF; }
+int Green(std::uint32_t p) { return (p >> 8) & 0xFF; }
+int Blue(std::uint32_t p) { return p & 0xFF; }
+int Sum(std::uint32_t p) { return Red(p) + Green(p) + Blue(p); }
+
+// The run's screenshots in the order taken: "YYMMDD_hhmmss.png", then "_2", "_3" … within a
+// second.
+std::vector<Picture> Screenshots(const std::filesystem::path& folder) {
+  std::vector<std::pair<std::pair<std::string, int>, std::filesystem::path>> files;
+  if (std::filesystem::is_directory(folder))
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+      const std::string stem = entry.path().stem().string();
+      const int n = stem.size() > 14 ? std::atoi(stem.c_str() + 14) : 1;
+      files.push_back({{stem.substr(0, 13), n}, entry.path()});
+    }
+  std::sort(files.begin(), files.end());
+  std::vector<Picture> pictures;
+  for (const auto& [key, path] : files) {
+    Picture p;
+    EXPECT_TRUE(platform::ReadPngFile(path.string(), &p.w, &p.h, &p.pixels)) << path;
+    pictures.push_back(std::move(p));
+  }
+  return pictures;
+}
+
+TEST(WholeRoadRun, TheRoadHoldsFromTheTitleToTheStaffRollAndBackToTheTitle) {
+  ScratchFolder scratch;
+  GameRun run = DemoRun(scratch.path() / "player", "\"CaptureFormat\"=dword:00000003\n");
+  run.through_title = true;
+  std::filesystem::create_directories(run.home);
+  const auto input = run.home / "road.txt";
+  {
+    std::ofstream out(input);
+    for (const std::string& line : RoadInput()) out << line << "\n";
+  }
+  const auto last = run.home / "last.png";
+  // The whole road is long for one run: it may take longer than the shorter runs' limit.
+  const int status = std::system(("timeout -k 10 900 env " + run.Command("--frames " + std::to_string(kFrames) +
+                                                                        " --input " + input.string() +
+                                                                        " --capture " + last.string()))
+                                     .c_str());
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << run.Report();
+  const std::string log = run.Log();
+
+  EXPECT_EQ(FirstMissing(log, {
+                                  // the title and a new game
+                                  "title: main\r\n", "title: select\t1\r\n", "title: left\t1\r\n",
+                                  // the opening and its field scenes
+                                  "start: page 1 read\r\n", "start: page 3 read\r\n", "start: link\t1\r\n",
+                                  "field: left\t1\t", "field: model left\t1\t",
+                                  // the first battle, left by escape; the second, won
+                                  "battle: run\ttrue\r\n", "battle: over\t0\r\n", "start: page 4 read\r\n",
+                                  "battle: second run\ttrue\r\n", "battle: second over\t1\t",
+                                  "start: page 5 read\r\n",
+                                  // the cave: both floors, its battle and the way out
+                                  "cave: floor\tcave1\ttrue\tfalse\r\n", "cave: box opened\t20\r\n",
+                                  "cave: switch\ttrue\r\n", "cave: fell\r\n", "cave: floor\tcave2\ttrue\tfalse\r\n",
+                                  "cave: encounter\t14\r\n", "battle: cave over\t1\r\n", "cave: leave?\t0\r\n",
+                                  "cave: left\r\n",
+                                  // the street: the shop's potion, the square left by Escape
+                                  "market: gate\t", "market: street\t", "market: shop\ttrue\r\n",
+                                  "party: item\t0x05000001\t", "market: shop left\t", "market: street\t",
+                                  "town: command\ttrue\r\n", "town: left the square\r\n", "market: street\t",
+                                  // the quick save and its load, back on the street
+                                  "ExecuteSlotCommand: save 40400: 0\r\n", "ExecuteSlotCommand: load 40200: 0\r\n",
+                                  "market: street\t",
+                                  // the road's end: the staff roll, the title
+                                  "market: departure\r\n", "title: staff roll\ttrue\r\n", "staffroll: end\r\n",
+                                  "title: staff roll over\r\n", "start: top\r\n", "title: main\r\n",
+                                  // the gallery's viewer
+                                  "title: select\t4\r\n", "title: _mecall\t0\r\n", "gallery: bg01 show\r\n",
+                                  "title: back from the picture\r\n",
+                                  // a new game left through the system menu
+                                  "title: select\t1\r\n", "title: left\t1\r\n", "system menu: opened",
+                                  "system menu: item 5", "ReturnToTitle: restarting", "start: restart\r\n",
+                                  "start: top\r\n", "title: main\r\n"}),
+            "")
+      << run.Report(120);
+  // The load stood on the street: no cave after it, and the shop's potion was used once.
+  const std::size_t loaded = log.find("ExecuteSlotCommand: load 40200: 0");
+  ASSERT_NE(loaded, std::string::npos);
+  EXPECT_EQ(log.find("cave:", loaded), std::string::npos) << log.substr(loaded);
+  EXPECT_NE(log.find("market: street\t", loaded), std::string::npos) << log.substr(loaded);
+  for (const char* fault : {"error", "SCRIPT", "dunUnit: no record"})
+    EXPECT_EQ(log.find(fault), std::string::npos) << fault << run.Report(60);
+
+  // The pictures: the title as it opened, the title after the gallery with the pointer on the
+  // first button, the opening's first page, the system menu over it.
+  const std::vector<Picture> shots = Screenshots(run.home / "data/PellumorWorks/Vostrel/ss");
+  ASSERT_EQ(shots.size(), 4u);
+  const Picture &opened = shots[0], &title = shots[1], &page = shots[2], &menu = shots[3];
+  for (const Picture* p : {&opened, &title, &page, &menu}) {
+    ASSERT_EQ(p->w, 1024);
+    ASSERT_EQ(p->h, 576);
+  }
+  // Back from the gallery only the button under the pointer is lit: the first is lighter than
+  // as the title opened, every other button (the gallery's among them) as it was.
+  const int x = kButtonLeft + 28;
+  const std::uint32_t normal = opened.At(x, kButtonTop + 10), lit = title.At(x, kButtonTop + 10);
+  EXPECT_GT(Red(lit), Red(normal) + 30) << std::hex << lit << " " << normal;
+  for (int button = 2; button <= 6; ++button) {
+    const int y = kButtonTop + kButtonStep * (button - 1) + 10;
+    EXPECT_EQ(title.At(x, y), opened.At(x, y)) << "button " << button;
+  }
+
+  // The system menu's backdrop is the page in place, darkened: outside the menu's box, each
+  // pixel is the page's pixel scaled by one factor below 1 (the page's lower part, its
+  // message window, included), not the page stretched.
+  constexpr int kMenuLeft = 415, kMenuTop = 209, kMenuRight = 610, kMenuBottom = 368;
+  long page_sum = 0, menu_sum = 0;
+  std::vector<std::pair<int, int>> outside;
+  for (int y = 0; y < 576; y += 3)
+    for (int x2 = 0; x2 < 1024; x2 += 3)
+      if (x2 < kMenuLeft - 20 || x2 >= kMenuRight + 20 || y < kMenuTop - 20 || y >= kMenuBottom + 20) {
+        outside.push_back({x2, y});
+        page_sum += Sum(page.At(x2, y));
+        menu_sum += Sum(menu.At(x2, y));
+      }
+  ASSERT_GT(page_sum, 0);
+  const double factor = static_cast<double>(menu_sum) / static_cast<double>(page_sum);
+  EXPECT_GT(factor, 0.2);
+  EXPECT_LT(factor, 0.9);
+  int off = 0;
+  for (const auto& [px, py] : outside) {
+    const std::uint32_t p = page.At(px, py), m = menu.At(px, py);
+    for (int shift : {16, 8, 0})
+      if (std::abs(static_cast<int>(((m >> shift) & 0xFF) - factor * ((p >> shift) & 0xFF))) > 24) {
+        ++off;
+        break;
+      }
+  }
+  // (The fireflies behind the page move on in the two frames between the pictures.)
+  EXPECT_LT(off * 20, static_cast<int>(outside.size())) << off << " of " << outside.size() << ", factor " << factor;
+  // The message window's text (bright on the page) stays brighter than its ground under the menu.
+  int text = 0, ground = 0;
+  long text_sum = 0, ground_sum = 0;
+  for (int y = 440; y < 560; ++y)
+    for (int x2 = 100; x2 < 920; ++x2) {
+      const int p = Sum(page.At(x2, y));
+      if (p > 600) {
+        ++text;
+        text_sum += Sum(menu.At(x2, y));
+      } else if (p < 300) {
+        ++ground;
+        ground_sum += Sum(menu.At(x2, y));
+      }
+    }
+  ASSERT_GT(text, 200);
+  ASSERT_GT(ground, 200);
+  EXPECT_GT(text_sum / text, ground_sum / ground + 100);
+
+  // The run ends on the title again.
+  Picture end;
+  ASSERT_TRUE(platform::ReadPngFile(last.string(), &end.w, &end.h, &end.pixels));
+  EXPECT_EQ(end.At(x, kButtonTop + kButtonStep * 3 + 10), opened.At(x, kButtonTop + kButtonStep * 3 + 10));
+}
+
+}  // namespace whole_road_run
