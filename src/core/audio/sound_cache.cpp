@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "core/audio/direct_sound.h"
 #include "core/audio/sound_decode.h"
@@ -66,13 +67,19 @@ std::shared_ptr<buffer_t> get_buffer(const char* name, int kind) {
     return entry.buffer;
   }
   auto buffer = std::make_shared<buffer_t>();
+  const std::string path = GetResourcePath(kind, key.c_str());
   {
     LogSwitchOff quiet;
     float gain = (g_Settings.VoicePower && kind == 16) ? kVoiceGain : 1.0f;
-    buffer->size = static_cast<std::int32_t>(
-        DecodeSoundFile(GetResourcePath(kind, key.c_str()), &buffer->format, &buffer->data, 0, gain));
+    buffer->size = static_cast<std::int32_t>(DecodeSoundFile(path.c_str(), &buffer->format, &buffer->data, 0, gain));
   }
-  if (buffer->size <= 0) return {};  // the entry stays, so the file is tried again next time
+  if (buffer->size <= 0) {
+    // The decoder's own messages stay quiet (a cue is asked for many times a second), but a
+    // cue that cannot sound is said once, so that silence is never unremarked.
+    if (!entry.reported) LogPrint("sound: the cue \"%s\" does not play: %s is missing or cannot be decoded", name, path.c_str());
+    entry.reported = true;
+    return {};  // the entry stays, so the file is tried again next time
+  }
   buffer->name = key;
   entry.time = GetElapsedTime();
   entry.buffer = buffer;

@@ -30,6 +30,7 @@ struct buffer_t {
 struct cache_entry_t {
   double time = 0;  // last use, seconds of the program's clock
   std::shared_ptr<buffer_t> buffer;  // empty while the name has no decoded data
+  bool reported = false;             // the name's missing file was logged (once a run)
 };
 
 using cache_map_t = std::unordered_map<basic_string_t<char>, cache_entry_t, basic_string_t<char>::hasher>;

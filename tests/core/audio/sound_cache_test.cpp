@@ -69,8 +69,22 @@ TEST_F(SoundCacheTest, TheSixtyFifthNameEvictsTheLeastRecentlyUsed) {
 TEST_F(SoundCacheTest, MissingFilesStayAsEmptyEntriesAndAreTriedAgain) {
   EXPECT_FALSE(sound::get_buffer("late", 14));
   EXPECT_EQ(sound::cache().size(), 1u);
+  // The missing cue is said once in the log, with the file looked for, however often it is
+  // asked for; a cue that plays says nothing.
+  EXPECT_FALSE(sound::play("Late", 1.0f, 0.0f));
+  const std::string line = "sound: the cue \"Late\" does not play: ";
+  const std::string log = LogText();
+  const std::size_t at = log.find("sound: the cue \"late\" does not play: ");
+  ASSERT_NE(at, std::string::npos) << log;
+  EXPECT_NE(log.find("sound\\late.", at), std::string::npos) << log;
+  EXPECT_NE(log.find(" is missing or cannot be decoded", at), std::string::npos) << log;
+  EXPECT_EQ(log.find("sound: the cue", at + 1), std::string::npos) << log;
+  EXPECT_EQ(log.find(line), std::string::npos) << log;
   Sound("sound", "late");
   EXPECT_TRUE(sound::get_buffer("late", 14));
+  Sound("sound", "ready");
+  EXPECT_TRUE(sound::get_buffer("ready", 14));
+  EXPECT_EQ(LogText().find("\"ready\""), std::string::npos);
   EXPECT_FALSE(sound::get_buffer("", 14));
   EXPECT_FALSE(sound::get_buffer(nullptr, 14));
 }
