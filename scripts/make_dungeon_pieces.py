@@ -3,8 +3,12 @@
 pieces sp00 to sp04 into content/mesh/obj/.
 
 A cell is 5 x 5 world units around its piece's origin. Floor pieces (cave_05a to cave_05c)
-are slabs 0.2 high in three shades of stone; every wall shape (cave_01a ... cave_14b, not 05)
-is a block 6 high, variant a grey-blue and b a little darker, so the weighted picks show.
+are slabs 0.2 high in three shades of sandy stone, lighter at the cell's middle than at its
+rim so that the cells read as flagstones; every wall shape (cave_01a ... cave_14b, not 05) is
+a block 4 high of dark rock, its top darker than its sides, variant a a little lighter than
+b, so that walls and the walkable floor never read as one colour. The colours are vertex
+colours: the field renderer lights a subset with its vertex colours (a mesh without them is
+given white ones, which the light would show as a pale grey whatever the material says).
 cave_water01a is one 15 x 15 sheet (three cells each way) a little below the floor, under the
 whole floor. sp00 (slide floor) and sp01 to sp04 (moving floors north, south, west, east) are
 slabs in colours of their own with a ridge on the side they move towards. cave_rmap.txt
@@ -14,6 +18,9 @@ design; cave_env.txt is written by hand.
 import os
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content", "mesh")
+# Low enough that a camera looking down at about 60 degrees sees the party in a corridor
+# behind a wall.
+WALL_HEIGHT = 4.0
 
 
 def box(x0, y0, z0, x1, y1, z1):
@@ -31,17 +38,33 @@ def box(x0, y0, z0, x1, y1, z1):
 
 
 def model(name, parts):
-    """parts: list of (box corners, r, g, b); one material per part."""
-    verts, norms, faces, mats = [], [], [], []
-    for m, (corners, r, g, b) in enumerate(parts):
+    """parts: list of (box corners, r, g, b) with an optional fifth item, the top face's
+    colour, and an optional sixth, the colour of the top's middle (a lighter centre)."""
+    verts, norms, faces, mats, colours = [], [], [], [], []
+    for m, part in enumerate(parts):
+        corners, r, g, b = part[:4]
+        top = part[4] if len(part) > 4 else (r, g, b)
+        middle = part[5] if len(part) > 5 else None
         v, n = box(*corners)
         base = len(verts)
         verts += v
         norms += n
+        colours += [top] * 4 + [(r, g, b)] * 20
         for f in range(6):
             q = base + f * 4
             faces += [(q, q + 1, q + 2), (q, q + 2, q + 3)]
             mats += [m, m]
+        if middle:
+            # The top again as four triangles round a centre point of the middle colour,
+            # lifted a hair above the plain top so that it covers it.
+            x0, y0, z0, x1, y1, z1 = corners
+            c = len(verts)
+            verts += [((x0 + x1) / 2, y1 + 0.01, (z0 + z1) / 2)] + [(x, y1 + 0.01, z) for x, _, z in v[:4]]
+            norms += [(0, 1, 0)] * 5
+            colours += [middle] + [top] * 4
+            for k in range(4):
+                faces.append((c, c + 1 + k, c + 1 + (k + 1) % 4))
+                mats.append(m)
     f = lambda x: "%g" % x
     out = ["xof 0303txt 0032", "// A piece of the demo dungeon: written by scripts/make_dungeon_pieces.py.", "",
            "Frame %s {" % name, " FrameTransformMatrix { 1,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,0,1;; }",
@@ -53,9 +76,13 @@ def model(name, parts):
     out += ["   %s;%s;%s;%s" % (f(x), f(y), f(z), ";" if i == len(norms) - 1 else ",") for i, (x, y, z) in enumerate(norms)]
     out.append("   %d;" % len(faces))
     out += ["   3;%d,%d,%d;%s" % (a, b, c, ";" if i == len(faces) - 1 else ",") for i, (a, b, c) in enumerate(faces)]
+    out += ["  }", "  MeshVertexColors {", "   %d;" % len(colours)]
+    out += ["   %d;%s;%s;%s;1;;%s" % (i, f(r), f(g), f(b), ";" if i == len(colours) - 1 else ",")
+            for i, (r, g, b) in enumerate(colours)]
     out += ["  }", "  MeshMaterialList {", "   %d;" % len(parts), "   %d;" % len(faces)]
     out += ["   %d%s" % (m, ";;" if i == len(mats) - 1 else ",") for i, m in enumerate(mats)]
-    for _, r, g, b in parts:
+    for part in parts:
+        r, g, b = part[1:4]
         out.append("   Material { %g;%g;%g;1.0;; 8.0; 0.1;0.1;0.1;; 0.0;0.0;0.0;; }" % (r, g, b))
     out += ["  }", " }", "}", ""]
     return "\n".join(out)
@@ -69,14 +96,18 @@ def write(folder, name, text):
 
 def main():
     slab = (-2.5, -0.2, -2.5, 2.5, 0.0, 2.5)
-    for letter, shade in zip("abc", (0.55, 0.5, 0.6)):
-        write("map", "cave_05%s.x" % letter, model("Floor", [(slab, shade, shade * 0.95, shade * 0.85)]))
+    for letter, shade in zip("abc", (0.62, 0.57, 0.67)):
+        rim = (shade * 0.8, shade * 0.72, shade * 0.6)
+        write("map", "cave_05%s.x" % letter,
+              model("Floor", [(slab,) + rim + (rim, (shade, shade * 0.92, shade * 0.78))]))
     for piece in range(1, 15):
         if piece == 5:
             continue
         for letter, shade in zip("ab", (1.0, 0.85)):
+            side = (0.34 * shade, 0.3 * shade, 0.32 * shade)
+            top = (0.16 * shade, 0.14 * shade, 0.17 * shade)
             write("map", "cave_%02d%s.x" % (piece, letter),
-                  model("Wall", [((-2.5, 0.0, -2.5, 2.5, 6.0, 2.5), 0.3 * shade, 0.32 * shade, 0.4 * shade)]))
+                  model("Wall", [((-2.5, 0.0, -2.5, 2.5, WALL_HEIGHT, 2.5),) + side + (top,)]))
     write("map", "cave_water01a.x", model("Water", [((-2.5, -1.2, -12.5, 12.5, -1.0, 2.5), 0.15, 0.3, 0.6)]))
     with open(os.path.join(ROOT, "map", "cave_rmap.txt"), "w", newline="\n") as f:
         f.write("5, 4, 1, 1\n14, 3, 1\n")

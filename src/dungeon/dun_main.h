@@ -93,7 +93,9 @@ class CDunMain : public CProcess {
  private:
   void ApplyPoisonSteps(double step);
   void HandOver();
-  void RunDebugWords();
+  // The typed words on the menu key: only "map" without the developer setting.
+  void RunDebugWords(bool developer);
+  void ToggleFloorMap();
 };
 
 // The one dungeon process, or null.

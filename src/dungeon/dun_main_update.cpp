@@ -65,7 +65,7 @@ bool CDunMain::Update(double dt) {
   if (!gamedata::IsAnyPlayerPoisoned()) poisonSteps.clear();
   ApplyPoisonSteps(step);
   if (wait == 0 && ProcessFromTop(0) == this) {
-    if (result == 0 && g_diApp && g_diApp->IsKeyTriggered(DIK_APPS) && DungeonDebugAllowed()) RunDebugWords();
+    if (result == 0 && g_diApp && g_diApp->IsKeyTriggered(DIK_APPS)) RunDebugWords(DungeonDebugAllowed());
     if (result != 0) {
       HandOver();
       step = 0;
@@ -122,7 +122,13 @@ void CDunMain::HandOver() {
   BringProcessToTopByName("Script");
 }
 
-void CDunMain::RunDebugWords() {
+void CDunMain::RunDebugWords(bool developer) {
+  // The floor map is the player's (the README's controls name "map" and the menu key); the
+  // words that leave, end, delete or stop encounters stay with the developer setting.
+  if (!developer) {
+    if (CheckTypedText("map")) ToggleFloorMap();
+    return;
+  }
   if (CheckTypedText("esc")) {
     result = 1, params[1] = kExitCode, params[2] = 0;
     PlayCue("se001");
@@ -152,7 +158,11 @@ void CDunMain::RunDebugWords() {
     DunDebugNoEncount = !DunDebugNoEncount;
     PlayCue(DunDebugNoEncount ? "se002" : "se001");
   } else if (CheckTypedText("map")) {
-    DunMapShown = !DunMapShown;
-    PlayCue(DunMapShown ? "se001" : "se002");
+    ToggleFloorMap();
   }
+}
+
+void CDunMain::ToggleFloorMap() {
+  DunMapShown = !DunMapShown;
+  PlayCue(DunMapShown ? "se001" : "se002");
 }
