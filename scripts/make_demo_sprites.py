@@ -2,8 +2,10 @@
 """Draws the demo's sprite pictures and writes their readable sprite sources.
 
 Writes content/sprite/*.png and content/sprite/*.sprite.json: "message" (the message window's
-frame and its eight buttons), "dibo" (the enter cursor with its auto and skip marks) and "voice"
-(the backlog's voice mark). Run it again after changing a design; the build turns each
+frame and its eight buttons), "dibo" (the enter cursor with its auto and skip marks), "voice"
+(the backlog's voice mark) and "walker" (the apprentice of the first field scene: a small
+figure in a red coat, four frames breathing as it stands and four running, outlined in dark so
+that it reads against the grass). Run it again after changing a design; the build turns each
 NAME.sprite.json into NAME.spr with vostrel-sprite.
 """
 import json
@@ -184,8 +186,58 @@ def voice():
                            "animations": {"VOICE": "s200 p0-2"}})
 
 
+def walker_frame(pic, x0, bob, stride):
+    """One 16 x 32 frame at column x0: `bob` lowers the body, `stride` (-2..2) swings the legs."""
+    hair, skin, eye = (236, 214, 160, 255), (248, 208, 176, 255), (40, 32, 48, 255)
+    coat, coat_dark, belt = (196, 44, 44, 255), (136, 24, 28, 255), (96, 60, 32, 255)
+    collar, legs, shoes = (240, 236, 220, 255), (88, 88, 108, 255), (60, 40, 28, 255)
+    body = Picture(16, 32)
+    top = 3 + bob
+    body.rect(5, top, 6, 3, hair)                   # hair
+    body.rect(5, top + 3, 6, 4, skin)               # face
+    body.rect(4, top + 1, 1, 4, hair)
+    body.put(6, top + 4, eye)
+    body.put(9, top + 4, eye)
+    body.rect(6, top + 7, 4, 1, collar)
+    body.rect(4, top + 8, 8, 10, coat)              # coat
+    body.rect(4, top + 8, 1, 10, coat_dark)
+    body.rect(4, top + 14, 8, 1, belt)
+    body.rect(2, top + 9, 2, 7, coat_dark)          # arms, swinging against the legs
+    body.rect(12, top + 9, 2, 7, coat_dark)
+    body.rect(2, top + 16 - max(0, stride), 2, 2, skin)
+    body.rect(12, top + 16 - max(0, -stride), 2, 2, skin)
+    feet = 29
+    for leg_x, swing in ((5, stride), (9, -stride)):  # legs from the coat's hem to the feet
+        body.rect(leg_x + swing, top + 18, 2, feet - (top + 18), legs)
+        body.rect(leg_x + swing - (1 if swing < 0 else 0), feet, 3, 2, shoes)
+    outline = (24, 20, 28, 255)
+    for y in range(32):
+        for x in range(16):
+            if body.px[y][x][3]:
+                pic.put(x0 + x, y, body.px[y][x])
+            elif any(0 <= x + dx < 16 and 0 <= y + dy < 32 and body.px[y + dy][x + dx][3]
+                     for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1))):
+                pic.put(x0 + x, y, outline)
+
+
+def walker():
+    pic = Picture(128, 32)
+    frames = [(0, 0), (1, 0), (1, 0), (0, 0), (0, 2), (1, 0), (0, -2), (1, 0)]
+    for n, (bob, stride) in enumerate(frames):
+        walker_frame(pic, n * 16, bob, stride)
+    pic.save("walker.png")
+    parts = [part(0, n, (n * 16, 0, 16, 32), (-8, -32)) for n in range(8)]
+    animations = {}
+    for d in range(8):
+        animations["STAND_%d" % d] = "s200 p0-3"
+        animations["RUN_%d" % d] = "s100 p4-7"
+    write_source("walker", {"format": "SPA4", "textures": [{"file": "walker.png", "blend": 0}], "parts": parts,
+                            "animations": animations})
+
+
 if __name__ == "__main__":
     os.makedirs(OUT, exist_ok=True)
     message()
     dibo()
     voice()
+    walker()

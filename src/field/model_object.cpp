@@ -26,6 +26,18 @@ D3DObject* Mesh(const std::shared_ptr<CFieldMap>& map) { return map && map->mode
 
 }  // namespace
 
+std::string ModelAnimationName(const char* name) {
+  std::string played = name ? name : "";
+  // A direction pattern ("ATTACK0_%d", as the effect test's motion keys ask for) names one
+  // drawing a direction for a sprite; a model turns itself, so it plays the first direction's
+  // name. Only a pattern whose one "%" is its closing "%d" is filled: the name comes from
+  // scripts and is never used as a format.
+  const std::size_t size = played.size();
+  if (size >= 2 && played.compare(size - 2, 2, "%d") == 0 && played.find('%') == size - 2)
+    played.replace(size - 2, 2, "1");
+  return played;
+}
+
 CModelObj::CModelObj() = default;
 
 CModelObj::~CModelObj() { Release(); }
@@ -57,7 +69,7 @@ bool CModelObj::Load(const char* path) {
 }
 
 void CModelObj::SetAnime(const char* name, bool loop, double time) {
-  requested_ = name ? name : "";
+  requested_ = ModelAnimationName(name);
   if (D3DObject* mesh = Mesh(map_)) mesh->flags = (mesh->flags & ~kPlayModeMask) | (loop ? 0u : kPlayOnce);
   Update(-time);
 }

@@ -13,6 +13,11 @@ class CFieldMap;
 
 namespace brosselt {
 
+// The animation a model plays for a requested name: a direction pattern ending in its one
+// "%d" becomes the first direction's name ("ATTACK0_%d" plays "ATTACK0_1"); any other name
+// is played as it is.
+std::string ModelAnimationName(const char* name);
+
 class CModelObj : public CObject {
  public:
   // Blend time from a running animation into a newly requested one, in seconds.

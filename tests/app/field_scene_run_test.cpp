@@ -5,6 +5,7 @@
 // developer setting, the walker scene's test mode launches effects by typed number.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <cctype>
@@ -71,23 +72,29 @@ TEST(FieldSceneRun, TheWalkerRunsInOnTheFieldAndARightClickLeavesForTheBattle) {
   ASSERT_NE(first, std::string::npos) << dragged.Report();
   EXPECT_EQ(dragged_log.find("EffTest: left\r\n", first + 1), std::string::npos) << dragged.Report();
 
-  // The capture shows the field: its grass fills the lower half, under the sky colour of
-  // field01_env.txt ("@bg_color 96 112 128"), and the walker stands at the middle.
+  // The capture shows the tower's field: its grass fills the lower half, under the evening
+  // sky of its background picture (tower01_bg.png, deep blue at the top), and the walker, a
+  // figure in a red coat, stands at the middle.
   int w = 0, h = 0;
   std::vector<std::uint32_t> pixels;
   ASSERT_TRUE(platform::ReadPngFile(capture.string(), &w, &h, &pixels));
   ASSERT_EQ(w, 1024);
   ASSERT_EQ(h, 576);
-  int grass = 0, sky = 0;
+  int grass = 0, sky = 0, coat = 0, coat_in_middle = 0;
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       const std::uint32_t p = pixels[static_cast<std::size_t>(y) * w + x];
       const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
       if (y >= h / 2) grass += g > r + 8 && g > b + 8 && g > 0x50;
-      if (y < h / 4) sky += r >= 0x50 && r <= 0x70 && g >= 0x60 && g <= 0x80 && b >= 0x70 && b <= 0x90;
+      if (y < h / 4) sky += b > r + 60 && b > 0x70 && g < b;
+      const bool red = r > 0x90 && r > 3 * g && r > 3 * b;
+      coat += red;
+      coat_in_middle += red && x >= w * 3 / 8 && x < w * 5 / 8;
     }
   EXPECT_GT(grass, w * h / 8);
   EXPECT_GT(sky, w * h / 16);
+  EXPECT_GT(coat, 400);
+  EXPECT_GT(coat_in_middle, coat * 9 / 10);
 }
 
 // The second field scene: the apprentice's model on the same field, run in from the right by
@@ -148,6 +155,61 @@ TEST(FieldSceneRun, TheModelSceneFollowsTheWalkersAndItsRightClickLeavesForTheBa
   EXPECT_GT(coat, 200);
   EXPECT_GT(coat_in_middle, coat * 9 / 10);
   EXPECT_GT(grass, w * h / 16);
+}
+
+// The tower's field draws through the field renderer's extra passes: its environment file
+// names a background picture, glare and the shadow map (and the sky for reflections), and the
+// field's material extension file gives the grass a normal map and the standing stones the
+// see-through fade. Captured in the model scene: the glare brightens the background's evening
+// blue above the picture's own colour (40, 60, 120 at the top left), and the apprentice and
+// the stones throw shadows: grass far darker than the lit grass, under the apprentice among
+// other places. Shift+1 there plays the model's first attack ("ATTACK0_%d", which a model
+// plays as "ATTACK0_1") without a failed animation.
+TEST(FieldSceneRun, TheTowerFieldDrawsItsPictureGlareAndShadowsAndTheModelAttacks) {
+  ScratchFolder scratch;
+  const GameRun run = MakeRun(scratch.path() / "home");
+  const auto capture = scratch.path() / "tower.png";
+  const auto input = WriteOpeningInModelScene(
+      scratch.path() / "tower.txt",
+      {"200 key LSHIFT down", "202 key 1 down", "204 key 1 up", "206 key LSHIFT up"});
+  ASSERT_EQ(run.Run("--frames " + std::to_string(kModelSceneFrame + 90) + " --input " + input.string() +
+                    " --capture " + capture.string()),
+            0)
+      << run.Report();
+  const std::string log = run.Log();
+  EXPECT_NE(log.find("field: model begin\ttrue\r\n"), std::string::npos) << run.Report();
+  EXPECT_EQ(log.find("SetAnimation"), std::string::npos) << run.Report();
+  EXPECT_EQ(log.find("error"), std::string::npos) << run.Report();
+
+  int w = 0, h = 0;
+  std::vector<std::uint32_t> pixels;
+  ASSERT_TRUE(platform::ReadPngFile(capture.string(), &w, &h, &pixels));
+  auto channel = [&](int x, int y, int shift) { return (pixels[static_cast<std::size_t>(y) * w + x] >> shift) & 0xFF; };
+  // Glare over the background picture.
+  EXPECT_GT(channel(20, 20, 0), 120 + 12);
+  EXPECT_GT(channel(20, 20, 8), 60 + 8);
+  EXPECT_GT(channel(20, 20, 0), channel(20, 20, 16) + 60);
+  // Shadows: grass below 55 % of the lit grass's median brightness.
+  std::vector<int> grass;
+  for (int y = h / 3; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const int r = channel(x, y, 16), g = channel(x, y, 8), b = channel(x, y, 0);
+      if (g > r + 8 && g > b + 8) grass.push_back(r + g + b);
+    }
+  ASSERT_GT(grass.size(), static_cast<std::size_t>(w * h / 4));
+  std::vector<int> sorted = grass;
+  std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
+  const int lit = sorted[sorted.size() / 2];
+  int shadow = 0, shadow_under_apprentice = 0;
+  for (int y = h / 3; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const int r = channel(x, y, 16), g = channel(x, y, 8), b = channel(x, y, 0);
+      if (!(g > r + 8 && g > b + 8) || (r + g + b) * 100 >= lit * 55) continue;
+      ++shadow;
+      shadow_under_apprentice += x >= 500 && x < 760 && y >= 300 && y < 400;
+    }
+  EXPECT_GT(shadow, 2000) << "lit grass " << lit;
+  EXPECT_GT(shadow_under_apprentice, 500);
 }
 
 // The developer's way onto the spell effects: with the developer setting on, "testmode" typed

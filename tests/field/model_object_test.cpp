@@ -62,6 +62,18 @@ TEST_F(ModelObjectTest, AnimationsBlendExceptTheFirstAndARestartedOne) {
   EXPECT_FALSE(Fading(*mesh));
 }
 
+// A direction pattern is played under the first direction's name; a name with any other "%"
+// is played as it is, never used as a format.
+TEST(ModelAnimationName, APatternPlaysTheFirstDirectionsName) {
+  const struct {
+    const char* requested;
+    const char* played;
+  } cases[] = {{"ATTACK0_%d", "ATTACK0_1"}, {"BASIC_%d", "BASIC_1"}, {"STAND", "STAND"}, {"%d", "1"},
+               {"%s_%d", "%s_%d"},         {"RUN_%d%d", "RUN_%d%d"}, {"Walk%", "Walk%"}, {"", ""}};
+  for (const auto& c : cases) EXPECT_EQ(ModelAnimationName(c.requested), c.played) << c.requested;
+  EXPECT_EQ(ModelAnimationName(nullptr), "");
+}
+
 TEST_F(ModelObjectTest, TheWorldMatrixScalesTurnsAboutTheCentreAndMoves) {
   CModelObj o;
   o.definition.sizeFactor = 0.5f;
