@@ -7,10 +7,13 @@
 // count above it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cave_walk.h"
@@ -49,6 +52,14 @@ std::vector<const char*> Skill(int downs, const std::vector<const char*>& pointe
   return keys;
 }
 
+// The frames taken by PrintScreen.
+constexpr int kCutInFrame = 1591;      // the cut-in's picture drifts through the middle
+constexpr int kSleepFrame = 1826;      // the sleep cloud swirls at the dragon
+constexpr int kBeforeIceFrame = 2570;  // turn 2: Ari's guard presented, nothing cast yet
+constexpr int kIceFrame = 2590;        // the ice shards burst at the dragon
+constexpr int kVictoryFrame = 2640;
+constexpr int kShotFrames[] = {kCutInFrame, kSleepFrame, kBeforeIceFrame, kIceFrame};
+
 // The units take their commands in the order Ari, Mina, zod, Clare. Mina's list: her shear
 // hit, fire, ice; zod's: the cure of his stone, the arrow, the falling star; Clare's: the
 // cure, thunder, the healing light. The dragon stands two cells right of where the pointer
@@ -65,17 +76,18 @@ std::filesystem::path WriteInput(const std::filesystem::path& path) {
   for (const auto& keys : {kGuard, Skill(1, dragon), Skill(2, dragon), Skill(2, {"RIGHT"})}) Command(&lines, &frame, keys);
   frame = 2010;
   for (const auto& keys : {kGuard, Skill(2, dragon), Skill(1, dragon), Skill(1, dragon)}) Command(&lines, &frame, keys);
+  // PrintScreen at each frame to be checked (the run's "ss" folder).
+  for (int shot : kShotFrames) {
+    lines.push_back(std::to_string(shot) + " key SYSRQ down");
+    lines.push_back(std::to_string(shot + 1) + " key SYSRQ up");
+  }
+  std::stable_sort(lines.begin(), lines.end(),
+                   [](const std::string& x, const std::string& y) { return std::atoi(x.c_str()) < std::atoi(y.c_str()); });
   std::ofstream out(path);
   out << kCaveWalkToBattle;
   for (const std::string& line : lines) out << line << "\n";
   return path;
 }
-
-constexpr int kCutInFrame = 1591;      // the cut-in's picture drifts through the middle
-constexpr int kSleepFrame = 1826;      // the sleep cloud swirls at the dragon
-constexpr int kBeforeIceFrame = 2570;  // turn 2: Ari's guard presented, nothing cast yet
-constexpr int kIceFrame = 2590;        // the ice shards burst at the dragon
-constexpr int kVictoryFrame = 2640;
 
 struct Picture {
   int w = 0, h = 0;
@@ -111,20 +123,12 @@ bool Pink(int r, int g, int b) { return r > 130 && r > g + 25 && b > g - 15 && b
 TEST(CaveSpellsRun, TheBoxsStonesAreCastInTheDragonsBattleWithTheFallingStarsCutIn) {
   ScratchFolder scratch;
   const auto input = WriteInput(scratch.path() / "input.txt");
-  const auto game = MakeProbeGame(scratch.path() / "game", kCaveProbeStart);
-  const GameRun whole{scratch.path() / "whole"}, cut{scratch.path() / "cut"}, sleep{scratch.path() / "sleep"},
-      before{scratch.path() / "before"}, ice{scratch.path() / "ice"};
-  const auto run = [&](int frames, const char* capture) {
-    return game + " --frames " + std::to_string(frames) + " --input " + input.string() +
-           (capture ? " --capture " + (scratch.path() / capture).string() : std::string());
-  };
-  RunAll({{whole, run(kVictoryFrame, nullptr)},
-          {cut, run(kCutInFrame, "cut.png")},
-          {sleep, run(kSleepFrame, "sleep.png")},
-          {before, run(kBeforeIceFrame, "before.png")},
-          {ice, run(kIceFrame, "ice.png")}});
-  for (const GameRun* r : {&whole, &cut, &sleep, &before, &ice}) ASSERT_EQ(r->Status(), 0) << r->Report();
-
+  GameRun whole{scratch.path() / "whole", ""};
+  whole.WriteSettings("\"CaptureFormat\"=dword:00000003\n");  // screenshots in PNG
+  ASSERT_EQ(whole.Run(MakeProbeGame(scratch.path() / "game", kCaveProbeStart) + " --frames " +
+                      std::to_string(kVictoryFrame) + " --input " + input.string()),
+            0)
+      << whole.Report();
   const std::string log = whole.Log();
   EXPECT_EQ(FirstMissing(log, {// the box: five stones set (the arrow's in place of zod's stone of life)
                                "cave: box opened\t20\r\n", "cave: stone\t2\t2\t0x03000006\ttrue\r\n",
@@ -160,10 +164,22 @@ TEST(CaveSpellsRun, TheBoxsStonesAreCastInTheDragonsBattleWithTheFallingStarsCut
   EXPECT_EQ(log.find("btEffect"), std::string::npos) << log;  // no entry skipped or damaged
   EXPECT_EQ(log.find("SCRIPT"), std::string::npos) << log;
 
+  // The pictures PrintScreen took, in the order taken: "YYMMDD_hhmmss.png", then "_2", "_3" …
+  // within a second.
+  std::vector<std::pair<std::pair<std::string, int>, std::filesystem::path>> files;
+  const auto folder = whole.home / "data/PellumorWorks/Vostrel/ss";
+  if (std::filesystem::is_directory(folder))
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+      const std::string stem = entry.path().stem().string();
+      files.push_back({{stem.substr(0, 13), stem.size() > 14 ? std::atoi(stem.c_str() + 14) : 1}, entry.path()});
+    }
+  std::sort(files.begin(), files.end());
+  ASSERT_EQ(files.size(), std::size(kShotFrames)) << folder;
+
   // The cut-in: its picture, 1.2 times its size, stands in the middle of the view (the face
-  // above, the coat below) over the battle, where before the ice nothing of the kind is.
-  const Picture c = Read(scratch.path() / "cut.png");
-  const Picture b = Read(scratch.path() / "before.png");
+  // above, the coat below) over the battle, where in the next turn nothing of the kind is.
+  const Picture c = Read(files[0].second);
+  const Picture b = Read(files[2].second);
   EXPECT_GT(c.Count(300, 60, 700, 360, Face), 30000);
   EXPECT_GT(c.Count(300, 360, 720, 576, Coat), 30000);
   EXPECT_LT(b.Count(0, 0, 1024, 576, Face), 3000);
@@ -171,13 +187,13 @@ TEST(CaveSpellsRun, TheBoxsStonesAreCastInTheDragonsBattleWithTheFallingStarsCut
 
   // The ice: its shards burst around the dragon at the left of the view, where twenty
   // frames before the ground and the dragon show no such colour.
-  const Picture i = Read(scratch.path() / "ice.png");
+  const Picture i = Read(files[3].second);
   EXPECT_GT(i.Count(120, 180, 330, 340, Ice), 1000);
   EXPECT_LT(b.Count(120, 180, 330, 340, Ice), 100);
 
   // The falling star's blow puts the dragon to sleep: a pink cloud swirls around it at the
   // left of the view, where in the next turn there is none.
-  const Picture s = Read(scratch.path() / "sleep.png");
+  const Picture s = Read(files[1].second);
   EXPECT_GT(s.Count(0, 60, 420, 460, Pink), 5000);
   EXPECT_LT(b.Count(0, 60, 420, 460, Pink), 100);
 }
