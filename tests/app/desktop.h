@@ -95,10 +95,12 @@ class BackgroundGame {
     const int pid = std::atoi(ScratchFolder::Read(pid_file_).c_str());
     if (pid <= 0 || stopped_) return;
     stopped_ = true;
-    // The recorded process is `timeout`; the game is its child.
+    // The recorded process is `timeout`; the game is its child. Its end is awaited however long
+    // a busy machine makes its shut-down (the kill after two minutes bounds it): a game started
+    // after it would otherwise find the single-instance lock still held.
     const std::string game = std::to_string(pid);
     std::system(("pkill -TERM -P " + game).c_str());
-    for (int i = 0; i < 600 && std::system(("kill -0 " + game + " 2>/dev/null").c_str()) == 0; ++i)
+    for (int i = 0; i < 2600 && std::system(("kill -0 " + game + " 2>/dev/null").c_str()) == 0; ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
 

@@ -31,9 +31,11 @@ int PlayAndQuit(const GameRun& run, const std::string& display, const std::strin
   if (started && !meanwhile.empty())
     std::system(("DISPLAY=" + display + " timeout 60 " + meanwhile + " >/dev/null 2>&1").c_str());
   const std::string game = std::to_string(std::atoi(ScratchFolder::Read(pid).c_str()));
-  // The recorded process is `timeout`; the game is its child.
+  // The recorded process is `timeout`; the game is its child. Its end is awaited however long a
+  // busy machine makes its shut-down (the kill after two minutes bounds it): the next start
+  // would otherwise find the single-instance lock still held.
   std::system(("pkill -TERM -P " + game).c_str());
-  for (int i = 0; i < 600 && std::system(("kill -0 " + game + " 2>/dev/null").c_str()) == 0; ++i)
+  for (int i = 0; i < 2600 && std::system(("kill -0 " + game + " 2>/dev/null").c_str()) == 0; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   return started ? 0 : -1;
 }
