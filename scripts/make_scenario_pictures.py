@@ -1,13 +1,15 @@
 #!/usr/bin/env python3
 """Draws the demo opening's pictures into content/bmp/.
 
-visual/bg01 (a dusk sky over hills) and visual/bg02 (the tower room at night) are drawn at
+visual/bg01 (a dusk sky over hills) and visual/bg02 (the tower room at night: walls of stone
+blocks, a flagstone floor, a window on the night sky and a candle on a table) are drawn at
 half the reference screen and shown at scale 2; stand/s_ar01l, s_ar01r, s_mi01l and s_mi01r
 are two characters' standing figures, each in a left and a right variant (the variant faces
 the middle of the screen); face/f_mi01 is a face for the message window; trans/wipe01 is a
 rule picture for wipes (grey and alpha both run from black at the left to white at the
-right, with a wave); visual/moon is a difference picture drawn into bg02 (its wall colour
-around a crescent). Run it again after changing a design.
+right, with a wave); visual/moon is a difference picture drawn into bg02 at MOON_AT (the window's
+sky around a crescent); visual/bg03 is the town's market street at dusk (its sky keeps the
+street's old flat colour 40, 32, 64 above the roofs). Run it again after changing a design.
 """
 import math
 import os
@@ -50,12 +52,43 @@ def dusk(x, y):
     return [int(v) // 8 * 8 for v in sky]
 
 
+def night_sky(x, y):
+    """The night seen through the room's window: deep blue, a little lighter low down, with
+    sparse stars (kept below a blue lead of 48 over red, like every colour of the room)."""
+    t = y / 170
+    if (x * 7 + y * 13) % 89 == 0:
+        return [230, 230, 210]
+    return [int(18 + 14 * t), int(22 + 14 * t), int(54 + 14 * t)]
+
+
 def night(x, y):
-    wall = [70, 56, 90] if (x // 64 + y // 48) % 2 else [60, 48, 80]
-    window = 180 < x < 330 and 50 < y < 180
-    if window:
-        return [20, 24, 60] if (x * 7 + y * 13) % 97 else [250, 250, 220]
-    return wall
+    # The window: a stone frame round the sky, with a transom.
+    if 360 <= x < 480 and 4 <= y < 170:
+        if 366 <= x < 474 and 10 <= y < 164 and not 98 <= y < 102:
+            return night_sky(x, y)
+        return [112, 106, 124]
+    # A table with a candle, its glow warming the wall round it.
+    if 150 <= x < 262 and 188 <= y < 196:
+        return [92, 66, 54]
+    if (156 <= x < 162 or 250 <= x < 256) and 196 <= y < 236:
+        return [70, 50, 42]
+    if 200 <= x < 208 and 168 <= y < 188:
+        return [232, 224, 204]
+    if 202 <= x < 206 and 160 <= y < 168:
+        return [255, 210, 110]
+    glow = max(0.0, 1.0 - math.hypot(x - 204, y - 164) / 70.0) ** 2
+    # The floor: dark flagstones with seams.
+    if y >= 236:
+        seam = (x + (y // 20) * 37) % 64 < 2 or y % 20 < 1
+        base = [38, 38, 54] if seam else [50, 50, 70]
+    else:
+        # The wall: courses of stone blocks, each block a little lighter or darker.
+        row = y // 24
+        shift = 24 if row % 2 else 0
+        mortar = y % 24 < 2 or (x + shift) % 48 < 2
+        h = ((x + shift) // 48 * 73856093 ^ row * 19349663) % 13 - 6
+        base = [44, 40, 62] if mortar else [58 + h, 54 + h, 80 + h]
+    return [base[0] + 90 * glow, base[1] + 60 * glow, base[2] + 20 * glow]
 
 
 def figure(colour, facing_right):
@@ -77,6 +110,62 @@ def figure(colour, facing_right):
     return w, h, pixel
 
 
+STREET_DUSK = [40, 32, 64]  # the street's colour before it had a picture: its sky keeps it
+HOUSES = [  # left, right, eaves, ridge height above the eaves, wall colour
+    (0, 92, 118, 40, [120, 92, 70]), (92, 170, 100, 46, [96, 100, 118]), (170, 262, 126, 36, [136, 110, 84]),
+    (262, 330, 92, 50, [110, 84, 76]), (330, 430, 112, 42, [92, 96, 110]), (430, 512, 104, 44, [128, 100, 80]),
+]
+
+
+def town(x, y):
+    """The market street at dusk: a row of houses with lit windows under the evening sky, a
+    striped awning over the shop, lanterns on a line and a cobbled street."""
+    if y >= 214:
+        # Cobbles, lit warm near the houses and darker towards the viewer.
+        t = (y - 214) / 74
+        stone = ((x + (y // 8) * 5) // 12 + y // 8) % 2
+        seam = (x + (y // 8) * 5) % 12 < 1 or y % 8 < 1
+        base = [60, 52, 56] if seam else ([104, 92, 88] if stone else [92, 82, 80])
+        return [c * (1 - 0.35 * t) for c in base]
+    for left, right, eaves, ridge, wall in HOUSES:
+        if left <= x < right:
+            middle = (left + right) / 2
+            roof_top = eaves - ridge * (1 - abs(x - middle) / ((right - left) / 2))
+            if roof_top <= y < eaves:
+                return [70, 40, 40] if (y // 6) % 2 else [84, 48, 44]
+            if y >= eaves:
+                # Windows lit from inside, a door at the middle, beams at the corners.
+                wx, wy = (x - left) % 30, (y - eaves) % 40
+                if 8 <= wx < 20 and 10 <= wy < 24 and y < 200:
+                    return [250, 206, 110]
+                if abs(x - middle) < 8 and y >= 184:
+                    return [60, 40, 32]
+                if x - left < 3 or right - x <= 3:
+                    return [64, 48, 40]
+                return wall
+    # The sky: the street's dusk colour above, warming towards the roofs.
+    if y < 40:
+        return STREET_DUSK
+    return mix(STREET_DUSK, [170, 100, 96], min(1.0, (y - 40) / 90))
+
+
+def town_with_stalls(x, y):
+    # The shop's striped awning and its counter of crates on the left.
+    if 20 <= x < 150 and 150 <= y < 166:
+        return [200, 50, 50] if (x // 10) % 2 else [236, 226, 210]
+    if 28 <= x < 142 and 188 <= y < 214:
+        return [130, 96, 60] if (x // 19) % 2 else [112, 82, 52]
+    # A line of lanterns across the street.
+    sag = 60 + 12 * math.sin(math.pi * x / 512)
+    if abs(y - sag) < 1 and 0 <= x < 512:
+        return [40, 30, 30]
+    if x % 64 == 32 or x % 64 == 33 or x % 64 == 31:
+        ly = 60 + 12 * math.sin(math.pi * (x - x % 64 + 32) / 512)
+        if ly < y < ly + 10:
+            return [255, 170, 80]
+    return town(x, y)
+
+
 def face(x, y):
     d = math.hypot(x - 64, y - 60)
     if d < 50:
@@ -92,7 +181,11 @@ def face(x, y):
 
 def moon(x, y):
     lit = math.hypot(x - 14, y - 14) < 11 and math.hypot(x - 19, y - 11) >= 9
-    return [250, 240, 190] if lit else [60, 48, 80]
+    return [250, 240, 190] if lit else night(MOON_AT[0] + x, MOON_AT[1] + y)
+
+
+# Where the opening draws the moon into bg02: inside the window's sky.
+MOON_AT = (406, 10)
 
 
 def wipe(x, y):
@@ -103,6 +196,7 @@ def wipe(x, y):
 if __name__ == "__main__":
     save("visual/bg01", 512, 288, dusk, alpha=False)
     save("visual/bg02", 512, 288, night, alpha=False)
+    save("visual/bg03", 512, 288, town_with_stalls, alpha=False)
     for name, colour in (("s_ar01", [70, 120, 210]), ("s_mi01", [200, 90, 140])):
         for side, right in (("l", True), ("r", False)):
             w, h, p = figure(colour, right)
