@@ -16,6 +16,12 @@ namespace {
 
 class TownFacilityScript : public LuaHostTest {
  protected:
+  // The tables start empty whatever ran before in this process: a missing table is part of
+  // what the openers are tested with.
+  void SetUp() override {
+    gamedata::empty_dun_tables();
+    LuaHostTest::SetUp();
+  }
   void TearDown() override {
     ReleaseTownMenus();
     while (MenuIconCount() > 0) ReleaseMenuIcons();
