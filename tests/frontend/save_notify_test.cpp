@@ -238,7 +238,9 @@ TEST_F(SaveNotifyTest, SlotCommandsReturnToTitleAndTheQuitQuestion) {
   Answer(IDNO);
   EXPECT_TRUE(Boxes().empty());
   EXPECT_EQ(Posted(), std::vector<UINT>{});
-  // Yes without a farewell voice closes at once, without a wait.
+  // Yes without a farewell voice closes at once, without a wait (the demo's scripts give one).
+  const std::string silent = "system_voice = { post_quit = function() return false end }";
+  ASSERT_TRUE(GetScriptStack()->lua.DoBuffer(silent.c_str(), silent.size(), "voices"));
   QuitGame();
   Answer(IDYES);
   EXPECT_EQ(Posted(), std::vector<UINT>{WM_APP_CLOSE_NOW}) << LogText();
