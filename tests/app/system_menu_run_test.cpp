@@ -5,8 +5,10 @@
 // the game's own box).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -237,12 +239,21 @@ TEST(SystemMenuRun, TheSaveMenuOverTheSystemMenuMasksItAndTabMovesBetweenItsMenu
   EXPECT_GT(captions, 500);
   EXPECT_LT(caption_in_masked * 20, captions) << caption_in_masked << " of " << captions;
   // Without the stencil the system menu shows through the panel: the two pictures differ
-  // there, and nowhere else.
+  // there, and nowhere else. (Text drawn where no stencil is in use may take the glyphs'
+  // one-quad path, whose blends round apart from the two passes by at most two steps.)
+  auto apart = [](std::uint32_t a, std::uint32_t b) {
+    int most = 0;
+    for (int shift = 0; shift < 24; shift += 8)
+      most = std::max(most, std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)));
+    return most;
+  };
   int inside = 0, outside = 0;
   for (int y = 0; y < shot[1].h; ++y)
-    for (int x = 0; x < shot[1].w; ++x)
-      if (shot[1].at(x, y) != shot[2].at(x, y))
-        (x >= kLeft && x < kRight && y >= kTop && y < kBottom ? inside : outside) += 1;
+    for (int x = 0; x < shot[1].w; ++x) {
+      const bool in_menu = x >= kLeft && x < kRight && y >= kTop && y < kBottom;
+      if (in_menu ? shot[1].at(x, y) != shot[2].at(x, y) : apart(shot[1].at(x, y), shot[2].at(x, y)) > 2)
+        (in_menu ? inside : outside) += 1;
+    }
   EXPECT_GT(inside, 5000);
   EXPECT_EQ(outside, 0);
 
