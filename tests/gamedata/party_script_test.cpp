@@ -128,7 +128,8 @@ TEST_F(PartyScriptTest, PartyRecordObject) {
 
     -- Skills at level 1 and for the party.
     assert(party:is_heal_skill(0x06000002) and not party:is_cure_skill(0x06000002))
-    assert(not party:is_cure_skill(0x06000004) and party:is_cure_poison_skill(0x06000004))  -- poison only
+    -- The cure names the battle's poison (condition 10), a condition besides the field's bit 0.
+    assert(party:is_cure_skill(0x06000004) and party:is_cure_poison_skill(0x06000004))
     assert(party:get_skill_icon(0x06000002) == 2 and party:get_skill_icon(0x06000099) == -1)
     assert(same(party:get_master_skill(), party:get_master_skill(3)) and #party:get_master_skill() > 0)
     assert(party:can_skill(1, 0x06000002) == 1 and party:can_skill(77, 0x06000002) == 0)
@@ -146,7 +147,7 @@ TEST_F(PartyScriptTest, PartyRecordObject) {
     assert(party:get_item_count(0x05000001) == 20 and party:get_item_max_count(0x05000001) == 20)
     assert(party:get_item_max_count(0x05000099) == 0)
     assert(party:is_item_overflow(0x05000001, 1) and not party:is_item_overflow(0x05000001, 0))
-    assert(party:is_heal_item(0x05000001) and not party:is_cure_item(0x05000002))
+    assert(party:is_heal_item(0x05000001) and not party:is_cure_item(0x05000001) and party:is_cure_item(0x05000002))
     assert(party:is_cure_poison_item(0x05000002) and not party:is_cure_poison_item(0x05000001))
     assert(party:get_item_icon(0x05000001) == 5 and party:get_item_icon(0x04000001) == -1)
     assert(party:is_item_collect(0x05000001) and not party:is_item_collect(0x04000001))
