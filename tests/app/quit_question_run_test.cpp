@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -36,7 +37,15 @@ TEST(QuitQuestionRun, TheOpenQuestionKeepsTheWindowOpenAndTheFarewellShrinksItTo
   const bool started = PressStartOnStartupDialog(run.LogPath(), desktop.Display()) &&
                        WaitForText(run.LogPath(), "_global: initialized", 60);
   const std::string x = "DISPLAY=" + desktop.Display() + " timeout 30 ";
-  auto keys = [&](const std::string& names) { std::system((x + "xdotool key --delay 150 " + names + " >/dev/null 2>&1").c_str()); };
+  // Each key is held for 0.15 s (shorter than the menus' repeat delay): the game reads the
+  // keyboard once a frame, and a tap pressed and released between two reads of a busy
+  // machine's slow frames would be missed.
+  auto keys = [&](const std::string& names) {
+    std::istringstream list(names);
+    std::string chain, name;
+    while (list >> name) chain += " keydown " + name + " sleep 0.15 keyup " + name + " sleep 0.15";
+    std::system((x + "xdotool" + chain + " >/dev/null 2>&1").c_str());
+  };
   std::string game, hints, shape;
   bool asked = false, shrunk = false;
   if (started) {
