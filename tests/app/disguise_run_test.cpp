@@ -57,16 +57,6 @@ TEST(DisguiseRun, F1HidesTheGameAndTheTrayOrNotepadFallsBackToTheBlackScreen) {
 
 namespace disguise_question_run {
 
-std::string Output(const std::string& command) {
-  std::string text;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, pipe)) text += buffer;
-    pclose(pipe);
-  }
-  return text;
-}
-
 // On a real desktop the question that ends the black screen is a dialog of its own that
 // shows the disguise's icon and, belonging to the game's window, no task-bar entry; Return
 // answers its default, No, and the black screen stays.
@@ -145,22 +135,22 @@ TEST(DisguiseRun, WithoutAStatusNotifierHostATrayManagerTakesTheIcon) {
   std::string map_state;
   if (started) {
     std::this_thread::sleep_for(std::chrono::seconds(2));
-    std::string game = disguise_question_run::Output(x + "xdotool search --onlyvisible --name '^Vostrel$' 2>/dev/null | head -1");
+    std::string game = Output(x + "xdotool search --onlyvisible --name '^Vostrel$' 2>/dev/null | head -1");
     while (!game.empty() && game.back() == '\n') game.pop_back();
     std::system((x + "xdotool windowactivate --sync " + game + " >/dev/null 2>&1").c_str());
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     std::system((x + "xdotool key F1 >/dev/null 2>&1").c_str());
     hidden_in_tray = WaitForText(run.LogPath(), "ToggleDisguise: task tray", 30);
     std::this_thread::sleep_for(std::chrono::seconds(1));
-    map_state = disguise_question_run::Output(x + "xwininfo -id " + game + " | grep 'Map State'");
+    map_state = Output(x + "xwininfo -id " + game + " | grep 'Map State'");
     game_hidden = !game.empty() && map_state.find("IsViewable") == std::string::npos;
     if (tray.Icon()) {
       std::system((x + "xdotool mousemove --window " + std::to_string(tray.Icon()) + " 4 4 click 1 >/dev/null 2>&1").c_str());
       for (int i = 0; i < 40 && !asked; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        std::istringstream ids(disguise_question_run::Output(x + "xdotool search --onlyvisible --classname vostrel 2>/dev/null"));
+        std::istringstream ids(Output(x + "xdotool search --onlyvisible --classname vostrel 2>/dev/null"));
         for (std::string id; std::getline(ids, id);)
-          if (disguise_question_run::Output(x + "xprop -id " + id + " _NET_WM_WINDOW_TYPE").find("_NET_WM_WINDOW_TYPE_DIALOG") !=
+          if (Output(x + "xprop -id " + id + " _NET_WM_WINDOW_TYPE").find("_NET_WM_WINDOW_TYPE_DIALOG") !=
               std::string::npos) {
             asked = true;
             std::system((x + "xdotool windowactivate --sync " + id + " >/dev/null 2>&1").c_str());
