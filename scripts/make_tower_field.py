@@ -7,10 +7,12 @@ tower01.x is a square of grass 40 x 40 world units around the origin at height 0
 left and two standing stones 2 x 9 x 2: one behind on the right, whose shadow falls on the
 grass, and one in front on the left, between the camera and the apprentice when the camera
 swings round. Materials: "Grass" (tower01_grass.png repeated every 8 units, with the normal
-map tower01_grass_n.png: a bumpy tuft pattern), "Pond" (tower01_water.png) and "Stone"
-(tower01_stone.png). tower01.txt, the material extension file, gives the grass its normal
-map and the stones the see-through fade (they fade to a third while they hide the point the
-camera looks at). tower01_sky.png is the sky the environment names for reflections,
+map tower01_grass_n.png: a bumpy tuft pattern), "Pond" (tower01_water.png, with the ripples
+of tower01_water_n.png) and "Stone" (tower01_stone.png). tower01.txt, the material extension
+file, gives the grass its normal map, the pond water that mirrors the sky (the reflection
+pass) and the stones the see-through fade (they fade to a third while they hide the point
+the camera looks at). tower01_sky.png is the sky the environment names for reflections (a
+bright blue with white clouds, which the reflection darkens by the scene's light),
 tower01_bg.png the picture behind the field: an evening sky over far hills with the tower's
 dark outline. The environment file tower01_env.txt (glare, shadow
 map, sky, background picture) is written by hand. Run this again after changing the design.
@@ -117,6 +119,14 @@ def water(x, y):
     return (40 + ripple, 90 + ripple, 150 + ripple)
 
 
+def water_normal(x, y):
+    # Slow crossing ripples: the reflection wobbles without breaking up.
+    nx = 0.18 * math.cos(x * 2 * math.pi / 16) * math.sin(y * 2 * math.pi / 32)
+    ny = 0.18 * math.sin(x * 2 * math.pi / 32) * math.cos(y * 2 * math.pi / 16)
+    nz = math.sqrt(max(0.0, 1.0 - nx * nx - ny * ny))
+    return tuple(int(round((v * 0.5 + 0.5) * 255)) for v in (nx, ny, nz))
+
+
 def stone(x, y):
     grain = (hashed(x, y, 7) % 31) - 15
     band = -18 if y % 32 < 2 else 0
@@ -125,8 +135,9 @@ def stone(x, y):
 
 def sky(x, y):
     t = y / 63.0
-    cloud = 40 if math.sin(x * 0.2) * math.sin(y * 0.35) > 0.6 else 0
-    return (int(90 + 60 * t) + cloud, int(120 + 50 * t) + cloud, int(200 - 20 * t) + cloud // 2)
+    if math.sin(x * 2 * math.pi / 32) * math.sin(y * 2 * math.pi / 21) > 0.55:
+        return (250, 250, 252)  # a cloud
+    return (int(110 + 50 * t), int(160 + 40 * t), 250)
 
 
 def background(x, y):
@@ -146,6 +157,7 @@ def main():
     png(os.path.join(ROOT, "tower01_grass.png"), 128, 128, grass)
     png(os.path.join(ROOT, "tower01_grass_n.png"), 128, 128, grass_normal)
     png(os.path.join(ROOT, "tower01_water.png"), 64, 64, water)
+    png(os.path.join(ROOT, "tower01_water_n.png"), 64, 64, water_normal)
     png(os.path.join(ROOT, "tower01_stone.png"), 64, 64, stone)
     png(os.path.join(ROOT, "tower01_sky.png"), 64, 64, sky)
     png(os.path.join(ROOT, "tower01_bg.png"), 512, 256, background)

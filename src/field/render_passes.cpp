@@ -234,6 +234,9 @@ void Background(FieldRenderState& s, const SFieldMapInfo* info, const RECT& scen
   const bool landscape = info->bgForm == 3;
   const D3DCOLOR colour = ScaleFieldColor(landscape ? fallback : info->bgColor, info->brightness);
   ClearRect(scene, ClearFlags(landscape), colour);
+  // The mirrored reflection pass leaves its own cull behind (clockwise, with see-through
+  // subsets), which would cull the picture's screen quad: the picture is drawn from any side.
+  SetState(D3DRS_CULLMODE, D3DCULL_NONE);
   SetState(D3DRS_ALPHABLENDENABLE, FALSE);
   SetState(D3DRS_ALPHATESTENABLE, FALSE);
   SetState(D3DRS_SRCBLEND, D3DBLEND_ONE);

@@ -159,8 +159,8 @@ TEST(FieldSceneRun, TheModelSceneFollowsTheWalkersAndItsRightClickLeavesForTheBa
 
 // The tower's field draws through the field renderer's extra passes: its environment file
 // names a background picture, glare and the shadow map (and the sky for reflections), and the
-// field's material extension file gives the grass a normal map and the standing stones the
-// see-through fade. Captured in the model scene: the glare brightens the background's evening
+// field's material extension file gives the grass a normal map, the pond the water that
+// mirrors the sky and the standing stones the see-through fade. Captured in the model scene: the glare brightens the background's evening
 // blue above the picture's own colour (40, 60, 120 at the top left), and the apprentice and
 // the stones throw shadows: grass far darker than the lit grass, under the apprentice among
 // other places. Shift+1 there plays the model's first attack ("ATTACK0_%d", which a model
@@ -210,6 +210,25 @@ TEST(FieldSceneRun, TheTowerFieldDrawsItsPictureGlareAndShadowsAndTheModelAttack
     }
   EXPECT_GT(shadow, 2000) << "lit grass " << lit;
   EXPECT_GT(shadow_under_apprentice, 500);
+
+  // The pond (about 380-500 x 270-305 from this camera) mirrors the sky through the reflection
+  // pass: its water picture lit gives a red of about 55, the sky blue mixed in about 90, and
+  // the sky's white clouds come out lighter still; a reflection without the sky would be the
+  // clear colour's near-white.
+  std::vector<int> reds;
+  int clouds = 0;
+  for (int y = 270; y < 306; ++y)
+    for (int x = 380; x < 500; ++x) {
+      const int r = channel(x, y, 16), g = channel(x, y, 8), b = channel(x, y, 0);
+      if (b <= r + 40 || b <= g + 15) continue;  // grass or the stone, not water
+      reds.push_back(r);
+      clouds += r >= 100;
+    }
+  ASSERT_GT(reds.size(), 2000u);
+  std::nth_element(reds.begin(), reds.begin() + reds.size() / 2, reds.end());
+  EXPECT_GT(reds[reds.size() / 2], 70);
+  EXPECT_LT(reds[reds.size() / 2], 130);
+  EXPECT_GT(clouds, 200);
 }
 
 // The developer's way onto the spell effects: with the developer setting on, "testmode" typed

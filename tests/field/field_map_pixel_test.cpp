@@ -6,6 +6,8 @@
 #include "field/render_passes.h"
 #include "field/shader_params.h"
 #include "field/shadow_map.h"
+#include "core/settings.h"
+#include "field/field_map_info.h"
 #include "platform/image/png_file.h"
 #include "graphics/d3d_effect.h"
 
@@ -176,6 +178,68 @@ TEST_F(FieldMapPixelTest, TheReflectionWavesFollowTheSceneRectangle) {
   RenderFieldMap(nullptr, nullptr, nullptr, map);  // the whole back buffer
   EXPECT_EQ(holder->aspectWidth, g_d3dApp->Parameters().BackBufferWidth);
   EXPECT_EQ(holder->aspectHeight, g_d3dApp->Parameters().BackBufferHeight);
+}
+
+}  // namespace
+
+namespace {
+
+// A picture of one colour, as the frame's preparation would have loaded it.
+D3DTexture* PlainPicture(D3DCOLOR colour) {
+  D3DTexture* t = nullptr;
+  EXPECT_EQ(D3D_CreateTexture(&t, 4, 4, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED), S_OK);
+  if (!t) return nullptr;
+  D3DLOCKED_RECT locked;
+  EXPECT_EQ(t->texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x)
+      reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(locked.pBits) + y * locked.Pitch)[x] = colour;
+  t->texture->UnlockRect(0);
+  return t;
+}
+
+// The water's mirrored pass ends with its own cull (clockwise) when see-through subsets are
+// drawn last; the background picture drawn after it into the scene is a screen quad that
+// must still show, and the sky is in the reflection's target.
+TEST_F(FieldMapPixelTest, TheBackgroundPictureShowsAfterTheMirroredPassThatDrewTheSky) {
+  const auto saved = g_Settings;
+  g_Settings.ShaderEnable = 1;
+  g_Settings.BumpEnable = 1;
+  g_Settings.ReflectLevel = 1;
+  g_Settings.GlareEnable = 0;
+  g_Settings.ShadowEnable = 0;
+  D3D_SetProjection(D3DX_PI / 2, 1.0f, 0.5f, 500.0f);  // the sky plane lies 100 beyond the water
+  D3D_UpdateTransforms();
+  // A reflecting quad (the water) and a see-through one in front of it.
+  CFieldMap* map = LoadMap({{0, 0, 1}, {0, 0, 0}}, "@material m0 @reflect\n@material m1 @trans\n", "map.x", {1.0f, 0.3f});
+  FieldRenderState& s = GetFieldRenderState();
+  ASSERT_NE(s.features & field_feature::kReflect, 0u);
+  ASSERT_NE(s.features & field_feature::kSeeThrough, 0u);
+  s.bgTexture = PlainPicture(0xFF2060A0u);
+  s.skyTexture = PlainPicture(0xFFC08040u);
+  SFieldMapInfo info;
+  info.bgImage = "bg.png";
+  info.bgColor = 0xFFFFFFFFu;
+  info.sky = "sky.png";
+  device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+  RenderFieldMap(nullptr, &info, nullptr, map);
+  ASSERT_NE(s.reflectTarget, nullptr);
+  // Around the quads: the background picture, not what was in the back buffer.
+  EXPECT_EQ(Pixel(2, 2), 0xFF2060A0u);
+  EXPECT_EQ(Pixel(60, 60), 0xFF2060A0u);
+  EXPECT_EQ(Pixel(32, 32), 0xFFFFFFFFu);  // the water quad itself
+  // The reflection holds the sky at the average of the ambient (black) and the light
+  // (white, lighting off): half its colour.
+  IDirect3DSurface9* backBuffer = nullptr;
+  device->GetRenderTarget(0, &backBuffer);
+  D3D_SetRenderTarget(s.reflectTarget);
+  const std::uint32_t sky = Pixel(2, 2) & 0xFFFFFFu;
+  device->SetRenderTarget(0, backBuffer);
+  if (backBuffer) backBuffer->Release();
+  EXPECT_NEAR(static_cast<int>(sky >> 16), 0x60, 2) << std::hex << sky;
+  EXPECT_NEAR(static_cast<int>((sky >> 8) & 0xFF), 0x40, 2) << std::hex << sky;
+  EXPECT_NEAR(static_cast<int>(sky & 0xFF), 0x20, 2) << std::hex << sky;
+  g_Settings = saved;
 }
 
 }  // namespace
