@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Writes the tower's field, the field map "tower01" of the opening's two field scenes, into
-content/mesh/map/: the model tower01.x, its pictures and its material extension file.
+content/mesh/map/: the model tower01.x and its pictures.
 
 tower01.x is a square of grass 40 x 40 world units around the origin at height 0, cut into
 8 x 8 squares, with a pond (10 x 8, a hair above the grass) behind the scenes' path on the
@@ -14,8 +14,10 @@ pass) and the stones the see-through fade (they fade to a third while they hide 
 the camera looks at). tower01_sky.png is the sky the environment names for reflections (a
 bright blue with white clouds, which the reflection darkens by the scene's light),
 tower01_bg.png the picture behind the field: an evening sky over far hills with the tower's
-dark outline. The environment file tower01_env.txt (glare, shadow
-map, sky, background picture) is written by hand. Run this again after changing the design.
+dark outline. The material extension file tower01.txt (the grass by its texture's name, the
+pond and the stones by their materials' names, which the mesh gives them inline) and the
+environment file tower01_env.txt (glare, shadow map, sky, background picture) are written by
+hand. Run this again after changing the design.
 """
 import math
 import os

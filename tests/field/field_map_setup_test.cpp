@@ -196,6 +196,42 @@ TEST_F(FieldMapSetupTest, WaterOfAnotherFileIsAveragedIntoTheWaterState) {
   EXPECT_FLOAT_EQ(state.waterUpperPoint.x, 2.0f);
 }
 
+// A field model as exporters write it: the mesh is named apart from its frame ("Ground" in
+// "Field") and names its materials itself, inline or by reference to a material of the file's
+// top level. The "@material" entries reach each of them.
+TEST_F(FieldMapSetupTest, MaterialEntriesReachTheMaterialsTheMeshNamesItself) {
+  const FieldDeviceAbilities full{true, true, true};
+  SetFieldDeviceAbilitiesForTest(&full);
+  std::string x = QuadsX({{0, 0, 0}, {2, 0, 0}, {4, 0, 0}});
+  const std::string unnamed = "   Material { 1.0;1.0;1.0;1.0;; 0.0; 0.0;0.0;0.0;; 0.0;0.0;0.0;; }\n";
+  const std::string named[] = {"   Material Grass { 1.0;1.0;1.0;1.0;; 0.0; 0.0;0.0;0.0;; 0.0;0.0;0.0;; }\n",
+                               "   { Stone }\n",
+                               "   Material Pond { 1.0;1.0;1.0;1.0;; 0.0; 0.0;0.0;0.0;; 0.0;0.0;0.0;; }\n"};
+  std::size_t at = 0;
+  for (const std::string& material : named) {
+    at = x.find(unnamed, at);
+    ASSERT_NE(at, std::string::npos);
+    x.replace(at, unnamed.size(), material);
+    at += material.size();
+  }
+  x.insert(x.find('\n') + 1, "Material Stone { 0.5;0.5;0.5;1.0;; 0.0; 0.0;0.0;0.0;; 0.0;0.0;0.0;; }\n");
+  const std::string path = folder_.File("exported.x");
+  ScratchFolder::Write(path, x);
+  ScratchFolder::Write(folder_.File("exported.txt"),
+                       "@material Grass @blend alpha\n@material stone @trans\n@material POND @water @reflect\n");
+  CXFileExtend* extend = LoadXFileExtend(path.c_str());
+  ASSERT_NE(extend, nullptr);
+  auto* map = new CFieldMap;
+  maps_.push_back(map);
+  ASSERT_NE(map->LoadFromFile(path.c_str(), extend, nullptr, nullptr, false), nullptr);
+  delete extend;
+  EXPECT_EQ(Subset(map, 0).drawGroup, field_group::kAlpha);
+  EXPECT_EQ(Subset(map, 1).flags & (field_feature::kSeeThrough | 1u), field_feature::kSeeThrough);
+  EXPECT_EQ(Subset(map, 2).flags & (field_feature::kWater | field_feature::kReflect),
+            field_feature::kWater | field_feature::kReflect);
+  EXPECT_NE(GetFieldRenderState().features & field_feature::kReflect, 0u);
+}
+
 TEST(AnimationFrameNamesTest, TrailingDigitsGiveTheFirstNumberAndTheWidth) {
   struct Case {
     const char* texture;

@@ -41,18 +41,24 @@ HRESULT AllocateHierarchy::CreateMeshContainer(const char* name, const d3dx::Mes
     c->Name = name ? name : "";
     c->NumMaterials = numMaterials;
     c->SetupMaterials(owner_ && !owner_->path.empty() ? owner_->path.c_str() : nullptr, materials, numMaterials);
+    // The entries are found by the container's name, which a mesh named apart from its frame
+    // (as exporters name them) does not match: the first entry, the file's top-level
+    // materials, then names other materials than the mesh's. It stands in only for a mesh
+    // that names none of its materials itself; a material named in the file keeps its name.
+    bool namesItsOwn = false;
+    for (DWORD i = 0; i < numMaterials; ++i) namesItsOwn = namesItsOwn || !materials[i].Name.empty();
     if (!entries_.empty()) {
-      const NameEntry* entry = &entries_.front();
-      for (const NameEntry& e : entries_)
-        if (Cp932CompareNoCase(e.frame, c->Name) == 0) {
-          entry = &e;
-          break;
-        }
+      const NameEntry* entry = nullptr;
+      for (std::size_t e = 1; e < entries_.size() && !entry; ++e)
+        if (Cp932CompareNoCase(entries_[e].frame, c->Name) == 0) entry = &entries_[e];
+      if (!entry && !namesItsOwn) entry = &entries_.front();
       // Unnamed materials keep the name their texture name gave them.
-      if (entry->names.size() == numMaterials)
+      if (entry && entry->names.size() == numMaterials)
         for (DWORD i = 0; i < numMaterials; ++i)
           if (!entry->names[i].empty()) c->materialNames[i] = entry->names[i];
     }
+    for (DWORD i = 0; i < numMaterials; ++i)
+      if (!materials[i].Name.empty()) c->materialNames[i] = materials[i].Name;
     const DWORD faces = meshData.pMesh->GetNumFaces();
     if (adjacency) c->Adjacency.assign(adjacency, adjacency + std::size_t{faces} * 3);
     c->MeshData = meshData;

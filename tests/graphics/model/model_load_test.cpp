@@ -181,6 +181,38 @@ Mesh Loose {
   m->Release();
 }
 
+// Meshes named apart from their frame (as exporters name them), two in one frame: each keeps
+// the names of its own materials, inline or referenced, not those of the file's top level
+// (which the first entry of the pre-pass holds) nor of its frame's other mesh.
+TEST_F(ModelLoad, MaterialsNamedInTheFileKeepTheirNamesWhateverTheMeshIsCalled) {
+  const std::string text = R"(xof 0303txt 0032
+Material Shared { 1;1;1;1;; 0; 0;0;0;; 0;0;0;; }
+Material Unused { 1;1;1;1;; 0; 0;0;0;; 0;0;0;; }
+Frame Holder {
+  Mesh Body {
+    3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;;
+    MeshMaterialList { 2; 1; 1;; Material Skin { 1;1;1;1;; 0; 0;0;0;; 0;0;0;; } { Shared } }
+  }
+  Mesh Cloak {
+    3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;;
+    MeshMaterialList { 2; 1; 0;; Material { 1;1;1;1;; 0; 0;0;0;; 0;0;0;; TextureFilename { "cloth#hem.png"; } }
+                       Material Lining { 1;1;1;1;; 0; 0;0;0;; 0;0;0;; } }
+  }
+}
+)";
+  D3DObject* m = LoadText(text);
+  ASSERT_NE(m, nullptr) << Log();
+  auto* body = static_cast<D3DMesh*>(m->rootFrame->pMeshContainer);
+  ASSERT_NE(body, nullptr);
+  auto* cloak = static_cast<D3DMesh*>(body->pNextMeshContainer);
+  ASSERT_NE(cloak, nullptr);
+  EXPECT_EQ(body->Name, "Body");
+  EXPECT_EQ(body->materialNames, (std::vector<std::optional<std::string>>{"Skin", "Shared"}));
+  // An unnamed material keeps the name its texture name gives it.
+  EXPECT_EQ(cloak->materialNames, (std::vector<std::optional<std::string>>{"hem", "Lining"}));
+  m->Release();
+}
+
 TEST_F(ModelLoad, MaterialNameTemplateWithMoreNamesThanMaterialsFillsOnlyTheMaterials) {
   const std::string text = R"(xof 0303txt 0032
 template MeshMaterialName { <DC475F64-B932-4f21-95D2-9254B8D0157D> DWORD nMaterials; array STRING names[nMaterials]; }

@@ -161,6 +161,18 @@ TEST_F(XCorpus, ModelLoaderTakesEachFileOrRefusesItWithItsLogLine) {
   }
 }
 
+// The exporter names the mesh "mesh_Box01" in the frame "Box01" and its three materials inline.
+TEST_F(XCorpus, AnExportedMeshKeepsTheNamesOfItsInlineMaterials) {
+  SKIP_WITHOUT_CORPUS("x");
+  D3DObject* m = Load(CorpusPath("x/kwxport_test_cubewithvcolors.x"));
+  ASSERT_NE(m, nullptr) << Log();
+  auto* box = static_cast<D3DMesh*>(m->rootFrame->pMeshContainer);
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->Name, "mesh_Box01");
+  EXPECT_EQ(box->materialNames, (std::vector<std::optional<std::string>>{"bottom", "top", "side"}));
+  m->Release();
+}
+
 TEST_F(XCorpus, CompressedAndBinaryCubesHoldTheVerticesOfTheTextCube) {
   SKIP_WITHOUT_CORPUS("x");
   auto vertices = [&](const char* file) {

@@ -15,11 +15,13 @@
 
 namespace d3dx {
 
-// A material of a file: its colours and, when it has one, its texture file name.
+// A material of a file: its colours, when it has one its texture file name, and the name of
+// its data object (inline or referenced; empty when unnamed).
 struct XMaterial {
   D3DMATERIAL9 MatD3D;
   std::string TextureFilename;
   bool HasTexture = false;
+  std::string Name;
 };
 
 enum MeshDataType : DWORD { MESHTYPE_MESH = 1, MESHTYPE_PMESH = 2, MESHTYPE_PATCHMESH = 3 };

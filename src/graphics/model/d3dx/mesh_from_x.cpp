@@ -99,6 +99,7 @@ HRESULT ReadMaterialList(const XData& list, Source* s, std::string* error) {
     if (!c.object->Is(kTidMaterial) || s->materials.size() >= materialCount) continue;
     XMaterial m;
     if (!ReadMaterial(*c.object, &m)) return Bad(error, "short Material \"" + c.object->name + "\"");
+    m.Name = c.object->name;
     s->materials.push_back(std::move(m));
   }
   while (s->materials.size() < materialCount) s->materials.push_back(DefaultXMaterial());
