@@ -17,6 +17,7 @@
 #include "menu2/widgets.h"
 #include "core/timer.h"
 #include "platform/clock.h"
+#include "platform/gpu/gl_draw_count.h"
 #include "platform/video/window.h"
 #include "scenario/snapshots.h"
 #include "script/script_system.h"
@@ -61,7 +62,9 @@ class Host final : public FrameHost {
   void BeginScene() override {
     CTextBalloon::ClearDrawnFlags();
     g_d3dApp->BeginScene();
+    draws_at_begin_ = platform::gpu::g_deviceDrawCalls;
   }
+  bool SceneDrewAnything() override { return platform::gpu::g_deviceDrawCalls != draws_at_begin_; }
   bool ScriptStackEmpty() override { return IsScriptStackEmpty(); }
   void ClearToBlack() override { g_d3dApp->Clear(D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0); }
   void SetOverlayStates() override {
@@ -95,6 +98,9 @@ class Host final : public FrameHost {
   void DrawCursor(double step) override { DrawFrameCursor(step, FrameState().dialog_mode); }
   void RefreshCursor() override { SetCursorKind(kCursorKindRebuild); }
   void RedrawCursorAfterReset() override { SetCursorKind(kCursorKindRebuild); }
+
+ private:
+  std::uint64_t draws_at_begin_ = 0;  // the device's draws when the scene began
 };
 
 }  // namespace

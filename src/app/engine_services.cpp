@@ -331,9 +331,13 @@ class EngineServices final : public StartupServices {
     WriteCapture();
     // A run that ends by itself reports what its last frame cost the device (the speed table
     // reads it from the battle's command screen).
-    if (hooks.frame_limit >= 0 && ended_normally)
-      LogPrint("draws: the last picture presented took %llu draws",
-               static_cast<unsigned long long>(platform::gpu::g_glDrawsOfPresentedFrame));
+    if (hooks.frame_limit >= 0 && ended_normally) {
+      if (FrameState().picture_presented)
+        LogPrint("draws: the last picture presented took %llu draws",
+                 static_cast<unsigned long long>(platform::gpu::g_glDrawsOfPresentedFrame));
+      else
+        LogPrint("draws: no picture was presented");
+    }
     if (ended_normally) {
       // The marker's durable write runs while the scenario, the device and the window are
       // taken down; shut-down waits for it at its end. A run that dies before then counts

@@ -159,10 +159,14 @@ HRESULT FrameTick(bool poll) {
 
   // Whatever was drawn, a disguised game shows only black.
   if (host.DisguiseActive()) host.ClearToBlack();
-  bool present = host.DisguisePresentAllowed();
+  // Nothing is presented before the run's first picture: the frames in which the scripts
+  // set up their first page would show the window black. (A disguise's black is meant.)
+  bool present = host.DisguisePresentAllowed() &&
+                 (s.picture_presented || host.DisguiseActive() || host.SceneDrewAnything());
   hr = host.EndScene();
   if (FAILED(hr)) LogPrint("D3D_EndScene %s", ResultName(hr));
   if (present) {
+    s.picture_presented = true;
     hr = host.Present();
     if (hr == D3DERR_DRIVERINTERNALERROR)
       host.ResetDevice();

@@ -21,6 +21,7 @@ struct FrameTickState {
   int last_frame_count = 0;
   bool fps_line_on = false;
   long ticks = 0;  // FrameTick calls so far: the loop's own, second ticks and repaints
+  bool picture_presented = false;  // a frame that drew something has been presented
 };
 
 FrameTickState& FrameState();
@@ -61,6 +62,8 @@ class FrameHost {
   virtual void DrawFpsLine() {}
   virtual void DrawCursor(double step) {}
   virtual HRESULT EndScene() { return S_OK; }
+  // Whether anything was drawn since BeginScene (a clear is no drawing).
+  virtual bool SceneDrewAnything() { return true; }
   virtual HRESULT Present() { return S_OK; }
   virtual void ResetDevice() {}
 

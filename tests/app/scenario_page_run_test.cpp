@@ -57,6 +57,37 @@ TEST(ScenarioPageRun, TheFirstPageWaitsForTheReaderAndAClickMovesOn) {
   EXPECT_EQ(log.find("error"), std::string::npos) << log;
 }
 
+// The opening's scripts set up for two frames before its first page: those frames are not
+// presented, so the window's first picture is the page's background (the dusk sky), never black.
+TEST(ScenarioPageRun, TheFirstPresentedFrameShowsTheOpeningsBackground) {
+  {
+    ScratchFolder scratch;
+    const std::string log = GameRun{scratch.path()}.RunForLog("--frames 2");
+    EXPECT_NE(log.find("start: greeting"), std::string::npos) << log;
+    EXPECT_NE(log.find("draws: no picture was presented\r\n"), std::string::npos) << log;
+  }
+  ScratchFolder scratch;
+  const auto capture = scratch.path() / "frame.png";
+  const std::string log = GameRun{scratch.path()}.RunForLog("--frames 3 --capture " + capture.string());
+  const std::size_t line = log.find("draws: the last picture presented took ");
+  ASSERT_NE(line, std::string::npos) << log;
+  EXPECT_GT(std::atoi(log.c_str() + line + 39), 0) << log.substr(line);
+  int w = 0, h = 0;
+  std::vector<std::uint32_t> pixels;
+  ASSERT_TRUE(platform::ReadPngFile(capture.string(), &w, &h, &pixels));
+  ASSERT_EQ(w, 1024);
+  // The dusk sky: blue at the top, warm above the hills.
+  std::size_t blue = 0, warm = 0;
+  for (int x = 0; x < w; x += 4) {
+    const std::uint32_t top = pixels[static_cast<std::size_t>(10) * w + x];
+    const std::uint32_t low = pixels[static_cast<std::size_t>(250) * w + x];
+    blue += (top & 0xFF) > ((top >> 16) & 0xFF) + 40;
+    warm += ((low >> 16) & 0xFF) > (low & 0xFF) + 20;
+  }
+  EXPECT_GT(blue, static_cast<std::size_t>(w / 4 * 9 / 10));
+  EXPECT_GT(warm, static_cast<std::size_t>(w / 4 / 2));
+}
+
 // F4 (the window's auto-mode command) makes the page end by itself, with no click.
 TEST(ScenarioPageRun, F4SwitchesAutoModeOnAndThePageEndsByItself) {
   ScratchFolder scratch;

@@ -25,6 +25,7 @@ class FakeHost : public FrameHost {
   HRESULT cooperative = S_OK;
   bool mode_change_ok = true;
   HRESULT present = S_OK;
+  bool drew = true;  // whether the scene drew anything
   std::vector<double> input_steps;
 
   double Now() override { return now; }
@@ -49,6 +50,7 @@ class FakeHost : public FrameHost {
     calls.push_back("end");
     return S_OK;
   }
+  bool SceneDrewAnything() override { return drew; }
   HRESULT Present() override {
     calls.push_back("present");
     return present;
@@ -246,6 +248,43 @@ TEST_F(FrameTickTest, SkipDrawingEndsWithoutPresentAndSecondTickRuns) {
   EXPECT_EQ(host.calls, (std::vector<std::string>{"end", "clear", "overlays", "end", "present"}));
   EXPECT_EQ(p->steps.size(), 2u);
   EXPECT_FALSE(FrameState().second_tick);
+}
+
+// The frames before the run's first picture (scripts setting up their first page) are not
+// presented, so the window's first picture is that page; once one was, every frame is, blank
+// or not. A disguise's black is presented whenever.
+TEST_F(FrameTickTest, NothingIsPresentedBeforeTheFirstPicture) {
+  struct Frame {
+    bool drew;
+    bool disguise;
+    bool presented;
+  };
+  const struct {
+    const char* name;
+    std::vector<Frame> frames;
+  } cases[] = {
+      {"blank frames, then the first picture, then blank again",
+       {{false, false, false}, {false, false, false}, {true, false, true}, {false, false, true}}},
+      {"a picture at once", {{true, false, true}, {false, false, true}}},
+      {"a disguise before any picture", {{false, true, true}, {false, false, true}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FrameState() = FrameTickState{};
+    auto* p = new Proc("Script");
+    host.scripts_running = true;
+    double t = 1.0;
+    for (const Frame& f : c.frames) {
+      host.calls.clear();
+      host.drew = f.drew;
+      host.disguise = f.disguise;
+      TickAt(t += 0.1, *p);
+      EXPECT_EQ(host.calls.back(), f.presented ? "present" : "end");
+      // A frame not presented still ran and drew its scene.
+      EXPECT_EQ(p->steps.size(), 1u);
+    }
+    UnwindProcessStack();
+  }
 }
 
 TEST_F(FrameTickTest, DeviceStates) {

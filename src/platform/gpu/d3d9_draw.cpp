@@ -716,6 +716,7 @@ HRESULT IDirect3DDevice9::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT count, con
   GpuBackend& b = *backend_;
   std::size_t bytes = static_cast<std::size_t>(n) * stride;
   if (bytes > b.ring_vbo.Capacity()) return D3DERR_INVALIDCALL;
+  ++platform::gpu::g_deviceDrawCalls;
   const auto* v = static_cast<const std::uint8_t*>(vertices);
   auto vertex = [&](UINT k) { return v + static_cast<std::size_t>(k) * stride; };
   const std::size_t listBytes = static_cast<std::size_t>(count) * 3 * stride;
@@ -756,6 +757,7 @@ HRESULT IDirect3DDevice9::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT min
   if (!n || !indices || !vertices || !stride || !vertex_count || !OnRenderThread() ||
       (index_format != D3DFMT_INDEX16 && index_format != D3DFMT_INDEX32))
     return D3DERR_INVALIDCALL;
+  ++platform::gpu::g_deviceDrawCalls;
   GpuBackend& b = *backend_;
   std::size_t isize = index_format == D3DFMT_INDEX16 ? 2 : 4;
   if (type == D3DPT_TRIANGLELIST) {
@@ -829,6 +831,7 @@ HRESULT IDirect3DDevice9::DrawPrimitive(D3DPRIMITIVETYPE type, UINT start_vertex
   if (!n || !OnRenderThread()) return D3DERR_INVALIDCALL;
   GpuBackend& b = *backend_;
   if (!Prepare(this, *state_, b) || !BindStreams(*state_, b)) return D3DERR_INVALIDCALL;
+  ++platform::gpu::g_deviceDrawCalls;
   ++platform::gpu::g_glDrawCount;
   glDrawArrays(PrimitiveMode(type), static_cast<GLint>(start_vertex), static_cast<GLsizei>(n));
   return D3D_OK;
@@ -843,6 +846,7 @@ HRESULT IDirect3DDevice9::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT base_v
   if (!Prepare(this, *state_, b) || !BindStreams(*state_, b)) return D3DERR_INVALIDCALL;
   GpuAccess::BufferObject(state_->indices);
   std::size_t isize = GpuAccess::IndexFormat(state_->indices) == D3DFMT_INDEX16 ? 2 : 4;
+  ++platform::gpu::g_deviceDrawCalls;
   ++platform::gpu::g_glDrawCount;
   glDrawElementsBaseVertex(PrimitiveMode(type), static_cast<GLsizei>(n),
                            isize == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,

@@ -11,5 +11,8 @@ inline std::uint64_t g_glDrawCount = 0;
 // (those issued since the Present before it).
 inline std::uint64_t g_glDrawCountAtPresent = 0;
 inline std::uint64_t g_glDrawsOfPresentedFrame = 0;
+// The draws the device was given (DrawPrimitive and its kin), counted as they come, whether
+// sent to GL at once or joined into a batch that goes later: whether a frame drew anything.
+inline std::uint64_t g_deviceDrawCalls = 0;
 
 }  // namespace platform::gpu
