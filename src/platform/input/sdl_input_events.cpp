@@ -29,6 +29,9 @@ struct Tracked {
   std::mutex users_mutex;
   int users = 0;
   BYTE keys[256] = {};
+  // Keys pressed since the keyboard was last read: a tap released before the next read is
+  // still seen once, so a frame slower than the tap does not lose it.
+  BYTE tapped[256] = {};
   bool buttons[8] = {};
   bool focus_known = false;
   Uint32 focused = 0;
@@ -77,8 +80,13 @@ int Watch(void*, SDL_Event* e) {
     switch (e->type) {
       case SDL_KEYDOWN:
       case SDL_KEYUP:
-        if (int code = KeyCodeOfScancode(e->key.keysym.scancode))
-          s.keys[code] = e->type == SDL_KEYDOWN ? 0x80 : 0;
+        if (int code = KeyCodeOfScancode(e->key.keysym.scancode)) {
+          const bool down = e->type == SDL_KEYDOWN;
+          // Only a fresh press of the focused game's key is kept for the next read.
+          if (down && !s.keys[code] && !e->key.repeat && (!s.focus_known || s.focused != 0))
+            s.tapped[code] = 0x80;
+          s.keys[code] = down ? 0x80 : 0;
+        }
         break;
       case SDL_MOUSEMOTION: {
         RAWMOUSE m;
@@ -118,6 +126,7 @@ int Watch(void*, SDL_Event* e) {
           ++s.focus_losses;
           // The keyboard's releases go to whichever window has the focus now.
           std::memset(s.keys, 0, sizeof s.keys);
+          std::memset(s.tapped, 0, sizeof s.tapped);
         }
         break;
       default:
@@ -144,6 +153,7 @@ void StopEventTracking() {
   SDL_DelEventWatch(Watch, nullptr);
   std::lock_guard lock(s.mutex);
   std::memset(s.keys, 0, sizeof s.keys);
+  std::memset(s.tapped, 0, sizeof s.tapped);
   std::memset(s.buttons, 0, sizeof s.buttons);
   s.focus_known = false;
   s.focused = 0;
@@ -154,7 +164,8 @@ void StopEventTracking() {
 void CopyKeyState(BYTE keys[256]) {
   auto& s = S();
   std::lock_guard lock(s.mutex);
-  std::memcpy(keys, s.keys, 256);
+  for (int i = 0; i < 256; ++i) keys[i] = s.keys[i] | s.tapped[i];
+  std::memset(s.tapped, 0, sizeof s.tapped);
 }
 
 SHORT MouseButtonState(int virtual_key) {

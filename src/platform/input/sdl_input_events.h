@@ -12,6 +12,7 @@ namespace platform::input {
 void StartEventTracking();
 void StopEventTracking();
 
+// The keys down now, and those pressed and released since the last call (seen down once).
 void CopyKeyState(BYTE keys[256]);
 // Bit 15 set while the button (VK_LBUTTON, VK_RBUTTON, VK_MBUTTON, VK_XBUTTON1/2) is down.
 SHORT MouseButtonState(int virtual_key);

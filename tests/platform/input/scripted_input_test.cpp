@@ -119,4 +119,38 @@ TEST_F(ScriptedInputTest, EventsReachTheInputObjectAtTheirFrames) {
   EXPECT_EQ(in.padState.stickX, 1000);
 }
 
+// A tap pressed and released between two reads of the keyboard (a frame slower than the
+// tap) is seen down at the next read, once; a tap while another window has the focus is not.
+TEST_F(ScriptedInputTest, ATapBetweenTwoReadsIsSeenOnceAndOnlyWhileFocused) {
+  Play(
+      "0 key DOWN down\n"
+      "0 key DOWN up\n"
+      "2 key RETURN down\n"
+      "3 key RETURN up\n"
+      "3 key RETURN down\n"
+      "3 key RETURN up\n"
+      "5 focus lost\n"
+      "5 key A down\n"
+      "5 key A up\n"
+      "6 focus gained\n");
+  DIApplication& in = *g_diApp;
+  Frame();  // 0
+  EXPECT_TRUE(in.IsKeyTriggered(DIK_DOWN)) << "the tap inside one frame counts";
+  Frame();  // 1
+  EXPECT_EQ(in.keys[DIK_DOWN], 0) << "and only once";
+  EXPECT_FALSE(in.IsKeyTriggered(DIK_DOWN));
+  Frame();  // 2
+  EXPECT_TRUE(in.IsKeyTriggered(DIK_RETURN));
+  Frame();  // 3: released and tapped again between the reads: still down, not a new press
+  EXPECT_EQ(in.keys[DIK_RETURN], 0x80);
+  EXPECT_FALSE(in.IsKeyTriggered(DIK_RETURN));
+  Frame();  // 4
+  EXPECT_EQ(in.keys[DIK_RETURN], 0);
+  Frame();  // 5: another window has the focus
+  Frame();  // 6
+  Frame();  // 7
+  EXPECT_EQ(in.keys[DIK_A], 0);
+  EXPECT_FALSE(in.IsKeyTriggered(DIK_A)) << "a tap in another window is not the game's";
+}
+
 }  // namespace
