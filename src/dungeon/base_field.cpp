@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "dungeon/dungeon_state.h"
+#include "dungeon/piece_batches.h"
 #include "field/field_map.h"
 #include "field/field_model.h"
 #include "field/field_view_rules.h"
@@ -28,6 +29,7 @@ CBaseField::~CBaseField() {
 void CBaseField::Unload() {
   ReleaseHeldTexture(captureTexture_);
   captureState_ = 0;
+  ReleaseFloorPieceBatches();
   // Every entry holds a reference: a map on several entries leaves the list with all of
   // them and drops as many references, so that none is left behind. Maps go in the order of
   // their first entries; a floor's thousands of entries are counted once.

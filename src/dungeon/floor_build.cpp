@@ -1,12 +1,15 @@
 // Building a dungeon floor: one field map per cell of the grid and of the border around it,
-// its model picked from the piece set by the cell's piece number and a weighted variant,
-// then the water tiles under everything. Each distinct model path is resolved once and its
-// material extension read once per build; the shared model loader loads each file once.
+// its model picked from the piece set by the cell's piece number and a weighted variant, the
+// still pieces drawn in batches (piece_batches.h), then the water tiles under everything.
+// Each distinct model path is resolved once and its material extension read once per build;
+// the shared model loader loads each file once.
 #include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "core/files/file_access.h"
 #include "core/files/resource_path.h"
@@ -15,6 +18,7 @@
 #include "dungeon/dun_field.h"
 #include "dungeon/dun_grid.h"
 #include "dungeon/floor_layout.h"
+#include "dungeon/piece_batches.h"
 #include "dungeon/piece_weights.h"
 #include "field/field_map.h"
 #include "field/field_model.h"
@@ -118,6 +122,7 @@ bool CDunField::LoadFloor(const char* set, const char* set2, const char* env) {
   TextureSizeDivisorScope divisor(static_cast<UINT>(FieldTextureDivisor(g_Settings.FieldReduce)));
   {
     FloorBuildCache cache;  // the paths and extensions go with the scan
+    std::vector<std::pair<CFieldMap*, CXFileExtend*>> placed;
     for (std::int32_t z = -kBorderTop; z < grid->height + kBorderBottom; ++z) {
       for (std::int32_t x = -kBorderLeft; x < grid->width + kBorderRight; ++x) {
         const std::int32_t piece = PieceNumberAt(*grid, x, z);
@@ -138,9 +143,11 @@ bool CDunField::LoadFloor(const char* set, const char* set2, const char* env) {
         if (variant < 0) continue;
         const std::string& path = cache.GetCachedPath(
             kMapModels, PieceModelName(second ? set2 : set, piece, variant));
-        PlaceMap(path, cache.Extend(path), x, z);
+        CXFileExtend* extend = cache.Extend(path);
+        if (CFieldMap* map = PlaceMap(path, extend, x, z)) placed.emplace_back(map, extend);
       }
     }
+    BatchFloorPieces(placed);
   }
   PlaceWater(set, *grid);
   SetCamera(info.camera);
