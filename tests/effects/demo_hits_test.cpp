@@ -22,6 +22,11 @@ class DemoHits : public GameTablesFixture {
     GameTablesFixture::SetUp();
     if (!PutDemoTables()) GTEST_SKIP() << "the demo content is not staged";
   }
+  void TearDown() override {
+    ClearEffectCreators();  // the library registered by the test goes with it
+    SetSmokeMarkerMaker(nullptr);
+    GameTablesFixture::TearDown();
+  }
 };
 
 TEST_F(DemoHits, EveryUnitsHitCompilesToALibraryHit) {

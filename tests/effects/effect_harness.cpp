@@ -11,6 +11,7 @@
 #include "effects/skill_registry.h"
 #include "effects/spell_registry.h"
 #include "framework/effect/effect_tween.h"
+#include "framework/effect/effect_registry.h"
 #include "framework/effect/effect_view.h"
 #include "framework/effect/sound_cue.h"
 #include "framework/effect/vertex_mgr.h"
@@ -67,6 +68,11 @@ EffectHarness::~EffectHarness() {
   g_effectView = CEffectView{};
   g_effectUpdateMask = 0xFFFFFFFFu;
   g_Random = savedRandom_;
+  // The effect library's creators leave with the harness: tests run after it in the same
+  // process (the battle's launchers among them) find the stand-ins, as in a process that
+  // never registered them.
+  ClearEffectCreators();
+  SetSmokeMarkerMaker(nullptr);
 }
 
 EffectRequest EffectHarness::Request(int number, const D3DXVECTOR3& position, float scale, float param1,

@@ -14,6 +14,7 @@
 #include "field/field_map_object.h"
 #include "field/object_list.h"
 #include "framework/effect/effect.h"
+#include "framework/effect/effect_registry.h"
 #include "platform/input/key_codes.h"
 #include "script/script_fixture.h"
 
@@ -69,7 +70,11 @@ class EffTestControl : public ::testing::Test {
     AddObject(test_->character);
     EffTestState() = EffTestGlobals{};
   }
-  void TearDown() override { test_.reset(); }
+  void TearDown() override {
+    test_.reset();
+    ClearEffectCreators();  // the library registered by a test goes with it
+    SetSmokeMarkerMaker(nullptr);
+  }
   float Height() const { return test_->character->GetPos().y; }
 
   std::unique_ptr<CEffTest> test_;

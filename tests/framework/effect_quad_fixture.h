@@ -1,10 +1,12 @@
 // The offscreen device with a camera 10 units in front of the origin looking at it (90°
 // field of view on a 64 x 64 viewport: one world unit at depth 10 is 3.2 pixels), the
-// effect view installed, and an empty effect table before and after each test.
+// effect view installed, and an empty effect table before and after each test; creators a
+// test registers are gone after it.
 #pragma once
 
 #include "framework/effect/billboard.h"
 #include "framework/effect/effect.h"
+#include "framework/effect/effect_registry.h"
 #include "framework/effect/effect_view.h"
 #include "framework/effect/vertex_mgr.h"
 #include "graphics/d3d_camera.h"
@@ -29,6 +31,8 @@ class EffectQuadTest : public GraphicsTest {
     g_effectView = CEffectView{};
     g_effectUpdateMask = 0xFFFFFFFFu;
     g_effectDrawMask = 0xFFFFFFFFu;
+    ClearEffectCreators();
+    SetSmokeMarkerMaker(nullptr);
     GraphicsTest::TearDown();
   }
   static SBillboardParam Param(const D3DXVECTOR3& p, float half, D3DCOLOR colour) {

@@ -65,9 +65,11 @@ TEST(NetworkLibraries, WithoutThemRequestsFailSayingWhichAndNoCheckPasses) {
 
   ScratchFolder folder;
   const std::string output = folder.File("child.txt");
-  // Status 77: the namespace would not take the mounts.
+  // Status 77: the namespace would not take the mounts. The child runs its one test whatever
+  // shard of the suite this process is, and writes no report over this process's own.
   const std::string command = "unshare -rm sh -c '{ mount --bind /dev/null \"" + curl +
                               "\" && mount --bind /dev/null \"" + crypto + "\"; } || exit 77; exec env " +
+                              "-u GTEST_TOTAL_SHARDS -u GTEST_SHARD_INDEX -u GTEST_SHARD_STATUS_FILE -u GTEST_OUTPUT " +
                               kChildVariable + "=1 \"" + std::filesystem::canonical("/proc/self/exe").string() +
                               "\" --gtest_filter=NetworkLibrariesHidden.*' >\"" + output + "\" 2>&1";
   const int status = std::system(command.c_str());
