@@ -91,8 +91,9 @@ void launch_now(const preeffect_t& request, const std::shared_ptr<unit_t>& unit)
   }
   std::shared_ptr<CEffect> made = effect::launch_shared_effect(request.request);
   if (!made || !unit) return;  // with nobody to carry it the effect goes at once
-  unit->grant_effect(request.grant_id, std::move(made), request.request.position - unit->position,
-                     request.grant_mode);
+  // The effect it replaces is told to end.
+  effect::end_held_effect(unit->grant_effect(request.grant_id, std::move(made),
+                                             request.request.position - unit->position, request.grant_mode));
 }
 
 std::shared_ptr<preeffect_launcher_t> preeffect_table_t::make_launcher(phase_host_t& system, const preeffect_t& model,

@@ -39,6 +39,7 @@ class EffectEnvironment : public EffectQuadTest {
     effect::listed_effects.clear();
     effect::owned_effects.clear();
     effect::watched_effects.clear();
+    effect::ending_effects.clear();
     EffectQuadTest::TearDown();
   }
   static advancer::advance_context_t Clock(bool runs, double elapsed) {
@@ -149,6 +150,82 @@ TEST_F(EffectEnvironment, AResetDuringAnUpdateLeavesNoHeldPointerBehind) {
   EXPECT_EQ(g_effectList.Count(), 0);
   EXPECT_TRUE(effect::listed_effects.empty());
   env->advance(Clock(true, 0.1));  // nothing dangling to advance
+}
+
+// A held effect outside the table (a set trap draws its own pieces) is drawn in its layer's
+// pass once its update has shown it, even when no effect of the table stands on that layer.
+TEST_F(EffectEnvironment, HeldEffectsOutsideTheTableAreDrawnInTheirLayersPass) {
+  auto env = std::make_shared<effect::effect_environment_t>();
+  auto five = std::make_shared<Probe>(5, 0);  // not entered
+  auto six = new Probe(6, 0);
+  effect::watched_effects.push_back(five);
+  effect::owned_effects.emplace_back(six);
+  env->draw();
+  env->render(13);
+  env->render(14);
+  EXPECT_TRUE(five->ops.empty());  // not shown before its first update
+  EXPECT_TRUE(six->ops.empty());
+  env->advance(Clock(true, 0.1));
+  env->draw();
+  env->render(13);
+  env->render(14);
+  ASSERT_EQ(five->ops.size(), 1u);
+  EXPECT_EQ(five->ops[0], D3DTOP_MODULATE2X);  // with layer 5's states
+  EXPECT_EQ(six->ops.size(), 1u);
+  env->render(12);  // another layer's pass leaves them alone
+  EXPECT_EQ(five->ops.size(), 1u);
+  EXPECT_EQ(six->ops.size(), 1u);
+}
+
+// Given up, a held effect is told to end (alpha 0) and kept, advanced and drawn, until its
+// update ends it; the environment's end deletes whatever it still holds.
+TEST_F(EffectEnvironment, AnEndedEffectLivesUntilItsUpdateEndsItAndNoneOutlivesTheEnvironment) {
+  struct Fading : Probe {
+    Fading(int* deleted) : Probe(5, 0), deleted(deleted) {}
+    ~Fading() override { ++*deleted; }
+    void SetAlpha(unsigned value) override {
+      told.push_back(value);
+      finish_after = 2;
+    }
+    bool Update(double step) override {
+      Probe::Update(step);
+      return finish_after < 0 || --finish_after > 0;
+    }
+    std::vector<unsigned> told;
+    int finish_after = -1;
+    int* deleted;
+  };
+  int deleted = 0;
+  effect::end_held_effect(nullptr);  // nothing to end
+  EXPECT_TRUE(effect::ending_effects.empty());
+  {
+    auto env = std::make_shared<effect::effect_environment_t>();
+    auto ending = std::make_shared<Fading>(&deleted);
+    effect::end_held_effect(ending);
+    EXPECT_EQ(ending->told, std::vector<unsigned>{0});
+    const std::weak_ptr<CEffect> watch = ending;
+    ending.reset();
+    env->advance(Clock(true, 0.1));
+    EXPECT_FALSE(watch.expired());
+    env->advance(Clock(false, 0.1));  // the clock stands: it waits
+    EXPECT_FALSE(watch.expired());
+    env->advance(Clock(true, 0.1));  // ended by its update
+    EXPECT_TRUE(watch.expired());
+    EXPECT_EQ(deleted, 1);
+    EXPECT_TRUE(effect::ending_effects.empty());
+
+    // Still burning when the battle ends: an owned emitter and one told to end that never does.
+    effect::owned_effects.emplace_back(new Fading(&deleted));
+    auto stubborn = std::make_shared<Fading>(&deleted);
+    effect::end_held_effect(stubborn);
+    stubborn->finish_after = -1;
+    stubborn.reset();
+    env->advance(Clock(true, 0.1));
+    EXPECT_EQ(deleted, 1);
+  }
+  EXPECT_EQ(deleted, 3);
+  EXPECT_TRUE(effect::owned_effects.empty());
+  EXPECT_TRUE(effect::ending_effects.empty());
 }
 
 TEST(EffectDispatcher, NamesAndUnknownNumbersGiveTheMarker) {

@@ -149,10 +149,11 @@ TEST_F(UnitGrowth, SkillListsAndEffects) {
   auto alto = Member(1);
   std::vector<std::int32_t> ids;
   alto->collect_skill_ids(ids, 3);
-  EXPECT_EQ(ids, (std::vector<std::int32_t>{kHeal}));
+  // The heal, then the demo's battle skills of Ari (thrust, glare, smoke screen) in the table's order.
+  EXPECT_EQ(ids, (std::vector<std::int32_t>{kHeal, 0x06000060, 0x06000064, 0x06000068}));
   std::vector<const skill_row_t*> rows;
   alto->collect_skills(rows, 1, false, false);
-  ASSERT_EQ(rows.size(), 1u);
+  ASSERT_EQ(rows.size(), 4u);
   EXPECT_EQ(rows[0]->level, 1);
   alto->set_level(12);
   alto->collect_skills(rows, 1, false, false);
@@ -162,9 +163,12 @@ TEST_F(UnitGrowth, SkillListsAndEffects) {
   Store().AddItemCount(kHealStone, 1);
   mina->set_lapis(2, kHealStone);
   Store().GetMasterSkill(ids, 2, 3);
-  EXPECT_EQ(ids, (std::vector<std::int32_t>{kFire, kCure}));
+  // Mina's own (the shear hit, then slash, wind, sealing smoke) and the stone's cure, in the
+  // table's order.
+  EXPECT_EQ(ids, (std::vector<std::int32_t>{kFire, kCure, 0x06000061, 0x06000065, 0x06000069}));
   Store().GetMasterSkill(ids, 0, 3);
-  EXPECT_EQ(ids, (std::vector<std::int32_t>{kHeal, kFire, kCure}));
+  EXPECT_EQ(ids, (std::vector<std::int32_t>{kHeal, kFire, kCure, 0x06000060, 0x06000061, 0x06000064, 0x06000065,
+                                            0x06000068, 0x06000069}));
 
   // Heal (party-wide at rank 10, power 80): the fallen stay down but the use counts.
   alto->set_hp_mp(5.0f, 50.0f);

@@ -1,5 +1,9 @@
 #include "battle/unit/unit_manager.h"
 
+#include "core/log.h"
+#include "framework/effect/effect_environment.h"
+#include "core/frame_tick.h"
+
 namespace velmora::battle {
 
 namespace {
@@ -63,7 +67,12 @@ void unit_manager_t::defeat_enemies() {
 
 void unit_manager_t::take_effect_2500_from_all() {
   walk([](const std::shared_ptr<unit_t>& unit) {
-    unit->take_granted_effect(kTurnEffect);
+    // Given back, the effect is told to end and lives on until it has (a set trap fades out).
+    if (std::shared_ptr<CEffect> given = unit->take_granted_effect(kTurnEffect)) {
+      // Program runs and their tests follow when a kept effect is told to end.
+      LogPrint("battle turn effect: unit %d gives it back, frame %ld", unit->info.kind, FrameState().ticks);
+      effect::end_held_effect(std::move(given));
+    }
     return true;
   });
 }

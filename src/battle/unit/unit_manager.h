@@ -56,7 +56,7 @@ class unit_manager_t : public drawer::drawable_t,
   // Hands the pending defeat of every unit off the party's side to the battle (the debug
   // command "win").
   void defeat_enemies();
-  // Every unit gives back the effect granted under id 2500.
+  // Every unit gives back the effect granted under id 2500, which is told to end.
   void take_effect_2500_from_all();
   // Calls the function for every unit off the party's side.
   void for_each_non_pc(const std::function<void(const std::shared_ptr<unit_t>&)>& visit);

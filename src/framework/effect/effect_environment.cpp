@@ -12,6 +12,7 @@ namespace velmora::effect {
 std::vector<std::unique_ptr<CEffect, effect_releaser_t>> listed_effects;
 std::vector<std::unique_ptr<CEffect, effect_deleter_t>> owned_effects;
 std::vector<std::weak_ptr<CEffect>> watched_effects;
+std::vector<std::shared_ptr<CEffect>> ending_effects;
 
 bool is_listed(const CEffect* effect) {
   if (!effect || g_effectList.Count() == 0) return false;
@@ -30,11 +31,13 @@ bool TableHasLiveSlot() {
   return g_effectList.Count() != 0 && static_cast<std::size_t>(g_effectList.Count()) != g_effectList.FreeCount();
 }
 
-bool LayerLive(int layer) { return g_effectList.LayerCount(layer) > 0 && TableHasLiveSlot(); }
+bool LayerLive(int layer) { return (g_effectList.LayerCount(layer) > 0 && TableHasLiveSlot()) || holds_layer(layer); }
 
+// The table's effects of the layer, then the held ones outside the table.
 void DrawLayerSlots(int layer) {
   g_effectDrawLayer = layer;
   for (int i = 0; i < g_effectList.Count(); ++i) DrawEffect(g_effectList.At(i));
+  draw_held_effects(layer);
 }
 
 // Refreshes the view and saves the world transform; at the end writes it back and clears
@@ -92,7 +95,9 @@ void advance_held_effects(double step) {
       CEffect* e = entry.get();
       if (!e) continue;
       e->time += step;
-      if (!e->Update(step)) {
+      if (e->Update(step)) {
+        e->flags |= CEffect::kRunning;
+      } else {
         CEffect* raw = entry.release();
         if (!onlyListed || is_listed(raw)) delete raw;
         ended = true;
@@ -110,12 +115,60 @@ void advance_held_effects(double step) {
       continue;
     }
     e->time += step;
-    if (!e->Update(step)) {
+    if (e->Update(step)) {
+      e->flags |= CEffect::kRunning;
+    } else {
       weak.reset();
       marked = true;
     }
   }
-  if (marked) std::erase_if(watched_effects, [](const std::weak_ptr<CEffect>& w) { return w.expired(); });
+  if (!marked) return;
+  std::erase_if(watched_effects, [](const std::weak_ptr<CEffect>& w) { return w.expired(); });
+  // An ending effect whose update has ended it is let go (an ended one is watched no more).
+  std::erase_if(ending_effects, [](const std::shared_ptr<CEffect>& e) {
+    return std::none_of(watched_effects.begin(), watched_effects.end(),
+                        [&](const std::weak_ptr<CEffect>& w) { return w.lock() == e; });
+  });
+}
+
+void end_held_effect(std::shared_ptr<CEffect> effect) {
+  if (!effect) return;
+  effect->SetAlpha(0);
+  const bool watched = std::any_of(watched_effects.begin(), watched_effects.end(),
+                                   [&](const std::weak_ptr<CEffect>& w) { return w.lock() == effect; });
+  if (!watched) watched_effects.push_back(effect);
+  ending_effects.push_back(std::move(effect));
+}
+
+namespace {
+
+// Calls `visit` with every held effect that does not stand in the effect table.
+template <class Visit>
+void for_each_unlisted_held(Visit visit) {
+  for (const auto& entry : owned_effects)
+    if (entry && !is_listed(entry.get())) visit(entry.get());
+  for (const auto& weak : watched_effects)
+    if (const std::shared_ptr<CEffect> e = weak.lock(); e && !is_listed(e.get())) visit(e.get());
+}
+
+}  // namespace
+
+void draw_held_effects(int layer) {
+  g_effectDrawLayer = layer;
+  for_each_unlisted_held([](CEffect* e) { DrawEffect(e); });
+}
+
+bool holds_layer(int layer) {
+  bool found = false;
+  for_each_unlisted_held([&](CEffect* e) { found = found || e->layer == layer; });
+  return found;
+}
+
+void release_held_effects() {
+  ending_effects.clear();
+  owned_effects.clear();
+  purge_listed_effects();
+  listed_effects.clear();
 }
 
 effect_environment_t::screen_render_t::screen_render_t(effect_environment_t* e) : environment(e) {
@@ -149,6 +202,8 @@ effect_environment_t::effect_environment_t() {
 
 effect_environment_t::~effect_environment_t() {
   g_effectUpdateMask = 0xFFFFFFFFu;
+  // Nothing the battle held outlives it: a ground fire left burning would go on in the next.
+  release_held_effects();
   ResetEffects();
   screen_render.reset();
 }
@@ -206,8 +261,9 @@ void effect_environment_t::render(int pass) {
       }
       break;
     case 9:
-      if (TableHasLiveSlot() && (g_effectList.LayerCount(0) > 0 || g_effectList.LayerCount(2) > 0 ||
-                                 g_effectList.LayerCount(3) > 0)) {
+      if ((TableHasLiveSlot() && (g_effectList.LayerCount(0) > 0 || g_effectList.LayerCount(2) > 0 ||
+                                  g_effectList.LayerCount(3) > 0)) ||
+          holds_layer(2) || holds_layer(3)) {
         LayerDrawScope scope;
         if (g_effectList.LayerCount(0) > 0) {
           graphic::render_state_guard_t z(D3DRS_ZENABLE, DWORD{TRUE});
@@ -216,7 +272,7 @@ void effect_environment_t::render(int pass) {
           DrawEffects(0, 0xFFFFFFFFu);
           g_effectDrawMask = 0xFFFFFFFFu;
         }
-        if (g_effectList.LayerCount(2) > 0 || g_effectList.LayerCount(3) > 0) {
+        if (g_effectList.LayerCount(2) > 0 || g_effectList.LayerCount(3) > 0 || holds_layer(2) || holds_layer(3)) {
           graphic::render_state_guard_t func(D3DRS_ALPHAFUNC, DWORD{D3DCMP_LESS});
           DrawLayerSlots(2);
           DrawLayerSlots(3);
@@ -235,7 +291,8 @@ void effect_environment_t::render(int pass) {
       }
       break;
     case 13:
-      if ((g_effectList.LayerCount(5) > 0 || g_effectList.LayerCount(3) > 0) && TableHasLiveSlot()) {
+      if (((g_effectList.LayerCount(5) > 0 || g_effectList.LayerCount(3) > 0) && TableHasLiveSlot()) ||
+          holds_layer(5) || holds_layer(3)) {
         LayerDrawScope scope;
         {
           CTextureStageStateGuard modulate(D3DTSS_COLOROP, D3DTOP_MODULATE2X);

@@ -8,6 +8,7 @@
 #include "battle/phase/phase_test_battle.h"
 #include "battle/unit/depth_order.h"
 #include "battle/unit/unit_manager.h"
+#include "framework/effect/effect_environment.h"
 
 namespace {
 
@@ -158,6 +159,40 @@ TEST_F(UnitManagerSearch, WinHandsEveryEnemysPendingDefeatToTheBattle) {
   holder.battle->unit_list.defeat_enemies();
   EXPECT_EQ(enemy->flushed, 1);
   EXPECT_EQ(member->flushed, 0);
+}
+
+// The turn's end: each unit gives back the effect granted under 2500, which is told to end
+// (alpha 0) and stays held until its own update ends it; other grants stay with their units.
+TEST_F(UnitManagerSearch, TheTurnsEndTellsEachUnitsTurnEffectToEnd) {
+  struct fading_t : CEffect {
+    fading_t() : CEffect(5, 0.0, 0) {}
+    void SetAlpha(unsigned value) override { told.push_back(value); }
+    bool Update(double) override { return told.empty() || ++after_told < 2; }
+    std::vector<unsigned> told;
+    int after_told = 0;
+  };
+  auto one = Put(2, {2, 0, 2, 0}, 5);
+  auto two = Put(1, {-1, 0, -1, 0}, 5);
+  auto trap = std::make_shared<fading_t>();
+  auto fire = std::make_shared<fading_t>();
+  auto kept = std::make_shared<fading_t>();
+  one->grant_effect(2500, trap, {}, 0);
+  two->grant_effect(2500, fire, {}, 0);
+  two->grant_effect(26, kept, {}, 0);
+  const std::weak_ptr<CEffect> watch = trap;
+  trap.reset();
+  holder.battle->unit_list.take_effect_2500_from_all();
+  EXPECT_EQ(one->take_granted_effect(2500), nullptr);
+  EXPECT_EQ(fire->told, std::vector<unsigned>{0});
+  EXPECT_TRUE(kept->told.empty());
+  EXPECT_EQ(two->take_granted_effect(26), kept);
+  ASSERT_FALSE(watch.expired());  // held while it ends
+  velmora::effect::advance_held_effects(0.1);
+  EXPECT_FALSE(watch.expired());
+  velmora::effect::advance_held_effects(0.1);  // its update says it has ended
+  EXPECT_TRUE(watch.expired());
+  velmora::effect::release_held_effects();
+  velmora::effect::watched_effects.clear();
 }
 
 }  // namespace
