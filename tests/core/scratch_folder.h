@@ -1,7 +1,10 @@
-// A fresh folder under the build tree for one test, removed afterwards.
+// A fresh folder under the build tree for one test, removed afterwards. It is named after the
+// test and the process, so that the same test run by two processes at once (engineers sharing
+// a build tree, a benchmark beside a test run) never shares or removes the other's folder.
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -15,7 +18,7 @@ class ScratchFolder {
     std::string name = std::string(info->test_suite_name()) + "." + info->name();
     for (char& c : name)
       if (c == '/') c = '_';
-    path_ = std::filesystem::path(VOSTREL_BINARY_DIR) / "test-scratch" / name;
+    path_ = std::filesystem::path(VOSTREL_BINARY_DIR) / "test-scratch" / (name + "." + std::to_string(::getpid()));
     std::filesystem::remove_all(path_);
     std::filesystem::create_directories(path_);
   }
