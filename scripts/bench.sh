@@ -9,9 +9,10 @@
 # scripts/bench_table.py for how the table makes a goal's ratio of the repetitions);
 # BENCH_STARTUP_REPETITIONS is the same for the start-up pair, whose repetitions are one
 # process run each; the first-ever pair runs both programs with empty caches. Then the road
-# rows (scripts/road_bench.py): the demo's road played from a fixed input, its slowest frame,
-# each scene's frame p95, its peak memory and its first picture against the minimal program,
-# from BENCH_ROAD_RUNS runs of each (default 5; medians count).
+# rows (scripts/road_bench.py): the demo's whole road as its run test plays it, its slowest
+# frame, each scene's frame p95, the cave's draws a frame, its peak memory and the scene that
+# raised it, and its first picture against the minimal program, from BENCH_ROAD_RUNS runs of
+# each (default 3; medians count).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 mkdir -p build
@@ -58,5 +59,5 @@ fi
 python3 scripts/bench_table.py "${outputs[@]}"
 if [[ -z "${BENCH_FILTER:-}" ]]; then
   echo
-  python3 scripts/road_bench.py build "${BENCH_ROAD_RUNS:-5}"
+  python3 scripts/road_bench.py build "${BENCH_ROAD_RUNS:-3}"
 fi

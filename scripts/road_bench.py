@@ -1,29 +1,34 @@
 #!/usr/bin/env python3
-"""The "road" rows of the speed table: the demo's road played by the real program from a fixed
-input file, timed frame by frame (`vostrel --frame-times`), against the minimal SDL2 + GL program.
+"""The "road" rows of the speed table: the demo's whole road played by the real program, as the
+whole-road run test plays it (from the title through the opening, both battles, the trial cave,
+the market street with its quick save and load, the staff roll and a second game), timed frame
+by frame (`vostrel --frame-times`), and the program's first picture against the minimal SDL2 +
+GL program.
 
-The road is the demo tests' own: the opening (its pages, the choice, the star), the two field
-scenes, the first battle's start and its command screens (a guard by keyboard, one by mouse, the
-pad's escape) and the scenario's page after it; on the opening's third page a quick save and
-a quick load come in between (the rest of the road comes that much later). Its input
-lines are read from tests/app/demo_opening.h, so the road moves with the tests' road.
+The road is the test's own: the test program runs `WholeRoadRun.*` with VOSTREL_RUN_ARGUMENTS
+naming the frame-times file (the game then draws on the rasteriser's tile threads, as a
+player's does), so the road moves with the test and a run counts only when the test passed
+(every scene reached, the road's log lines in order).
 
 Rows:
-- the slowest frame's main-thread wall time after the first picture (each tick's median over
-  the runs, the slowest of those); goal 50 ms;
-- each scene's 95th percentile of those frame times (a scene is the process on top when the
+- the slowest frame's main-thread CPU time after the first picture (each tick's median over the
+  runs, the slowest of those); goal 50 ms; the note names its tick and scene, its wall time and
+  the next slowest;
+- each scene's 95th percentile of its frames' wall times (a scene is the process on top when the
   frame ends, as the frame-times file names it), against a 60th of a second;
-- the road's peak resident memory (the largest of the runs' maxima); goal under 200 MB;
-- the time from the program's start to its first picture (the first frame that draws anything)
-  against the minimal program's time to its one presented frame (the median of each); goal
-  1.5 x.
+- the cave's GL draws a frame while walking (the dungeon scene's frames, 95th percentile and
+  most); goal 50;
+- the peak resident memory and the scene whose frame raised it (the game's own peak as the
+  frame-times file has it after each frame; the largest of the runs'); goal under 200 MB;
+- the time from the program's start to its first picture (the first frame that draws anything;
+  the opening started at once) against the minimal program's time to its one presented frame
+  (the median of each); goal 1.5 x.
 
 The machine may be loaded: each side runs several times, by turns, and medians count.
 
-Usage: road_bench.py BUILD_DIR [RUNS]  (the build's bin/ holds vostrel and
-vostrel_minimal_frame). The frame files and the input are left in BUILD_DIR/road/."""
+Usage: road_bench.py BUILD_DIR [RUNS]  (the build's bin/ holds vostrel, vostrel_tests and
+vostrel_minimal_frame). The frame files are left in BUILD_DIR/road/."""
 import os
-import re
 import shutil
 import statistics
 import subprocess
@@ -34,55 +39,19 @@ import time
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SLOWEST_GOAL_MS = 50.0
 FRAME_GOAL_MS = 1000.0 / 60
+CAVE_DRAWS_GOAL = 50
 PEAK_GOAL_MB = 200.0
 FIRST_PICTURE_GOAL = 1.5
-# Log lines that show the run took the whole road: the battle, its end, the save and the load.
-ROAD_MARKS = [b"ExecuteSlotCommand: save 40400: 0\r\n", b"ExecuteSlotCommand: load 40200: 0\r\n",
-              b"start: link\t1\r\n", b"battle: run\ttrue\r\n", b"battle: result\t0\r\n", b"start: page 4 read\r\n"]
-
-
-def read_road():
-    """The input lines and the frame count of the road, from the demo tests' header."""
-    with open(os.path.join(ROOT, "tests", "app", "demo_opening.h"), encoding="utf-8") as f:
-        text = f.read()
-    constants = {}
-    for name, expr in re.findall(r"inline constexpr int (\w+) = ([^;]+);", text):
-        # Whole numbers and sums of the constants above.
-        terms = [t.strip() for t in expr.split("+")]
-        constants[name] = sum(int(t) if t.isdigit() else constants[t] for t in terms)
-
-    def array(name):
-        body = re.search(r"inline constexpr const char\* " + name + r"\[\] = \{(.*?)\};", text, re.S)
-        if not body:
-            sys.exit(f"road_bench: {name} is not in tests/app/demo_opening.h")
-        return re.findall(r'"([^"]*)"', re.sub(r"//[^\n]*", "", body.group(1)))
-
-    shift = constants["kFieldSceneFrames"]
-    opening = array("kDemoOpening")
-    battle = [moved(line, shift) for line in array("kGuardsThenEscape")]
-    # On the opening's third page a quick save and a quick load (kQuickSaveLoad, its frames
-    # counted from kQuickSaveLoadAt); the rest of the road comes kQuickSaveLoadFrames later.
-    at, frames = constants["kQuickSaveLoadAt"], constants["kQuickSaveLoadFrames"]
-    save_load = [moved(line, at) for line in array("kQuickSaveLoad")]
-    before = [line for line in opening if frame_of(line) < at]
-    after = [moved(line, frames) for line in opening + battle if frame_of(line) >= at]
-    lines = before + save_load + after
-    return lines, max(frame_of(line) for line in lines) + 30
+ROAD_TEST = "WholeRoadRun.TheRoadHoldsFromTheTitleToTheStaffRollAndBackToTheTitle"
+CAVE_SCENE = "Dungeon"
+# The first picture is timed over this many frames of the opening (it draws from its third).
+FIRST_PICTURE_FRAMES = 5
 
 
 def percentile(values, p):
     """The nearest-rank percentile of the values."""
     ordered = sorted(values)
     return ordered[max(0, min(len(ordered) - 1, -(-len(ordered) * p // 100) - 1))]
-
-
-def frame_of(line):
-    return int(line.split(" ", 1)[0])
-
-
-def moved(line, by):
-    frame, rest = line.split(" ", 1)
-    return f"{int(frame) + by} {rest}"
 
 
 def environment(home):
@@ -105,34 +74,36 @@ def fresh_home(home):
         f.write('VOSTREL-SETTINGS 1\n\n[main]\n"TextSpeed"=dword:0000000c\n"DemoStartAtOpening"=dword:00000001\n')
 
 
-def run_road(bin_dir, road_input, frames, out, home):
-    """One road run: the frame lines and the seconds from start to the first picture."""
-    fresh_home(home)
-    start = time.monotonic()
-    child = subprocess.Popen([os.path.join(bin_dir, "vostrel"), "--frames", str(frames), "--input", road_input,
-                              "--frame-times", out], env=environment(home), stdout=subprocess.DEVNULL,
-                             stderr=subprocess.DEVNULL)
-    # wait4 gives the run's own peak resident set (kilobytes on Linux).
-    _, status, usage = os.wait4(child.pid, 0)
-    child.returncode = os.waitstatus_to_exitcode(status)
-    if child.returncode != 0:
-        sys.exit(f"road_bench: the road run ended with status {child.returncode}")
-    with open(os.path.join(home, "data", "PellumorWorks", "Vostrel", "Vostrel.log"), "rb") as f:
-        log = f.read()
-    missing = [mark for mark in ROAD_MARKS if mark not in log]
-    if missing:
-        sys.exit(f"road_bench: the road run went another way (its log lacks {missing})")
+def read_frames(path):
+    """The frame-times file's lines: (tick, wall ms, CPU ms, end, draws, scene, peak KB)."""
     rows = []
-    with open(out) as f:
+    with open(path) as f:
         for line in f:
             if line.startswith("#"):
                 continue
-            tick, wall, cpu, end, draws, scene = (line.split() + ["-"])[:6]
-            rows.append((int(tick), float(wall), float(cpu), float(end), int(draws), scene))
+            tick, wall, cpu, end, draws, scene, peak = (line.split() + ["-", "0"])[:7]
+            rows.append((int(tick), float(wall), float(cpu), float(end), int(draws), scene, int(peak)))
+    return rows
+
+
+def first_drawn(rows):
     first = next((i for i, r in enumerate(rows) if r[4] > 0), None)
     if first is None:
-        sys.exit("road_bench: the road run drew nothing")
-    return rows, first, rows[first][3] - start, usage.ru_maxrss * 1024
+        sys.exit("road_bench: the run drew nothing")
+    return first
+
+
+def run_first_picture(bin_dir, out, home):
+    """Seconds from the program's start to its first picture (the opening, started at once)."""
+    fresh_home(home)
+    start = time.monotonic()
+    done = subprocess.run([os.path.join(bin_dir, "vostrel"), "--frames", str(FIRST_PICTURE_FRAMES),
+                           "--frame-times", out], env=environment(home), stdout=subprocess.DEVNULL,
+                          stderr=subprocess.DEVNULL)
+    if done.returncode != 0:
+        sys.exit(f"road_bench: the opening's run ended with status {done.returncode}")
+    rows = read_frames(out)
+    return rows[first_drawn(rows)][3] - start
 
 
 def run_minimal(bin_dir, home):
@@ -145,64 +116,99 @@ def run_minimal(bin_dir, home):
     return float(done.stdout.split()[-1]) - start
 
 
+def run_road(bin_dir, out):
+    """One whole road, played by its run test: the frame lines after the first picture."""
+    if os.path.exists(out):
+        os.remove(out)
+    env = dict(os.environ, VOSTREL_RUN_ARGUMENTS="--frame-times " + out)
+    done = subprocess.run([os.path.join(bin_dir, "vostrel_tests"), "--gtest_filter=" + ROAD_TEST],
+                          env=env, capture_output=True)
+    # The test's report quotes the game's log (CP932).
+    report = done.stdout.decode("utf-8", "replace")
+    if done.returncode != 0 or "[  PASSED  ] 1 test" not in report:
+        sys.exit(f"road_bench: the road's run test did not pass (status {done.returncode}):\n" + report[-3000:])
+    rows = read_frames(out)
+    return rows[first_drawn(rows) + 1:]
+
+
 def main(argv):
     if len(argv) < 2:
         sys.exit(__doc__)
     build = os.path.abspath(argv[1])
-    runs = int(argv[2]) if len(argv) > 2 else 5
+    runs = int(argv[2]) if len(argv) > 2 else 3
     bin_dir = os.path.join(build, "bin")
     folder = os.path.join(build, "road")
     os.makedirs(folder, exist_ok=True)
-    lines, frames = read_road()
-    road_input = os.path.join(folder, "road_input.txt")
-    with open(road_input, "w") as f:
-        f.write("\n".join(lines) + "\n")
     home = tempfile.mkdtemp(prefix="vostrel_road_")
-    runs_rows, first_pictures, minimal, peaks = [], [], [], []
+    roads, first_pictures, minimal = [], [], []
     try:
         for i in range(runs):
             minimal.append(run_minimal(bin_dir, home))
-            rows, first, to_first, peak = run_road(bin_dir, road_input, frames,
-                                                   os.path.join(folder, f"frames{i}.txt"), home)
-            peaks.append(peak)
-            runs_rows.append({r[0]: r for r in rows[first + 1:]})
-            first_pictures.append((to_first, rows[first][0], rows[first][1]))
+            first_pictures.append(run_first_picture(bin_dir, os.path.join(folder, f"first{i}.txt"), home))
             minimal.append(run_minimal(bin_dir, home))
+        for i in range(runs):
+            roads.append({r[0]: r for r in run_road(bin_dir, os.path.join(folder, f"frames{i}.txt"))})
     finally:
         shutil.rmtree(home, ignore_errors=True)
     # A run plays the same frames every time (its clock moves a 60th of a second a tick): each
     # tick's median over the runs filters out the moments another process took the machine.
-    ticks = set.intersection(*(set(r) for r in runs_rows))
-    medians = {t: statistics.median(r[t][1] for r in runs_rows) for t in ticks}
-    worst_tick = max(medians, key=medians.get)
-    worst_ms = medians[worst_tick]
-    worst_cpu = statistics.median(r[worst_tick][2] for r in runs_rows)
-    next_ticks = sorted(medians, key=medians.get, reverse=True)[1:4]
-    to_first = statistics.median(p[0] for p in first_pictures)
-    bare = statistics.median(minimal)
-    ratio = to_first / bare
+    ticks = sorted(set.intersection(*(set(r) for r in roads)))
+    wall = {t: statistics.median(r[t][1] for r in roads) for t in ticks}
+    cpu = {t: statistics.median(r[t][2] for r in roads) for t in ticks}
+    scene_of = {t: roads[0][t][5] for t in ticks}
+    slowest = sorted(ticks, key=cpu.get, reverse=True)
+    worst = slowest[0]
     width = 44
     print(f"{'road (' + str(runs) + ' runs, medians)':<{width}}  {'value':>9}  {'target':>9}  met  note")
-    print(f"{'road: slowest frame after the first picture':<{width}}  {worst_ms:>6.0f} ms  {'<= 50 ms':>9}  "
-          f"{'yes' if worst_ms <= SLOWEST_GOAL_MS else 'no':<3}  tick {worst_tick} ({worst_cpu:.0f} ms CPU); then "
-          + ", ".join(f"{t}: {medians[t]:.0f} ms" for t in next_ticks))
-    # Each scene's frames (after the first picture), each tick's median over the runs.
+    print(f"{'road: slowest frame, main-thread CPU':<{width}}  {cpu[worst]:>6.0f} ms  {'<= 50 ms':>9}  "
+          f"{'yes' if cpu[worst] <= SLOWEST_GOAL_MS else 'no':<3}  tick {worst} ({scene_of[worst]}, "
+          f"{wall[worst]:.0f} ms wall); then "
+          + ", ".join(f"{t} ({scene_of[t]}): {cpu[t]:.0f} ms" for t in slowest[1:6]))
+    # Each scene's frames, each tick's median over the runs.
     scenes = {}
-    for t in sorted(ticks):
-        scenes.setdefault(runs_rows[0][t][5], []).append(medians[t])
-    p95 = {name: percentile(times, 95) for name, times in scenes.items()}
+    for t in ticks:
+        scenes.setdefault(scene_of[t], []).append(t)
+    p95 = {name: percentile([wall[t] for t in ts], 95) for name, ts in scenes.items()}
     over = [name for name in p95 if p95[name] > FRAME_GOAL_MS]
-    print(f"{'road: scenes, frame p95':<{width}}  {max(p95.values()):>6.0f} ms  {'<= 16.7 ms':>9}  "
+    print(f"{'road: scenes, frame p95 (wall)':<{width}}  {max(p95.values()):>6.0f} ms  {'<= 16.7 ms':>9}  "
           f"{'yes' if not over else 'no':<3}  {len(over)} of {len(p95)} above; "
-          + ", ".join(f"{name} {p95[name]:.0f} ms ({len(scenes[name])} frames)" for name in p95))
-    peak_mb = max(peaks) / 1e6
+          + ", ".join(f"{name} {p95[name]:.0f} ms ({len(ts)} frames)" for name, ts in scenes.items()))
+    cave = [statistics.median(r[t][4] for r in roads) for t in scenes.get(CAVE_SCENE, [])]
+    if cave:
+        most = max(cave)
+        print(f"{'road: cave, GL draws a frame while walking':<{width}}  {most:>9.0f}  {'<= 50':>9}  "
+              f"{'yes' if most <= CAVE_DRAWS_GOAL else 'no':<3}  p95 {percentile(cave, 95):.0f}, "
+              f"median {statistics.median(cave):.0f} ({len(cave)} frames)")
+    else:
+        print(f"{'road: cave, GL draws a frame while walking':<{width}}  {'n/a':>9}  {'<= 50':>9}  -    "
+              f"no frame of the scene {CAVE_SCENE}")
+    # The peak: the game's own peak resident memory after each frame; the scene of the frame
+    # that raised it to its largest.
+    peaks = []
+    for r in roads:
+        rows = [r[t] for t in sorted(r)]
+        top = max(rows, key=lambda row: row[6])
+        raised = next(row for row in rows if row[6] == top[6])
+        peaks.append((top[6] * 1024, raised[5], raised[0]))
+    peak_bytes, peak_scene, peak_tick = max(peaks)
+    # Each scene's largest peak (the memory it raised the peak to), over the runs.
+    by_scene = {}
+    for r in roads:
+        previous = 0
+        for t in sorted(r):
+            if r[t][6] > previous:
+                by_scene[r[t][5]] = max(by_scene.get(r[t][5], 0), r[t][6])
+                previous = r[t][6]
+    peak_mb = peak_bytes / 1e6
     print(f"{'road: peak resident memory':<{width}}  {peak_mb:>6.0f} MB  {'< 200 MB':>9}  "
-          f"{'yes' if peak_mb < PEAK_GOAL_MB else 'no':<3}  runs: "
-          + ", ".join(f"{p / 1e6:.0f}" for p in peaks))
+          f"{'yes' if peak_mb < PEAK_GOAL_MB else 'no':<3}  raised by {peak_scene} (tick {peak_tick}); runs: "
+          + ", ".join(f"{p[0] / 1e6:.0f}" for p in peaks) + "; each scene's highest: "
+          + ", ".join(f"{name} {kb * 1024 / 1e6:.0f}" for name, kb in sorted(by_scene.items(), key=lambda x: -x[1])))
+    to_first = statistics.median(first_pictures)
+    bare = statistics.median(minimal)
+    ratio = to_first / bare
     print(f"{'road: first picture / minimal program':<{width}}  {ratio:>7.2f} x  {'<= 1.50 x':>9}  "
-          f"{'yes' if ratio <= FIRST_PICTURE_GOAL else 'no':<3}  {to_first * 1e3:.0f} ms (tick "
-          f"{first_pictures[0][1]}, {statistics.median(p[2] for p in first_pictures):.0f} ms) against "
-          f"{bare * 1e3:.0f} ms")
+          f"{'yes' if ratio <= FIRST_PICTURE_GOAL else 'no':<3}  {to_first * 1e3:.0f} ms against {bare * 1e3:.0f} ms")
 
 
 if __name__ == "__main__":

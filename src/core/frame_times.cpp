@@ -1,5 +1,7 @@
 #include "core/frame_times.h"
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
@@ -27,7 +29,7 @@ bool OpenFrameTimes(const std::string& path) {
   if (path.empty()) return true;
   g_file = std::fopen(path.c_str(), "w");
   if (!g_file) return false;
-  std::fputs("# tick wall_ms cpu_ms end_monotonic_s draws scene\n", g_file);
+  std::fputs("# tick wall_ms cpu_ms end_monotonic_s draws scene peak_kb\n", g_file);
   return true;
 }
 
@@ -60,8 +62,12 @@ FrameTimeScope::~FrameTimeScope() {
   if (scene.empty()) scene = "-";
   for (char& c : scene)
     if (static_cast<unsigned char>(c) <= ' ') c = '_';
-  std::fprintf(g_file, "%ld %.3f %.3f %.6f %llu %s\n", tick_, wall * 1e3, (cpu - cpu_) * 1e3, end,
-               static_cast<unsigned long long>(platform::gpu::g_glDrawCount - draws_), scene.c_str());
+  // The process's peak resident memory so far: the scene of the tick that raised it made it.
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  std::fprintf(g_file, "%ld %.3f %.3f %.6f %llu %s %ld\n", tick_, wall * 1e3, (cpu - cpu_) * 1e3, end,
+               static_cast<unsigned long long>(platform::gpu::g_glDrawCount - draws_), scene.c_str(),
+               usage.ru_maxrss);
   std::fflush(g_file);
   g_last_wall = end;
   g_last_cpu = cpu;

@@ -95,13 +95,18 @@ struct GameRun {
   // `tile_threads`, the software rasteriser draws on the calling thread (LP_NUM_THREADS=0),
   // so the many runs side by side do not each start a thread per core; the captures are the
   // same either way (see FrameBasedRunsWithTileThreadsCaptureTheLastFrame).
+  // A benchmark that times a test's road (scripts/road_bench.py) names further arguments of
+  // the program (its frame-times file) in VOSTREL_RUN_ARGUMENTS; such runs draw on the tile
+  // threads, as a player's do.
   std::string Command(const std::string& args) const {
     std::filesystem::create_directories(home / "run");
     if (!through_title) StartDemoAtOpening(SettingsPath());
+    const char* timed = std::getenv("VOSTREL_RUN_ARGUMENTS");
     return "XDG_RUNTIME_DIR=" + (home / "run").string() + " XDG_CONFIG_HOME=" + (home / "config").string() +
            " XDG_DATA_HOME=" + (home / "data").string() +
            " SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1 " +
-           (tile_threads ? "" : "LP_NUM_THREADS=0 ") + env + Program() + " " + args + " >/dev/null 2>" + ErrPath();
+           (tile_threads || timed ? "" : "LP_NUM_THREADS=0 ") + env + Program() + " " + args +
+           (timed ? std::string(" ") + timed : std::string()) + " >/dev/null 2>" + ErrPath();
   }
   // The exit status, or -1 when the program did not exit by itself.
   int Run(const std::string& args) const {

@@ -34,15 +34,16 @@ TEST(ProgramRun, FramesAndCaptureWriteTheOpeningFrame) {
   const auto times = dir / "times.txt";
   ASSERT_EQ(RunProgramWith("--frames 60 --capture " + png + " --frame-times " + times.string(), dir, &err), 0) << err;
   // The frame-times file has a line for each tick, in order: its wall and CPU times, the
-  // moment it ended, its draws (the opening's among them) and its scene (the opening's script).
+  // moment it ended, its draws (the opening's among them), its scene (the opening's script) and
+  // the process's peak memory so far.
   std::ifstream lines(times);
   std::string header;
   std::getline(lines, header);
   EXPECT_EQ(header.rfind("# tick", 0), 0u) << header;
-  long tick = 0, count = 0, draws = 0, drawn = 0;
+  long tick = 0, count = 0, draws = 0, drawn = 0, peak = 0, previous_peak = 0;
   double wall = 0, cpu = 0, end = 0, previous_end = 0;
   std::string scene, last_scene;
-  while (lines >> tick >> wall >> cpu >> end >> draws >> scene) {
+  while (lines >> tick >> wall >> cpu >> end >> draws >> scene >> peak) {
     ++count;
     last_scene = scene;
     EXPECT_EQ(tick, count);
@@ -51,6 +52,11 @@ TEST(ProgramRun, FramesAndCaptureWriteTheOpeningFrame) {
     EXPECT_GE(end, previous_end);
     previous_end = end;
     drawn += draws;
+    // The process's peak resident memory so far (kilobytes): a running game holds tens of
+    // megabytes, and a peak never falls.
+    EXPECT_GT(peak, 10'000);
+    EXPECT_GE(peak, previous_peak);
+    previous_peak = peak;
   }
   EXPECT_EQ(count, 60);
   EXPECT_GT(drawn, 0);
