@@ -14,6 +14,7 @@
 #include "core/value/binary_value_writer.h"
 #include "framework/effect/effect.h"
 #include "framework/effect/effect_dispatcher.h"
+#include "framework/effect/effect_environment.h"
 
 namespace {
 
@@ -188,6 +189,18 @@ TEST_F(PreeffectLauncher, OneEffectForAllOrAttachedToASingleTarget) {
   granted->fire(*holder.battle, actor, record.units);  // two targets: a plain launch
   EXPECT_EQ(Markers().size(), 1u);
   EXPECT_EQ(tall->granted_effects.count(26), 0u);
+
+  // A second grant under the same id: the effect it replaces is told to end and held until it
+  // has, not deleted at once.
+  const std::weak_ptr<CEffect> first = small->granted_effects[26].effect;
+  granted->fire(*holder.battle, actor, {small});
+  EXPECT_NE(small->granted_effects[26].effect, first.lock());
+  ASSERT_FALSE(first.expired());
+  EXPECT_EQ(velmora::effect::ending_effects.size(), 1u);
+  EXPECT_EQ(velmora::effect::ending_effects[0], first.lock());
+  velmora::effect::release_held_effects();
+  velmora::effect::watched_effects.clear();
+  EXPECT_TRUE(first.expired());
 }
 
 TEST_F(PreeffectLauncher, PerTargetLaunchesSpreadByDistanceOverClockedTime) {
