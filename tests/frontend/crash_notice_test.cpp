@@ -38,6 +38,7 @@ class CrashNoticeTest : public SettingsFixture {
     platform::SetShellOpener(nullptr);
     platform::SetChoiceDialogAnswerer(nullptr);
     g_Settings.SafetyQuit = 0;
+    platform::ReleaseClipboard();  // a later test's window opens on its own display
     SettingsFixture::TearDown();
   }
   std::vector<std::string> opened_;

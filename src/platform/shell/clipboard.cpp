@@ -8,9 +8,14 @@ namespace platform {
 
 namespace {
 
+bool g_clipboard_holds_video = false;
+
 bool VideoStarted() {
   if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+    g_clipboard_holds_video = true;
+    return true;
+  }
   LogLine("Clipboard: no video system: %s", SDL_GetError());
   return false;
 }
@@ -30,6 +35,12 @@ std::string GetClipboardText() {
   std::string result = text ? text : "";
   SDL_free(text);
   return result;
+}
+
+void ReleaseClipboard() {
+  if (!g_clipboard_holds_video) return;
+  g_clipboard_holds_video = false;
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 }  // namespace platform

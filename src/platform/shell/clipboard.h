@@ -10,5 +10,9 @@ namespace platform {
 bool SetClipboardText(const std::string& utf8);
 // The clipboard's text; "" when it holds none.
 std::string GetClipboardText();
+// Lets go of the video system when the clipboard started it (its text goes with it): the
+// window layer started after this opens the display and driver named then, not the ones the
+// clipboard found.
+void ReleaseClipboard();
 
 }  // namespace platform

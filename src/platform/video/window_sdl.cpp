@@ -239,12 +239,22 @@ std::vector<HWND> FramedWindows() {
   return windows;
 }
 
+constexpr int kVideoStartAttempts = 5;
+
 bool InitVideo() {
   if (g_video_started) return true;
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // Closing the window is the window procedure's decision, not a quit of its own.
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+  // Started again right after a shut-down, SDL's X11 driver refuses to start now and then
+  // (about one start in four on Xvfb, never 20 ms later): a refused start is tried again a
+  // few times before it counts.
+  bool started = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+  for (int attempt = 1; !started && attempt < kVideoStartAttempts; ++attempt) {
+    SDL_Delay(20);
+    started = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+  }
+  if (!started) {
     g_video_error = std::string("no video driver could be opened (") + SDL_GetError() + ")";
     LogLine("SDL_Init: %s", SDL_GetError());
     return false;

@@ -36,6 +36,7 @@ class SystemInfoPageTest : public ConfigPageTest {
     SetLogPath("");
     ResetLogFirstWrite();
     platform::SetDebugOutputEnabled(true);
+    platform::ReleaseClipboard();  // a later test's window opens on its own display
     ConfigPageTest::TearDown();
   }
   ScratchFolder folder_;
