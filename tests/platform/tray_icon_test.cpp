@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/desktop.h"
+#include "platform/dialogs/gtk_test_display.h"
 #include "core/scratch_folder.h"
 #include "platform/shell/tray_icon.h"
 #include "platform/shell/tray_icon_indicator.h"
@@ -39,10 +40,10 @@ class SavedEnvironment {
 TEST(TrayIcon, NoIconWithoutATrayHost) {
   if (!Installed("Xvfb") || !Installed("dbus-daemon")) GTEST_SKIP() << "Xvfb or dbus-daemon is not installed";
   ScratchFolder scratch;
-  Desktop desktop(scratch.path() / "desktop", false);
-  ASSERT_TRUE(desktop.Ready()) << "the X server did not start";
+  const std::string display = GtkTestDisplay();
+  ASSERT_FALSE(display.empty()) << "the X server did not start";
   SavedEnvironment saved({"DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR"});
-  setenv("DISPLAY", desktop.Display().c_str(), 1);
+  setenv("DISPLAY", display.c_str(), 1);
   setenv("XDG_RUNTIME_DIR", scratch.path().c_str(), 1);
   unsetenv("DBUS_SESSION_BUS_ADDRESS");
   platform::TrayIconRequest request;

@@ -2,6 +2,8 @@
 
 #include "platform/dialogs/gtk_headers.h"
 
+#include <cstdlib>
+
 #include "platform/dialogs/gtk_api.h"
 #include "platform/dialogs/notepad_window.h"
 
@@ -10,6 +12,7 @@ namespace platform {
 namespace {
 int g_holders = 0;
 int g_state = 0;  // 0 untried, 1 ready, -1 unavailable
+std::string g_display;
 }  // namespace
 
 bool EnsureGtk() {
@@ -18,9 +21,13 @@ bool EnsureGtk() {
     // The engine's text is CP932 and its number formats are C; GTK must not switch locale.
     Gtk().gtk_disable_setlocale();
     g_state = Gtk().gtk_init_check(nullptr, nullptr) ? 1 : -1;
+    const char* display = std::getenv("DISPLAY");
+    if (g_state == 1) g_display = display ? display : "";
   }
   return g_state == 1;
 }
+
+const std::string& GtkDisplayName() { return g_display; }
 
 void HoldGtkEvents() { ++g_holders; }
 void ReleaseGtkEvents() {

@@ -3,9 +3,14 @@
 // game's event loop then handles GTK's events too and never sleeps long between them.
 #pragma once
 
+#include <string>
+
 namespace platform {
 // False when GTK cannot open the display.
 bool EnsureGtk();
+// The display GTK opened (DISPLAY when it started), which it keeps for the process; empty
+// until it started.
+const std::string& GtkDisplayName();
 
 void HoldGtkEvents();
 void ReleaseGtkEvents();

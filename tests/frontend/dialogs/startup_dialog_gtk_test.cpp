@@ -11,6 +11,7 @@
 
 #include "../../core/settings_fixture.h"
 #include "app/desktop.h"
+#include "platform/dialogs/gtk_test_display.h"
 #include "core/settings.h"
 #include "core/text_literal.h"
 #include "frontend/dialogs/display_network_page.h"
@@ -73,9 +74,9 @@ const ShownControl* Find(const ShownDialog& shown, int id, const std::string& la
 
 TEST_F(StartupDialogGtkTest, MarkedKeysAreMnemonicsAndTheWindowFitsEachPage) {
   if (!Installed("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
-  Desktop desktop(folder_.path() / "desktop", false);
-  ASSERT_TRUE(desktop.Ready()) << "the X server did not start";
-  ::setenv("DISPLAY", desktop.Display().c_str(), 1);
+  const std::string display = GtkTestDisplay();
+  ASSERT_FALSE(display.empty()) << "the X server did not start";
+  ::setenv("DISPLAY", display.c_str(), 1);
 
   TabbedDialog dialog;
   dialog.caption = "Vostrel";

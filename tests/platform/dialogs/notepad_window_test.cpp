@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/desktop.h"
+#include "gtk_test_display.h"
 #include "core/scratch_folder.h"
 #include "platform/accelerators.h"
 #include "platform/dialogs/notepad_window.h"
@@ -30,12 +31,11 @@ LRESULT RecordingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 
 TEST(NotepadWindow, TextRoundTripsAndKeysReachTheDialog) {
   if (!Installed("Xvfb") || !Installed("xdotool")) GTEST_SKIP() << "Xvfb or xdotool is not installed";
-  ScratchFolder scratch;
-  Desktop desktop(scratch.path() / "desktop", false);
-  ASSERT_TRUE(desktop.Ready()) << "the X server did not start";
+  const std::string display = GtkTestDisplay();
+  ASSERT_FALSE(display.empty()) << "the X server did not start";
   const char* saved = std::getenv("DISPLAY");
   const std::optional<std::string> saved_display = saved ? std::optional<std::string>(saved) : std::nullopt;
-  setenv("DISPLAY", desktop.Display().c_str(), 1);
+  setenv("DISPLAY", display.c_str(), 1);
 
   g_received.clear();
   HWND dialog = CreateMessageWindow("notepad test", &RecordingProc);
@@ -63,7 +63,7 @@ TEST(NotepadWindow, TextRoundTripsAndKeysReachTheDialog) {
   notepad->ClearSelection();
   notepad->Focus();
 
-  const std::string xdotool = "DISPLAY=" + desktop.Display() + " timeout 20 xdotool ";
+  const std::string xdotool = "DISPLAY=" + display + " timeout 20 xdotool ";
   std::string window;
   for (int i = 0; i < 100 && window.empty(); ++i) {
     platform::PumpDesktopWindows();

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/desktop.h"
+#include "gtk_test_display.h"
 #include "core/scratch_folder.h"
 #include "platform/dialogs/tabbed_dialog.h"
 #include "platform/dialogs/tabbed_dialog_gtk.h"
@@ -43,12 +44,11 @@ struct Ticker : DialogPageProc {
 
 TEST(TabbedDialogGtk, APageWithAProgressBarEndsItsDialogFromItsTimer) {
   if (!Installed("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
-  ScratchFolder scratch;
-  Desktop desktop(scratch.path() / "desktop", false);
-  ASSERT_TRUE(desktop.Ready()) << "the X server did not start";
+  const std::string display = GtkTestDisplay();
+  ASSERT_FALSE(display.empty()) << "the X server did not start";
   const char* saved = std::getenv("DISPLAY");
   const std::optional<std::string> savedDisplay = saved ? std::optional<std::string>(saved) : std::nullopt;
-  setenv("DISPLAY", desktop.Display().c_str(), 1);
+  setenv("DISPLAY", display.c_str(), 1);
 
   int ticks = 0;
   TabbedDialog dialog;
