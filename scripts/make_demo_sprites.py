@@ -3,10 +3,12 @@
 
 Writes content/sprite/*.png and content/sprite/*.sprite.json: "message" (the message window's
 frame and its eight buttons), "dibo" (the enter cursor with its auto and skip marks), "voice"
-(the backlog's voice mark) and "walker" (the apprentice of the first field scene: a small
+(the backlog's voice mark), "walker" (the apprentice of the first field scene: a small
 figure in a red coat, four frames breathing as it stands and four running, outlined in dark so
-that it reads against the grass). Run it again after changing a design; the build turns each
-NAME.sprite.json into NAME.spr with vostrel-sprite.
+that it reads against the grass) and "leader" (the same figure as the party's leader in the
+cave, under the dungeon's motion names STAND1 and RUN1: a sprite leader shows through the
+walls). Run it again after changing a design; the build turns each NAME.sprite.json into
+NAME.spr with vostrel-sprite.
 """
 import json
 import os
@@ -233,6 +235,9 @@ def walker():
         animations["RUN_%d" % d] = "s100 p4-7"
     write_source("walker", {"format": "SPA4", "textures": [{"file": "walker.png", "blend": 0}], "parts": parts,
                             "animations": animations})
+    # The cave's leader: one view (direction mode 1), standing and running.
+    write_source("leader", {"format": "SPA4", "textures": [{"file": "walker.png", "blend": 0}], "parts": parts,
+                            "animations": {"STAND1": "s200 p0-3", "RUN1": "s100 p4-7"}})
 
 
 if __name__ == "__main__":

@@ -2,9 +2,11 @@
 // wades through the poison swamp (every later step hurts and flashes), rides the moving floor
 // east to the old tablet, whose reading moves the camera over to the warp while the ground
 // shakes and a dust haze closes in, and steps onto the warp, which brings it back beside the
-// way out, grown from a line. The floor map opens by typing "map" and the menu key, without
-// any developer setting. Three runs side by side: one stops with the party before the tablet
-// (the map open), one in the middle of the camera's move, one walks on through the warp.
+// way out, grown from a line. On its way back the camera sinks low behind the party, where the
+// rock wall south of the leader stands between them: the leader, a sprite, shows through the
+// wall. The floor map opens by typing "map" and the menu key, without any developer setting.
+// Three runs side by side: one stops with the party before the tablet (the map open), one in
+// the middle of the camera's move, one walks on through the warp (PrintScreen in the low view).
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -43,10 +45,12 @@ constexpr const char* kToTheTablet =
     "140 key DOWN down\n141 key DOWN up\n200 key RIGHT down\n201 key RIGHT up\n"
     "290 key M down\n291 key M up\n293 key A down\n294 key A up\n296 key P down\n297 key P up\n"
     "300 key APPS down\n301 key APPS up\n";
-// Up faces the tablet at 330: the camera glides for 1.2 s, holds 1.2 s and comes back in 1 s.
+// Up faces the tablet at 330: the camera glides for 1.2 s, holds 1.2 s, sinks low behind the
+// party in 0.8 s and holds 0.5 s (PrintScreen there), and comes back in 1 s.
 constexpr const char* kReadTheTablet = "330 key UP down\n331 key UP up\n";
+constexpr const char* kLowView = "545 key SYSRQ down\n546 key SYSRQ up\n";
 // Return reads the tablet's page; right steps onto the warp at (5, 4).
-constexpr const char* kThroughTheWarp = "600 key RETURN down\n601 key RETURN up\n650 key RIGHT down\n651 key RIGHT up\n";
+constexpr const char* kThroughTheWarp = "680 key RETURN down\n681 key RETURN up\n730 key RIGHT down\n731 key RIGHT up\n";
 
 struct Picture {
   int w = 0, h = 0;
@@ -90,6 +94,7 @@ void MeanRedBlue(const Picture& p, double* red, double* blue) {
 TEST(CaveEventsRun, SwampMovingFloorTabletCameraWarpAndTheFloorMap) {
   ScratchFolder scratch;
   const GameRun before{scratch.path() / "before"}, during{scratch.path() / "during"}, through{scratch.path() / "through"};
+  through.WriteSettings("\"CaptureFormat\"=dword:00000003\n");  // PrintScreen in PNG
   const auto game = MakeProbeGame(scratch.path() / "game", kSecondFloorStart);
   const auto input = [&](const char* name, const std::string& text) {
     const auto path = scratch.path() / name;
@@ -101,8 +106,8 @@ TEST(CaveEventsRun, SwampMovingFloorTabletCameraWarpAndTheFloorMap) {
                        before_png.string()},
           {during, game + " --frames 420 --input " + input("during.txt", std::string(kToTheTablet) + kReadTheTablet) +
                        " --capture " + during_png.string()},
-          {through, game + " --frames 800 --input " +
-                        input("through.txt", std::string(kToTheTablet) + kReadTheTablet + kThroughTheWarp)}});
+          {through, game + " --frames 880 --input " +
+                        input("through.txt", std::string(kToTheTablet) + kReadTheTablet + kLowView + kThroughTheWarp)}});
   ASSERT_EQ(before.Status(), 0) << before.Report();
   ASSERT_EQ(during.Status(), 0) << during.Report();
   ASSERT_EQ(through.Status(), 0) << through.Report();
@@ -150,6 +155,31 @@ TEST(CaveEventsRun, SwampMovingFloorTabletCameraWarpAndTheFloorMap) {
   // The floor map in the corner while the party walks; none while the tablet's script runs.
   EXPECT_GT(MapBlue(first), 200);
   EXPECT_EQ(MapBlue(second), 0);
+
+  // The low view: the wall hides the leader, whose red coat shows through it at half its
+  // opacity, a blend of the coat (a red of about 165 where it stands in view) and the dark rock.
+  // Without the see-through copy no coat would show at all.
+  const auto shots = std::filesystem::path(through.home) / "data/PellumorWorks/Vostrel/ss";
+  std::vector<std::filesystem::path> low;
+  if (std::filesystem::is_directory(shots))
+    for (const auto& entry : std::filesystem::directory_iterator(shots)) low.push_back(entry.path());
+  ASSERT_EQ(low.size(), 1u);
+  Picture behind;
+  ASSERT_TRUE(platform::ReadPngFile(low[0].string(), &behind.w, &behind.h, &behind.pixels));
+  int coat = 0;
+  long coat_red = 0, coat_green = 0;
+  for (int y = 0; y < behind.h; ++y)
+    for (int x = 0; x < behind.w; ++x) {
+      const int r = behind.r(x, y), g = behind.g(x, y), b = behind.b(x, y);
+      if (r <= 90 || r <= 2 * g || r <= 2 * b) continue;
+      ++coat;
+      coat_red += r;
+      coat_green += g;
+    }
+  ASSERT_GT(coat, 200);
+  EXPECT_GT(coat_red / coat, 100);
+  EXPECT_LT(coat_red / coat, 145);
+  EXPECT_GT(coat_green / coat, 42);
 }
 
 }  // namespace cave_events_run
