@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "battle_view.h"
 #include "core/scratch_folder.h"
 #include "demo_opening.h"
 #include "game_run.h"
@@ -81,7 +82,7 @@ int LettersOnTheSlimePlate(const picture_t& p) {
 }
 
 constexpr int kFirstCommands = 234 + kFieldSceneFrames;   // the party's first command screen
-constexpr int kPoisonedCommands = 590 + kFieldSceneFrames;  // its second, both poisoned by the slimes
+constexpr int kPoisonedCommands = 612 + kFieldSceneFrames;  // its second, both poisoned by the slimes
 // The first battle lost, its last page read: the second battle's units have entered.
 constexpr int kSecondBattleStarted = kDefeatPageRead + 80 + kFieldSceneFrames;
 
@@ -142,6 +143,13 @@ TEST(BattleReadingRun, PlatesIconsAndLogLinesNameWhatTheyShow) {
   EXPECT_EQ(log.find(Cp932(u"攻撃力低下")), std::string::npos) << log;
   EXPECT_EQ(log.find(Cp932(u"にを使った")), std::string::npos) << log;
   EXPECT_EQ(log.find(Cp932(u"[]はを使った")), std::string::npos) << log;
+
+  // Every effect of the battle, the slimes' blows and fireballs on the party and the party's
+  // guards, is launched where the camera shows its target whole, feet and head.
+  int launched = 0;
+  const std::vector<std::string> unseen = EffectsOutOfView(second_log.substr(0, healed), &launched);
+  EXPECT_GT(launched, 10);
+  EXPECT_TRUE(unseen.empty()) << JoinedLines(unseen);
 }
 
 // The forest path (the opening's second answer) fights the slimes and the golem: each enemy
@@ -163,6 +171,13 @@ TEST(BattleReadingRun, TheForestsEnemiesNameTheirSkills) {
   EXPECT_EQ(log.find(Cp932(u"にを使った")), std::string::npos) << log;
   EXPECT_EQ(log.find(Cp932(u"[]はを使った")), std::string::npos) << log;
   EXPECT_EQ(log.find(Cp932(u"攻撃力低下")), std::string::npos) << log;
+  // The camera shows the target of every effect launched: the golem's ground burst and the
+  // slimes' blows on the party as much as the party's blows.
+  int launched = 0;
+  const std::vector<std::string> unseen = EffectsOutOfView(log, &launched);
+  EXPECT_GT(launched, 10);
+  EXPECT_TRUE(unseen.empty()) << JoinedLines(unseen);
+  EXPECT_NE(log.find("battle view: effect 2510 on unit "), std::string::npos) << log;
 }
 
 }  // namespace

@@ -40,10 +40,10 @@ TEST(BattleRun, TheStartScriptBuildsAndEndsARandomBattle) {
 // The scripted input, one line per event, starts with the demo's opening.
 constexpr const auto& kOpening = kDemoOpening;
 
-constexpr int kFramesToTheEscape = 856 + kFieldSceneFrames;
+constexpr int kFramesToTheEscape = 878 + kFieldSceneFrames;
 constexpr int kVerbMenuFrame = 250 + kFieldSceneFrames;  // the verb menu stands over the battle
 
-constexpr int kFramesToTheVictory = 1100 + kFieldSceneFrames;  // the victory stands from about frame 1000
+constexpr int kFramesToTheVictory = 1400 + kFieldSceneFrames;  // the victory stands from about frame 1300
 
 // With the pad switched on (the battle's widgets read it only then).
 GameRun MakePadRun(const std::filesystem::path& home) {
@@ -123,8 +123,8 @@ TEST(BattleRun, CommandsByKeyboardMouseAndPadReachTheActionsAndEscapingEndsTheBa
   // fixed) fell the first slime in the first turn, each hit's damage reaction before its
   // number. In the second Mina's weapon pushes the other slime one column back; the dragon
   // then takes a stance for itself and the slime (condition 29), so in the third the dragon
-  // strikes back at Ari right after his hit, Mina's weapon pushes it back, and the party wins
-  // in its third turn.
+  // strikes back at Ari right after his hit and Mina's weapon pushes it back; the party wins
+  // in its fourth turn, Mina's weapon pushing the slime back once more.
   const std::string autolog = automatic.Log();
   const std::string automatic_turn = "pc_command: 2 commands -1:0x";
   const auto turn = [](const char16_t* side, int n) {
@@ -144,13 +144,15 @@ TEST(BattleRun, CommandsByKeyboardMouseAndPadReachTheActionsAndEscapingEndsTheBa
                                    "battle condition: unit 259 gets 29 for 3 turns\r\n", turn(u"味方ターン", 3),
                                    "battle counter: unit 259 counters unit 1\r\n",
                                    "battle knock-back: unit 259 from (10002,0) to (10003,0)\r\n",
+                                   turn(u"敵ターン", 3), turn(u"味方ターン", 4),
+                                   "battle knock-back: unit 257 from (10002,2) to (10003,2)\r\n",
                                    "battle log: " + Cp932(u"勝利した！") + "\r\n"}),
             "")
       << autolog;
   // A fallen slime leaves by its death job, spinning away.
   EXPECT_NE(autolog.find("battle departure: unit 257 spins away\r\n"), std::string::npos) << autolog;
   EXPECT_EQ(autolog.find("battle: result\t-1"), std::string::npos) << autolog;
-  EXPECT_EQ(autolog.find(turn(u"味方ターン", 4)), std::string::npos) << autolog;
+  EXPECT_EQ(autolog.find(turn(u"味方ターン", 5)), std::string::npos) << autolog;
   EXPECT_EQ(autolog.find("error"), std::string::npos) << autolog;
 
   // The verb menu over the battle: its dark blue frame and white labels in the middle of
@@ -625,7 +627,7 @@ constexpr const char* kDearTurn[] = {
 };
 constexpr int kBlurFrame = 496;
 constexpr int kSharpFrame = 446;
-constexpr int kFramesToTheEnemyAttacks = 618;
+constexpr int kFramesToTheEnemyAttacks = 645;
 
 // The share of pixels in a strip 40 pixels wide left of the red tunic (the first unit's
 // figure) whose red is at least their green: the ground is green, a figure's ghost is brown;

@@ -20,20 +20,20 @@
 namespace {
 
 constexpr int kStanding = 230 + kFieldSceneFrames;   // the party waits on the command screens
-constexpr int kFlinching = 461 + kFieldSceneFrames;  // the enemies' first blows are being shown
-constexpr int kFallen = 1560 + kFieldSceneFrames;    // the slimes' fireballs have felled Ari in their fourth turn
+constexpr int kFlinching = 480 + kFieldSceneFrames;  // the enemies' first blows are being shown
+constexpr int kFallen = 1644 + kFieldSceneFrames;    // the slimes' fireballs have felled Ari in their fourth turn
 
-// Ari in a capture, on the party's (right) half above the battle log: the mean places of her
-// red tunic and of her brown trousers (the inner colour of her legs only).
+// Ari in a capture, right of `left` and above the battle log: the mean places of her red
+// tunic and of her brown trousers (the inner colour of her legs only).
 struct ari_t {
   int tunic = 0, legs = 0;
   double tunic_x = 0, tunic_y = 0, legs_x = 0, legs_y = 0;
 };
 
-ari_t FindAri(const std::vector<std::uint32_t>& pixels, int w, int h) {
+ari_t FindAri(const std::vector<std::uint32_t>& pixels, int w, int h, int left) {
   ari_t a;
   for (int y = 0; y < h - 100; ++y)
-    for (int x = w / 2; x < w; ++x) {
+    for (int x = left; x < w; ++x) {
       const std::uint32_t p = pixels[static_cast<std::size_t>(y) * w + x];
       const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
       if (r > 150 && g < 90 && b < 90) ++a.tunic, a.tunic_x += x, a.tunic_y += y;
@@ -75,7 +75,7 @@ TEST(BattleUnitsRun, TheFiguresStandFlinchAndFall) {
   int w = 0, h = 0;
   // Standing: Ari upright on her cell (her legs under her tunic), the two slimes on theirs.
   ASSERT_TRUE(platform::ReadPngFile((scratch.path() / "standing.png").string(), &w, &h, &pixels));
-  const ari_t upright = FindAri(pixels, w, h);
+  const ari_t upright = FindAri(pixels, w, h, w / 2);  // on the party's (right) half
   ASSERT_GT(upright.tunic, 300);
   ASSERT_GT(upright.legs, 100);
   const double height = upright.legs_y - upright.tunic_y;
@@ -86,11 +86,11 @@ TEST(BattleUnitsRun, TheFiguresStandFlinchAndFall) {
   EXPECT_EQ(standing.Log().find("articulated::"), std::string::npos) << standing.Log();  // every figure loaded
 
   // Flinching: the blow's damage motion throws her body back, away from the enemies (to the
-  // right of her legs).
+  // right of her legs). The camera frames the slimes' targets: the party stands in the middle.
   const std::string hit_log = flinching.Log();
   EXPECT_NE(hit_log.find("battle damage: unit 1 held 0.50 s, motion damage\r\n"), std::string::npos) << hit_log;
   ASSERT_TRUE(platform::ReadPngFile((scratch.path() / "flinching.png").string(), &w, &h, &pixels));
-  const ari_t hit = FindAri(pixels, w, h);
+  const ari_t hit = FindAri(pixels, w, h, w / 4);
   ASSERT_GT(hit.tunic, 300);
   ASSERT_GT(hit.legs, 50);
   EXPECT_GT((hit.tunic_x - hit.legs_x) / (hit.legs_y - hit.tunic_y), stance + 0.15);

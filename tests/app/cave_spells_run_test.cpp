@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "battle_view.h"
 #include "cave_walk.h"
 #include "core/scratch_folder.h"
 #include "game_run.h"
@@ -163,6 +164,12 @@ TEST(CaveSpellsRun, TheBoxsStonesAreCastInTheDragonsBattleWithTheFallingStarsCut
   EXPECT_EQ(log.find("no effect has the number"), std::string::npos) << log;
   EXPECT_EQ(log.find("btEffect"), std::string::npos) << log;  // no entry skipped or damaged
   EXPECT_EQ(log.find("SCRIPT"), std::string::npos) << log;
+  // The camera shows the target of every effect launched, the dragon's blows on the party
+  // as much as the spells on the dragon.
+  int launched = 0;
+  const std::vector<std::string> unseen = EffectsOutOfView(log, &launched);
+  EXPECT_GT(launched, 10);
+  EXPECT_TRUE(unseen.empty()) << JoinedLines(unseen);
 
   // The pictures PrintScreen took, in the order taken: "YYMMDD_hhmmss.png", then "_2", "_3" …
   // within a second.

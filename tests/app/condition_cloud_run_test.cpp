@@ -36,8 +36,8 @@ int PoisonGreenPixels(const std::vector<std::uint32_t>& pixels, int w, int h) {
 // The party only guards; the slimes' blows of the first enemy turn poison both, and when the
 // poison bites after the party's second turn each shows its green cloud of smoke and bubbles.
 TEST(ConditionCloudRun, APoisonedUnitShowsItsCloudWhenThePoisonBites) {
-  constexpr int kBefore = 703 + kFieldSceneFrames;  // the party's second guards, no cloud yet
-  constexpr int kCloud = 816 + kFieldSceneFrames;   // the poison has bitten: the clouds rise
+  constexpr int kBefore = 725 + kFieldSceneFrames;  // the party's second guards, no cloud yet
+  constexpr int kCloud = 838 + kFieldSceneFrames;   // the poison has bitten: the clouds rise
   ScratchFolder scratch;
   const auto input = WriteInput(scratch.path() / "guard.txt", kGuardUntilDefeat);
   const GameRun before = DemoRun(scratch.path() / "before");

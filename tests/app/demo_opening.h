@@ -83,7 +83,7 @@ inline void TypeKeys(std::vector<std::string>* lines, int* frame, const std::str
 // unit under the glided pointer opens the verb menu, three rows down is guard, Return
 // gives it. Mouse (moves are relative: first into the corner): a click on the second
 // unit's cell, then a click on guard in the menu. The enemies' turn follows; from about
-// frame 558 the pad: button 0 on the unit, the stick down five rows to escape, button 0,
+// frame 580 the pad: button 0 on the unit, the stick down five rows to escape, button 0,
 // the stick up from no to yes, button 0. The party runs (the script's "btl_escape"
 // answers true), the battle ends and Return reads the scenario's last page.
 inline constexpr const char* kGuardsThenEscape[] = {
@@ -95,14 +95,14 @@ inline constexpr const char* kGuardsThenEscape[] = {
     "305 mouse left down", "306 mouse left up",
     "320 mouse move -2000 -2000", "321 mouse move 510 198",
     "325 mouse left down", "326 mouse left up",
-    "586 pad button 0 down", "587 pad button 0 up",
-    "596 pad axis y 1000", "597 pad axis y 0", "602 pad axis y 1000", "603 pad axis y 0",
-    "608 pad axis y 1000", "609 pad axis y 0", "614 pad axis y 1000", "615 pad axis y 0",
-    "620 pad axis y 1000", "621 pad axis y 0",
-    "626 pad button 0 down", "627 pad button 0 up",
-    "636 pad axis y -1000", "637 pad axis y 0",
-    "646 pad button 0 down", "647 pad button 0 up",
-    "816 key RETURN down", "817 key RETURN up",
+    "608 pad button 0 down", "609 pad button 0 up",
+    "618 pad axis y 1000", "619 pad axis y 0", "624 pad axis y 1000", "625 pad axis y 0",
+    "630 pad axis y 1000", "631 pad axis y 0", "636 pad axis y 1000", "637 pad axis y 0",
+    "642 pad axis y 1000", "643 pad axis y 0",
+    "648 pad button 0 down", "649 pad button 0 up",
+    "658 pad axis y -1000", "659 pad axis y 0",
+    "668 pad button 0 down", "669 pad button 0 up",
+    "838 key RETURN down", "839 key RETURN up",
 };
 
 // Auto battle by keyboard: the fifth verb, then yes above the question's no. The party
@@ -121,42 +121,42 @@ inline constexpr const char* kAutoBattle[] = {
 
 // The party only guards until it falls: in each of its turns Ari's guard by keyboard (Return
 // on the glided pointer, three rows down, Return) and Mina's by mouse (a click on her cell,
-// then on guard). The turns open at frames 219, 563, 940 and 1302; the slimes' blows poison
+// then on guard). The turns open at frames 219, 585, 982 and 1365; the slimes' blows poison
 // both, and each guard halves the blows of the enemies' turn after it. Ari falls to the
-// slimes' fireballs in the enemies' fourth turn (frame 1544); Mina, alone, guards by keyboard
-// in the turns opening at 1648, 1957 and 2133 and falls to a fireball in the enemies'
-// seventh turn (frame 2308). "show_result" runs with the defeat and Return reads the last
+// slimes' fireballs in the enemies' fourth turn (frame 1628); Mina, alone, guards by keyboard
+// in the turns opening at 1732, 2062 and 2259 and falls to a fireball in the enemies'
+// seventh turn (frame 2450). "show_result" runs with the defeat and Return reads the last
 // page at kDefeatPageRead.
-inline constexpr int kDefeatPageRead = 2437;
+inline constexpr int kDefeatPageRead = 2584;
 inline constexpr const char* kGuardUntilDefeat[] = {
     "240 key RETURN down", "241 key RETURN up", "250 key DOWN down", "251 key DOWN up",
     "256 key DOWN down", "257 key DOWN up", "262 key DOWN down", "263 key DOWN up",
     "270 key RETURN down", "271 key RETURN up", "300 mouse move -2000 -2000", "301 mouse move 789 288",
     "305 mouse left down", "306 mouse left up", "320 mouse move -2000 -2000", "321 mouse move 510 198",
-    "325 mouse left down", "326 mouse left up", "589 key RETURN down", "590 key RETURN up",
-    "599 key DOWN down", "600 key DOWN up", "605 key DOWN down", "606 key DOWN up",
-    "611 key DOWN down", "612 key DOWN up", "619 key RETURN down", "620 key RETURN up",
-    "649 mouse move -2000 -2000", "650 mouse move 789 288", "654 mouse left down", "655 mouse left up",
-    "669 mouse move -2000 -2000", "670 mouse move 510 198", "674 mouse left down", "675 mouse left up",
-    "964 key RETURN down", "965 key RETURN up", "974 key DOWN down", "975 key DOWN up",
-    "980 key DOWN down", "981 key DOWN up", "986 key DOWN down", "987 key DOWN up",
-    "994 key RETURN down", "995 key RETURN up", "1024 mouse move -2000 -2000", "1025 mouse move 789 288",
-    "1029 mouse left down", "1030 mouse left up", "1044 mouse move -2000 -2000", "1045 mouse move 510 198",
-    "1049 mouse left down", "1050 mouse left up", "1325 key RETURN down", "1326 key RETURN up",
-    "1335 key DOWN down", "1336 key DOWN up", "1341 key DOWN down", "1342 key DOWN up",
-    "1347 key DOWN down", "1348 key DOWN up", "1355 key RETURN down", "1356 key RETURN up",
-    "1385 mouse move -2000 -2000", "1386 mouse move 789 288", "1390 mouse left down", "1391 mouse left up",
-    "1405 mouse move -2000 -2000", "1406 mouse move 510 198", "1410 mouse left down", "1411 mouse left up",
-    "1670 key RETURN down", "1671 key RETURN up", "1680 key DOWN down", "1681 key DOWN up",
-    "1686 key DOWN down", "1687 key DOWN up", "1692 key DOWN down", "1693 key DOWN up",
-    "1700 key RETURN down", "1701 key RETURN up",
-    "1979 key RETURN down", "1980 key RETURN up", "1989 key DOWN down", "1990 key DOWN up",
-    "1995 key DOWN down", "1996 key DOWN up", "2001 key DOWN down", "2002 key DOWN up",
-    "2009 key RETURN down", "2010 key RETURN up",
-    "2155 key RETURN down", "2156 key RETURN up", "2165 key DOWN down", "2166 key DOWN up",
-    "2171 key DOWN down", "2172 key DOWN up", "2177 key DOWN down", "2178 key DOWN up",
-    "2185 key RETURN down", "2186 key RETURN up",
-    "2437 key RETURN down", "2438 key RETURN up",
+    "325 mouse left down", "326 mouse left up", "611 key RETURN down", "612 key RETURN up",
+    "621 key DOWN down", "622 key DOWN up", "627 key DOWN down", "628 key DOWN up",
+    "633 key DOWN down", "634 key DOWN up", "641 key RETURN down", "642 key RETURN up",
+    "671 mouse move -2000 -2000", "672 mouse move 789 288", "676 mouse left down", "677 mouse left up",
+    "691 mouse move -2000 -2000", "692 mouse move 510 198", "696 mouse left down", "697 mouse left up",
+    "1006 key RETURN down", "1007 key RETURN up", "1016 key DOWN down", "1017 key DOWN up",
+    "1022 key DOWN down", "1023 key DOWN up", "1028 key DOWN down", "1029 key DOWN up",
+    "1036 key RETURN down", "1037 key RETURN up", "1066 mouse move -2000 -2000", "1067 mouse move 789 288",
+    "1071 mouse left down", "1072 mouse left up", "1086 mouse move -2000 -2000", "1087 mouse move 510 198",
+    "1091 mouse left down", "1092 mouse left up", "1388 key RETURN down", "1389 key RETURN up",
+    "1398 key DOWN down", "1399 key DOWN up", "1404 key DOWN down", "1405 key DOWN up",
+    "1410 key DOWN down", "1411 key DOWN up", "1418 key RETURN down", "1419 key RETURN up",
+    "1448 mouse move -2000 -2000", "1449 mouse move 789 288", "1453 mouse left down", "1454 mouse left up",
+    "1468 mouse move -2000 -2000", "1469 mouse move 510 198", "1473 mouse left down", "1474 mouse left up",
+    "1754 key RETURN down", "1755 key RETURN up", "1764 key DOWN down", "1765 key DOWN up",
+    "1770 key DOWN down", "1771 key DOWN up", "1776 key DOWN down", "1777 key DOWN up",
+    "1784 key RETURN down", "1785 key RETURN up",
+    "2084 key RETURN down", "2085 key RETURN up", "2094 key DOWN down", "2095 key DOWN up",
+    "2100 key DOWN down", "2101 key DOWN up", "2106 key DOWN down", "2107 key DOWN up",
+    "2114 key RETURN down", "2115 key RETURN up",
+    "2281 key RETURN down", "2282 key RETURN up", "2291 key DOWN down", "2292 key DOWN up",
+    "2297 key DOWN down", "2298 key DOWN up", "2303 key DOWN down", "2304 key DOWN up",
+    "2311 key RETURN down", "2312 key RETURN up",
+    "2584 key RETURN down", "2585 key RETURN up",
 };
 
 // A quick save and, right after it, a quick load on the opening's third page (shown from

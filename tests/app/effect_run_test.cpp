@@ -20,7 +20,7 @@ namespace {
 // (the verb menu's fifth row, then yes). The party's first turn fells one slime; the enemies'
 // turn opens at about frame 449 of the road without the field scenes, and the other thinks
 // its charge in it.
-constexpr int kFramesPastTheCharge = 538 + kFieldSceneFrames;
+constexpr int kFramesPastTheCharge = 570 + kFieldSceneFrames;
 
 TEST(EffectRun, TheEnemiesChargeReachesTheEffectLibrary) {
   ScratchFolder scratch;

@@ -123,8 +123,9 @@ std::string HitEffect(int number, int from, int on) {
 TEST(SkillSpreadRun, ThePartysSkillsShowTheirEffectsAndTheTrapAndTheFireEndWithTheTurn) {
   // Every turn's pictures begin with the view before anything is cast. The presented actions
   // hit at (run 1) 1677, 1687, 1696, 1708; (run 2) 1773, 1783, 1813, 1840; (run 3) 1805,
-  // 1815, 1845, 1884; the dragon gives the trap back at 1865, the fire at 1909, and the
-  // party's second turn opens at about 1948.
+  // 1815, 1845, 1884; the dragon gives the trap back at 1865, the fire at 1909. The
+  // dragon's own blow, framed on its target, begins at 1931 (run 2) and 1975 (run 3): until
+  // then the view stays on the dragon.
   const std::vector<Turn> turns = {
       {"thrust, slash, cone, status up",
        {1, 3, 3, 3},
@@ -154,7 +155,7 @@ TEST(SkillSpreadRun, ThePartysSkillsShowTheirEffectsAndTheTrapAndTheFireEndWithT
         {"the glare's yellow burst", 1783, Yellow, 2000, 0},
         {"the confusing wind's white spindle", 1798, White, 8000, 0},
         {"the trap's web and ring under the dragon", 1900, White, 900, 0},
-        {"the trap has faded in the party's next turn", 1960, White, -1, 300}}},
+        {"the trap has faded to a trace before the dragon's blow", 1929, White, -1, 300}}},
       {"item seal, skill seal, the ground fire, the cure",
        {3, 5, 5, 5},
        {false, false, false, true},
@@ -169,7 +170,7 @@ TEST(SkillSpreadRun, ThePartysSkillsShowTheirEffectsAndTheTrapAndTheFireEndWithT
         {"the ground fire's puffs", 1850, Warm, 20000, 0},
         {"the ground fire's flames", 1850, Flame, 250, 0},
         {"the cleansing light's green sparks round zod", 1900, Green, 600, 0},
-        {"the fire is out in the party's next turn", 1960, Warm, -1, 2000},
+        {"the fire is out before the dragon's blow", 1960, Warm, -1, 2000},
         {"no flame is left", 1960, Flame, -1, 20}}},
   };
 

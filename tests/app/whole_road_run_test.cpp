@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "battle_view.h"
 #include "core/scratch_folder.h"
 #include "demo_opening.h"
 #include "demo_road.h"
@@ -26,7 +27,7 @@ namespace whole_road_run {
 
 // The frames of the road, each part counted from the event that opens it.
 constexpr int kOpeningAt = 14;                                             // the title's click at 7
-constexpr int kPageFourRead = kOpeningAt + kFieldSceneFrames + 816;        // kGuardsThenEscape's last Return
+constexpr int kPageFourRead = kOpeningAt + kFieldSceneFrames + 838;        // kGuardsThenEscape's last Return
 constexpr int kCaveAt = kPageFourRead + kPageFiveRead + 2;                 // the floor's first frame
 constexpr int kStreetAt = kCaveAt + kCaveWalkToTheMarket;                  // the street's choice open
 constexpr int kSquareAt = kStreetAt + 180;                                 // after the shop
@@ -195,6 +196,11 @@ TEST(WholeRoadRun, TheRoadHoldsFromTheTitleToTheStaffRollAndBackToTheTitle) {
   EXPECT_NE(log.find("market: street\t", loaded), std::string::npos) << log.substr(loaded);
   for (const char* fault : {"error", "SCRIPT", "dunUnit: no record"})
     EXPECT_EQ(log.find(fault), std::string::npos) << fault << run.Report(60);
+  // In the road's three battles the camera shows the target of every effect launched.
+  int launched = 0;
+  const std::vector<std::string> unseen = EffectsOutOfView(log, &launched);
+  EXPECT_GT(launched, 10);
+  EXPECT_TRUE(unseen.empty()) << JoinedLines(unseen);
 
   // The pictures: the title as it opened, the title after the gallery with the pointer on the
   // first button, the opening's first page, the system menu over it.
