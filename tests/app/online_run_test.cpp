@@ -91,7 +91,7 @@ constexpr const char* kSilentProbe = R"(define_labels("start", { top = function(
       local ok, reply = coroutine.resume(asking)
       if coroutine.status(asking) == "dead" then print("probe: answered", ok, reply) break end
       frames = frames + 1
-      if frames == 30 then print("probe: 30 frames while the server is silent") break end
+      if frames == 30 then print("probe: 30 frames while the server is silent") end
       wait()
     end
     _QuitGame(true)
@@ -103,14 +103,27 @@ TEST(OnlineRun, AServerThatNeverAnswersHoldsNoFrame) {
   TlsTestServer server(scratch.path() / "server");
   GameRun run{scratch.path() / "run"};
   PrepareLoggedInPlayer(run, server, "\"AutoUpdate\"=dword:00000000\n");
-  const std::string log = run.RunForLog(MakeProbeGame(run.home / "game", kSilentProbe) + " --frames 200000");
+  // Frames go on while the request waits; the game runs on until the server has the request
+  // (a busy machine may take longer than 30 frames to connect), then the test ends it.
+  const std::string notice = "GET /Vostrel/notice.txt?product=Vostrel";
+  bool counted = false, asked = false;
+  {
+    BackgroundGame game(run, MakeProbeGame(run.home / "game", kSilentProbe) + " --frames 200000");
+    counted = WaitForText(run.LogPath(), "probe: 30 frames while the server is silent", 100);
+    for (int i = 0; i < 1200 && counted && !asked; ++i) {
+      asked = server.Requests().find(notice) != std::string::npos;
+      if (!asked) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  }
+  const std::string log = run.Log();
+  EXPECT_TRUE(counted) << log;
   EXPECT_EQ(FirstMissing(log, {"probe: in pcall\tfalse\tattempt to yield across metamethod/C-call boundary\r\n",
                                "probe: 30 frames while the server is silent\r\n"}),
             "")
       << log;
   EXPECT_EQ(server.Requests().find("ranking.txt"), std::string::npos) << server.Requests();
   EXPECT_EQ(log.find("probe: answered"), std::string::npos) << log;
-  EXPECT_NE(server.Requests().find("GET /Vostrel/notice.txt?product=Vostrel"), std::string::npos) << server.Requests();
+  EXPECT_TRUE(asked) << server.Requests();
 }
 
 // The demo's notice allows posting once the player is logged in; Ctrl+PrintScreen (pressed
