@@ -9,6 +9,7 @@
 
 #include "platform/log_sink.h"
 #include "platform/menu/menu_font.h"
+#include "platform/text/font_file_memory.h"
 
 namespace platform::menu {
 namespace {
@@ -42,7 +43,7 @@ struct Face {
 
   Face() {
     std::string file = FindGothicFile();
-    if (file.empty() || FT_Init_FreeType(&library) != 0 || FT_New_Face(library, file.c_str(), 0, &face) != 0) {
+    if (file.empty() || FT_Init_FreeType(&library) != 0 || text::NewSharedFace(library, file, 0, &face) != 0) {
       LogLine("menu font: no Japanese Gothic font found");
       face = nullptr;
       return;

@@ -9,6 +9,7 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/text/font_file_memory.h"
 #include "platform/text_encoding.h"
 
 namespace platform::text {
@@ -144,7 +145,7 @@ bool FontCovers(const ResolvedFont& font, const std::string& utf8) {
   FT_Library library = nullptr;
   if (FT_Init_FreeType(&library) != 0) return false;
   FT_Face face = nullptr;
-  bool ok = FT_New_Face(library, font.file.c_str(), font.index, &face) == 0;
+  bool ok = NewSharedFace(library, font.file, font.index, &face) == 0;
   if (ok) {
     for (char32_t c : CodePoints(utf8))
       if (FT_Get_Char_Index(face, c) == 0) ok = false;

@@ -11,6 +11,7 @@
 #include <tuple>
 
 #include "platform/cpu_cores.h"
+#include "platform/text/font_file_memory.h"
 #include "platform/text/glyph_render.h"
 
 namespace platform::text {
@@ -74,7 +75,7 @@ class WorkerFaces {
     auto found = faces_.find(key);
     if (found != faces_.end()) return found->second;
     FT_Face face = nullptr;
-    if (FT_New_Face(library_, style.file.c_str(), style.index, &face) != 0 ||
+    if (NewSharedFace(library_, style.file, style.index, &face) != 0 ||
         FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(style.em)) != 0) {
       if (face) FT_Done_Face(face);
       face = nullptr;

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "platform/text/font_alias.h"
+#include "platform/text/font_file_memory.h"
 #include "platform/text/freetype_library.h"
 #include "platform/text/glyph_render.h"
 #include "platform/text_encoding.h"
@@ -99,7 +100,7 @@ std::unique_ptr<TextFont> TextFont::Create(const FontRequest& request, Status* s
   font->impl_->library = library;
   {
     std::lock_guard guard(library->lock);
-    if (FT_New_Face(library->library, resolved.file.c_str(), resolved.index, &font->impl_->face) != 0) {
+    if (NewSharedFace(library->library, resolved.file, resolved.index, &font->impl_->face) != 0) {
       font->impl_->face = nullptr;
       return fail(Status::FileNotFound);
     }

@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "core/text_literal.h"
 #include "platform/text/font_alias.h"
@@ -57,6 +62,27 @@ class TextFontTest : public ::testing::Test {
     return static_cast<int>(std::count_if(b.pixels.begin(), b.pixels.end(), [](auto p) { return p != 0; }));
   }
 };
+
+// Every font made on one file reads it through one mapping, however many sizes and faces.
+TEST_F(TextFontTest, FontsOfOneFileMapItOnce) {
+  ResolvedFont resolved;
+  ASSERT_TRUE(ResolveFont("MS Gothic", false, false, &resolved));
+  std::vector<std::unique_ptr<TextFont>> fonts;
+  for (int em : {12, 16, 24, 32}) fonts.push_back(Make("MS Gothic", em));
+  for (const auto& font : fonts) {
+    ASSERT_NE(font, nullptr);
+    GlyphCoverage glyph;
+    EXPECT_EQ(font->Render(U'漢', 0, 0, &glyph), Status::Ok);
+    EXPECT_GT(glyph.width, 0);
+  }
+  // The kernel names a mapping by the file's real path (the alias may be a link to it).
+  const std::string file = std::filesystem::canonical(resolved.file).string();
+  std::ifstream maps("/proc/self/maps");
+  int mappings = 0;
+  for (std::string line; std::getline(maps, line);)
+    if (line.size() >= file.size() && line.compare(line.size() - file.size(), std::string::npos, file) == 0) ++mappings;
+  EXPECT_EQ(mappings, 1) << file;
+}
 
 TEST_F(TextFontTest, MeasuresLikeCharacterRangesWithTheLeadingPadding) {
   auto font = Make("ＭＳ ゴシック", 24);
