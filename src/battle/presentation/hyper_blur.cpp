@@ -23,20 +23,27 @@ D3DXVECTOR3 world_point(const grid_manager_t* grid, const pick_view_t& view, con
   return grid->unproject_to_ground(view, D3DXVECTOR2(p.point.x, p.point.y), 0.0f);
 }
 
-// The finished frame in a plane of its own texture; null when any step fails.
-D3DPlane* capture_back_buffer(IDirect3DDevice9* device, UINT& w, UINT& h) {
+// The finished frame copied into the kept plane (made, or made anew for another size, when
+// needed); false when any step fails, and the plane is then dropped.
+bool capture_back_buffer(IDirect3DDevice9* device, D3DPlane*& plane, UINT& w, UINT& h) {
   IDirect3DSurface9* back = nullptr;
   IDirect3DSurface9* copy = nullptr;
-  D3DPlane* plane = nullptr;
   bool ok = SUCCEEDED(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back)) && back;
   if (ok) {
     D3DSURFACE_DESC desc;
     back->GetDesc(&desc);
     w = desc.Width;
     h = desc.Height;
-    plane = new D3DPlane();
+    if (plane && (plane->width != w || plane->height != h || !plane->texture || !plane->texture->texture)) {
+      plane->Release();
+      plane = nullptr;
+    }
+    if (!plane && w > 0 && h > 0) {
+      plane = new D3DPlane();
+      if (FAILED(plane->CreateTexture(w, h))) ok = false;
+    }
     const RECT whole{0, 0, static_cast<LONG>(w), static_cast<LONG>(h)};
-    ok = w > 0 && h > 0 && SUCCEEDED(plane->CreateTexture(w, h)) && plane->texture && plane->texture->texture &&
+    ok = ok && plane && plane->texture && plane->texture->texture &&
          SUCCEEDED(plane->texture->texture->GetSurfaceLevel(0, &copy)) && copy &&
          SUCCEEDED(device->StretchRect(back, &whole, copy, &whole, D3DTEXF_LINEAR));
   }
@@ -46,13 +53,17 @@ D3DPlane* capture_back_buffer(IDirect3DDevice9* device, UINT& w, UINT& h) {
     plane->Release();
     plane = nullptr;
   }
-  return plane;
+  return ok;
 }
 
 }  // namespace
 
 system_t::blur_manager_t::blur_manager_t(const grid_manager_t* grid) : grid(grid) {
   drawer::drawable_t::set_priority(2);
+}
+
+system_t::blur_manager_t::~blur_manager_t() {
+  if (capture) capture->Release();
 }
 
 void system_t::blur_manager_t::advance(const advancer::advance_context_t& context) {
@@ -111,9 +122,21 @@ void system_t::blur_manager_t::aim(const pick_view_t& view) {
 void system_t::blur_manager_t::draw() {
   IDirect3DDevice9* device = g_d3dApp ? g_d3dApp->device : nullptr;
   if (!device || std::isnan(point.x)) return;
+  // Each copy's opacity; a copy of none would blend the whole screen to what it was (the
+  // strength eases in from nothing and fades out to a hundredth), so none is drawn, and
+  // without any to draw the frame is not copied either.
+  static constexpr float kWeights[4] = {0.2f, 0.1f, 0.1f, 0.1f};
+  BYTE alphas[4];
+  bool any = false;
+  for (int i = 0; i < 4; ++i) {
+    const float alpha = std::trunc(kWeights[i] * strength * 255.0f + 0.5f);
+    alphas[i] = static_cast<BYTE>(std::clamp(alpha, 0.0f, 255.0f));
+    any = any || alphas[i] != 0;
+  }
+  if (!any) return;
   UINT w = 0, h = 0;
-  D3DPlane* plane = capture_back_buffer(device, w, h);
-  if (!plane) return;
+  if (!capture_back_buffer(device, capture, w, h)) return;
+  D3DPlane* plane = capture;
   const RECT& view = CurrentView().rect;
   const float fw = static_cast<float>(w), fh = static_cast<float>(h);
   plane->pivot[0] = (point.x - static_cast<float>(view.left)) * fw / static_cast<float>(view.left + view.right);
@@ -124,15 +147,13 @@ void system_t::blur_manager_t::draw() {
   graphic::render_state_guard_t z_write(D3DRS_ZWRITEENABLE, static_cast<DWORD>(FALSE));
   graphic::render_state_guard_t alpha_test(D3DRS_ALPHATESTENABLE, static_cast<DWORD>(FALSE));
   graphic::render_state_guard_t blend(D3DRS_ALPHABLENDENABLE, static_cast<DWORD>(TRUE));
-  static constexpr float kWeights[4] = {0.2f, 0.1f, 0.1f, 0.1f};
   for (int i = 0; i < 4; ++i) {
-    const float alpha = std::trunc(kWeights[i] * strength * 255.0f + 0.5f);
-    plane->SetAlpha(static_cast<BYTE>(std::clamp(alpha, 0.0f, 255.0f)));
+    if (alphas[i] == 0) continue;
+    plane->SetAlpha(alphas[i]);
     plane->scale[0] = plane->scale[1] = 1.0f + strength * 0.25f * static_cast<float>(i + 1) / 5.0f;
     plane->flags |= D3DPLANE_GEOMETRYCHANGED;
     plane->Draw(TRUE);
   }
-  plane->Release();
 }
 
 std::shared_ptr<blur_point_t> system_t::add_blur_source(const D3DXVECTOR3& at, bool world, float value,

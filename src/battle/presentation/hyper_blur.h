@@ -3,7 +3,9 @@
 // manager eases its strength towards the target in steps of 1/30 s of battle clock, glides
 // its point towards where the sources' centre shows on the screen, and ends itself once the
 // strength has decayed with no source left. It draws after the screen fade: the finished
-// frame is copied into a texture and laid over itself four times, larger each time.
+// frame is copied into a texture and laid over itself four times, larger each time. The
+// texture is kept from frame to frame (made anew only when the frame's size changes): one
+// made and dropped each frame left several of the frame's size waiting to be freed.
 #pragma once
 
 #include <limits>
@@ -12,6 +14,8 @@
 
 #include "battle/battle_system.h"
 #include "framework/suicidable.h"
+
+class D3DPlane;
 
 namespace velmora::battle {
 
@@ -32,6 +36,9 @@ class system_t::blur_manager_t : public advancer::advancable_t, public drawer::d
   };
 
   explicit blur_manager_t(const grid_manager_t* grid);
+  ~blur_manager_t() override;
+  blur_manager_t(const blur_manager_t&) = delete;
+  blur_manager_t& operator=(const blur_manager_t&) = delete;
   void advance(const advancer::advance_context_t& context) override;
   void prepare() override;
   void draw() override;
@@ -46,6 +53,7 @@ class system_t::blur_manager_t : public advancer::advancable_t, public drawer::d
   float target_strength = 0;
   float strength = 0;
   double accumulator = 0;
+  D3DPlane* capture = nullptr;  // the copy of the last frame drawn
 };
 
 }  // namespace velmora::battle

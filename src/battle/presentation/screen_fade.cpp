@@ -125,7 +125,9 @@ void system_t::fade_t::advance(const advancer::advance_context_t& context) {
 
 void system_t::fade_t::draw() {
   IDirect3DDevice9* device = g_d3dApp ? g_d3dApp->device : nullptr;
-  if (!device) return;
+  // Without darkness (as it begins and once it has faded out) the overlay would blend the
+  // whole screen to what it was: it is not drawn.
+  if (!device || overlay_alpha() == 0) return;
   graphic::render_state_guard_t cull(D3DRS_CULLMODE, static_cast<DWORD>(D3DCULL_CCW));
   graphic::render_state_guard_t alpha_test(D3DRS_ALPHATESTENABLE, static_cast<DWORD>(FALSE));
   graphic::render_state_guard_t z(D3DRS_ZENABLE, static_cast<DWORD>(FALSE));

@@ -6,6 +6,8 @@
 
 #include "battle/presentation/hyper_blur.h"
 #include "core/view.h"
+#include "graphics/d3d_plane.h"
+#include "platform/gpu/gl_draw_count.h"
 #include "graphics/graphics_fixture.h"
 
 namespace {
@@ -59,12 +61,42 @@ TEST_F(HyperBlurDraw, TheFrameSpreadsOutwardsFromThePoint) {
   EXPECT_EQ(Red(Region(138, 90, 1, 1)[0]), 0);
   EXPECT_GT(Red(Region(186, 90, 1, 1)[0]), 10);
 
-  // No strength: every copy is drawn fully transparent at scale 1.
+  // No strength: no copy is drawn and the frame stays as it was.
   Scene(160, 90);
   const std::vector<std::uint32_t> before = Region(0, 0, kW, kH);
   blur.strength = 0.0f;
   blur.draw();
   EXPECT_EQ(Region(0, 0, kW, kH), before);
+}
+
+// One copy of the frame serves every frame of the blur; a frame of another size gets a copy
+// of its size.
+TEST_F(HyperBlurDraw, TheFramesCopyIsKeptUntilTheFrameChangesSize) {
+  system_t::blur_manager_t blur(nullptr);
+  blur.point = D3DXVECTOR2(160, 90);
+  Scene(160, 90);
+  // Too weak for any copy to show (as it eases in and fades out): nothing is copied or drawn.
+  blur.strength = 0.009f;
+  const std::uint64_t draws = platform::gpu::g_deviceDrawCalls;
+  blur.draw();
+  EXPECT_EQ(blur.capture, nullptr);
+  EXPECT_EQ(platform::gpu::g_deviceDrawCalls, draws);
+  blur.strength = 1.0f;
+  blur.draw();
+  D3DPlane* kept = blur.capture;
+  ASSERT_NE(kept, nullptr);
+  Scene(100, 90);
+  blur.draw();
+  EXPECT_EQ(blur.capture, kept);
+  EXPECT_EQ(Red(Region(100, 90, 1, 1)[0]), 0xFF);  // the new frame's square, not the old one's
+  EXPECT_GT(Red(Region(75, 90, 1, 1)[0]), 10);  // spread left, away from the point
+  EXPECT_EQ(Red(Region(150, 90, 1, 1)[0]), 0);   // where the old square stood
+  ResizeBackBuffer(kW / 2, kH / 2);
+  Scene(80, 45);
+  blur.draw();
+  ASSERT_NE(blur.capture, nullptr);
+  EXPECT_EQ(blur.capture->width, static_cast<UINT>(kW / 2));
+  EXPECT_EQ(blur.capture->height, static_cast<UINT>(kH / 2));
 }
 
 }  // namespace
