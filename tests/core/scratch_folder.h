@@ -18,7 +18,11 @@ class ScratchFolder {
     std::string name = std::string(info->test_suite_name()) + "." + info->name();
     for (char& c : name)
       if (c == '/') c = '_';
-    path_ = std::filesystem::path(VOSTREL_BINARY_DIR) / "test-scratch" / (name + "." + std::to_string(::getpid()));
+    // A death test's child (the test program run again by the test's process) takes its
+    // parent's folder, where the parent reads what the child wrote.
+    const bool death_test_child = !GTEST_FLAG_GET(internal_run_death_test).empty();
+    const pid_t owner = death_test_child ? ::getppid() : ::getpid();
+    path_ = std::filesystem::path(VOSTREL_BINARY_DIR) / "test-scratch" / (name + "." + std::to_string(owner));
     std::filesystem::remove_all(path_);
     std::filesystem::create_directories(path_);
   }
