@@ -2,8 +2,9 @@
 """Writes the tower's field, the field map "tower01" of the opening's two field scenes, into
 content/mesh/map/: the model tower01.x and its pictures.
 
-tower01.x is a square of grass 40 x 40 world units around the origin at height 0, cut into
-8 x 8 squares, with a pond (10 x 8, a hair above the grass) behind the scenes' path on the
+tower01.x is a square of grass 70 x 70 world units around the origin at height 0, cut into
+14 x 14 squares (the field scene lays mirrored copies of its map 70 units to either side, so
+the meadow runs on without gaps), with a pond (10 x 8, a hair above the grass) behind the scenes' path on the
 left and two standing stones 2 x 9 x 2: one behind on the right, whose shadow falls on the
 grass, and one in front on the left, between the camera and the apprentice when the camera
 swings round. Materials: "Grass" (tower01_grass.png repeated every 8 units, with the normal
@@ -27,7 +28,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from make_field_ground import png  # noqa: E402
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content", "mesh", "map")
-HALF, CUTS, REPEAT = 20.0, 8, 8.0
+HALF, CUTS, REPEAT = 35.0, 14, 8.0
 POND = (-17.0, 0.05, 6.0, -7.0, 14.0)  # x0, y, z0, x1, z1
 STONES = [(12.0, 10.0), (-14.0, -12.0)]  # centres (x, z)
 
