@@ -24,10 +24,14 @@ namespace {
 // Moves the coroutine's error value over and answers false with the error text.
 int PushFailure(lua_State* L, lua_State* co) {
   lua_xmove(co, L, 1);
-  std::string text = BuildScriptErrorText(L, co);
+  // Pushing the text can raise a script error (the script's memory is used up) that leaves
+  // this frame without unwinding it: the text lives outside the frame, and is emptied after.
+  static thread_local std::string text;
+  text = BuildScriptErrorText(L, co);
   lua_pop(L, 1);
   lua_pushboolean(L, 0);
   lua_pushlstring(L, text.data(), text.size());
+  text.clear();
   return 2;
 }
 

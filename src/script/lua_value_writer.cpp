@@ -46,14 +46,27 @@ void LuaValueWriter::Write(const LuaValueRef& value) {
       break;
     case LUA_TNUMBER: AppendNumber(text_, lua_tonumber(L, index)); break;
     case LUA_TSTRING: {
-      const char* s = lua_tostring(L, index);
+      std::size_t length = 0;
+      const char* s = lua_tolstring(L, index, &length);
       if (s && HoldsLoginText(s)) {
         WriteRedacted();
         break;
       }
       text_ += '"';
-      text_ += s ? s : "(NULL)";
+      if (!s) {
+        text_ += "(NULL)\"";
+        break;
+      }
+      // A long string is cut to the budget: the text of an error must not copy a script's
+      // whole buffer (it would take as much memory again, outside the script's cap).
+      const char* end = std::find(s, s + std::min(length, kTextBudget), '\0');
+      text_.append(s, end);
       text_ += '"';
+      if (length > kTextBudget) {
+        char size[48];
+        std::snprintf(size, sizeof size, "...(%zu bytes)", length);
+        text_ += size;
+      }
       break;
     }
     case LUA_TTABLE: WriteTable(value, index); break;

@@ -67,8 +67,12 @@ std::string BuildScriptErrorText(lua_State* state, lua_State* thread) {
 }
 
 int LuaTraceback(lua_State* state) {
-  std::string text = BuildScriptErrorText(state, nullptr);
+  // Pushing the text can raise (the script's memory is used up), leaving this frame without
+  // unwinding it: the text lives outside the frame, and is emptied after.
+  static thread_local std::string text;
+  text = BuildScriptErrorText(state, nullptr);
   lua_settop(state, 0);
   lua_pushlstring(state, text.data(), text.size());
+  text.clear();
   return 1;
 }

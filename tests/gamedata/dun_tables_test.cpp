@@ -44,7 +44,8 @@ TEST_F(DunTables, TheDemoTablesLoadAndLookUpInFileOrder) {
   EXPECT_EQ(GetFeatIndex(104), -1);
   ASSERT_NE(FindDunUnit("guard"), nullptr);
   EXPECT_EQ(FindDunUnit("guard")->speed, 5.0);
-  EXPECT_FLOAT_EQ(FindDunUnit("alto")->yaw_offset, 180.0f);
+  EXPECT_FLOAT_EQ(FindDunUnit("zod")->yaw_offset, 180.0f);
+  EXPECT_FLOAT_EQ(FindDunUnit("alto")->yaw_offset, 0.0f);  // the sprite leader faces as drawn
   EXPECT_EQ(FindDunUnit("guar"), nullptr);
   EXPECT_EQ(FindDunUnit(nullptr), nullptr);
   EXPECT_EQ(FindTrade(0x05000002)->price, 2);

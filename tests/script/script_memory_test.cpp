@@ -50,4 +50,28 @@ TEST_F(ScriptMemory, AScriptPastTheCapFailsAndTheStateGoesOn) {
   EXPECT_EQ(r[0].value.number, 1000.0);
 }
 
+// A coroutine that runs out of memory answers the engine's resume (which traces the call
+// stack with its variables) with a short error text: the values of its variables are cut, so the text neither copies the script's buffers (which
+// would take as much memory again) nor fails to be made.
+TEST_F(ScriptMemory, ACoroutinePastTheCapAnswersWithAShortError) {
+  ASSERT_TRUE(Run("function hog()\n"
+                  "  local co = coroutine.create(function()\n"
+                  "    local s = string.rep('x', 3000000) local t = s .. s local u = t .. t local v = u .. u\n"
+                  "  end)\n"
+                  "  local ok, err = coroutine_resume(co)\n"
+                  "  return ok, err\n"
+                  "end\n",
+                  "memory_co.scb"));
+  ScriptValues r;
+  ASSERT_TRUE(lua_.CallFunction("hog", &r, 2, nullptr)) << LogText();
+  ASSERT_EQ(r.size(), 2u);
+  EXPECT_EQ(r[0].type, ScriptValue::Boolean);
+  EXPECT_FALSE(r[0].value.boolean);
+  ASSERT_EQ(r[1].type, ScriptValue::String);
+  const std::string error = r[1].text;
+  EXPECT_NE(error.find("not enough memory"), std::string::npos) << error.substr(0, 300);
+  EXPECT_NE(error.find("...(3000000 bytes)"), std::string::npos) << error.substr(0, 300);
+  EXPECT_LT(error.size(), std::size_t{256} << 10);
+}
+
 }  // namespace
