@@ -1,7 +1,6 @@
 // The video system started again right after it was shut down, on a real X server (Xvfb),
 // as the tests that open windows one after another do: every start opens the display, also
 // after the clipboard had started the video system on another driver and let it go.
-#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -72,8 +71,8 @@ TEST_F(VideoRestart, AfterTheClipboardLetsGoTheWindowsOpenOnTheNamedDisplay) {
   platform::ReleaseClipboard();
   UseTheDesktop();
   ASSERT_TRUE(platform::InitVideo()) << platform::VideoStartError();
-  ASSERT_NE(SDL_GetCurrentVideoDriver(), nullptr);
-  EXPECT_STREQ(SDL_GetCurrentVideoDriver(), "x11");
+  // Offscreen (the clipboard's driver) would be no display a player sees.
+  EXPECT_TRUE(platform::HasInteractiveDisplay());
 }
 
 }  // namespace
