@@ -116,6 +116,8 @@ bool AutomatedMenuIdle() {
 class EngineServices final : public StartupServices {
  public:
   void InitPlatform() override {
+    // The machine's facts for the log's "[Information]" block are read on a worker meanwhile.
+    PrepareSystemReport();
     if (!platform::InitVideo()) Fail("no display: " + platform::VideoStartError(), false);
     platform::GetDesktopSize(&g_desktopWidth, &g_desktopHeight);
     // The font lookup's configuration loads on a worker while the window and device start.
@@ -183,8 +185,10 @@ class EngineServices final : public StartupServices {
     return RunStartupDialog(platform::HasInteractiveDisplay());
   }
   void MarkRunStarted() override {
+    // The marker's durable write runs on a worker while the window and the device start (the
+    // end-of-run write waits for it, so the two land in their order).
     g_Settings.SafetyQuit = 1;
-    WriteDwordSetting("SafetyQuit");
+    run_marker_.Start("SafetyQuit");
     font_size_ = DefaultFontSize(static_cast<int>(g_presentParams.BackBufferWidth),
                                  static_cast<int>(g_presentParams.BackBufferHeight));
   }
@@ -343,7 +347,7 @@ class EngineServices final : public StartupServices {
       // taken down; shut-down waits for it at its end. A run that dies before then counts
       // as not ended normally.
       g_Settings.SafetyQuit = 0;
-      end_marker_.Start("SafetyQuit");
+      run_marker_.Start("SafetyQuit");
     }
     DestroyAcceleratorTable(accelerators);
   }
@@ -398,7 +402,7 @@ class EngineServices final : public StartupServices {
     StopLogin();
     if (g_mainWindow) DestroyWindow(g_mainWindow);
     platform::ShutdownVideo();
-    end_marker_.Wait();
+    run_marker_.Wait();
   }
 
   int ExitCode() override { return failure_.empty() ? 0 : 1; }
@@ -478,7 +482,7 @@ class EngineServices final : public StartupServices {
 
   int font_size_ = 20;
   bool append_pak_found_ = false;  // "append.pak" among the mounted archives
-  BackgroundSettingWrite end_marker_;  // "SafetyQuit" back to 0 after a normal end
+  BackgroundSettingWrite run_marker_;  // "SafetyQuit": 1 when the window is made, 0 after a normal end
   std::string failure_;
 };
 

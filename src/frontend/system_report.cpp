@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <future>
 #include <regex>
+#include <system_error>
 
 #include "core/byte_size.h"
 #include "core/log.h"
@@ -276,9 +278,29 @@ SystemReport BuildSystemReport(const MachineFacts& facts) {
   return r;
 }
 
+namespace {
+
+std::future<MachineFacts>& PendingMachineFacts() {
+  static std::future<MachineFacts> pending;
+  return pending;
+}
+
+}  // namespace
+
+void PrepareSystemReport() {
+  std::future<MachineFacts>& pending = PendingMachineFacts();
+  if (pending.valid()) return;
+  try {
+    pending = std::async(std::launch::async, ReadMachineFacts);
+  } catch (const std::system_error&) {
+    // No thread: GetSystemReport reads the facts itself.
+  }
+}
+
 const SystemReport* GetSystemReport() {
   static const SystemReport report = [] {
-    SystemReport r = BuildSystemReport(ReadMachineFacts());
+    std::future<MachineFacts>& pending = PendingMachineFacts();
+    SystemReport r = BuildSystemReport(pending.valid() ? pending.get() : ReadMachineFacts());
     g_SystemReportFlags = r.osFlags;
     return r;
   }();

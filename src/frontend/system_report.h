@@ -66,9 +66,14 @@ MachineFacts ReadMachineFacts();
 // Examines the facts, writes the "[Information]" block into the log and returns the record.
 SystemReport BuildSystemReport(const MachineFacts& facts);
 
+// Starts reading this machine's facts on a worker (the processor clock's measurement, the
+// mounted drives' sizes), so that GetSystemReport's first call, made later at start-up, only
+// examines and logs them. Once, before GetSystemReport; later calls do nothing.
+void PrepareSystemReport();
+
 // The process-wide record, built from this machine on the first call (which logs the block
-// and hands the system flags to the engine); later calls return the same record at once.
-// Main thread.
+// and hands the system flags to the engine; it takes the facts PrepareSystemReport read, or
+// reads them itself); later calls return the same record at once. Main thread.
 const SystemReport* GetSystemReport();
 
 // The parts of the examination, for tests.

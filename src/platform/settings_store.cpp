@@ -144,10 +144,13 @@ void SettingsStore::LoadLocked(const Identity& id) {
   notices_.push_back(notice);
 }
 
-bool SettingsStore::SaveLocked(const SettingsTree& next) {
-  if (writesBlocked_) return false;
-  std::string text = SerializeSettings(next);
-  if (!ReplaceFileAtomically(PathLocked(), text.data(), text.size(), kFileMode)) return false;
+// A reader meanwhile sees the tree before the change; once the new file is in place, a
+// reader that finds it re-reads it, which holds the same tree.
+bool SettingsStore::Save(const std::string& path, const SettingsTree& next) {
+  const std::string text = SerializeSettings(next);
+  const bool saved = ReplaceFileAtomically(path, text.data(), text.size(), kFileMode);
+  std::lock_guard<std::mutex> guard(mutex_);
+  if (!saved) return false;
   tree_ = next;
   loaded_ = StatFile();
   return true;
@@ -195,7 +198,10 @@ bool SettingsStore::HasValue(std::string_view key, std::string_view name) {
 
 bool SettingsStore::WriteValue(std::string_view key, std::string_view name, std::uint32_t type,
                                const void* data, std::size_t size) {
-  bool ok = true;
+  std::lock_guard<std::mutex> writing(writeMutex_);
+  bool ok = true, save = false;
+  SettingsTree next;
+  std::string path;
   {
     std::lock_guard<std::mutex> guard(mutex_);
     RefreshLocked();
@@ -203,27 +209,36 @@ bool SettingsStore::WriteValue(std::string_view key, std::string_view name, std:
     const SettingsValue* old = tree_.FindValue(key, name);
     bool same = old && old->type == type && old->data.size() == size &&
                 (size == 0 || std::memcmp(old->data.data(), bytes, size) == 0);
-    if (!same) {
-      SettingsTree next = tree_;
+    if (!same && writesBlocked_) {
+      ok = false;
+    } else if (!same) {
+      next = tree_;
       next.SetValue(key, name, type, bytes, size);
-      ok = SaveLocked(next);
+      path = PathLocked();
+      save = true;
     }
   }
+  if (save) ok = Save(path, next);
   FlushNotices();
   return ok;
 }
 
 bool SettingsStore::DeleteValue(std::string_view key, std::string_view name) {
-  bool ok;
+  std::lock_guard<std::mutex> writing(writeMutex_);
+  bool existed = false, changed = false, blocked = false;
+  SettingsTree next;
+  std::string path;
   {
     std::lock_guard<std::mutex> guard(mutex_);
     RefreshLocked();
-    SettingsTree next = tree_;
+    next = tree_;
     next.CreateKey(key);
-    bool existed = next.DeleteValue(key, name);
-    bool changed = existed || tree_.FindKey(key) == nullptr;
-    ok = (!changed || SaveLocked(next)) && existed;
+    existed = next.DeleteValue(key, name);
+    changed = existed || tree_.FindKey(key) == nullptr;
+    blocked = writesBlocked_;
+    path = PathLocked();
   }
+  const bool ok = (!changed || (!blocked && Save(path, next))) && existed;
   FlushNotices();
   return ok;
 }

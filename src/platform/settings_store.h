@@ -45,10 +45,14 @@ class SettingsStore {
   std::string PathLocked();
   void RefreshLocked();
   void LoadLocked(const Identity& id);
-  bool SaveLocked(const SettingsTree& next);
+  // Replaces the file with `next` and makes it the store's tree. The caller holds
+  // writeMutex_ and not mutex_: the file's durable replace (synced to disk, milliseconds on a
+  // busy disk) holds up no reader.
+  bool Save(const std::string& path, const SettingsTree& next);
   Identity StatFile() const;
   void FlushNotices();
 
+  std::mutex writeMutex_;  // writers one at a time; taken before mutex_
   std::mutex mutex_;
   std::string folder_;
   SettingsTree tree_;

@@ -4,6 +4,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "core/background_setting_write.h"
 #include "core/registry.h"
@@ -64,6 +67,37 @@ TEST_F(BackgroundSettingWriteTest, AWriterGoingAwayWaitsForItsWrite) {
   }
   EXPECT_EQ(Stored("TextSpeed"), DefaultSettings().TextSpeed + 3);
   EXPECT_TRUE(std::filesystem::exists(SettingsFile()));
+}
+
+// The file is replaced outside the store's lock (a reader does not wait for a worker's disk
+// sync): writers on several threads at once, with reads between, still lose no value.
+TEST_F(BackgroundSettingWriteTest, WritesOnSeveralThreadsAtOnceAllLand) {
+  constexpr int kThreads = 4, kEach = 12;
+  BackgroundSettingWrite marker;
+  g_Settings.SafetyQuit = 1;
+  marker.Start("SafetyQuit");
+  std::vector<std::thread> writers;
+  for (int t = 0; t < kThreads; ++t) {
+    writers.emplace_back([t] {
+      for (int i = 0; i < kEach; ++i) {
+        const std::string name = "Concurrent" + std::to_string(t) + "_" + std::to_string(i);
+        const std::int32_t value = t * 100 + i + 1;
+        WriteRegistryValue("main", name.c_str(), REG_DWORD, &value, 4);
+        std::int32_t read = 0;
+        // Its own value is seen at once by the thread that stored it.
+        EXPECT_TRUE(ReadRegistryValue("main", name.c_str(), &read, 4)) << name;
+        EXPECT_EQ(read, value) << name;
+      }
+    });
+  }
+  for (std::thread& w : writers) w.join();
+  marker.Wait();
+  EXPECT_EQ(Stored("SafetyQuit"), 1);
+  for (int t = 0; t < kThreads; ++t)
+    for (int i = 0; i < kEach; ++i) {
+      const std::string name = "Concurrent" + std::to_string(t) + "_" + std::to_string(i);
+      EXPECT_EQ(Stored(name.c_str()), t * 100 + i + 1) << name;
+    }
 }
 
 }  // namespace
