@@ -1,11 +1,15 @@
-// Start-up: the engine run headless until its first frame is presented (`--frames 1`, then
+// Start-up: the engine run headless until its first picture is presented (`--frames 1`, then
 // it ends), against the minimal SDL2 + OpenGL program that opens the same context, presents
-// one frame and ends. Both are whole processes started the same way, so loading, relocation
-// and shut-down are in both times. Wall-clock time; each repetition is a single run, so that
-// of many repetitions (scripts/bench.sh interleaves them) the fastest is one that a busy
-// machine did not slow down. The first-ever pair runs both programs as on a machine that never
-// ran them: each run gets an empty cache folder (the GL driver's compiled shaders, the font
-// cache's), so everything compiled or indexed once is done again.
+// one frame and ends. Both are whole processes started the same way, so loading and relocation
+// are in both times. Each iteration is one pair: one run of each, taking turns at going first,
+// so that a change in the machine's load falls on both sides alike; the ratios are the
+// medians over the pairs. "ratio": the time from the start to the first presented frame (the
+// engine's frame-times file gives the end of its first frame that drew anything, the minimal
+// program prints the moment it presented); "exit_ratio": to the process's end, shut-down
+// included (the engine's run marker is stored durably before it ends). The first-ever pair
+// runs both programs as on a machine that never ran them: each run gets an empty cache folder
+// (the GL driver's compiled shaders, the font cache's), so everything compiled or indexed once
+// is done again.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -14,18 +18,32 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include "side_by_side.h"
 
 extern char** environ;
 
 namespace {
 
-// Runs the program with the headless environment and private user folders; false when it
-// could not start or did not end with status 0.
+const std::string kBin = std::string(VOSTREL_BINARY_DIR) + "/bin/";
+
+double MonotonicSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// Runs the program with the headless environment and private user folders, its standard
+// output into `out`; the moments it started and ended (seconds on the monotonic clock), or
+// false when it could not start or did not end with status 0.
 bool RunOnce(const std::string& program, const std::vector<std::string>& args, const std::string& home,
-             const std::string& cache) {
+             const std::string& cache, const std::string& out, double* started, double* ended) {
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
     const std::string entry = *e;
@@ -47,55 +65,117 @@ bool RunOnce(const std::string& program, const std::vector<std::string>& args, c
   argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   pid_t pid = 0;
+  *started = MonotonicSeconds();
   const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) return false;
   int status = 0;
   while (waitpid(pid, &status, 0) < 0) {
   }
+  *ended = MonotonicSeconds();
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-void TimeRuns(benchmark::State& state, const std::string& program, const std::vector<std::string>& args,
-              bool firstEver = false) {
+std::string ReadText(const std::filesystem::path& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The end of the first frame that drew anything, from a frame-times file (lines "tick wall_ms
+// cpu_ms end_monotonic_s draws scene peak_kb"); 0 when there is none.
+double FirstPictureEnd(const std::string& frameTimes) {
+  std::istringstream lines(frameTimes);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream fields(line);
+    long tick = 0;
+    double wall = 0, cpu = 0, end = 0;
+    unsigned long long draws = 0;
+    if (fields >> tick >> wall >> cpu >> end >> draws && draws > 0) return end;
+  }
+  return 0;
+}
+
+// One pair run by turns each iteration; the benchmark's time is the engine's time to its first
+// picture.
+void TimeStartupPairs(benchmark::State& state, bool firstEver) {
   std::error_code ignored;
   const auto home = std::filesystem::temp_directory_path() / ("vostrel_startup_" + std::to_string(getpid()));
   for (const char* sub : {"config", "data", "runtime"}) std::filesystem::create_directories(home / sub, ignored);
   std::filesystem::permissions(home / "runtime", std::filesystem::perms::owner_all, ignored);
   const auto cache = home / "cache";
-  for (auto _ : state) {
+  const auto frames = home / "frames.txt";
+  const auto out = home / "stdout.txt";
+  const std::string engine = kBin + "vostrel", minimal = kBin + "vostrel_minimal_frame";
+  // Times to the first picture and to the process's end, or false (the benchmark skipped).
+  const auto run = [&](bool isEngine, double* toPicture, double* toEnd) {
     if (firstEver) {
-      // Emptied untimed: the run finds no cache of an earlier one.
-      state.PauseTiming();
       std::filesystem::remove_all(cache, ignored);
       std::filesystem::create_directories(cache, ignored);
-      state.ResumeTiming();
     }
-    if (!RunOnce(program, args, home.string(), firstEver ? cache.string() : std::string())) {
+    std::filesystem::remove(frames, ignored);
+    double started = 0, ended = 0;
+    const std::string& program = isEngine ? engine : minimal;
+    const std::vector<std::string> args =
+        isEngine ? std::vector<std::string>{"--frames", "1", "--frame-times", frames.string()}
+                 : std::vector<std::string>{"--present-time"};
+    if (!RunOnce(program, args, home.string(), firstEver ? cache.string() : std::string(), out.string(), &started,
+                 &ended)) {
       state.SkipWithError((program + " did not run to its end").c_str());
-      break;
+      return false;
     }
+    const double presented = isEngine ? FirstPictureEnd(ReadText(frames)) : std::atof(ReadText(out).c_str());
+    if (presented <= started || presented > ended) {
+      state.SkipWithError((program + " did not say when it presented its first picture").c_str());
+      return false;
+    }
+    *toPicture = presented - started;
+    *toEnd = ended - started;
+    return true;
+  };
+  std::vector<double> ratios, exitRatios;
+  double mine = 0, theirs = 0;
+  bool minimalFirst = false;
+  for (auto _ : state) {
+    double engineToPicture = 0, engineToEnd = 0, minimalToPicture = 0, minimalToEnd = 0;
+    const bool ok = minimalFirst ? run(false, &minimalToPicture, &minimalToEnd) &&
+                                       run(true, &engineToPicture, &engineToEnd)
+                                 : run(true, &engineToPicture, &engineToEnd) &&
+                                       run(false, &minimalToPicture, &minimalToEnd);
+    if (!ok) break;
+    minimalFirst = !minimalFirst;
+    state.SetIterationTime(engineToPicture);
+    mine += engineToPicture;
+    theirs += minimalToPicture;
+    ratios.push_back(engineToPicture / minimalToPicture);
+    exitRatios.push_back(engineToEnd / minimalToEnd);
+  }
+  if (!ratios.empty()) {
+    state.counters["ratio"] = MedianOf(ratios);
+    state.counters["exit_ratio"] = MedianOf(exitRatios);
+    state.counters["yardstick_s"] = theirs / static_cast<double>(ratios.size());
+    state.counters["pairs"] = static_cast<double>(ratios.size());
   }
   std::filesystem::remove_all(home, ignored);
 }
 
-const std::string kBin = std::string(VOSTREL_BINARY_DIR) + "/bin/";
+// Pairs a run: enough that the median is steady on a loaded machine, few enough to end in
+// about ten seconds.
+constexpr int kStartupPairs = 20;
 
-void BM_StartupToFirstFrame(benchmark::State& state) { TimeRuns(state, kBin + "vostrel", {"--frames", "1"}); }
-BENCHMARK(BM_StartupToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-
-void BM_MinimalGlFirstFrame(benchmark::State& state) { TimeRuns(state, kBin + "vostrel_minimal_frame", {}); }
-BENCHMARK(BM_MinimalGlFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-
-void BM_StartupFirstEverRun(benchmark::State& state) {
-  TimeRuns(state, kBin + "vostrel", {"--frames", "1"}, true);
-}
-BENCHMARK(BM_StartupFirstEverRun)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-
-void BM_MinimalGlFirstEverRun(benchmark::State& state) { TimeRuns(state, kBin + "vostrel_minimal_frame", {}, true); }
-BENCHMARK(BM_MinimalGlFirstEverRun)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+void BM_StartupSideBySide(benchmark::State& state) { TimeStartupPairs(state, state.range(0) != 0); }
+BENCHMARK(BM_StartupSideBySide)
+    ->ArgName("first_ever")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(kStartupPairs)
+    ->UseManualTime();
 
 }  // namespace

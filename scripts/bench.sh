@@ -7,8 +7,9 @@
 # fixed count of pairs: a loaded machine slows each pair but adds none) and
 # BENCH_REPETITIONS how many times each runs (see
 # scripts/bench_table.py for how the table makes a goal's ratio of the repetitions);
-# BENCH_STARTUP_REPETITIONS is the same for the start-up pair, whose repetitions are one
-# process run each; the first-ever pair runs both programs with empty caches. Then the road
+# BENCH_STARTUP_REPETITIONS is the same for the start-up pairs (each repetition a fixed count
+# of pairs, the engine and the minimal program by turns; the ratio is the median of the
+# pairs'); the first-ever pairs run both programs with empty caches. Then the road
 # rows (scripts/road_bench.py): the demo's whole road as its run test plays it, its slowest
 # frame, each scene's frame p95, the cave's draws a frame, its peak memory and the scene that
 # raised it, and its first picture against the minimal program, from BENCH_ROAD_RUNS runs of
@@ -33,7 +34,7 @@ FAMILIES=(
   'BM_Spell'
   'BM_DungeonFloorFrame/'
 )
-STARTUP='StartupToFirstFrame|MinimalGlFirstFrame|StartupFirstEverRun|MinimalGlFirstEverRun'
+STARTUP='BM_StartupSideBySide'
 if [[ -n "${BENCH_FILTER:-}" ]]; then FAMILIES=("$BENCH_FILTER"); fi
 run() {  # filter, output file, extra options
   build/bin/vostrel_bench --benchmark_filter="$1" --benchmark_min_time="${BENCH_MIN_TIME:-0.3}" \
@@ -48,9 +49,9 @@ for i in "${!FAMILIES[@]}"; do
   run "${FAMILIES[$i]}" "build/bench_family$i.json"
   outputs+=("build/bench_family$i.json")
 done
-# The start-up pair times whole processes; its repetitions are one run each.
+# The start-up pairs time whole processes, a fixed count of pairs by turns in each repetition.
 if [[ -z "${BENCH_FILTER:-}" ]]; then
-  run "$STARTUP" build/bench_startup.json --benchmark_repetitions="${BENCH_STARTUP_REPETITIONS:-30}"
+  run "$STARTUP" build/bench_startup.json --benchmark_repetitions="${BENCH_STARTUP_REPETITIONS:-1}"
   outputs+=(build/bench_startup.json)
   # The battle's command screen: a count of draws from one run of the program along the road.
   run 'BM_BattleCommandScreenDraws' build/bench_battle_screen.json --benchmark_repetitions=1

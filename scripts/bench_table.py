@@ -31,7 +31,7 @@ def main(paths):
             continue
         scale = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}[b.get("time_unit", "ns")]
         times.setdefault(name, []).append(b["real_time"] * scale)
-        for key in ("ratio", "cpu_ratio"):
+        for key in RATIOS:
             if key in b:
                 ratios.setdefault((name, key), []).append(b[key])
         for key in COUNTERS:
@@ -39,7 +39,7 @@ def main(paths):
                 counters.setdefault((name, key), []).append(b[key])
     for name in failed:
         times.pop(name, None)
-        for key in ("ratio", "cpu_ratio"):
+        for key in RATIOS:
             ratios.pop((name, key), None)
         for key in COUNTERS:
             counters.pop((name, key), None)
@@ -95,6 +95,14 @@ class Measured:
         r = [scale / x if inverted else scale * x for x in self.ratios.get((name, key), []) if x > 0]
         return (statistics.median(r) if r else None), r
 
+
+# The start-up pairs (bench/startup_bench.cpp): each iteration one run of the engine and one of
+# the minimal program, by turns.
+STARTUP_WARM = "BM_StartupSideBySide/first_ever:0/iterations:20/manual_time"
+STARTUP_FIRST_EVER = "BM_StartupSideBySide/first_ever:1/iterations:20/manual_time"
+
+# The side-by-side ratios a benchmark may report ("exit_ratio": the start-up pairs' whole processes).
+RATIOS = ("ratio", "cpu_ratio", "exit_ratio")
 
 # Counters a benchmark reports beside its time that rows may show.
 COUNTERS = ("peak_pieces", "update_ms", "draws_per_frame", "draw_calls", "yardstick_s")
@@ -154,11 +162,12 @@ def goals(m):
            m.side_by_side("BM_KanjiPageColdSideBySide/draws:0/iterations:40/manual_time"), "", None),
         paired("  rendered only, CPU time of all threads",
            m.side_by_side("BM_KanjiPageColdSideBySide/draws:0/iterations:40/manual_time", key="cpu_ratio"), "", None),
-        ("start-up to first frame / minimal SDL2 + GL", ratio(seconds("BM_StartupToFirstFrame/iterations:1/real_time"),
-                                                          seconds("BM_MinimalGlFirstFrame/iterations:1/real_time")), "<=", 1.3, None),
-        ("  first-ever run (empty caches) / the minimal program's first-ever run",
-         ratio(seconds("BM_StartupFirstEverRun/iterations:1/real_time"),
-               seconds("BM_MinimalGlFirstEverRun/iterations:1/real_time")), "<=", 1.3, None),
+        paired("start-up to the first frame / minimal SDL2 + GL, pairs by turns",
+               m.side_by_side(STARTUP_WARM), "<=", 1.3),
+        paired("  to the process's end, shut-down included", m.side_by_side(STARTUP_WARM, key="exit_ratio"), "", None),
+        paired("  first-ever run (empty caches) / the minimal program's first-ever run",
+               m.side_by_side(STARTUP_FIRST_EVER), "<=", 1.3),
+        paired("  first-ever, to the process's end", m.side_by_side(STARTUP_FIRST_EVER, key="exit_ratio"), "", None),
         paired("skinning 16 models of 360x360: inline / 4 workers",
            m.side_by_side("SkinCrowdSideBySide/grid:360/models:16/iterations:40/manual_time", inverted=True), ">=", 3.2),
         ("  that batch inline, ms (at least 5)", scaled(m.counter("SkinCrowdSideBySide/grid:360/models:16/iterations:40/manual_time",

@@ -22,7 +22,8 @@ Rows:
   frame-times file has it after each frame; the largest of the runs'); goal under 200 MB;
 - the time from the program's start to its first picture (the first frame that draws anything;
   the opening started at once) against the minimal program's time to its one presented frame
-  (the median of each); goal 1.5 x.
+  (each run of the game between two of the minimal program, the median of those pairs'
+  ratios); goal 1.5 x.
 
 The machine may be loaded: each side runs several times, by turns, and medians count.
 
@@ -206,7 +207,8 @@ def main(argv):
           + ", ".join(f"{name} {kb * 1024 / 1e6:.0f}" for name, kb in sorted(by_scene.items(), key=lambda x: -x[1])))
     to_first = statistics.median(first_pictures)
     bare = statistics.median(minimal)
-    ratio = to_first / bare
+    # Each run of the game between two of the minimal program: the median of those pairs' ratios.
+    ratio = statistics.median(f / ((minimal[2 * i] + minimal[2 * i + 1]) / 2) for i, f in enumerate(first_pictures))
     print(f"{'road: first picture / minimal program':<{width}}  {ratio:>7.2f} x  {'<= 1.50 x':>9}  "
           f"{'yes' if ratio <= FIRST_PICTURE_GOAL else 'no':<3}  {to_first * 1e3:.0f} ms against {bare * 1e3:.0f} ms")
 
