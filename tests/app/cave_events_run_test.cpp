@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "cave_leader_view.h"
 #include "core/scratch_folder.h"
 #include "game_run.h"
 #include "platform/image/png_file.h"
@@ -156,30 +157,11 @@ TEST(CaveEventsRun, SwampMovingFloorTabletCameraWarpAndTheFloorMap) {
   EXPECT_GT(MapBlue(first), 200);
   EXPECT_EQ(MapBlue(second), 0);
 
-  // The low view: the wall hides the leader, whose red coat shows through it at half its
-  // opacity, a blend of the coat (a red of about 165 where it stands in view) and the dark rock.
-  // Without the see-through copy no coat would show at all.
-  const auto shots = std::filesystem::path(through.home) / "data/PellumorWorks/Vostrel/ss";
-  std::vector<std::filesystem::path> low;
-  if (std::filesystem::is_directory(shots))
-    for (const auto& entry : std::filesystem::directory_iterator(shots)) low.push_back(entry.path());
+  // The low view: the wall hides the leader, whose red coat shows through it blended half
+  // with the rock.
+  const std::vector<std::filesystem::path> low = Screenshots(through);
   ASSERT_EQ(low.size(), 1u);
-  Picture behind;
-  ASSERT_TRUE(platform::ReadPngFile(low[0].string(), &behind.w, &behind.h, &behind.pixels));
-  int coat = 0;
-  long coat_red = 0, coat_green = 0;
-  for (int y = 0; y < behind.h; ++y)
-    for (int x = 0; x < behind.w; ++x) {
-      const int r = behind.r(x, y), g = behind.g(x, y), b = behind.b(x, y);
-      if (r <= 90 || r <= 2 * g || r <= 2 * b) continue;
-      ++coat;
-      coat_red += r;
-      coat_green += g;
-    }
-  ASSERT_GT(coat, 200);
-  EXPECT_GT(coat_red / coat, 100);
-  EXPECT_LT(coat_red / coat, 145);
-  EXPECT_GT(coat_green / coat, 42);
+  EXPECT_TRUE(LeaderCoatBlendedWithTheRock(ReadRunPicture(low[0])));
 }
 
 }  // namespace cave_events_run

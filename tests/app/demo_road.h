@@ -4,6 +4,7 @@
 // each comment); MovedBy puts them in place in a longer run.
 #pragma once
 
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -44,22 +45,57 @@ inline constexpr int kPageFiveRead = 519;
 // (auto battle), Return, up from no to yes, Return. All four fight on their own and win in
 // their second turn (by frame 1550); the three result pages (experience, money, items) stand
 // by frame 1570 and are read at 1600, 1620 and 1640. The floor is loaded again with the party
-// on (3, 1): right to (4, 1), down onto the exit at (4, 2), which leads out to the market
-// street.
-inline constexpr const char* kCaveBattleToTheStreet =
+// on (3, 1) facing east by frame 1730.
+inline constexpr const char* kCaveBattleWon =
     "1010 key RETURN down\n1011 key RETURN up\n"
     "1020 key DOWN down\n1021 key DOWN up\n1026 key DOWN down\n1027 key DOWN up\n"
     "1032 key DOWN down\n1033 key DOWN up\n1038 key DOWN down\n1039 key DOWN up\n"
     "1046 key RETURN down\n1047 key RETURN up\n1056 key UP down\n1057 key UP up\n"
     "1062 key RETURN down\n1063 key RETURN up\n"
     "1600 key RETURN down\n1601 key RETURN up\n1620 key RETURN down\n1621 key RETURN up\n"
-    "1640 key RETURN down\n1641 key RETURN up\n"
-    "1730 key RIGHT down\n1731 key RIGHT up\n1770 key DOWN down\n1771 key DOWN up\n"
-    // the way out asks first (the pointer leaves the answers): up to "出る", Return
-    "1790 mouse move -2000 -2000\n1830 key UP down\n1831 key UP up\n1836 key RETURN down\n1837 key RETURN up\n";
+    "1640 key RETURN down\n1641 key RETURN up\n";
+// The way out asks first (the pointer leaves the answers): up to "出る", Return. Frames count
+// from the step onto the exit; the party stands on the market street, its choice open, 110
+// frames after that step.
+inline constexpr const char* kCaveLeft =
+    "20 mouse move -2000 -2000\n60 key UP down\n61 key UP up\n66 key RETURN down\n67 key RETURN up\n";
+inline constexpr int kCaveLeftToTheMarket = 110;
+// The lines of `text` (one a line, each ended by a line end) moved `frames` later.
+inline std::string MovedLinesBy(const char* text, int frames) {
+  std::string moved;
+  for (const char *line = text, *end; (end = std::strchr(line, '\n')) != nullptr; line = end + 1)
+    moved += MovedBy(std::string(line, end).c_str(), frames) + "\n";
+  return moved;
+}
+// From (3, 1) right to (4, 1), down onto the exit at (4, 2), which leads out to the market
+// street.
+inline const std::string kCaveBattleToTheStreet = std::string(kCaveBattleWon) +
+                                                  "1730 key RIGHT down\n1731 key RIGHT up\n"
+                                                  "1770 key DOWN down\n1771 key DOWN up\n" +
+                                                  MovedLinesBy(kCaveLeft, 1770);
 // The whole walk, and the frame by which the party stands on the market street, its choice open.
 inline const std::string kCaveWalk = std::string(kCaveWalkToBattle) + kCaveBattleToTheStreet;
-inline constexpr int kCaveWalkToTheMarket = 1880;
+inline constexpr int kCaveWalkToTheMarket = 1770 + kCaveLeftToTheMarket;
+
+// The same walk with a detour by the old tablet after the battle: from (3, 1) down to (3, 2),
+// left twice to (1, 2), down onto the poison swamp (1, 3) and on to (1, 4), right onto the
+// moving floor, which carries the party to (4, 4) by frame 2060; up faces the tablet at 2100.
+// Its camera glides over to the warp, holds, and sinks low behind the party, where the rock
+// wall south of the leader stands between them, at kCaveLowView (PrintScreen there shows the
+// leader through the wall); it is back by about 2390. Return reads the tablet's page at 2450,
+// right steps onto the warp at 2500, which brings the party to (3, 2) beside the way out, and
+// right steps onto the exit at 2620.
+inline const std::string kCaveWalkByTheTablet =
+    std::string(kCaveWalkToBattle) + kCaveBattleWon +
+    "1730 key DOWN down\n1731 key DOWN up\n1770 key LEFT down\n1771 key LEFT up\n"
+    "1810 key LEFT down\n1811 key LEFT up\n1850 key DOWN down\n1851 key DOWN up\n"
+    "1910 key DOWN down\n1911 key DOWN up\n1970 key RIGHT down\n1971 key RIGHT up\n"
+    "2100 key UP down\n2101 key UP up\n"
+    "2450 key RETURN down\n2451 key RETURN up\n2500 key RIGHT down\n2501 key RIGHT up\n"
+    "2620 key RIGHT down\n2621 key RIGHT up\n" +
+    MovedLinesBy(kCaveLeft, 2620);
+inline constexpr int kCaveLowView = 2315;
+inline constexpr int kCaveWalkByTheTabletToTheMarket = 2620 + kCaveLeftToTheMarket;
 
 // On the market street, its choice open from about frame 10 (the frames of these key
 // presses, each released a frame later, count from the street's start):

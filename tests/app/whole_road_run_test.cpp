@@ -1,6 +1,7 @@
 // The demo's whole road in one run of the real program, as a player plays it from the title:
 // a new game, the opening and its two field scenes, the first battle left by escape, the
-// second won and its result pages read, the trial cave walked to its way out, the market
+// second won and its result pages read, the trial cave walked to its way out by the old tablet
+// (the leader seen through the rock wall as its camera passes low behind him), the market
 // street (an item used in the shop, Escape in the square, a quick save and its load), the road's
 // end with the staff roll, the title again, the gallery's viewer (unlocked by the opening
 // played in this run), and a second new game left through the system menu's return to title.
@@ -17,11 +18,13 @@
 #include <vector>
 
 #include "battle_view.h"
+#include "cave_leader_view.h"
 #include "core/scratch_folder.h"
 #include "demo_opening.h"
 #include "demo_road.h"
 #include "game_run.h"
 #include "platform/image/png_file.h"
+#include "screenshots.h"
 
 namespace whole_road_run {
 
@@ -29,7 +32,7 @@ namespace whole_road_run {
 constexpr int kOpeningAt = 14;                                             // the title's click at 7
 constexpr int kPageFourRead = kOpeningAt + kFieldSceneFrames + 838;        // kGuardsThenEscape's last Return
 constexpr int kCaveAt = kPageFourRead + kPageFiveRead + 2;                 // the floor's first frame
-constexpr int kStreetAt = kCaveAt + kCaveWalkToTheMarket;                  // the street's choice open
+constexpr int kStreetAt = kCaveAt + kCaveWalkByTheTabletToTheMarket;       // the street's choice open
 constexpr int kSquareAt = kStreetAt + 180;                                 // after the shop
 constexpr int kQuickSaveAt = kStreetAt + 290;                              // after the square
 constexpr int kDepartureAt = kQuickSaveAt + kQuickSaveLoadFrames + 10;     // the loaded street
@@ -73,9 +76,11 @@ std::vector<std::string> RoadInput() {
   Add(&lines, kPageFourRead, kResultPagesPointer);
   for (int frame : kPageDismissals) Add(&lines, kPageFourRead + frame, "RETURN");
   Add(&lines, kPageFourRead + kPageFiveRead, "RETURN");
-  const std::string& walk = kCaveWalk;
+  // The cave by the tablet, and a picture in its camera's low view.
+  const std::string& walk = kCaveWalkByTheTablet;
   for (std::size_t at = 0, end; (end = walk.find('\n', at)) != std::string::npos; at = end + 1)
     lines.push_back(MovedBy(walk.substr(at, end - at).c_str(), kCaveAt));
+  Add(&lines, kCaveAt + kCaveLowView, "SYSRQ");
   Add(&lines, kStreetAt, kShopPotionUsed);
   Add(&lines, kSquareAt, kSquareLeftByEscape);
   Add(&lines, kQuickSaveAt, kQuickSaveLoad);
@@ -106,35 +111,11 @@ std::vector<std::string> RoadInput() {
   return lines;
 }
 
-struct Picture {
-  int w = 0, h = 0;
-  std::vector<std::uint32_t> pixels;
-  std::uint32_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * w + x]; }
-};
+using Picture = RunPicture;
 int Red(std::uint32_t p) { return (p >> 16) & 0xFF; }
 int Green(std::uint32_t p) { return (p >> 8) & 0xFF; }
 int Blue(std::uint32_t p) { return p & 0xFF; }
 int Sum(std::uint32_t p) { return Red(p) + Green(p) + Blue(p); }
-
-// The run's screenshots in the order taken: "YYMMDD_hhmmss.png", then "_2", "_3" … within a
-// second.
-std::vector<Picture> Screenshots(const std::filesystem::path& folder) {
-  std::vector<std::pair<std::pair<std::string, int>, std::filesystem::path>> files;
-  if (std::filesystem::is_directory(folder))
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-      const std::string stem = entry.path().stem().string();
-      const int n = stem.size() > 14 ? std::atoi(stem.c_str() + 14) : 1;
-      files.push_back({{stem.substr(0, 13), n}, entry.path()});
-    }
-  std::sort(files.begin(), files.end());
-  std::vector<Picture> pictures;
-  for (const auto& [key, path] : files) {
-    Picture p;
-    EXPECT_TRUE(platform::ReadPngFile(path.string(), &p.w, &p.h, &p.pixels)) << path;
-    pictures.push_back(std::move(p));
-  }
-  return pictures;
-}
 
 TEST(WholeRoadRun, TheRoadHoldsFromTheTitleToTheStaffRollAndBackToTheTitle) {
   ScratchFolder scratch;
@@ -168,8 +149,12 @@ TEST(WholeRoadRun, TheRoadHoldsFromTheTitleToTheStaffRollAndBackToTheTitle) {
                                   // the cave: both floors, its battle and the way out
                                   "cave: floor\tcave1\ttrue\tfalse\r\n", "cave: box opened\t20\r\n",
                                   "cave: switch\ttrue\r\n", "cave: fell\r\n", "cave: floor\tcave2\ttrue\tfalse\r\n",
-                                  "cave: encounter\t14\r\n", "battle: cave over\t1\r\n", "cave: leave?\t0\r\n",
-                                  "cave: left\r\n",
+                                  "cave: encounter\t14\r\n", "battle: cave over\t1\r\n",
+                                  // the detour by the tablet: the swamp, the tablet's camera and page,
+                                  // the warp beside the way out
+                                  "cave: swamp\ttrue\t", "cave: tablet camera\t", "cave: tablet read\r\n",
+                                  "cave: warp\r\n", "cave: floor\tcave2\ttrue\tfalse\r\n", "cave: leader\t3\t2\t",
+                                  "cave: leave?\t0\r\n", "cave: left\r\n",
                                   // the street: the shop's potion, the square left by Escape
                                   "market: gate\t", "market: street\t", "market: shop\ttrue\r\n",
                                   "party: item\t0x05000001\t", "market: shop left\t", "market: street\t",
@@ -202,15 +187,19 @@ TEST(WholeRoadRun, TheRoadHoldsFromTheTitleToTheStaffRollAndBackToTheTitle) {
   EXPECT_GT(launched, 10);
   EXPECT_TRUE(unseen.empty()) << JoinedLines(unseen);
 
-  // The pictures: the title as it opened, the title after the gallery with the pointer on the
-  // first button, the opening's first page, the system menu over it.
-  const std::vector<Picture> shots = Screenshots(run.home / "data/PellumorWorks/Vostrel/ss");
-  ASSERT_EQ(shots.size(), 4u);
-  const Picture &opened = shots[0], &title = shots[1], &page = shots[2], &menu = shots[3];
-  for (const Picture* p : {&opened, &title, &page, &menu}) {
+  // The pictures: the title as it opened, the cave's low view by the tablet, the title after
+  // the gallery with the pointer on the first button, the opening's first page, the system
+  // menu over it.
+  const std::vector<Picture> shots = ScreenshotPictures(run);
+  ASSERT_EQ(shots.size(), 5u);
+  const Picture &opened = shots[0], &cave = shots[1], &title = shots[2], &page = shots[3], &menu = shots[4];
+  for (const Picture* p : {&opened, &cave, &title, &page, &menu}) {
     ASSERT_EQ(p->w, 1024);
     ASSERT_EQ(p->h, 576);
   }
+  // In the cave the rock wall between the low camera and the leader hides him, and his coat
+  // shows through it.
+  EXPECT_TRUE(LeaderCoatBlendedWithTheRock(cave));
   // Back from the gallery only the button under the pointer is lit: the first is lighter than
   // as the title opened, every other button (the gallery's among them) as it was.
   const int x = kButtonLeft + 28;
