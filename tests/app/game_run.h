@@ -90,7 +90,13 @@ struct GameRun {
   // stop (the game takes a stop as a request to quit, which a stuck loop never reads). The
   // limit goes before `env` so that it watches the game itself, not a shell around it. The
   // longest runs (three side by side, two battles each) take four minutes on two busy cores.
-  static constexpr const char* kTimeLimit = "timeout -k 10 600 env ";
+  // A sanitizer build's game runs several times slower: its tests name a longer limit in
+  // VOSTREL_RUN_TIME_LIMIT (seconds).
+  static std::string TimeLimit() {
+    const char* seconds = std::getenv("VOSTREL_RUN_TIME_LIMIT");
+    const int limit = seconds ? std::atoi(seconds) : 0;
+    return "timeout -k 10 " + std::to_string(limit > 0 ? limit : 600) + " env ";
+  }
   // The shell command of one run (stdout dropped, stderr kept in stderr.txt). Unless
   // `tile_threads`, the software rasteriser draws on the calling thread (LP_NUM_THREADS=0),
   // so the many runs side by side do not each start a thread per core; the captures are the
@@ -110,7 +116,7 @@ struct GameRun {
   }
   // The exit status, or -1 when the program did not exit by itself.
   int Run(const std::string& args) const {
-    int status = std::system((kTimeLimit + Command(args)).c_str());
+    int status = std::system((TimeLimit() + Command(args)).c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
   // A run that must end by itself with status 0 (else the test fails with Report()); the log.
@@ -126,14 +132,14 @@ struct GameRun {
   }
 };
 
-// Runs every (run, arguments) side by side, each stopped should it hang (kTimeLimit);
+// Runs every (run, arguments) side by side, each stopped should it hang (TimeLimit());
 // each run's exit status is then its Status().
 inline void RunAll(const std::vector<std::pair<GameRun, std::string>>& runs) {
   std::string all;
   for (const auto& [run, args] : runs) {
     std::filesystem::create_directories(run.home);
     const std::string script = (run.home / "run.sh").string();
-    std::ofstream(script) << GameRun::kTimeLimit << run.Command(args) << "\necho $? >"
+    std::ofstream(script) << GameRun::TimeLimit() << run.Command(args) << "\necho $? >"
                           << (run.home / "status.txt").string() << "\n";
     all += "sh " + script + " & ";
   }

@@ -129,7 +129,7 @@ TEST(StartFailureRun, MissingDataAndNoDisplayFailWithAReason) {
   std::filesystem::create_directories(missing.home);
   const std::string named = "env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY DISPLAY=:7919 " + missing.Program() +
                             " --frames 5 >/dev/null 2>" + missing.ErrPath();
-  const int named_status = std::system((GameRun::kTimeLimit + named).c_str());
+  const int named_status = std::system((GameRun::TimeLimit() + named).c_str());
   EXPECT_TRUE(WIFEXITED(named_status) && WEXITSTATUS(named_status) == 1) << named_status;
   EXPECT_NE(missing.Err().find("vostrel: no display: the display \":7919\" cannot be opened"), std::string::npos)
       << missing.Report();
