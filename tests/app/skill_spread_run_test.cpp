@@ -5,7 +5,8 @@
 // light). In three runs of the dragon's battle on the second floor the player picks four of
 // them in the party's first turn, and the pictures PrintScreen takes show each effect inside
 // the view; the trap and the ground fire stand at the dragon until the party's turn is over
-// and are gone in the next.
+// and are gone in the next. A member felled by the dragon is raised by Clare's light of
+// revival in a later turn.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "battle_view.h"
 #include "cave_walk.h"
 #include "core/scratch_folder.h"
 #include "game_run.h"
@@ -26,17 +28,9 @@
 
 namespace skill_spread_run_test {
 
-// A unit's skill `downs` rows below the first of its list ("すきる" is the second verb), the
-// target camera's wait, the pointer's keys and Return; a key every 16 frames from `*frame`,
-// which ends 6 frames past the last key.
-void Skill(std::vector<std::pair<int, std::string>>* lines, int* frame, int downs,
-           const std::vector<const char*>& pointer) {
-  std::vector<const char*> keys = {"RETURN", "DOWN", "RETURN"};
-  keys.insert(keys.end(), static_cast<std::size_t>(downs), "DOWN");
-  keys.push_back("RETURN");
-  keys.push_back(nullptr);
-  keys.insert(keys.end(), pointer.begin(), pointer.end());
-  keys.push_back("RETURN");
+// One unit's command: a key every 16 frames from `*frame` (nullptr waits a key's time), which
+// ends 6 frames past the last key.
+void Keys(std::vector<std::pair<int, std::string>>* lines, int* frame, const std::vector<const char*>& keys) {
   for (const char* key : keys) {
     if (key) {
       lines->push_back({*frame, std::to_string(*frame) + " key " + key + " down"});
@@ -45,6 +39,25 @@ void Skill(std::vector<std::pair<int, std::string>>* lines, int* frame, int down
     *frame += 16;
   }
   *frame += 6;
+}
+
+// A unit's skill `downs` rows below the first of its list ("すきる" is the second verb), the
+// target camera's wait, the pointer's keys and Return.
+void Skill(std::vector<std::pair<int, std::string>>* lines, int* frame, int downs,
+           const std::vector<const char*>& pointer) {
+  std::vector<const char*> keys = {"RETURN", "DOWN", "RETURN"};
+  keys.insert(keys.end(), static_cast<std::size_t>(downs), "DOWN");
+  keys.push_back("RETURN");
+  keys.push_back(nullptr);
+  keys.insert(keys.end(), pointer.begin(), pointer.end());
+  keys.push_back("RETURN");
+  Keys(lines, frame, keys);
+}
+
+// PrintScreen at `frame`.
+void Shot(std::vector<std::pair<int, std::string>>* lines, int frame) {
+  lines->push_back({frame, std::to_string(frame) + " key SYSRQ down"});
+  lines->push_back({frame + 1, std::to_string(frame + 1) + " key SYSRQ up"});
 }
 
 // One colour test over a picture.
@@ -184,10 +197,7 @@ TEST(SkillSpreadRun, ThePartysSkillsShowTheirEffectsAndTheTrapAndTheFireEndWithT
     for (int unit = 0; unit < 4; ++unit)
       Skill(&lines, &frame, turn.downs[unit],
             turn.on_party[unit] ? std::vector<const char*>{} : std::vector<const char*>{"RIGHT", "RIGHT"});
-    for (const Look& look : turn.looks) {
-      lines.push_back({look.frame, std::to_string(look.frame) + " key SYSRQ down"});
-      lines.push_back({look.frame + 1, std::to_string(look.frame + 1) + " key SYSRQ up"});
-    }
+    for (const Look& look : turn.looks) Shot(&lines, look.frame);
     std::stable_sort(lines.begin(), lines.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
     // Two looks at one frame share one picture.
     lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
@@ -232,12 +242,89 @@ TEST(SkillSpreadRun, ThePartysSkillsShowTheirEffectsAndTheTrapAndTheFireEndWithT
       const auto at = std::find(frames.begin(), frames.end(), look.frame) - frames.begin();
       const int n = Count(shots[static_cast<std::size_t>(at)], look.colour);
       EXPECT_GT(n, look.above) << look.what << " (frame " << look.frame << ")";
-      if (look.below > 0) EXPECT_LT(n, look.below) << look.what << " (frame " << look.frame << ")";
+      if (look.below > 0) {
+        EXPECT_LT(n, look.below) << look.what << " (frame " << look.frame << ")";
+      }
     }
   }
   // The battle's log names each skill as it is used.
   for (const std::u16string& name : names)
     EXPECT_NE(logs.find(Cp932(name.c_str())), std::string::npos) << Cp932(name.c_str());
+}
+
+// The crosses of the revival falling round the unit: a pale blue.
+bool CrossBlue(int r, int g, int b) { return b > 170 && b - r > 25 && b - g > 15; }
+
+// A fallen member brought back: Ari enters the dragon's battle with 1 HP. In the first turn
+// everyone guards while the dragon takes its counter stance; in the second Ari strikes the
+// dragon, which hits back and fells him; in the third Clare's light of revival (the seventh
+// of her skills; the pointer starts on the fallen) raises him with his HP whole. The camera
+// frames him as she casts: first lying, then under the falling crosses, then in the white
+// flash of the burst.
+TEST(SkillSpreadRun, AFallenMemberIsRaisedByTheLightOfRevival) {
+  const std::vector<const char*> guard = {"RETURN", "DOWN", "DOWN", "DOWN", "RETURN"};
+  const std::vector<const char*> attack = {"RETURN", "RETURN", "RETURN", nullptr, "RETURN"};
+  std::vector<std::pair<int, std::string>> lines;
+  int frame = kCaveFirstCommandFrame;
+  for (int unit = 0; unit < 4; ++unit) Keys(&lines, &frame, guard);
+  frame = 1580;  // the party's second turn
+  Keys(&lines, &frame, attack);
+  for (int unit = 1; unit < 4; ++unit) Keys(&lines, &frame, guard);
+  frame = 2260;  // the third: Mina and zod guard, Clare raises Ari
+  Keys(&lines, &frame, guard);
+  Keys(&lines, &frame, guard);
+  Skill(&lines, &frame, 6, {});
+  // The light is cast at about frame 2667, its burst at about 2755.
+  const std::vector<Look> looks = {
+      {"Ari lies fallen, framed as Clare casts: no crosses yet", 2660, CrossBlue, -1, 20},
+      {"before the burst, little white (the skill's name, the target's frame)", 2660, White, -1, 2500},
+      {"the crosses fall round Ari", 2720, CrossBlue, 600, 0},
+      {"the burst's white flash over Ari", 2785, White, 6000, 0},
+  };
+  for (int shot : {2660, 2720, 2785}) Shot(&lines, shot);
+  std::stable_sort(lines.begin(), lines.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+
+  ScratchFolder scratch;
+  const auto input = scratch.path() / "input.txt";
+  {
+    std::ofstream out(input);
+    out << kCaveWalkToBattle;
+    for (const auto& line : lines) out << line.second << "\n";
+  }
+  std::string probe = kCaveProbeStart;
+  probe.insert(probe.find("    exec("), "    party:get_player(1):set_hp(1)\n");
+  GameRun run{scratch.path() / "home", ""};
+  run.WriteSettings("\"CaptureFormat\"=dword:00000003\n");  // screenshots in PNG
+  ASSERT_EQ(run.Run(MakeProbeGame(scratch.path() / "game", probe) + " --frames 2800 --input " + input.string()), 0)
+      << run.Report();
+  const std::string log = run.Log();
+  EXPECT_EQ(FirstMissing(log, {"battle unit: unit 1 enters with HP 1.00 of ",
+                               "pc_command: 4 commands 1:0x12101001 5:0x6200001 5:0x6200001 5:0x6200001\r\n",
+                               "battle counter: unit 259 counters unit 1\r\n", HitEffect(13203, 259, 1),
+                               Cp932(u"アルト[]は戦闘不能になった\r\n"),
+                               "pc_command: 3 commands 5:0x6200001 5:0x6200001 2:0x600006c\r\n",
+                               "battle revival: unit 1 stands again with HP 30.49 of 30.49\r\n",
+                               Cp932(u"アルト[]に蘇りの光を使った\r\n"), HitEffect(2002, 20, 1),
+                               Cp932(u"アルト[]が起き上がった\r\n")}),
+            "")
+      << run.Report(80);
+  EXPECT_EQ(log.find("no effect has the number"), std::string::npos) << log;
+  EXPECT_EQ(log.find("btEffect"), std::string::npos) << log;
+  EXPECT_EQ(log.find("SCRIPT"), std::string::npos) << log;
+  const std::vector<std::string> outside = EffectsOutOfView(log);
+  EXPECT_TRUE(outside.empty()) << JoinedLines(outside);
+
+  const std::vector<std::filesystem::path> shots = Screenshots(run);
+  ASSERT_EQ(shots.size(), 3u);
+  const std::vector<int> frames = {2660, 2720, 2785};
+  for (const Look& look : looks) {
+    const auto at = std::find(frames.begin(), frames.end(), look.frame) - frames.begin();
+    const int n = Count(shots[static_cast<std::size_t>(at)], look.colour);
+    EXPECT_GT(n, look.above) << look.what << " (frame " << look.frame << ")";
+    if (look.below > 0) {
+      EXPECT_LT(n, look.below) << look.what << " (frame " << look.frame << ")";
+    }
+  }
 }
 
 }  // namespace skill_spread_run_test

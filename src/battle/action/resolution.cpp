@@ -389,6 +389,10 @@ void run_recovery(turn_t& t, target_t& g, const skill_row_t& row, bool first) {
   }
   record.hp_after = target.points[0];
   record.mp_after = target.points[1];
+  // Program runs and their tests follow a fallen unit brought back.
+  if (record.hp_before < 1.0f && target.points[0] >= 1.0f)
+    LogPrint("battle revival: unit %d stands again with HP %.2f of %.2f", target.info.kind, target.points[0],
+             target.max_points[0]);
   if (!first) return;
   record.amount = amount;
   record.flags |= response_t::kConnects | (gauge == 0 ? response_t::kRestoredHp : response_t::kRestoredMp);
