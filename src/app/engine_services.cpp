@@ -49,6 +49,7 @@
 #include "core/movie/ds_movie9.h"
 #include "core/process.h"
 #include "core/registry.h"
+#include "core/screenshot.h"
 #include "core/settings.h"
 #include "core/start_lines.h"
 #include "core/startup_settings.h"
@@ -389,8 +390,10 @@ class EngineServices final : public StartupServices {
     menu2::GetWidgets().HideBalloon(0);
     ReleaseSnapshotTextures();
     ClearDunUnitList();  // the list's nodes; units still alive are not destroyed
-    // Pictures still being decoded ahead are waited for, those queued dropped.
+    // Pictures still being decoded ahead are waited for, those queued dropped; a screenshot
+    // still being written is finished.
     EndPictureLoader();
+    WaitForScreenshots();
     delete g_d3dApp;  // releases every device object and clears the image cache
     g_d3dApp = nullptr;
     // The music window goes before the device, so its streaming thread is joined first.

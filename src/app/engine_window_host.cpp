@@ -83,12 +83,8 @@ void EngineWindowHost::PlaySoundEffect(const char* name) {
 }
 void EngineWindowHost::PauseMusic(bool paused) { ::PauseMusic(paused ? 1 : 0); }
 
-bool EngineWindowHost::TakeScreenshot(std::string* path) {
-  char name[kResourcePathSize] = "";
-  if (!::TakeScreenshot(name, sizeof name)) return false;
-  if (path) *path = name;
-  return true;
-}
+// The file is encoded and written on a worker: the frame goes on at once.
+bool EngineWindowHost::TakeScreenshot(std::string* path) { return StartScreenshot(path); }
 
 bool EngineWindowHost::AddOnPresent() { return LocateFile(GetResourcePath(0, "append.pak"), nullptr, nullptr); }
 std::string EngineWindowHost::ScreenshotFolder() { return GetResourcePath(5, "ss"); }
@@ -134,6 +130,7 @@ int EngineWindowHost::ShowScreenModeFailureDialog(HWND owner, bool fullscreen) {
   return ::ShowScreenModeFailureDialog(owner, fullscreen);
 }
 void EngineWindowHost::ShowScreenshotPostDialog(HWND owner, const std::string& path) {
+  WaitForScreenshots();  // the dialog shows and sends the file
   ::ShowScreenshotPostDialog(owner, path.c_str());
 }
 void EngineWindowHost::SendSupportMail(HWND owner) { ::SendSupportMail(owner); }

@@ -4,6 +4,10 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "core/files/resource_path.h"
 #include "core/log.h"
@@ -76,7 +80,19 @@ std::string ScreenshotPath(const char* name, const std::tm& localTime, int captu
   return path;
 }
 
-bool TakeScreenshot(char* name, std::size_t size) {
+namespace {
+
+// One screenshot between reading the view and writing its file.
+struct ScreenshotJob {
+  std::string path;    // engine path, for the log and the caller
+  std::string native;  // the file on the disk
+  DWORD fileFormat = 0;
+  platform::gpu::SurfacePicture picture;
+};
+
+// Makes the screenshot's path, empties its file (so an unwritable folder fails before any
+// encoding) and reads the view from the render target; false (logged) when it cannot be taken.
+bool ReadScreenshot(const char* name, ScreenshotJob* job) {
   if (!g_d3dApp || !g_d3dApp->device) return false;
   IDirect3DSurface9* target = nullptr;
   HRESULT hr = g_d3dApp->device->GetRenderTarget(0, &target);
@@ -88,31 +104,89 @@ bool TakeScreenshot(char* name, std::size_t size) {
   std::tm local{};
   localtime_r(&now, &local);
   const int format = g_Settings.CaptureFormat;
-  std::string path = ScreenshotPath(name, local, format);
-  if (!name || !*name) path = UnusedScreenshotPath(path);
-  // The file is made empty first, so an unwritable folder fails before any encoding.
-  auto native = platform::DiskPathFor(path);
+  job->path = ScreenshotPath(name, local, format);
+  if (!name || !*name) job->path = UnusedScreenshotPath(job->path);
+  auto native = platform::DiskPathFor(job->path);
   bool ok = native && platform::MakeParentFolders(*native) && platform::TruncateFile(*native);
   if (ok) {
+    job->native = *native;
+    job->fileFormat = static_cast<DWORD>(ScreenshotFileFormat(format));
     // The view as far as it lies on the target (a view from a mode change still in progress).
     D3DSURFACE_DESC desc;
     target->GetDesc(&desc);
     RECT view = CurrentView().rect;
     view.right = std::min<LONG>(view.right, static_cast<LONG>(desc.Width));
     view.bottom = std::min<LONG>(view.bottom, static_cast<LONG>(desc.Height));
-    hr = D3DXSaveSurfaceToFileA(platform::NativeToEngine(*native).c_str(),
-                                static_cast<DWORD>(ScreenshotFileFormat(format)), target, nullptr, &view);
+    hr = platform::gpu::ReadSurfacePicture(target, &view, &job->picture);
     ok = SUCCEEDED(hr);
     if (!ok) {
-      LogPrint("%s: %s \"%s\"", "TakeScreenshot", ResultName(hr), path.c_str());
+      LogPrint("%s: %s \"%s\"", "TakeScreenshot", ResultName(hr), job->path.c_str());
       std::remove(native->c_str());  // no empty picture left behind
     }
   } else {
-    LogPrint("%s: cannot write \"%s\"", "TakeScreenshot", path.c_str());
+    LogPrint("%s: cannot write \"%s\"", "TakeScreenshot", job->path.c_str());
   }
   target->Release();
-  if (ok && name && size && !*name) {
-    std::snprintf(name, size, "%s", path.c_str());
+  return ok;
+}
+
+// Encodes the picture into its file; false (logged, the file removed) when that fails.
+bool WriteScreenshot(ScreenshotJob job) {
+  const std::vector<std::uint8_t> bytes = platform::gpu::EncodeSurfacePicture(job.fileFormat, std::move(job.picture));
+  bool ok = !bytes.empty();
+  if (ok) {
+    FILE* file = std::fopen(job.native.c_str(), "wb");
+    ok = file && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    if (file) ok = std::fclose(file) == 0 && ok;
+  }
+  if (!ok) {
+    LogPrint("%s: %s \"%s\"", "TakeScreenshot", ResultName(E_FAIL), job.path.c_str());
+    std::remove(job.native.c_str());  // no empty or cut picture left behind
   }
   return ok;
+}
+
+// The screenshot being encoded on a worker; the program's end waits for it.
+struct ScreenshotWriter {
+  std::thread thread;
+  ~ScreenshotWriter() {
+    if (thread.joinable()) thread.join();
+  }
+};
+
+ScreenshotWriter& TheScreenshotWriter() {
+  static ScreenshotWriter writer;
+  return writer;
+}
+
+}  // namespace
+
+bool TakeScreenshot(char* name, std::size_t size) {
+  ScreenshotJob job;
+  if (!ReadScreenshot(name, &job)) return false;
+  const std::string path = job.path;
+  if (!WriteScreenshot(std::move(job))) return false;
+  if (name && size && !*name) {
+    std::snprintf(name, size, "%s", path.c_str());
+  }
+  return true;
+}
+
+bool StartScreenshot(std::string* path) {
+  WaitForScreenshots();
+  ScreenshotJob job;
+  if (!ReadScreenshot(nullptr, &job)) return false;
+  if (path) *path = job.path;
+  auto pending = std::make_shared<ScreenshotJob>(std::move(job));
+  try {
+    TheScreenshotWriter().thread = std::thread([pending] { WriteScreenshot(std::move(*pending)); });
+  } catch (const std::system_error&) {
+    return WriteScreenshot(std::move(*pending));  // no thread: written now
+  }
+  return true;
+}
+
+void WaitForScreenshots() {
+  ScreenshotWriter& writer = TheScreenshotWriter();
+  if (writer.thread.joinable()) writer.thread.join();
 }

@@ -24,3 +24,12 @@ std::string UnusedScreenshotPath(const std::string& path);
 // Writes the screenshot; without a name it never replaces an earlier one. `name` (a buffer of `size` bytes, or null) gives the path; when it
 // is given empty it receives the path written. False when the file could not be written.
 bool TakeScreenshot(char* name, std::size_t size);
+
+// A screenshot into the "ss" folder (never replacing an earlier one) whose file is encoded and
+// written on a worker: the view is read now, and a PNG of the screen, some 100 ms of work, holds
+// up no frame. False (logged) when it cannot be taken; an encoding or write that fails later is
+// logged and leaves no file. `path` receives the path the file gets.
+bool StartScreenshot(std::string* path);
+
+// Returns when every screenshot started is written (or has failed).
+void WaitForScreenshots();

@@ -2,6 +2,7 @@
 // format, and the view rectangle written as a picture that reads back.
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "core/display_fixture.h"
@@ -127,7 +128,41 @@ TEST_F(Screenshot, TheViewRectangleIsWrittenInEachFormatAndReadsBack) {
   std::string path;
   ASSERT_TRUE(GetWindowHost().TakeScreenshot(&path));
   EXPECT_EQ(path.rfind(SsFolder() + "\\", 0), 0u) << path;
+  WaitForScreenshots();
   EXPECT_TRUE(std::filesystem::exists(*platform::DiskPathFor(path)));
+}
+
+// The menu command's screenshot reads the view at once and encodes its file on a worker: the
+// file holds the view as it was when the shot was taken, whatever the frames draw meanwhile.
+TEST_F(Screenshot, AStartedScreenshotHoldsTheViewOfItsStart) {
+  StartDevice(64, 48);
+  IDirect3DDevice9* d = g_d3dApp->device;
+  D3DRECT view{0, 6, 64, 42}, corner{0, 6, 1, 7};
+  d->Clear(1, &view, D3DCLEAR_TARGET, 0xFFFF0000u, 1.0f, 0);
+  d->Clear(1, &corner, D3DCLEAR_TARGET, 0xFF00FF00u, 1.0f, 0);
+  g_Settings.CaptureFormat = 3;
+  std::string first, second;
+  ASSERT_TRUE(StartScreenshot(&first));
+  d->Clear(1, &view, D3DCLEAR_TARGET, 0xFF0000FFu, 1.0f, 0);  // the next frame, drawn at once
+  ASSERT_TRUE(StartScreenshot(&second));
+  WaitForScreenshots();
+  EXPECT_NE(first, second);
+  struct Case {
+    const std::string& path;
+    std::uint32_t centre, corner;
+  } cases[] = {{first, 0xFF0000u, 0x00FF00u}, {second, 0x0000FFu, 0x0000FFu}};
+  for (const Case& c : cases) {
+    std::string bytes = ScratchFolder::Read(*platform::DiskPathFor(c.path));
+    platform::image::Image image;
+    std::string error;
+    ASSERT_TRUE(platform::image::DecodeImage(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(),
+                                             &image, &error))
+        << c.path << ": " << error;
+    ASSERT_EQ(image.info.width, 64u);
+    ASSERT_EQ(image.info.height, 36u);
+    EXPECT_EQ(image.pixels[18 * 64 + 32] & 0xFFFFFFu, c.centre) << c.path;
+    EXPECT_EQ(image.pixels[0] & 0xFFFFFFu, c.corner) << c.path;
+  }
 }
 
 TEST_F(Screenshot, ScreenshotsInTheSameSecondKeepEachOther) {
@@ -155,6 +190,18 @@ TEST_F(Screenshot, UnwritablePlacesAndNoDeviceFail) {
   std::snprintf(name, sizeof name, "%s", platform::NativeToEngine((folder_.path() / "taken.png").string()).c_str());
   EXPECT_FALSE(TakeScreenshot(name, sizeof name));
   EXPECT_NE(LogText().find("TakeScreenshot: cannot write"), std::string::npos);
+  // Started on a worker, a shot that cannot be made fails at once too, leaving no file.
+  const std::string ss = SsFolder();
+  const auto ssNative = platform::EngineToNative(ss);
+  ASSERT_TRUE(ssNative);
+  std::filesystem::create_directories(std::filesystem::path(*ssNative).parent_path());
+  std::filesystem::remove_all(*ssNative);
+  { std::ofstream blocker(*ssNative); }  // a file where the "ss" folder should be
+  std::string path;
+  EXPECT_FALSE(StartScreenshot(&path));
+  WaitForScreenshots();
+  EXPECT_TRUE(std::filesystem::is_regular_file(*ssNative));
+  std::filesystem::remove(*ssNative);
 }
 
 }  // namespace

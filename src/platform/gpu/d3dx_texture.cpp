@@ -374,34 +374,58 @@ HRESULT D3DXFilterTexture(IDirect3DTexture9* texture, const void*, UINT source_l
   return D3D_OK;
 }
 
-HRESULT D3DXSaveSurfaceToFileInMemory(std::vector<std::uint8_t>* out, DWORD file_format, IDirect3DSurface9* surface,
-                                       const void*, const RECT* source_rect) {
+namespace platform::gpu {
+
+HRESULT ReadSurfacePicture(IDirect3DSurface9* surface, const RECT* source_rect, SurfacePicture* out) {
   if (!out || !surface) return D3DERR_INVALIDCALL;
   RECT r = source_rect ? *source_rect : WholeOf(surface);
   if (!ValidRect(r, WholeOf(surface))) return D3DERR_INVALIDCALL;
-  std::vector<std::uint32_t> pixels;
-  HRESULT hr = ReadArgb(surface, r, &pixels);
+  HRESULT hr = ReadArgb(surface, r, &out->pixels);
   if (FAILED(hr)) return hr;
   D3DSURFACE_DESC d;
   surface->GetDesc(&d);
-  UINT w = static_cast<UINT>(r.right - r.left), h = static_cast<UINT>(r.bottom - r.top);
-  std::vector<std::uint8_t> bytes;
+  out->width = static_cast<UINT>(r.right - r.left);
+  out->height = static_cast<UINT>(r.bottom - r.top);
+  out->has_alpha = d.Format == D3DFMT_A8R8G8B8 || d.Format == D3DFMT_A8B8G8R8;
+  return D3D_OK;
+}
+
+std::vector<std::uint8_t> EncodeSurfacePicture(DWORD file_format, SurfacePicture picture) {
+  const UINT w = picture.width, h = picture.height;
   switch (file_format) {
     case D3DXIFF_BMP:
     case D3DXIFF_DIB: {
       platform::image::Image image;
       image.info.width = w;
       image.info.height = h;
-      image.pixels = std::move(pixels);
-      image.has_alpha = d.Format == D3DFMT_A8R8G8B8 || d.Format == D3DFMT_A8B8G8R8;
-      bytes = platform::image::EncodeBmp(image);
-      break;
+      image.pixels = std::move(picture.pixels);
+      image.has_alpha = picture.has_alpha;
+      return platform::image::EncodeBmp(image);
     }
-    case D3DXIFF_JPG: bytes = platform::image::EncodeJpeg(w, h, pixels.data(), 90); break;
-    case D3DXIFF_PNG: bytes = platform::image::EncodePng(w, h, pixels.data()); break;
-    case D3DXIFF_DDS: bytes = platform::image::EncodeDds(w, h, pixels.data()); break;
+    case D3DXIFF_JPG: return platform::image::EncodeJpeg(w, h, picture.pixels.data(), 90);
+    case D3DXIFF_PNG: return platform::image::EncodePng(w, h, picture.pixels.data());
+    case D3DXIFF_DDS: return platform::image::EncodeDds(w, h, picture.pixels.data());
+    default: return {};
+  }
+}
+
+}  // namespace platform::gpu
+
+HRESULT D3DXSaveSurfaceToFileInMemory(std::vector<std::uint8_t>* out, DWORD file_format, IDirect3DSurface9* surface,
+                                       const void*, const RECT* source_rect) {
+  if (!out || !surface) return D3DERR_INVALIDCALL;
+  switch (file_format) {
+    case D3DXIFF_BMP:
+    case D3DXIFF_DIB:
+    case D3DXIFF_JPG:
+    case D3DXIFF_PNG:
+    case D3DXIFF_DDS: break;
     default: return D3DERR_INVALIDCALL;
   }
+  SurfacePicture picture;
+  HRESULT hr = ReadSurfacePicture(surface, source_rect, &picture);
+  if (FAILED(hr)) return hr;
+  std::vector<std::uint8_t> bytes = EncodeSurfacePicture(file_format, std::move(picture));
   if (bytes.empty()) return E_FAIL;
   *out = std::move(bytes);
   return D3D_OK;

@@ -89,6 +89,18 @@ void Resample(const std::uint32_t* source, UINT source_width, UINT source_height
 // The filter a picture load resamples with (0 and D3DX_DEFAULT: triangle with dithering).
 DWORD PictureFilter(DWORD filter);
 
+// A surface's file in two steps, so that the encoding can run on another thread: the
+// pixels of `source_rect` (all of it when null) read as ARGB rows on the device's thread, then
+// the file's bytes made from them on any thread (BMP, DIB, JPG, PNG and DDS; empty for another
+// format or when encoding fails). D3DXSaveSurfaceToFileInMemory is the two in a row.
+struct SurfacePicture {
+  UINT width = 0, height = 0;
+  bool has_alpha = false;
+  std::vector<std::uint32_t> pixels;
+};
+HRESULT ReadSurfacePicture(IDirect3DSurface9* surface, const RECT* source_rect, SurfacePicture* out);
+std::vector<std::uint8_t> EncodeSurfacePicture(DWORD file_format, SurfacePicture picture);
+
 // Level 0 of a picture's texture made ahead (on any thread): the decoded picture with its
 // colour key, resampled to width x height as a load into a new texture resamples it.
 struct PreparedLevel {
