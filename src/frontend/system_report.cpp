@@ -234,7 +234,6 @@ MachineFacts ReadMachineFacts() {
   f.language = platform::UserLanguage();
   f.totalMemory = platform::PhysicalMemoryBytes();
   f.drives = platform::MountedDrives(26);
-  platform::MediaLibraryVersion(&f.mediaMajor, &f.mediaMinor, &f.mediaPatch);
   return f;
 }
 
@@ -300,7 +299,11 @@ void PrepareSystemReport() {
 const SystemReport* GetSystemReport() {
   static const SystemReport report = [] {
     std::future<MachineFacts>& pending = PendingMachineFacts();
-    SystemReport r = BuildSystemReport(pending.valid() ? pending.get() : ReadMachineFacts());
+    MachineFacts facts = pending.valid() ? pending.get() : ReadMachineFacts();
+    // The media library's version is asked here, on the main thread: the library looks its
+    // hints up to answer, which the main thread's start of the library writes meanwhile.
+    platform::MediaLibraryVersion(&facts.mediaMajor, &facts.mediaMinor, &facts.mediaPatch);
+    SystemReport r = BuildSystemReport(facts);
     g_SystemReportFlags = r.osFlags;
     return r;
   }();

@@ -60,7 +60,8 @@ struct MachineFacts {
   int mediaMajor = 0, mediaMinor = 0, mediaPatch = 0;  // 0.0.0: not known
 };
 
-// The facts of this machine.
+// The facts of this machine, on any thread; all but the media library's version, which
+// GetSystemReport asks on the main thread.
 MachineFacts ReadMachineFacts();
 
 // Examines the facts, writes the "[Information]" block into the log and returns the record.
