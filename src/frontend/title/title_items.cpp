@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "core/files/file_access.h"
 #include "core/files/resource_path.h"
@@ -11,6 +13,7 @@
 #include "core/view.h"
 #include "frontend/title/title_data.h"
 #include "graphics/d3d_texture.h"
+#include "graphics/picture_loader.h"
 
 TitleItemList* g_TitleItemList = nullptr;
 
@@ -179,6 +182,23 @@ bool LoadItemPicture(TitleItem& item, int k) {
   return true;
 }
 
+// Workers decode the pictures of the records that are not loaded yet, so that the loads
+// below wait for them rather than decode each in turn on the main thread.
+void PrefetchTitleItemPictures(const std::vector<TitleItemRecord>& records) {
+  std::vector<std::string> asked;
+  for (const TitleItemRecord& r : records)
+    for (const std::string& picture : r.pictures) {
+      if (picture.empty() || std::find(asked.begin(), asked.end(), picture) != asked.end()) continue;
+      asked.push_back(picture);
+      const std::string path = GetResourcePath(22, ("title\\" + picture).c_str());
+      if (path.empty() || D3D_FindTexture(path.c_str(), 1, D3DFMT_UNKNOWN, 1)) continue;
+      PictureRequest request;
+      request.path = path;
+      request.filter = D3DX_FILTER_NONE;  // as LoadItemPicture loads it
+      GamePictureLoader().Request(std::move(request));
+    }
+}
+
 }  // namespace
 
 bool AppendTitleItems(TitleItemList& list, const char* itemPath, const char* tweenPath) {
@@ -206,7 +226,9 @@ bool AppendTitleItems(TitleItemList& list, const char* itemPath, const char* twe
   }
   const int page = GetTitlePage();
   const ViewState& view = CurrentView();
-  for (const TitleItemRecord& r : ParseTitleItemRecords(itemFile.data(), itemFile.size())) {
+  const std::vector<TitleItemRecord> records = ParseTitleItemRecords(itemFile.data(), itemFile.size());
+  PrefetchTitleItemPictures(records);
+  for (const TitleItemRecord& r : records) {
     // A click calls a script of the script folder: a name that would leave it is refused.
     if (r.script != "*" && !r.script.empty() && !IsSafeResourceName(r.script)) {
       LogPrint("Title: \"%s\": item %d: script name \"%s\" leaves the script folder", itemPath, r.id,

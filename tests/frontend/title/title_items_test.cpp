@@ -5,11 +5,17 @@
 
 #include <cstring>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "../../core/files/files_fixture.h"
 #include "core/files/resource_path.h"
 #include "frontend/title/title_data.h"
 #include "frontend/title/title_items.h"
+#include "graphics/d3d_texture.h"
+#include "graphics/gpu_test_fixture.h"
+#include "graphics/picture_loader.h"
+#include "platform/image/image.h"
 
 namespace {
 
@@ -231,4 +237,62 @@ TEST_F(TitleItemFiles, DamagedFilesAreNamedInTheLog) {
   }
 }
 
+// The item pictures are asked of the picture loader before the first is loaded, so that
+// workers decode them while the main thread loads: each picture once, however many records
+// and cells show it, and not one already loaded; every one asked for is taken by its load.
+class TitleItemPictures : public FilesFixture {
+ protected:
+  void SetUp() override {
+    FilesFixture::SetUp();
+    window_ = StartOffscreenDevice(64, 64, "title item pictures");
+    ASSERT_NE(window_, nullptr);
+    ASSERT_TRUE(g_d3dApp && g_d3dApp->device);
+  }
+  void TearDown() override {
+    while (!GamePictureLoader().Idle()) std::this_thread::yield();
+    delete g_d3dApp;
+    g_d3dApp = nullptr;
+    if (window_) DestroyWindow(window_);
+    platform::ShutdownVideo();
+    FilesFixture::TearDown();
+  }
+  HWND window_ = nullptr;
+};
+
+TEST_F(TitleItemPictures, EachPictureIsAskedAheadOnceAndTakenByItsLoad) {
+  ResetTitleData();
+  const std::vector<std::uint32_t> pixels(16 * 16, 0xFF336699u);
+  const std::vector<std::uint8_t> png = platform::image::EncodePng(16, 16, pixels.data());
+  for (const char* name : {"a", "b", "c", "loaded"}) Put(std::string("bmp/title/") + name + ".png", std::string(png.begin(), png.end()));
+  // "loaded" is on the screen already: its texture is shared, not decoded again.
+  D3DTexture* loaded = nullptr;
+  ASSERT_TRUE(SUCCEEDED(D3D_LoadTexture(GetResourcePath(22, "title\\loaded"), &loaded, 0, 0, D3DFMT_UNKNOWN,
+                                        D3DPOOL_MANAGED, 1, 0)));
+  auto record = [](std::int32_t id, const char* p0, const char* p1, const char* p2) {
+    TitleItemRecord r = Grid(1, 2, 1, 2);
+    r.id = id;
+    r.script = "*";
+    std::string bytes = Record(r);
+    const char* names[] = {p0, p1, p2};
+    for (int k = 0; k < 3; ++k) std::memcpy(bytes.data() + 4 + 32 * k, names[k], std::strlen(names[k]));
+    return bytes;
+  };
+  Put("data/items.dat", record(1, "a", "b", "") + record(2, "b", "loaded", "c"));
+  ASSERT_EQ(GamePictureLoader().Outstanding(), 0u);
+  ASSERT_EQ(GamePictureLoader().Request({GetResourcePath(22, "title\\a"), 1, D3DX_FILTER_NONE, 0}), true);
+  // "a" asked for already (by whoever): asked once all the same.
+  TitleItemList list;
+  ASSERT_TRUE(AppendTitleItems(list, GetResourcePath(10, "items"), ""));
+  ASSERT_EQ(list.items.size(), 4u);  // two cells a record
+  for (const auto& item : list.items)
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(item->textures[k] != nullptr, !item->pictures[k].empty()) << item->id << k;
+  // Every picture asked for was taken by its load: none waits decoded for nobody.
+  while (!GamePictureLoader().Idle()) std::this_thread::yield();
+  EXPECT_EQ(GamePictureLoader().Outstanding(), 0u);
+  EXPECT_EQ(list.items[2]->textures[1], loaded);
+  list.items.clear();  // the items let their textures go
+  loaded->Release();
+}
+
 }  // namespace
+
