@@ -22,6 +22,7 @@
 #include "game_run.h"
 #include "platform/image/png_file.h"
 #include "probe_game.h"
+#include "screenshots.h"
 
 namespace cave_spells_run_test {
 
@@ -171,22 +172,14 @@ TEST(CaveSpellsRun, TheBoxsStonesAreCastInTheDragonsBattleWithTheFallingStarsCut
   EXPECT_GT(launched, 10);
   EXPECT_TRUE(unseen.empty()) << JoinedLines(unseen);
 
-  // The pictures PrintScreen took, in the order taken: "YYMMDD_hhmmss.png", then "_2", "_3" …
-  // within a second.
-  std::vector<std::pair<std::pair<std::string, int>, std::filesystem::path>> files;
-  const auto folder = whole.home / "data/PellumorWorks/Vostrel/ss";
-  if (std::filesystem::is_directory(folder))
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-      const std::string stem = entry.path().stem().string();
-      files.push_back({{stem.substr(0, 13), stem.size() > 14 ? std::atoi(stem.c_str() + 14) : 1}, entry.path()});
-    }
-  std::sort(files.begin(), files.end());
-  ASSERT_EQ(files.size(), std::size(kShotFrames)) << folder;
+  // The pictures PrintScreen took, in the order taken.
+  const std::vector<std::filesystem::path> files = Screenshots(whole);
+  ASSERT_EQ(files.size(), std::size(kShotFrames));
 
   // The cut-in: its picture, 1.2 times its size, stands in the middle of the view (the face
   // above, the coat below) over the battle, where in the next turn nothing of the kind is.
-  const Picture c = Read(files[0].second);
-  const Picture b = Read(files[2].second);
+  const Picture c = Read(files[0]);
+  const Picture b = Read(files[2]);
   EXPECT_GT(c.Count(300, 60, 700, 360, Face), 30000);
   EXPECT_GT(c.Count(300, 360, 720, 576, Coat), 30000);
   EXPECT_LT(b.Count(0, 0, 1024, 576, Face), 3000);
@@ -194,13 +187,13 @@ TEST(CaveSpellsRun, TheBoxsStonesAreCastInTheDragonsBattleWithTheFallingStarsCut
 
   // The ice: its shards burst around the dragon at the left of the view, where twenty
   // frames before the ground and the dragon show no such colour.
-  const Picture i = Read(files[3].second);
+  const Picture i = Read(files[3]);
   EXPECT_GT(i.Count(120, 180, 330, 340, Ice), 1000);
   EXPECT_LT(b.Count(120, 180, 330, 340, Ice), 100);
 
   // The falling star's blow puts the dragon to sleep: a pink cloud swirls around it at the
   // left of the view, where in the next turn there is none.
-  const Picture s = Read(files[1].second);
+  const Picture s = Read(files[1]);
   EXPECT_GT(s.Count(0, 60, 420, 460, Pink), 5000);
   EXPECT_LT(b.Count(0, 60, 420, 460, Pink), 100);
 }

@@ -25,6 +25,7 @@
 #include "game_run.h"
 #include "platform/image/png_file.h"
 #include "probe_game.h"
+#include "screenshots.h"
 
 namespace skill_spread_run_test {
 
@@ -110,22 +111,6 @@ int Count(const std::filesystem::path& png, const Colour& colour) {
       n += colour(static_cast<int>((p >> 16) & 0xFF), static_cast<int>((p >> 8) & 0xFF), static_cast<int>(p & 0xFF));
     }
   return n;
-}
-
-// The pictures PrintScreen took, in the order taken: "YYMMDD_hhmmss.png", then "_2", "_3" …
-// within a second.
-std::vector<std::filesystem::path> Screenshots(const GameRun& run) {
-  std::vector<std::pair<std::pair<std::string, int>, std::filesystem::path>> files;
-  const auto folder = run.home / "data/PellumorWorks/Vostrel/ss";
-  if (std::filesystem::is_directory(folder))
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-      const std::string stem = entry.path().stem().string();
-      files.push_back({{stem.substr(0, 13), stem.size() > 14 ? std::atoi(stem.c_str() + 14) : 1}, entry.path()});
-    }
-  std::sort(files.begin(), files.end());
-  std::vector<std::filesystem::path> out;
-  for (const auto& f : files) out.push_back(f.second);
-  return out;
 }
 
 std::string HitEffect(int number, int from, int on) {
