@@ -5,9 +5,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <mutex>
+#include <thread>
 
 namespace platform {
 
@@ -16,6 +18,9 @@ namespace {
 constexpr std::uintptr_t kLargePage = std::uintptr_t{2} << 20;
 constexpr std::size_t kLargestReserve = std::size_t{64} << 20;
 constexpr int kHeapBlockLimit = 32 << 20;
+// After start-up: the smallest block mapped apart. The driver's vertices of a large draw (about
+// a megabyte) stay in the heap; pictures of 1024 x 512 and larger and the targets do not.
+constexpr int kMappedBlock = 2 << 20;
 constexpr int kKeptFreeMemory = 128 << 20;  // above the largest reserve: it is never trimmed
 constexpr int kDefaultTopPad = 128 << 10;   // the C library's own padding of each heap growth
 
@@ -23,13 +28,78 @@ constexpr int kDefaultTopPad = 128 << 10;   // the C library's own padding of ea
 
 void KeepLargeBlocksInHeap() {
 #ifdef __GLIBC__
-  static std::once_flag once;
-  std::call_once(once, [] {
-    mallopt(M_MMAP_THRESHOLD, kHeapBlockLimit);
-    mallopt(M_TRIM_THRESHOLD, kKeptFreeMemory);
-  });
+  mallopt(M_MMAP_THRESHOLD, kHeapBlockLimit);
+  mallopt(M_TRIM_THRESHOLD, kKeptFreeMemory);
 #endif
 }
+
+void MapLargeBlocksApart() {
+#ifdef __GLIBC__
+  mallopt(M_MMAP_THRESHOLD, kMappedBlock);
+#endif
+}
+
+namespace {
+
+// The worker that gives free heap pages back. It holds the heap's lock while it works: a
+// thread that allocates meanwhile waits for it, but none spends its own time on it.
+class HeapReturner {
+ public:
+  ~HeapReturner() {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    wake_.notify_all();
+    if (thread_.joinable()) thread_.join();
+  }
+  void Request() {
+    std::lock_guard lock(mutex_);
+    if (stop_) return;
+    ++requested_;
+    if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
+    wake_.notify_all();
+  }
+  void Wait() {
+    std::unique_lock lock(mutex_);
+    const std::uint64_t wanted = requested_;
+    served_cv_.wait(lock, [&] { return served_ >= wanted || stop_; });
+  }
+
+ private:
+  void Run() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [&] { return stop_ || served_ < requested_; });
+      if (stop_) return;
+      const std::uint64_t serving = requested_;
+      lock.unlock();
+#ifdef __GLIBC__
+      malloc_trim(0);
+#endif
+      lock.lock();
+      served_ = serving;
+      served_cv_.notify_all();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_, served_cv_;
+  std::uint64_t requested_ = 0, served_ = 0;
+  bool stop_ = false;
+  std::thread thread_;
+};
+
+HeapReturner& TheHeapReturner() {
+  static HeapReturner returner;
+  return returner;
+}
+
+}  // namespace
+
+void ReturnFreeHeapPages() { TheHeapReturner().Request(); }
+
+void WaitForFreeHeapPages() { TheHeapReturner().Wait(); }
 
 HeapReserve PlaceHeapOnLargePages(std::size_t bytes) {
 #if defined(__GLIBC__) && defined(MADV_HUGEPAGE)

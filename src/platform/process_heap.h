@@ -12,9 +12,24 @@ namespace platform {
 // Blocks up to 32 MiB come from the heap instead of private mappings, and freed heap memory
 // (up to 128 MiB of it) is kept for the next allocation rather than given back at once: a
 // mapping made and dropped for each large block pays for faulting all its pages in every time.
-// Fixed values also stop the C library from moving the thresholds on its own. Once per
-// process; later calls do nothing.
+// Fixed values also stop the C library from moving the thresholds on its own. The rule of
+// start-up, when the device, its targets and the first pictures are made in a burst; each
+// call sets it again.
 void KeepLargeBlocksInHeap();
+
+// The rule once the first frame is shown: blocks of 2 MiB and more (pictures and render
+// targets, made as a scene loads and freed when it ends) that the heap has no free room for
+// get mappings of their own, which go back to the system when freed, where the heap grew for
+// them and kept what they left for good.
+void MapLargeBlocksApart();
+
+// Gives the heap's free pages back to the system (a page used again is faulted in anew): for
+// after a scene's memory was freed, which the heap would otherwise keep resident. The work
+// (tens of milliseconds on a large heap) runs on a worker of its own, started at the first
+// call; requests made while it works are served by one more pass.
+void ReturnFreeHeapPages();
+// Waits until every request made so far was served.
+void WaitForFreeHeapPages();
 
 // The part of the heap set aside by PlaceHeapOnLargePages (empty when there is none).
 struct HeapReserve {

@@ -9,12 +9,17 @@
 #include "platform/gpu/gl_draw_count.h"
 #include "platform/gpu/vertex_format.h"
 #include "platform/log_sink.h"
+#include "platform/process_heap.h"
 #include "platform/result_codes.h"
 
 using platform::gpu::GpuAccess;
 using namespace platform::gpu;
 
 namespace {
+
+// Frames a fixed-function program may go unused before it is deleted (ten seconds at 60
+// frames a second): longer than any pause inside a scene, shorter than a session.
+constexpr std::uint64_t kIdleProgramFrames = 600;
 
 GLenum BlendFactor(DWORD b, bool alpha_slot) {
   switch (b) {
@@ -922,6 +927,11 @@ HRESULT IDirect3DDevice9::Present(const RECT*, const RECT*, HWND, const void*) {
   platform::gpu::g_glDrawsOfPresentedFrame = platform::gpu::g_glDrawCount - platform::gpu::g_glDrawCountAtPresent;
   platform::gpu::g_glDrawCountAtPresent = platform::gpu::g_glDrawCount;
   backend_->DeleteBuried();
+  // The start-up's burst of allocation is over with the first frame; later, what a scene's
+  // programs held goes back to the system once the last of them is deleted.
+  if (!backend_->presented) platform::MapLargeBlocksApart();
+  backend_->presented = true;
+  if (backend_->ff.EndFrame(kIdleProgramFrames)) platform::ReturnFreeHeapPages();
   if (!gl_->Present()) return D3DERR_DRIVERINTERNALERROR;
   state_->dirty |= kDirtyTargets | kDirtyViewport | kDirtyBlend | kDirtyRaster;
   return D3D_OK;

@@ -62,6 +62,30 @@ void FixedFunctionProgram::Destroy() {
   current_ = nullptr;
 }
 
+bool FixedFunctionProgram::EndFrame(std::uint64_t idle_frames) {
+  ++frame_;
+  // A few programs a look, four looks a second: deleting a scene's dozens of programs at once
+  // (the driver frees each one's compiled code) would hold up one frame for tens of
+  // milliseconds.
+  constexpr std::uint64_t kLookEvery = 16;
+  constexpr std::size_t kDeletedALook = 2;
+  if (frame_ % kLookEvery != 0) return false;
+  std::size_t deleted = 0;
+  for (auto it = variants_.begin(); it != variants_.end();) {
+    // A state whose program failed stays, so that its failure is logged once.
+    if (frame_ - it->second.used <= idle_frames || !it->second.program) {
+      ++it;
+      continue;
+    }
+    if (deleted == kDeletedALook) return false;  // more at the next look
+    if (&it->second == current_) current_ = nullptr;
+    glDeleteProgram(it->second.program);
+    it = variants_.erase(it);
+    ++deleted;
+  }
+  return deleted > 0;
+}
+
 bool FixedFunctionProgram::Use(const GpuDeviceState& s, const VertexLayout& layout, unsigned dirty,
                                bool layout_changed, int slots, int worlds) {
   // The state that picks the program changes with stages and textures, fog, lighting, alpha
@@ -81,6 +105,7 @@ bool FixedFunctionProgram::Use(const GpuDeviceState& s, const VertexLayout& layo
       switched = true;
     }
   }
+  current_->used = frame_;
   if (!current_->program) return false;
   glUseProgram(current_->program);
   // A program keeps the values it was last given: one taken up again gets all of them.

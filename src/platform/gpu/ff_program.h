@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -32,7 +33,12 @@ class FixedFunctionProgram {
   // the view, projection and viewport of `state`.
   void SetWorld(int k, const GpuDeviceState& state, const D3DMATRIX& world);
   void Destroy();
-  // The number of programs built so far (tests).
+  // Ends a presented frame: a program no draw has used for `idle_frames` frames is deleted
+  // (the driver's compiled code of it with it), to be built again should a draw need it, so
+  // that a scene's states go with the scene instead of adding up over a session. True when
+  // the last of the idle programs went in this frame.
+  bool EndFrame(std::uint64_t idle_frames);
+  // The number of programs kept (tests).
   std::size_t ProgramCount() const { return variants_.size(); }
 
  private:
@@ -49,13 +55,16 @@ class FixedFunctionProgram {
     Locations loc{};
     // World slots past the first: world, worldview, wvp and normal matrix of each.
     std::vector<std::array<GLint, 4>> world_slots;
+    // The frame of its last use.
+    std::uint64_t used = 0;
   };
   static Variant Build(const FfStateKey& key);
   static void Upload(const Locations& l, const GpuDeviceState& state, unsigned dirty);
 
   std::unordered_map<FfStateKey, Variant, FfStateKeyHash> variants_;
-  const Variant* current_ = nullptr;
+  Variant* current_ = nullptr;
   FfStateKey key_;
+  std::uint64_t frame_ = 0;
 };
 
 }  // namespace platform::gpu

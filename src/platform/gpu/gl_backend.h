@@ -126,6 +126,8 @@ struct GpuBackend {
   platform::gpu::StreamRing ring_ibo;
   std::array<GLuint, kMaxSamplers> samplers{};
   platform::gpu::FixedFunctionProgram ff;
+  // A frame was presented (the start-up's allocations are behind).
+  bool presented = false;
   platform::gpu::VertexLayout layout;
   // Attribute setup last sent to GL, to skip repeating it.
   GLuint bound_vbo[4] = {};
