@@ -33,7 +33,7 @@ LRESULT CdMusicProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_MUSIC_PLAY:
       return OnPlay(static_cast<int>(wParam), static_cast<int>(lParam));
     case WM_MUSIC_STOP:
-      m.start_time = 0;  // nothing plays, so there is no disc to stop
+      m.timed = false;  // nothing plays, so there is no disc to stop
       return 0;
     case WM_MUSIC_PAUSE:
       if ((wParam != 0) != m.paused) {

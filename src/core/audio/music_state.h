@@ -1,6 +1,6 @@
 // The process-wide music state shared by the window procedures and the streaming thread.
-// The music's sound, the paths and the start of playback are guarded by the sound lock;
-// the flags are atomic; the thread is started and joined by the window procedure alone.
+// The music's sound and the paths are guarded by the sound lock; the flags are atomic; the
+// thread is started and joined by the window procedure alone, which alone keeps the clock.
 #pragma once
 
 #include <atomic>
@@ -27,7 +27,9 @@ struct MusicState {
   std::atomic<int> target_volume{10000};
   float fade_step = 0;
   float fade_level = 0;
+  // The game clock's milliseconds when the track was let play, when `timed` (window's thread).
   std::atomic<DWORD> start_time{0};
+  bool timed = false;
   std::string play_path;
   std::string current_path;  // sound lock
 

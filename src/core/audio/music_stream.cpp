@@ -15,7 +15,6 @@
 #include "core/audio/sound_decode.h"
 #include "core/audio/volume_scale.h"
 #include "core/audio/wav_file.h"
-#include "platform/clock.h"
 #include "platform/cp932.h"
 #include "platform/files/disk_path.h"
 
@@ -165,10 +164,7 @@ void MusicStreamThread(std::string path) {
   {
     // One step with the pause order, so a resume arriving now is never lost.
     std::lock_guard lock(SoundLock());
-    if (!m.paused) {
-      sound->buffer->Play(0, 0, loops ? DSBPLAY_LOOPING : 0);
-      m.start_time = platform::TickMilliseconds();
-    }
+    if (!m.paused) sound->buffer->Play(0, 0, loops ? DSBPLAY_LOOPING : 0);
     m.playing = true;
     m.current_path = path;
   }

@@ -2,16 +2,29 @@
 // end it cooperatively and join it, and pause and volume reach the thread's sound under
 // the sound lock (the thread may release it at any time when its track ends).
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "core/audio/direct_sound.h"
 #include "core/audio/music.h"
 #include "core/audio/music_state.h"
 #include "core/audio/volume_scale.h"
-#include "platform/clock.h"
+#include "core/timer.h"
 #include "platform/cp932.h"
 
 namespace {
+
+// The music's position is kept on the game's clock, read on the window's thread alone: in a
+// run that ends by itself that clock moves a 60th of a second a frame, so what a frame reads
+// (the staff roll follows it) never depends on the machine's speed or on when the streaming
+// thread got going.
+DWORD ClockMilliseconds() { return static_cast<DWORD>(std::llround(GetElapsedTime() * 1000.0)); }
+
+void StartClock() {
+  MusicState& m = Music();
+  m.start_time = ClockMilliseconds();
+  m.timed = true;
+}
 
 LRESULT OnPlay(int mode, const char* path) {
   MusicState& m = Music();
@@ -24,6 +37,9 @@ LRESULT OnPlay(int mode, const char* path) {
   StopMusicThread();
   m.loop_mode = mode;
   m.stop_requested = false;
+  // A new track's clock starts when it is let play (at once, or at the resume of a paused order).
+  m.timed = false;
+  if (!m.paused) StartClock();
   m.thread = std::thread(MusicStreamThread, std::move(text));
   return 0;
 }
@@ -39,7 +55,7 @@ LRESULT OnPause(bool flag) {
       sound->buffer->Play(0, 0, m.buffer_loops ? DSBPLAY_LOOPING : 0);
   }
   m.paused = flag;
-  if (m.start_time == 0) m.start_time = platform::TickMilliseconds();
+  if (!m.timed) StartClock();
   return 0;
 }
 
@@ -86,15 +102,15 @@ LRESULT WavMusicProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       StopMusicThread();
       m.playing = false;
       m.paused = false;
-      m.start_time = 0;
+      m.timed = false;
       return 0;
     case WM_MUSIC_PAUSE:
       return OnPause(wParam != 0);
     case WM_MUSIC_VOLUME:
       return OnVolume(static_cast<int>(wParam));
     case WM_MUSIC_POSITION:
-      if (!m.playing || m.paused) return 0;
-      return static_cast<LRESULT>(static_cast<DWORD>(platform::TickMilliseconds() - m.start_time));
+      if (!m.timed || m.paused) return 0;
+      return static_cast<LRESULT>(static_cast<DWORD>(ClockMilliseconds() - m.start_time));
     case WM_TIMER:
       if (wParam == kMusicFadeTimer) MusicFadeTick(window);
       return 0;

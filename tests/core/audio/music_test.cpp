@@ -9,6 +9,7 @@
 #include "core/audio/music_state.h"
 #include "core/audio/volume_scale.h"
 #include "core/audio/audio_test_support.h"
+#include "core/timer.h"
 
 namespace {
 
@@ -202,6 +203,48 @@ TEST_F(MusicTest, PauseHoldsTheBufferAndResumeGoesOnWhereItWas) {
   PauseMusic(0);
   auto out = Listen(8192);
   EXPECT_EQ(FirstMismatch(out, 0, 8192, [](int k) { return PatternA(8192 + k); }), -1);
+}
+
+// The position (the staff roll follows it) runs on the game's clock from the resume that lets
+// a track play: with the frame clock of a run that ends by itself, so many frames read so many
+// 60ths of a second whatever the wall clock did meanwhile and whether or not the streaming
+// thread has started the sound yet. Paused it reads 0; a stop forgets the clock.
+TEST_F(MusicTest, ThePositionRunsOnTheGameClockFromTheResume) {
+  UseFrameClock(1.0 / 60.0);
+  struct Restore {
+    ~Restore() { ResetTimeSource(); }
+  } restore;
+  const std::string path = Track("bgm12a.wav", 81920, PatternA);
+  auto position = [] { return SendMessageA(MusicWindow(), WM_MUSIC_POSITION, 0, 0); };
+  auto frames = [](int n) {
+    for (int i = 0; i < n; ++i) AdvanceFrameClock();
+  };
+  PlayMusic(0, path.c_str(), kMusicLoop);
+  frames(10);
+  EXPECT_EQ(position(), 0);  // queued paused
+  PauseMusic(0);
+  EXPECT_EQ(position(), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(120));  // wall time, no frame
+  EXPECT_EQ(position(), 0);
+  frames(30);
+  EXPECT_EQ(position(), 500);
+  WaitPasses(1);  // the thread plays the sound by now: the same clock
+  frames(30);
+  EXPECT_EQ(position(), 1000);
+  PauseMusic(1);
+  EXPECT_EQ(position(), 0);
+  PauseMusic(0);
+  frames(6);
+  EXPECT_EQ(position(), 1100);  // the pause's frames count (none passed here)
+  StopMusic();
+  EXPECT_EQ(position(), 0);
+  // A second track's clock starts at its own resume.
+  PlayMusic(0, path.c_str(), kMusicLoop);
+  frames(12);
+  PauseMusic(0);
+  frames(3);
+  EXPECT_EQ(position(), 50);
+  StopMusic();
 }
 
 TEST_F(MusicTest, TheDeviceTakingTheSoundEndsTheStream) {
