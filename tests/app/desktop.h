@@ -36,6 +36,12 @@ inline bool WaitForText(const std::filesystem::path& file, const std::string& te
   return false;
 }
 
+// The X server, the window manager and the X tools start without the libraries a sanitizer
+// build preloads into the test program (the software GL driver among them, kept for the test
+// program and the game): each helper that loads them starts up to half a second later on a
+// busy machine, which moved the tests' pointer checks and their waits.
+inline constexpr const char* kXTool = "env -u LD_PRELOAD ";
+
 // On a display the start-up dialog comes first. Once the log says that its start button can
 // be pressed (the button then has the keyboard), Enter in the dialog starts the game. False
 // when the dialog never got there.
@@ -43,7 +49,7 @@ inline bool PressStartOnStartupDialog(const std::filesystem::path& log, const st
   if (!WaitForText(log, "StartupDialog: the game can start", 60)) return false;
   // The key goes through the X server's test extension as a player's would (keys sent to a
   // window directly are ignored by GTK).
-  const std::string xdotool = "DISPLAY=" + display + " timeout 60 xdotool ";
+  const std::string xdotool = "DISPLAY=" + display + " timeout 60 " + kXTool + "xdotool ";
   std::system((xdotool + "search --sync --onlyvisible --name '^Vostrel$' windowactivate --sync >/dev/null 2>&1").c_str());
   std::system((xdotool + "key Return >/dev/null 2>&1").c_str());
   return true;
@@ -55,10 +61,10 @@ class Desktop {
   Desktop(const std::filesystem::path& home, bool window_manager) : home_(home) {
     std::filesystem::create_directories(home / "wm");
     const std::string display_file = (home / "display.txt").string();
-    std::system(("Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>" + display_file +
+    std::system((kXTool + std::string("Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>") + display_file +
                  " >/dev/null 2>&1 </dev/null & echo $! >" + (home / "xvfb.pid").string())
                     .c_str());
-    if (!WaitForText(display_file, "\n", 20)) return;
+    if (!WaitForText(display_file, "\n", 60)) return;
     display_ = ":" + std::to_string(std::atoi(ScratchFolder::Read(display_file).c_str()));
     if (!window_manager) {
       ready_ = true;
@@ -67,10 +73,10 @@ class Desktop {
     const std::string ready = (home / "wm-ready").string();
     std::system(("HOME=" + (home / "wm").string() + " XDG_CONFIG_HOME=" + (home / "wm").string() +
                  " XDG_CACHE_HOME=" + (home / "wm").string() + " DISPLAY=" + display_ +
-                 " openbox --startup 'touch " + ready + "' >/dev/null 2>&1 </dev/null & echo $! >" +
+                 " " + kXTool + "openbox --startup 'touch " + ready + "' >/dev/null 2>&1 </dev/null & echo $! >" +
                  (home / "wm.pid").string())
                     .c_str());
-    ready_ = WaitForText(ready, "", 20);
+    ready_ = WaitForText(ready, "", 60);
   }
   ~Desktop() {
     for (const char* pid : {"wm.pid", "xvfb.pid"}) {

@@ -25,14 +25,14 @@ TEST(DialogBalloonRun, ABalloonWaitsThePlayersDelayAndGoesWhenThePointerLeaves) 
   const std::string picture = (run.home / "dialog.png").string();
   BackgroundGame background(run, "--dialog-capture " + picture);
   ASSERT_TRUE(WaitForText(run.LogPath(), "StartupDialog: the game can start", 60)) << run.Report();
-  const std::string xdotool = "DISPLAY=" + desktop.Display() + " timeout 30 xdotool ";
+  const std::string xdotool = "DISPLAY=" + desktop.Display() + " timeout 30 " + kXTool + "xdotool ";
   auto dialog = [&](const std::string& commands) {
     std::system((xdotool + "search --sync --onlyvisible --name '^Vostrel$' windowactivate --sync " + commands +
                  " >/dev/null 2>&1")
                     .c_str());
   };
   // The balloon is a window of the desktop's named after its text (it is destroyed when it goes).
-  const std::string windows = "DISPLAY=" + desktop.Display() + " timeout 30 xwininfo -root -children 2>/dev/null | grep -q '\"" +
+  const std::string windows = "DISPLAY=" + desktop.Display() + " timeout 30 " + kXTool + "xwininfo -root -children 2>/dev/null | grep -q '\"" +
                               std::string("解像度の設定を初期設定に戻します。") + "\"'";
   auto balloon_shown = [&](int wait_seconds) {
     for (int i = 0; i <= wait_seconds * 4; ++i) {
