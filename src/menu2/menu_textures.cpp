@@ -4,6 +4,7 @@
 
 #include "core/files/resource_path.h"
 #include "graphics/d3d_application.h"
+#include "graphics/picture_loader.h"
 #include "menu2/render_scopes.h"
 
 namespace menu2 {
@@ -18,6 +19,19 @@ FramePart g_parts[6] = {{"frame0", {}}, {"frame1", {}}, {"frame2", {}},
                         {"frame3", {}}, {"frame4", {}}, {"frame5", {}}};
 
 }  // namespace
+
+void PrefetchTextures(std::initializer_list<const char*> names) {
+  for (const char* name : names) {
+    if (!name || !*name) continue;
+    const std::string path = name[0] == '\\' ? std::string(name) : std::string(GetResourcePath(22, name));
+    if (path.empty() || D3D_FindTexture(path.c_str(), 1, D3DFMT_UNKNOWN, 1)) continue;
+    PictureRequest request;
+    request.path = path;
+    request.divisor = 1;                // menu pictures load at full size
+    request.filter = D3DX_FILTER_NONE;  // as LoadTexture loads them
+    GamePictureLoader().Request(std::move(request));
+  }
+}
 
 TexturePtr AdoptTexture(D3DTexture* texture) {
   if (!texture) return {};

@@ -4,6 +4,7 @@
 // loaded while an appearance holds it and is loaded again after the last one let go.
 #pragma once
 
+#include <initializer_list>
 #include <memory>
 
 #include "graphics/d3d_texture.h"
@@ -19,6 +20,11 @@ TexturePtr AdoptTexture(D3DTexture* texture);
 // A relative name is a picture of the picture folder (".png", else ".jpg"); an absolute
 // one is used as it is. Empty when the picture cannot be loaded or has no device texture.
 TexturePtr LoadTexture(const char* name);
+
+// Asks the picture loader's workers to decode the named pictures (as LoadTexture names them)
+// that are not loaded yet, so that a screen loading several in a row waits for them rather
+// than decoding each in turn on the main thread.
+void PrefetchTextures(std::initializer_list<const char*> names);
 
 // Parts: 0 background, 1 side edges, 2 top and bottom edges, 3 corners, 4 scroll-bar caps
 // and thumb (upper half) with the down and up arrows (lower quarters), 5 left and right

@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <thread>
 
 #include "graphics/d3d_texture.h"
+#include "graphics/picture_loader.h"
 #include "menu2/button_appearance.h"
 #include "menu2/cursor_appearance.h"
 #include "menu2/font_cache.h"
@@ -98,6 +100,25 @@ TEST_F(Appearances, FramePartsAreSharedWhileHeldAndLoadedAgainAfterwards) {
   EXPECT_FALSE(menu2::GetFramePart(6));
   EXPECT_FALSE(menu2::LoadTexture("no such picture"));
   EXPECT_FALSE(menu2::LoadTexture(nullptr));
+}
+
+// A screen that loads several pictures asks the loader's workers for them first: each once,
+// none already loaded, and each one asked for is taken by its load.
+TEST_F(Appearances, PicturesAskedAheadAreTakenByTheirLoads) {
+  PictureLoader& loader = GamePictureLoader();
+  while (!loader.Idle()) std::this_thread::yield();
+  const std::size_t before = loader.Outstanding();
+  menu2::TexturePtr held = menu2::LoadTexture("frame2");
+  ASSERT_TRUE(held);
+  menu2::PrefetchTextures({"frame0", "frame1", "frame0", "frame2", "no such picture", nullptr, ""});
+  // frame0 and frame1; frame2 is loaded already; a missing picture is left to its load.
+  EXPECT_LE(loader.Outstanding(), before + 3);
+  EXPECT_GE(loader.Outstanding(), before + 2);
+  menu2::TexturePtr first = menu2::LoadTexture("frame0"), second = menu2::LoadTexture("frame1");
+  EXPECT_TRUE(first && second);
+  EXPECT_FALSE(menu2::LoadTexture("no such picture"));
+  while (!loader.Idle()) std::this_thread::yield();
+  EXPECT_EQ(loader.Outstanding(), before);
 }
 
 TEST_F(Appearances, FontsAreSharedByKeyWhileHeld) {

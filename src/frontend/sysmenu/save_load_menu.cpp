@@ -128,9 +128,11 @@ void save_load_menu_t::build(const menu2::GridT* cursor) {
   line_fonts[4] = menu2::GetFont(l.font_grid, 1, false, 0);
   prompt_font = menu2::GetFont(l.font_prompt, 1, false, 0);
 
+  const char* title = is_save ? "save" : "load";
+  menu2::PrefetchTextures({"new", "quick", title, "bin"});
   new_picture = menu2::LoadTexture("new");
   quick_picture = menu2::LoadTexture("quick");
-  title_picture = menu2::LoadTexture(is_save ? "save" : "load");
+  title_picture = menu2::LoadTexture(title);
   bin_picture = menu2::LoadTexture("bin");
   const float s = l.scale;
   if (title_picture) layout.title_x -= 0.425f * static_cast<float>(title_picture->sourceWidth) * s;
