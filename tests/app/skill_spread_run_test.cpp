@@ -6,7 +6,7 @@
 // them in the party's first turn, and the pictures PrintScreen takes show each effect inside
 // the view; the trap and the ground fire stand at the dragon until the party's turn is over
 // and are gone in the next. A member felled by the dragon is raised by Clare's light of
-// revival in a later turn.
+// revival in a later turn, and the dragon's own skills show theirs turn by turn.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -302,6 +302,85 @@ TEST(SkillSpreadRun, AFallenMemberIsRaisedByTheLightOfRevival) {
   const std::vector<std::filesystem::path> shots = Screenshots(run);
   ASSERT_EQ(shots.size(), 3u);
   const std::vector<int> frames = {2660, 2720, 2785};
+  for (const Look& look : looks) {
+    const auto at = std::find(frames.begin(), frames.end(), look.frame) - frames.begin();
+    const int n = Count(shots[static_cast<std::size_t>(at)], look.colour);
+    EXPECT_GT(n, look.above) << look.what << " (frame " << look.frame << ")";
+    if (look.below > 0) {
+      EXPECT_LT(n, look.below) << look.what << " (frame " << look.frame << ")";
+    }
+  }
+}
+
+// The reddish streaks of a status lowered, over the sky and the grass.
+bool RedStreak(int r, int g, int b) { return r > 120 && g > 70 && b > 70 && r - g > 40 && std::abs(g - b) < 25; }
+// The sleeping breath's pink cloud.
+bool Pink(int r, int g, int b) { return r > 130 && r > g + 25 && b > g - 15 && b > 80; }
+
+// The dragon's own skills, one list a turn: after its counter stance it thrusts with its tail,
+// roars a member's attack down, raises its own attack with a war cry and breathes a member to
+// sleep. The party guards through five turns; each enemy skill is framed on its target, and
+// a picture before and one while its effect plays show it.
+TEST(SkillSpreadRun, TheDragonsOwnSkillsShowTheirEffectsTurnByTurn) {
+  const std::vector<const char*> guard = {"RETURN", "DOWN", "DOWN", "DOWN", "RETURN"};
+  std::vector<std::pair<int, std::string>> lines;
+  // The party's turns open by frames 1010, 1710, 2410, 3110 and 3810; the dragon strikes at
+  // 2194, 2894, 3594 and 4294.
+  for (int turn = 0; turn < 5; ++turn) {
+    int frame = kCaveFirstCommandFrame + 700 * turn;
+    for (int unit = 0; unit < 4; ++unit) Keys(&lines, &frame, guard);
+  }
+  const std::vector<Look> looks = {
+      {"before the tail's thrust: no green", 2190, Green, -1, 20},
+      {"before the tail's thrust: little white", 2190, White, -1, 400},
+      {"the thrust's green spark ring at Clare", 2215, Green, 150, 0},
+      {"the thrust's white streaks", 2215, White, 1000, 0},
+      {"before the roar: no red streaks", 2890, RedStreak, -1, 40},
+      {"the roar's red streaks falling by zod", 2915, RedStreak, 120, 0},
+      {"before the war cry: no flame", 3590, Flame, -1, 20},
+      {"the war cry's flames round the dragon", 3603, Flame, 500, 0},
+      {"before the breath: no pink", 4300, Pink, -1, 100},
+      {"the sleeping breath's pink cloud round Ari", 4345, Pink, 3000, 0},
+  };
+  std::vector<int> frames;
+  for (const Look& look : looks) frames.push_back(look.frame);
+  frames.erase(std::unique(frames.begin(), frames.end()), frames.end());
+  for (int shot : frames) Shot(&lines, shot);
+  std::stable_sort(lines.begin(), lines.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+
+  ScratchFolder scratch;
+  const auto input = scratch.path() / "input.txt";
+  {
+    std::ofstream out(input);
+    out << kCaveWalkToBattle;
+    for (const auto& line : lines) out << line.second << "\n";
+  }
+  GameRun run{scratch.path() / "home", ""};
+  run.WriteSettings("\"CaptureFormat\"=dword:00000003\n");  // screenshots in PNG
+  ASSERT_EQ(run.Run(MakeProbeGame(scratch.path() / "game", kCaveProbeStart) + " --frames 4360 --input " +
+                    input.string()),
+            0)
+      << run.Report();
+  const std::string log = run.Log();
+  EXPECT_EQ(FirstMissing(log, {"battle condition: unit 259 gets 29 for 3 turns\r\n",
+                               Cp932(u"クレア[]に尾の突きを使った\r\n"), HitEffect(13760, 259, 20),
+                               "battle condition: unit 10 gets 1 for 3 turns\r\n",
+                               Cp932(u"ゾッド[]に威嚇の咆哮を使った\r\n"), HitEffect(2200, 259, 10),
+                               "battle condition: unit 259 gets 17 for 3 turns\r\n", Cp932(u"雄叫び──"),
+                               HitEffect(2100, 259, 259), "battle condition: unit 1 gets 11 for 2 turns\r\n",
+                               Cp932(u"アルト[]に眠りの息を使った\r\n"), HitEffect(2310, 259, 1)}),
+            "")
+      << run.Report(80);
+  EXPECT_EQ(log.find("no effect has the number"), std::string::npos) << log;
+  EXPECT_EQ(log.find("btEffect"), std::string::npos) << log;
+  EXPECT_EQ(log.find("SCRIPT"), std::string::npos) << log;
+  int seen = 0;
+  const std::vector<std::string> outside = EffectsOutOfView(log, &seen);
+  EXPECT_TRUE(outside.empty()) << JoinedLines(outside);
+  EXPECT_GE(seen, 5);
+
+  const std::vector<std::filesystem::path> shots = Screenshots(run);
+  ASSERT_EQ(shots.size(), frames.size());
   for (const Look& look : looks) {
     const auto at = std::find(frames.begin(), frames.end(), look.frame) - frames.begin();
     const int n = Count(shots[static_cast<std::size_t>(at)], look.colour);

@@ -320,7 +320,12 @@ TEST_F(EnemyThinkFixture, DemoTableLoadsWhole) {
   EXPECT_EQ(table->at(0x101).size(), 2u);
   EXPECT_EQ(table->at(0x102).size(), 1u);
   EXPECT_EQ(table->at(0x102)[0].size(), 3u);
-  EXPECT_EQ(table->at(0x103).size(), 3u);
+  // The dragon: its counter stance, then a thrust, a roar, a war cry and a sleeping breath,
+  // one list a turn.
+  ASSERT_EQ(table->at(0x103).size(), 5u);
+  for (std::size_t list = 0; list < 5; ++list) {
+    EXPECT_EQ(table->at(0x103)[list].size(), 1u) << list;
+  }
   auto caller = Enemy(0x102, {1, 0, 1, 0});
   caller->current_skill_list();
   EXPECT_EQ(caller->call_flag, 1);
