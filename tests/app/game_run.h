@@ -90,12 +90,12 @@ struct GameRun {
   // stop (the game takes a stop as a request to quit, which a stuck loop never reads). The
   // limit goes before `env` so that it watches the game itself, not a shell around it. The
   // longest runs (three side by side, two battles each) take four minutes on two busy cores.
-  // A sanitizer build's game runs several times slower: its tests name a longer limit in
-  // VOSTREL_RUN_TIME_LIMIT (seconds).
-  static std::string TimeLimit() {
-    const char* seconds = std::getenv("VOSTREL_RUN_TIME_LIMIT");
-    const int limit = seconds ? std::atoi(seconds) : 0;
-    return "timeout -k 10 " + std::to_string(limit > 0 ? limit : 600) + " env ";
+  // A sanitizer build's game runs several times slower: its tests name a longer limit for
+  // every run in VOSTREL_RUN_TIME_LIMIT (seconds).
+  static std::string TimeLimit(int seconds = 600) {
+    const char* named = std::getenv("VOSTREL_RUN_TIME_LIMIT");
+    const int limit = named ? std::atoi(named) : 0;
+    return "timeout -k 10 " + std::to_string(limit > 0 ? limit : seconds) + " env ";
   }
   // The shell command of one run (stdout dropped, stderr kept in stderr.txt). Unless
   // `tile_threads`, the software rasteriser draws on the calling thread (LP_NUM_THREADS=0),

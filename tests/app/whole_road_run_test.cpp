@@ -129,7 +129,7 @@ TEST(WholeRoadRun, TheRoadHoldsFromTheTitleToTheStaffRollAndBackToTheTitle) {
   }
   const auto last = run.home / "last.png";
   // The whole road is long for one run: it may take longer than the shorter runs' limit.
-  const int status = std::system(("timeout -k 10 900 env " + run.Command("--frames " + std::to_string(kFrames) +
+  const int status = std::system((GameRun::TimeLimit(900) + run.Command("--frames " + std::to_string(kFrames) +
                                                                         " --input " + input.string() +
                                                                         " --capture " + last.string()))
                                      .c_str());
