@@ -1,0 +1,70 @@
+// The real program plays the demo's staff roll over the title's music, and again without any
+// music: the roll follows the music's position while music plays and its own clock otherwise.
+// A run that ends by itself plays the same frames whatever the machine's speed, so the roll
+// lasts as many frames either way (the runs draw on the rasteriser's tile threads, whose frames
+// take far less than a 60th of a second of the wall clock, and a busy machine's far more).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+
+#include "core/scratch_folder.h"
+#include "game_run.h"
+#include "probe_game.h"
+
+namespace staff_roll_clock_run {
+
+constexpr const char* kWithMusic = R"(define_labels("start", { top = function()
+    _playmusic(1, 1, 80)
+    print("probe: music", GetVar("MusicNo"))
+    print("probe: staff roll", tostring(_BeginStaffroll("staff", true)))
+    wait()
+    print("probe: staff roll over")
+  end })
+)";
+constexpr const char* kWithoutMusic = R"(define_labels("start", { top = function()
+    print("probe: staff roll", tostring(_BeginStaffroll("staff", true)))
+    wait()
+    print("probe: staff roll over")
+  end })
+)";
+
+// The frames the frame-times file gives to the staff roll's scene.
+int StaffRollFrames(const std::filesystem::path& frame_times) {
+  std::istringstream in(ScratchFolder::Read(frame_times.string()));
+  int frames = 0;
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream words(line);
+    std::string tick, wall, cpu, end, draws, scene;
+    words >> tick >> wall >> cpu >> end >> draws >> scene;
+    frames += scene == "Staffroll";
+  }
+  return frames;
+}
+
+TEST(StaffRollClockRun, TheRollOverMusicLastsAsManyFramesAsWithoutIt) {
+  ScratchFolder scratch;
+  GameRun music{scratch.path() / "music"}, silent{scratch.path() / "silent"};
+  music.tile_threads = silent.tile_threads = true;
+  const auto music_times = scratch.path() / "music.txt", silent_times = scratch.path() / "silent.txt";
+  RunAll({{music, MakeProbeGame(scratch.path() / "music_game", kWithMusic) + " --frames 800 --frame-times " +
+                      music_times.string()},
+          {silent, MakeProbeGame(scratch.path() / "silent_game", kWithoutMusic) + " --frames 800 --frame-times " +
+                       silent_times.string()}});
+  ASSERT_EQ(music.Status(), 0) << music.Report();
+  ASSERT_EQ(silent.Status(), 0) << silent.Report();
+  EXPECT_EQ(FirstMissing(music.Log(), {"probe: music\t1\r\n", "probe: staff roll\ttrue\r\n", "staffroll: end\r\n",
+                                       "probe: staff roll over\r\n"}),
+            "")
+      << music.Report();
+  EXPECT_EQ(FirstMissing(silent.Log(), {"probe: staff roll\ttrue\r\n", "staffroll: end\r\n", "probe: staff roll over\r\n"}),
+            "")
+      << silent.Report();
+  const int without = StaffRollFrames(silent_times);
+  EXPECT_GT(without, 300);
+  EXPECT_EQ(StaffRollFrames(music_times), without);
+}
+
+}  // namespace staff_roll_clock_run
