@@ -1,10 +1,14 @@
 // Building a dungeon floor: one field map per cell of the grid and of the border around it,
 // its model picked from the piece set by the cell's piece number and a weighted variant, the
-// still pieces drawn in batches (piece_batches.h), then the water tiles under everything.
+// still pieces drawn in batches (piece_batches.h), then the water tiles under everything
+// (left out under a floor that seals them from every view).
 // Each distinct model path is resolved once and its material extension read once per build;
 // the shared model loader loads each file once.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -25,6 +29,8 @@
 #include "field/material_extend.h"
 #include "field/render_pass_rules.h"
 #include "graphics/d3d_texture.h"
+#include "graphics/model/d3d_mesh.h"
+#include "graphics/model/d3d_object.h"
 
 namespace {
 
@@ -88,10 +94,103 @@ bool DrawsVariant(const CDunMapLayer& grid, std::int32_t x, std::int32_t z, std:
   return true;
 }
 
-void PlaceWater(const char* set, const CDunMapLayer& grid) {
+// Calls `triangle` with the world positions of every drawn face of the model (its frames'
+// matrices set from its place).
+template <class Triangle>
+void ForEachDrawnTriangle(CModel& model, Triangle triangle) {
+  D3DObject* object = model.object;
+  if (!object) return;
+  D3DXMATRIX root;
+  D3DXMatrixMultiply(&root, &model.offsetMatrix, &model.modelMatrix);
+  D3D_UpdateFrameMatrices(object->rootFrame, root);
+  D3D_EnumMeshContainers(nullptr, object->rootFrame, [](void*, D3DFrame* frame, D3DMesh* c, void* user) -> int {
+    d3dx::Mesh* mesh = c->MeshData.pMesh.get();
+    const int position = mesh ? d3dx::FindElementOffset(mesh->Declaration(), D3DDECLUSAGE_POSITION, 0) : -1;
+    if (position < 0) return 1;
+    const DWORD stride = mesh->GetNumBytesPerVertex();
+    const std::uint8_t* vertices = nullptr;
+    if (FAILED(mesh->LockVertexBuffer(d3dx::D3DLOCK_READONLY, reinterpret_cast<void**>(const_cast<std::uint8_t**>(&vertices)))))
+      return 1;
+    DWORD count = 0;
+    mesh->GetAttributeTable(nullptr, &count);
+    std::vector<d3dx::AttributeRange> table(count);
+    mesh->GetAttributeTable(table.data(), &count);
+    for (const d3dx::AttributeRange& r : table) {
+      for (DWORD f = r.FaceStart; f < r.FaceStart + r.FaceCount && f < mesh->GetNumFaces(); ++f) {
+        D3DXVECTOR3 corner[3];
+        for (int k = 0; k < 3; ++k) {
+          const DWORD index = mesh->Index(f, k);
+          if (index >= mesh->GetNumVertices()) continue;
+          std::memcpy(&corner[k], vertices + std::size_t{index} * stride + position, sizeof corner[k]);
+          D3DXVec3TransformCoord(&corner[k], &corner[k], &frame->combined);
+        }
+        (*static_cast<Triangle*>(user))(corner);
+      }
+    }
+    mesh->UnlockVertexBuffer();
+    return 1;
+  }, &triangle);
+}
+
+// Whether the opaque faces of the pieces cover every cell of the floor (the grid and its
+// border) from above, all higher than `level`: then nothing under them can be seen from
+// anywhere above the floor. A cell counts when its piece was batched (still, opaque,
+// ordinary) and faces turned upwards cover each of 11 x 11 points over it, its edges too.
+bool FloorSealedAbove(const CDunMapLayer& grid, const std::vector<CFieldMap*>& cells, float level) {
+  constexpr int kPoints = 11;
+  const std::int32_t columns = grid.width + kBorderLeft + kBorderRight;
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    CFieldMap* map = cells[i];
+    if (!map || !map->model || (map->model->flags & CModel::kDrawable)) return false;
+    const float centreX = static_cast<float>(static_cast<std::int32_t>(i % columns) - kBorderLeft) * kCellSize;
+    const float centreZ = static_cast<float>(static_cast<std::int32_t>(i / columns) - kBorderTop) * -kCellSize;
+    bool covered[kPoints][kPoints] = {};
+    ForEachDrawnTriangle(*map->model, [&](const D3DXVECTOR3* t) {
+      if (t[0].y <= level || t[1].y <= level || t[2].y <= level) return;
+      // Front faces are clockwise: one seen from above turns clockwise in x, z.
+      const float turn = (t[1].z - t[0].z) * (t[2].x - t[0].x) - (t[1].x - t[0].x) * (t[2].z - t[0].z);
+      if (turn <= 0.0f) return;
+      for (int a = 0; a < kPoints; ++a) {
+        for (int b = 0; b < kPoints; ++b) {
+          const float x = centreX + kCellSize * (static_cast<float>(a) / (kPoints - 1) - 0.5f);
+          const float z = centreZ + kCellSize * (static_cast<float>(b) / (kPoints - 1) - 0.5f);
+          bool inside = true;
+          for (int e = 0; e < 3 && inside; ++e) {
+            const D3DXVECTOR3& p = t[e];
+            const D3DXVECTOR3& q = t[(e + 1) % 3];
+            inside = (q.z - p.z) * (x - p.x) - (q.x - p.x) * (z - p.z) >= -1e-4f * turn;
+          }
+          covered[a][b] = covered[a][b] || inside;
+        }
+      }
+    });
+    for (const auto& row : covered)
+      for (bool point : row)
+        if (!point) return false;
+  }
+  return !cells.empty();
+}
+
+// The water sheets under the floor; none under a floor sealed above them, which no view
+// from above can see through (a sheet is drawn after the pieces, and every pixel of it was
+// tested against their depth for nothing).
+void PlaceWater(const char* set, const CDunMapLayer& grid, const std::vector<CFieldMap*>& cells) {
   const std::string path = GetResourcePath(kMapModels, (std::string(set) + "_water01a").c_str());
   if (path.empty() || !LocateFile(path.c_str(), nullptr, nullptr)) return;
   std::unique_ptr<CXFileExtend> extend(LoadXFileExtend(path.c_str()));
+  {
+    // The sheet's highest point, from one loaded where the first sheet goes.
+    float top = -std::numeric_limits<float>::infinity();
+    auto* probe = new CFieldMap;
+    D3DXMATRIX at;
+    D3DXMatrixIdentity(&at);
+    if (probe->LoadFromFile(path.c_str(), extend.get(), nullptr, &at, false) && probe->model)
+      ForEachDrawnTriangle(*probe->model, [&](const D3DXVECTOR3* t) {
+        top = std::max({top, t[0].y, t[1].y, t[2].y});
+      });
+    probe->Release();
+    if (std::isfinite(top) && FloorSealedAbove(grid, cells, top)) return;
+  }
   int alpha = kWaterAlpha;
   for (std::int32_t z = -kBorderTop; z < grid.height + kBorderBottom; z += kWaterSpacing) {
     for (std::int32_t x = -kBorderLeft; x < grid.width + kBorderRight; x += kWaterSpacing) {
@@ -120,9 +219,18 @@ bool CDunField::LoadFloor(const char* set, const char* set2, const char* env) {
   const bool useSecond = set2 && *set2 && LoadPieceWeights(set2, secondSet.get());
 
   TextureSizeDivisorScope divisor(static_cast<UINT>(FieldTextureDivisor(g_Settings.FieldReduce)));
+  // Each cell's piece (null where none stands), row by row from the border's corner.
+  std::vector<CFieldMap*> cells;
   {
     FloorBuildCache cache;  // the paths and extensions go with the scan
     std::vector<std::pair<CFieldMap*, CXFileExtend*>> placed;
+    cells.assign(static_cast<std::size_t>(grid->width + kBorderLeft + kBorderRight) *
+                     static_cast<std::size_t>(grid->height + kBorderTop + kBorderBottom),
+                 nullptr);
+    auto cellOf = [&](std::int32_t x, std::int32_t z) -> CFieldMap*& {
+      return cells[static_cast<std::size_t>(z + kBorderTop) * static_cast<std::size_t>(grid->width + kBorderLeft + kBorderRight) +
+                   static_cast<std::size_t>(x + kBorderLeft)];
+    };
     for (std::int32_t z = -kBorderTop; z < grid->height + kBorderBottom; ++z) {
       for (std::int32_t x = -kBorderLeft; x < grid->width + kBorderRight; ++x) {
         const std::int32_t piece = PieceNumberAt(*grid, x, z);
@@ -131,7 +239,10 @@ bool CDunField::LoadFloor(const char* set, const char* set2, const char* env) {
           char name[16];
           std::snprintf(name, sizeof name, "sp%02d", piece - kSpecialPieceBase);
           const std::string& path = cache.GetCachedPath(kObjectModels, name);
-          if (CFieldMap* map = PlaceMap(path, cache.Extend(path), x, z)) map->model->flags |= CModel::kSharedClock;
+          if (CFieldMap* map = PlaceMap(path, cache.Extend(path), x, z)) {
+            map->model->flags |= CModel::kSharedClock;
+            cellOf(x, z) = map;
+          }
           continue;
         }
         const bool second = useSecond && UsesSecondSet(*grid, x, z, piece);
@@ -144,12 +255,15 @@ bool CDunField::LoadFloor(const char* set, const char* set2, const char* env) {
         const std::string& path = cache.GetCachedPath(
             kMapModels, PieceModelName(second ? set2 : set, piece, variant));
         CXFileExtend* extend = cache.Extend(path);
-        if (CFieldMap* map = PlaceMap(path, extend, x, z)) placed.emplace_back(map, extend);
+        if (CFieldMap* map = PlaceMap(path, extend, x, z)) {
+          placed.emplace_back(map, extend);
+          cellOf(x, z) = map;
+        }
       }
     }
     BatchFloorPieces(placed);
   }
-  PlaceWater(set, *grid);
+  PlaceWater(set, *grid, cells);
   SetCamera(info.camera);
   return true;
 }

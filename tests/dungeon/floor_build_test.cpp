@@ -201,3 +201,40 @@ TEST_F(FloorBuildTest, DemoCaveSetBuildsEveryCell) {
 }
 
 }  // namespace
+
+namespace {
+
+// The demo cave's water sheets lie under its floor only where a view from above can reach
+// them: a floor of still, opaque pieces covering every cell seals them; a cell without a
+// piece or with a special floor piece (drawn on its own clock) does not.
+TEST_F(FloorBuildTest, DemoCaveWaterOnlyUnderAFloorThatLetsAViewThrough) {
+  const std::filesystem::path stage = std::filesystem::path(VOSTREL_BINARY_DIR) / "content-stage";
+  if (!std::filesystem::exists(stage / "mesh/map/cave_water01a.x")) GTEST_SKIP() << "the demo content is not staged";
+  ASSERT_TRUE(platform::SetProgramFolder(stage.string()));
+  const struct {
+    const char* name;
+    const char* rows[3];
+    bool water;
+  } cases[] = {
+      {"floors and walls", {"#####", "#...#", "#####"}, false},
+      {"a cell without a piece", {"#####", "#.x.#", "#####"}, true},
+      {"a slide floor", {"#####", "#.5.#", "#####"}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<FieldCell> cells;
+    for (const char* row : c.rows)
+      for (const char* at = row; *at; ++at)
+        cells.push_back(*at == '#' ? Cell(2, 0) : *at == '.' ? Cell(3, 1) : *at == 'x' ? Cell(1, 2) : Cell(*at - '0', 1));
+    CDunField& field = Field(5, 3, cells);
+    g_Random = Xorshift128(5, 6, 7, 8);
+    ASSERT_TRUE(field.LoadFloor("cave", nullptr, nullptr));
+    std::size_t water = 0;
+    for (const PlacedPiece& p : PlacedPieces()) water += p.model == "cave_water01a";
+    // The grid and its border, 19 x 13 cells, under sheets of 3 x 3.
+    EXPECT_EQ(water, c.water ? 7u * 5u : 0u);
+    field.Unload();
+  }
+}
+
+}  // namespace
