@@ -135,7 +135,14 @@ def run_road(bin_dir, out):
 def main(argv):
     if len(argv) < 2:
         sys.exit(__doc__)
+    if argv[1] in ("-h", "--help"):
+        print(__doc__)
+        return
     build = os.path.abspath(argv[1])
+    for program in ("vostrel", "vostrel_tests", "vostrel_minimal_frame"):
+        if not os.path.isfile(os.path.join(build, "bin", program)):
+            sys.exit(f"road_bench: {os.path.join(build, 'bin', program)} is missing (BUILD_DIR is the build folder)\n\n"
+                     + __doc__)
     runs = int(argv[2]) if len(argv) > 2 else 3
     bin_dir = os.path.join(build, "bin")
     folder = os.path.join(build, "road")
