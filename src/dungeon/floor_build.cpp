@@ -134,14 +134,17 @@ void ForEachDrawnTriangle(CModel& model, Triangle triangle) {
 
 // Whether the opaque faces of the pieces cover every cell of the floor (the grid and its
 // border) from above, all higher than `level`: then nothing under them can be seen from
-// anywhere above the floor. A cell counts when its piece was batched (still, opaque,
-// ordinary) and faces turned upwards cover each of 11 x 11 points over it, its edges too.
+// anywhere above the floor. A cell counts when its piece is still and opaque (batched, or a
+// special floor piece without animation) and faces turned upwards cover each of 11 x 11
+// points over it, its edges too.
 bool FloorSealedAbove(const CDunMapLayer& grid, const std::vector<CFieldMap*>& cells, float level) {
   constexpr int kPoints = 11;
   const std::int32_t columns = grid.width + kBorderLeft + kBorderRight;
   for (std::size_t i = 0; i < cells.size(); ++i) {
     CFieldMap* map = cells[i];
-    if (!map || !map->model || (map->model->flags & CModel::kDrawable)) return false;
+    if (!map || !map->model) return false;
+    const bool batched = !(map->model->flags & CModel::kDrawable);
+    if (!batched && !((map->model->flags & CModel::kSharedClock) && StillOpaquePiece(*map->model))) return false;
     const float centreX = static_cast<float>(static_cast<std::int32_t>(i % columns) - kBorderLeft) * kCellSize;
     const float centreZ = static_cast<float>(static_cast<std::int32_t>(i / columns) - kBorderTop) * -kCellSize;
     bool covered[kPoints][kPoints] = {};

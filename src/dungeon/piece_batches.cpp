@@ -308,6 +308,18 @@ void BatchFloorPieces(const std::vector<std::pair<CFieldMap*, CXFileExtend*>>& p
     if (undrawn) model->flags &= ~CModel::kDrawable;
 }
 
+bool StillOpaquePiece(const CModel& model) {
+  const D3DObject* object = model.object;
+  if (!object || object->controller) return false;
+  bool still = true;
+  D3D_EnumMeshContainers(nullptr, object->rootFrame, [](void*, D3DFrame*, D3DMesh* c, void* user) -> int {
+    if (piece_batches::BatchableContainer(*c)) return 1;
+    *static_cast<bool*>(user) = false;
+    return 0;
+  }, &still);
+  return still;
+}
+
 void ReleaseFloorPieceBatches() {
   std::vector<CFieldMap*> batches;
   batches.swap(FieldPieceBatchList);

@@ -11,6 +11,7 @@
 #include <vector>
 
 class CFieldMap;
+class CModel;
 class CXFileExtend;
 
 // The side, in cells, of a block of pieces batched together (a batch is culled as a whole).
@@ -25,3 +26,7 @@ void BatchFloorPieces(const std::vector<std::pair<CFieldMap*, CXFileExtend*>>& p
 
 // Releases every batch map (the floor's unload).
 void ReleaseFloorPieceBatches();
+
+// Whether the piece's look and shape never change: no animation or skin, only opaque ordinary
+// subsets (as a batched piece's), whatever clock it runs on.
+bool StillOpaquePiece(const CModel& model);

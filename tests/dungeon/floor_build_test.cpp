@@ -188,10 +188,9 @@ TEST_F(FloorBuildTest, DemoCaveSetBuildsEveryCell) {
   g_Random = Xorshift128(5, 6, 7, 8);
   ASSERT_TRUE(field.LoadFloor("cave", nullptr, nullptr));
   const std::vector<PlacedPiece> placed = PlacedPieces();
-  // Every cell of the 15 x 21 enlarged grid has a piece (the set has every wall shape), and
-  // water lies under it in 3 x 3 tiles.
-  const std::size_t water = 5 * 7;
-  EXPECT_EQ(placed.size(), 15u * 21u + water);
+  // Every cell of the 15 x 21 enlarged grid has a piece (the set has every wall shape); they
+  // seal the floor, so no water lies under it.
+  EXPECT_EQ(placed.size(), 15u * 21u);
   std::set<std::string> specials;
   for (const PlacedPiece& p : placed)
     if (p.model.rfind("sp", 0) == 0) specials.insert(p.model);
@@ -205,8 +204,8 @@ TEST_F(FloorBuildTest, DemoCaveSetBuildsEveryCell) {
 namespace {
 
 // The demo cave's water sheets lie under its floor only where a view from above can reach
-// them: a floor of still, opaque pieces covering every cell seals them; a cell without a
-// piece or with a special floor piece (drawn on its own clock) does not.
+// them: a floor of still, opaque pieces covering every cell seals them, a still special floor
+// piece among them too (drawn on its own, not batched); a cell without a piece does not.
 TEST_F(FloorBuildTest, DemoCaveWaterOnlyUnderAFloorThatLetsAViewThrough) {
   const std::filesystem::path stage = std::filesystem::path(VOSTREL_BINARY_DIR) / "content-stage";
   if (!std::filesystem::exists(stage / "mesh/map/cave_water01a.x")) GTEST_SKIP() << "the demo content is not staged";
@@ -218,7 +217,8 @@ TEST_F(FloorBuildTest, DemoCaveWaterOnlyUnderAFloorThatLetsAViewThrough) {
   } cases[] = {
       {"floors and walls", {"#####", "#...#", "#####"}, false},
       {"a cell without a piece", {"#####", "#.x.#", "#####"}, true},
-      {"a slide floor", {"#####", "#.5.#", "#####"}, true},
+      {"a slide floor", {"#####", "#.5.#", "#####"}, false},
+      {"a slide floor and a cell without a piece", {"#####", "#5x.#", "#####"}, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
