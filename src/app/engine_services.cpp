@@ -186,10 +186,10 @@ class EngineServices final : public StartupServices {
     return RunStartupDialog(platform::HasInteractiveDisplay());
   }
   void MarkRunStarted() override {
-    // The marker's durable write runs on a worker while the window and the device start (the
-    // end-of-run write waits for it, so the two land in their order).
+    // The marker is stored before the window and the device start: a driver that takes the
+    // process down while they start is what the next run's crash notice is for.
     g_Settings.SafetyQuit = 1;
-    run_marker_.Start("SafetyQuit");
+    WriteDwordSetting("SafetyQuit");
     font_size_ = DefaultFontSize(static_cast<int>(g_presentParams.BackBufferWidth),
                                  static_cast<int>(g_presentParams.BackBufferHeight));
   }
@@ -348,7 +348,7 @@ class EngineServices final : public StartupServices {
       // taken down; shut-down waits for it at its end. A run that dies before then counts
       // as not ended normally.
       g_Settings.SafetyQuit = 0;
-      run_marker_.Start("SafetyQuit");
+      end_marker_.Start("SafetyQuit");
     }
     DestroyAcceleratorTable(accelerators);
   }
@@ -405,7 +405,7 @@ class EngineServices final : public StartupServices {
     StopLogin();
     if (g_mainWindow) DestroyWindow(g_mainWindow);
     platform::ShutdownVideo();
-    run_marker_.Wait();
+    end_marker_.Wait();
   }
 
   int ExitCode() override { return failure_.empty() ? 0 : 1; }
@@ -485,7 +485,7 @@ class EngineServices final : public StartupServices {
 
   int font_size_ = 20;
   bool append_pak_found_ = false;  // "append.pak" among the mounted archives
-  BackgroundSettingWrite run_marker_;  // "SafetyQuit": 1 when the window is made, 0 after a normal end
+  BackgroundSettingWrite end_marker_;  // "SafetyQuit" back to 0 after a normal end
   std::string failure_;
 };
 
