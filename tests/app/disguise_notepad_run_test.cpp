@@ -34,7 +34,7 @@ TEST(DisguiseNotepadRun, F1CoversTheGameWithTheNotepadAndTheMemoKeepsWhatIsTyped
   std::system(("timeout -s KILL 120 env " + run.Command("") + " & echo $! >" + pid).c_str());
   const bool started = PressStartOnStartupDialog(run.LogPath(), desktop.Display()) &&
                        WaitForText(run.LogPath(), "_global: initialized", 60);
-  const std::string xdotool = "DISPLAY=" + desktop.Display() + " timeout 60 xdotool ";
+  const std::string xdotool = "DISPLAY=" + desktop.Display() + " timeout 60 " + kXTool + "xdotool ";
   bool shown = false;
   if (started) {
     std::this_thread::sleep_for(std::chrono::seconds(2));

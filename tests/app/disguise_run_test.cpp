@@ -72,7 +72,7 @@ TEST(DisguiseRun, TheQuestionShowsTheDisguisesIconAndNoTaskBarEntry) {
   BackgroundGame background(run, "");
   const bool started = PressStartOnStartupDialog(run.LogPath(), desktop.Display()) &&
                        WaitForText(run.LogPath(), "_global: initialized", 60);
-  const std::string x = "DISPLAY=" + desktop.Display() + " timeout 30 ";
+  const std::string x = "DISPLAY=" + desktop.Display() + " timeout 30 " + kXTool;
   std::string dialog, state, icon;
   bool black = false;
   if (started) {
@@ -130,7 +130,7 @@ TEST(DisguiseRun, WithoutAStatusNotifierHostATrayManagerTakesTheIcon) {
   BackgroundGame background(run, "");
   const bool started = PressStartOnStartupDialog(run.LogPath(), desktop.Display()) &&
                        WaitForText(run.LogPath(), "_global: initialized", 60);
-  const std::string x = "DISPLAY=" + desktop.Display() + " timeout 30 ";
+  const std::string x = "DISPLAY=" + desktop.Display() + " timeout 30 " + kXTool;
   bool hidden_in_tray = false, game_hidden = false, asked = false;
   std::string map_state;
   if (started) {

@@ -41,7 +41,7 @@ struct PadConfigRun {
     Do("");
     std::system((Xdotool() + "key " + names + " >/dev/null 2>&1").c_str());
   }
-  std::string Xdotool() const { return "DISPLAY=" + display + " timeout 20 xdotool "; }
+  std::string Xdotool() const { return "DISPLAY=" + display + " timeout 20 " + kXTool + "xdotool "; }
 };
 
 TEST(KeyCustomisationRun, TheWheelPicksAKeyAndOkWritesTheTable) {

@@ -26,7 +26,7 @@ TEST(QuitQuestionRun, TheOpenQuestionKeepsTheWindowOpenAndTheFarewellShrinksItTo
   BackgroundGame background(run, "");
   const bool started = PressStartOnStartupDialog(run.LogPath(), desktop.Display()) &&
                        WaitForText(run.LogPath(), "_global: initialized", 60);
-  const std::string x = "DISPLAY=" + desktop.Display() + " timeout 30 ";
+  const std::string x = "DISPLAY=" + desktop.Display() + " timeout 30 " + kXTool;
   // Each key is held for 0.15 s (shorter than the menus' repeat delay): the game reads the
   // keyboard once a frame, and a tap pressed and released between two reads of a busy
   // machine's slow frames would be missed.

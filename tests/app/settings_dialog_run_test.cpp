@@ -35,7 +35,7 @@ TEST(SettingsDialogRun, F7OpensTheDialogOnTheScreenAndAVolumeChangedIsKept) {
   const bool started = PressStartOnStartupDialog(run.LogPath(), desktop.Display()) &&
                        WaitForText(run.LogPath(), "_global: initialized", 60);
   std::this_thread::sleep_for(std::chrono::seconds(2));
-  const std::string xdotool = "DISPLAY=" + desktop.Display() + " timeout 60 xdotool ";
+  const std::string xdotool = "DISPLAY=" + desktop.Display() + " timeout 60 " + kXTool + "xdotool ";
   bool shown = false, version = false, closed = false;
   if (started) {
     // Keys go to the focused window (the dialog takes the focus when it opens).

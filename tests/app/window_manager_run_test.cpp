@@ -29,7 +29,7 @@ int PlayAndQuit(const GameRun& run, const std::string& display, const std::strin
       PressStartOnStartupDialog(run.LogPath(), display) && WaitForText(run.LogPath(), "_global: initialized", 60);
   std::this_thread::sleep_for(std::chrono::seconds(2));
   if (started && !meanwhile.empty())
-    std::system(("DISPLAY=" + display + " timeout 60 " + meanwhile + " >/dev/null 2>&1").c_str());
+    std::system(("DISPLAY=" + display + " timeout 60 " + kXTool + meanwhile + " >/dev/null 2>&1").c_str());
   const std::string game = std::to_string(std::atoi(ScratchFolder::Read(pid).c_str()));
   // The recorded process is `timeout`; the game is its child. Its end is awaited however long a
   // busy machine makes its shut-down (the kill after two minutes bounds it): the next start
