@@ -1,7 +1,7 @@
 // The demo's first battle (group 12) run frame by frame until it ends. The party's first
 // command phase waits for the player: the keys choose auto battle on the command screens,
-// and from then on the party fights on its own. With the fixture's seeded random sources the
-// enemies win this battle (a won one would wait on the reward page for the player); the
+// and from then on the party fights on its own. With the fixture's seeded random sources and
+// the party worn down, the enemies win this battle (a won one would wait on the reward page for the player); the
 // ending queues the script's "show_result", which runs with "BtlResult" set, and the battle
 // process then closes.
 #include <gtest/gtest.h>
@@ -37,8 +37,9 @@ class BattleDemoEnd : public RunningBattleFixture {
 };
 
 TEST_F(BattleDemoEnd, TheEnemiesDecideTheBattleAndShowResultRuns) {
-  Member(1);
-  Member(2);
+  // The two enter worn down (the battle's enemies would not beat them at full strength).
+  ASSERT_TRUE(Member(1)->set_hp(3));
+  ASSERT_TRUE(Member(2)->set_hp(3));
   const std::int32_t losses = Store().GetLoseCount();
   std::vector<std::string> started;
   core_environment().call_script = [&](const char* script, const char* label) {
