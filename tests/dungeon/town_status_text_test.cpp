@@ -172,12 +172,13 @@ TEST_F(TownPartyWindows, AMembersStatusShowsItsEquipmentAndSkillsInARing) {
   EXPECT_EQ(w->FindItemById(35)->flags, 10u);
   EXPECT_EQ(Line(w, 38), "");
   // The lapis's spell comes first, then her own battle skills (the prayer, the thunder ball,
-  // the cleansing light) in the table's order.
-  ASSERT_EQ(skills->columnMenus[0]->Count(), 4);
+  // the cleansing light, the light of revival) in the table's order.
+  ASSERT_EQ(skills->columnMenus[0]->Count(), 5);
   const SelectMenuItem* spell = skills->columnMenus[0]->GetItem(0);
   EXPECT_EQ(spell->user, 0x06000004u);
   EXPECT_EQ(skills->columnMenus[0]->GetItem(1)->user, 0x06000063u);
   EXPECT_EQ(skills->columnMenus[0]->GetItem(3)->user, 0x0600006Bu);
+  EXPECT_EQ(skills->columnMenus[0]->GetItem(4)->user, 0x0600006Cu);
   EXPECT_EQ(std::string(spell->caption).rfind(" {04}", 0), 0u) << spell->caption;
   EXPECT_EQ(std::string(spell->caption).substr(std::string(spell->caption).size() - 4), " 3MP");
   ASSERT_NE(skills->areaView, nullptr);
