@@ -15,7 +15,9 @@
 #include <limits>
 #include <fstream>
 #include <set>
+#include <iterator>
 #include <sstream>
+#include <string_view>
 
 #if defined(__i386__) || defined(__x86_64__)
 #include <cpuid.h>
@@ -294,19 +296,24 @@ std::vector<MountEntry> ParseMountTable(std::string_view table) {
 
 std::vector<MountedDrive> DrivesOfMounts(const std::vector<MountEntry>& mounts, std::size_t limit,
                                          bool (*removable)(const std::string& source)) {
-  static const std::set<std::string> kRemote = {"nfs",  "nfs4",  "cifs",       "smb3",     "smbfs",
-                                                "9p",   "afs",   "ceph",       "glusterfs", "fuse.sshfs",
-                                                "davfs", "fuse.davfs2", "fuse.rclone"};
-  static const std::set<std::string> kOptical = {"iso9660", "udf"};
+  // Constant lists, not sets: the start-up worker reads them, and a program that ends early
+  // (no display) may run its static destructors while the worker is still here.
+  static constexpr std::string_view kRemote[] = {"nfs",  "nfs4",  "cifs",       "smb3",     "smbfs",
+                                                 "9p",   "afs",   "ceph",       "glusterfs", "fuse.sshfs",
+                                                 "davfs", "fuse.davfs2", "fuse.rclone"};
+  static constexpr std::string_view kOptical[] = {"iso9660", "udf"};
+  const auto listed = [](const auto& list, const std::string& type) {
+    return std::find(std::begin(list), std::end(list), type) != std::end(list);
+  };
   std::vector<MountedDrive> drives;
   std::set<std::string> seen;
   for (const MountEntry& m : mounts) {
     if (drives.size() >= limit) break;
     MountedDrive d;
     d.path = m.path;
-    if (kRemote.count(m.type)) {
+    if (listed(kRemote, m.type)) {
       d.kind = DriveKind::kRemote;
-    } else if (kOptical.count(m.type)) {
+    } else if (listed(kOptical, m.type)) {
       d.kind = DriveKind::kOptical;
     } else if ((m.type == "tmpfs" || m.type == "ramfs") &&
                (StartsWith(m.path, "/mnt/") || StartsWith(m.path, "/media/"))) {
