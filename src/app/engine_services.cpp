@@ -544,6 +544,7 @@ int RunProgram(int argc, char** argv) {
   StartQuitSignalWatcher();
   EngineServices services;
   const int code = RunStartupSequence(services);
+  FinishSystemReportWork();
   StopQuitSignalWatcher();
   CloseFrameTimes();
   platform::SetUnattendedRun(false);

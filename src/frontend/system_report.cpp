@@ -296,6 +296,11 @@ void PrepareSystemReport() {
   }
 }
 
+void FinishSystemReportWork() {
+  std::future<MachineFacts>& pending = PendingMachineFacts();
+  if (pending.valid()) pending.wait();
+}
+
 const SystemReport* GetSystemReport() {
   static const SystemReport report = [] {
     std::future<MachineFacts>& pending = PendingMachineFacts();

@@ -71,6 +71,10 @@ SystemReport BuildSystemReport(const MachineFacts& facts);
 // mounted drives' sizes), so that GetSystemReport's first call, made later at start-up, only
 // examines and logs them. Once, before GetSystemReport; later calls do nothing.
 void PrepareSystemReport();
+// Waits for the facts PrepareSystemReport started reading, should nothing have taken them:
+// a run that ends early (no display, a second instance) must not take the statics away from
+// under the worker as the process ends.
+void FinishSystemReportWork();
 
 // The process-wide record, built from this machine on the first call (which logs the block
 // and hands the system flags to the engine; it takes the facts PrepareSystemReport read, or
