@@ -9,7 +9,10 @@ the menu bar (se005), a metallic clink for a purchase or a finished synthesis (s
 low bell for the stop of auto battle (se904). The hits are cracks and thumps (sb000 to sb005,
 sc015), the poison step of the dungeon a sour, bubbling pulse (sb003b); the skill swings and
 the rail gun, thunder and spark variants are whooshes, rising charges and buzzing cracks.
-Run it again after changing a design.
+The battle's cries are here too: the slime's squelch (se010), the level-up fanfare
+(se_levelup), and the party's short voiced calls into content/voice/ ("v01Bnn" and "v02Bnn",
+the reactions the battles play: a rising or falling vowel-like tone, higher for the first
+speaker). Run it again after changing a design.
 """
 import math
 import os
@@ -48,6 +51,37 @@ def buzz(seconds, pitch, seed, level=0.5):
     return out
 
 
+VOICE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content", "voice")
+# The reactions the demo's battles play for each speaker ("v%02dB%02d").
+# Every call a battle can play for either speaker: which member speaks and which call depends on the
+# battle's random draws, so the whole set is made and no run meets a missing call.
+VOICE_CALLS = {1: tuple(range(57)), 2: tuple(range(57))}
+
+
+def voiced(seconds, start, end, level=0.5):
+    """A vowel-like call: a gliding pitch with a few harmonics and a slight vibrato."""
+    count = int(seconds * RATE)
+    out, phase = [], 0.0
+    for i in range(count):
+        t = i / count
+        pitch = (start + (end - start) * t) * (1 + 0.02 * math.sin(2 * math.pi * 6 * i / RATE))
+        phase += 2 * math.pi * pitch / RATE
+        tone = math.sin(phase) + 0.5 * math.sin(2 * phase) + 0.25 * math.sin(3 * phase) + 0.12 * math.sin(5 * phase)
+        envelope = min(1.0, i / (0.02 * RATE)) * (1 - t) ** 0.6
+        out.append(level * envelope * tone / 1.9)
+    return out
+
+
+def save_voice(name, samples):
+    import struct
+    import wave
+    with wave.open(os.path.join(VOICE, name + ".wav"), "wb") as w:
+        w.setnchannels(1)
+        w.setsampwidth(2)
+        w.setframerate(RATE)
+        w.writeframes(b"".join(struct.pack("<h", int(max(-1.0, min(1.0, v)) * 30000)) for v in samples))
+
+
 def main():
     # The interface.
     save("se002", mix(tone(0.07, 880, 860, 0.45), after(0.08, tone(0.1, 620, 600, 0.45))))
@@ -75,6 +109,16 @@ def main():
     save("ef925c", mix(buzz(0.6, 147, 926), whoosh(0.6, 9260, smooth=0.2, level=0.4)))
     save("ef146b", mix(crack(0.4, 146, smooth=0.9, decay=8.0), rumble(0.8, 1460, level=0.4)))
     save("ef930b", buzz(0.45, 180, 930, level=0.45))
+    # The battle's cries.
+    save("se010", mix(tone(0.25, 300, 120, 0.5), whoosh(0.25, 1010, smooth=0.1, level=0.3)))
+    save("se_levelup", mix(chime(0.6, 523, 0.3), after(0.1, chime(0.6, 659, 0.3)), after(0.2, chime(0.7, 784, 0.3)),
+                           after(0.3, chime(0.8, 1047, 0.35))))
+    for speaker, calls in VOICE_CALLS.items():
+        base = 330 if speaker == 1 else 220
+        for n in calls:
+            rise = (n % 3) - 1  # -1 falling, 0 level, 1 rising
+            save_voice("v%02dB%02d" % (speaker, n),
+                       voiced(0.22 + 0.04 * (n % 4), base * (1 + 0.05 * (n % 5)), base * (1 + 0.05 * (n % 5) + 0.25 * rise)))
 
 
 if __name__ == "__main__":

@@ -66,7 +66,7 @@ TEST(BattleEndRun, NoBattlePictureOrLogStaysAndADefeatIsToldOnADarkScreen) {
          frame += 3, ++i)
       out << frame << " key " << keys[i % 4] << " down\n" << frame + 1 << " key " << keys[i % 4] << " up\n";
   }
-  RunAll({{escape, "--frames " + std::to_string(796 + kFieldSceneFrames) + " --input " + escape_input.string() + " --capture " +
+  RunAll({{escape, "--frames " + std::to_string(830 + kFieldSceneFrames) + " --input " + escape_input.string() + " --capture " +
                        (escape.home / "last.png").string()},
           {defeat, "--frames " + std::to_string(kDefeatPageRead - 15 + kFieldSceneFrames) + " --input " +
                        defeat_input.string() + " --capture " + (defeat.home / "last.png").string()},
@@ -75,12 +75,12 @@ TEST(BattleEndRun, NoBattlePictureOrLogStaysAndADefeatIsToldOnADarkScreen) {
   ASSERT_EQ(escape.Status(), 0) << escape.Err();
   ASSERT_EQ(defeat.Status(), 0) << defeat.Err();
   ASSERT_EQ(paging.Status(), 0) << paging.Err();
-  // The ending's log of 64 lines pages with the keys in the seven-line view: the oldest page,
+  // The ending's log of 66 lines pages with the keys in the seven-line view: the oldest page,
   // a line newer, the newest page, a line older.
   const std::string paged = paging.Log();
-  EXPECT_EQ(FirstMissing(paged, {"battle log: " + Cp932(u"全滅した……") + "\r\n", "battle log view: lines 1-7 of 64\r\n",
-                                 "battle log view: lines 2-8 of 64\r\n", "battle log view: lines 58-64 of 64\r\n",
-                                 "battle log view: lines 57-63 of 64\r\n", "battle: result\t-1\r\n"}),
+  EXPECT_EQ(FirstMissing(paged, {"battle log: " + Cp932(u"全滅した……") + "\r\n", "battle log view: lines 1-7 of 66\r\n",
+                                 "battle log view: lines 2-8 of 66\r\n", "battle log view: lines 60-66 of 66\r\n",
+                                 "battle log view: lines 59-65 of 66\r\n", "battle: result\t-1\r\n"}),
             "")
       << paged;
   EXPECT_EQ(paged.find("battle: result", paged.find("battle: result") + 1), std::string::npos) << paged;

@@ -43,7 +43,7 @@ constexpr const auto& kOpening = kDemoOpening;
 constexpr int kFramesToTheEscape = 878 + kFieldSceneFrames;
 constexpr int kVerbMenuFrame = 250 + kFieldSceneFrames;  // the verb menu stands over the battle
 
-constexpr int kFramesToTheVictory = 1400 + kFieldSceneFrames;  // the victory stands from about frame 1300
+constexpr int kFramesToTheVictory = 1640 + kFieldSceneFrames;  // the victory stands from about frame 1540
 
 // With the pad switched on (the battle's widgets read it only then).
 GameRun MakePadRun(const std::filesystem::path& home) {
@@ -123,8 +123,9 @@ TEST(BattleRun, CommandsByKeyboardMouseAndPadReachTheActionsAndEscapingEndsTheBa
   // fixed) fell the first slime in the first turn, each hit's damage reaction before its
   // number. In the second Mina's weapon pushes the other slime one column back; the dragon
   // then takes a stance for itself and the slime (condition 29), so in the third the dragon
-  // strikes back at Ari right after his hit and Mina's weapon pushes it back; the party wins
-  // in its fourth turn, Mina's weapon pushing the slime back once more.
+  // strikes back at Ari right after his hit and Mina's weapon pushes it back; in the fourth
+  // Mina's weapon pushes the dragon back once more and it strikes back at her; the party
+  // wins in its fifth turn.
   const std::string autolog = automatic.Log();
   const std::string automatic_turn = "pc_command: 2 commands -1:0x";
   const auto turn = [](const char16_t* side, int n) {
@@ -133,9 +134,9 @@ TEST(BattleRun, CommandsByKeyboardMouseAndPadReachTheActionsAndEscapingEndsTheBa
   EXPECT_EQ(FirstMissing(autolog, {"battle: run\ttrue\r\n", turn(u"味方ターン", 1),
                                    // The first turn's order follows the draws of the demo's
                                    // effects, which the field scene before the battle resets.
-                                   "pc_command: 2 commands -1:0x12101001 -1:0x12113001\r\n",
-                                   "battle damage: unit 257 ", "battle pop: 110 12\r\n", "battle damage: unit 257 ",
-                                   "battle pop: 110 10\r\n", turn(u"敵ターン", 1), "battle pop: 110 18\r\n",
+                                   "pc_command: 2 commands -1:0x12113001 -1:0x12101001\r\n",
+                                   "battle damage: unit 257 ", "battle pop: 110 10\r\n", "battle damage: unit 257 ",
+                                   "battle pop: 110 12\r\n", turn(u"敵ターン", 1), "battle pop: 110 18\r\n",
                                    // An enemy's think in charge mode announces its charge.
                                    "battle log: [ff8e8e]" + Cp932(u"スライム[]は力を溜めている") + "\r\n",
                                    turn(u"味方ターン", 2), automatic_turn,
@@ -145,14 +146,15 @@ TEST(BattleRun, CommandsByKeyboardMouseAndPadReachTheActionsAndEscapingEndsTheBa
                                    "battle counter: unit 259 counters unit 1\r\n",
                                    "battle knock-back: unit 259 from (10002,0) to (10003,0)\r\n",
                                    turn(u"敵ターン", 3), turn(u"味方ターン", 4),
-                                   "battle knock-back: unit 257 from (10002,2) to (10003,2)\r\n",
-                                   "battle log: " + Cp932(u"勝利した！") + "\r\n"}),
+                                   "battle knock-back: unit 259 from (10003,0) to (10004,0)\r\n",
+                                   "battle counter: unit 259 counters unit 2\r\n", turn(u"敵ターン", 4),
+                                   turn(u"味方ターン", 5), "battle log: " + Cp932(u"勝利した！") + "\r\n"}),
             "")
       << autolog;
   // A fallen slime leaves by its death job, spinning away.
   EXPECT_NE(autolog.find("battle departure: unit 257 spins away\r\n"), std::string::npos) << autolog;
   EXPECT_EQ(autolog.find("battle: result\t-1"), std::string::npos) << autolog;
-  EXPECT_EQ(autolog.find(turn(u"味方ターン", 5)), std::string::npos) << autolog;
+  EXPECT_EQ(autolog.find(turn(u"味方ターン", 6)), std::string::npos) << autolog;
   EXPECT_EQ(autolog.find("error"), std::string::npos) << autolog;
 
   // The verb menu over the battle: its dark blue frame and white labels in the middle of

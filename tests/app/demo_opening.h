@@ -107,7 +107,7 @@ inline constexpr const char* kGuardsThenEscape[] = {
 
 // Auto battle by keyboard: the fifth verb, then yes above the question's no. The party
 // then fights on its own, its attacks aimed at the nearest enemy as each turn is resolved,
-// and wins in its fifth turn (about frame 1039): Mina's weapon pushes the enemies it hits one
+// and wins in its fifth turn (about frame 1540): Mina's weapon pushes the enemies it hits one
 // column back, the dragon's stance has it and a slime strike back, and the dragon's blow
 // poisons Ari.
 inline constexpr const char* kAutoBattle[] = {
@@ -124,10 +124,10 @@ inline constexpr const char* kAutoBattle[] = {
 // then on guard). The turns open at frames 219, 585, 982 and 1365; the slimes' blows poison
 // both, and each guard halves the blows of the enemies' turn after it. Ari falls to the
 // slimes' fireballs in the enemies' fourth turn (frame 1628); Mina, alone, guards by keyboard
-// in the turns opening at 1732, 2062 and 2259 and falls to a fireball in the enemies'
-// seventh turn (frame 2450). "show_result" runs with the defeat and Return reads the last
-// page at kDefeatPageRead.
-inline constexpr int kDefeatPageRead = 2584;
+// in the turns opening at 1732, 2062, 2259 and about 2450 and falls to a fireball in the
+// enemies' seventh turn (frame 2637). "show_result" runs with the defeat and Return reads the
+// last page at kDefeatPageRead.
+inline constexpr int kDefeatPageRead = 2771;
 inline constexpr const char* kGuardUntilDefeat[] = {
     "240 key RETURN down", "241 key RETURN up", "250 key DOWN down", "251 key DOWN up",
     "256 key DOWN down", "257 key DOWN up", "262 key DOWN down", "263 key DOWN up",
@@ -156,7 +156,10 @@ inline constexpr const char* kGuardUntilDefeat[] = {
     "2281 key RETURN down", "2282 key RETURN up", "2291 key DOWN down", "2292 key DOWN up",
     "2297 key DOWN down", "2298 key DOWN up", "2303 key DOWN down", "2304 key DOWN up",
     "2311 key RETURN down", "2312 key RETURN up",
-    "2584 key RETURN down", "2585 key RETURN up",
+    "2472 key RETURN down", "2473 key RETURN up", "2482 key DOWN down", "2483 key DOWN up",
+    "2488 key DOWN down", "2489 key DOWN up", "2494 key DOWN down", "2495 key DOWN up",
+    "2502 key RETURN down", "2503 key RETURN up",
+    "2771 key RETURN down", "2772 key RETURN up",
 };
 
 // A quick save and, right after it, a quick load on the opening's third page (shown from

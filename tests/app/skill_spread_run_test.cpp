@@ -364,7 +364,7 @@ TEST(SkillSpreadRun, TheDragonsOwnSkillsShowTheirEffectsTurnByTurn) {
   const std::string log = run.Log();
   EXPECT_EQ(FirstMissing(log, {"battle condition: unit 259 gets 29 for 3 turns\r\n",
                                Cp932(u"クレア[]に尾の突きを使った\r\n"), HitEffect(13760, 259, 20),
-                               "battle condition: unit 10 gets 1 for 3 turns\r\n",
+                               "battle condition: unit 10 gets 1 for 2 turns\r\n",
                                Cp932(u"ゾッド[]に威嚇の咆哮を使った\r\n"), HitEffect(2200, 259, 10),
                                "battle condition: unit 259 gets 17 for 3 turns\r\n", Cp932(u"雄叫び──"),
                                HitEffect(2100, 259, 259), "battle condition: unit 1 gets 11 for 2 turns\r\n",
