@@ -179,7 +179,8 @@ TEST(WholeRoadRun, TheRoadHoldsFromTheTitleToTheStaffRollAndBackToTheTitle) {
   ASSERT_NE(loaded, std::string::npos);
   EXPECT_EQ(log.find("cave:", loaded), std::string::npos) << log.substr(loaded);
   EXPECT_NE(log.find("market: street\t", loaded), std::string::npos) << log.substr(loaded);
-  for (const char* fault : {"error", "SCRIPT", "dunUnit: no record"})
+  // Every sound cue the road plays is there, the party's battle calls too: no cue is logged as missing.
+  for (const char* fault : {"error", "SCRIPT", "dunUnit: no record", "sound: the cue "})
     EXPECT_EQ(log.find(fault), std::string::npos) << fault << run.Report(60);
   // In the road's three battles the camera shows the target of every effect launched.
   int launched = 0;
