@@ -21,6 +21,7 @@ struct Packet {
 
 // Packets nobody reads (a window that never dispatches) must not grow without bound.
 constexpr size_t kMaxPendingPackets = 1024;
+constexpr BYTE kMaxPendingTaps = 4;
 
 struct Tracked {
   std::mutex mutex;
@@ -29,9 +30,14 @@ struct Tracked {
   std::mutex users_mutex;
   int users = 0;
   BYTE keys[256] = {};
-  // Keys pressed since the keyboard was last read: a tap released before the next read is
-  // still seen once, so a frame slower than the tap does not lose it.
-  BYTE tapped[256] = {};
+  // Presses not yet handed to a read of the keyboard: a tap released before the next read
+  // is still seen once, so a frame slower than the tap does not lose it, and a second tap
+  // of the same key within one frame is handed to the reads after it (a read showing the
+  // key up between the two), so it is not lost either. A burst longer than kMaxPendingTaps
+  // is cut there, so a flood of presses cannot replay itself for many frames.
+  BYTE pending[256] = {};
+  // What the last read showed of each key.
+  BYTE shown[256] = {};
   bool buttons[8] = {};
   bool focus_known = false;
   Uint32 focused = 0;
@@ -83,8 +89,9 @@ int Watch(void*, SDL_Event* e) {
         if (int code = KeyCodeOfScancode(e->key.keysym.scancode)) {
           const bool down = e->type == SDL_KEYDOWN;
           // Only a fresh press of the focused game's key is kept for the next read.
-          if (down && !s.keys[code] && !e->key.repeat && (!s.focus_known || s.focused != 0))
-            s.tapped[code] = 0x80;
+          if (down && !s.keys[code] && !e->key.repeat && (!s.focus_known || s.focused != 0) &&
+              s.pending[code] < kMaxPendingTaps)
+            ++s.pending[code];
           s.keys[code] = down ? 0x80 : 0;
         }
         break;
@@ -126,7 +133,7 @@ int Watch(void*, SDL_Event* e) {
           ++s.focus_losses;
           // The keyboard's releases go to whichever window has the focus now.
           std::memset(s.keys, 0, sizeof s.keys);
-          std::memset(s.tapped, 0, sizeof s.tapped);
+          std::memset(s.pending, 0, sizeof s.pending);
         }
         break;
       default:
@@ -153,7 +160,8 @@ void StopEventTracking() {
   SDL_DelEventWatch(Watch, nullptr);
   std::lock_guard lock(s.mutex);
   std::memset(s.keys, 0, sizeof s.keys);
-  std::memset(s.tapped, 0, sizeof s.tapped);
+  std::memset(s.pending, 0, sizeof s.pending);
+  std::memset(s.shown, 0, sizeof s.shown);
   std::memset(s.buttons, 0, sizeof s.buttons);
   s.focus_known = false;
   s.focused = 0;
@@ -164,8 +172,20 @@ void StopEventTracking() {
 void CopyKeyState(BYTE keys[256]) {
   auto& s = S();
   std::lock_guard lock(s.mutex);
-  for (int i = 0; i < 256; ++i) keys[i] = s.keys[i] | s.tapped[i];
-  std::memset(s.tapped, 0, sizeof s.tapped);
+  for (int i = 0; i < 256; ++i) {
+    BYTE out = s.keys[i];
+    if (s.pending[i]) {
+      // A press waits: shown down now, unless the last read showed the key down, in which
+      // case this read shows the release that came between.
+      if (s.shown[i]) {
+        out = 0;
+      } else {
+        out = 0x80;
+        --s.pending[i];
+      }
+    }
+    keys[i] = s.shown[i] = out;
+  }
 }
 
 SHORT MouseButtonState(int virtual_key) {

@@ -12,7 +12,9 @@ namespace platform::input {
 void StartEventTracking();
 void StopEventTracking();
 
-// The keys down now, and those pressed and released since the last call (seen down once).
+// The keys down now, and each press since the last call seen down once: a press released
+// before this call, or a second press of a key shown down last time, which shows the key up
+// at this call and down at the next.
 void CopyKeyState(BYTE keys[256]);
 // Bit 15 set while the button (VK_LBUTTON, VK_RBUTTON, VK_MBUTTON, VK_XBUTTON1/2) is down.
 SHORT MouseButtonState(int virtual_key);

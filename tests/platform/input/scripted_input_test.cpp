@@ -120,8 +120,10 @@ TEST_F(ScriptedInputTest, EventsReachTheInputObjectAtTheirFrames) {
 }
 
 // A tap pressed and released between two reads of the keyboard (a frame slower than the
-// tap) is seen down at the next read, once; a tap while another window has the focus is not.
-TEST_F(ScriptedInputTest, ATapBetweenTwoReadsIsSeenOnceAndOnlyWhileFocused) {
+// tap) is seen down at the next read, once; a second tap of the same key before that read
+// (two quick taps within one slow frame) is handed to the reads after it, with a read that
+// shows the key up between the two; a tap while another window has the focus is not seen.
+TEST_F(ScriptedInputTest, EveryTapBetweenTwoReadsIsSeenOnceAndOnlyWhileFocused) {
   Play(
       "0 key DOWN down\n"
       "0 key DOWN up\n"
@@ -129,28 +131,49 @@ TEST_F(ScriptedInputTest, ATapBetweenTwoReadsIsSeenOnceAndOnlyWhileFocused) {
       "3 key RETURN up\n"
       "3 key RETURN down\n"
       "3 key RETURN up\n"
-      "5 focus lost\n"
-      "5 key A down\n"
-      "5 key A up\n"
-      "6 focus gained\n");
+      "6 key UP down\n"
+      "6 key UP up\n"
+      "6 key UP down\n"
+      "6 key UP up\n"
+      "6 key UP down\n"
+      "12 focus lost\n"
+      "12 key A down\n"
+      "12 key A up\n"
+      "13 focus gained\n");
   DIApplication& in = *g_diApp;
-  Frame();  // 0
-  EXPECT_TRUE(in.IsKeyTriggered(DIK_DOWN)) << "the tap inside one frame counts";
-  Frame();  // 1
-  EXPECT_EQ(in.keys[DIK_DOWN], 0) << "and only once";
-  EXPECT_FALSE(in.IsKeyTriggered(DIK_DOWN));
-  Frame();  // 2
-  EXPECT_TRUE(in.IsKeyTriggered(DIK_RETURN));
-  Frame();  // 3: released and tapped again between the reads: still down, not a new press
-  EXPECT_EQ(in.keys[DIK_RETURN], 0x80);
-  EXPECT_FALSE(in.IsKeyTriggered(DIK_RETURN));
-  Frame();  // 4
-  EXPECT_EQ(in.keys[DIK_RETURN], 0);
-  Frame();  // 5: another window has the focus
-  Frame();  // 6
-  Frame();  // 7
-  EXPECT_EQ(in.keys[DIK_A], 0);
-  EXPECT_FALSE(in.IsKeyTriggered(DIK_A)) << "a tap in another window is not the game's";
+  struct Read {
+    int frame;
+    BYTE key;
+    bool down;
+    bool triggered;
+    const char* why;
+  };
+  const Read reads[] = {
+      {0, DIK_DOWN, true, true, "the tap inside one frame counts"},
+      {1, DIK_DOWN, false, false, "and only once"},
+      {2, DIK_RETURN, true, true, "held"},
+      {3, DIK_RETURN, false, false, "released and tapped again between the reads: the release first"},
+      {4, DIK_RETURN, true, true, "then the second tap, a new press"},
+      {5, DIK_RETURN, false, false, "and nothing more"},
+      {6, DIK_UP, true, true, "three presses in one frame, the last still held: the first"},
+      {7, DIK_UP, false, false, "the release between"},
+      {8, DIK_UP, true, true, "the second"},
+      {9, DIK_UP, false, false, "the release between"},
+      {10, DIK_UP, true, true, "the third"},
+      {11, DIK_UP, true, false, "still held: no new press"},
+      {12, DIK_UP, false, false, "the focus went"},
+      {14, DIK_A, false, false, "a tap in another window is not the game's"},
+  };
+  int frame = 0;
+  for (const Read& r : reads) {
+    while (frame <= r.frame) {
+      Frame();
+      ++frame;
+    }
+    SCOPED_TRACE(r.why);
+    EXPECT_EQ(in.keys[r.key] != 0, r.down) << "frame " << r.frame;
+    EXPECT_EQ(in.IsKeyTriggered(r.key), r.triggered) << "frame " << r.frame;
+  }
 }
 
 }  // namespace
