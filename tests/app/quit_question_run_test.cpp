@@ -38,6 +38,7 @@ TEST(QuitQuestionRun, TheOpenQuestionKeepsTheWindowOpenAndTheFarewellShrinksItTo
   };
   std::string game, hints, shape;
   bool asked = false, shrunk = false;
+  int looks = 0;
   if (started) {
     std::this_thread::sleep_for(std::chrono::seconds(2));
     game = Output(x + "xdotool search --onlyvisible --name '^Vostrel$' 2>/dev/null | head -1");
@@ -51,12 +52,20 @@ TEST(QuitQuestionRun, TheOpenQuestionKeepsTheWindowOpenAndTheFarewellShrinksItTo
       asked = WaitForText(run.LogPath(), "system menu: item 6", 30);
       std::this_thread::sleep_for(std::chrono::seconds(1));
       hints = Output(x + "xprop -id " + game + " _MOTIF_WM_HINTS");
-      keys("Return");  // the question's cursor starts on Yes
-      for (int i = 0; i < 100 && !shrunk; ++i) {
+      // The question's cursor starts on Yes. The window stays shrunk only while the farewell
+      // voice plays (under a second), and a busy machine can take longer than that to start
+      // a program: the window is watched from before the answer is given until it is seen
+      // shrunk or is gone, while the key goes on another thread.
+      std::thread answer([&] { keys("Return"); });
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+      while (!shrunk && std::chrono::steady_clock::now() < deadline) {
         shape = Output(x + "xwininfo -shape -id " + game + " 2>/dev/null");
+        if (shape.empty()) break;  // closed
+        ++looks;
         shrunk = shape.find("Window shape extents:  1x1+0+0") != std::string::npos;
         if (!shrunk) std::this_thread::sleep_for(std::chrono::milliseconds(30));
       }
+      answer.join();
     }
   }
   const bool waited = WaitForText(run.LogPath(), "QuitGame: waiting", 30);
@@ -66,7 +75,7 @@ TEST(QuitQuestionRun, TheOpenQuestionKeepsTheWindowOpenAndTheFarewellShrinksItTo
   // The functions offered to the manager leave closing out (0x1e: resize, move, minimise, maximise).
   EXPECT_NE(hints.find("0x3, 0x1e,"), std::string::npos) << hints;
   EXPECT_TRUE(waited) << run.Report();
-  EXPECT_TRUE(shrunk) << shape << run.Report();
+  EXPECT_TRUE(shrunk) << looks << " looks at the window before it closed\n" << shape << run.Report();
 }
 
 }  // namespace

@@ -21,7 +21,14 @@ struct Packet {
 
 // Packets nobody reads (a window that never dispatches) must not grow without bound.
 constexpr size_t kMaxPendingPackets = 1024;
-constexpr BYTE kMaxPendingTaps = 4;
+// Key changes no read has taken yet. A flood (a window that stops reading) is cut at the
+// oldest end, so it cannot replay itself for many frames.
+constexpr size_t kMaxPendingKeyChanges = 64;
+
+struct KeyChange {
+  BYTE code;
+  bool down;
+};
 
 struct Tracked {
   std::mutex mutex;
@@ -29,15 +36,20 @@ struct Tracked {
   // `mutex`, so adding and removing the watch must not happen under `mutex`.
   std::mutex users_mutex;
   int users = 0;
+  // The keys held now whose press was queued.
   BYTE keys[256] = {};
-  // Presses not yet handed to a read of the keyboard: a tap released before the next read
-  // is still seen once, so a frame slower than the tap does not lose it, and a second tap
-  // of the same key within one frame is handed to the reads after it (a read showing the
-  // key up between the two), so it is not lost either. A burst longer than kMaxPendingTaps
-  // is cut there, so a flood of presses cannot replay itself for many frames.
-  BYTE pending[256] = {};
+  // What the keyboard does, in order, until a read of it takes it. A read takes the changes
+  // one after another and stops before a change it could not show apart from one it has
+  // taken: a second change of a key it has pressed or released, or a press after a tap
+  // (pressed and released) it has taken. So a tap shorter than a frame is still seen once,
+  // two quick taps of a key within one slow frame are seen as two presses (a read showing the
+  // key up between them), and taps of different keys reach the reads in the order they came
+  // (Down, Down, Return moves the cursor twice before the choice).
+  std::deque<KeyChange> key_changes;
   // What the last read showed of each key.
   BYTE shown[256] = {};
+  // Keys tapped within the last read: shown down there, their release taken by the next one.
+  std::vector<BYTE> late_releases;
   bool buttons[8] = {};
   bool focus_known = false;
   Uint32 focused = 0;
@@ -77,6 +89,48 @@ LPARAM QueuePacket(Tracked& s, const RAWMOUSE& mouse, HWND* target) {
   return p.handle;
 }
 
+void QueueKeyChange(Tracked& s, BYTE code, bool down) {
+  if (s.key_changes.size() >= kMaxPendingKeyChanges) {
+    s.shown[s.key_changes.front().code] = s.key_changes.front().down ? 0x80 : 0;
+    s.key_changes.pop_front();
+  }
+  s.key_changes.push_back(KeyChange{code, down});
+}
+
+// The focus went: the keys read up from now on, whatever was queued.
+void ForgetKeyChanges(Tracked& s) {
+  s.key_changes.clear();
+  s.late_releases.clear();
+  std::memset(s.shown, 0, sizeof s.shown);
+}
+
+// One read's share of the queued changes, applied to `shown`.
+void TakeKeyChanges(Tracked& s) {
+  bool touched[256] = {};
+  for (BYTE code : s.late_releases) {
+    s.shown[code] = 0;
+    touched[code] = true;
+  }
+  s.late_releases.clear();
+  bool pressed[256] = {};
+  while (!s.key_changes.empty()) {
+    const KeyChange change = s.key_changes.front();
+    if (change.down) {
+      if (touched[change.code] || !s.late_releases.empty()) break;
+      pressed[change.code] = true;
+      s.shown[change.code] = 0x80;
+    } else if (pressed[change.code]) {
+      // Released within this read: shown down here, up at the next read.
+      s.late_releases.push_back(change.code);
+    } else {
+      if (touched[change.code]) break;
+      s.shown[change.code] = 0;
+    }
+    touched[change.code] = true;
+    s.key_changes.pop_front();
+  }
+}
+
 int Watch(void*, SDL_Event* e) {
   auto& s = S();
   HWND target = nullptr;
@@ -88,11 +142,16 @@ int Watch(void*, SDL_Event* e) {
       case SDL_KEYUP:
         if (int code = KeyCodeOfScancode(e->key.keysym.scancode)) {
           const bool down = e->type == SDL_KEYDOWN;
-          // Only a fresh press of the focused game's key is kept for the next read.
-          if (down && !s.keys[code] && !e->key.repeat && (!s.focus_known || s.focused != 0) &&
-              s.pending[code] < kMaxPendingTaps)
-            ++s.pending[code];
-          s.keys[code] = down ? 0x80 : 0;
+          // Only a fresh press of the focused game's key is queued, and the release of a key
+          // whose press was.
+          const bool was_down = s.keys[code] != 0;
+          if (down && !was_down && !e->key.repeat && (!s.focus_known || s.focused != 0)) {
+            s.keys[code] = 0x80;
+            QueueKeyChange(s, static_cast<BYTE>(code), true);
+          } else if (!down && was_down) {
+            s.keys[code] = 0;
+            QueueKeyChange(s, static_cast<BYTE>(code), false);
+          }
         }
         break;
       case SDL_MOUSEMOTION: {
@@ -133,7 +192,7 @@ int Watch(void*, SDL_Event* e) {
           ++s.focus_losses;
           // The keyboard's releases go to whichever window has the focus now.
           std::memset(s.keys, 0, sizeof s.keys);
-          std::memset(s.pending, 0, sizeof s.pending);
+          ForgetKeyChanges(s);
         }
         break;
       default:
@@ -160,8 +219,7 @@ void StopEventTracking() {
   SDL_DelEventWatch(Watch, nullptr);
   std::lock_guard lock(s.mutex);
   std::memset(s.keys, 0, sizeof s.keys);
-  std::memset(s.pending, 0, sizeof s.pending);
-  std::memset(s.shown, 0, sizeof s.shown);
+  ForgetKeyChanges(s);
   std::memset(s.buttons, 0, sizeof s.buttons);
   s.focus_known = false;
   s.focused = 0;
@@ -172,20 +230,8 @@ void StopEventTracking() {
 void CopyKeyState(BYTE keys[256]) {
   auto& s = S();
   std::lock_guard lock(s.mutex);
-  for (int i = 0; i < 256; ++i) {
-    BYTE out = s.keys[i];
-    if (s.pending[i]) {
-      // A press waits: shown down now, unless the last read showed the key down, in which
-      // case this read shows the release that came between.
-      if (s.shown[i]) {
-        out = 0;
-      } else {
-        out = 0x80;
-        --s.pending[i];
-      }
-    }
-    keys[i] = s.shown[i] = out;
-  }
+  TakeKeyChanges(s);
+  std::memcpy(keys, s.shown, sizeof s.shown);
 }
 
 SHORT MouseButtonState(int virtual_key) {

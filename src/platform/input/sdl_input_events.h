@@ -12,9 +12,10 @@ namespace platform::input {
 void StartEventTracking();
 void StopEventTracking();
 
-// The keys down now, and each press since the last call seen down once: a press released
-// before this call, or a second press of a key shown down last time, which shows the key up
-// at this call and down at the next.
+// The keyboard as the game should see it at this read: the key changes since the last read
+// taken in the order they came, as many as one read can show (a tap within a frame is seen
+// down once; a further change of the same key, or a press after that tap, waits for the
+// following reads).
 void CopyKeyState(BYTE keys[256]);
 // Bit 15 set while the button (VK_LBUTTON, VK_RBUTTON, VK_MBUTTON, VK_XBUTTON1/2) is down.
 SHORT MouseButtonState(int virtual_key);

@@ -122,7 +122,8 @@ TEST_F(ScriptedInputTest, EventsReachTheInputObjectAtTheirFrames) {
 // A tap pressed and released between two reads of the keyboard (a frame slower than the
 // tap) is seen down at the next read, once; a second tap of the same key before that read
 // (two quick taps within one slow frame) is handed to the reads after it, with a read that
-// shows the key up between the two; a tap while another window has the focus is not seen.
+// shows the key up between the two; taps of different keys within one frame reach the reads
+// in the order they came; a tap while another window has the focus is not seen.
 TEST_F(ScriptedInputTest, EveryTapBetweenTwoReadsIsSeenOnceAndOnlyWhileFocused) {
   Play(
       "0 key DOWN down\n"
@@ -131,15 +132,21 @@ TEST_F(ScriptedInputTest, EveryTapBetweenTwoReadsIsSeenOnceAndOnlyWhileFocused) 
       "3 key RETURN up\n"
       "3 key RETURN down\n"
       "3 key RETURN up\n"
-      "6 key UP down\n"
-      "6 key UP up\n"
-      "6 key UP down\n"
-      "6 key UP up\n"
-      "6 key UP down\n"
-      "12 focus lost\n"
-      "12 key A down\n"
-      "12 key A up\n"
-      "13 focus gained\n");
+      "4 key DOWN down\n"
+      "4 key DOWN up\n"
+      "4 key DOWN down\n"
+      "4 key DOWN up\n"
+      "4 key RETURN down\n"
+      "4 key RETURN up\n"
+      "20 key UP down\n"
+      "20 key UP up\n"
+      "20 key UP down\n"
+      "20 key UP up\n"
+      "20 key UP down\n"
+      "26 focus lost\n"
+      "26 key A down\n"
+      "26 key A up\n"
+      "27 focus gained\n");
   DIApplication& in = *g_diApp;
   struct Read {
     int frame;
@@ -154,15 +161,21 @@ TEST_F(ScriptedInputTest, EveryTapBetweenTwoReadsIsSeenOnceAndOnlyWhileFocused) 
       {2, DIK_RETURN, true, true, "held"},
       {3, DIK_RETURN, false, false, "released and tapped again between the reads: the release first"},
       {4, DIK_RETURN, true, true, "then the second tap, a new press"},
-      {5, DIK_RETURN, false, false, "and nothing more"},
-      {6, DIK_UP, true, true, "three presses in one frame, the last still held: the first"},
-      {7, DIK_UP, false, false, "the release between"},
-      {8, DIK_UP, true, true, "the second"},
-      {9, DIK_UP, false, false, "the release between"},
-      {10, DIK_UP, true, true, "the third"},
-      {11, DIK_UP, true, false, "still held: no new press"},
-      {12, DIK_UP, false, false, "the focus went"},
-      {14, DIK_A, false, false, "a tap in another window is not the game's"},
+      {4, DIK_DOWN, false, false, "Down, Down, Return tapped meanwhile wait for the second Return"},
+      {5, DIK_RETURN, false, false, "and nothing more of Return until it comes again"},
+      {5, DIK_DOWN, true, true, "the first Down"},
+      {6, DIK_DOWN, false, false, "the release between"},
+      {7, DIK_DOWN, true, true, "the second Down"},
+      {7, DIK_RETURN, false, false, "Return after it, not with it"},
+      {8, DIK_RETURN, true, true, "the Return that came after the two Downs"},
+      {20, DIK_UP, true, true, "three presses in one frame, the last still held: the first"},
+      {21, DIK_UP, false, false, "the release between"},
+      {22, DIK_UP, true, true, "the second"},
+      {23, DIK_UP, false, false, "the release between"},
+      {24, DIK_UP, true, true, "the third"},
+      {25, DIK_UP, true, false, "still held: no new press"},
+      {26, DIK_UP, false, false, "the focus went"},
+      {28, DIK_A, false, false, "a tap in another window is not the game's"},
   };
   int frame = 0;
   for (const Read& r : reads) {
