@@ -13,11 +13,13 @@ set(VOSTREL_SANITIZER_TEST_ENV "")
 # A sanitizer build's game runs several times slower than the default build's (the whole
 # road, four and a half thousand frames, took about half an hour under the thread checker on a
 # busy machine): a game run in a test counts as hung after an hour (tests/app/game_run.h),
-# and a test that starts the game fails after two (test_suites.cmake); the default build keeps
-# its ten and twenty-five minutes.
+# and a test that starts the game fails after two (test_suites.cmake), a suite of unit tests
+# after one (the debug overlay's drawing suite took over ten minutes under the thread checker
+# on a busy machine); the default build keeps its ten and twenty-five minutes.
 if(VOSTREL_SANITIZE)
   list(APPEND VOSTREL_SANITIZER_TEST_ENV "VOSTREL_RUN_TIME_LIMIT=3600")
   set(VOSTREL_RUN_TEST_TIME_LIMIT 7200)
+  set(VOSTREL_SUITE_TEST_TIME_LIMIT 3600)
 endif()
 if(VOSTREL_SANITIZE MATCHES "address")
   list(APPEND VOSTREL_SANITIZER_TEST_ENV

@@ -6,17 +6,20 @@
 #
 # The list is read from the test program when ctest starts, like the tests a discovery
 # would find. A suite that hangs fails after ten minutes, a test that starts the game (whose
-# own runs stop after ten minutes each) after twenty-five (longer in a sanitizer build, see
-# sanitizers.cmake).
+# own runs stop after ten minutes each) after twenty-five (both longer in a sanitizer build,
+# see sanitizers.cmake).
 function(vostrel_add_test_suites target)
   if(NOT VOSTREL_RUN_TEST_TIME_LIMIT)
     set(VOSTREL_RUN_TEST_TIME_LIMIT 1500)
+  endif()
+  if(NOT VOSTREL_SUITE_TEST_TIME_LIMIT)
+    set(VOSTREL_SUITE_TEST_TIME_LIMIT 600)
   endif()
   set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake)
   file(GENERATE OUTPUT ${include_file} CONTENT
 "set(VOSTREL_TEST_PROGRAM [==[$<TARGET_FILE:${target}>]==])
 set(VOSTREL_TEST_LAUNCHER [==[$<TARGET_PROPERTY:${target},CROSSCOMPILING_EMULATOR>]==])
-set(VOSTREL_TEST_TIMEOUT 600)
+set(VOSTREL_TEST_TIMEOUT ${VOSTREL_SUITE_TEST_TIME_LIMIT})
 set(VOSTREL_RUN_TEST_TIMEOUT ${VOSTREL_RUN_TEST_TIME_LIMIT})
 include([==[${PROJECT_SOURCE_DIR}/cmake/test_suites_list.cmake]==])
 ")

@@ -2,6 +2,7 @@
 // the window manager that it cannot be closed, and after Yes the demo's farewell voice plays
 // while the window, shrunk to a single pixel without its frame, waits for it before closing.
 #include <gtest/gtest.h>
+#include <poll.h>
 
 #include <chrono>
 #include <cstdio>
@@ -12,13 +13,94 @@
 
 #include "core/scratch_folder.h"
 #include "desktop.h"
+#include "platform/loader/shared_libraries.h"
+
+// After the project's headers: X11's short macro names (None, Status, True …) must not reach them.
+#include <X11/Xlib.h>
+#include <X11/extensions/shape.h>
 
 namespace {
 
+// The shape changes of one window as the X server tells them: the window stays a single
+// pixel only while the farewell voice plays (under a second), too short to be caught by
+// looking at it with programs started one after another on a busy machine.
+class QuitShapeWatch {
+ public:
+  QuitShapeWatch(const std::string& display_name, unsigned long window) {
+    if (!libraries_.Open({"libX11.so.6", "libXext.so.6"}) || !libraries_.Bind(open_, "XOpenDisplay") ||
+        !libraries_.Bind(close_, "XCloseDisplay") || !libraries_.Bind(select_, "XSelectInput") ||
+        !libraries_.Bind(sync_, "XSync") || !libraries_.Bind(pending_, "XPending") ||
+        !libraries_.Bind(next_, "XNextEvent") || !libraries_.Bind(connection_, "XConnectionNumber") ||
+        !libraries_.Bind(query_, "XShapeQueryExtension") || !libraries_.Bind(shape_select_, "XShapeSelectInput")) {
+      problem_ = libraries_.problem();
+      return;
+    }
+    display_ = open_(display_name.c_str());
+    int error_base = 0;
+    if (!display_ || !query_(display_, &event_base_, &error_base)) {
+      problem_ = "no display or no shape extension on " + display_name;
+      return;
+    }
+    select_(display_, window, StructureNotifyMask);
+    shape_select_(display_, window, ShapeNotifyMask);
+    sync_(display_, False);
+    ready_ = true;
+  }
+  ~QuitShapeWatch() {
+    if (display_) close_(display_);
+  }
+  const std::string& problem() const { return problem_; }
+
+  // True once the window's bounding shape is a single pixel at its corner; false when the
+  // window goes first or the time passes. `seen` lists the shapes and the end seen.
+  bool WaitForOnePixel(int seconds, std::string* seen) {
+    if (!ready_) return false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    for (;;) {
+      while (pending_(display_) > 0) {
+        XEvent event;
+        next_(display_, &event);
+        if (event.type == event_base_ + ShapeNotify) {
+          const auto& shape = reinterpret_cast<const XShapeEvent&>(event);
+          if (shape.kind != ShapeBounding) continue;
+          *seen += "shape " + std::to_string(shape.width) + "x" + std::to_string(shape.height) + "+" +
+                   std::to_string(shape.x) + "+" + std::to_string(shape.y) + "\n";
+          if (shape.shaped && shape.x == 0 && shape.y == 0 && shape.width == 1 && shape.height == 1) return true;
+        } else if (event.type == DestroyNotify) {
+          *seen += "destroyed\n";
+          return false;
+        }
+      }
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) {
+        *seen += "time passed\n";
+        return false;
+      }
+      pollfd fd{connection_(display_), POLLIN, 0};
+      poll(&fd, 1, static_cast<int>(std::min<long long>(left.count(), 200)));
+    }
+  }
+
+ private:
+  platform::SharedLibraries libraries_;
+  decltype(&XOpenDisplay) open_ = nullptr;
+  decltype(&XCloseDisplay) close_ = nullptr;
+  decltype(&XSelectInput) select_ = nullptr;
+  decltype(&XSync) sync_ = nullptr;
+  decltype(&XPending) pending_ = nullptr;
+  decltype(&XNextEvent) next_ = nullptr;
+  decltype(&XConnectionNumber) connection_ = nullptr;
+  decltype(&XShapeQueryExtension) query_ = nullptr;
+  decltype(&XShapeSelectInput) shape_select_ = nullptr;
+  Display* display_ = nullptr;
+  int event_base_ = 0;
+  bool ready_ = false;
+  std::string problem_;
+};
+
 TEST(QuitQuestionRun, TheOpenQuestionKeepsTheWindowOpenAndTheFarewellShrinksItToAPixel) {
-  if (!Installed("Xvfb") || !Installed("openbox") || !Installed("xdotool") || !Installed("xprop") ||
-      !Installed("xwininfo"))
-    GTEST_SKIP() << "Xvfb, openbox, xdotool, xprop or xwininfo is not installed";
+  if (!Installed("Xvfb") || !Installed("openbox") || !Installed("xdotool") || !Installed("xprop"))
+    GTEST_SKIP() << "Xvfb, openbox, xdotool or xprop is not installed";
   ScratchFolder scratch;
   Desktop desktop(scratch.path() / "desktop", true);
   ASSERT_TRUE(desktop.Ready()) << "the X server or the window manager did not start";
@@ -38,7 +120,6 @@ TEST(QuitQuestionRun, TheOpenQuestionKeepsTheWindowOpenAndTheFarewellShrinksItTo
   };
   std::string game, hints, shape;
   bool asked = false, shrunk = false;
-  int looks = 0;
   if (started) {
     std::this_thread::sleep_for(std::chrono::seconds(2));
     game = Output(x + "xdotool search --onlyvisible --name '^Vostrel$' 2>/dev/null | head -1");
@@ -52,20 +133,11 @@ TEST(QuitQuestionRun, TheOpenQuestionKeepsTheWindowOpenAndTheFarewellShrinksItTo
       asked = WaitForText(run.LogPath(), "system menu: item 6", 30);
       std::this_thread::sleep_for(std::chrono::seconds(1));
       hints = Output(x + "xprop -id " + game + " _MOTIF_WM_HINTS");
-      // The question's cursor starts on Yes. The window stays shrunk only while the farewell
-      // voice plays (under a second), and a busy machine can take longer than that to start
-      // a program: the window is watched from before the answer is given until it is seen
-      // shrunk or is gone, while the key goes on another thread.
-      std::thread answer([&] { keys("Return"); });
-      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
-      while (!shrunk && std::chrono::steady_clock::now() < deadline) {
-        shape = Output(x + "xwininfo -shape -id " + game + " 2>/dev/null");
-        if (shape.empty()) break;  // closed
-        ++looks;
-        shrunk = shape.find("Window shape extents:  1x1+0+0") != std::string::npos;
-        if (!shrunk) std::this_thread::sleep_for(std::chrono::milliseconds(30));
-      }
-      answer.join();
+      // The question's cursor starts on Yes; the window is watched from before the answer.
+      QuitShapeWatch watch(desktop.Display(), std::strtoul(game.c_str(), nullptr, 10));
+      shape = watch.problem();
+      keys("Return");
+      shrunk = watch.WaitForOnePixel(90, &shape);
     }
   }
   const bool waited = WaitForText(run.LogPath(), "QuitGame: waiting", 30);
@@ -75,7 +147,7 @@ TEST(QuitQuestionRun, TheOpenQuestionKeepsTheWindowOpenAndTheFarewellShrinksItTo
   // The functions offered to the manager leave closing out (0x1e: resize, move, minimise, maximise).
   EXPECT_NE(hints.find("0x3, 0x1e,"), std::string::npos) << hints;
   EXPECT_TRUE(waited) << run.Report();
-  EXPECT_TRUE(shrunk) << looks << " looks at the window before it closed\n" << shape << run.Report();
+  EXPECT_TRUE(shrunk) << shape << run.Report();
 }
 
 }  // namespace
