@@ -20,8 +20,9 @@ TEST(DialogBalloonRun, ABalloonWaitsThePlayersDelayAndGoesWhenThePointerLeaves) 
   Desktop desktop(scratch.path() / "desktop", true);
   ASSERT_TRUE(desktop.Ready()) << "the X server or the window manager did not start";
   GameRun run = PlayerRunOn(desktop, scratch.path() / "game");
-  // Three seconds of rest before a balloon.
-  run.WriteSettings("\"ConnectNetwork\"=dword:00000000\n\"AutoUpdate\"=dword:00000000\n\"BalloonTime\"=dword:00000bb8\n");
+  // Ten seconds of rest before a balloon: the early look comes a second after the pointer
+  // rests, and a busy machine can take seconds to start the program that looks.
+  run.WriteSettings("\"ConnectNetwork\"=dword:00000000\n\"AutoUpdate\"=dword:00000000\n\"BalloonTime\"=dword:00002710\n");
   const std::string picture = (run.home / "dialog.png").string();
   BackgroundGame background(run, "--dialog-capture " + picture);
   ASSERT_TRUE(WaitForText(run.LogPath(), "StartupDialog: the game can start", 60)) << run.Report();
@@ -48,7 +49,7 @@ TEST(DialogBalloonRun, ABalloonWaitsThePlayersDelayAndGoesWhenThePointerLeaves) 
   dialog("mousemove --window %1 654 101");
   std::this_thread::sleep_for(std::chrono::seconds(1));
   const bool early = balloon_shown(0);
-  const bool later = balloon_shown(20);
+  const bool later = balloon_shown(30);
   // Off the button, onto the page's first label: the balloon goes at once.
   dialog("mousemove --window %1 28 67");
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
