@@ -133,6 +133,12 @@ void renderables_t::render_scene() {
   RenderFieldMap(nullptr, &settings, have_view ? &view : nullptr, map);
 }
 
+bool renderables_t::scene_fills_viewport() const {
+  if (!map) return false;
+  const bool glare = settings.glareDirections && settings.glareSteps && g_Settings.GlareEnable;
+  return !glare && (settings.bgImage.empty() || settings.bgForm == 3);
+}
+
 void renderables_t::draw_overlay() {
   scene_bracket_t bracket;
   renderer::renderables_t::render_scene();
