@@ -133,11 +133,7 @@ void renderables_t::render_scene() {
   RenderFieldMap(nullptr, &settings, have_view ? &view : nullptr, map);
 }
 
-bool renderables_t::scene_fills_viewport() const {
-  if (!map) return false;
-  const bool glare = settings.glareDirections && settings.glareSteps && g_Settings.GlareEnable;
-  return !glare && (settings.bgImage.empty() || settings.bgForm == 3);
-}
+bool renderables_t::scene_fills_viewport() const { return map && FieldBackgroundClearsScene(settings); }
 
 void renderables_t::draw_overlay() {
   scene_bracket_t bracket;
