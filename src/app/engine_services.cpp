@@ -337,11 +337,14 @@ class EngineServices final : public StartupServices {
     // A run that ends by itself reports what its last frame cost the device (the speed table
     // reads it from the battle's command screen).
     if (hooks.frame_limit >= 0 && ended_normally) {
-      if (FrameState().picture_presented)
+      if (FrameState().picture_presented) {
         LogPrint("draws: the last picture presented took %llu draws",
                  static_cast<unsigned long long>(platform::gpu::g_glDrawsOfPresentedFrame));
-      else
+        LogPrint("draws: the last picture presented cleared %llu pixels",
+                 static_cast<unsigned long long>(platform::gpu::g_glClearedPixelsOfPresentedFrame));
+      } else {
         LogPrint("draws: no picture was presented");
+      }
     }
     if (ended_normally) {
       // The marker's durable write runs while the scenario, the device and the window are

@@ -22,6 +22,9 @@ class CProcess {
   // "SystemMenu" the result tells whether the process under it may run too.
   virtual bool Update(double step) { return true; }
   virtual int Draw() { return 1; }
+  // Whether Draw starts by clearing the whole back buffer, colour and depth: drawn under
+  // another process's pictures, it then needs no clear before it.
+  virtual bool DrawClearsScreen() const { return false; }
   // Returning 0 consumes the message: the window procedure returns 0 at once.
   virtual LRESULT OnWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) { return 1; }
   // Called once per held reference when the whole stack is unwound.

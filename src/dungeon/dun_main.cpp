@@ -10,6 +10,7 @@
 #include "dungeon/map/map_definition.h"
 #include "dungeon/town/menu_window.h"
 #include "field/field_render_state.h"
+#include "field/render_passes.h"
 #include "framework/effect/effect.h"
 #include "gamedata/gamedata_access.h"
 #include "graphics/d3d_application.h"
@@ -63,6 +64,10 @@ int CDunMain::Draw() {
     fieldViewKnown = true;
   }
   return 1;
+}
+
+bool CDunMain::DrawClearsScreen() const {
+  return field && !GetFieldRenderState().maps.empty() && FieldBackgroundClearsScene(CurrentFieldInfo());
 }
 
 LRESULT CDunMain::OnWindowMessage(HWND window, UINT message, WPARAM, LPARAM) {

@@ -36,6 +36,8 @@ class CDunMain : public CProcess {
 
   bool Update(double step) override;
   int Draw() override;
+  // The field's background clears the back buffer when it has no picture (see Draw).
+  bool DrawClearsScreen() const override;
   LRESULT OnWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
 
   // Replaces the field with a new one of the floor's size and cells and keeps the floor's

@@ -133,6 +133,8 @@ void renderables_t::render_scene() {
   RenderFieldMap(nullptr, &settings, have_view ? &view : nullptr, map);
 }
 
+bool renderables_t::scene_fills_viewport() const { return map && FieldBackgroundClearsScene(settings); }
+
 void renderables_t::draw_overlay() {
   scene_bracket_t bracket;
   renderer::renderables_t::render_scene();

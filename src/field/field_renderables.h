@@ -37,6 +37,9 @@ class renderables_t : public renderer::renderables_t, public advancer::advancabl
   void setup_view() override;
   // The map through the field render passes, with the mip-filter rule on sampler 0.
   void render_scene() override;
+  // With a map and no glare, a background without a picture (or a landscape's) starts with a
+  // clear of the whole viewport, colour and depth, before the map.
+  bool scene_fills_viewport() const override;
   // The renderables' seven passes, in the same bracket.
   void draw_overlay() override;
   // Loads the map of resource kind 26 and its environment file (missing: defaults); the

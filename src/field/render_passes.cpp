@@ -322,6 +322,11 @@ void ComposeGlare(FieldRenderState& s, const SFieldMapInfo* info, D3DTexture* ta
 
 }  // namespace
 
+bool FieldBackgroundClearsScene(const SFieldMapInfo& info) {
+  const bool glare = info.glareDirections && info.glareSteps && g_Settings.GlareEnable;
+  return !glare && (info.bgImage.empty() || info.bgForm == 3);
+}
+
 void PrepareFieldTargets(SFieldMapInfo* info, CFieldMap* map) {
   if (!info || !AppDevice()) return;
   FieldRenderState& s = GetFieldRenderState();

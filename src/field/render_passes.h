@@ -17,6 +17,10 @@ struct SFieldMapInfo;
 // the rectangle (null: the whole scene). With a settings record the targets are prepared
 // first and the background is cleared or drawn. Returns 0.
 int RenderFieldMap(D3DTexture* target, SFieldMapInfo* info, const RECT* rect, CFieldMap* map);
+// Whether RenderFieldMap with these settings starts by clearing its whole rectangle on the
+// target, colour and depth: without glare (the scene would go to a target of its own) and
+// without a background picture, or with a landscape (cleared before it is drawn).
+bool FieldBackgroundClearsScene(const SFieldMapInfo& info);
 // Decides this frame's feature bits and makes, resizes or releases the targets, pictures,
 // shadow map and normal-map effect.
 void PrepareFieldTargets(SFieldMapInfo* info, CFieldMap* map);

@@ -229,7 +229,26 @@ void core_t::render_frame() {
   const std::uint8_t saved_rendering = context.flags & advancer::advance_context_t::kRendering;
   context.flags |= advancer::advance_context_t::kRendering;
   IDirect3DDevice9* device = g_d3dApp ? g_d3dApp->device : nullptr;
-  if (device) device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+  if (device) {
+    // A scene that fills the viewport clears it itself (colour and depth) before drawing into
+    // it, and the margins around the view are cleared after the frame (the letterbox bars):
+    // nothing to clear here then.
+    DWORD flags = D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER;
+    D3DVIEWPORT9 port{};
+    if (renderables && renderables->scene_fills_viewport() && SUCCEEDED(device->GetViewport(&port))) {
+      const D3DPRESENT_PARAMETERS& pp = g_d3dApp->Parameters();
+      const RECT& v = CurrentView().rect;
+      const LONG l = static_cast<LONG>(port.X), t = static_cast<LONG>(port.Y);
+      const LONG r = l + static_cast<LONG>(port.Width), b = t + static_cast<LONG>(port.Height);
+      const bool whole = l <= 0 && t <= 0 && r >= static_cast<LONG>(pp.BackBufferWidth) &&
+                         b >= static_cast<LONG>(pp.BackBufferHeight);
+      const bool view = l == std::max<LONG>(0, v.left) && t == std::max<LONG>(0, v.top) &&
+                        r >= std::min<LONG>(v.right, static_cast<LONG>(pp.BackBufferWidth)) &&
+                        b >= std::min<LONG>(v.bottom, static_cast<LONG>(pp.BackBufferHeight));
+      if (whole || view) flags = 0;
+    }
+    if (flags) device->Clear(0, nullptr, flags, 0xFF000000u, 1.0f, 0);
+  }
   if (renderables) renderables->draw();
   if (device) {
     const D3DPRESENT_PARAMETERS& pp = g_d3dApp->Parameters();

@@ -197,12 +197,16 @@ void DrawScenarioItems(double alpha) {
     whole.Height = desc.Height;
   }
   D3D_SetViewport(&whole);
-  d->Clear(0, nullptr, D3DCLEAR_TARGET, ScenarioBackgroundColour() | 0xFF000000u, 1.0f, 0);
+  CProcess* below = nullptr;
   for (std::size_t i = 0; CProcess* p = ProcessFromTop(i); ++i) {
     if (p->Name() == "Script" || p->Name() == "SystemMenu" || !p->visible) continue;
-    p->Draw();
+    below = p;
     break;
   }
+  // A process below that clears the whole back buffer itself leaves nothing of this clear.
+  if (!below || !below->DrawClearsScreen())
+    d->Clear(0, nullptr, D3DCLEAR_TARGET, ScenarioBackgroundColour() | 0xFF000000u, 1.0f, 0);
+  if (below) below->Draw();
   const RECT v = CurrentView().rect;
   D3DVIEWPORT9 view{static_cast<DWORD>(std::max<LONG>(0, v.left)), static_cast<DWORD>(std::max<LONG>(0, v.top)),
                     static_cast<DWORD>(std::max<LONG>(1, v.right - v.left)),

@@ -233,7 +233,9 @@ bool CScriptProcess::Update(double step) {
 int CScriptProcess::Draw() {
   if (!g_d3dApp || !g_d3dApp->HasDevice()) return 1;
   D3D_SetRenderTarget(nullptr);
-  g_d3dApp->Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, ScenarioBackgroundColour(), 1.0f, 0);
+  // The scenario's pictures start by clearing the whole back buffer to the background
+  // colour: only the depth is cleared here.
+  g_d3dApp->Clear(D3DCLEAR_ZBUFFER, ScenarioBackgroundColour(), 1.0f, 0);
   DrawScenarioItems();  // the scenario's effects come with the items
   RefreshButtons();
   if (AutoModeFlag || Scenario().skipNow)

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -171,6 +172,15 @@ TEST(BattleRun, CommandsByKeyboardMouseAndPadReachTheActionsAndEscapingEndsTheBa
   const std::size_t sent_at = mid.rfind(sent);
   ASSERT_NE(sent_at, std::string::npos) << mid;
   EXPECT_LE(std::atoi(mid.c_str() + sent_at + sent.size()), 12) << mid.substr(sent_at, 40);
+  // Its picture is cleared once: the field's background is a colour clear of the view, so the
+  // frame clears only the depth before it, and the window is cleared only around the picture
+  // (three screens' worth were cleared a frame).
+  const std::string cleared = "draws: the last picture presented cleared ";
+  const std::size_t cleared_at = mid.rfind(cleared);
+  ASSERT_NE(cleared_at, std::string::npos) << mid;
+  EXPECT_GE(std::atol(mid.c_str() + cleared_at + cleared.size()), 1024L * 576) << mid.substr(cleared_at, 60);
+  EXPECT_LT(std::atol(mid.c_str() + cleared_at + cleared.size()), 1024L * 576 * 11 / 10)
+      << mid.substr(cleared_at, 60);
   int w = 0, h = 0;
   std::vector<std::uint32_t> pixels;
   ASSERT_TRUE(platform::ReadPngFile(capture.string(), &w, &h, &pixels));

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -156,6 +157,15 @@ TEST(CaveEventsRun, SwampMovingFloorTabletCameraWarpAndTheFloorMap) {
   // The floor map in the corner while the party walks; none while the tablet's script runs.
   EXPECT_GT(MapBlue(first), 200);
   EXPECT_EQ(MapBlue(second), 0);
+  // Under the tablet's script the cave is cleared once a frame: its field clears the whole
+  // back buffer in the cave's colour, so the scenario's pictures do not clear it before (one
+  // screen and the window's margin, where the two clears were two screens).
+  const std::string during_log = during.Log(), cleared = "draws: the last picture presented cleared ";
+  const std::size_t cleared_at = during_log.find(cleared);
+  ASSERT_NE(cleared_at, std::string::npos) << during_log;
+  EXPECT_GE(std::atol(during_log.c_str() + cleared_at + cleared.size()), 1024L * 576);
+  EXPECT_LT(std::atol(during_log.c_str() + cleared_at + cleared.size()), 1024L * 576 * 11 / 10)
+      << during_log.substr(cleared_at, 60);
 
   // The low view: the wall hides the leader, whose red coat shows through it blended half
   // with the rock.

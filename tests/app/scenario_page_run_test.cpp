@@ -88,6 +88,22 @@ TEST(ScenarioPageRun, TheFirstPresentedFrameShowsTheOpeningsBackground) {
   EXPECT_GT(warm, static_cast<std::size_t>(w / 4 / 2));
 }
 
+// A page's frame clears its picture once: the scenario's pictures clear the whole back
+// buffer to the background colour (the script's process clears only the depth before them),
+// and at Present the window is cleared only where the picture's copy does not reach (its
+// margin below the menu bar). Cleared twice over and the window's whole area again, the frame
+// cleared three screens.
+TEST(ScenarioPageRun, APagesFrameClearsItsPictureOnce) {
+  ScratchFolder scratch;
+  const std::string log = GameRun{scratch.path()}.RunForLog("--frames 40");
+  const std::string line = "draws: the last picture presented cleared ";
+  const std::size_t at = log.find(line);
+  ASSERT_NE(at, std::string::npos) << log;
+  const long cleared = std::atol(log.c_str() + at + line.size());
+  EXPECT_GE(cleared, 1024L * 576) << log.substr(at, 60);
+  EXPECT_LT(cleared, 1024L * 576 * 11 / 10) << log.substr(at, 60);
+}
+
 // F4 (the window's auto-mode command) makes the page end by itself, with no click.
 TEST(ScenarioPageRun, F4SwitchesAutoModeOnAndThePageEndsByItself) {
   ScratchFolder scratch;

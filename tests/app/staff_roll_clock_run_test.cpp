@@ -5,12 +5,16 @@
 // take far less than a 60th of a second of the wall clock, and a busy machine's far more).
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "core/scratch_folder.h"
 #include "game_run.h"
+#include "platform/image/png_file.h"
 #include "probe_game.h"
 
 namespace staff_roll_clock_run {
@@ -65,6 +69,37 @@ TEST(StaffRollClockRun, TheRollOverMusicLastsAsManyFramesAsWithoutIt) {
   const int without = StaffRollFrames(silent_times);
   EXPECT_GT(without, 300);
   EXPECT_EQ(StaffRollFrames(music_times), without);
+}
+
+// The roll's frame over a view that fills the back buffer: one clear to the roll's background
+// and one draw, its text (the background was filled by a second, full-screen draw over the
+// clear). The picture is the black ground with the roll's white lines.
+TEST(StaffRollClockRun, TheRollsFrameIsOneClearAndItsText) {
+  ScratchFolder scratch;
+  GameRun run{scratch.path() / "player"};
+  const auto capture = scratch.path() / "roll.png";
+  const std::string log = run.RunForLog(MakeProbeGame(scratch.path() / "game", kWithoutMusic) +
+                                        " --frames 150 --capture " + capture.string());
+  ASSERT_EQ(FirstMissing(log, {"probe: staff roll\ttrue\r\n"}), "") << log;
+  ASSERT_EQ(log.find("staffroll: end"), std::string::npos) << log;
+  const std::string draws = "draws: the last picture presented took ", cleared = "draws: the last picture presented cleared ";
+  const std::size_t d = log.find(draws), c = log.find(cleared);
+  ASSERT_NE(d, std::string::npos) << log;
+  ASSERT_NE(c, std::string::npos) << log;
+  EXPECT_EQ(std::atol(log.c_str() + d + draws.size()), 1) << log.substr(d, 60);
+  const long pixels = std::atol(log.c_str() + c + cleared.size());
+  EXPECT_GE(pixels, 1024L * 576) << log.substr(c, 60);
+  EXPECT_LT(pixels, 1024L * 576 * 11 / 10) << log.substr(c, 60);
+  int w = 0, h = 0;
+  std::vector<std::uint32_t> pixels_of;
+  ASSERT_TRUE(platform::ReadPngFile(capture.string(), &w, &h, &pixels_of));
+  int black = 0, white = 0;
+  for (std::uint32_t p : pixels_of) {
+    black += (p & 0xFFFFFFu) == 0;
+    white += (p & 0xFFFFFFu) == 0xFFFFFFu;
+  }
+  EXPECT_GT(black, w * h * 8 / 10);
+  EXPECT_GT(white, 100);
 }
 
 }  // namespace staff_roll_clock_run

@@ -48,6 +48,9 @@ class renderables_t : public drawer::drawables_t, public renderable_registry_t {
   virtual void setup_view() {}
   // The seven passes over the renderables.
   virtual void render_scene();
+  // Whether render_scene clears the whole viewport it is given, colour and depth, before it
+  // draws (a frame then needs no clear of the view before it).
+  virtual bool scene_fills_viewport() const { return false; }
   virtual void draw_overlay() {}
 
   drawer::drawables_t& drawables() { return *this; }

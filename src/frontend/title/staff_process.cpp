@@ -82,10 +82,16 @@ int CStaffProcess::Draw() {
   if (d) {
     SetFrontEnd2DStates(d);
     const D3DVIEWPORT9 saved = g_d3dApp->viewport;
-    D3D_SetViewportToRect(D3D_BackBufferRect());
-    d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+    const RECT whole = D3D_BackBufferRect();
+    const RECT& v = CurrentView().rect;
+    // A view over the whole back buffer is cleared to the roll's background at once; a
+    // smaller one has black margins and its background filled over the view.
+    const bool view_is_whole =
+        v.left <= whole.left && v.top <= whole.top && v.right >= whole.right && v.bottom >= whole.bottom;
+    D3D_SetViewportToRect(whole);
+    d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, view_is_whole ? background : 0xFF000000u, 1.0f, 0);
     D3D_SetViewport(&saved);
-    FillView(background);
+    if (!view_is_whole) FillView(background);
   }
   bool all = true;
   for (auto& roll : s.rolls) all = roll->Draw(s.black) && all;

@@ -908,6 +908,7 @@ HRESULT IDirect3DDevice9::Clear(DWORD count, const D3DRECT* rects, DWORD flags, 
     if (l >= r || t >= bo) return;
     glScissor(l, t, r - l, bo - t);
     glClear(mask);
+    if (mask & GL_COLOR_BUFFER_BIT) platform::gpu::g_glClearedPixels += static_cast<std::uint64_t>(r - l) * (bo - t);
   };
   if (mask) {
     if (count && rects) {
@@ -933,6 +934,9 @@ HRESULT IDirect3DDevice9::Present(const RECT*, const RECT*, HWND, const void*) {
   backend_->presented = true;
   if (backend_->ff.EndFrame(kIdleProgramFrames)) platform::ReturnFreeHeapPages();
   if (!gl_->Present()) return D3DERR_DRIVERINTERNALERROR;
+  platform::gpu::g_glClearedPixelsOfPresentedFrame =
+      platform::gpu::g_glClearedPixels - platform::gpu::g_glClearedPixelsAtPresent;
+  platform::gpu::g_glClearedPixelsAtPresent = platform::gpu::g_glClearedPixels;
   state_->dirty |= kDirtyTargets | kDirtyViewport | kDirtyBlend | kDirtyRaster;
   return D3D_OK;
 }

@@ -3,8 +3,10 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <cstdint>
 
 #include "platform/gpu/gl_api.h"
+#include "platform/gpu/gl_draw_count.h"
 #include "platform/gpu/gl_window_overlay.h"
 #include "platform/log_sink.h"
 #include "platform/video/window.h"
@@ -94,11 +96,8 @@ bool GlDevice::Present() {
   SDL_GL_GetDrawableSize(native, &w, &h);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, present_fbo_);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-  glDisable(GL_SCISSOR_TEST);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glViewport(0, 0, w, h);
-  glClearColor(0, 0, 0, 1);
-  glClear(GL_COLOR_BUFFER_BIT);
   // Keep the back buffer's aspect inside the client area (below a framed window's menu
   // bar); rows are stored top first, so the blit turns the picture the right way up.
   DrawableArea area = ClientAreaInDrawable(window_, w, h);
@@ -106,6 +105,22 @@ bool GlDevice::Present() {
   int dw = static_cast<int>(width_ * scale), dh = static_cast<int>(height_ * scale);
   int dx = area.x + (area.width - dw) / 2, dy = area.y + (area.height - dh) / 2;
   const bool unscaled = dw == width_ && dh == height_;
+  // Only the margins around the picture are cleared: the blit covers the rest.
+  glClearColor(0, 0, 0, 1);
+  glEnable(GL_SCISSOR_TEST);
+  auto clear_band = [](int x0, int y0, int x1, int y1) {
+    if (x1 <= x0 || y1 <= y0) return;
+    glScissor(x0, y0, x1 - x0, y1 - y0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    g_glClearedPixels += static_cast<std::uint64_t>(x1 - x0) * static_cast<std::uint64_t>(y1 - y0);
+  };
+  const int px0 = std::clamp(dx, 0, w), px1 = std::clamp(dx + dw, 0, w);
+  const int py0 = std::clamp(dy, 0, h), py1 = std::clamp(dy + dh, 0, h);
+  clear_band(0, 0, w, py0);
+  clear_band(0, py1, w, h);
+  clear_band(0, py0, px0, py1);
+  clear_band(px1, py0, w, py1);
+  glDisable(GL_SCISSOR_TEST);
   glBlitFramebuffer(0, 0, width_, height_, dx, dy + dh, dx + dw, dy, GL_COLOR_BUFFER_BIT,
                     unscaled ? GL_NEAREST : GL_LINEAR);
   overlay_.Draw(window_, w, h);

@@ -14,5 +14,12 @@ inline std::uint64_t g_glDrawsOfPresentedFrame = 0;
 // The draws the device was given (DrawPrimitive and its kin), counted as they come, whether
 // sent to GL at once or joined into a batch that goes later: whether a frame drew anything.
 inline std::uint64_t g_deviceDrawCalls = 0;
+// The colour pixels cleared in this process (each clear of a colour buffer adds the area it
+// covers: the device's Clear in any target, and the window's margins at Present), and those
+// of the frame that Present showed: a frame that draws its whole picture clears it at most
+// once.
+inline std::uint64_t g_glClearedPixels = 0;
+inline std::uint64_t g_glClearedPixelsAtPresent = 0;
+inline std::uint64_t g_glClearedPixelsOfPresentedFrame = 0;
 
 }  // namespace platform::gpu

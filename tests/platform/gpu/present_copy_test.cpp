@@ -8,6 +8,7 @@
 
 #include "graphics/d3d_texture.h"
 #include "graphics/gpu_test_fixture.h"
+#include "platform/gpu/gl_draw_count.h"
 #include "platform/gpu/gl_window_overlay.h"
 
 namespace {
@@ -70,8 +71,58 @@ TEST_F(PresentCopy, WindowHoldsTheBackBufferPixelForPixel) {
       int differing = 0;
       for (size_t i = 0; i < back.size(); ++i) differing += (shot[i] | 0xFF000000u) != (back[i] | 0xFF000000u);
       EXPECT_EQ(differing, 0) << "frame " << frame;
+      // The copy covers the whole window: nothing of it is cleared.
+      EXPECT_EQ(platform::gpu::g_glClearedPixelsOfPresentedFrame, 0u) << "frame " << frame;
     }
     TearDown();
+  }
+}
+
+// A window wider than the back buffer's aspect shows the picture in its middle with black
+// margins beside it: the margins are cleared at every Present, and only they (the copy covers
+// the rest; clearing the whole window first cleared it twice over where the picture lands).
+TEST_F(PresentCopy, OnlyTheMarginsBesideThePictureAreCleared) {
+  constexpr int kBack = 40, kWindowWidth = 100;
+  window_ = platform::CreateNativeWindow("present copy margins", kWindowWidth, kBack, DefWindowProcA, true);
+  ASSERT_NE(window_, nullptr);
+  ASSERT_TRUE(D3D_CreateApplication());
+  g_presentParams = D3DPRESENT_PARAMETERS{};
+  g_presentParams.BackBufferWidth = g_presentParams.BackBufferHeight = kBack;
+  g_presentParams.BackBufferFormat = D3DFMT_A8R8G8B8;
+  g_presentParams.hDeviceWindow = window_;
+  ASSERT_EQ(g_d3dApp->SetDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL), S_OK);
+  device = g_d3dApp->device;
+  std::vector<std::uint32_t> noise(static_cast<size_t>(kBack) * kBack);
+  for (int y = 0; y < kBack; ++y)
+    for (int x = 0; x < kBack; ++x) noise[static_cast<size_t>(y) * kBack + x] = Noise(x, y);
+  IDirect3DTexture9* t = MakeTexture(kBack, kBack, noise);
+  ASSERT_EQ(device->SetTexture(0, t), D3D_OK);
+  DrawScreenQuad(0, 0, kBack, kBack, 0xFFFFFFFFu);
+  ASSERT_EQ(device->SetTexture(0, nullptr), D3D_OK);
+  t->Release();
+  const std::vector<std::uint32_t> back = Frame();
+  for (int frame = 0; frame < 2; ++frame) {
+    SCOPED_TRACE(testing::Message() << "frame " << frame);
+    platform::gpu::CaptureNextPresent();
+    ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    std::vector<std::uint32_t> shot;
+    int w = 0, h = 0;
+    ASSERT_TRUE(platform::gpu::TakePresentCapture(shot, &w, &h));
+    ASSERT_EQ(w, kWindowWidth);
+    ASSERT_EQ(h, kBack);
+    const int left = (kWindowWidth - kBack) / 2;
+    int margin_not_black = 0, picture_differing = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const std::uint32_t p = shot[static_cast<size_t>(y) * w + x] & 0xFFFFFFu;
+        if (x < left || x >= left + kBack)
+          margin_not_black += p != 0;
+        else
+          picture_differing += p != (back[static_cast<size_t>(y) * kBack + (x - left)] & 0xFFFFFFu);
+      }
+    EXPECT_EQ(margin_not_black, 0);
+    EXPECT_EQ(picture_differing, 0);
+    EXPECT_EQ(platform::gpu::g_glClearedPixelsOfPresentedFrame, static_cast<std::uint64_t>((kWindowWidth - kBack) * kBack));
   }
 }
 
