@@ -72,16 +72,6 @@ def voiced(seconds, start, end, level=0.5):
     return out
 
 
-def save_voice(name, samples):
-    import struct
-    import wave
-    with wave.open(os.path.join(VOICE, name + ".wav"), "wb") as w:
-        w.setnchannels(1)
-        w.setsampwidth(2)
-        w.setframerate(RATE)
-        w.writeframes(b"".join(struct.pack("<h", int(max(-1.0, min(1.0, v)) * 30000)) for v in samples))
-
-
 def main():
     # The interface.
     save("se002", mix(tone(0.07, 880, 860, 0.45), after(0.08, tone(0.1, 620, 600, 0.45))))
@@ -117,8 +107,9 @@ def main():
         base = 330 if speaker == 1 else 220
         for n in calls:
             rise = (n % 3) - 1  # -1 falling, 0 level, 1 rising
-            save_voice("v%02dB%02d" % (speaker, n),
-                       voiced(0.22 + 0.04 * (n % 4), base * (1 + 0.05 * (n % 5)), base * (1 + 0.05 * (n % 5) + 0.25 * rise)))
+            save("v%02dB%02d" % (speaker, n),
+                 voiced(0.22 + 0.04 * (n % 4), base * (1 + 0.05 * (n % 5)), base * (1 + 0.05 * (n % 5) + 0.25 * rise)),
+                 VOICE)
 
 
 if __name__ == "__main__":

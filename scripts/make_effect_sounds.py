@@ -20,8 +20,8 @@ OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content", 
 RATE = 11025
 
 
-def save(name, samples):
-    with wave.open(os.path.join(OUT, name + ".wav"), "wb") as w:
+def save(name, samples, folder=OUT):
+    with wave.open(os.path.join(folder, name + ".wav"), "wb") as w:
         w.setnchannels(1)
         w.setsampwidth(2)
         w.setframerate(RATE)
