@@ -31,28 +31,44 @@ TEST(DisguiseNotepadRun, F1CoversTheGameWithTheNotepadAndTheMemoKeepsWhatIsTyped
   // "前のメモ" as UTF-16 LE with its byte-order mark.
   std::ofstream(memo, std::ios::binary) << std::string("\xFF\xFE\x4D\x52\x6E\x30\xE1\x30\xE2\x30", 10);
   const std::string pid = (run.home / "game.pid").string();
-  std::system(("timeout -s KILL 120 env " + run.Command("") + " & echo $! >" + pid).c_str());
+  std::system(("timeout -s KILL 300 env " + run.Command("") + " & echo $! >" + pid).c_str());
   const bool started = PressStartOnStartupDialog(run.LogPath(), desktop.Display()) &&
                        WaitForText(run.LogPath(), "_global: initialized", 60);
   const std::string xdotool = "DISPLAY=" + desktop.Display() + " timeout 60 " + kXTool + "xdotool ";
   bool shown = false;
-  if (started) {
-    std::this_thread::sleep_for(std::chrono::seconds(2));
-    std::system((xdotool + "search --onlyvisible --name '^Vostrel$' windowactivate --sync >/dev/null 2>&1").c_str());
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  // F1 is pressed once the opening's first page is up and its window, the only one shown of the
+  // program's name (the start-up dialog gone), has the keyboard: a key sent earlier may reach the
+  // dialog's window on a busy machine, where the game never sees it.
+  std::string windows;
+  if (started && WaitForText(run.LogPath(), "start: voice", 120)) {
+    for (int i = 0; i < 60 * 4; ++i) {
+      windows = Output(xdotool + "search --onlyvisible --name '^Vostrel$' 2>/dev/null");
+      if (!windows.empty() && windows.find('\n') == windows.size() - 1) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    }
+    windows.resize(windows.find('\n') == std::string::npos ? windows.size() : windows.find('\n'));
+    std::system((xdotool + "windowactivate --sync " + windows + " >/dev/null 2>&1").c_str());
     std::system((xdotool + "key F1 >/dev/null 2>&1").c_str());
     shown = WaitForText(run.LogPath(), "ToggleDisguise: notepad", 30);
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    // The keys are typed once the notepad, a window of its own, has the keyboard.
+    for (int i = 0; shown && i < 60 * 4; ++i) {
+      std::string active = Output(xdotool + "getactivewindow 2>/dev/null");
+      active.resize(active.find('\n') == std::string::npos ? active.size() : active.find('\n'));
+      if (!active.empty() && active != windows &&
+          Output(xdotool + "getwindowname " + active + " 2>/dev/null").find("メモ帳") != std::string::npos)
+        break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    }
     std::system((xdotool + "key ctrl+End >/dev/null 2>&1").c_str());
     std::system((xdotool + "type --delay 50 abc >/dev/null 2>&1").c_str());
     std::this_thread::sleep_for(std::chrono::seconds(1));
   }
   const std::string game = std::to_string(std::atoi(ScratchFolder::Read(pid).c_str()));
   std::system(("pkill -TERM -P " + game).c_str());
-  for (int i = 0; i < 600 && std::system(("kill -0 " + game + " 2>/dev/null").c_str()) == 0; ++i)
+  for (int i = 0; i < 2600 && std::system(("kill -0 " + game + " 2>/dev/null").c_str()) == 0; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   ASSERT_TRUE(started) << run.Report();
-  ASSERT_TRUE(shown) << run.Report();
+  ASSERT_TRUE(shown) << "the windows shown of the program's name: " << windows << run.Report();
   EXPECT_EQ(run.Log().find("ToggleDisguise: no notepad"), std::string::npos) << run.Report();
   EXPECT_EQ(ScratchFolder::Read(memo.string()), "前のメモabc") << run.Report();
 }

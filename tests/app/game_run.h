@@ -104,11 +104,15 @@ struct GameRun {
   // A benchmark that times a test's road (scripts/road_bench.py) names further arguments of
   // the program (its frame-times file) in VOSTREL_RUN_ARGUMENTS; such runs draw on the tile
   // threads, as a player's do.
+  // A run has no session bus (a test that needs one names it in `env`): with none named, the
+  // bus library would start one for the display from inside the game, a fork of a threaded
+  // program, whose child can hang for good on an allocator lock under the address checker.
   std::string Command(const std::string& args) const {
     std::filesystem::create_directories(home / "run");
     if (!through_title) StartDemoAtOpening(SettingsPath());
     const char* timed = std::getenv("VOSTREL_RUN_ARGUMENTS");
-    return "XDG_RUNTIME_DIR=" + (home / "run").string() + " XDG_CONFIG_HOME=" + (home / "config").string() +
+    return "DBUS_SESSION_BUS_ADDRESS=unix:path=" + (home / "run" / "no-session-bus").string() +
+           " XDG_RUNTIME_DIR=" + (home / "run").string() + " XDG_CONFIG_HOME=" + (home / "config").string() +
            " XDG_DATA_HOME=" + (home / "data").string() +
            " SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1 " +
            (tile_threads || timed ? "" : "LP_NUM_THREADS=0 ") + env + Program() + " " + args +

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -18,18 +19,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Starts the game on the display, lets it settle, runs `meanwhile` (a shell command on the same
+// Starts the game on the display, lets it settle, runs `meanwhile` (what a player does on the same
 // display), then quits the game the way Ctrl+C does (a normal quit that stores the window's
 // rectangle). 0 once the game had started, else -1.
-int PlayAndQuit(const GameRun& run, const std::string& display, const std::string& meanwhile = "") {
+int PlayAndQuit(const GameRun& run, const std::string& display, const std::function<void()>& meanwhile = {}) {
   fs::remove(run.LogPath());
   const std::string pid = (run.home / "game.pid").string();
   std::system(("timeout -s KILL 120 env " + run.Command("") + " & echo $! >" + pid).c_str());
   const bool started =
       PressStartOnStartupDialog(run.LogPath(), display) && WaitForText(run.LogPath(), "_global: initialized", 60);
   std::this_thread::sleep_for(std::chrono::seconds(2));
-  if (started && !meanwhile.empty())
-    std::system(("DISPLAY=" + display + " timeout 60 " + kXTool + meanwhile + " >/dev/null 2>&1").c_str());
+  if (started && meanwhile) meanwhile();
   const std::string game = std::to_string(std::atoi(ScratchFolder::Read(pid).c_str()));
   // The recorded process is `timeout`; the game is its child. Its end is awaited however long a
   // busy machine makes its shut-down (the kill after two minutes bounds it): the next start
@@ -86,8 +86,10 @@ TEST(WindowManagerRun, TheWindowComesBackWhereItWasLeft) {
   }
 }
 
-// Alt+Enter twice: to full screen and back into the window where it was. (Only shown windows
-// are searched: the dialogs' toolkit keeps a hidden window of the program's name.)
+// Alt+Enter twice: to full screen and back into the window where it was. Each key waits for the
+// game to have taken the one before it: a busy machine may take seconds over a change of mode.
+// (Only shown windows are searched: the dialogs' toolkit keeps a hidden window of the program's
+// name.)
 TEST(WindowManagerRun, AFullScreenRoundTripKeepsThePlace) {
   if (!Installed("Xvfb") || !Installed("openbox") || !Installed("xdotool"))
     GTEST_SKIP() << "Xvfb, openbox or xdotool is not installed";
@@ -97,15 +99,32 @@ TEST(WindowManagerRun, AFullScreenRoundTripKeepsThePlace) {
   const GameRun run = PlayerRun(scratch.path() / "game", desktop);
   ASSERT_EQ(PlayAndQuit(run, desktop.Display()), 0) << run.Log() << run.Report();
   const RECT first = StoredWindowRect(run);
+  const std::string xdotool = "DISPLAY=" + desktop.Display() + " timeout 60 " + kXTool + "xdotool ";
+  // What the log holds after the last "Changed fullscreen mode" (npos while there is none).
+  const auto after_full_screen = [&run]() -> std::string {
+    const std::string log = run.Log();
+    const auto full = log.rfind("Changed fullscreen mode");
+    return full == std::string::npos ? std::string() : log.substr(full);
+  };
+  bool full_screen = false;
+  bool windowed_again = false;
   ASSERT_EQ(PlayAndQuit(run, desktop.Display(),
-                        "xdotool search --onlyvisible --name '^Vostrel$' windowactivate --sync %1 key alt+Return sleep 1.5 "
-                        "key alt+Return sleep 1.5"),
+                        [&] {
+                          std::system((xdotool + "search --sync --onlyvisible --name '^Vostrel$' windowactivate "
+                                                 "--sync %1 key alt+Return >/dev/null 2>&1")
+                                          .c_str());
+                          full_screen = WaitForText(run.LogPath(), "Changed fullscreen mode", 60);
+                          if (!full_screen) return;
+                          std::system((xdotool + "key alt+Return >/dev/null 2>&1").c_str());
+                          for (int i = 0; i < 60 * 20 && !windowed_again; ++i) {
+                            windowed_again = after_full_screen().find("Changed windowed mode") != std::string::npos;
+                            if (!windowed_again) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                          }
+                        }),
             0)
       << run.Log() << run.Report();
-  const std::string log = run.Log();
-  const auto full = log.find("Changed fullscreen mode");
-  ASSERT_NE(full, std::string::npos) << log;
-  EXPECT_NE(log.find("Changed windowed mode", full), std::string::npos) << log;
+  ASSERT_TRUE(full_screen) << run.Log();
+  EXPECT_TRUE(windowed_again) << run.Log();
   const RECT again = StoredWindowRect(run);
   EXPECT_EQ(again.left, first.left);
   EXPECT_EQ(again.top, first.top);
