@@ -62,9 +62,13 @@ class Desktop {
     std::filesystem::create_directories(home / "wm");
     const std::string display_file = (home / "display.txt").string();
     std::system((kXTool + std::string("Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>") + display_file +
-                 " >/dev/null 2>&1 </dev/null & echo $! >" + (home / "xvfb.pid").string())
+                 " >/dev/null 2>" + (home / "xvfb.err").string() + " </dev/null & echo $! >" +
+                 (home / "xvfb.pid").string())
                     .c_str());
-    if (!WaitForText(display_file, "\n", 60)) return;
+    if (!WaitForText(display_file, "\n", 60)) {
+      Tell("the X server gave no display within 60 s", "xvfb.err");
+      return;
+    }
     display_ = ":" + std::to_string(std::atoi(ScratchFolder::Read(display_file).c_str()));
     if (!window_manager) {
       ready_ = true;
@@ -73,10 +77,11 @@ class Desktop {
     const std::string ready = (home / "wm-ready").string();
     std::system(("HOME=" + (home / "wm").string() + " XDG_CONFIG_HOME=" + (home / "wm").string() +
                  " XDG_CACHE_HOME=" + (home / "wm").string() + " DISPLAY=" + display_ +
-                 " " + kXTool + "openbox --startup 'touch " + ready + "' >/dev/null 2>&1 </dev/null & echo $! >" +
-                 (home / "wm.pid").string())
+                 " " + kXTool + "openbox --startup 'touch " + ready + "' >/dev/null 2>" + (home / "wm.err").string() +
+                 " </dev/null & echo $! >" + (home / "wm.pid").string())
                     .c_str());
     ready_ = WaitForText(ready, "", 60);
+    if (!ready_) Tell("the window manager was not ready within 60 s on display " + display_, "wm.err");
   }
   ~Desktop() {
     for (const char* pid : {"wm.pid", "xvfb.pid"}) {
@@ -88,6 +93,13 @@ class Desktop {
   const std::string& Display() const { return display_; }
 
  private:
+  // Why the desktop is not ready, with what the program that failed printed, on the test's
+  // error output.
+  void Tell(const std::string& what, const char* errors) const {
+    std::fprintf(stderr, "desktop: %s (%s said: %s)\n", what.c_str(), errors,
+                 ScratchFolder::Read((home_ / errors).string()).c_str());
+  }
+
   std::filesystem::path home_;
   std::string display_;
   bool ready_ = false;
