@@ -29,6 +29,13 @@ if(VOSTREL_SANITIZE MATCHES "address")
   # the stack the leak checker keeps ends in glib's g_malloc, built without frame pointers, and
   # a suppression of g_malloc would hide the engine's own glib allocations too.
   list(APPEND VOSTREL_SANITIZER_TEST_ENV "NO_AT_BRIDGE=1")
+endif()
+# The software GL driver and its EGL loader are preloaded under both checkers. The leak
+# checker needs them mapped until its check (above); the thread checker is told to ignore
+# what the driver's own code does through the intercepted calls (tests/tsan_suppressions.txt),
+# which it can only while the driver stays loaded, and a driver unloaded at shut-down ends
+# the program with an error of the checker's.
+if(VOSTREL_SANITIZE MATCHES "address|thread")
   find_file(VOSTREL_SOFTWARE_GL_DRIVER swrast_dri.so
             PATHS /usr/lib/${CMAKE_LIBRARY_ARCHITECTURE}/dri /usr/lib/dri NO_DEFAULT_PATH)
   find_library(VOSTREL_EGL_MESA NAMES libEGL_mesa.so.0 EGL_mesa)
@@ -41,7 +48,10 @@ if(VOSTREL_SANITIZE MATCHES "address")
   endforeach()
   if(preload)
     list(JOIN preload ":" preload)
-    # The preloaded libraries come before the sanitizer's runtime in the load order.
-    list(APPEND VOSTREL_SANITIZER_TEST_ENV "LD_PRELOAD=${preload}" "ASAN_OPTIONS=verify_asan_link_order=0")
+    list(APPEND VOSTREL_SANITIZER_TEST_ENV "LD_PRELOAD=${preload}")
+    # The preloaded libraries come before the address checker's runtime in the load order.
+    if(VOSTREL_SANITIZE MATCHES "address")
+      list(APPEND VOSTREL_SANITIZER_TEST_ENV "ASAN_OPTIONS=verify_asan_link_order=0")
+    endif()
   endif()
 endif()
