@@ -3,10 +3,12 @@
 #pragma once
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/files/files_fixture.h"
 #include "core/process.h"
+#include "graphics/picture_loader.h"
 #include "menu2/select_menu.h"
 #include "scenario/enter_cursor.h"
 #include "scenario/message_window.h"
@@ -27,6 +29,9 @@ class ScriptStackTest : public FilesFixture {
     UnwindProcessStack();
     ScriptErrorCount = 0;
     LeaveScenarioWaits();
+    // A script may have asked the picture workers for pictures (the title's items): they read
+    // the archives, which go with the fixture.
+    while (!GamePictureLoader().Idle()) std::this_thread::yield();
     FilesFixture::TearDown();
   }
 
