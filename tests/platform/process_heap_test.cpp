@@ -75,6 +75,9 @@ TEST(ProcessHeap, AfterStartUpLargeBlocksAreMappedApart) {
     std::size_t size;
     bool apart;
   };
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizer's allocator keeps its own heap";
+#endif
   const Case cases[] = {{std::size_t{1} << 20, false}, {std::size_t{4} << 20, true}, {std::size_t{8} << 20, true}};
   platform::MapLargeBlocksApart();
   platform::ReturnFreeHeapPages();
