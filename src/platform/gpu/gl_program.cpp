@@ -43,11 +43,24 @@ GLuint BuildGlProgram(const char* vertex, const char* fragment, std::string* log
       glDeleteProgram(program);
       program = 0;
     } else {
-      StoreCachedProgram(program, vertex, fragment);
+      // An attached shader lives as long as its program, with the compiler's whole
+      // intermediate code of its stage; the linked program needs neither stage.
+      glDetachShader(program, vs);
+      glDetachShader(program, fs);
     }
   }
   if (vs) glDeleteShader(vs);
   if (fs) glDeleteShader(fs);
+  // The program kept is the one made from its binary, as a later run loads it: the linked one
+  // keeps what its linker made on the way for as long as it lives.
+  ProgramBinary binary;
+  if (program && GetProgramBinary(program, &binary)) {
+    StoreCachedProgram(binary, vertex, fragment);
+    if (GLuint lean = ProgramFromBinary(binary)) {
+      glDeleteProgram(program);
+      program = lean;
+    }
+  }
   return program;
 }
 
