@@ -1,5 +1,6 @@
 #include "platform/gpu/gl_program.h"
 
+#include "platform/gpu/gl_draw_count.h"
 #include "platform/gpu/gl_program_cache.h"
 
 namespace platform::gpu {
@@ -23,6 +24,7 @@ GLuint CompileStage(GLenum kind, const char* source, std::string* log) {
 }  // namespace
 
 GLuint BuildGlProgram(const char* vertex, const char* fragment, std::string* log) {
+  ++g_glProgramsBuilt;
   if (GLuint cached = LoadCachedProgram(vertex, fragment)) return cached;
   GLuint vs = CompileStage(GL_VERTEX_SHADER, vertex, log);
   GLuint fs = CompileStage(GL_FRAGMENT_SHADER, fragment, log);
