@@ -13,7 +13,8 @@
 # rows (scripts/road_bench.py): the demo's whole road as its run test plays it, its slowest
 # frame, each scene's frame p95, the cave's draws a frame, its peak memory and the scene that
 # raised it, and its first picture against the minimal program, from BENCH_ROAD_RUNS runs of
-# each (default 3; medians count).
+# each (default 3; medians count); and the peak memory of a player's first-ever road (empty
+# caches) from BENCH_ROAD_FIRST_RUNS runs (default 2).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 mkdir -p build
@@ -60,5 +61,5 @@ fi
 python3 scripts/bench_table.py "${outputs[@]}"
 if [[ -z "${BENCH_FILTER:-}" ]]; then
   echo
-  python3 scripts/road_bench.py build "${BENCH_ROAD_RUNS:-3}"
+  python3 scripts/road_bench.py build "${BENCH_ROAD_RUNS:-3}" "${BENCH_ROAD_FIRST_RUNS:-2}"
 fi

@@ -20,6 +20,9 @@ Rows:
   most); goal 50;
 - the peak resident memory and the scene whose frame raised it (the game's own peak as the
   frame-times file has it after each frame; the largest of the runs'); goal under 200 MB;
+- the same peak on a player's first-ever run: roads played with empty caches (a fresh cache
+  folder for each, so the driver compiles every shader and the game links every program anew,
+  whose compiler's memory a warm run never touches); goal under 200 MB;
 - the time from the program's start to its first picture (the first frame that draws anything;
   the opening started at once) against the minimal program's time to its one presented frame
   (each run of the game between two of the minimal program, the median of those pairs'
@@ -27,8 +30,9 @@ Rows:
 
 The machine may be loaded: each side runs several times, by turns, and medians count.
 
-Usage: road_bench.py BUILD_DIR [RUNS]  (the build's bin/ holds vostrel, vostrel_tests and
-vostrel_minimal_frame). The frame files are left in BUILD_DIR/road/."""
+Usage: road_bench.py BUILD_DIR [RUNS [FIRST_EVER_RUNS]]  (the build's bin/ holds vostrel,
+vostrel_tests and vostrel_minimal_frame; 3 runs and 2 first-ever runs unless named). The frame
+files are left in BUILD_DIR/road/ (framesN.txt warm, firsteverN.txt first-ever)."""
 import os
 import shutil
 import statistics
@@ -47,6 +51,7 @@ ROAD_TEST = "WholeRoadRun.TheRoadHoldsFromTheTitleToTheStaffRollAndBackToTheTitl
 CAVE_SCENE = "Dungeon"
 # The first picture is timed over this many frames of the opening (it draws from its third).
 FIRST_PICTURE_FRAMES = 5
+WIDTH = 44  # the table's first column
 
 
 def percentile(values, p):
@@ -117,11 +122,17 @@ def run_minimal(bin_dir, home):
     return float(done.stdout.split()[-1]) - start
 
 
-def run_road(bin_dir, out):
-    """One whole road, played by its run test: the frame lines after the first picture."""
+def run_road(bin_dir, out, cache=None):
+    """One whole road, played by its run test: the frame lines after the first picture. With a
+    `cache` folder (emptied first) the test and the game keep their caches there instead of the
+    tests' own, warm one."""
     if os.path.exists(out):
         os.remove(out)
     env = dict(os.environ, VOSTREL_RUN_ARGUMENTS="--frame-times " + out)
+    if cache:
+        shutil.rmtree(cache, ignore_errors=True)
+        os.makedirs(cache)
+        env.update(VOSTREL_TEST_CACHE_HOME=cache, MESA_SHADER_CACHE_DIR=os.path.join(cache, "mesa"))
     done = subprocess.run([os.path.join(bin_dir, "vostrel_tests"), "--gtest_filter=" + ROAD_TEST],
                           env=env, capture_output=True)
     # The test's report quotes the game's log (CP932).
@@ -130,6 +141,31 @@ def run_road(bin_dir, out):
         sys.exit(f"road_bench: the road's run test did not pass (status {done.returncode}):\n" + report[-3000:])
     rows = read_frames(out)
     return rows[first_drawn(rows) + 1:]
+
+
+def peak_row(label, roads):
+    """The peak resident memory row of some roads: the largest of their peaks, the scene of the
+    frame that raised it, and each scene's highest."""
+    peaks = []
+    for r in roads:
+        rows = [r[t] for t in sorted(r)]
+        top = max(rows, key=lambda row: row[6])
+        raised = next(row for row in rows if row[6] == top[6])
+        peaks.append((top[6] * 1024, raised[5], raised[0]))
+    peak_bytes, peak_scene, peak_tick = max(peaks)
+    # Each scene's largest peak (the memory it raised the peak to), over the runs.
+    by_scene = {}
+    for r in roads:
+        previous = 0
+        for t in sorted(r):
+            if r[t][6] > previous:
+                by_scene[r[t][5]] = max(by_scene.get(r[t][5], 0), r[t][6])
+                previous = r[t][6]
+    peak_mb = peak_bytes / 1e6
+    return (f"{label:<{WIDTH}}  {peak_mb:>6.0f} MB  {'< 200 MB':>9}  "
+            f"{'yes' if peak_mb < PEAK_GOAL_MB else 'no':<3}  raised by {peak_scene} (tick {peak_tick}); runs: "
+            + ", ".join(f"{p[0] / 1e6:.0f}" for p in peaks) + "; each scene's highest: "
+            + ", ".join(f"{name} {kb * 1024 / 1e6:.0f}" for name, kb in sorted(by_scene.items(), key=lambda x: -x[1])))
 
 
 def main(argv):
@@ -144,11 +180,12 @@ def main(argv):
             sys.exit(f"road_bench: {os.path.join(build, 'bin', program)} is missing (BUILD_DIR is the build folder)\n\n"
                      + __doc__)
     runs = int(argv[2]) if len(argv) > 2 else 3
+    first_ever_runs = int(argv[3]) if len(argv) > 3 else 2
     bin_dir = os.path.join(build, "bin")
     folder = os.path.join(build, "road")
     os.makedirs(folder, exist_ok=True)
     home = tempfile.mkdtemp(prefix="vostrel_road_")
-    roads, first_pictures, minimal = [], [], []
+    roads, first_ever, first_pictures, minimal = [], [], [], []
     try:
         for i in range(runs):
             minimal.append(run_minimal(bin_dir, home))
@@ -156,6 +193,9 @@ def main(argv):
             minimal.append(run_minimal(bin_dir, home))
         for i in range(runs):
             roads.append({r[0]: r for r in run_road(bin_dir, os.path.join(folder, f"frames{i}.txt"))})
+        for i in range(first_ever_runs):
+            first_ever.append({r[0]: r for r in run_road(bin_dir, os.path.join(folder, f"firstever{i}.txt"),
+                                                         os.path.join(home, "cache"))})
     finally:
         shutil.rmtree(home, ignore_errors=True)
     # A run plays the same frames every time (its clock moves a 60th of a second a tick): each
@@ -166,7 +206,7 @@ def main(argv):
     scene_of = {t: roads[0][t][5] for t in ticks}
     slowest = sorted(ticks, key=cpu.get, reverse=True)
     worst = slowest[0]
-    width = 44
+    width = WIDTH
     print(f"{'road (' + str(runs) + ' runs, medians)':<{width}}  {'value':>9}  {'target':>9}  met  note")
     print(f"{'road: slowest frame, main-thread CPU':<{width}}  {cpu[worst]:>6.0f} ms  {'<= 50 ms':>9}  "
           f"{'yes' if cpu[worst] <= SLOWEST_GOAL_MS else 'no':<3}  tick {worst} ({scene_of[worst]}, "
@@ -192,26 +232,9 @@ def main(argv):
               f"no frame of the scene {CAVE_SCENE}")
     # The peak: the game's own peak resident memory after each frame; the scene of the frame
     # that raised it to its largest.
-    peaks = []
-    for r in roads:
-        rows = [r[t] for t in sorted(r)]
-        top = max(rows, key=lambda row: row[6])
-        raised = next(row for row in rows if row[6] == top[6])
-        peaks.append((top[6] * 1024, raised[5], raised[0]))
-    peak_bytes, peak_scene, peak_tick = max(peaks)
-    # Each scene's largest peak (the memory it raised the peak to), over the runs.
-    by_scene = {}
-    for r in roads:
-        previous = 0
-        for t in sorted(r):
-            if r[t][6] > previous:
-                by_scene[r[t][5]] = max(by_scene.get(r[t][5], 0), r[t][6])
-                previous = r[t][6]
-    peak_mb = peak_bytes / 1e6
-    print(f"{'road: peak resident memory':<{width}}  {peak_mb:>6.0f} MB  {'< 200 MB':>9}  "
-          f"{'yes' if peak_mb < PEAK_GOAL_MB else 'no':<3}  raised by {peak_scene} (tick {peak_tick}); runs: "
-          + ", ".join(f"{p[0] / 1e6:.0f}" for p in peaks) + "; each scene's highest: "
-          + ", ".join(f"{name} {kb * 1024 / 1e6:.0f}" for name, kb in sorted(by_scene.items(), key=lambda x: -x[1])))
+    print(peak_row("road: peak resident memory", roads))
+    if first_ever:
+        print(peak_row("road: peak resident memory, first-ever run", first_ever))
     to_first = statistics.median(first_pictures)
     bare = statistics.median(minimal)
     # Each run of the game between two of the minimal program: the median of those pairs' ratios.

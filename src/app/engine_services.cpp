@@ -342,6 +342,10 @@ class EngineServices final : public StartupServices {
                  static_cast<unsigned long long>(platform::gpu::g_glDrawsOfPresentedFrame));
         LogPrint("draws: the last picture presented cleared %llu pixels",
                  static_cast<unsigned long long>(platform::gpu::g_glClearedPixelsOfPresentedFrame));
+        LogPrint("programs: %llu built, %llu let go when idle and built again, %llu of those in the middle of a scene",
+                 static_cast<unsigned long long>(platform::gpu::g_glProgramsBuilt),
+                 static_cast<unsigned long long>(platform::gpu::g_ffProgramsBuiltAgain),
+                 static_cast<unsigned long long>(platform::gpu::g_ffProgramsBuiltAgainInScene));
       } else {
         LogPrint("draws: no picture was presented");
       }

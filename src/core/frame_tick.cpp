@@ -2,12 +2,14 @@
 
 #include <limits>
 #include <string>
+#include <string_view>
 
 #include "core/frame_times.h"
 #include "core/log.h"
 #include "core/process.h"
 #include "core/result_names.h"
 #include "core/timer.h"
+#include "platform/gpu/drawing_scenes.h"
 #include "platform/result_codes.h"
 
 namespace {
@@ -67,6 +69,18 @@ void UpdateProcesses(double step, std::string& previous) {
     previous = now;
     u = 0.0;
   }
+}
+
+// The device keeps the programs the scene on top draws with while it stays: it is told the
+// scene of each frame before it is drawn, and whether it has just come (pushed, or uncovered).
+void NoteDrawingScene() {
+  static const CProcess* last_top = nullptr;
+  static std::string last_name;
+  const CProcess* top = ProcessFromTop(0);
+  const bool arrived = top && (top != last_top || top->Name() != last_name);
+  platform::gpu::SetDrawingScene(top ? std::string_view(top->Name()) : std::string_view(), arrived);
+  last_top = top;
+  last_name = top ? top->Name() : std::string();
 }
 
 void CountFrame(FrameHost& host, double now) {
@@ -137,6 +151,7 @@ HRESULT FrameTick(bool poll) {
   host.StepServices(step);
   host.BeginScene();
   UpdateProcesses(step, previous);
+  NoteDrawingScene();
 
   if (s.skip_drawing) {
     s.skip_drawing = false;

@@ -29,7 +29,7 @@ bool OpenFrameTimes(const std::string& path) {
   if (path.empty()) return true;
   g_file = std::fopen(path.c_str(), "w");
   if (!g_file) return false;
-  std::fputs("# tick wall_ms cpu_ms end_monotonic_s draws scene peak_kb\n", g_file);
+  std::fputs("# tick wall_ms cpu_ms end_monotonic_s draws scene peak_kb programs_built\n", g_file);
   return true;
 }
 
@@ -50,6 +50,7 @@ FrameTimeScope::FrameTimeScope(long tick) : tick_(tick), on_(g_file != nullptr) 
   wall_ = g_last_wall > 0.0 ? g_last_wall : Seconds(CLOCK_MONOTONIC);
   cpu_ = g_last_wall > 0.0 ? g_last_cpu : Seconds(CLOCK_THREAD_CPUTIME_ID);
   draws_ = platform::gpu::g_glDrawCount;
+  programs_ = platform::gpu::g_glProgramsBuilt;
 }
 
 FrameTimeScope::~FrameTimeScope() {
@@ -65,9 +66,9 @@ FrameTimeScope::~FrameTimeScope() {
   // The process's peak resident memory so far: the scene of the tick that raised it made it.
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
-  std::fprintf(g_file, "%ld %.3f %.3f %.6f %llu %s %ld\n", tick_, wall * 1e3, (cpu - cpu_) * 1e3, end,
+  std::fprintf(g_file, "%ld %.3f %.3f %.6f %llu %s %ld %llu\n", tick_, wall * 1e3, (cpu - cpu_) * 1e3, end,
                static_cast<unsigned long long>(platform::gpu::g_glDrawCount - draws_), scene.c_str(),
-               usage.ru_maxrss);
+               usage.ru_maxrss, static_cast<unsigned long long>(platform::gpu::g_glProgramsBuilt - programs_));
   std::fflush(g_file);
   g_last_wall = end;
   g_last_cpu = cpu;

@@ -1,11 +1,12 @@
 // The frame-times file of a developer or benchmark run (`--frame-times FILE`): one line a
 // frame tick with its main-thread wall time, the main thread's CPU time, the moment it ended
 // on the monotonic clock, the GL draws it issued, the scene it ran (the name of the process
-// on top) and the process's peak resident memory so far (kilobytes), so that a script can find
-// a run's slowest frame, its first picture, each scene's frame times and the scene that raised
-// the peak memory. A frame runs from the end of the tick before it, so that the messages handled
-// between two ticks (a click that saves the game) count in the frame they delay; the message
-// loop's waits for work do not. Nothing is recorded (and nothing costs) without it.
+// on top), the process's peak resident memory so far (kilobytes) and the GL programs it built,
+// so that a script can find a run's slowest frame, its first picture, each scene's frame times,
+// the scene that raised the peak memory and the frames that built programs. A frame runs from
+// the end of the tick before it, so that the messages handled between two ticks (a click that
+// saves the game) count in the frame they delay; the message loop's waits for work do not.
+// Nothing is recorded (and nothing costs) without it.
 #pragma once
 
 #include <string>
@@ -35,4 +36,5 @@ class FrameTimeScope {
   double wall_ = 0.0;
   double cpu_ = 0.0;
   unsigned long long draws_ = 0;
+  unsigned long long programs_ = 0;
 };

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -34,16 +35,21 @@ TEST(ProgramRun, FramesAndCaptureWriteTheOpeningFrame) {
   const auto times = dir / "times.txt";
   ASSERT_EQ(RunProgramWith("--frames 60 --capture " + png + " --frame-times " + times.string(), dir, &err), 0) << err;
   // The frame-times file has a line for each tick, in order: its wall and CPU times, the
-  // moment it ended, its draws (the opening's among them), its scene (the opening's script) and
-  // the process's peak memory so far.
+  // moment it ended, its draws (the opening's among them), its scene (the opening's script),
+  // the process's peak memory so far and the GL programs it built.
   std::ifstream lines(times);
   std::string header;
   std::getline(lines, header);
   EXPECT_EQ(header.rfind("# tick", 0), 0u) << header;
-  long tick = 0, count = 0, draws = 0, drawn = 0, peak = 0, previous_peak = 0;
+  long tick = 0, count = 0, draws = 0, drawn = 0, peak = 0, previous_peak = 0, programs = -1, built = 0;
   double wall = 0, cpu = 0, end = 0, previous_end = 0;
-  std::string scene, last_scene;
-  while (lines >> tick >> wall >> cpu >> end >> draws >> scene >> peak) {
+  std::string scene, last_scene, text;
+  while (std::getline(lines, text)) {
+    programs = -1;
+    ASSERT_TRUE(std::istringstream(text) >> tick >> wall >> cpu >> end >> draws >> scene >> peak >> programs) << text;
+    // The GL programs the tick built (the opening's first picture builds some).
+    EXPECT_GE(programs, 0) << text;
+    built += programs;
     ++count;
     last_scene = scene;
     EXPECT_EQ(tick, count);
@@ -60,6 +66,7 @@ TEST(ProgramRun, FramesAndCaptureWriteTheOpeningFrame) {
   }
   EXPECT_EQ(count, 60);
   EXPECT_GT(drawn, 0);
+  EXPECT_GT(built, 0);
   EXPECT_EQ(last_scene, "Script");
   int w = 0, h = 0;
   std::vector<std::uint32_t> pixels;

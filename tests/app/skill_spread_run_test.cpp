@@ -113,6 +113,24 @@ int Count(const std::filesystem::path& png, const Colour& colour) {
   return n;
 }
 
+// The looks of a run against the pictures it took, one a frame in the order of the frames.
+void ExpectLooks(const GameRun& run, const std::vector<Look>& looks) {
+  std::vector<int> frames;
+  for (const Look& look : looks) frames.push_back(look.frame);
+  std::sort(frames.begin(), frames.end());
+  frames.erase(std::unique(frames.begin(), frames.end()), frames.end());
+  const std::vector<std::filesystem::path> shots = Screenshots(run);
+  ASSERT_EQ(shots.size(), frames.size());
+  for (const Look& look : looks) {
+    const auto at = std::find(frames.begin(), frames.end(), look.frame) - frames.begin();
+    const int n = Count(shots[static_cast<std::size_t>(at)], look.colour);
+    EXPECT_GT(n, look.above) << look.what << " (frame " << look.frame << ")";
+    if (look.below > 0) {
+      EXPECT_LT(n, look.below) << look.what << " (frame " << look.frame << ")";
+    }
+  }
+}
+
 std::string HitEffect(int number, int from, int on) {
   return "battle hit effect: " + std::to_string(number) + " from unit " + std::to_string(from) + " on unit " +
          std::to_string(on) + "\r\n";
@@ -215,22 +233,7 @@ TEST(SkillSpreadRun, ThePartysSkillsShowTheirEffectsAndTheTrapAndTheFireEndWithT
     EXPECT_EQ(log.find("no effect has the number"), std::string::npos) << log;
     EXPECT_EQ(log.find("btEffect"), std::string::npos) << log;  // no entry skipped or damaged
     EXPECT_EQ(log.find("SCRIPT"), std::string::npos) << log;
-
-    // One picture a frame, in the order of the frames.
-    std::vector<int> frames;
-    for (const Look& look : turns[t].looks) frames.push_back(look.frame);
-    std::sort(frames.begin(), frames.end());
-    frames.erase(std::unique(frames.begin(), frames.end()), frames.end());
-    const std::vector<std::filesystem::path> shots = Screenshots(run);
-    ASSERT_EQ(shots.size(), frames.size());
-    for (const Look& look : turns[t].looks) {
-      const auto at = std::find(frames.begin(), frames.end(), look.frame) - frames.begin();
-      const int n = Count(shots[static_cast<std::size_t>(at)], look.colour);
-      EXPECT_GT(n, look.above) << look.what << " (frame " << look.frame << ")";
-      if (look.below > 0) {
-        EXPECT_LT(n, look.below) << look.what << " (frame " << look.frame << ")";
-      }
-    }
+    ExpectLooks(run, turns[t].looks);
   }
   // The battle's log names each skill as it is used.
   for (const std::u16string& name : names)
@@ -298,18 +301,7 @@ TEST(SkillSpreadRun, AFallenMemberIsRaisedByTheLightOfRevival) {
   EXPECT_EQ(log.find("SCRIPT"), std::string::npos) << log;
   const std::vector<std::string> outside = EffectsOutOfView(log);
   EXPECT_TRUE(outside.empty()) << JoinedLines(outside);
-
-  const std::vector<std::filesystem::path> shots = Screenshots(run);
-  ASSERT_EQ(shots.size(), 3u);
-  const std::vector<int> frames = {2660, 2720, 2785};
-  for (const Look& look : looks) {
-    const auto at = std::find(frames.begin(), frames.end(), look.frame) - frames.begin();
-    const int n = Count(shots[static_cast<std::size_t>(at)], look.colour);
-    EXPECT_GT(n, look.above) << look.what << " (frame " << look.frame << ")";
-    if (look.below > 0) {
-      EXPECT_LT(n, look.below) << look.what << " (frame " << look.frame << ")";
-    }
-  }
+  ExpectLooks(run, looks);
 }
 
 // The reddish streaks of a status lowered, over the sky and the grass.
@@ -378,17 +370,7 @@ TEST(SkillSpreadRun, TheDragonsOwnSkillsShowTheirEffectsTurnByTurn) {
   const std::vector<std::string> outside = EffectsOutOfView(log, &seen);
   EXPECT_TRUE(outside.empty()) << JoinedLines(outside);
   EXPECT_GE(seen, 5);
-
-  const std::vector<std::filesystem::path> shots = Screenshots(run);
-  ASSERT_EQ(shots.size(), frames.size());
-  for (const Look& look : looks) {
-    const auto at = std::find(frames.begin(), frames.end(), look.frame) - frames.begin();
-    const int n = Count(shots[static_cast<std::size_t>(at)], look.colour);
-    EXPECT_GT(n, look.above) << look.what << " (frame " << look.frame << ")";
-    if (look.below > 0) {
-      EXPECT_LT(n, look.below) << look.what << " (frame " << look.frame << ")";
-    }
-  }
+  ExpectLooks(run, looks);
 }
 
 }  // namespace skill_spread_run_test

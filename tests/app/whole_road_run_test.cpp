@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -182,6 +183,23 @@ TEST(WholeRoadRun, TheRoadHoldsFromTheTitleToTheStaffRollAndBackToTheTitle) {
   // Every sound cue the road plays is there, the party's battle calls too: no cue is logged as missing.
   for (const char* fault : {"error", "SCRIPT", "dunUnit: no record", "sound: the cue "})
     EXPECT_EQ(log.find(fault), std::string::npos) << fault << run.Report(60);
+  // The programs of the states the road draws: a scene keeps those it draws while it stays on
+  // top, and one coming back (the title after the staff roll, a battle after the cave's walk)
+  // finds those of its first picture and gets the others it drew before built again early in
+  // its first picture. Only a state drawn again in a later stay of its scene, past that
+  // scene's first picture, is built in the middle of a scene (two on this road).
+  const std::string programs = "programs: ";
+  const std::size_t line = log.find(programs);
+  ASSERT_NE(line, std::string::npos) << run.Report(20);
+  unsigned long long built = 0, again = 0, in_scene = 0;
+  ASSERT_EQ(std::sscanf(log.c_str() + line + programs.size(),
+                        "%llu built, %llu let go when idle and built again, %llu of those in the middle of a scene",
+                        &built, &again, &in_scene),
+            3)
+      << log.substr(line, 120);
+  EXPECT_GT(built, 50u);
+  EXPECT_LE(in_scene, 3u) << log.substr(line, 120);
+
   // In the road's three battles the camera shows the target of every effect launched.
   int launched = 0;
   const std::vector<std::string> unseen = EffectsOutOfView(log, &launched);

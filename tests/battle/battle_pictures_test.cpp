@@ -14,7 +14,7 @@
 #include "framework/graphic/file_texture.h"
 #include "gamedata/game_tables_fixture.h"
 #include "graphics/d3d_texture.h"
-#include "graphics/gpu_test_fixture.h"
+#include "graphics/picture_device_fixture.h"
 #include "graphics/picture_loader.h"
 #include "platform/image/image.h"
 #include "platform/image/image_fixtures.h"
@@ -30,22 +30,8 @@ std::string Png(std::uint32_t w, std::uint32_t h) {
   return std::string(bytes.begin(), bytes.end());
 }
 
-class BattlePictures : public GameTablesFixture {
+class BattlePictures : public PictureDeviceFixture<GameTablesFixture> {
  protected:
-  void SetUp() override {
-    GameTablesFixture::SetUp();
-    window_ = StartOffscreenDevice(64, 64, "battle pictures");
-    ASSERT_NE(window_, nullptr);
-    ASSERT_TRUE(g_d3dApp && g_d3dApp->device);
-  }
-  void TearDown() override {
-    while (!GamePictureLoader().Idle()) std::this_thread::yield();
-    delete g_d3dApp;
-    g_d3dApp = nullptr;
-    if (window_) DestroyWindow(window_);
-    platform::ShutdownVideo();
-    GameTablesFixture::TearDown();
-  }
   // The image table's rows naming `files`, one row each.
   void PutImageRows(const std::vector<const char*>& files) const {
     std::vector<image_row_t> rows;
@@ -71,8 +57,6 @@ class BattlePictures : public GameTablesFixture {
     }
     return out;
   }
-
-  HWND window_ = nullptr;
 };
 
 TEST_F(BattlePictures, TheShadowTheImageTablesFilesAndTheGridLayersAreListedOnceEach) {

@@ -7,6 +7,7 @@
 
 #include "platform/gpu/d3dx_math.h"
 #include "platform/gpu/gl_backend.h"
+#include "platform/gpu/gl_draw_count.h"
 #include "platform/gpu/gl_program.h"
 #include "platform/log_sink.h"
 
@@ -15,6 +16,11 @@ namespace {
 
 // Every stage the capabilities report.
 constexpr int kStages = 8;
+// The frames of a scene's first picture after it comes to the top (its fade-in among them),
+// and the most programs of it that stay for the scene's return: a few small programs are
+// worth keeping, a spell's dozens would hold tens of megabytes for good.
+constexpr std::uint64_t kFirstPictureFrames = 30;
+constexpr int kFirstPictureKept = 3;
 
 void Colour(GLint loc, const D3DCOLORVALUE& c) { glUniform4f(loc, c.r, c.g, c.b, c.a); }
 void Colour(GLint loc, D3DCOLOR c) {
@@ -63,23 +69,28 @@ void FixedFunctionProgram::Destroy() {
 }
 
 bool FixedFunctionProgram::EndFrame(std::uint64_t idle_frames) {
+  NoteArrival();
   ++frame_;
   // A few programs a look, four looks a second: deleting a scene's dozens of programs at once
   // (the driver frees each one's compiled code) would hold up one frame for tens of
   // milliseconds.
   constexpr std::uint64_t kLookEvery = 16;
   constexpr std::size_t kDeletedALook = 2;
+  if (frame_ > arrival_frame_ + 1 && frame_ < first_picture_end_) BuildAhead();
   if (frame_ % kLookEvery != 0) return false;
   std::size_t deleted = 0;
+  const bool in_scene = CurrentDrawingScenes().top != 0;
   for (auto it = variants_.begin(); it != variants_.end();) {
+    const Variant& v = it->second;
     // A state whose program failed stays, so that its failure is logged once.
-    if (frame_ - it->second.used <= idle_frames || !it->second.program) {
+    if (frame_ - v.used <= idle_frames || !v.program || v.first_picture || (in_scene && v.stay == arrivals_)) {
       ++it;
       continue;
     }
     if (deleted == kDeletedALook) return false;  // more at the next look
     if (&it->second == current_) current_ = nullptr;
-    glDeleteProgram(it->second.program);
+    glDeleteProgram(v.program);
+    let_go_[it->first] = {v.scenes, v.stay};
     it = variants_.erase(it);
     ++deleted;
   }
@@ -92,6 +103,7 @@ bool FixedFunctionProgram::Use(const GpuDeviceState& s, const VertexLayout& layo
   // test, shading, clip planes and the vertex layout.
   constexpr unsigned kKeyBits =
       kDirtyStages | kDirtyFog | kDirtyLights | kDirtyAlphaTest | kDirtyRaster | kDirtyClipPlanes | kDirtySamplers;
+  NoteArrival();
   bool switched = false;
   if (!current_ || layout_changed || (dirty & kKeyBits) || slots != key_.slots || worlds != key_.worlds) {
     FfStateKey key = FfStateKeyOf(s, layout);
@@ -99,18 +111,68 @@ bool FixedFunctionProgram::Use(const GpuDeviceState& s, const VertexLayout& layo
     key.worlds = worlds;
     if (!current_ || !(key == key_)) {
       auto it = variants_.find(key);
-      if (it == variants_.end()) it = variants_.emplace(key, Build(key)).first;
+      if (it == variants_.end()) {
+        if (let_go_.erase(key)) {
+          ++g_ffProgramsBuiltAgain;
+          if (frame_ >= first_picture_end_) ++g_ffProgramsBuiltAgainInScene;
+        }
+        it = variants_.emplace(key, Build(key)).first;
+      }
       current_ = &it->second;
       key_ = key;
       switched = true;
     }
   }
   current_->used = frame_;
+  NoteScene();
   if (!current_->program) return false;
   glUseProgram(current_->program);
   // A program keeps the values it was last given: one taken up again gets all of them.
   Upload(current_->loc, s, switched ? kDirtyAll : dirty);
   return true;
+}
+
+void FixedFunctionProgram::NoteArrival() {
+  const DrawingScenes& scenes = CurrentDrawingScenes();
+  if (scenes.arrivals == arrivals_) return;
+  // A scene came to the top: what it draws in its first frames is its first picture (which
+  // replaces the one it had before).
+  arrivals_ = scenes.arrivals;
+  arrived_ = scenes.top;
+  std::uint64_t& stay = stays_[arrived_];
+  previous_stay_ = stay;
+  stay = arrivals_;
+  arrival_frame_ = frame_;
+  first_picture_end_ = frame_ + kFirstPictureFrames;
+  first_picture_kept_ = 0;
+  for (auto& [key, v] : variants_) v.first_picture &= ~arrived_;
+}
+
+void FixedFunctionProgram::BuildAhead() {
+  // One a frame, from the frame after the scene's first: building a program takes the driver
+  // a few milliseconds, and the first frame builds what it draws.
+  for (auto it = let_go_.begin(); it != let_go_.end(); ++it) {
+    if (!previous_stay_ || !(it->second.scenes & arrived_) || it->second.stay != previous_stay_) continue;
+    Variant v = Build(it->first);
+    v.used = frame_;
+    v.scenes = it->second.scenes;
+    v.stay = it->second.stay;
+    variants_.emplace(it->first, std::move(v));
+    let_go_.erase(it);
+    ++g_ffProgramsBuiltAgain;
+    // Building bound the new program: the current one is bound again.
+    if (current_) glUseProgram(current_->program);
+    return;
+  }
+}
+
+void FixedFunctionProgram::NoteScene() {
+  current_->scenes |= CurrentDrawingScenes().top;
+  current_->stay = arrivals_;
+  if (frame_ < first_picture_end_ && !(current_->first_picture & arrived_) && first_picture_kept_ < kFirstPictureKept) {
+    current_->first_picture |= arrived_;
+    ++first_picture_kept_;
+  }
 }
 
 namespace {

@@ -21,5 +21,12 @@ inline std::uint64_t g_deviceDrawCalls = 0;
 inline std::uint64_t g_glClearedPixels = 0;
 inline std::uint64_t g_glClearedPixelsAtPresent = 0;
 inline std::uint64_t g_glClearedPixelsOfPresentedFrame = 0;
+// The GL programs built (compiled or taken from the program cache), and the fixed-function
+// ones built again after the idle sweep had let them go: all of those, and those built in a
+// frame past the first picture of the scene on top (a scene rebuilding its own programs in its
+// middle).
+inline std::uint64_t g_glProgramsBuilt = 0;
+inline std::uint64_t g_ffProgramsBuiltAgain = 0;
+inline std::uint64_t g_ffProgramsBuiltAgainInScene = 0;
 
 }  // namespace platform::gpu

@@ -1,5 +1,6 @@
 #include "platform/gpu/gl_program.h"
 
+#include "platform/gpu/gl_draw_count.h"
 #include "platform/gpu/gl_program_cache.h"
 
 namespace platform::gpu {
@@ -23,6 +24,7 @@ GLuint CompileStage(GLenum kind, const char* source, std::string* log) {
 }  // namespace
 
 GLuint BuildGlProgram(const char* vertex, const char* fragment, std::string* log) {
+  ++g_glProgramsBuilt;
   if (GLuint cached = LoadCachedProgram(vertex, fragment)) return cached;
   GLuint vs = CompileStage(GL_VERTEX_SHADER, vertex, log);
   GLuint fs = CompileStage(GL_FRAGMENT_SHADER, fragment, log);
@@ -43,11 +45,24 @@ GLuint BuildGlProgram(const char* vertex, const char* fragment, std::string* log
       glDeleteProgram(program);
       program = 0;
     } else {
-      StoreCachedProgram(program, vertex, fragment);
+      // An attached shader lives as long as its program, with the compiler's whole
+      // intermediate code of its stage; the linked program needs neither stage.
+      glDetachShader(program, vs);
+      glDetachShader(program, fs);
     }
   }
   if (vs) glDeleteShader(vs);
   if (fs) glDeleteShader(fs);
+  // The program kept is the one made from its binary, as a later run loads it: the linked one
+  // keeps what its linker made on the way for as long as it lives.
+  ProgramBinary binary;
+  if (program && GetProgramBinary(program, &binary)) {
+    StoreCachedProgram(binary, vertex, fragment);
+    if (GLuint lean = ProgramFromBinary(binary)) {
+      glDeleteProgram(program);
+      program = lean;
+    }
+  }
   return program;
 }
 

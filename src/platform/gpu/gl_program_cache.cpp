@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -129,9 +130,27 @@ GLuint LoadCachedProgram(const char* vertex, const char* fragment) {
     return 0;
   at += key_size;
   if (!Take(bytes, &at, &format) || !Take(bytes, &at, &size) || size == 0 || bytes.size() - at != size) return 0;
-  if (!FormatSupported(format)) return 0;
+  ProgramBinary binary{format, {}};
+  binary.bytes.assign(bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.end());
+  return ProgramFromBinary(binary);
+}
+
+bool GetProgramBinary(GLuint program, ProgramBinary* binary) {
+  GLint size = 0;
+  glGetProgramiv(program, GL_PROGRAM_BINARY_LENGTH, &size);
+  if (size <= 0 || static_cast<std::size_t>(size) > kMaxFile) return false;
+  binary->bytes.resize(static_cast<std::size_t>(size));
+  GLsizei written = 0;
+  glGetProgramBinary(program, size, &written, &binary->format, binary->bytes.data());
+  if (written <= 0) return false;
+  binary->bytes.resize(static_cast<std::size_t>(written));
+  return true;
+}
+
+GLuint ProgramFromBinary(const ProgramBinary& binary) {
+  if (binary.bytes.empty() || !FormatSupported(binary.format)) return 0;
   GLuint program = glCreateProgram();
-  glProgramBinary(program, format, bytes.data() + at, static_cast<GLsizei>(size));
+  glProgramBinary(program, binary.format, binary.bytes.data(), static_cast<GLsizei>(binary.bytes.size()));
   GLint linked = 0;
   glGetProgramiv(program, GL_LINK_STATUS, &linked);
   if (linked) return program;
@@ -139,23 +158,16 @@ GLuint LoadCachedProgram(const char* vertex, const char* fragment) {
   return 0;
 }
 
-bool StoreCachedProgram(GLuint program, const char* vertex, const char* fragment) {
-  GLint size = 0;
-  glGetProgramiv(program, GL_PROGRAM_BINARY_LENGTH, &size);
-  if (size <= 0 || static_cast<std::size_t>(size) > kMaxFile) return false;
-  std::vector<char> binary(static_cast<std::size_t>(size));
-  GLsizei written = 0;
-  GLenum format = 0;
-  glGetProgramBinary(program, size, &written, &format, binary.data());
-  if (written <= 0) return false;
+bool StoreCachedProgram(const ProgramBinary& binary, const char* vertex, const char* fragment) {
+  if (binary.bytes.empty() || binary.bytes.size() > kMaxFile) return false;
   const std::string key = KeyOf(vertex, fragment);
   std::vector<char> bytes(kMagic, kMagic + sizeof kMagic);
   Put(&bytes, kLayout);
   Put(&bytes, static_cast<std::uint32_t>(key.size()));
   bytes.insert(bytes.end(), key.begin(), key.end());
-  Put(&bytes, format);
-  Put(&bytes, static_cast<std::uint32_t>(written));
-  bytes.insert(bytes.end(), binary.begin(), binary.begin() + written);
+  Put(&bytes, binary.format);
+  Put(&bytes, static_cast<std::uint32_t>(binary.bytes.size()));
+  bytes.insert(bytes.end(), binary.bytes.begin(), binary.bytes.end());
   return WriteAtomically(ProgramCacheFolder(), FileNameOf(key), bytes);
 }
 

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/gpu/gl_api.h"
 
@@ -20,12 +21,26 @@ namespace platform::gpu {
 // The folder the binaries go to (trailing "/"), from the environment of the moment.
 std::string ProgramCacheFolder();
 
+// A linked program as the driver's binary.
+struct ProgramBinary {
+  GLenum format = 0;
+  std::vector<char> bytes;
+};
+
+// The linked `program`'s binary; false when the driver gives none.
+bool GetProgramBinary(GLuint program, ProgramBinary* binary);
+
+// A new program made from a binary (linked, ready to use), or 0 when the driver refuses it.
+// A program linked from source keeps what its compiler made on the way (about a megabyte a
+// program with the software driver); one made from its binary holds only what drawing needs.
+GLuint ProgramFromBinary(const ProgramBinary& binary);
+
 // A program loaded from its cached binary (linked, ready to use), or 0 when there is none
 // or the driver refuses it.
 GLuint LoadCachedProgram(const char* vertex, const char* fragment);
 
-// Writes the linked `program`'s binary for the two stages it was built from; false when the
-// driver gives no binary or the file cannot be written.
-bool StoreCachedProgram(GLuint program, const char* vertex, const char* fragment);
+// Writes a program's binary for the two stages it was built from; false when the file cannot
+// be written.
+bool StoreCachedProgram(const ProgramBinary& binary, const char* vertex, const char* fragment);
 
 }  // namespace platform::gpu

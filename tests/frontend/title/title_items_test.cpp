@@ -13,7 +13,7 @@
 #include "frontend/title/title_data.h"
 #include "frontend/title/title_items.h"
 #include "graphics/d3d_texture.h"
-#include "graphics/gpu_test_fixture.h"
+#include "graphics/picture_device_fixture.h"
 #include "graphics/picture_loader.h"
 #include "platform/image/image.h"
 
@@ -240,24 +240,7 @@ TEST_F(TitleItemFiles, DamagedFilesAreNamedInTheLog) {
 // The item pictures are asked of the picture loader before the first is loaded, so that
 // workers decode them while the main thread loads: each picture once, however many records
 // and cells show it, and not one already loaded; every one asked for is taken by its load.
-class TitleItemPictures : public FilesFixture {
- protected:
-  void SetUp() override {
-    FilesFixture::SetUp();
-    window_ = StartOffscreenDevice(64, 64, "title item pictures");
-    ASSERT_NE(window_, nullptr);
-    ASSERT_TRUE(g_d3dApp && g_d3dApp->device);
-  }
-  void TearDown() override {
-    while (!GamePictureLoader().Idle()) std::this_thread::yield();
-    delete g_d3dApp;
-    g_d3dApp = nullptr;
-    if (window_) DestroyWindow(window_);
-    platform::ShutdownVideo();
-    FilesFixture::TearDown();
-  }
-  HWND window_ = nullptr;
-};
+using TitleItemPictures = PictureDeviceFixture<FilesFixture>;
 
 TEST_F(TitleItemPictures, EachPictureIsAskedAheadOnceAndTakenByItsLoad) {
   ResetTitleData();

@@ -1,6 +1,7 @@
 // The program cache: a program built once is loaded from its binary and draws the same; a
 // damaged, foreign or unreadable file is never taken and the program is compiled (and the
-// file written again); without a writable folder programs are still built.
+// file written again); without a writable folder programs are still built. A program
+// compiled from source keeps none of its stages (each holds its compiler's whole output).
 #include "platform/gpu/gl_program_cache.h"
 
 #include <gtest/gtest.h>
@@ -32,6 +33,12 @@ uniform vec4 u_colour;
 out vec4 o_colour;
 void main() { o_colour = u_colour; }
 )";
+
+GLint AttachedShaders(GLuint program) {
+  GLint count = -1;
+  glGetProgramiv(program, GL_ATTACHED_SHADERS, &count);
+  return count;
+}
 
 GLuint Build(const char* fragment = kFragment) {
   std::string log;
@@ -84,6 +91,7 @@ TEST_F(ProgramCache, AProgramBuiltOnceIsLoadedFromItsBinaryAndDrawsTheSame) {
   GLuint built = Build();
   ASSERT_NE(built, 0u);
   ASSERT_EQ(Files().size(), 1u);
+  EXPECT_EQ(AttachedShaders(built), 0);
   EXPECT_EQ(DrawWith(built), 0x00FF00u);
   glDeleteProgram(built);
 
@@ -143,6 +151,7 @@ TEST_F(ProgramCache, WithoutAWritableFolderProgramsAreStillBuilt) {
   setenv("XDG_CACHE_HOME", folder_.File("not a folder").c_str(), 1);
   GLuint built = Build();
   ASSERT_NE(built, 0u);
+  EXPECT_EQ(AttachedShaders(built), 0);
   EXPECT_EQ(DrawWith(built), 0x00FF00u);
   glDeleteProgram(built);
   EXPECT_EQ(LoadCachedProgram(kVertex, kFragment), 0u);
