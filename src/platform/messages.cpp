@@ -37,6 +37,8 @@ struct Queue {
   std::set<HWND> windows;
   std::vector<Timer> timers;  // main thread only
   platform::EventSource source;
+  int waking = 0;  // posts calling the source's wake right now (outside the lock)
+  std::condition_variable woken;
   std::function<std::uint64_t()> now_ms;
   std::function<void(HWND)> destroy_hook;
   platform::DefaultProcedure default_proc;
@@ -99,6 +101,26 @@ bool Take(MSG* msg, bool remove) {
     }
   }
   return false;
+}
+
+// Takes the source's wake under the queue's lock, to be called after it is released. The
+// source cannot be changed until every wake taken so has returned: a post from another
+// thread never reaches the native event source once the main thread has dropped it (the
+// video shutting down).
+std::function<void()> TakeWake(Queue& q) {
+  std::function<void()> wake = q.source.wake;
+  if (wake) ++q.waking;
+  return wake;
+}
+
+void CallWake(Queue& q, const std::function<void()>& wake) {
+  if (!wake) return;
+  wake();
+  {
+    std::lock_guard lock(q.mutex);
+    --q.waking;
+  }
+  q.woken.notify_all();
 }
 
 int WaitBudgetMs() {
@@ -164,10 +186,10 @@ BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     std::lock_guard lock(q.mutex);
     if (window && q.windows.count(window) == 0) return FALSE;
     q.messages.push_back(MSG{window, message, wParam, lParam, platform::TickMilliseconds()});
-    wake = q.source.wake;
+    wake = TakeWake(q);
   }
   q.posted.notify_one();
-  if (wake) wake();
+  CallWake(q, wake);
   return TRUE;
 }
 
@@ -182,10 +204,10 @@ void PostQuitMessage(int exit_code) {
     std::lock_guard lock(q.mutex);
     q.quit = true;
     q.quit_code = exit_code;
-    wake = q.source.wake;
+    wake = TakeWake(q);
   }
   q.posted.notify_one();
-  if (wake) wake();
+  CallWake(q, wake);
 }
 
 BOOL GetMessageA(MSG* msg) {
@@ -238,12 +260,14 @@ BOOL KillTimer(HWND window, UINT_PTR id) {
 namespace platform {
 
 // Other threads post and wake while the main thread sets the source: it changes under the
-// queue's lock, and a post wakes through the copy it took there.
+// queue's lock once no post is still waking through the old one, and a post wakes through
+// the copy it took there.
 void SetEventSource(EventSource source) {
   auto& q = Q();
   EventSource old;
   {
-    std::lock_guard lock(q.mutex);
+    std::unique_lock lock(q.mutex);
+    q.woken.wait(lock, [&] { return q.waking == 0; });
     old = std::exchange(q.source, std::move(source));
   }
 }

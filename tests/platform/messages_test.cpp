@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -113,6 +114,29 @@ TEST_F(MessagesTest, PostsFromAnotherThreadWhileTheEventSourceChanges) {
   poster.join();
   platform::SetEventSource(platform::EventSource{});
   EXPECT_LE(wakes.load(), 2000);
+}
+
+// The video shuts down while the quit-signal watcher is still waking it: dropping the source
+// waits until the wake in progress has returned, so nothing reaches the native events after
+// they are gone.
+TEST_F(MessagesTest, DroppingTheSourceWaitsForAWakeInProgress) {
+  std::atomic<bool> entered{false};
+  std::atomic<bool> dropped{false};
+  std::atomic<bool> woke_after_drop{false};
+  platform::SetEventSource(platform::EventSource{nullptr, [&] {
+    entered = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    if (dropped) woke_after_drop = true;
+  }});
+  std::thread poster([] { PostMessageA(nullptr, WM_NULL, 0, 0); });
+  while (!entered) std::this_thread::yield();
+  platform::SetEventSource(platform::EventSource{});
+  dropped = true;
+  poster.join();
+  EXPECT_FALSE(woke_after_drop);
+  // A post after the drop wakes nothing.
+  PostMessageA(nullptr, WM_NULL, 0, 0);
+  EXPECT_FALSE(woke_after_drop);
 }
 
 TEST_F(MessagesTest, DestroyedWindowLosesMessagesAndTimers) {
