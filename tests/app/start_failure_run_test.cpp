@@ -3,7 +3,9 @@
 // end the game as a normal quit does.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -185,17 +187,26 @@ TEST(StartFailureRun, ThePauseKeyStopsTheGameUntilPressedAgain) {
   }
 }
 
+// The signal comes once the opening's first page has been drawn for a second of its frames: a
+// frame drawing states for the first time can take seconds in a sanitizer's build on a busy
+// machine, and a game that does not take the signal within two seconds is ended by the watcher
+// (its own test), which is not the normal quit checked here.
 TEST(StartFailureRun, TerminationQuitsNormallyAndNobodyAnswersTheNetworkQuestion) {
   ScratchFolder scratch;
   for (const char* signal : {"TERM", "INT"}) {
     GameRun run{scratch.path() / signal, ""};
     std::filesystem::create_directories(run.home);
     const std::string script = (run.home / "run.sh").string();
-    std::ofstream(script) << run.Command("--frames 100000000") << " &\npid=$!\nfor i in $(seq 600); do\n"
-                          << "  grep -q 'start: top' " << run.LogPath() << " 2>/dev/null && break\n  sleep 0.1\ndone\n"
+    const std::string times = (run.home / "times.txt").string();
+    std::ofstream(script) << run.Command("--frames 100000000 --frame-times " + times)
+                          << " &\npid=$!\nfor i in $(seq 1800); do\n"
+                          << "  [ \"$(wc -l < " << times << " 2>/dev/null || echo 0)\" -ge 60 ] && break\n"
+                          << "  sleep 0.1\ndone\n"
                           << "kill -" << signal << " $pid\nwait $pid\n";
-    const int status = std::system(("timeout 120 bash " + script).c_str());
+    const int status = std::system(("timeout 300 bash " + script).c_str());
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << signal << " " << status << run.Report();
+    std::ifstream frames(times);
+    EXPECT_GE(std::count(std::istreambuf_iterator<char>(frames), {}, '\n'), 60) << signal << " came too soon";
     // The marker was set for the run and cleared after it.
     DWORD value = 1;
     EXPECT_TRUE(StoredDword(run, "SafetyQuit", &value) && value == 0) << signal << " left the crash marker";
