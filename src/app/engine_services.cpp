@@ -346,6 +346,9 @@ class EngineServices final : public StartupServices {
                  static_cast<unsigned long long>(platform::gpu::g_glProgramsBuilt),
                  static_cast<unsigned long long>(platform::gpu::g_ffProgramsBuiltAgain),
                  static_cast<unsigned long long>(platform::gpu::g_ffProgramsBuiltAgainInScene));
+        LogPrint("storage: %llu textures and depth buffers made, %llu took the storage of one let go of lately",
+                 static_cast<unsigned long long>(platform::gpu::g_glStorageMade),
+                 static_cast<unsigned long long>(platform::gpu::g_glStorageReused));
       } else {
         LogPrint("draws: no picture was presented");
       }

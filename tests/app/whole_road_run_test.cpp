@@ -199,6 +199,19 @@ TEST(WholeRoadRun, TheRoadHoldsFromTheTitleToTheStaffRollAndBackToTheTitle) {
       << log.substr(line, 120);
   EXPECT_GT(built, 50u);
   EXPECT_LE(in_scene, 3u) << log.substr(line, 120);
+  // At the scene changes the new scene's pictures, screen copies and depth buffers take the
+  // storage of those the old scene let go of, instead of the driver making (and clearing)
+  // storage anew for each.
+  const std::string storage = "storage: ";
+  const std::size_t storage_line = log.find(storage);
+  ASSERT_NE(storage_line, std::string::npos) << run.Report(20);
+  unsigned long long made = 0, reused = 0;
+  ASSERT_EQ(std::sscanf(log.c_str() + storage_line + storage.size(),
+                        "%llu textures and depth buffers made, %llu took the storage of one let go of lately", &made,
+                        &reused),
+            2)
+      << log.substr(storage_line, 120);
+  EXPECT_GT(reused, made / 2) << log.substr(storage_line, 120);
 
   // In the road's three battles the camera shows the target of every effect launched.
   int launched = 0;

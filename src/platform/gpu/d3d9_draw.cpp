@@ -928,6 +928,7 @@ HRESULT IDirect3DDevice9::Present(const RECT*, const RECT*, HWND, const void*) {
   platform::gpu::g_glDrawsOfPresentedFrame = platform::gpu::g_glDrawCount - platform::gpu::g_glDrawCountAtPresent;
   platform::gpu::g_glDrawCountAtPresent = platform::gpu::g_glDrawCount;
   backend_->DeleteBuried();
+  backend_->AgeSpares();
   // The start-up's burst of allocation is over with the first frame; later, what a scene's
   // programs held goes back to the system once the last of them is deleted.
   if (!backend_->presented) platform::MapLargeBlocksApart();

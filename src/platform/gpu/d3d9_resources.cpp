@@ -29,7 +29,13 @@ IDirect3DSurface9::~IDirect3DSurface9() {
     std::lock_guard lock(device_->Lock());
     auto* backend = GpuAccess::Backend(device_);
     backend->live.erase(this);
-    backend->Bury(gl_texture_, 0, gl_renderbuffer_);
+    if (gl_renderbuffer_ && (desc_.Usage & D3DUSAGE_DEPTHSTENCIL)) {
+      backend->BuryStorage(gl_renderbuffer_, {true, 0, desc_.Width, desc_.Height, 1},
+                           std::size_t{4} * desc_.Width * desc_.Height);
+      backend->Bury(gl_texture_, 0, 0);
+    } else {
+      backend->Bury(gl_texture_, 0, gl_renderbuffer_);
+    }
   }
 }
 
@@ -97,7 +103,7 @@ IDirect3DTexture9::~IDirect3DTexture9() {
     std::lock_guard lock(device_->Lock());
     auto* backend = GpuAccess::Backend(device_);
     backend->live.erase(this);
-    backend->Bury(gl_texture_, 0, 0);
+    backend->BuryStorage(gl_texture_, GpuAccess::StorageShape(this), GpuAccess::StorageBytes(this));
   }
 }
 

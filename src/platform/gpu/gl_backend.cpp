@@ -5,6 +5,7 @@
 #include <mutex>
 #include <string>
 
+#include "platform/gpu/gl_draw_count.h"
 #include "platform/gpu/gl_formats.h"
 #include "platform/gpu/gl_program.h"
 #include "platform/gpu/pixel_format.h"
@@ -77,6 +78,24 @@ void GpuAccess::ReleaseMemoryOfPicture(IDirect3DTexture9* t) {
   }
 }
 
+GlStorageShape GpuAccess::StorageShape(const IDirect3DTexture9* t) {
+  GlStorageShape shape;
+  GlFormat gf;
+  if (t->levels_.empty() || !GlFormatOf(t->format_, &gf)) return shape;
+  shape.internal = gf.internal;
+  shape.width = t->levels_[0]->desc_.Width;
+  shape.height = t->levels_[0]->desc_.Height;
+  shape.levels = static_cast<UINT>(t->levels_.size());
+  return shape;
+}
+
+std::size_t GpuAccess::StorageBytes(const IDirect3DTexture9* t) {
+  // Four bytes a texel bounds every colour format the driver stores.
+  std::size_t bytes = 0;
+  for (const auto& level : t->levels_) bytes += std::size_t{4} * level->desc_.Width * level->desc_.Height;
+  return bytes;
+}
+
 GLuint GpuAccess::TextureObject(IDirect3DTexture9* t) {
   if (!t) return 0;
   GlFormat gf;
@@ -85,14 +104,21 @@ GLuint GpuAccess::TextureObject(IDirect3DTexture9* t) {
   ScratchTextureUnit unit;
   bool created = false;
   if (!t->gl_texture_) {
-    glGenTextures(1, &t->gl_texture_);
-    glBindTexture(GL_TEXTURE_2D, t->gl_texture_);
     GLint levels = static_cast<GLint>(t->levels_.size());
     bool autogen = (t->usage_ & D3DUSAGE_AUTOGENMIPMAP) != 0;
-    for (GLint i = 0; i < levels; ++i) {
-      const auto& d = t->levels_[i]->desc_;
-      glTexImage2D(GL_TEXTURE_2D, i, static_cast<GLint>(gf.internal), static_cast<GLsizei>(d.Width),
-                   static_cast<GLsizei>(d.Height), 0, gf.format, gf.type, nullptr);
+    // Every level is written below (a render target is cleared), so spare storage of the
+    // same shape shows nothing of what it held.
+    t->gl_texture_ = t->device_ ? Backend(t->device_)->TakeSpare(StorageShape(t)) : 0;
+    if (t->gl_texture_) {
+      glBindTexture(GL_TEXTURE_2D, t->gl_texture_);
+    } else {
+      glGenTextures(1, &t->gl_texture_);
+      glBindTexture(GL_TEXTURE_2D, t->gl_texture_);
+      for (GLint i = 0; i < levels; ++i) {
+        const auto& d = t->levels_[i]->desc_;
+        glTexImage2D(GL_TEXTURE_2D, i, static_cast<GLint>(gf.internal), static_cast<GLsizei>(d.Width),
+                     static_cast<GLsizei>(d.Height), 0, gf.format, gf.type, nullptr);
+      }
     }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, autogen ? 1000 : levels - 1);
@@ -482,9 +508,23 @@ bool GpuBackend::DrawStretchCopy(GLuint source, int source_w, int source_h, cons
   return true;
 }
 
+namespace {
+
+void DeleteSpareStorage(const GpuBackend::SpareStorage& spare) {
+  if (spare.shape.depth)
+    glDeleteRenderbuffers(1, &spare.name);
+  else
+    glDeleteTextures(1, &spare.name);
+}
+
+}  // namespace
+
 void GpuBackend::Destroy() {
   if (!vao) return;
   DeleteBuried();
+  for (const SpareStorage& spare : spares) DeleteSpareStorage(spare);
+  spares.clear();
+  spare_bytes = 0;
   ff.Destroy();
   glDeleteSamplers(static_cast<GLsizei>(samplers.size()), samplers.data());
   glDeleteSamplers(static_cast<GLsizei>(slot_samplers.size()), slot_samplers.data());
@@ -506,8 +546,54 @@ void GpuBackend::Bury(GLuint texture, GLuint buffer, GLuint renderbuffer) {
   if (renderbuffer) dead_renderbuffers.push_back(renderbuffer);
 }
 
+void GpuBackend::BuryStorage(GLuint name, const platform::gpu::GlStorageShape& shape, std::size_t bytes) {
+  if (!name) return;
+  std::lock_guard lock(grave_mutex);
+  dead_storage.push_back({name, shape, bytes, 0});
+}
+
+GLuint GpuBackend::TakeSpare(const platform::gpu::GlStorageShape& shape) {
+  DeleteBuried();
+  // The newest of that shape: the likeliest to be still in the processor's caches.
+  for (auto it = spares.rbegin(); it != spares.rend(); ++it) {
+    if (it->shape == shape) {
+      GLuint name = it->name;
+      spare_bytes -= it->bytes;
+      spares.erase(std::next(it).base());
+      ++platform::gpu::g_glStorageReused;
+      return name;
+    }
+  }
+  ++platform::gpu::g_glStorageMade;
+  return 0;
+}
+
+void GpuBackend::AgeSpares() {
+  ++presented_frames;
+  std::size_t gone = 0;
+  while (gone < spares.size() && presented_frames - spares[gone].frame > kSpareFrames) {
+    DeleteSpareStorage(spares[gone]);
+    spare_bytes -= spares[gone].bytes;
+    ++gone;
+  }
+  spares.erase(spares.begin(), spares.begin() + static_cast<std::ptrdiff_t>(gone));
+}
+
 void GpuBackend::DeleteBuried() {
   std::lock_guard lock(grave_mutex);
+  for (SpareStorage& s : dead_storage) {
+    s.frame = presented_frames;
+    spares.push_back(s);
+    spare_bytes += s.bytes;
+  }
+  dead_storage.clear();
+  std::size_t gone = 0;
+  while (spare_bytes > kSpareBytes && gone < spares.size()) {
+    DeleteSpareStorage(spares[gone]);
+    spare_bytes -= spares[gone].bytes;
+    ++gone;
+  }
+  spares.erase(spares.begin(), spares.begin() + static_cast<std::ptrdiff_t>(gone));
   if (!dead_textures.empty()) glDeleteTextures(static_cast<GLsizei>(dead_textures.size()), dead_textures.data());
   if (!dead_buffers.empty()) glDeleteBuffers(static_cast<GLsizei>(dead_buffers.size()), dead_buffers.data());
   if (!dead_renderbuffers.empty())

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -54,9 +55,21 @@ class ScratchTextureUnit {
 // (captures, locks, snapshot and thumbnail copies) comes after this.
 inline void FinishQueuedDrawing() { glFinish(); }
 
+// The shape of a texture's or a depth buffer's GL storage: what spare storage must match to
+// take a new resource's place.
+struct GlStorageShape {
+  bool depth = false;  // a depth-stencil renderbuffer (internal unused)
+  GLenum internal = 0;
+  UINT width = 0, height = 0, levels = 0;
+  bool operator==(const GlStorageShape&) const = default;
+};
+
 struct GpuAccess {
   // Creates the GL texture when needed and uploads changed memory copies.
   static GLuint TextureObject(IDirect3DTexture9* texture);
+  // The shape and a bound of the size of a texture's GL storage.
+  static GlStorageShape StorageShape(const IDirect3DTexture9* texture);
+  static std::size_t StorageBytes(const IDirect3DTexture9* texture);
   static bool IsRenderTarget(IDirect3DTexture9* texture) { return texture->render_target_; }
   // True when a draw would first have to create or upload the texture's GL copy.
   // The texture's GL name as it stands (0 before its first upload).
@@ -179,6 +192,26 @@ struct GpuBackend {
   std::mutex grave_mutex;
   std::vector<GLuint> dead_textures, dead_buffers, dead_renderbuffers;
 
+  // Storage of textures and depth buffers let go of lately, kept a little while for a new one
+  // of the same shape. The software driver clears every texture and renderbuffer it makes
+  // (and the system faults the pages in as it does): at a scene change, where the old scene's
+  // pictures go, the new scene's come and the screen is copied to a layer, making storage
+  // anew took most of the frame. Spares are kept for kSpareFrames presented frames and up to
+  // kSpareBytes, the oldest going first. (Storage the rasteriser is still reading for a frame
+  // queued before is written only once that frame is drawn: GL orders it.)
+  struct SpareStorage {
+    GLuint name = 0;
+    platform::gpu::GlStorageShape shape;
+    std::size_t bytes = 0;
+    std::uint64_t frame = 0;  // presented frames when it was let go
+  };
+  static constexpr std::uint64_t kSpareFrames = 120;
+  static constexpr std::size_t kSpareBytes = std::size_t{16} << 20;
+  std::vector<SpareStorage> dead_storage;  // let go of, under grave_mutex
+  std::vector<SpareStorage> spares;        // oldest first
+  std::size_t spare_bytes = 0;
+  std::uint64_t presented_frames = 0;
+
   // Stretching copies between 32-bit colour textures are drawn under a program of the
   // device's own: the software rasteriser keeps the code it compiles for an application's
   // program in its shader cache from one run to the next, while it compiles its own copy
@@ -197,5 +230,12 @@ struct GpuBackend {
                        int target_h, const RECT& to, bool linear);
   void Destroy();
   void Bury(GLuint texture, GLuint buffer, GLuint renderbuffer);
+  // A texture's or depth buffer's storage let go of: kept as a spare (any thread).
+  void BuryStorage(GLuint name, const platform::gpu::GlStorageShape& shape, std::size_t bytes);
   void DeleteBuried();
+  // Spare storage of that shape, or 0; counts the storage made otherwise (the caller makes
+  // it).
+  GLuint TakeSpare(const platform::gpu::GlStorageShape& shape);
+  // A frame was presented: spares kept too long go.
+  void AgeSpares();
 };

@@ -28,5 +28,9 @@ inline std::uint64_t g_glClearedPixelsOfPresentedFrame = 0;
 inline std::uint64_t g_glProgramsBuilt = 0;
 inline std::uint64_t g_ffProgramsBuiltAgain = 0;
 inline std::uint64_t g_ffProgramsBuiltAgainInScene = 0;
+// Textures and depth buffers whose GL storage the driver made, and those that took the
+// storage of one let go of lately instead.
+inline std::uint64_t g_glStorageMade = 0;
+inline std::uint64_t g_glStorageReused = 0;
 
 }  // namespace platform::gpu

@@ -1,0 +1,184 @@
+// Textures and depth buffers let go of lately lend their GL storage to new ones of the same
+// shape: the new resource shows its own content (a picture its texels, a render target a
+// cleared surface), a different shape gets storage of its own, and spares go after a while
+// and beyond a bound of memory.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "graphics/gpu_test_fixture.h"
+#include "platform/gpu/gl_backend.h"
+#include "platform/gpu/gl_draw_count.h"
+
+namespace {
+
+using platform::gpu::g_glStorageMade;
+using platform::gpu::g_glStorageReused;
+
+class SpareStorage : public GpuTest {
+ protected:
+  // Storage made and taken from spares since the last call.
+  std::pair<std::uint64_t, std::uint64_t> Counted() {
+    std::pair<std::uint64_t, std::uint64_t> counts{g_glStorageMade - made_, g_glStorageReused - reused_};
+    made_ = g_glStorageMade;
+    reused_ = g_glStorageReused;
+    return counts;
+  }
+  // Draws `t` over the whole back buffer, so that its GL texture is made and uploaded.
+  void DrawWhole(IDirect3DTexture9* t) {
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0), D3D_OK);
+    ASSERT_EQ(device->SetRenderState(D3DRS_ZENABLE, FALSE), D3D_OK);
+    ASSERT_EQ(device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE), D3D_OK);
+    ASSERT_EQ(device->SetTexture(0, t), D3D_OK);
+    ASSERT_EQ(device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1), D3D_OK);
+    ASSERT_EQ(device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE), D3D_OK);
+    DrawScreenQuad(0, 0, kWidth, kHeight, 0xFFFFFFFFu);
+    ASSERT_EQ(device->SetTexture(0, nullptr), D3D_OK);
+  }
+  IDirect3DTexture9* Made(UINT w, UINT h, UINT levels, D3DFORMAT format, std::uint32_t colour) {
+    IDirect3DTexture9* t = nullptr;
+    EXPECT_EQ(device->CreateTexture(w, h, levels, 0, format, D3DPOOL_MANAGED, &t), D3D_OK);
+    if (!t) return nullptr;
+    for (UINT level = 0; level < t->GetLevelCount(); ++level) {
+      D3DSURFACE_DESC d;
+      t->GetLevelDesc(level, &d);
+      D3DLOCKED_RECT lr;
+      EXPECT_EQ(t->LockRect(level, &lr, nullptr, 0), D3D_OK);
+      for (UINT y = 0; y < d.Height; ++y) {
+        auto* row = static_cast<std::uint8_t*>(lr.pBits) + static_cast<std::size_t>(y) * lr.Pitch;
+        for (UINT x = 0; x < d.Width; ++x) {
+          if (format == D3DFMT_A8R8G8B8)
+            reinterpret_cast<std::uint32_t*>(row)[x] = colour;
+          else
+            row[x] = static_cast<std::uint8_t>(colour);
+        }
+      }
+      t->UnlockRect(level);
+    }
+    return t;
+  }
+
+ private:
+  std::uint64_t made_ = g_glStorageMade, reused_ = g_glStorageReused;
+};
+
+TEST_F(SpareStorage, ATextureOfTheSameShapeTakesTheStorageAndShowsItsOwnPicture) {
+  IDirect3DTexture9* old = Made(16, 16, 1, D3DFMT_A8R8G8B8, 0xFFFF0000u);
+  ASSERT_NE(old, nullptr);
+  DrawWhole(old);
+  EXPECT_EQ(Pixel(8, 8) & 0xFFFFFFu, 0xFF0000u);
+  old->Release();
+  Counted();
+
+  struct Case {
+    const char* name;
+    UINT w, h, levels;
+    D3DFORMAT format;
+    bool reused;
+  };
+  // Each case lets its texture go before the next: a spare of the first shape is always there.
+  const Case cases[] = {
+      {"the same shape", 16, 16, 1, D3DFMT_A8R8G8B8, true},
+      {"another width", 32, 16, 1, D3DFMT_A8R8G8B8, false},
+      {"another format", 16, 16, 1, D3DFMT_L8, false},
+      {"more levels", 16, 16, 3, D3DFMT_A8R8G8B8, false},
+      {"the same shape again", 16, 16, 1, D3DFMT_A8R8G8B8, true},
+      {"more levels again", 16, 16, 3, D3DFMT_A8R8G8B8, true},
+  };
+  std::uint32_t colour = 0xFF00FF00u;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    IDirect3DTexture9* t = Made(c.w, c.h, c.levels, c.format, colour);
+    ASSERT_NE(t, nullptr);
+    DrawWhole(t);
+    const auto [made, reused] = Counted();
+    EXPECT_EQ(reused, c.reused ? 1u : 0u);
+    EXPECT_EQ(made, c.reused ? 0u : 1u);
+    // The new texture's picture, nothing of the one whose storage it took.
+    const std::uint32_t want = c.format == D3DFMT_L8 ? 0x010101u * (colour & 0xFFu) : colour & 0xFFFFFFu;
+    EXPECT_EQ(Pixel(8, 8) & 0xFFFFFFu, want);
+    t->Release();
+    colour = colour == 0xFF00FF00u ? 0xFF0000FFu : 0xFF00FF00u;
+  }
+}
+
+TEST_F(SpareStorage, ARenderTargetOnSpareStorageStartsCleared) {
+  IDirect3DTexture9* old = nullptr;
+  ASSERT_EQ(device->CreateTexture(32, 32, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &old, nullptr),
+            D3D_OK);
+  IDirect3DSurface9* surface = nullptr;
+  ASSERT_EQ(old->GetSurfaceLevel(0, &surface), D3D_OK);
+  ASSERT_EQ(device->ColorFill(surface, nullptr, 0xFFFFFFFFu), D3D_OK);
+  surface->Release();
+  old->Release();
+  Counted();
+
+  IDirect3DTexture9* fresh = nullptr;
+  ASSERT_EQ(device->CreateTexture(32, 32, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &fresh, nullptr),
+            D3D_OK);
+  DrawWhole(fresh);
+  EXPECT_EQ(Counted(), (std::pair<std::uint64_t, std::uint64_t>{0, 1}));
+  // Transparent black everywhere, as a render target made anew.
+  EXPECT_EQ(Pixel(3, 3), 0u);
+  EXPECT_EQ(Pixel(60, 60), 0u);
+  fresh->Release();
+}
+
+TEST_F(SpareStorage, DepthBuffersOfOneSizeShareStorage) {
+  IDirect3DSurface9* depth = nullptr;
+  ASSERT_EQ(device->CreateDepthStencilSurface(48, 48, D3DFMT_D24S8, D3DMULTISAMPLE_NONE, 0, TRUE, &depth, nullptr),
+            D3D_OK);
+  depth->Release();
+  Counted();
+  for (UINT size : {48u, 40u, 48u}) {
+    SCOPED_TRACE(size);
+    ASSERT_EQ(
+        device->CreateDepthStencilSurface(size, size, D3DFMT_D24S8, D3DMULTISAMPLE_NONE, 0, TRUE, &depth, nullptr),
+        D3D_OK);
+    // A depth buffer on spare storage works as a new one once cleared.
+    ASSERT_EQ(device->SetDepthStencilSurface(depth), D3D_OK);
+    EXPECT_EQ(device->Clear(0, nullptr, D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0, 1.0f, 0), D3D_OK);
+    IDirect3DSurface9* none = nullptr;
+    ASSERT_EQ(device->SetDepthStencilSurface(none), D3D_OK);
+    depth->Release();
+    EXPECT_EQ(Counted().second, size == 48u ? 1u : 0u);
+  }
+}
+
+TEST_F(SpareStorage, SparesGoAfterAWhileAndBeyondTheirMemoryBound) {
+  // Let go of and not taken for kSpareFrames presented frames: made anew.
+  IDirect3DTexture9* t = Made(16, 16, 1, D3DFMT_A8R8G8B8, 0xFFFF0000u);
+  DrawWhole(t);
+  t->Release();
+  for (std::uint64_t i = 0; i <= GpuBackend::kSpareFrames; ++i) ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  Counted();
+  t = Made(16, 16, 1, D3DFMT_A8R8G8B8, 0xFFFF0000u);
+  DrawWhole(t);
+  EXPECT_EQ(Counted(), (std::pair<std::uint64_t, std::uint64_t>{1, 0}));
+  t->Release();
+  ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+
+  // Five 4 MiB pictures let go of at once: the oldest goes beyond the bound, four are taken.
+  constexpr UINT kSide = 1024;
+  constexpr int kCount = 5;
+  static_assert(GpuBackend::kSpareBytes / (std::size_t{4} * kSide * kSide) == kCount - 1);
+  std::vector<IDirect3DTexture9*> pictures;
+  for (int i = 0; i < kCount; ++i) {
+    pictures.push_back(Made(kSide, kSide, 1, D3DFMT_A8R8G8B8, 0xFF00FF00u));
+    DrawWhole(pictures.back());
+  }
+  for (IDirect3DTexture9* p : pictures) p->Release();
+  ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  Counted();
+  pictures.clear();
+  for (int i = 0; i < kCount; ++i) {
+    pictures.push_back(Made(kSide, kSide, 1, D3DFMT_A8R8G8B8, 0xFF0000FFu));
+    DrawWhole(pictures.back());
+  }
+  EXPECT_EQ(Counted(), (std::pair<std::uint64_t, std::uint64_t>{1, kCount - 1}));
+  EXPECT_EQ(Pixel(8, 8) & 0xFFFFFFu, 0x0000FFu);
+  for (IDirect3DTexture9* p : pictures) p->Release();
+}
+
+}  // namespace
