@@ -147,7 +147,16 @@ TEST(TitleTweens, CountingTweensByStateKindAndTime) {
   EXPECT_FLOAT_EQ(EvaluateTitleTweens(*list.items[0], 0).offset[0], 0);
 }
 
-class TitleItemFiles : public FilesFixture {};
+class TitleItemFiles : public FilesFixture {
+ protected:
+  // Appending items asks the picture workers for their pictures: the workers read the files,
+  // which go with the fixture (and a worker still reading as the process ends would find the
+  // file lookups' statics gone).
+  void TearDown() override {
+    while (!GamePictureLoader().Idle()) std::this_thread::yield();
+    FilesFixture::TearDown();
+  }
+};
 
 std::string Record(const TitleItemRecord& r) {
   std::string b(kTitleItemRecordSize, '\0');
