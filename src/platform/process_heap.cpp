@@ -60,6 +60,10 @@ class HeapReturner {
     if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
     wake_.notify_all();
   }
+  std::uint64_t Requested() {
+    std::lock_guard lock(mutex_);
+    return requested_;
+  }
   void Wait() {
     std::unique_lock lock(mutex_);
     const std::uint64_t wanted = requested_;
@@ -100,6 +104,8 @@ HeapReturner& TheHeapReturner() {
 void ReturnFreeHeapPages() { TheHeapReturner().Request(); }
 
 void WaitForFreeHeapPages() { TheHeapReturner().Wait(); }
+
+std::uint64_t FreeHeapPageRequests() { return TheHeapReturner().Requested(); }
 
 HeapReserve PlaceHeapOnLargePages(std::size_t bytes) {
 #if defined(__GLIBC__) && defined(MADV_HUGEPAGE)

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 namespace platform {
 
@@ -30,6 +31,8 @@ void MapLargeBlocksApart();
 void ReturnFreeHeapPages();
 // Waits until every request made so far was served.
 void WaitForFreeHeapPages();
+// The requests made so far.
+std::uint64_t FreeHeapPageRequests();
 
 // The part of the heap set aside by PlaceHeapOnLargePages (empty when there is none).
 struct HeapReserve {

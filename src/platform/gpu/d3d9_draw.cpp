@@ -933,7 +933,12 @@ HRESULT IDirect3DDevice9::Present(const RECT*, const RECT*, HWND, const void*) {
   // programs held goes back to the system once the last of them is deleted.
   if (!backend_->presented) platform::MapLargeBlocksApart();
   backend_->presented = true;
-  if (backend_->ff.EndFrame(kIdleProgramFrames)) platform::ReturnFreeHeapPages();
+  const bool idle_gone = backend_->ff.EndFrame(kIdleProgramFrames);
+  // The compiler's working memory, freed in the heap once a program was compiled from source
+  // (on a first run, with no program cache), stays resident until it is given back.
+  const bool compiled = platform::gpu::g_glProgramsCompiled != backend_->programs_compiled_at_present;
+  backend_->programs_compiled_at_present = platform::gpu::g_glProgramsCompiled;
+  if (idle_gone || compiled) platform::ReturnFreeHeapPages();
   if (!gl_->Present()) return D3DERR_DRIVERINTERNALERROR;
   platform::gpu::g_glClearedPixelsOfPresentedFrame =
       platform::gpu::g_glClearedPixels - platform::gpu::g_glClearedPixelsAtPresent;

@@ -141,6 +141,8 @@ struct GpuBackend {
   platform::gpu::FixedFunctionProgram ff;
   // A frame was presented (the start-up's allocations are behind).
   bool presented = false;
+  // GL programs compiled from source as of the last Present (g_glProgramsCompiled).
+  std::uint64_t programs_compiled_at_present = 0;
   platform::gpu::VertexLayout layout;
   // Attribute setup last sent to GL, to skip repeating it.
   GLuint bound_vbo[4] = {};

@@ -26,6 +26,8 @@ inline std::uint64_t g_glClearedPixelsOfPresentedFrame = 0;
 // frame past the first picture of the scene on top (a scene rebuilding its own programs in its
 // middle).
 inline std::uint64_t g_glProgramsBuilt = 0;
+// Those of them compiled from source (none was in the program cache).
+inline std::uint64_t g_glProgramsCompiled = 0;
 inline std::uint64_t g_ffProgramsBuiltAgain = 0;
 inline std::uint64_t g_ffProgramsBuiltAgainInScene = 0;
 // Textures and depth buffers whose GL storage the driver made, and those that took the

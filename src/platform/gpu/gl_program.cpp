@@ -26,6 +26,7 @@ GLuint CompileStage(GLenum kind, const char* source, std::string* log) {
 GLuint BuildGlProgram(const char* vertex, const char* fragment, std::string* log) {
   ++g_glProgramsBuilt;
   if (GLuint cached = LoadCachedProgram(vertex, fragment)) return cached;
+  ++g_glProgramsCompiled;
   GLuint vs = CompileStage(GL_VERTEX_SHADER, vertex, log);
   GLuint fs = CompileStage(GL_FRAGMENT_SHADER, fragment, log);
   GLuint program = 0;

@@ -1,12 +1,14 @@
 // Zero-filled memory for the surfaces' memory copies. Small blocks come from calloc. A large
-// one (1 MiB and more) gets a private mapping of its own, marked for 2 MiB pages: fresh
-// mappings read as zero without being cleared, so a surface that a picture fills only in its
-// top rows touches those rows' pages alone (one 2 MiB page for a strip picture in a 1024 x
-// 1024 texture), and its memory goes back to the system when the surface lets go of it. In
-// the heap, calloc would clear the whole block: the heap is kept on huge pages
+// one (1 MiB and more) gets a private mapping of its own on small pages: fresh mappings read
+// as zero without being cleared, so a surface that a picture fills only in its top rows holds
+// those rows' pages alone (a strip picture in a 1024 x 1024 texture, a 512 x 288 picture in
+// its 512 x 512 one), and its memory goes back to the system when the surface lets go of it.
+// In the heap, calloc would clear the whole block: the heap is kept on huge pages
 // (platform/process_heap.h) and calloc cannot tell memory never used there from reused, so a
-// large surface would touch its whole size. A mapping on 4 KiB pages would instead pay a
-// fault for every written page.
+// large surface would touch its whole size. The mapping is kept off 2 MiB pages (also where
+// the system gives them without being asked): one of those is resident whole once a byte of
+// it is written, and the decoded pictures waiting for their upload at a scene change held up
+// to twice what their rows need.
 #pragma once
 
 #include <cstddef>

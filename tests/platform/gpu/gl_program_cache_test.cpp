@@ -1,7 +1,8 @@
 // The program cache: a program built once is loaded from its binary and draws the same; a
 // damaged, foreign or unreadable file is never taken and the program is compiled (and the
 // file written again); without a writable folder programs are still built. A program
-// compiled from source keeps none of its stages (each holds its compiler's whole output).
+// compiled from source keeps none of its stages (each holds its compiler's whole output), and the
+// frame that compiled it gives the heap's free pages back.
 #include "platform/gpu/gl_program_cache.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include "core/scratch_folder.h"
 #include "graphics/gpu_test_fixture.h"
 #include "platform/gpu/gl_program.h"
+#include "platform/process_heap.h"
 
 namespace {
 
@@ -155,6 +157,38 @@ TEST_F(ProgramCache, WithoutAWritableFolderProgramsAreStillBuilt) {
   EXPECT_EQ(DrawWith(built), 0x00FF00u);
   glDeleteProgram(built);
   EXPECT_EQ(LoadCachedProgram(kVertex, kFragment), 0u);
+}
+
+// The compiler's working memory, freed in the heap, goes back to the system after a frame that
+// compiled a program from source (a first run's, with an empty cache); frames that compiled
+// nothing, or only loaded binaries, leave the heap alone.
+TEST_F(ProgramCache, AFrameThatCompiledAProgramGivesTheHeapsFreePagesBack) {
+  struct Step {
+    const char* name;
+    const char* fragment;  // built before the frame is presented; null builds nothing
+    std::uint64_t requests;
+  };
+  const char kOther[] = R"(#version 330 core
+uniform vec4 u_colour;
+out vec4 o_colour;
+void main() { o_colour = u_colour.bgra; }
+)";
+  const Step steps[] = {
+      {"a program compiled", kFragment, 1},
+      {"nothing built", nullptr, 0},
+      {"the same program, from its binary", kFragment, 0},
+      {"another program compiled", kOther, 1},
+  };
+  std::vector<GLuint> built;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    const std::uint64_t before = platform::FreeHeapPageRequests();
+    if (step.fragment) built.push_back(Build(step.fragment));
+    ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    EXPECT_EQ(platform::FreeHeapPageRequests() - before, step.requests);
+  }
+  platform::WaitForFreeHeapPages();
+  for (GLuint program : built) glDeleteProgram(program);
 }
 
 }  // namespace

@@ -3,9 +3,13 @@
 // black; a surface that was written before has the rest cleared as it always had; the copy
 // uploads and draws the same.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -62,6 +66,37 @@ TEST(ZeroedBytes, AssignGivesZeroBytesAndDropsTheOldOnes) {
     ZeroedBytes c(std::move(b));
     EXPECT_EQ(c.data(), held);
     EXPECT_EQ(b.data(), nullptr);
+  }
+}
+
+// A large block holds only the pages written into it: a picture's rows in a larger texture
+// cost their own pages, not whole 2 MiB ones (which doubled the memory copies of the
+// pictures waiting for their upload at a scene change), and a block never written holds none.
+TEST(ZeroedBytes, ALargeBlockHoldsOnlyThePagesWrittenIntoIt) {
+  const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  struct Case {
+    const char* name;
+    std::size_t size, written;
+  };
+  const Case cases[] = {
+      {"nothing written", 4 << 20, 0},
+      {"a 512 x 288 picture in its 512 x 512 texture", ZeroedBytes::kMappedFrom, 512 * 288 * 4},
+      {"a 1024 x 96 strip in a 1024 x 1024 texture", 4 << 20, 1024 * 96 * 4},
+      {"a 1024 x 576 picture in a 1024 x 1024 texture", 4 << 20, 1024 * 576 * 4},
+      {"the whole block", 3 << 20, 3 << 20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZeroedBytes bytes;
+    bytes.Assign(c.size);
+    ASSERT_NE(bytes.data(), nullptr);
+    std::fill(bytes.data(), bytes.data() + c.written, 0x5A);
+    const std::size_t pages = (c.size + page - 1) / page;
+    std::vector<unsigned char> resident(pages);
+    ASSERT_EQ(mincore(bytes.data(), c.size, resident.data()), 0) << std::strerror(errno);
+    const auto held = static_cast<std::size_t>(std::count_if(resident.begin(), resident.end(),
+                                                             [](unsigned char r) { return (r & 1) != 0; }));
+    EXPECT_EQ(held, (c.written + page - 1) / page) << "pages of " << page << " bytes";
   }
 }
 
