@@ -361,7 +361,13 @@ TEST_F(DeviceRules, PicturesWithTheirOwnFiltersJoinOneDrawAndKeepTheirFiltering)
     device->FlushBatch();
   };
   draw(0, 16, true);  // first (a draw that uploads its picture goes out at once)
+  // Until the device presented its first picture each picture keeps a draw of its own: a
+  // program that samples several would be one more for the driver to build before it shows.
   std::uint64_t before = platform::gpu::g_glDrawCount;
+  draw(0, 0, false);
+  EXPECT_EQ(platform::gpu::g_glDrawCount - before, 2u);
+  ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  before = platform::gpu::g_glDrawCount;
   draw(0, 0, false);
   EXPECT_EQ(platform::gpu::g_glDrawCount - before, 1u);
   const auto f = Frame();
@@ -495,6 +501,8 @@ TEST_F(DeviceRules, QuadsUnderTheirOwnWorldsAndAMirroredOneCullingTheOtherWayJoi
                          {0.25f, 0, 0.5f, colour}, {0, 0.25f, 0.5f, colour}, {0.25f, 0.25f, 0.5f, colour}};
     ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, v, sizeof(Vertex)), D3D_OK);
   };
+  // Quads under worlds of their own share a draw once the first picture was presented.
+  ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
   const std::uint64_t before = platform::gpu::g_glDrawCount;
   quad(1, -0.75f, 0, D3DCULL_CCW, 0xFFFF0000u);     // pixels 8-16 across, 24-32 down
   quad(-1, 0.75f, 0, D3DCULL_CW, 0xFF00FF00u);      // mirrored: 48-56 across

@@ -551,7 +551,12 @@ bool JoinSlots(GpuDeviceState& s, GpuBackend& b, UINT stride, std::size_t bytes,
   if (slots->world < 0) return false;
   const std::size_t slots_before = b.batch_slots.size();
   slots->texture = b.batch_slots.empty() ? 0 : SlotOf(s, b);
-  if (slots->texture < 0 || (b.batch_slots.size() > 1 && b.batch_area + area > kSlotBatchArea)) {
+  // Until the first picture is presented a batch keeps to one texture and one world: a program
+  // with slots would be one more for the driver to compile before that picture shows, where
+  // drawing the batch's parts one after the other needs none.
+  const bool first_picture_slots = !b.presented && (b.batch_slots.size() > 1 || b.batch_worlds.size() > 1);
+  if (slots->texture < 0 || first_picture_slots ||
+      (b.batch_slots.size() > 1 && b.batch_area + area > kSlotBatchArea)) {
     b.batch_worlds.resize(worlds_before);
     b.batch_slots.resize(slots_before);
     return false;
