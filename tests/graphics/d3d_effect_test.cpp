@@ -2,6 +2,8 @@
 #include "graphics/d3d_effect.h"
 #include "graphics/d3d_surface.h"
 #include "graphics_fixture.h"
+#include "platform/gpu/gl_backend.h"
+#include "platform/gpu/gl_draw_count.h"
 
 namespace {
 
@@ -119,6 +121,43 @@ TEST_F(EffectTest, OneEffectIsCurrentAtATime) {
   EXPECT_NE(LogText().find("D3DEffect::destructor: second"), std::string::npos);
   EXPECT_EQ(D3D_CurrentEffect(), nullptr);
   EXPECT_EQ(D3D_EffectList().size(), 1u);
+}
+
+// An effect let go of keeps its programs a while (the driver's code for them with them): one
+// made again from the same text takes them, nothing built, and starts from the values its
+// text gives, not from those the first one was set to; another text, or the same one after
+// the spares' time, builds its own.
+TEST_F(EffectTest, AnEffectMadeAgainSoonFromTheSameTextTakesTheProgramsOfTheOneLetGoOf) {
+  const std::string other = Write("other.fx", ScratchFolder::Read(kTransition) + "// another text\n");
+  struct Case {
+    const char* name;
+    const std::string& path;
+    std::uint64_t presents;  // between the first's end and the second's start
+    bool taken;
+  } cases[] = {
+      {"the same text", kTransition, 0, true},
+      {"the same text a few frames later", kTransition, 10, true},
+      {"another text", other, 0, false},
+      {"the same text after the spares' time", kTransition, GpuBackend::kSpareFrames + 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    D3DEffect* first = Load(kTransition);
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(first->effect->SetFloat("Smooth", 0.5f), D3D_OK);
+    EXPECT_EQ(first->Release(), 0);
+    for (std::uint64_t i = 0; i < c.presents; ++i)
+      ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    const std::uint64_t built = platform::gpu::g_glProgramsBuilt;
+    D3DEffect* again = Load(c.path);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(platform::gpu::g_glProgramsBuilt - built, c.taken ? 0u : 1u);
+    float smooth = 0;
+    ASSERT_EQ(again->effect->GetFloat("Smooth", &smooth), D3D_OK);
+    EXPECT_FLOAT_EQ(smooth, 0.1f);
+    EXPECT_NE(again->effect->GetParameterByName(nullptr, "Rule"), nullptr);
+    EXPECT_EQ(again->Release(), 0);
+  }
 }
 
 TEST_F(EffectTest, BrokenAndMissingEffectFilesAreLoggedAndGiveNoRecord) {

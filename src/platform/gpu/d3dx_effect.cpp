@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/gpu/effect_source.h"
 #include "platform/gpu/gl_api.h"
+#include "platform/gpu/gl_backend.h"
 #include "platform/gpu/gl_program.h"
 
 namespace {
@@ -29,6 +32,18 @@ struct Pass {
 struct Technique {
   std::string name;
   std::vector<Pass> passes;
+};
+
+// What an effect's text made: its techniques' programs and its parameters as they started
+// (no texture set). Kept by the device as a spare once the effect is let go of; its end
+// deletes the programs it still holds.
+struct EffectPrograms {
+  std::vector<std::unique_ptr<Technique>> techniques;
+  std::vector<Parameter> parameters;
+  ~EffectPrograms() {
+    for (auto& t : techniques)
+      for (auto& pass : t->passes) glDeleteProgram(pass.program);
+  }
 };
 
 // Components of one element of a uniform type; 0 for samplers and unsupported types.
@@ -72,16 +87,35 @@ struct ID3DXEffect::Impl {
   bool saveState = true;
   int pass = -1;
   std::vector<std::pair<DWORD, IDirect3DTexture9*>> saved;  // stage, texture before the effect
+  std::string text;                                         // the effect's text (made whole)
+  std::vector<Parameter> initial;                           // the parameters as they started
 
   ~Impl() {
     for (auto& p : parameters)
       if (p->texture) p->texture->Release();
     for (auto& s : saved)
       if (s.second) s.second->Release();
-    if (device && device->OnRenderThread())
-      for (auto& t : techniques)
-        for (auto& pass : t->passes) glDeleteProgram(pass.program);
+    if (device && device->OnRenderThread()) {
+      auto programs = std::make_shared<EffectPrograms>();
+      programs->techniques = std::move(techniques);
+      programs->parameters = std::move(initial);
+      if (!text.empty())
+        platform::gpu::GpuAccess::Backend(device)->KeepSpareEffect(std::move(text), std::move(programs));
+    }
     if (device) device->Release();
+  }
+
+  // Takes the programs and starting parameters of a spare effect of the same text; false
+  // when there is none.
+  bool TakeSpare(const std::string& source) {
+    std::shared_ptr<void> spare = platform::gpu::GpuAccess::Backend(device)->TakeSpareEffect(source);
+    if (!spare) return false;
+    auto* programs = static_cast<EffectPrograms*>(spare.get());
+    techniques = std::move(programs->techniques);
+    initial = std::move(programs->parameters);
+    for (const Parameter& p : initial) parameters.push_back(std::make_unique<Parameter>(p));
+    text = source;
+    return true;
   }
 
   Technique* FindTechnique(D3DXHANDLE handle) {
@@ -383,6 +417,12 @@ HRESULT D3DXCreateEffect(IDirect3DDevice9* device, const void* data, UINT size, 
   auto& impl = *made->impl_;
   device->AddRef();
   impl.device = device;
+  std::string text(static_cast<const char*>(data), size);
+  if (impl.TakeSpare(text)) {
+    impl.current = impl.techniques.front().get();
+    *effect = made.release();
+    return D3D_OK;
+  }
   if (!platform::gpu::ParseEffectSource(std::string_view(static_cast<const char*>(data), size), &source, &messages)) {
     hr = D3DXERR_INVALIDDATA;
   } else {
@@ -406,6 +446,8 @@ HRESULT D3DXCreateEffect(IDirect3DDevice9* device, const void* data, UINT size, 
     return hr;
   }
   impl.current = impl.techniques.front().get();
+  impl.text = std::move(text);
+  for (const auto& p : impl.parameters) impl.initial.push_back(*p);
   *effect = made.release();
   return D3D_OK;
 }

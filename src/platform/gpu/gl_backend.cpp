@@ -525,6 +525,7 @@ void GpuBackend::Destroy() {
   for (const SpareStorage& spare : spares) DeleteSpareStorage(spare);
   spares.clear();
   spare_bytes = 0;
+  spare_effects.clear();
   ff.Destroy();
   glDeleteSamplers(static_cast<GLsizei>(samplers.size()), samplers.data());
   glDeleteSamplers(static_cast<GLsizei>(slot_samplers.size()), slot_samplers.data());
@@ -577,6 +578,24 @@ void GpuBackend::AgeSpares() {
     ++gone;
   }
   spares.erase(spares.begin(), spares.begin() + static_cast<std::ptrdiff_t>(gone));
+  gone = 0;
+  while (gone < spare_effects.size() && presented_frames - spare_effects[gone].frame > kSpareFrames) ++gone;
+  spare_effects.erase(spare_effects.begin(), spare_effects.begin() + static_cast<std::ptrdiff_t>(gone));
+}
+
+void GpuBackend::KeepSpareEffect(std::string text, std::shared_ptr<void> programs) {
+  spare_effects.push_back({std::move(text), std::move(programs), presented_frames});
+}
+
+std::shared_ptr<void> GpuBackend::TakeSpareEffect(const std::string& text) {
+  for (auto it = spare_effects.rbegin(); it != spare_effects.rend(); ++it) {
+    if (it->text == text) {
+      std::shared_ptr<void> programs = std::move(it->programs);
+      spare_effects.erase(std::next(it).base());
+      return programs;
+    }
+  }
+  return nullptr;
 }
 
 void GpuBackend::DeleteBuried() {

@@ -214,6 +214,19 @@ struct GpuBackend {
   std::size_t spare_bytes = 0;
   std::uint64_t presented_frames = 0;
 
+  // Effects let go of lately, kept a little while (kSpareFrames presented frames) for a new
+  // effect made from the same text: the driver builds the code it draws with for each
+  // program object and draw state anew, so a scene that lets an effect go and the next that
+  // makes it again (one field scene after another) would pay for its programs' binaries and
+  // for every state's code again in their first frame. `programs` is the effect's own
+  // record; releasing it deletes its GL programs (on this thread, with the context current).
+  struct SpareEffect {
+    std::string text;
+    std::shared_ptr<void> programs;
+    std::uint64_t frame = 0;
+  };
+  std::vector<SpareEffect> spare_effects;  // oldest first
+
   // Stretching copies between 32-bit colour textures are drawn under a program of the
   // device's own: the software rasteriser keeps the code it compiles for an application's
   // program in its shader cache from one run to the next, while it compiles its own copy
@@ -240,4 +253,8 @@ struct GpuBackend {
   GLuint TakeSpare(const platform::gpu::GlStorageShape& shape);
   // A frame was presented: spares kept too long go.
   void AgeSpares();
+  // An effect's programs let go of, kept as a spare for its text.
+  void KeepSpareEffect(std::string text, std::shared_ptr<void> programs);
+  // The programs of a spare effect of that text (taken from the spares), or null.
+  std::shared_ptr<void> TakeSpareEffect(const std::string& text);
 };
