@@ -9,9 +9,11 @@
 #include "core/movie/ds_movie9.h"
 #include "frontend/disguise.h"
 #include "frontend/system_menu.h"
+#include "frontend/title/title_process.h"
 #include "graphics/balloon/text_balloon.h"
 #include "graphics/d3d_application.h"
 #include "graphics/d3d_plane.h"
+#include "graphics/picture_loader.h"
 #include "graphics/sprite/sprite.h"
 #include "menu2/select_menu.h"
 #include "menu2/widgets.h"
@@ -37,6 +39,10 @@ class Host final : public FrameHost {
     if (poll && step > 0.0 && !g_activeDisguise) PollSystemMenuPadButton();
   }
   void StepServices(double step) override {
+    // Pictures the scripts named for later in the frames before are decoded once no title
+    // waits for the player: they would be held beside the title's own, and a new game starts
+    // a few frames after the title goes. (First: a restart may come in this frame's menus.)
+    if (!g_TitleProcess) StartDeferredPictures();
     StepAllSprites(step);
     D3D_UpdatePlanes(step);
     // The menu toolkit: widget input, the help balloon's timer and the per-frame objects.

@@ -303,8 +303,10 @@ class EngineServices final : public StartupServices {
     InitGameState(true);
     LoadVoiceSettings();
     CSelectMenu::SetDefaultFrame(GetResourcePath(22, "frame.png"));
-    // Workers decode the pictures each script names while the frames before them run.
-    SetScriptSourceObserver(PrefetchScriptPictures);
+    // Workers decode the pictures each script names while the frames before them run, from
+    // the frame after its load on: a restart loads the start script and opens the title in one
+    // frame, and the title keeps them waiting until it goes (see the frame host).
+    SetScriptSourceObserver([](const std::string& source) { PrefetchScriptPictures(source, true); });
     const std::string start = ScriptResourcePath("start");
     if (ExecScript(start.c_str(), "top")) return true;
     // The log names files by the engine's paths; stderr and the box by their real ones.

@@ -18,7 +18,17 @@ PictureLoader::~PictureLoader() { Shutdown(); }
 bool PictureLoader::Request(PictureRequest request) {
   if (request.path.empty()) return false;
   std::lock_guard lock(mutex_);
-  if (stopping_ || held_ >= byte_limit_ || entries_.count(request.path)) return false;
+  if (stopping_) return false;
+  if (auto it = entries_.find(request.path); it != entries_.end()) {
+    if (it->second.state != State::Deferred) return false;
+    // Wanted now: it goes ahead of the others kept.
+    deferred_.erase(std::remove(deferred_.begin(), deferred_.end(), request.path), deferred_.end());
+    it->second.state = State::Queued;
+    queue_.push_back(request.path);
+    queued_.notify_one();
+    return true;
+  }
+  if (held_ >= byte_limit_) return false;
   const std::string path = request.path;
   Entry& entry = entries_[path];
   entry.request = std::move(request);
@@ -27,13 +37,37 @@ bool PictureLoader::Request(PictureRequest request) {
   return true;
 }
 
+bool PictureLoader::Defer(PictureRequest request) {
+  if (request.path.empty()) return false;
+  std::lock_guard lock(mutex_);
+  if (stopping_ || held_ >= byte_limit_ || entries_.count(request.path)) return false;
+  const std::string path = request.path;
+  Entry& entry = entries_[path];
+  entry.request = std::move(request);
+  entry.state = State::Deferred;
+  deferred_.push_back(path);
+  return true;
+}
+
+void PictureLoader::StartDeferred() {
+  std::lock_guard lock(mutex_);
+  if (deferred_.empty()) return;
+  for (std::string& path : deferred_) {
+    entries_.at(path).state = State::Queued;
+    queue_.push_back(std::move(path));
+  }
+  deferred_.clear();
+  queued_.notify_all();
+}
+
 std::unique_ptr<DecodedPicture> PictureLoader::Take(const std::string& path) {
   std::unique_lock lock(mutex_);
   auto it = entries_.find(path);
   if (it == entries_.end()) return nullptr;
-  if (it->second.state == State::Queued) {
+  if (it->second.state == State::Queued || it->second.state == State::Deferred) {
     // Loading it here is sooner than waiting for a worker to start it.
-    queue_.erase(std::remove(queue_.begin(), queue_.end(), path), queue_.end());
+    auto& list = it->second.state == State::Queued ? queue_ : deferred_;
+    list.erase(std::remove(list.begin(), list.end(), path), list.end());
     entries_.erase(it);
     return nullptr;
   }
@@ -48,12 +82,38 @@ std::unique_ptr<DecodedPicture> PictureLoader::Take(const std::string& path) {
   return picture;
 }
 
+void PictureLoader::Forget() {
+  std::lock_guard lock(mutex_);
+  for (auto it = entries_.begin(); it != entries_.end();) ForgetEntry(it++);
+}
+
+void PictureLoader::Forget(const std::string& path) {
+  std::lock_guard lock(mutex_);
+  if (auto it = entries_.find(path); it != entries_.end()) ForgetEntry(it);
+}
+
+void PictureLoader::ForgetEntry(std::unordered_map<std::string, Entry>::iterator it) {
+  Entry& entry = it->second;
+  if (entry.state == State::Running) {
+    entry.forgotten = true;
+    return;
+  }
+  if (entry.state != State::Done) {
+    auto& list = entry.state == State::Queued ? queue_ : deferred_;
+    list.erase(std::remove(list.begin(), list.end(), it->first), list.end());
+  }
+  held_ -= entry.bytes;
+  entries_.erase(it);
+}
+
 void PictureLoader::Shutdown() {
   {
     std::lock_guard lock(mutex_);
     stopping_ = true;
     for (const std::string& path : queue_) entries_.erase(path);
+    for (const std::string& path : deferred_) entries_.erase(path);
     queue_.clear();
+    deferred_.clear();
   }
   queued_.notify_all();
   for (std::thread& worker : workers_)
@@ -92,9 +152,12 @@ void PictureLoader::Work() {
     lock.unlock();
     std::unique_ptr<DecodedPicture> picture = Decode(request);
     lock.lock();
-    // The entry is still there: Take waits while it runs, and Shutdown drops queued ones only.
+    // The entry is still there: Take waits while it runs, and Shutdown and Forget leave running
+    // ones.
     Entry& entry = entries_.at(path);
-    if (picture) {
+    if (entry.forgotten) {
+      entries_.erase(path);
+    } else if (picture) {
       entry.bytes = picture->bytes.size() + picture->image.pixels.size() * sizeof(std::uint32_t) +
                     picture->image.indices.size() + picture->level.bytes.size();
       held_ += entry.bytes;
@@ -167,6 +230,21 @@ PictureLoader& GamePictureLoader() {
     if (g_gameLoaderEnded) g_gameLoader->Shutdown();
   }
   return *g_gameLoader;
+}
+
+void StartDeferredPictures() {
+  std::lock_guard lock(g_gameLoaderMutex);
+  if (g_gameLoader) g_gameLoader->StartDeferred();
+}
+
+void ForgetDecodedPictures() {
+  std::lock_guard lock(g_gameLoaderMutex);
+  if (g_gameLoader) g_gameLoader->Forget();
+}
+
+void ForgetDecodedPicture(const std::string& path) {
+  std::lock_guard lock(g_gameLoaderMutex);
+  if (g_gameLoader) g_gameLoader->Forget(path);
 }
 
 void EndPictureLoader() {

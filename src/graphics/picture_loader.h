@@ -51,31 +51,46 @@ class PictureLoader {
   PictureLoader& operator=(const PictureLoader&) = delete;
 
   // Queues a picture; false when its path is already asked for, the limit is reached or the
-  // loader is shut down.
+  // loader is shut down. A picture kept by Defer is queued at once.
   bool Request(PictureRequest request);
+  // Keeps a picture named for later until StartDeferred queues it: the scene on screen
+  // meanwhile (the title, waiting for the player) has the memory and the workers to itself.
+  // False as Request is.
+  bool Defer(PictureRequest request);
+  // Queues the pictures kept by Defer, in their order.
+  void StartDeferred();
   // The picture asked for by `path`, waiting while a worker decodes it; null when it was
-  // never asked for, is still queued (the caller loads it itself at once, sooner than a
-  // worker would), or could not be read or decoded. The path is forgotten either way.
+  // never asked for, is still queued or kept (the caller loads it itself at once, sooner than
+  // a worker would), or could not be read or decoded. The path is forgotten either way.
   std::unique_ptr<DecodedPicture> Take(const std::string& path);
-  // Drops queued requests and waits for the running ones, whose pictures can still be taken;
-  // later requests are refused.
+  // Forgets every picture not yet taken: kept and queued requests go, decoded pictures give
+  // their memory back, and running ones are let go of when done (the game they were asked
+  // for has ended; a later request decodes them anew).
+  void Forget();
+  // Forgets the one picture asked for by `path`, the same way.
+  void Forget(const std::string& path);
+  // Drops queued and kept requests and waits for the running ones, whose pictures can still
+  // be taken; later requests are refused.
   void Shutdown();
 
-  // True when no request is queued or being decoded.
+  // True when no request is queued or being decoded (kept ones are not).
   bool Idle() const;
   std::size_t HeldBytes() const;
-  // Requests not yet taken (queued, running, or decoded and waiting).
+  // Requests not yet taken (kept, queued, running, or decoded and waiting).
   std::size_t Outstanding() const;
 
  private:
-  enum class State { Queued, Running, Done };
+  enum class State { Deferred, Queued, Running, Done };
   struct Entry {
     PictureRequest request;
     State state = State::Queued;
     std::unique_ptr<DecodedPicture> picture;
     std::size_t bytes = 0;
+    bool forgotten = false;  // running when Forget was called: let go of once done
   };
 
+  // Lets go of an entry not taken (see Forget); under the mutex.
+  void ForgetEntry(std::unordered_map<std::string, Entry>::iterator it);
   void Work();
   std::unique_ptr<DecodedPicture> Decode(const PictureRequest& request) const;
 
@@ -86,6 +101,7 @@ class PictureLoader {
   std::condition_variable done_;    // Take waits for a running picture
   std::unordered_map<std::string, Entry> entries_;
   std::deque<std::string> queue_;
+  std::deque<std::string> deferred_;
   std::size_t held_ = 0;
   bool stopping_ = false;
   std::vector<std::thread> workers_;
@@ -99,5 +115,10 @@ unsigned PictureTextureSide(unsigned width, unsigned height, unsigned divisor);
 // use; EndPictureLoader shuts it down (before the file access and the device go).
 PictureLoader& GamePictureLoader();
 void EndPictureLoader();
+// Queues the game loader's pictures kept for later (see Defer).
+void StartDeferredPictures();
+// The game loader forgets the pictures not yet taken (see Forget), or the one of `path`.
+void ForgetDecodedPictures();
+void ForgetDecodedPicture(const std::string& path);
 // The game loader's picture for a load by path, or null (see Take); none while it is ended.
 std::unique_ptr<DecodedPicture> TakeDecodedPicture(const char* path);

@@ -91,17 +91,20 @@ std::vector<std::string> LiteralArguments(std::string_view text, std::size_t at)
   return out;
 }
 
-void RequestPicture(const std::string& path) {
+void RequestPicture(const std::string& path, bool deferred) {
   if (path.empty()) return;
   PictureRequest request;
   request.path = path;
   request.filter = D3DX_FILTER_NONE;  // as the picture commands load them
-  GamePictureLoader().Request(std::move(request));
+  if (deferred)
+    GamePictureLoader().Defer(std::move(request));
+  else
+    GamePictureLoader().Request(std::move(request));
 }
 
 }  // namespace
 
-void PrefetchScriptPictures(const std::string& source) {
+void PrefetchScriptPictures(const std::string& source, bool deferred) {
   const std::string_view text(source);
   struct Command {
     std::string_view call;
@@ -116,17 +119,17 @@ void PrefetchScriptPictures(const std::string& source) {
       const std::string& name = arguments[command.argument];
       if (name.empty() || name[0] == '#' || name[0] == '*') continue;
       if (command.call == "_layer(") {
-        RequestPicture(VisualPath(name));
+        RequestPicture(VisualPath(name), deferred);
       } else if (command.call == "_stand(") {
         // The stand's own picture, else its left or right variant by where it stands.
         const std::string file = "stand\\" + name;
-        RequestPicture(GetResourcePath(kPicturePathKind, file.c_str()));
-        RequestPicture(GetResourcePath(kPicturePathKind, (file + "l").c_str()));
-        RequestPicture(GetResourcePath(kPicturePathKind, (file + "r").c_str()));
+        RequestPicture(GetResourcePath(kPicturePathKind, file.c_str()), deferred);
+        RequestPicture(GetResourcePath(kPicturePathKind, (file + "l").c_str()), deferred);
+        RequestPicture(GetResourcePath(kPicturePathKind, (file + "r").c_str()), deferred);
       } else if (command.call == "_face(") {
-        RequestPicture(GetResourcePath(kPicturePathKind, ("face\\" + name).c_str()));
+        RequestPicture(GetResourcePath(kPicturePathKind, ("face\\" + name).c_str()), deferred);
       } else {
-        RequestPicture(GetResourcePath(kPicturePathKind, ("trans\\" + name).c_str()));
+        RequestPicture(GetResourcePath(kPicturePathKind, ("trans\\" + name).c_str()), deferred);
       }
     }
   }

@@ -10,8 +10,9 @@
 
 // Asks the picture loader for the pictures a script's text names in its picture commands
 // (layers, stands, faces, transition rules), so that workers decode them before the script
-// shows them.
-void PrefetchScriptPictures(const std::string& source);
+// shows them; `deferred`: kept until the loader's deferred pictures are started (a script
+// just loaded may first open the title, which has no use for them).
+void PrefetchScriptPictures(const std::string& source, bool deferred = false);
 void LayerCommand(const char* file, const char* name, int a, int r, int g, int b, int priority, double w, double h);
 void EffectCommand(int kind, double x, double y, int a, int r, int g, int b, const char* name, double seconds,
                    int curve);

@@ -5,6 +5,7 @@
 #include "core/settings.h"
 #include "framework/effect/effect.h"
 #include "graphics/d3d_image_cache.h"
+#include "graphics/picture_loader.h"
 #include "graphics/model/d3d_mesh.h"
 #include "menu2/select_menu.h"
 #include "scenario/backlog.h"
@@ -61,6 +62,9 @@ void ResetScenario() {
   // "battle" picture, which the display's reset below then takes away with the others.
   UnwindProcessStack();
   StopScenarioDisplay(true);
+  // Pictures decoded ahead and never shown (a stand's other side, a page not reached) go
+  // with the game, before whatever comes next makes its own: its scripts ask anew.
+  ForgetDecodedPictures();
   ClearSnapshots();
   ResetBacklog();
   ResetTextQueue();

@@ -11,6 +11,7 @@
 #include "core/settings.h"
 #include "core/view.h"
 #include "graphics/d3d_camera.h"
+#include "graphics/picture_loader.h"
 #include "scenario/backlog.h"
 #include "scenario/message_window.h"
 #include "scenario/scenario_items.h"
@@ -164,6 +165,13 @@ CLayer* ShowStand(const char* name, int code, double fadeTime, int priority, int
   if (!named) return nullptr;
   // 5. The new stand.
   const std::string path = StandPicturePath(name, x);
+  // The stand's other pictures asked for ahead (its other side) are of no use now: their
+  // memory goes (a stand shown on that side later loads its own).
+  const std::string file = std::string("stand\\") + name;
+  for (const char* form : {"", "l", "r"}) {
+    const std::string other = GetResourcePath(kPicturePathKind, (file + form).c_str());
+    if (!other.empty() && other != path) ForgetDecodedPicture(other);
+  }
   CLayer* l = nullptr;
   if (path.empty() || FAILED(CreateLayer(path.c_str(), 1.0, 1.0, kItemStand, name, itemPriority, &l)) || !l)
     return nullptr;

@@ -1,7 +1,8 @@
 // Pictures decoded ahead on workers: a load that asks for a picture still being decoded waits
 // for it and gets what a load of its own would make; pictures that cannot be read or decoded
 // are left to the load, which reports them as it always has; many requests; a shut-down with
-// loads in flight ends.
+// loads in flight ends; pictures kept for later are decoded only once started, and forgotten
+// ones give their memory back.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -42,6 +43,10 @@ class FakeFiles {
       open_ = true;
     }
     changed_.notify_all();
+  }
+  int Reads() {
+    std::lock_guard lock(mutex_);
+    return reads_;
   }
   // Waits until `count` reads have started.
   void WaitForReads(int count) {
@@ -213,6 +218,73 @@ TEST(PictureLoader, ShutDownWithLoadsInFlightEndsAndRefusesLaterRequests) {
   EXPECT_FALSE(loader.Request({"p5.png", 1, D3DX_FILTER_NONE, 0}));
   EXPECT_EQ(loader.Take("p5.png"), nullptr);
   loader.Shutdown();  // a second time does nothing
+}
+
+TEST(PictureLoader, KeptPicturesAreDecodedOnlyOnceStartedOrAskedForNow) {
+  FakeFiles files;
+  PictureLoader loader(files.Reader(), 2, 64u << 20);
+  for (const char* path : {"bg.png", "stand.png", "face.png"}) {
+    files.Put(path, GradientPng(8, 8));
+    ASSERT_TRUE(loader.Defer({path, 1, D3DX_FILTER_NONE, 0})) << path;
+  }
+  EXPECT_FALSE(loader.Defer({"bg.png", 1, D3DX_FILTER_NONE, 0})) << "a path kept twice is decoded once";
+  // Kept: no worker has them, and a load of one meanwhile decodes it itself (and forgets it).
+  EXPECT_TRUE(loader.Idle());
+  EXPECT_EQ(loader.Outstanding(), 3u);
+  EXPECT_EQ(loader.Take("face.png"), nullptr);
+  EXPECT_EQ(loader.Outstanding(), 2u);
+  // One asked for now is decoded at once, the other still kept.
+  ASSERT_TRUE(loader.Request({"bg.png", 1, D3DX_FILTER_NONE, 0}));
+  while (!loader.Idle()) std::this_thread::yield();
+  ASSERT_NE(loader.Take("bg.png"), nullptr);
+  EXPECT_EQ(files.Reads(), 1);
+  EXPECT_EQ(loader.Outstanding(), 1u);
+  loader.StartDeferred();
+  while (!loader.Idle()) std::this_thread::yield();
+  EXPECT_NE(loader.Take("stand.png"), nullptr);
+  EXPECT_EQ(files.Reads(), 2) << "the face taken while kept was never read";
+  EXPECT_EQ(loader.Outstanding(), 0u);
+
+  // A shut-down drops the kept ones.
+  ASSERT_TRUE(loader.Defer({"face.png", 1, D3DX_FILTER_NONE, 0}));
+  loader.Shutdown();
+  EXPECT_EQ(loader.Outstanding(), 0u);
+  loader.StartDeferred();
+  EXPECT_EQ(files.Reads(), 2);
+}
+
+TEST(PictureLoader, ForgottenPicturesGiveTheirMemoryBackAndRunningOnesAreLetGoOfWhenDone) {
+  FakeFiles files;
+  const char* const paths[] = {"done.png", "running.png", "queued.png", "kept.png"};
+  for (const char* path : paths) files.Put(path, GradientPng(8, 8));
+  PictureLoader loader(files.Reader(), 1, 64u << 20);
+  ASSERT_TRUE(loader.Request({"done.png", 1, D3DX_FILTER_NONE, 0}));
+  while (!loader.Idle()) std::this_thread::yield();
+  ASSERT_GT(loader.HeldBytes(), 0u);
+  files.Close();
+  ASSERT_TRUE(loader.Request({"running.png", 1, D3DX_FILTER_NONE, 0}));
+  files.WaitForReads(2);
+  ASSERT_TRUE(loader.Request({"queued.png", 1, D3DX_FILTER_NONE, 0}));
+  ASSERT_TRUE(loader.Defer({"kept.png", 1, D3DX_FILTER_NONE, 0}));
+  loader.Forget();
+  EXPECT_EQ(loader.HeldBytes(), 0u);
+  EXPECT_EQ(loader.Outstanding(), 1u) << "the running one is still being decoded";
+  files.Open();
+  while (loader.Outstanding() != 0) std::this_thread::yield();
+  EXPECT_EQ(loader.HeldBytes(), 0u);
+  loader.StartDeferred();
+  while (!loader.Idle()) std::this_thread::yield();
+  for (const char* path : paths) EXPECT_EQ(loader.Take(path), nullptr) << path;
+  EXPECT_EQ(files.Reads(), 2) << "the queued and the kept pictures were never read";
+  // Asked for again, a forgotten picture is decoded anew; one picture is forgotten alone.
+  ASSERT_TRUE(loader.Request({"done.png", 1, D3DX_FILTER_NONE, 0}));
+  ASSERT_TRUE(loader.Request({"kept.png", 1, D3DX_FILTER_NONE, 0}));
+  while (!loader.Idle()) std::this_thread::yield();
+  loader.Forget("kept.png");
+  EXPECT_EQ(loader.Outstanding(), 1u);
+  EXPECT_EQ(loader.Take("kept.png"), nullptr);
+  EXPECT_NE(loader.Take("done.png"), nullptr);
+  EXPECT_EQ(loader.HeldBytes(), 0u);
 }
 
 // Through the game's loader and the texture load.
