@@ -4,6 +4,7 @@
 #include "graphics_fixture.h"
 #include "platform/gpu/gl_backend.h"
 #include "platform/gpu/gl_draw_count.h"
+#include "platform/process_heap.h"
 
 namespace {
 
@@ -138,7 +139,7 @@ TEST_F(EffectTest, AnEffectMadeAgainSoonFromTheSameTextTakesTheProgramsOfTheOneL
       {"the same text", kTransition, 0, true},
       {"the same text a few frames later", kTransition, 10, true},
       {"another text", other, 0, false},
-      {"the same text after the spares' time", kTransition, GpuBackend::kSpareFrames + 1, false},
+      {"the same text after the spares' time", kTransition, GpuBackend::kSpareEffectFrames + 1, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -146,8 +147,13 @@ TEST_F(EffectTest, AnEffectMadeAgainSoonFromTheSameTextTakesTheProgramsOfTheOneL
     ASSERT_NE(first, nullptr);
     ASSERT_EQ(first->effect->SetFloat("Smooth", 0.5f), D3D_OK);
     EXPECT_EQ(first->Release(), 0);
-    for (std::uint64_t i = 0; i < c.presents; ++i)
+    std::uint64_t heap_requests = 0;
+    for (std::uint64_t i = 0; i < c.presents; ++i) {
+      heap_requests = platform::FreeHeapPageRequests();
       ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    }
+    // The present that let a spare effect go asked for the heap's free pages back.
+    if (!c.taken && c.presents > 0) EXPECT_EQ(platform::FreeHeapPageRequests(), heap_requests + 1);
     const std::uint64_t built = platform::gpu::g_glProgramsBuilt;
     D3DEffect* again = Load(c.path);
     ASSERT_NE(again, nullptr);

@@ -933,7 +933,7 @@ HRESULT IDirect3DDevice9::Present(const RECT*, const RECT*, HWND, const void*) {
   platform::gpu::g_glDrawsOfPresentedFrame = platform::gpu::g_glDrawCount - platform::gpu::g_glDrawCountAtPresent;
   platform::gpu::g_glDrawCountAtPresent = platform::gpu::g_glDrawCount;
   backend_->DeleteBuried();
-  backend_->AgeSpares();
+  const bool effects_gone = backend_->AgeSpares();
   // The start-up's burst of allocation is over with the first frame; later, what a scene's
   // programs held goes back to the system once the last of them is deleted.
   if (!backend_->presented) platform::MapLargeBlocksApart();
@@ -943,7 +943,7 @@ HRESULT IDirect3DDevice9::Present(const RECT*, const RECT*, HWND, const void*) {
   // (on a first run, with no program cache), stays resident until it is given back.
   const bool compiled = platform::gpu::g_glProgramsCompiled != backend_->programs_compiled_at_present;
   backend_->programs_compiled_at_present = platform::gpu::g_glProgramsCompiled;
-  if (idle_gone || compiled) platform::ReturnFreeHeapPages();
+  if (idle_gone || compiled || effects_gone) platform::ReturnFreeHeapPages();
   if (!gl_->Present()) return D3DERR_DRIVERINTERNALERROR;
   platform::gpu::g_glClearedPixelsOfPresentedFrame =
       platform::gpu::g_glClearedPixels - platform::gpu::g_glClearedPixelsAtPresent;

@@ -569,7 +569,7 @@ GLuint GpuBackend::TakeSpare(const platform::gpu::GlStorageShape& shape) {
   return 0;
 }
 
-void GpuBackend::AgeSpares() {
+bool GpuBackend::AgeSpares() {
   ++presented_frames;
   std::size_t gone = 0;
   while (gone < spares.size() && presented_frames - spares[gone].frame > kSpareFrames) {
@@ -579,8 +579,9 @@ void GpuBackend::AgeSpares() {
   }
   spares.erase(spares.begin(), spares.begin() + static_cast<std::ptrdiff_t>(gone));
   gone = 0;
-  while (gone < spare_effects.size() && presented_frames - spare_effects[gone].frame > kSpareFrames) ++gone;
+  while (gone < spare_effects.size() && presented_frames - spare_effects[gone].frame > kSpareEffectFrames) ++gone;
   spare_effects.erase(spare_effects.begin(), spare_effects.begin() + static_cast<std::ptrdiff_t>(gone));
+  return gone > 0;
 }
 
 void GpuBackend::KeepSpareEffect(std::string text, std::shared_ptr<void> programs) {

@@ -214,8 +214,8 @@ struct GpuBackend {
   std::size_t spare_bytes = 0;
   std::uint64_t presented_frames = 0;
 
-  // Effects let go of lately, kept a little while (kSpareFrames presented frames) for a new
-  // effect made from the same text: the driver builds the code it draws with for each
+  // Effects let go of lately, kept a little while (kSpareEffectFrames presented frames) for a
+  // new effect made from the same text: the driver builds the code it draws with for each
   // program object and draw state anew, so a scene that lets an effect go and the next that
   // makes it again (one field scene after another) would pay for its programs' binaries and
   // for every state's code again in their first frame. `programs` is the effect's own
@@ -226,6 +226,10 @@ struct GpuBackend {
     std::uint64_t frame = 0;
   };
   std::vector<SpareEffect> spare_effects;  // oldest first
+  // Short: one scene's effects are made again by the next scene at once, and a spare effect
+  // holds the driver's code of every program and state it drew with (a battle begun after
+  // the field scenes would otherwise hold them beside its own).
+  static constexpr std::uint64_t kSpareEffectFrames = 30;
 
   // Stretching copies between 32-bit colour textures are drawn under a program of the
   // device's own: the software rasteriser keeps the code it compiles for an application's
@@ -251,8 +255,9 @@ struct GpuBackend {
   // Spare storage of that shape, or 0; counts the storage made otherwise (the caller makes
   // it).
   GLuint TakeSpare(const platform::gpu::GlStorageShape& shape);
-  // A frame was presented: spares kept too long go.
-  void AgeSpares();
+  // A frame was presented: spares kept too long go. True when spare effects went (their
+  // programs' memory is free in the heap).
+  bool AgeSpares();
   // An effect's programs let go of, kept as a spare for its text.
   void KeepSpareEffect(std::string text, std::shared_ptr<void> programs);
   // The programs of a spare effect of that text (taken from the spares), or null.
