@@ -6,6 +6,7 @@
 
 #include "gpu_test_fixture.h"
 #include "platform/gpu/ff_state_key.h"
+#include "platform/gpu/gl_api.h"
 #include "platform/gpu/gl_draw_count.h"
 
 namespace {
@@ -337,11 +338,11 @@ TEST_F(DeviceRules, FansJoinTheBatchAndStatesSetBackKeepIt) {
   EXPECT_EQ(at(17, 1), 0xFFFFFFFFu);
 }
 
-TEST_F(DeviceRules, PicturesWithTheirOwnFiltersJoinOneDrawAndKeepTheirFiltering) {
+TEST_F(DeviceRules, PicturesWithTheirOwnFiltersKeepTheirFilteringAndAChangedStateEndsTheBatch) {
   // Two 2x2 checker pictures magnified four times, one sampled by the nearest texel, the
-  // other filtered, drawn one after the other go out as one GL draw, each keeping its own
-  // filtering: the pixels equal the same two quads sent as draws of their own. A state left
-  // changed ends the batch, as a picture that the batch has no unit left for does.
+  // other filtered, drawn one after the other each keep their own filtering: the pixels
+  // equal the same two quads sent as draws of their own. A state left changed ends the
+  // batch, as a picture that the batch has no unit left for does.
   device->SetRenderState(D3DRS_ZENABLE, FALSE);
   device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
   device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
@@ -369,7 +370,10 @@ TEST_F(DeviceRules, PicturesWithTheirOwnFiltersJoinOneDrawAndKeepTheirFiltering)
   ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
   before = platform::gpu::g_glDrawCount;
   draw(0, 0, false);
-  EXPECT_EQ(platform::gpu::g_glDrawCount - before, 1u);
+  // After it, pictures join one draw when they are of one kind (see
+  // ABatchTakesPicturesOfItsFirstPicturesKindOnly): these two are sampled with filters of
+  // their own, so each keeps a draw of its own, filtered as it should be.
+  EXPECT_EQ(platform::gpu::g_glDrawCount - before, 2u);
   const auto f = Frame();
   auto at = [&](int x, int y) { return f[static_cast<std::size_t>(y) * kWidth + x]; };
   int filtered = 0;
@@ -435,6 +439,80 @@ TEST_F(DeviceRules, PicturesWithTheirOwnFiltersJoinOneDrawAndKeepTheirFiltering)
   for (IDirect3DTexture9* t : pictures) t->Release();
   sharp->Release();
   soft->Release();
+}
+
+TEST_F(DeviceRules, ABatchTakesPicturesOfItsFirstPicturesKindOnly) {
+  // The driver builds a program's code for the kind of picture (format, sides of a power of
+  // two, mipmaps) and the sampler states on each unit the program reads. A batch takes
+  // pictures of its first picture's kind only, and the program's units past the batch's read
+  // its last picture again: every batch of N pictures of one kind draws with the same code.
+  // Each quad shows its own picture.
+  device->SetRenderState(D3DRS_ZENABLE, FALSE);
+  device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+  struct Picture {
+    IDirect3DTexture9* texture;
+    bool filtered;
+    std::uint32_t colour;
+  };
+  auto solid = [&](UINT side, std::uint32_t colour) {
+    return MakeTexture(side, side, std::vector<std::uint32_t>(side * side, colour));
+  };
+  const Picture first{solid(2, 0xFFFF0000u), false, 0xFFFF0000u};
+  const Picture second{solid(2, 0xFF00FF00u), false, 0xFF00FF00u};
+  const Picture third{solid(2, 0xFF00FFFFu), false, 0xFF00FFFFu};
+  const Picture soft{solid(2, 0xFF0000FFu), true, 0xFF0000FFu};      // filtered
+  const Picture odd{solid(3, 0xFFFFFF00u), false, 0xFFFFFF00u};      // sides not a power of two
+  const std::vector<Picture> all = {first, second, third, soft, odd};
+  auto draw = [&](const std::vector<Picture>& order) {
+    float x = 0;
+    for (const Picture& p : order) {
+      device->SetTexture(0, p.texture);
+      const DWORD filter = p.filtered ? D3DTEXF_LINEAR : D3DTEXF_POINT;
+      device->SetSamplerState(0, D3DSAMP_MAGFILTER, filter);
+      device->SetSamplerState(0, D3DSAMP_MINFILTER, filter);
+      DrawScreenQuad(x, 0, x + 4, 4, 0xFFFFFFFFu);
+      x += 4;
+    }
+    device->FlushBatch();
+  };
+  for (const Picture& p : all) draw({p});  // uploads them
+  ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+
+  struct Case {
+    std::vector<Picture> order;
+    std::uint64_t draws;
+  };
+  const std::vector<Case> cases = {
+      {{first, second, third, second}, 1},
+      {{first, second, soft, third}, 3},
+      {{first, odd, second, soft, third}, 5},
+  };
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(i);
+    const Case& c = cases[i];
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+    const std::uint64_t before = platform::gpu::g_glDrawCount;
+    draw(c.order);
+    EXPECT_EQ(platform::gpu::g_glDrawCount - before, c.draws);
+    const auto f = Frame();
+    for (std::size_t q = 0; q < c.order.size(); ++q)
+      EXPECT_EQ(f[kWidth + q * 4 + 1], c.order[q].colour) << "quad " << q;
+  }
+
+  // Three pictures draw under the program of four slots: its fourth unit (the third past
+  // stage 0's) reads the third picture again.
+  draw({first, second, third});
+  GLint units[3] = {};
+  for (int k = 0; k < 3; ++k) {
+    glActiveTexture(GL_TEXTURE0 + platform::gpu::kFirstSlotUnit + k);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &units[k]);
+  }
+  glActiveTexture(GL_TEXTURE0);
+  EXPECT_NE(units[0], units[1]);
+  EXPECT_EQ(units[2], units[1]);
+  device->SetTexture(0, nullptr);
+  for (const Picture& p : all) p.texture->Release();
 }
 
 TEST_F(DeviceRules, AMeshDeclarationMadeAgainAndATransformSetBackKeepTheBatch) {

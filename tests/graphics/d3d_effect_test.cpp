@@ -153,7 +153,9 @@ TEST_F(EffectTest, AnEffectMadeAgainSoonFromTheSameTextTakesTheProgramsOfTheOneL
       ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
     }
     // The present that let a spare effect go asked for the heap's free pages back.
-    if (!c.taken && c.presents > 0) EXPECT_EQ(platform::FreeHeapPageRequests(), heap_requests + 1);
+    if (!c.taken && c.presents > 0) {
+      EXPECT_EQ(platform::FreeHeapPageRequests(), heap_requests + 1);
+    }
     const std::uint64_t built = platform::gpu::g_glProgramsBuilt;
     D3DEffect* again = Load(c.path);
     ASSERT_NE(again, nullptr);

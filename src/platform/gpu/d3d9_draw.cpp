@@ -467,9 +467,32 @@ bool SameAsBatch(const GpuDeviceState& s, const GpuBackend& b) {
          SameBytes(s.clip_planes, o.clip_planes) && SameBytes(s.scissor, o.scissor) && SameLights(s, o);
 }
 
+// What of a picture the driver's code for a program depends on: the texture's format,
+// whether its sides are powers of two and whether it has mipmaps, and the sampler's wrap,
+// filters and level clamps (not its border colour, which is a value the code reads).
+using SlotKind = std::array<DWORD, 11>;
+SlotKind KindOf(IDirect3DTexture9* t, const std::array<DWORD, kSamplerStateCount>& ss) {
+  const GlStorageShape shape = GpuAccess::StorageShape(t);
+  return {static_cast<DWORD>(GpuAccess::FormatOf(t)),
+          std::has_single_bit(shape.width),
+          std::has_single_bit(shape.height),
+          shape.levels > 1,
+          ss[D3DSAMP_ADDRESSU],
+          ss[D3DSAMP_ADDRESSV],
+          ss[D3DSAMP_MAGFILTER] >= D3DTEXF_LINEAR,
+          ss[D3DSAMP_MINFILTER] >= D3DTEXF_LINEAR,
+          ss[D3DSAMP_MIPFILTER],
+          ss[D3DSAMP_MIPMAPLODBIAS] != 0,
+          ss[D3DSAMP_MAXMIPLEVEL] != 0};
+}
+
 // The slot of the draw's stage 0 texture and sampler states in the batch, taken up when the
 // batch has none yet and a unit is free (its texture and sampler go to that unit now: the
-// batch's draw reads them there); -1 when every slot is taken.
+// batch's draw reads them there); -1 when every slot is taken, or when the picture is of
+// another kind than the batch's first. The driver compiles a program with slots for the kind
+// of picture on each of its units: batches that mixed kinds, in whatever order and number
+// their draws came, made new code for the program many times a scene, and anew in every run
+// (the mix on screen moves with the frames' timing); batches of one kind share it.
 int SlotOf(const GpuDeviceState& s, GpuBackend& b) {
   IDirect3DTexture9* t = s.textures[0];
   if (!t) return -1;
@@ -478,6 +501,7 @@ int SlotOf(const GpuDeviceState& s, GpuBackend& b) {
   for (std::size_t k = 0; k < slots.size(); ++k)
     if (slots[k].texture == t && slots[k].name == name && slots[k].sampler == s.sampler[0]) return static_cast<int>(k);
   if (slots.size() >= static_cast<std::size_t>(b.batch_slot_limit)) return -1;
+  if (KindOf(t, s.sampler[0]) != KindOf(slots[0].texture, slots[0].sampler)) return -1;
   const auto k = static_cast<GLuint>(slots.size());
   const GLuint unit = kFirstSlotUnit + k - 1;
   glActiveTexture(GL_TEXTURE0 + unit);
@@ -648,6 +672,22 @@ int SlotProgramSize(std::size_t used) {
   return used <= 1 ? 0 : static_cast<int>(std::bit_ceil(used));
 }
 
+// The software rasteriser compiles a program's code for the formats and sampler states of
+// every unit the program reads, the program's slots past the batch's among them, which held
+// whatever an earlier batch left there: they read the batch's last picture again, so a batch
+// of N pictures of one kind draws with the code of every other batch of that kind and size.
+void PadSlots(GpuBackend& b, int program_slots) {
+  const std::size_t n = b.batch_slots.size();
+  if (n >= static_cast<std::size_t>(program_slots)) return;
+  for (std::size_t k = n; k < static_cast<std::size_t>(program_slots); ++k) {
+    const GLuint unit = kFirstSlotUnit + static_cast<GLuint>(k) - 1;
+    glActiveTexture(GL_TEXTURE0 + unit);
+    glBindTexture(GL_TEXTURE_2D, b.batch_slots[n - 1].name);
+    glBindSampler(unit, b.slot_samplers[n - 1]);
+  }
+  glActiveTexture(GL_TEXTURE0);
+}
+
 }  // namespace
 
 void IDirect3DDevice9::FlushBatch() {
@@ -659,6 +699,7 @@ void IDirect3DDevice9::FlushBatch() {
   const bool slotted = Slotted(b);
   const int program_slots = SlotProgramSize(b.batch_slots.size());
   const int program_worlds = SlotProgramSize(b.batch_worlds.size());
+  if (program_slots) PadSlots(b, program_slots);
   if (program_slots || program_worlds) {
     // The program with slots, given every value of the state the batch began under (world
     // slot 0 among them) and the other worlds.
