@@ -70,6 +70,8 @@ class Host final : public FrameHost {
     g_d3dApp->BeginScene();
     draws_at_begin_ = platform::gpu::g_deviceDrawCalls;
   }
+  // A frame that takes its own snapshot makes the last one's copy needless.
+  void StartDrawing() override { DropSupersededSnapshot(); }
   bool SceneDrewAnything() override { return platform::gpu::g_deviceDrawCalls != draws_at_begin_; }
   bool ScriptStackEmpty() override { return IsScriptStackEmpty(); }
   void ClearToBlack() override { g_d3dApp->Clear(D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0); }

@@ -160,6 +160,7 @@ HRESULT FrameTick(bool poll) {
     return hr;
   }
 
+  host.StartDrawing();
   if (!host.ScriptStackEmpty()) {
     CProcess* top = FindProcess(nullptr);
     if (top && top->visible) top->Draw();

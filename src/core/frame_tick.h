@@ -54,6 +54,8 @@ class FrameHost {
   // Sprites, planes, text-list menus, widget toolkit.
   virtual void StepServices(double step) {}
   virtual void BeginScene() {}
+  // After the update, before anything of the frame is drawn.
+  virtual void StartDrawing() {}
   virtual bool ScriptStackEmpty() { return true; }
   virtual void ClearToBlack() {}
   virtual void SetOverlayStates() {}

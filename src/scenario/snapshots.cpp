@@ -132,8 +132,10 @@ bool CaptureSnapshot() {
   ReleaseTexture(s.snapshot);
   s.scalePending = false;
   if (!g_d3dApp || !g_d3dApp->device) return false;
-  // The frame is copied as it is (same size and format: no filtering); the canvas is made and
-  // gets its scaled picture when a thumbnail is written.
+  // The frame is copied as it is (same size and format: no filtering), by the device once the
+  // back buffer is about to be drawn over or the copy is read (a frame followed by one that
+  // takes its own snapshot is never copied); the canvas is made and gets its scaled picture
+  // when a thumbnail is written.
   IDirect3DSurface9* back = nullptr;
   IDirect3DSurface9* copy = nullptr;
   bool ok = SUCCEEDED(g_d3dApp->device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back)) && back;
@@ -145,11 +147,10 @@ bool CaptureSnapshot() {
     source.top = std::max<LONG>(source.top, 0);
     source.right = std::min<LONG>(source.right, static_cast<LONG>(backDesc.Width));
     source.bottom = std::min<LONG>(source.bottom, static_cast<LONG>(backDesc.Height));
-    const RECT whole{0, 0, static_cast<LONG>(backDesc.Width), static_cast<LONG>(backDesc.Height)};
     ok = source.right > source.left && source.bottom > source.top &&
          EnsureTarget(s.frame, backDesc.Width, backDesc.Height, backDesc.Format) &&
          SUCCEEDED(s.frame->texture->GetSurfaceLevel(0, &copy)) && copy &&
-         SUCCEEDED(g_d3dApp->device->StretchRect(back, &whole, copy, &whole, D3DTEXF_NONE));
+         SUCCEEDED(g_d3dApp->device->CopyBackBufferLater(copy));
     s.frameRect[0] = source.left;
     s.frameRect[1] = source.top;
     s.frameRect[2] = source.right;
@@ -232,8 +233,25 @@ bool WriteSnapshotForSlot(int slot) {
 
 void QueueSnapshotSlot(int slot) { Snapshots().pendingSlots.push_back(slot); }
 
+namespace {
+
+void DropWaitingCopy() {
+  if (g_d3dApp && g_d3dApp->device) g_d3dApp->device->DropBackBufferCopy();
+}
+
+}  // namespace
+
+void DropSupersededSnapshot() {
+  SnapshotState& s = Snapshots();
+  if (!s.requested) return;
+  DropWaitingCopy();
+  ReleaseTexture(s.snapshot);
+  s.scalePending = false;
+}
+
 void ClearSnapshots() {
   SnapshotState& s = Snapshots();
+  DropWaitingCopy();
   s.title.clear();
   s.text.clear();
   ReleaseTexture(s.snapshot);
@@ -243,6 +261,7 @@ void ClearSnapshots() {
 
 void ReleaseSnapshotTextures() {
   SnapshotState& s = Snapshots();
+  DropWaitingCopy();
   ReleaseTexture(s.snapshot);
   ReleaseTexture(s.canvas);
   ReleaseTexture(s.frame);

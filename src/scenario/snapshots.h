@@ -56,6 +56,9 @@ void AddSnapshotText(const char* text);
 void NoteSnapshotWait();
 // The snapshot rule of the page, clear, choice and link commands (with force: always).
 void RequestSaveSnapshot(bool force);
+// Before a frame is drawn: when it takes a snapshot of its own, the last frame's copy (still
+// waiting for the back buffer to be drawn over) is not made.
+void DropSupersededSnapshot();
 // `_snapshot_for_save`: with now, checks the scene at once and takes the snapshot when allowed.
 void SnapshotForSave(bool now);
 // Writes a slot's thumbnail now from the last snapshot and title.

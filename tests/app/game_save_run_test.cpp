@@ -128,8 +128,9 @@ TEST(GameSaveRun, AQuickSaveOnTheThirdPageLoadsBackToTheThirdPage) {
 }
 
 // A quick save on the first page: its thumbnail's label is the page's text as shown, the
-// day number of "#0" written with its value (the script sets "Result" to 3), not the word.
-TEST(GameSaveRun, TheQuickSaveThumbnailLabelHoldsThePageTextAsShown) {
+// day number of "#0" written with its value (the script sets "Result" to 3), not the word;
+// its picture is the page as shown (the frame is copied only when the save reads it).
+TEST(GameSaveRun, TheQuickSaveThumbnailHoldsThePageAsShown) {
   ScratchFolder scratch;
   GameRun run{scratch.path()};
   WriteSettings(scratch.path());
@@ -147,6 +148,38 @@ TEST(GameSaveRun, TheQuickSaveThumbnailLabelHoldsThePageTextAsShown) {
   const std::string label = platform::Cp932ToUtf8(thumbnail.label);
   EXPECT_NE(label.find("星詠の塔へ。3日目の朝です。"), std::string::npos) << label;
   EXPECT_EQ(label.find('#'), std::string::npos) << label;
+
+  // The thumbnail is the page's first picture (the run's third frame) at a quarter of its
+  // size: the snapshot is held while the page's figures fade in, although the frames after it
+  // drew over it before the save. Its sky and hills (above the message window) against that
+  // frame, averaged over the 4 x 4 pixels of each of the thumbnail's.
+  ScratchFolder firstScratch;
+  GameRun first{firstScratch.path()};
+  WriteSettings(firstScratch.path());
+  const std::string shown = (firstScratch.path() / "shown.png").string();
+  ASSERT_EQ(first.Run("--frames 3 --capture " + shown), 0) << first.Report();
+  Picture frame;
+  ASSERT_TRUE(platform::ReadPngFile(shown, &frame.w, &frame.h, &frame.pixels));
+  ASSERT_EQ(frame.w, 1024);
+  ASSERT_EQ(frame.h, 576);
+  const int kWidth = 256, kHeight = 144, kRows = 100;
+  ASSERT_EQ(thumbnail.bitmap.size(), 54u + kWidth * kHeight * 4u);
+  const bool bottomUp = thumbnail.bitmap[25] < 0x80;  // the header's height is positive
+  Picture small{kWidth, kRows, std::vector<std::uint32_t>(kWidth * kRows)};
+  Picture averaged{kWidth, kRows, std::vector<std::uint32_t>(kWidth * kRows)};
+  for (int y = 0; y < kRows; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      const int row = bottomUp ? kHeight - 1 - y : y;
+      const std::uint8_t* bgr = &thumbnail.bitmap[54 + (static_cast<std::size_t>(row) * kWidth + x) * 4];
+      small.pixels[static_cast<std::size_t>(y) * kWidth + x] = bgr[0] | bgr[1] << 8 | bgr[2] << 16;
+      std::uint32_t sum[3] = {0, 0, 0};
+      for (int dy = 0; dy < 4; ++dy)
+        for (int dx = 0; dx < 4; ++dx)
+          for (int k = 0; k < 3; ++k)
+            sum[k] += (frame.pixels[static_cast<std::size_t>(y * 4 + dy) * frame.w + x * 4 + dx] >> (8 * k)) & 0xFF;
+      averaged.pixels[static_cast<std::size_t>(y) * kWidth + x] = sum[0] / 16 | (sum[1] / 16) << 8 | (sum[2] / 16) << 16;
+    }
+  EXPECT_LT(Difference(averaged, small, 0, 0, kWidth, kRows), 0.02);
 }
 
 // The demo's road: right after a quick save on the third page, the quick-load question is

@@ -44,6 +44,7 @@ class FakeHost : public FrameHost {
   void PostScreenModeFailure() override { calls.push_back("failure-dialog"); }
   void AdvanceInput(double step, bool) override { input_steps.push_back(step); }
   bool ScriptStackEmpty() override { return !scripts_running; }
+  void StartDrawing() override { calls.push_back("start-drawing"); }
   void ClearToBlack() override { calls.push_back("clear"); }
   void DrawOverlays() override { calls.push_back("overlays"); }
   HRESULT EndScene() override {
@@ -231,11 +232,11 @@ TEST_F(FrameTickTest, InactiveTopIsNotUpdatedAndHiddenTopNotDrawn) {
 TEST_F(FrameTickTest, ClearsToBlackOnlyWithoutScripts) {
   auto* p = new Proc("Script");
   TickAt(1.0, *p);
-  EXPECT_EQ(host.calls, (std::vector<std::string>{"clear", "overlays", "end", "present"}));
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"start-drawing", "clear", "overlays", "end", "present"}));
   host.calls.clear();
   host.scripts_running = true;
   TickAt(1.1, *p);
-  EXPECT_EQ(host.calls, (std::vector<std::string>{"overlays", "end", "present"}));
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"start-drawing", "overlays", "end", "present"}));
   EXPECT_EQ(p->draws, 1);
 }
 
@@ -245,7 +246,9 @@ TEST_F(FrameTickTest, SkipDrawingEndsWithoutPresentAndSecondTickRuns) {
   FrameState().second_tick = true;
   host.now = 1.0;
   RunFrameTicks(true);
-  EXPECT_EQ(host.calls, (std::vector<std::string>{"end", "clear", "overlays", "end", "present"}));
+  // A frame that skips its drawing does not start it.
+  EXPECT_EQ(host.calls,
+            (std::vector<std::string>{"end", "start-drawing", "clear", "overlays", "end", "present"}));
   EXPECT_EQ(p->steps.size(), 2u);
   EXPECT_FALSE(FrameState().second_tick);
 }

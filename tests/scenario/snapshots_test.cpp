@@ -154,6 +154,36 @@ TEST_F(SnapshotsTest, AThumbnailWrittenLaterShowsTheFrameAsItWasTaken) {
   }
 }
 
+TEST_F(SnapshotsTest, AFrameThatTakesNoSnapshotOfItsOwnKeepsTheLastOnesForALaterThumbnail) {
+  // A red frame is taken; the next frame is blue and takes its own snapshot or not (a menu
+  // opened over it); then green is drawn and a thumbnail written: it shows the latest frame
+  // taken, although the red frame's copy is made only when the blue frame is drawn, if at all.
+  IDirect3DDevice9* device = g_d3dApp->device;
+  const int slot = 107;
+  struct Case {
+    bool blueTaken;
+    int channel;  // byte of a BMP pixel (blue, green, red) that must be bright
+  };
+  for (const Case& c : {Case{true, 0}, Case{false, 2}}) {
+    ASSERT_TRUE(SUCCEEDED(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFF0000u, 1.0f, 0)));
+    Snapshots().requested = true;
+    ProcessSnapshotRequests();
+    Snapshots().requested = c.blueTaken;
+    DropSupersededSnapshot();
+    ASSERT_TRUE(SUCCEEDED(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FFu, 1.0f, 0)));
+    if (Snapshots().requested) ProcessSnapshotRequests();
+    ASSERT_TRUE(SUCCEEDED(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF00FF00u, 1.0f, 0)));
+    ASSERT_TRUE(WriteSnapshotForSlot(slot));
+    save::ThumbnailContent content;
+    ASSERT_TRUE(save::ReadThumbnailFile(save::SlotThumbnailPath(slot).c_str(), slot, &content));
+    ASSERT_EQ(content.bitmap.size(), 54u + 256u * 144u * 4u);
+    const std::size_t middle = 54 + (72u * 256u + 128u) * 4u;
+    for (int k = 0; k < 3; ++k)
+      EXPECT_EQ(content.bitmap[middle + k] > 0x80, k == c.channel) << "blue taken " << c.blueTaken << " byte " << k;
+    EXPECT_TRUE(save::DeleteSaveThumbnail(slot));
+  }
+}
+
 TEST_F(SnapshotsTest, TheThumbnailShowsTheViewsPartOfTheFrameClippedToTheBackBuffer) {
   // The back buffer is 1024 x 576; the view has a colour of its own in each case (so a picture
   // left from the case before shows), everything outside it is blue.

@@ -38,6 +38,7 @@ IDirect3DDevice9::~IDirect3DDevice9() {
   Swap(s.declaration, static_cast<IDirect3DVertexDeclaration9*>(nullptr));
   Swap(s.render_target, static_cast<IDirect3DSurface9*>(nullptr));
   Swap(s.depth_stencil, static_cast<IDirect3DSurface9*>(nullptr));
+  DropBackBufferCopy();
   if (back_buffer_) back_buffer_->Release();
   if (auto_depth_) auto_depth_->Release();
   // Objects still held elsewhere outlive the context: they keep their memory copies only.

@@ -262,6 +262,15 @@ class IDirect3DDevice9 {
   HRESULT StretchRect(IDirect3DSurface9* source, const RECT* source_rect, IDirect3DSurface9* destination,
                       const RECT* destination_rect, D3DTEXTUREFILTERTYPE filter);
   HRESULT GetRenderTargetData(IDirect3DSurface9* render_target, IDirect3DSurface9* destination);
+  // Copies the back buffer as it is now into the destination (a render-target surface of
+  // its size and format), but only when it must: before the back buffer is next written (a
+  // draw or clear into it, a copy or lock onto it, a reset) or the destination is next
+  // written, copied or locked; and not at all once DropBackBufferCopy comes first. The copy
+  // waits for the rasteriser to finish the frame: a frame presented unchanged, then followed
+  // by one that keeps a copy of its own, costs neither the copy nor the wait. One copy waits
+  // at a time: a new one replaces it.
+  HRESULT CopyBackBufferLater(IDirect3DSurface9* destination);
+  void DropBackBufferCopy();
 
   // The hardware cursor: an A8R8G8B8 surface (hot spot inside it) becomes the pointer's
   // picture, shown over the game window while ShowCursor is on.
@@ -309,6 +318,13 @@ class IDirect3DDevice9 {
   void SendAfterUpload();
   // Makes these elements the vertex input of the next draws.
   void SetLayout(const std::vector<D3DVERTEXELEMENT9>& elements);
+  // Makes the waiting back-buffer copy now if the surface is the back buffer or the copy's
+  // destination (about to be written or read).
+  void CopyBackBufferBefore(IDirect3DSurface9* surface) {
+    if (back_buffer_copy_ && surface && (surface == back_buffer_ || surface == back_buffer_copy_))
+      MakeBackBufferCopy();
+  }
+  void MakeBackBufferCopy();
 
   mutable platform::gpu::DeviceLock mutex_;
   int refs_ = 1;
@@ -322,6 +338,7 @@ class IDirect3DDevice9 {
   std::unique_ptr<GpuBackend> backend_;
   IDirect3DSurface9* back_buffer_ = nullptr;
   IDirect3DSurface9* auto_depth_ = nullptr;
+  IDirect3DSurface9* back_buffer_copy_ = nullptr;  // the destination of the waiting copy (held)
 };
 
 // The Direct3D object: adapters, modes, format checks and device creation.

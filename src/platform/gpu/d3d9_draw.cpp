@@ -764,6 +764,7 @@ HRESULT IDirect3DDevice9::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT count, con
   std::lock_guard lock(mutex_);
   UINT n = VertexCountOf(type, count);
   if (!n || !vertices || !stride || !OnRenderThread()) return D3DERR_INVALIDCALL;
+  CopyBackBufferBefore(state_->render_target);
   GpuBackend& b = *backend_;
   std::size_t bytes = static_cast<std::size_t>(n) * stride;
   if (bytes > b.ring_vbo.Capacity()) return D3DERR_INVALIDCALL;
@@ -808,6 +809,7 @@ HRESULT IDirect3DDevice9::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT min
   if (!n || !indices || !vertices || !stride || !vertex_count || !OnRenderThread() ||
       (index_format != D3DFMT_INDEX16 && index_format != D3DFMT_INDEX32))
     return D3DERR_INVALIDCALL;
+  CopyBackBufferBefore(state_->render_target);
   ++platform::gpu::g_deviceDrawCalls;
   GpuBackend& b = *backend_;
   std::size_t isize = index_format == D3DFMT_INDEX16 ? 2 : 4;
@@ -880,6 +882,7 @@ HRESULT IDirect3DDevice9::DrawPrimitive(D3DPRIMITIVETYPE type, UINT start_vertex
   std::lock_guard lock(mutex_);
   UINT n = VertexCountOf(type, count);
   if (!n || !OnRenderThread()) return D3DERR_INVALIDCALL;
+  CopyBackBufferBefore(state_->render_target);
   GpuBackend& b = *backend_;
   if (!Prepare(this, *state_, b) || !BindStreams(*state_, b)) return D3DERR_INVALIDCALL;
   ++platform::gpu::g_deviceDrawCalls;
@@ -893,6 +896,7 @@ HRESULT IDirect3DDevice9::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT base_v
   std::lock_guard lock(mutex_);
   UINT n = VertexCountOf(type, count);
   if (!n || !state_->indices || !OnRenderThread()) return D3DERR_INVALIDCALL;
+  CopyBackBufferBefore(state_->render_target);
   GpuBackend& b = *backend_;
   if (!Prepare(this, *state_, b) || !BindStreams(*state_, b)) return D3DERR_INVALIDCALL;
   GpuAccess::BufferObject(state_->indices);
@@ -909,6 +913,7 @@ HRESULT IDirect3DDevice9::Clear(DWORD count, const D3DRECT* rects, DWORD flags, 
                                 DWORD stencil) {
   std::lock_guard lock(mutex_);
   if (!OnRenderThread()) return D3DERR_INVALIDCALL;
+  CopyBackBufferBefore(state_->render_target);
   GpuDeviceState& s = *state_;
   GpuBackend& b = *backend_;
   if ((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) && !s.depth_stencil) return D3DERR_INVALIDCALL;

@@ -6,6 +6,7 @@
 #include "platform/gpu/gl_backend.h"
 #include "platform/gpu/gl_formats.h"
 #include "platform/gpu/pixel_format.h"
+#include "platform/log_sink.h"
 #include "platform/result_codes.h"
 
 using platform::gpu::GpuAccess;
@@ -91,6 +92,7 @@ HRESULT IDirect3DDevice9::GetBackBuffer(UINT swap_chain, UINT index, D3DBACKBUFF
 
 HRESULT IDirect3DDevice9::ColorFill(IDirect3DSurface9* surface, const RECT* rect, D3DCOLOR colour) {
   std::lock_guard lock(mutex_);
+  CopyBackBufferBefore(surface);
   FlushBatch();
   // Only default-pool surfaces can be filled, as Direct3D 9 has it.
   if (!surface || GpuAccess::IsDepth(surface) || GpuAccess::Desc(surface).Pool != D3DPOOL_DEFAULT)
@@ -179,6 +181,8 @@ HRESULT IDirect3DDevice9::StretchRect(IDirect3DSurface9* source, const RECT* sou
                                       IDirect3DSurface9* destination, const RECT* destination_rect,
                                       D3DTEXTUREFILTERTYPE filter) {
   std::lock_guard lock(mutex_);
+  CopyBackBufferBefore(source);
+  CopyBackBufferBefore(destination);
   FlushBatch();
   if (!source || !destination || !GpuAccess::OnGpu(destination) || !OnRenderThread()) return D3DERR_INVALIDCALL;
   RECT sr = source_rect ? *source_rect : Whole(source), dr = destination_rect ? *destination_rect : Whole(destination);
@@ -265,6 +269,34 @@ HRESULT IDirect3DDevice9::StretchRect(IDirect3DSurface9* source, const RECT* sou
   if (temp) glDeleteTextures(1, &temp);
   AfterGlCopy(this);
   return ok ? D3D_OK : D3DERR_INVALIDCALL;
+}
+
+HRESULT IDirect3DDevice9::CopyBackBufferLater(IDirect3DSurface9* destination) {
+  std::lock_guard lock(mutex_);
+  if (!destination || destination == back_buffer_ || !back_buffer_ || !GpuAccess::OnGpu(destination) ||
+      GpuAccess::IsDepth(destination) || !OnRenderThread())
+    return D3DERR_INVALIDCALL;
+  const auto &sd = GpuAccess::Desc(back_buffer_), &dd = GpuAccess::Desc(destination);
+  if (sd.Width != dd.Width || sd.Height != dd.Height || sd.Format != dd.Format) return D3DERR_INVALIDCALL;
+  destination->AddRef();
+  DropBackBufferCopy();
+  back_buffer_copy_ = destination;
+  return D3D_OK;
+}
+
+void IDirect3DDevice9::DropBackBufferCopy() {
+  std::lock_guard lock(mutex_);
+  if (back_buffer_copy_) back_buffer_copy_->Release();
+  back_buffer_copy_ = nullptr;
+}
+
+void IDirect3DDevice9::MakeBackBufferCopy() {
+  IDirect3DSurface9* destination = back_buffer_copy_;
+  back_buffer_copy_ = nullptr;
+  // A same-size copy in one format: the rasteriser makes it as a copy of memory.
+  if (FAILED(StretchRect(back_buffer_, nullptr, destination, nullptr, D3DTEXF_NONE)))
+    platform::LogLine("IDirect3DDevice9: the back buffer could not be copied for later");
+  destination->Release();
 }
 
 HRESULT IDirect3DDevice9::GetRenderTargetData(IDirect3DSurface9* render_target, IDirect3DSurface9* destination) {

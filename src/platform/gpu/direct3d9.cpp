@@ -297,6 +297,9 @@ HRESULT IDirect3DDevice9::Reset(D3DPRESENT_PARAMETERS* p) {
   if (lost_) return D3DERR_DEVICELOST;
   int w = static_cast<int>(p->BackBufferWidth), h = static_cast<int>(p->BackBufferHeight);
   if (w <= 0 || h <= 0 || w > 16384 || h > 16384) return D3DERR_INVALIDCALL;
+  // Nothing of the back buffer survives a reset: a copy still wanted of it is made first (its
+  // destination, a default-pool surface, was read for its backup already if it is kept).
+  if (back_buffer_copy_) MakeBackBufferCopy();
   FlushBatch();
   for (IDirect3DResource9* r : backend_->live) {
     if (r == back_buffer_ || r == auto_depth_ || !GpuAccess::HeldInDefaultPool(r, *state_)) continue;

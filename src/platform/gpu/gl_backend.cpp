@@ -278,6 +278,7 @@ bool GpuAccess::AdoptBits(IDirect3DSurface9* s, ZeroedBytes& bytes) {
 }
 
 bool GpuAccess::ReadGpu(IDirect3DSurface9* s, const RECT& r, std::uint8_t* out, UINT pitch) {
+  s->device_->CopyBackBufferBefore(s);
   s->device_->FlushBatch();
   GlFormat gf;
   if (!GlFormatOf(s->desc_.Format, &gf) || IsCompressed(s->desc_.Format)) return false;
@@ -305,6 +306,7 @@ bool GpuAccess::ReadGpu(IDirect3DSurface9* s, const RECT& r, std::uint8_t* out, 
 }
 
 bool GpuAccess::WriteGpu(IDirect3DSurface9* s, const RECT& r, const std::uint8_t* data, UINT pitch) {
+  s->device_->CopyBackBufferBefore(s);
   s->device_->FlushBatch();
   GlFormat gf;
   if (!GlFormatOf(s->desc_.Format, &gf)) return false;
