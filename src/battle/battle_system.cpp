@@ -88,7 +88,10 @@ system_t::~system_t() {
   remove_watch(scene_watch);
   shown_ids().clear();
   settle_rewards();
-  if ((state_word & kEnded) && (state_word & (kRunning | kDrawn))) capture_screen("battle", 1.0f, 0);
+  // The hyper blur's copy of the frame is screen-sized, and the layer made next is too: let
+  // go of once the last frame is drawn, its storage is the layer's.
+  if ((state_word & kEnded) && (state_word & (kRunning | kDrawn)))
+    capture_screen("battle", 1.0f, 0, [this] { let_blur_copy_go(); });
   owned.clear();
   dear_drawer.reset();
   hit_drawer.reset();

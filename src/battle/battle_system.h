@@ -180,6 +180,8 @@ class system_t : private static_info_preloader_t<common_static_info_t>,
   // strength: on a unit's centre, which it follows, or at a fixed world point.
   void capture_hyper_blur(const std::shared_ptr<unit_t>& unit);
   void capture_hyper_blur_at(const D3DXVECTOR3& point);
+  // The hyper blur's copy of the last frame goes (a blur drawn later copies the frame anew).
+  void let_blur_copy_go();
 
   // Close-up mode is dear mode: the framings come closer and the camera placements blur.
   bool close_up_active() const { return dear_active; }

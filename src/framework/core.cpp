@@ -268,8 +268,9 @@ int core_t::Draw() {
   return 1;
 }
 
-bool core_t::capture_screen(const char* name, float scale, int extra) {
+bool core_t::capture_screen(const char* name, float scale, int extra, const std::function<void()>& drawn) {
   render_frame();
+  if (drawn) drawn();
   auto& capture = core_environment().capture_to_layer;
   if (!capture) return false;
   const char* layer = (name && *name) ? name : name_copy.c_str();

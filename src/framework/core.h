@@ -91,8 +91,9 @@ class core_t : public CProcess {
 
   void update_context_flags();
   void render_frame();
-  // Draws a frame and copies the back buffer, scaled, into a new scenario layer.
-  bool capture_screen(const char* name, float scale, int extra);
+  // Draws a frame and copies the back buffer, scaled, into a new scenario layer; `drawn` runs
+  // between the two (what only that frame needed can go before the layer is made).
+  bool capture_screen(const char* name, float scale, int extra, const std::function<void()>& drawn = nullptr);
   std::shared_ptr<CSRTYPE> push_cursor(CSRTYPE kind);
   std::shared_ptr<mouse_snapshot_t> take_mouse_snapshot();
   void reset_mouse_moved();

@@ -203,4 +203,11 @@ void system_t::capture_hyper_blur_at(const D3DXVECTOR3& point) {
   hyper_blur = add_blur_source(point, true, static_cast<float>(dear()) / 100.0f, false);
 }
 
+void system_t::let_blur_copy_go() {
+  const std::shared_ptr<blur_manager_t> manager = std::static_pointer_cast<blur_manager_t>(blur.lock());
+  if (!manager || !manager->capture) return;
+  manager->capture->Release();
+  manager->capture = nullptr;
+}
+
 }  // namespace velmora::battle

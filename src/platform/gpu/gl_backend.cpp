@@ -428,6 +428,7 @@ bool GpuBackend::Init() {
   if (batch_slot_limit) glVertexAttribI4i(platform::gpu::kAttribSlot, 0, 0, 0, 0);  // a draw alone takes slot 0
   glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
   glFrontFace(GL_CCW);
+  platform::gpu::SetCompileListener([](void* self) { static_cast<GpuBackend*>(self)->LetSpareStorageGo(); }, this);
   return true;  // the fixed-function programs are built by the first draws that need them
 }
 
@@ -523,10 +524,8 @@ void DeleteSpareStorage(const GpuBackend::SpareStorage& spare) {
 
 void GpuBackend::Destroy() {
   if (!vao) return;
-  DeleteBuried();
-  for (const SpareStorage& spare : spares) DeleteSpareStorage(spare);
-  spares.clear();
-  spare_bytes = 0;
+  platform::gpu::ClearCompileListener(this);
+  LetSpareStorageGo();
   spare_effects.clear();
   ff.Destroy();
   glDeleteSamplers(static_cast<GLsizei>(samplers.size()), samplers.data());
@@ -569,6 +568,13 @@ GLuint GpuBackend::TakeSpare(const platform::gpu::GlStorageShape& shape) {
   }
   ++platform::gpu::g_glStorageMade;
   return 0;
+}
+
+void GpuBackend::LetSpareStorageGo() {
+  DeleteBuried();
+  for (const SpareStorage& spare : spares) DeleteSpareStorage(spare);
+  spares.clear();
+  spare_bytes = 0;
 }
 
 bool GpuBackend::AgeSpares() {

@@ -258,6 +258,12 @@ struct GpuBackend {
   // A frame was presented: spares kept too long go. True when spare effects went (their
   // programs' memory is free in the heap).
   bool AgeSpares();
+  // Every spare storage goes (spare effects stay). Done before a program is compiled from
+  // source: on a player's first run the compiler's working memory comes on top of what the
+  // new scene makes, in the scene's first frames, where the spares the scene did not take
+  // (the last scene's screen-sized layers) are least likely to be taken; their memory is
+  // worth more there than the storage they would spare later.
+  void LetSpareStorageGo();
   // An effect's programs let go of, kept as a spare for its text.
   void KeepSpareEffect(std::string text, std::shared_ptr<void> programs);
   // The programs of a spare effect of that text (taken from the spares), or null.

@@ -7,6 +7,9 @@ namespace platform::gpu {
 
 namespace {
 
+void (*g_compile_listener)(void*) = nullptr;
+void* g_compile_listener_owner = nullptr;
+
 GLuint CompileStage(GLenum kind, const char* source, std::string* log) {
   GLuint shader = glCreateShader(kind);
   glShaderSource(shader, 1, &source, nullptr);
@@ -23,10 +26,22 @@ GLuint CompileStage(GLenum kind, const char* source, std::string* log) {
 
 }  // namespace
 
+void SetCompileListener(void (*listener)(void* owner), void* owner) {
+  g_compile_listener = listener;
+  g_compile_listener_owner = owner;
+}
+
+void ClearCompileListener(void* owner) {
+  if (g_compile_listener_owner != owner) return;
+  g_compile_listener = nullptr;
+  g_compile_listener_owner = nullptr;
+}
+
 GLuint BuildGlProgram(const char* vertex, const char* fragment, std::string* log) {
   ++g_glProgramsBuilt;
   if (GLuint cached = LoadCachedProgram(vertex, fragment)) return cached;
   ++g_glProgramsCompiled;
+  if (g_compile_listener) g_compile_listener(g_compile_listener_owner);
   GLuint vs = CompileStage(GL_VERTEX_SHADER, vertex, log);
   GLuint fs = CompileStage(GL_FRAGMENT_SHADER, fragment, log);
   GLuint program = 0;

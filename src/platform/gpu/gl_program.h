@@ -13,4 +13,11 @@ namespace platform::gpu {
 // program built before (in this run or an earlier one) comes from the program cache.
 GLuint BuildGlProgram(const char* vertex, const char* fragment, std::string* log);
 
+// Called on the GL thread just before a program is compiled from source (none was in the
+// program cache: a player's first run), with `owner`: the driver's compiler is about to take
+// its working memory. One listener, the device whose context draws; clearing names the owner
+// so that a device going does not take the listener of one made after it.
+void SetCompileListener(void (*listener)(void* owner), void* owner);
+void ClearCompileListener(void* owner);
+
 }  // namespace platform::gpu

@@ -1,8 +1,9 @@
 // The program cache: a program built once is loaded from its binary and draws the same; a
 // damaged, foreign or unreadable file is never taken and the program is compiled (and the
 // file written again); without a writable folder programs are still built. A program
-// compiled from source keeps none of its stages (each holds its compiler's whole output), and the
-// frame that compiled it gives the heap's free pages back.
+// compiled from source keeps none of its stages (each holds its compiler's whole output), the
+// frame that compiled it gives the heap's free pages back, and the spare GL storage goes before
+// the compiler starts.
 #include "platform/gpu/gl_program_cache.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 
 #include "core/scratch_folder.h"
 #include "graphics/gpu_test_fixture.h"
+#include "platform/gpu/gl_draw_count.h"
 #include "platform/gpu/gl_program.h"
 #include "platform/process_heap.h"
 
@@ -186,6 +188,55 @@ void main() { o_colour = u_colour.bgra; }
     if (step.fragment) built.push_back(Build(step.fragment));
     ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
     EXPECT_EQ(platform::FreeHeapPageRequests() - before, step.requests);
+  }
+  platform::WaitForFreeHeapPages();
+  for (GLuint program : built) glDeleteProgram(program);
+}
+
+// On a first run (an empty program cache) the compiler's working memory comes on top of what a
+// new scene makes; the storage of textures let go of lately is let go of for good before it
+// starts. A program loaded from its binary, or a frame that builds nothing, leaves the spares.
+TEST_F(ProgramCache, ACompileFromSourceLetsTheSpareStorageGoFirst) {
+  struct Step {
+    const char* name;
+    const char* fragment;  // built between a texture's release and a new one of its shape
+    bool taken;            // the new texture took the old one's storage
+  };
+  const char kOther[] = R"(#version 330 core
+uniform vec4 u_colour;
+out vec4 o_colour;
+void main() { o_colour = u_colour.gbra; }
+)";
+  const Step steps[] = {
+      {"a program compiled", kFragment, false},
+      {"the same program, from its binary", kFragment, true},
+      {"nothing built", nullptr, true},
+      {"another program compiled", kOther, false},
+  };
+  const std::vector<std::uint32_t> texels(32 * 32, 0xFF00FF00u);
+  auto draw = [&](IDirect3DTexture9* t) {
+    ASSERT_EQ(device->SetTexture(0, t), D3D_OK);
+    DrawScreenQuad(0, 0, kWidth, kHeight, 0xFFFFFFFFu);
+    ASSERT_EQ(device->SetTexture(0, nullptr), D3D_OK);
+  };
+  std::vector<GLuint> built;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    IDirect3DTexture9* old = MakeTexture(32, 32, texels);
+    ASSERT_NE(old, nullptr);
+    draw(old);  // its GL storage is made (or taken) once the draw goes out
+    EXPECT_EQ(Pixel(kWidth / 2, kHeight / 2) & 0x00FFFFFFu, 0x00FF00u);
+    old->Release();
+    if (step.fragment) built.push_back(Build(step.fragment));
+    const std::uint64_t made = platform::gpu::g_glStorageMade, taken = platform::gpu::g_glStorageReused;
+    IDirect3DTexture9* next = MakeTexture(32, 32, texels);
+    ASSERT_NE(next, nullptr);
+    draw(next);
+    EXPECT_EQ(platform::gpu::g_glStorageReused - taken, step.taken ? 1u : 0u);
+    EXPECT_EQ(platform::gpu::g_glStorageMade - made, step.taken ? 0u : 1u);
+    EXPECT_EQ(Pixel(kWidth / 2, kHeight / 2) & 0x00FFFFFFu, 0x00FF00u);
+    next->Release();
+    ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
   }
   platform::WaitForFreeHeapPages();
   for (GLuint program : built) glDeleteProgram(program);
