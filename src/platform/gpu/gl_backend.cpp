@@ -429,6 +429,10 @@ bool GpuBackend::Init() {
   glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
   glFrontFace(GL_CCW);
   platform::gpu::SetCompileListener([](void* self) { static_cast<GpuBackend*>(self)->LetSpareStorageGo(); }, this);
+  // The device's first presented frame counts its draws and clears from here: what a device
+  // made before it drew or cleared after its last Present is no part of this one's frame.
+  platform::gpu::g_glDrawCountAtPresent = platform::gpu::g_glDrawCount;
+  platform::gpu::g_glClearedPixelsAtPresent = platform::gpu::g_glClearedPixels;
   return true;  // the fixed-function programs are built by the first draws that need them
 }
 

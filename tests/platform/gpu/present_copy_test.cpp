@@ -78,6 +78,24 @@ TEST_F(PresentCopy, WindowHoldsTheBackBufferPixelForPixel) {
   }
 }
 
+// A device's first frame counts only its own clears: a device made after another one that
+// cleared and was let go of without presenting (a test before it, a device made again)
+// presents a frame it drew whole with nothing cleared.
+TEST_F(PresentCopy, ADevicesFirstFrameCountsNoClearOfTheDeviceBeforeIt) {
+  ASSERT_TRUE(Start(16, 16));
+  ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF102030u, 1.0f, 0), D3D_OK);
+  TearDown();
+  ASSERT_TRUE(Start(16, 16));
+  IDirect3DTexture9* t = MakeTexture(16, 16, std::vector<std::uint32_t>(256, 0xFF405060u));
+  ASSERT_EQ(device->SetTexture(0, t), D3D_OK);
+  DrawScreenQuad(0, 0, 16, 16, 0xFFFFFFFFu);
+  ASSERT_EQ(device->SetTexture(0, nullptr), D3D_OK);
+  t->Release();
+  ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  EXPECT_EQ(platform::gpu::g_glClearedPixelsOfPresentedFrame, 0u);
+  EXPECT_GT(platform::gpu::g_glDrawsOfPresentedFrame, 0u);
+}
+
 // A window wider than the back buffer's aspect shows the picture in its middle with black
 // margins beside it: the margins are cleared at every Present, and only they (the copy covers
 // the rest; clearing the whole window first cleared it twice over where the picture lands).
