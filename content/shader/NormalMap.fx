@@ -74,7 +74,13 @@ void Light(Surface s, vec3 n, out vec3 diffuse, out vec3 specular) {
     return;
   }
   vec3 toEye = normalize(vEyePos.xyz - s.pos);
+  // The loop ends after the last light that is on: a light that is off still costs its whole
+  // body where the lanes of a draw run in step.
+  int lights = 0;
   for (int i = 0; i < 8; ++i) {
+    if (floatBitsToUint(LightValue(i, 0)) != 0x7fffffffu) lights = i + 1;
+  }
+  for (int i = 0; i < lights; ++i) {
     uint type = floatBitsToUint(LightValue(i, 0));
     if (type == 0x7fffffffu) continue;
     vec3 colour = LightVector(i, 1);
