@@ -105,22 +105,35 @@ bool GlDevice::Present() {
   int dw = static_cast<int>(width_ * scale), dh = static_cast<int>(height_ * scale);
   int dx = area.x + (area.width - dw) / 2, dy = area.y + (area.height - dh) / 2;
   const bool unscaled = dw == width_ && dh == height_;
-  // Only the margins around the picture are cleared: the blit covers the rest.
+  // Only the margins around the picture are cleared: the blit covers the rest. The first
+  // frame clears the whole window instead when it has margins: the software driver clears a
+  // part of a window by drawing a quad, whose code it compiles at its first use in the
+  // process (milliseconds the first picture would wait for), and clears it whole without.
   glClearColor(0, 0, 0, 1);
-  glEnable(GL_SCISSOR_TEST);
-  auto clear_band = [](int x0, int y0, int x1, int y1) {
-    if (x1 <= x0 || y1 <= y0) return;
-    glScissor(x0, y0, x1 - x0, y1 - y0);
-    glClear(GL_COLOR_BUFFER_BIT);
-    g_glClearedPixels += static_cast<std::uint64_t>(x1 - x0) * static_cast<std::uint64_t>(y1 - y0);
-  };
   const int px0 = std::clamp(dx, 0, w), px1 = std::clamp(dx + dw, 0, w);
   const int py0 = std::clamp(dy, 0, h), py1 = std::clamp(dy + dh, 0, h);
-  clear_band(0, 0, w, py0);
-  clear_band(0, py1, w, h);
-  clear_band(0, py0, px0, py1);
-  clear_band(px1, py0, w, py1);
-  glDisable(GL_SCISSOR_TEST);
+  const bool margins = px0 > 0 || py0 > 0 || px1 < w || py1 < h;
+  if (margins && !presented_) {
+    glDisable(GL_SCISSOR_TEST);
+    glClear(GL_COLOR_BUFFER_BIT);
+    g_glClearedPixels += static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>(h);
+  } else if (margins) {
+    glEnable(GL_SCISSOR_TEST);
+    auto clear_band = [](int x0, int y0, int x1, int y1) {
+      if (x1 <= x0 || y1 <= y0) return;
+      glScissor(x0, y0, x1 - x0, y1 - y0);
+      glClear(GL_COLOR_BUFFER_BIT);
+      g_glClearedPixels += static_cast<std::uint64_t>(x1 - x0) * static_cast<std::uint64_t>(y1 - y0);
+    };
+    clear_band(0, 0, w, py0);
+    clear_band(0, py1, w, h);
+    clear_band(0, py0, px0, py1);
+    clear_band(px1, py0, w, py1);
+    glDisable(GL_SCISSOR_TEST);
+  } else {
+    glDisable(GL_SCISSOR_TEST);
+  }
+  presented_ = true;
   glBlitFramebuffer(0, 0, width_, height_, dx, dy + dh, dx + dw, dy, GL_COLOR_BUFFER_BIT,
                     unscaled ? GL_NEAREST : GL_LINEAR);
   overlay_.Draw(window_, w, h);

@@ -56,6 +56,7 @@ class GlDevice {
   unsigned present_fbo_ = 0;
   unsigned colour_ = 0;
   unsigned depth_ = 0;
+  bool presented_ = false;
   WindowOverlay overlay_;
 };
 

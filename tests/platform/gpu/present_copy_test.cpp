@@ -97,8 +97,11 @@ TEST_F(PresentCopy, ADevicesFirstFrameCountsNoClearOfTheDeviceBeforeIt) {
 }
 
 // A window wider than the back buffer's aspect shows the picture in its middle with black
-// margins beside it: the margins are cleared at every Present, and only they (the copy covers
-// the rest; clearing the whole window first cleared it twice over where the picture lands).
+// margins beside it: the margins are cleared at every Present after the first, and only they
+// (the copy covers the rest; clearing the whole window first cleared it twice over where the
+// picture lands). The first Present clears the whole window once: the software driver clears
+// a part of a window by drawing, with code it compiles at its first use, and the first
+// picture would wait for it.
 TEST_F(PresentCopy, OnlyTheMarginsBesideThePictureAreCleared) {
   constexpr int kBack = 40, kWindowWidth = 100;
   window_ = platform::CreateNativeWindow("present copy margins", kWindowWidth, kBack, DefWindowProcA, true);
@@ -140,7 +143,8 @@ TEST_F(PresentCopy, OnlyTheMarginsBesideThePictureAreCleared) {
       }
     EXPECT_EQ(margin_not_black, 0);
     EXPECT_EQ(picture_differing, 0);
-    EXPECT_EQ(platform::gpu::g_glClearedPixelsOfPresentedFrame, static_cast<std::uint64_t>((kWindowWidth - kBack) * kBack));
+    EXPECT_EQ(platform::gpu::g_glClearedPixelsOfPresentedFrame,
+              static_cast<std::uint64_t>(frame == 0 ? kWindowWidth * kBack : (kWindowWidth - kBack) * kBack));
   }
 }
 
