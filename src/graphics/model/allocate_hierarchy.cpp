@@ -105,10 +105,15 @@ HRESULT AllocateHierarchy::LoadMaterialNames(const void* bytes, std::size_t size
   if (SUCCEEDED(hr)) hr = d3dx::ParseXFile(bytes, size, templates, &doc, &error);
   entries_.clear();
   entries_.push_back({"", {}});
-  if (SUCCEEDED(hr))
-    for (const d3dx::XData* object : doc.topLevel) Collect(*object, 0);
+  if (SUCCEEDED(hr)) CollectMaterialNames(doc);
   if (FAILED(hr)) LogPrint("%s: %s", "AllocateHierarchy::LoadMaterialNames", ResultName(hr));
   return hr;
+}
+
+void AllocateHierarchy::CollectMaterialNames(const d3dx::XDocument& doc) {
+  entries_.clear();
+  entries_.push_back({"", {}});
+  for (const d3dx::XData* object : doc.topLevel) Collect(*object, 0);
 }
 
 void AllocateHierarchy::Collect(const d3dx::XData& object, int depth) {

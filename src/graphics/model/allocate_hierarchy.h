@@ -35,6 +35,8 @@ class AllocateHierarchy final : public d3dx::AllocateHierarchyInterface {
 
   // The pre-pass: the names of the materials under each frame, read before the real load.
   HRESULT LoadMaterialNames(const void* bytes, std::size_t size);
+  // The same names from the file already read for the load.
+  void CollectMaterialNames(const d3dx::XDocument& doc);
 
   struct NameEntry {
     std::string frame;

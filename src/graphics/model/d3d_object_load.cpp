@@ -59,11 +59,21 @@ HRESULT D3DObject::LoadFromMemory(const void* bytes, std::size_t size, const cha
   }
   controller.reset();
   AllocateHierarchy allocate(this);
-  allocate.LoadMaterialNames(bytes, size);
   D3DObjLoadUserData userData(this);
   d3dx::Frame* root = nullptr;
-  HRESULT hr = d3dx::LoadMeshHierarchyFromXInMemory(bytes, size, d3dx::MESH_MANAGED, &allocate, &userData, &root,
-                                                    &controller);
+  // The file is read once for the material names and the load. The names' own reading knows
+  // the program's template even where the file does not declare it, so a file the load cannot
+  // read goes through both readings as it always did, each saying what it found.
+  d3dx::XDocument doc;
+  std::string error;
+  HRESULT hr = d3dx::ParseXFile(bytes, size, d3dx::StandardXTemplates(), &doc, &error);
+  if (SUCCEEDED(hr)) {
+    allocate.CollectMaterialNames(doc);
+    hr = d3dx::LoadMeshHierarchyFromXDocument(doc, d3dx::MESH_MANAGED, &allocate, &userData, &root, &controller);
+  } else {
+    allocate.LoadMaterialNames(bytes, size);
+    LogPrint("X file: %s", error.c_str());
+  }
   rootFrame = static_cast<D3DFrame*>(root);
   if (SUCCEEDED(hr)) hr = D3D_BindBones(rootFrame);
   if (SUCCEEDED(hr)) {

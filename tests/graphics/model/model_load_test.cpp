@@ -252,6 +252,10 @@ TEST_F(ModelLoad, BadFilesAreRefusedWithALogLineAndLeaveNothingBehind) {
        "1,0,0,0,0,1,0,0,0,0,1,0,0,0,0,1;; } } }",
        "names vertex 7"},
       {"empty", "xof 0303txt 0032\n", "no frames and no meshes"},
+      // The material names are read with the program's template, the load without it.
+      {"material names without their template",
+       "xof 0303txt 0032\nMesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; MeshMaterialName { 1; \"a\"; } }",
+       "X file: line 2: unknown template \"MeshMaterialName\""},
   };
   for (const auto& c : cases) {
     ClearLog();

@@ -301,3 +301,49 @@ TEST(XReader, TemplateNamesOfAnyLetterCaseFindTheirTemplate) {
   EXPECT_NE(Child(*doc.topLevel[0], kTidTextureFilename), nullptr);
   EXPECT_TRUE(doc.topLevel[1]->Is(kTidFrame));
 }
+
+TEST(XReader, ValuesArePackedWithEachLevelsOwnArraySizes) {
+  // Arrays sized by members of their own instance, inside instances whose arrays are sized by
+  // theirs; and the token kinds a value may follow (names, strings, GUIDs, reals, integers).
+  const std::string templates = "xof 0303txt 0032\n"
+                                "template In { <11111111-2222-3333-4444-000000000001> DWORD n; array WORD w[n]; }\n"
+                                "template Out { <11111111-2222-3333-4444-000000000002> DWORD k; array In items[k]; "
+                                "DWORD m; array DWORD tail[m]; }\n"
+                                "template Grid { <11111111-2222-3333-4444-000000000003> DWORD rows; DWORD cols; "
+                                "array FLOAT cell[rows][cols]; STRING label; }\n";
+  auto words = [](std::initializer_list<std::uint32_t> dwords, std::initializer_list<std::uint16_t> after = {}) {
+    std::vector<std::uint8_t> b;
+    for (std::uint32_t v : dwords) b.insert(b.end(), reinterpret_cast<const std::uint8_t*>(&v),
+                                            reinterpret_cast<const std::uint8_t*>(&v) + 4);
+    for (std::uint16_t v : after) b.insert(b.end(), reinterpret_cast<const std::uint8_t*>(&v),
+                                           reinterpret_cast<const std::uint8_t*>(&v) + 2);
+    return b;
+  };
+  auto grid = [&words](std::uint32_t rows, std::uint32_t cols, std::initializer_list<float> v, const char* label) {
+    std::vector<std::uint8_t> b = words({rows, cols});
+    for (float f : v) b.insert(b.end(), reinterpret_cast<const std::uint8_t*>(&f), reinterpret_cast<const std::uint8_t*>(&f) + 4);
+    b.insert(b.end(), label, label + std::strlen(label) + 1);
+    return b;
+  };
+  std::vector<std::uint8_t> nested;
+  for (const auto& part : {words({2, 1}, {7}), words({3}, {8, 9, 10}), words({2, 11, 12})})
+    nested.insert(nested.end(), part.begin(), part.end());
+  const struct {
+    const char* name;
+    std::string body;
+    std::vector<std::uint8_t> bytes;
+  } cases[] = {
+      {"inner sizes leave the outer ones alone", "Out { 2; 1; 7;, 3; 8, 9, 10;; 2; 11, 12; }", nested},
+      {"two sizes of one array", "Grid { 2; 2; 1, 2.5, -3, 4e0; \"g\"; }", grid(2, 2, {1, 2.5f, -3, 4}, "g")},
+      {"an empty array between values", "Out { 0; ; 1; 5; }", words({0, 1, 5})},
+      {"values after a name, a GUID and a real", "Grid Named { <11111111-2222-3333-4444-555555555555> 1; 1; 0.5; \"x\"; }",
+       grid(1, 1, {0.5f}, "x")},
+  };
+  for (const auto& c : cases) {
+    XDocument doc;
+    std::string error;
+    ASSERT_EQ(Parse(templates + c.body, &doc, &error), S_OK) << c.name << ": " << error;
+    ASSERT_EQ(doc.topLevel.size(), 1u) << c.name;
+    EXPECT_EQ(doc.topLevel[0]->bytes, c.bytes) << c.name;
+  }
+}

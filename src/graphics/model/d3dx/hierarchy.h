@@ -77,6 +77,10 @@ class LoadUserDataInterface {
 HRESULT LoadMeshHierarchyFromXInMemory(const void* data, std::size_t size, DWORD options,
                                        AllocateHierarchyInterface* allocate, LoadUserDataInterface* userData,
                                        Frame** root, std::shared_ptr<AnimationController>* controller);
+// The same from a file already read with ParseXFile and StandardXTemplates().
+HRESULT LoadMeshHierarchyFromXDocument(const XDocument& doc, DWORD options, AllocateHierarchyInterface* allocate,
+                                       LoadUserDataInterface* userData, Frame** root,
+                                       std::shared_ptr<AnimationController>* controller);
 
 // Destroys the frames and containers of a hierarchy through `allocate`.
 HRESULT FrameDestroy(Frame* root, AllocateHierarchyInterface* allocate);

@@ -134,6 +134,16 @@ HRESULT LoadMeshHierarchyFromXInMemory(const void* data, std::size_t size, DWORD
     LogPrint("X file: %s", error.c_str());
     return hr;
   }
+  return LoadMeshHierarchyFromXDocument(doc, options, allocate, userData, root, controller);
+}
+
+HRESULT LoadMeshHierarchyFromXDocument(const XDocument& doc, DWORD options, AllocateHierarchyInterface* allocate,
+                                       LoadUserDataInterface* userData, Frame** root,
+                                       std::shared_ptr<AnimationController>* controller) {
+  if (!root || !allocate) return D3DERR_INVALIDCALL;
+  *root = nullptr;
+  if (controller) controller->reset();
+  HRESULT hr = S_OK;
   Loader loader(allocate, userData, options);
   Frame* frames = nullptr;       // the top-level frames, chained as siblings
   Frame* meshHolder = nullptr;   // the unnamed frame of top-level meshes

@@ -294,12 +294,16 @@ class Parser {
   }
 
   HRESULT Values(const XTemplate& t, std::vector<std::uint8_t>* bytes, int depth) {
-    std::vector<std::uint64_t> counts(t.members.size(), 0);
+    // The members' integer values, which size later arrays: one stack for every level, so
+    // the many small instances of a mesh (its vectors and faces) take no storage of their own.
+    const std::size_t base = counts_.size();
+    counts_.resize(base + t.members.size(), 0);
     for (std::size_t i = 0; i < t.members.size(); ++i) {
       const XMember& m = t.members[i];
       std::uint64_t n = 1;
       if (m.isArray) {
-        for (const auto& d : m.dimensions) n = SaturatingMul(n, d.member >= 0 ? counts[d.member] : d.constant);
+        for (const auto& d : m.dimensions)
+          n = SaturatingMul(n, d.member >= 0 ? counts_[base + d.member] : d.constant);
         // Every element needs input of its own, so a count beyond the input is a lie.
         if (n > lexer_.Remaining() + 1)
           return Fail(D3DXFERR_BADARRAYSIZE, "array \"" + m.name + "\" larger than the file");
@@ -312,17 +316,19 @@ class Parser {
         } else {
           std::uint64_t v = 0;
           if (FAILED(Value(m.primitive, bytes, &v))) return hr_;
-          counts[i] = v;
+          counts_[base + i] = v;
         }
       }
     }
+    counts_.resize(base);
     return S_OK;
   }
 
   HRESULT Value(XTok type, std::vector<std::uint8_t>* bytes, std::uint64_t* integer) {
     if (type == XTok::Void) return S_OK;
-    XToken t;
-    if (!SkipSeparators() || !Take(&t)) return hr_;
+    // The value is read where the look-ahead holds it (no copy of the token).
+    XToken* t;
+    if (!SkipSeparators() || !Peek(&t)) return hr_;
     auto put = [bytes](const void* p, std::size_t n) {
       const auto* b = static_cast<const std::uint8_t*>(p);
       bytes->insert(bytes->end(), b, b + n);
@@ -330,27 +336,30 @@ class Parser {
     switch (type) {
       case XTok::Float:
       case XTok::Double:
-        if (t.type != XTok::Integer && t.type != XTok::Real) return Fail(D3DXFERR_BADVALUE, "expected a number");
+        if (t->type != XTok::Integer && t->type != XTok::Real) return Fail(D3DXFERR_BADVALUE, "expected a number");
         if (type == XTok::Float) {
-          const float f = static_cast<float>(t.real);
+          const float f = static_cast<float>(t->real);
           put(&f, 4);
         } else {
-          put(&t.real, 8);
+          put(&t->real, 8);
         }
+        Drop();
         return S_OK;
       case XTok::LpStr:
       case XTok::CString:
       case XTok::Unicode:
-        if (t.type != XTok::String) return Fail(D3DXFERR_BADVALUE, "expected a string");
-        put(t.text.c_str(), t.text.size() + 1);
+        if (t->type != XTok::String) return Fail(D3DXFERR_BADVALUE, "expected a string");
+        put(t->text.c_str(), t->text.size() + 1);
+        Drop();
         return S_OK;
       default:
         break;
     }
-    if (t.type != XTok::Integer) return Fail(D3DXFERR_BADVALUE, "expected an integer");
-    *integer = t.integer;
+    if (t->type != XTok::Integer) return Fail(D3DXFERR_BADVALUE, "expected an integer");
+    *integer = t->integer;
     const std::size_t size = type == XTok::Word || type == XTok::SWord ? 2 : type == XTok::Char || type == XTok::UChar ? 1 : 4;
-    put(&t.integer, size);  // little-endian host: the low bytes come first
+    put(&t->integer, size);  // little-endian host: the low bytes come first
+    Drop();
     return S_OK;
   }
 
@@ -363,6 +372,7 @@ class Parser {
   std::string error_;
   std::multimap<std::string, XData*> named_;
   std::vector<PendingReference> pending_;
+  std::vector<std::uint64_t> counts_;
   std::uint64_t budget_;
 };
 

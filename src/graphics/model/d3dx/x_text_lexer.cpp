@@ -31,7 +31,8 @@ class TextLexer final : public XLexer {
   bool Next(XToken* t, std::string* error) override {
     SkipSpace();
     tokenLine_ = line_;
-    *t = XToken{};
+    // Only the fields of the token's type are set (the parser reads no others).
+    t->type = XTok::End;
     if (p_ >= end_) return true;
     const char c = *p_;
     switch (c) {
