@@ -727,6 +727,7 @@ void IDirect3DDevice9::FlushBatch() {
     glVertexAttribIPointer(kAttribSlot, 2, GL_UNSIGNED_BYTE, 2,
                            reinterpret_cast<const void*>(offset + bytes - 2 * first));
   }
+  if (!program_slots && !program_worlds) b.warmer.NoteDraw(b.batch_state, b.layout, stride);
   ++platform::gpu::g_glDrawCount;
   glDrawArrays(GL_TRIANGLES, static_cast<GLint>(first), static_cast<GLsizei>(b.batch_vertices));
   if (slotted) glDisableVertexAttribArray(kAttribSlot);
@@ -795,6 +796,7 @@ HRESULT IDirect3DDevice9::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT count, con
   std::size_t offsets[4] = {};
   UINT strides[4] = {stride};
   BindAttributes(b, vbo, offsets, strides);
+  if (Batchable(type)) b.warmer.NoteDraw(*state_, b.layout, stride);
   ++platform::gpu::g_glDrawCount;
   glDrawArrays(PrimitiveMode(type), static_cast<GLint>(offset / stride), static_cast<GLsizei>(n));
   UnbindUserPointerStreams(*state_, false);
@@ -851,6 +853,7 @@ HRESULT IDirect3DDevice9::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT min
   UINT strides[4] = {stride};
   BindAttributes(b, vbo, offsets, strides);
   std::size_t ioffset = b.ring_ibo.Put(indices, n * isize, isize);
+  if (Batchable(type)) b.warmer.NoteDraw(*state_, b.layout, stride);
   ++platform::gpu::g_glDrawCount;
   glDrawElementsBaseVertex(PrimitiveMode(type), static_cast<GLsizei>(n),
                            isize == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT, reinterpret_cast<const void*>(ioffset),
@@ -885,6 +888,7 @@ HRESULT IDirect3DDevice9::DrawPrimitive(D3DPRIMITIVETYPE type, UINT start_vertex
   CopyBackBufferBefore(state_->render_target);
   GpuBackend& b = *backend_;
   if (!Prepare(this, *state_, b) || !BindStreams(*state_, b)) return D3DERR_INVALIDCALL;
+  if (Batchable(type)) b.warmer.NoteDraw(*state_, b.layout, state_->streams[0].stride);
   ++platform::gpu::g_deviceDrawCalls;
   ++platform::gpu::g_glDrawCount;
   glDrawArrays(PrimitiveMode(type), static_cast<GLint>(start_vertex), static_cast<GLsizei>(n));
@@ -901,6 +905,7 @@ HRESULT IDirect3DDevice9::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT base_v
   if (!Prepare(this, *state_, b) || !BindStreams(*state_, b)) return D3DERR_INVALIDCALL;
   GpuAccess::BufferObject(state_->indices);
   std::size_t isize = GpuAccess::IndexFormat(state_->indices) == D3DFMT_INDEX16 ? 2 : 4;
+  if (Batchable(type)) b.warmer.NoteDraw(*state_, b.layout, state_->streams[0].stride);
   ++platform::gpu::g_deviceDrawCalls;
   ++platform::gpu::g_glDrawCount;
   glDrawElementsBaseVertex(PrimitiveMode(type), static_cast<GLsizei>(n),
@@ -976,6 +981,7 @@ HRESULT IDirect3DDevice9::Present(const RECT*, const RECT*, HWND, const void*) {
   std::lock_guard lock(mutex_);
   if (!OnRenderThread()) return D3DERR_INVALIDCALL;
   FlushBatch();
+  if (backend_->presented) backend_->warmer.WarmAhead(this);
   platform::gpu::g_glDrawsOfPresentedFrame = platform::gpu::g_glDrawCount - platform::gpu::g_glDrawCountAtPresent;
   platform::gpu::g_glDrawCountAtPresent = platform::gpu::g_glDrawCount;
   backend_->DeleteBuried();
@@ -995,6 +1001,7 @@ HRESULT IDirect3DDevice9::Present(const RECT*, const RECT*, HWND, const void*) {
       platform::gpu::g_glClearedPixels - platform::gpu::g_glClearedPixelsAtPresent;
   platform::gpu::g_glClearedPixelsAtPresent = platform::gpu::g_glClearedPixels;
   state_->dirty |= kDirtyTargets | kDirtyViewport | kDirtyBlend | kDirtyRaster;
+  backend_->warmer.EndFrame();
   return D3D_OK;
 }
 

@@ -284,6 +284,7 @@ HRESULT IDirect3D9::CreateDevice(UINT adapter, D3DDEVTYPE type, HWND window, DWO
     delete device;
     return D3DERR_NOTAVAILABLE;
   }
+  device->backend_->warmer.Start();
   WireBackBuffer(device, *device->gl_, *p, device->back_buffer_, device->auto_depth_);
   DeviceLife::DefaultState(device, *device->state_, device->back_buffer_, device->auto_depth_, *p);
   IDirect3DDevice9::Register(device, true);

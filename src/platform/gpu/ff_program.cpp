@@ -114,7 +114,7 @@ bool FixedFunctionProgram::Use(const GpuDeviceState& s, const VertexLayout& layo
       if (it == variants_.end()) {
         if (let_go_.erase(key)) {
           ++g_ffProgramsBuiltAgain;
-          if (frame_ >= first_picture_end_) ++g_ffProgramsBuiltAgainInScene;
+          if (frame_ >= first_picture_end_ && !ahead_) ++g_ffProgramsBuiltAgainInScene;
         }
         it = variants_.emplace(key, Build(key)).first;
       }
@@ -124,7 +124,7 @@ bool FixedFunctionProgram::Use(const GpuDeviceState& s, const VertexLayout& layo
     }
   }
   current_->used = frame_;
-  NoteScene();
+  if (!ahead_) NoteScene();
   if (!current_->program) return false;
   glUseProgram(current_->program);
   // A program keeps the values it was last given: one taken up again gets all of them.

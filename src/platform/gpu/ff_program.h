@@ -46,6 +46,9 @@ class FixedFunctionProgram {
   bool EndFrame(std::uint64_t idle_frames);
   // The number of programs kept (tests).
   std::size_t ProgramCount() const { return variants_.size(); }
+  // Draws made ahead of the scene that will draw with their states (see draw_state_warmer.h)
+  // belong to no scene: they neither count as a scene's nor build a scene's program again.
+  void SetDrawingAhead(bool ahead) { ahead_ = ahead; }
 
  private:
   struct Locations {
@@ -97,6 +100,7 @@ class FixedFunctionProgram {
   std::uint64_t arrivals_ = 0, arrival_frame_ = 0, first_picture_end_ = 0;
   int first_picture_kept_ = 0;
   SceneMask arrived_ = 0;
+  bool ahead_ = false;
 };
 
 }  // namespace platform::gpu
