@@ -198,6 +198,21 @@ void BindAttributes(GpuBackend& b, const GLuint vbo[4], const std::size_t offset
 
 namespace platform::gpu {
 
+PictureKind PictureKindOf(IDirect3DTexture9* t, const std::array<DWORD, kSamplerStateCount>& ss) {
+  const GlStorageShape shape = GpuAccess::StorageShape(t);
+  return {static_cast<DWORD>(GpuAccess::FormatOf(t)),
+          std::has_single_bit(shape.width),
+          std::has_single_bit(shape.height),
+          shape.levels > 1,
+          ss[D3DSAMP_ADDRESSU],
+          ss[D3DSAMP_ADDRESSV],
+          ss[D3DSAMP_MAGFILTER] >= D3DTEXF_LINEAR,
+          ss[D3DSAMP_MINFILTER] >= D3DTEXF_LINEAR,
+          ss[D3DSAMP_MIPFILTER],
+          ss[D3DSAMP_MIPMAPLODBIAS] != 0,
+          ss[D3DSAMP_MAXMIPLEVEL] != 0};
+}
+
 // The GL side of a draw: targets, fixed state, samplers, textures and the program.
 struct DrawSetup {
   static bool Apply(IDirect3DDevice9* device, GpuDeviceState& s, GpuBackend& b) {
@@ -467,25 +482,6 @@ bool SameAsBatch(const GpuDeviceState& s, const GpuBackend& b) {
          SameBytes(s.clip_planes, o.clip_planes) && SameBytes(s.scissor, o.scissor) && SameLights(s, o);
 }
 
-// What of a picture the driver's code for a program depends on: the texture's format,
-// whether its sides are powers of two and whether it has mipmaps, and the sampler's wrap,
-// filters and level clamps (not its border colour, which is a value the code reads).
-using SlotKind = std::array<DWORD, 11>;
-SlotKind KindOf(IDirect3DTexture9* t, const std::array<DWORD, kSamplerStateCount>& ss) {
-  const GlStorageShape shape = GpuAccess::StorageShape(t);
-  return {static_cast<DWORD>(GpuAccess::FormatOf(t)),
-          std::has_single_bit(shape.width),
-          std::has_single_bit(shape.height),
-          shape.levels > 1,
-          ss[D3DSAMP_ADDRESSU],
-          ss[D3DSAMP_ADDRESSV],
-          ss[D3DSAMP_MAGFILTER] >= D3DTEXF_LINEAR,
-          ss[D3DSAMP_MINFILTER] >= D3DTEXF_LINEAR,
-          ss[D3DSAMP_MIPFILTER],
-          ss[D3DSAMP_MIPMAPLODBIAS] != 0,
-          ss[D3DSAMP_MAXMIPLEVEL] != 0};
-}
-
 // The slot of the draw's stage 0 texture and sampler states in the batch, taken up when the
 // batch has none yet and a unit is free (its texture and sampler go to that unit now: the
 // batch's draw reads them there); -1 when every slot is taken, or when the picture is of
@@ -501,7 +497,7 @@ int SlotOf(const GpuDeviceState& s, GpuBackend& b) {
   for (std::size_t k = 0; k < slots.size(); ++k)
     if (slots[k].texture == t && slots[k].name == name && slots[k].sampler == s.sampler[0]) return static_cast<int>(k);
   if (slots.size() >= static_cast<std::size_t>(b.batch_slot_limit)) return -1;
-  if (KindOf(t, s.sampler[0]) != KindOf(slots[0].texture, slots[0].sampler)) return -1;
+  if (PictureKindOf(t, s.sampler[0]) != PictureKindOf(slots[0].texture, slots[0].sampler)) return -1;
   const auto k = static_cast<GLuint>(slots.size());
   const GLuint unit = kFirstSlotUnit + k - 1;
   glActiveTexture(GL_TEXTURE0 + unit);

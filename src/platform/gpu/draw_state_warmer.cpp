@@ -31,7 +31,7 @@ namespace {
 
 bool g_keep = false;
 
-constexpr std::uint32_t kKindWords = 11;
+constexpr std::uint32_t kKindWords = std::tuple_size_v<PictureKind>;
 constexpr std::uint32_t kMaxElements = 64;
 
 double ThreadSeconds() {
@@ -71,19 +71,8 @@ DWORD Normalised(DWORD state, DWORD value) {
 
 // A unit's texture and sampler, as the driver's code depends on them.
 void PutKind(DrawStateWords* w, IDirect3DTexture9* t, const std::array<DWORD, kSamplerStateCount>& ss) {
-  const GlStorageShape shape = GpuAccess::StorageShape(t);
-  const std::uint32_t kind[kKindWords] = {static_cast<std::uint32_t>(GpuAccess::FormatOf(t)),
-                                          std::has_single_bit(shape.width),
-                                          std::has_single_bit(shape.height),
-                                          shape.levels > 1,
-                                          ss[D3DSAMP_ADDRESSU],
-                                          ss[D3DSAMP_ADDRESSV],
-                                          ss[D3DSAMP_MAGFILTER] >= D3DTEXF_LINEAR,
-                                          ss[D3DSAMP_MINFILTER] >= D3DTEXF_LINEAR,
-                                          ss[D3DSAMP_MIPFILTER],
-                                          ss[D3DSAMP_MIPMAPLODBIAS] != 0,
-                                          ss[D3DSAMP_MAXMIPLEVEL] != 0};
-  w->insert(w->end(), kind, kind + kKindWords);
+  const PictureKind kind = PictureKindOf(t, ss);
+  w->insert(w->end(), kind.begin(), kind.end());
 }
 
 // A state's words read back, checked.

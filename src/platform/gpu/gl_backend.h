@@ -65,6 +65,12 @@ struct GlStorageShape {
   bool operator==(const GlStorageShape&) const = default;
 };
 
+// What of a picture the driver's code for a program depends on: the texture's format,
+// whether its sides are powers of two and whether it has mipmaps, and the sampler's wrap,
+// filters and level clamps (not its border colour, which is a value the code reads).
+using PictureKind = std::array<DWORD, 11>;
+PictureKind PictureKindOf(IDirect3DTexture9* texture, const std::array<DWORD, kSamplerStateCount>& sampler);
+
 struct GpuAccess {
   // Creates the GL texture when needed and uploads changed memory copies.
   static GLuint TextureObject(IDirect3DTexture9* texture);
