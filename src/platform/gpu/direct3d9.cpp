@@ -302,6 +302,7 @@ HRESULT IDirect3DDevice9::Reset(D3DPRESENT_PARAMETERS* p) {
   // destination, a default-pool surface, was read for its backup already if it is kept).
   if (back_buffer_copy_) MakeBackBufferCopy();
   FlushBatch();
+  backend_->warmer.LetGo();
   for (IDirect3DResource9* r : backend_->live) {
     if (r == back_buffer_ || r == auto_depth_ || !GpuAccess::HeldInDefaultPool(r, *state_)) continue;
     platform::LogLine("IDirect3DDevice9::Reset: a default-pool resource is still alive");

@@ -197,11 +197,17 @@ void DrawStateWarmer::Start() {
 void DrawStateWarmer::Stop() {
   if (on_ && !journal_.Save(path_, driver_))
     platform::LogLine("draw states: %s cannot be written", path_.c_str());
-  for (auto& [kind, texture] : textures_) texture->Release();
-  for (auto& [format, surface] : targets_) surface->Release();
+  LetGo();
+  on_ = false;
+}
+
+void DrawStateWarmer::LetGo() {
+  for (auto& [kind, texture] : textures_)
+    if (texture) texture->Release();
+  for (auto& [format, surface] : targets_)
+    if (surface) surface->Release();
   textures_.clear();
   targets_.clear();
-  on_ = false;
 }
 
 void DrawStateWarmer::Note(const GpuDeviceState& s, const VertexLayout& layout, UINT stride) {
@@ -240,20 +246,25 @@ IDirect3DSurface9* DrawStateWarmer::Target(IDirect3DDevice9* device, D3DFORMAT f
   return s;
 }
 
-bool DrawStateWarmer::Warm(IDirect3DDevice9* device, const DrawStateWords& words) {
+DrawStateWarmer::Warmed DrawStateWarmer::Warm(IDirect3DDevice9* device, const DrawStateWords& words) {
   Parsed p;
-  if (!Parse(words, &p) || !p.target) return false;
+  if (!Parse(words, &p) || !p.target) return Warmed::kDone;
   const std::string* text = p.effect ? journal_.EffectText(p.effect) : nullptr;
-  if (p.effect && !text) return false;
+  if (p.effect && !text) return Warmed::kDone;
+  // Making an effect's programs (a dozen from their binaries) is a frame's work of its own:
+  // the state is drawn at a later frame, with the effect kept as a spare meanwhile.
+  if (text && !GpuAccess::Backend(device)->HasSpareEffect(*text))
+    return DrawUnderEffectPass(device, *text, p.technique, p.pass, kEffectFrames, [] {}) ? Warmed::kLater
+                                                                                          : Warmed::kDone;
   IDirect3DSurface9* target = Target(device, p.target, false);
   IDirect3DSurface9* depth = p.depth ? Target(device, p.depth, true) : nullptr;
-  if (!target || (p.depth && !depth)) return false;
+  if (!target || (p.depth && !depth)) return Warmed::kDone;
   IDirect3DTexture9* textures[kMaxTextureStages] = {};
   for (DWORD u = 0; u < kMaxTextureStages; ++u)
-    if (p.kinds[u] && !(textures[u] = Texture(device, p.kinds[u]))) return false;
+    if (p.kinds[u] && !(textures[u] = Texture(device, p.kinds[u]))) return Warmed::kDone;
   p.elements.push_back(D3DDECL_END());
   IDirect3DVertexDeclaration9* declaration = nullptr;
-  if (FAILED(device->CreateVertexDeclaration(p.elements.data(), &declaration))) return false;
+  if (FAILED(device->CreateVertexDeclaration(p.elements.data(), &declaration))) return Warmed::kDone;
   device->SetRenderTarget(0, target);
   device->SetDepthStencilSurface(depth);
   device->SetVertexDeclaration(declaration);
@@ -279,11 +290,14 @@ bool DrawStateWarmer::Warm(IDirect3DDevice9* device, const DrawStateWords& words
   // One triangle of no area: every vertex the same (all zero).
   const std::vector<std::uint8_t> zeros(3 * std::size_t{p.stride}, 0);
   auto draw = [&] { device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, zeros.data(), p.stride); };
-  if (text) return DrawUnderEffectPass(device, *text, p.technique, p.pass, kEffectFrames, draw);
-  device->SetProgram(0);
-  draw();
-  device->FlushBatch();
-  return true;
+  if (text) {
+    DrawUnderEffectPass(device, *text, p.technique, p.pass, kEffectFrames, draw);
+  } else {
+    device->SetProgram(0);
+    draw();
+    device->FlushBatch();
+  }
+  return Warmed::kDone;
 }
 
 void DrawStateWarmer::WarmAhead(IDirect3DDevice9* device) {
@@ -306,8 +320,8 @@ void DrawStateWarmer::WarmAhead(IDirect3DDevice9* device) {
   warming_ = true;
   GpuAccess::Backend(device)->ff.SetDrawingAhead(true);
   for (std::size_t position : ahead) {
+    if (Warm(device, journal_.State(position)) == Warmed::kLater) break;
     journal_.MarkWarmed(position);
-    Warm(device, journal_.State(position));
     if (ThreadSeconds() - start >= kWarmBudget) break;
   }
   warming_ = false;

@@ -52,6 +52,9 @@ class DrawStateWarmer {
   void Start();
   // Writes the journal and lets go of what drawing ahead made (before the device ends).
   void Stop();
+  // Lets go of the targets and textures drawing ahead made (a reset, which no default-pool
+  // resource may outlive, and the device's end); made again when next needed.
+  void LetGo();
   bool On() const { return on_; }
 
   // The draw being sent to GL is under `s` (render thread).
@@ -63,7 +66,8 @@ class DrawStateWarmer {
   void EndEffectPass() { pass_ = {}; }
 
   // At a Present, before the frame is shown: draws states ahead when the frame's own work
-  // on this thread took less than kRoomyFrame, for up to kWarmBudget (at least one state).
+  // on this thread took less than kRoomyFrame, for up to kWarmBudget (at least one state, or
+  // the making of one effect).
   void WarmAhead(IDirect3DDevice9* device);
   // The frame ends (after its Present).
   void EndFrame();
@@ -72,13 +76,16 @@ class DrawStateWarmer {
   static constexpr std::uint64_t kEffectFrames = 900;
   static constexpr double kRoomyFrame = 0.016, kWarmBudget = 0.004;
   // States ahead of the furthest one met that are drawn ahead.
-  static constexpr std::size_t kAhead = 24;
+  static constexpr std::size_t kAhead = 64;
 
   const DrawStateJournal& Journal() const { return journal_; }
 
  private:
   void Note(const GpuDeviceState& s, const VertexLayout& layout, UINT stride);
-  bool Warm(IDirect3DDevice9* device, const DrawStateWords& words);
+  // Draws a state ahead; kLater when this frame made the effect it needs instead (or
+  // kDone, also for a state that cannot be drawn again).
+  enum class Warmed { kDone, kLater };
+  Warmed Warm(IDirect3DDevice9* device, const DrawStateWords& words);
   IDirect3DTexture9* Texture(IDirect3DDevice9* device, const std::uint32_t* kind);
   IDirect3DSurface9* Target(IDirect3DDevice9* device, D3DFORMAT format, bool depth);
 

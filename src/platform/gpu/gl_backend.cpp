@@ -598,6 +598,10 @@ void GpuBackend::KeepSpareEffect(std::string text, std::shared_ptr<void> program
   spare_effects.push_back({std::move(text), std::move(programs), presented_frames + kSpareEffectFrames});
 }
 
+bool GpuBackend::HasSpareEffect(const std::string& text) const {
+  return std::any_of(spare_effects.begin(), spare_effects.end(), [&](const SpareEffect& e) { return e.text == text; });
+}
+
 void GpuBackend::HoldSpareEffect(const std::string& text, std::uint64_t frames) {
   for (auto it = spare_effects.rbegin(); it != spare_effects.rend(); ++it)
     if (it->text == text) {

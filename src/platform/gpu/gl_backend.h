@@ -275,6 +275,7 @@ struct GpuBackend {
   void KeepSpareEffect(std::string text, std::shared_ptr<void> programs);
   // The programs of a spare effect of that text (taken from the spares), or null.
   std::shared_ptr<void> TakeSpareEffect(const std::string& text);
+  bool HasSpareEffect(const std::string& text) const;
   // The latest spare effect of that text stays for `frames` presented frames from now (an
   // effect drawn ahead of the scene that will make it).
   void HoldSpareEffect(const std::string& text, std::uint64_t frames);

@@ -1,7 +1,7 @@
 // Drawing ahead: a device that keeps the journal of draw states draws, at a frame that left
 // room, the states an earlier run met next; the real draw later builds nothing (it takes the
 // program built ahead) and the picture is the one drawn without drawing ahead, the device's
-// state being put back around it.
+// state being put back around it; the targets it drew into hold up no reset.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -140,6 +140,9 @@ TEST_F(DrawAhead, TheNextStatesOfTheLastRunAreBuiltAheadAndDrawTheSamePicture) {
   EXPECT_EQ(quiet_frame_draws_, 0u) << "draws made ahead count in no frame";
   EXPECT_EQ(second, first);
   EXPECT_EQ(second[static_cast<std::size_t>(50) * kWidth + 8], 0xFF4080BFu) << "the effect's colour";
+  // What drawing ahead drew into holds up no reset (a mode switch).
+  D3DPRESENT_PARAMETERS p = device->PresentParameters();
+  EXPECT_EQ(device->Reset(&p), D3D_OK);
 }
 
 }  // namespace
