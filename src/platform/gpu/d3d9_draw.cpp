@@ -977,7 +977,7 @@ HRESULT IDirect3DDevice9::Present(const RECT*, const RECT*, HWND, const void*) {
   std::lock_guard lock(mutex_);
   if (!OnRenderThread()) return D3DERR_INVALIDCALL;
   FlushBatch();
-  if (backend_->presented) backend_->warmer.WarmAhead(this);
+  const bool warmed = backend_->presented && backend_->warmer.WarmAhead(this);
   platform::gpu::g_glDrawsOfPresentedFrame = platform::gpu::g_glDrawCount - platform::gpu::g_glDrawCountAtPresent;
   platform::gpu::g_glDrawCountAtPresent = platform::gpu::g_glDrawCount;
   backend_->DeleteBuried();
@@ -988,10 +988,11 @@ HRESULT IDirect3DDevice9::Present(const RECT*, const RECT*, HWND, const void*) {
   backend_->presented = true;
   const bool idle_gone = backend_->ff.EndFrame(kIdleProgramFrames);
   // The compiler's working memory, freed in the heap once a program was compiled from source
-  // (on a first run, with no program cache), stays resident until it is given back.
+  // (on a first run, with no program cache) or states were drawn ahead, stays resident until
+  // it is given back.
   const bool compiled = platform::gpu::g_glProgramsCompiled != backend_->programs_compiled_at_present;
   backend_->programs_compiled_at_present = platform::gpu::g_glProgramsCompiled;
-  if (idle_gone || compiled || effects_gone) platform::ReturnFreeHeapPages();
+  if (idle_gone || compiled || effects_gone || warmed) platform::ReturnFreeHeapPages();
   if (!gl_->Present()) return D3DERR_DRIVERINTERNALERROR;
   platform::gpu::g_glClearedPixelsOfPresentedFrame =
       platform::gpu::g_glClearedPixels - platform::gpu::g_glClearedPixelsAtPresent;

@@ -300,11 +300,11 @@ DrawStateWarmer::Warmed DrawStateWarmer::Warm(IDirect3DDevice9* device, const Dr
   return Warmed::kDone;
 }
 
-void DrawStateWarmer::WarmAhead(IDirect3DDevice9* device) {
+bool DrawStateWarmer::WarmAhead(IDirect3DDevice9* device) {
   const double start = ThreadSeconds();
-  if (!on_ || !journal_.LoadedCount() || start - frame_start_ >= kRoomyFrame) return;
+  if (!on_ || !journal_.LoadedCount() || start - frame_start_ >= kRoomyFrame) return false;
   std::vector<std::size_t> ahead = journal_.Ahead(kAhead);
-  if (ahead.empty()) return;
+  if (ahead.empty()) return false;
   device->FlushBatch();
   // What the device held: put back (through its own setters, which keep the references right).
   GpuDeviceState& s = *GpuAccess::State(device);
@@ -348,6 +348,7 @@ void DrawStateWarmer::WarmAhead(IDirect3DDevice9* device) {
     if (t) t->Release();
   for (IDirect3DResource9* r : held)
     if (r) r->Release();
+  return true;
 }
 
 }  // namespace platform::gpu

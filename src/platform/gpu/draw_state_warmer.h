@@ -67,8 +67,9 @@ class DrawStateWarmer {
 
   // At a Present, before the frame is shown: draws states ahead when the frame's own work
   // on this thread took less than kRoomyFrame, for up to kWarmBudget (at least one state, or
-  // the making of one effect).
-  void WarmAhead(IDirect3DDevice9* device);
+  // the making of one effect). True when it drew or made anything (the driver's working
+  // memory for it is free in the heap).
+  bool WarmAhead(IDirect3DDevice9* device);
   // The frame ends (after its Present).
   void EndFrame();
 
@@ -76,7 +77,7 @@ class DrawStateWarmer {
   static constexpr std::uint64_t kEffectFrames = 900;
   static constexpr double kRoomyFrame = 0.016, kWarmBudget = 0.004;
   // States ahead of the furthest one met that are drawn ahead.
-  static constexpr std::size_t kAhead = 64;
+  static constexpr std::size_t kAhead = 32;
 
   const DrawStateJournal& Journal() const { return journal_; }
 
