@@ -16,6 +16,7 @@
 #include "core/background_setting_write.h"
 #include "core/frame_times.h"
 #include "platform/build_info.h"
+#include "platform/gpu/draw_state_warmer.h"
 #include "platform/gpu/gl_draw_count.h"
 #include "core/command_line.h"
 #include "core/cursor.h"
@@ -212,6 +213,8 @@ class EngineServices final : public StartupServices {
   bool CreateDevice() override {
     LogPrint("\r\n[Direct3D]");
     g_presentParams.hDeviceWindow = g_mainWindow;
+    // The game's device draws the states of the scenes to come ahead (from earlier runs).
+    platform::gpu::KeepDrawStateJournal(true);
     const D3DDEVTYPE type = g_d3dApp->deviceType ? g_d3dApp->deviceType : D3DDEVTYPE_HAL;
     if (SUCCEEDED(g_d3dApp->SetDevice(g_d3dApp->adapter, type))) return true;
     DialogModeScope scope;

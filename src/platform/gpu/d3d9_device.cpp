@@ -31,6 +31,7 @@ IDirect3DDevice9::~IDirect3DDevice9() {
   Register(this, false);
   std::lock_guard lock(mutex_);
   if (cursor_shown_) ShowCursor(FALSE);
+  backend_->warmer.Stop();
   GpuDeviceState& s = *state_;
   for (auto& t : s.textures) Swap(t, static_cast<IDirect3DTexture9*>(nullptr));
   for (auto& st : s.streams) Swap(st.buffer, static_cast<IDirect3DVertexBuffer9*>(nullptr));

@@ -198,6 +198,21 @@ void BindAttributes(GpuBackend& b, const GLuint vbo[4], const std::size_t offset
 
 namespace platform::gpu {
 
+PictureKind PictureKindOf(IDirect3DTexture9* t, const std::array<DWORD, kSamplerStateCount>& ss) {
+  const GlStorageShape shape = GpuAccess::StorageShape(t);
+  return {static_cast<DWORD>(GpuAccess::FormatOf(t)),
+          std::has_single_bit(shape.width),
+          std::has_single_bit(shape.height),
+          shape.levels > 1,
+          ss[D3DSAMP_ADDRESSU],
+          ss[D3DSAMP_ADDRESSV],
+          ss[D3DSAMP_MAGFILTER] >= D3DTEXF_LINEAR,
+          ss[D3DSAMP_MINFILTER] >= D3DTEXF_LINEAR,
+          ss[D3DSAMP_MIPFILTER],
+          ss[D3DSAMP_MIPMAPLODBIAS] != 0,
+          ss[D3DSAMP_MAXMIPLEVEL] != 0};
+}
+
 // The GL side of a draw: targets, fixed state, samplers, textures and the program.
 struct DrawSetup {
   static bool Apply(IDirect3DDevice9* device, GpuDeviceState& s, GpuBackend& b) {
@@ -467,25 +482,6 @@ bool SameAsBatch(const GpuDeviceState& s, const GpuBackend& b) {
          SameBytes(s.clip_planes, o.clip_planes) && SameBytes(s.scissor, o.scissor) && SameLights(s, o);
 }
 
-// What of a picture the driver's code for a program depends on: the texture's format,
-// whether its sides are powers of two and whether it has mipmaps, and the sampler's wrap,
-// filters and level clamps (not its border colour, which is a value the code reads).
-using SlotKind = std::array<DWORD, 11>;
-SlotKind KindOf(IDirect3DTexture9* t, const std::array<DWORD, kSamplerStateCount>& ss) {
-  const GlStorageShape shape = GpuAccess::StorageShape(t);
-  return {static_cast<DWORD>(GpuAccess::FormatOf(t)),
-          std::has_single_bit(shape.width),
-          std::has_single_bit(shape.height),
-          shape.levels > 1,
-          ss[D3DSAMP_ADDRESSU],
-          ss[D3DSAMP_ADDRESSV],
-          ss[D3DSAMP_MAGFILTER] >= D3DTEXF_LINEAR,
-          ss[D3DSAMP_MINFILTER] >= D3DTEXF_LINEAR,
-          ss[D3DSAMP_MIPFILTER],
-          ss[D3DSAMP_MIPMAPLODBIAS] != 0,
-          ss[D3DSAMP_MAXMIPLEVEL] != 0};
-}
-
 // The slot of the draw's stage 0 texture and sampler states in the batch, taken up when the
 // batch has none yet and a unit is free (its texture and sampler go to that unit now: the
 // batch's draw reads them there); -1 when every slot is taken, or when the picture is of
@@ -501,7 +497,7 @@ int SlotOf(const GpuDeviceState& s, GpuBackend& b) {
   for (std::size_t k = 0; k < slots.size(); ++k)
     if (slots[k].texture == t && slots[k].name == name && slots[k].sampler == s.sampler[0]) return static_cast<int>(k);
   if (slots.size() >= static_cast<std::size_t>(b.batch_slot_limit)) return -1;
-  if (KindOf(t, s.sampler[0]) != KindOf(slots[0].texture, slots[0].sampler)) return -1;
+  if (PictureKindOf(t, s.sampler[0]) != PictureKindOf(slots[0].texture, slots[0].sampler)) return -1;
   const auto k = static_cast<GLuint>(slots.size());
   const GLuint unit = kFirstSlotUnit + k - 1;
   glActiveTexture(GL_TEXTURE0 + unit);
@@ -727,6 +723,7 @@ void IDirect3DDevice9::FlushBatch() {
     glVertexAttribIPointer(kAttribSlot, 2, GL_UNSIGNED_BYTE, 2,
                            reinterpret_cast<const void*>(offset + bytes - 2 * first));
   }
+  if (!program_slots && !program_worlds) b.warmer.NoteDraw(b.batch_state, b.layout, stride);
   ++platform::gpu::g_glDrawCount;
   glDrawArrays(GL_TRIANGLES, static_cast<GLint>(first), static_cast<GLsizei>(b.batch_vertices));
   if (slotted) glDisableVertexAttribArray(kAttribSlot);
@@ -795,6 +792,7 @@ HRESULT IDirect3DDevice9::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT count, con
   std::size_t offsets[4] = {};
   UINT strides[4] = {stride};
   BindAttributes(b, vbo, offsets, strides);
+  if (Batchable(type)) b.warmer.NoteDraw(*state_, b.layout, stride);
   ++platform::gpu::g_glDrawCount;
   glDrawArrays(PrimitiveMode(type), static_cast<GLint>(offset / stride), static_cast<GLsizei>(n));
   UnbindUserPointerStreams(*state_, false);
@@ -851,6 +849,7 @@ HRESULT IDirect3DDevice9::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT min
   UINT strides[4] = {stride};
   BindAttributes(b, vbo, offsets, strides);
   std::size_t ioffset = b.ring_ibo.Put(indices, n * isize, isize);
+  if (Batchable(type)) b.warmer.NoteDraw(*state_, b.layout, stride);
   ++platform::gpu::g_glDrawCount;
   glDrawElementsBaseVertex(PrimitiveMode(type), static_cast<GLsizei>(n),
                            isize == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT, reinterpret_cast<const void*>(ioffset),
@@ -885,6 +884,7 @@ HRESULT IDirect3DDevice9::DrawPrimitive(D3DPRIMITIVETYPE type, UINT start_vertex
   CopyBackBufferBefore(state_->render_target);
   GpuBackend& b = *backend_;
   if (!Prepare(this, *state_, b) || !BindStreams(*state_, b)) return D3DERR_INVALIDCALL;
+  if (Batchable(type)) b.warmer.NoteDraw(*state_, b.layout, state_->streams[0].stride);
   ++platform::gpu::g_deviceDrawCalls;
   ++platform::gpu::g_glDrawCount;
   glDrawArrays(PrimitiveMode(type), static_cast<GLint>(start_vertex), static_cast<GLsizei>(n));
@@ -901,6 +901,7 @@ HRESULT IDirect3DDevice9::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT base_v
   if (!Prepare(this, *state_, b) || !BindStreams(*state_, b)) return D3DERR_INVALIDCALL;
   GpuAccess::BufferObject(state_->indices);
   std::size_t isize = GpuAccess::IndexFormat(state_->indices) == D3DFMT_INDEX16 ? 2 : 4;
+  if (Batchable(type)) b.warmer.NoteDraw(*state_, b.layout, state_->streams[0].stride);
   ++platform::gpu::g_deviceDrawCalls;
   ++platform::gpu::g_glDrawCount;
   glDrawElementsBaseVertex(PrimitiveMode(type), static_cast<GLsizei>(n),
@@ -976,6 +977,7 @@ HRESULT IDirect3DDevice9::Present(const RECT*, const RECT*, HWND, const void*) {
   std::lock_guard lock(mutex_);
   if (!OnRenderThread()) return D3DERR_INVALIDCALL;
   FlushBatch();
+  const bool warmed = backend_->presented && backend_->warmer.WarmAhead(this);
   platform::gpu::g_glDrawsOfPresentedFrame = platform::gpu::g_glDrawCount - platform::gpu::g_glDrawCountAtPresent;
   platform::gpu::g_glDrawCountAtPresent = platform::gpu::g_glDrawCount;
   backend_->DeleteBuried();
@@ -986,15 +988,17 @@ HRESULT IDirect3DDevice9::Present(const RECT*, const RECT*, HWND, const void*) {
   backend_->presented = true;
   const bool idle_gone = backend_->ff.EndFrame(kIdleProgramFrames);
   // The compiler's working memory, freed in the heap once a program was compiled from source
-  // (on a first run, with no program cache), stays resident until it is given back.
+  // (on a first run, with no program cache) or states were drawn ahead, stays resident until
+  // it is given back.
   const bool compiled = platform::gpu::g_glProgramsCompiled != backend_->programs_compiled_at_present;
   backend_->programs_compiled_at_present = platform::gpu::g_glProgramsCompiled;
-  if (idle_gone || compiled || effects_gone) platform::ReturnFreeHeapPages();
+  if (idle_gone || compiled || effects_gone || warmed) platform::ReturnFreeHeapPages();
   if (!gl_->Present()) return D3DERR_DRIVERINTERNALERROR;
   platform::gpu::g_glClearedPixelsOfPresentedFrame =
       platform::gpu::g_glClearedPixels - platform::gpu::g_glClearedPixelsAtPresent;
   platform::gpu::g_glClearedPixelsAtPresent = platform::gpu::g_glClearedPixels;
   state_->dirty |= kDirtyTargets | kDirtyViewport | kDirtyBlend | kDirtyRaster;
+  backend_->warmer.EndFrame();
   return D3D_OK;
 }
 

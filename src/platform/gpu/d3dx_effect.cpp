@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gpu/draw_state_journal.h"
 #include "platform/gpu/effect_source.h"
 #include "platform/gpu/gl_api.h"
 #include "platform/gpu/gl_backend.h"
@@ -88,6 +89,7 @@ struct ID3DXEffect::Impl {
   int pass = -1;
   std::vector<std::pair<DWORD, IDirect3DTexture9*>> saved;  // stage, texture before the effect
   std::string text;                                         // the effect's text (made whole)
+  std::uint64_t text_id = 0;                                // its EffectTextId
   std::vector<Parameter> initial;                           // the parameters as they started
 
   ~Impl() {
@@ -115,6 +117,7 @@ struct ID3DXEffect::Impl {
     initial = std::move(programs->parameters);
     for (const Parameter& p : initial) parameters.push_back(std::make_unique<Parameter>(p));
     text = source;
+    text_id = platform::gpu::EffectTextId(text);
     return true;
   }
 
@@ -322,7 +325,14 @@ HRESULT ID3DXEffect::BeginPass(UINT pass) {
   if (!impl_->begun || pass >= impl_->current->passes.size() || !impl_->device->OnRenderThread())
     return D3DERR_INVALIDCALL;
   impl_->pass = static_cast<int>(pass);
-  impl_->device->SetProgram(impl_->current->passes[pass].program);
+  const GLuint program = impl_->current->passes[pass].program;
+  impl_->device->SetProgram(program);
+  const auto technique = std::find_if(impl_->techniques.begin(), impl_->techniques.end(),
+                                      [&](const auto& t) { return t.get() == impl_->current; });
+  platform::gpu::GpuAccess::Backend(impl_->device)
+      ->warmer.SetEffectPass({program, impl_->text_id, static_cast<std::uint32_t>(technique - impl_->techniques.begin()),
+                              pass},
+                             impl_->text);
   impl_->Upload();
   return D3D_OK;
 }
@@ -344,6 +354,7 @@ HRESULT ID3DXEffect::End() {
   impl_->begun = false;
   impl_->pass = -1;
   impl_->device->SetProgram(0);
+  platform::gpu::GpuAccess::Backend(impl_->device)->warmer.EndEffectPass();
   impl_->RestoreState();
   return D3D_OK;
 }
@@ -447,7 +458,30 @@ HRESULT D3DXCreateEffect(IDirect3DDevice9* device, const void* data, UINT size, 
   }
   impl.current = impl.techniques.front().get();
   impl.text = std::move(text);
+  impl.text_id = platform::gpu::EffectTextId(impl.text);
   for (const auto& p : impl.parameters) impl.initial.push_back(*p);
   *effect = made.release();
   return D3D_OK;
+}
+
+bool platform::gpu::DrawUnderEffectPass(IDirect3DDevice9* device, const std::string& text, std::uint32_t technique,
+                                        std::uint32_t pass, std::uint64_t keep_frames,
+                                        const std::function<void()>& draw) {
+  ID3DXEffect* effect = nullptr;
+  if (FAILED(D3DXCreateEffect(device, text.data(), static_cast<UINT>(text.size()), nullptr, nullptr, 0, nullptr,
+                              &effect, nullptr)))
+    return false;
+  auto& impl = *effect->impl_;
+  UINT passes = 0;
+  const bool drawn = technique < impl.techniques.size() &&
+                     SUCCEEDED(effect->SetTechnique(impl.techniques[technique]->name.c_str())) &&
+                     SUCCEEDED(effect->Begin(&passes, 0)) && pass < passes && SUCCEEDED(effect->BeginPass(pass));
+  if (drawn) {
+    draw();
+    effect->EndPass();
+  }
+  if (impl.begun) effect->End();
+  effect->Release();
+  GpuAccess::Backend(device)->HoldSpareEffect(text, keep_frames);
+  return drawn;
 }

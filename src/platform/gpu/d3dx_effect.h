@@ -10,6 +10,8 @@
 // CommitChanges; the stage's previous texture comes back at End.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -34,6 +36,15 @@ class ID3DXBuffer {
  private:
   std::string text_;
 };
+
+namespace platform::gpu {
+// Calls `draw` inside pass `pass` of technique number `technique` of an effect made from
+// `text` (a spare effect of that text when there is one), then keeps the effect's programs as
+// a spare for `keep_frames` presented frames, for the next effect made from that text. False
+// when the effect cannot be made or has no such pass. Render thread.
+bool DrawUnderEffectPass(IDirect3DDevice9* device, const std::string& text, std::uint32_t technique,
+                         std::uint32_t pass, std::uint64_t keep_frames, const std::function<void()>& draw);
+}  // namespace platform::gpu
 
 class ID3DXEffect {
  public:
@@ -72,6 +83,8 @@ class ID3DXEffect {
  private:
   friend HRESULT D3DXCreateEffect(IDirect3DDevice9*, const void*, UINT, const void*, void*, DWORD, void*,
                                   ID3DXEffect**, ID3DXBuffer**);
+  friend bool platform::gpu::DrawUnderEffectPass(IDirect3DDevice9*, const std::string&, std::uint32_t,
+                                                 std::uint32_t, std::uint64_t, const std::function<void()>&);
   ID3DXEffect();
   ~ID3DXEffect();
   std::unique_ptr<Impl> impl_;

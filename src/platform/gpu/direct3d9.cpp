@@ -284,6 +284,7 @@ HRESULT IDirect3D9::CreateDevice(UINT adapter, D3DDEVTYPE type, HWND window, DWO
     delete device;
     return D3DERR_NOTAVAILABLE;
   }
+  device->backend_->warmer.Start();
   WireBackBuffer(device, *device->gl_, *p, device->back_buffer_, device->auto_depth_);
   DeviceLife::DefaultState(device, *device->state_, device->back_buffer_, device->auto_depth_, *p);
   IDirect3DDevice9::Register(device, true);
@@ -301,6 +302,7 @@ HRESULT IDirect3DDevice9::Reset(D3DPRESENT_PARAMETERS* p) {
   // destination, a default-pool surface, was read for its backup already if it is kept).
   if (back_buffer_copy_) MakeBackBufferCopy();
   FlushBatch();
+  backend_->warmer.LetGo();
   for (IDirect3DResource9* r : backend_->live) {
     if (r == back_buffer_ || r == auto_depth_ || !GpuAccess::HeldInDefaultPool(r, *state_)) continue;
     platform::LogLine("IDirect3DDevice9::Reset: a default-pool resource is still alive");

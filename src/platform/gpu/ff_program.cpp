@@ -90,7 +90,7 @@ bool FixedFunctionProgram::EndFrame(std::uint64_t idle_frames) {
     if (deleted == kDeletedALook) return false;  // more at the next look
     if (&it->second == current_) current_ = nullptr;
     glDeleteProgram(v.program);
-    let_go_[it->first] = {v.scenes, v.stay};
+    if (!v.ahead) let_go_[it->first] = {v.scenes, v.stay};
     it = variants_.erase(it);
     ++deleted;
   }
@@ -112,11 +112,13 @@ bool FixedFunctionProgram::Use(const GpuDeviceState& s, const VertexLayout& layo
     if (!current_ || !(key == key_)) {
       auto it = variants_.find(key);
       if (it == variants_.end()) {
-        if (let_go_.erase(key)) {
+        const bool again = let_go_.erase(key) != 0;
+        if (again) {
           ++g_ffProgramsBuiltAgain;
-          if (frame_ >= first_picture_end_) ++g_ffProgramsBuiltAgainInScene;
+          if (frame_ >= first_picture_end_ && !ahead_) ++g_ffProgramsBuiltAgainInScene;
         }
         it = variants_.emplace(key, Build(key)).first;
+        it->second.ahead = ahead_ && !again;
       }
       current_ = &it->second;
       key_ = key;
@@ -124,7 +126,10 @@ bool FixedFunctionProgram::Use(const GpuDeviceState& s, const VertexLayout& layo
     }
   }
   current_->used = frame_;
-  NoteScene();
+  if (!ahead_) {
+    current_->ahead = false;
+    NoteScene();
+  }
   if (!current_->program) return false;
   glUseProgram(current_->program);
   // A program keeps the values it was last given: one taken up again gets all of them.

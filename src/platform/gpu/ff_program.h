@@ -46,6 +46,11 @@ class FixedFunctionProgram {
   bool EndFrame(std::uint64_t idle_frames);
   // The number of programs kept (tests).
   std::size_t ProgramCount() const { return variants_.size(); }
+  // Draws made ahead of the scene that will draw with their states (see draw_state_warmer.h)
+  // belong to no scene: they neither count as a scene's nor build a scene's program again,
+  // and a program built ahead that no scene drew with before it went idle is forgotten when
+  // it goes (no scene lost it).
+  void SetDrawingAhead(bool ahead) { ahead_ = ahead; }
 
  private:
   struct Locations {
@@ -68,6 +73,8 @@ class FixedFunctionProgram {
     SceneMask first_picture = 0;
     // The scene's coming (the count of arrivals) in whose stay it last drew.
     std::uint64_t stay = 0;
+    // Built ahead, and no scene has drawn with it yet.
+    bool ahead = false;
   };
   static Variant Build(const FfStateKey& key);
   static void Upload(const Locations& l, const GpuDeviceState& state, unsigned dirty);
@@ -97,6 +104,7 @@ class FixedFunctionProgram {
   std::uint64_t arrivals_ = 0, arrival_frame_ = 0, first_picture_end_ = 0;
   int first_picture_kept_ = 0;
   SceneMask arrived_ = 0;
+  bool ahead_ = false;
 };
 
 }  // namespace platform::gpu

@@ -590,14 +590,24 @@ bool GpuBackend::AgeSpares() {
     ++gone;
   }
   spares.erase(spares.begin(), spares.begin() + static_cast<std::ptrdiff_t>(gone));
-  gone = 0;
-  while (gone < spare_effects.size() && presented_frames - spare_effects[gone].frame > kSpareEffectFrames) ++gone;
-  spare_effects.erase(spare_effects.begin(), spare_effects.begin() + static_cast<std::ptrdiff_t>(gone));
-  return gone > 0;
+  const std::size_t effects = std::erase_if(spare_effects, [&](const SpareEffect& e) { return presented_frames > e.until; });
+  return effects > 0;
 }
 
 void GpuBackend::KeepSpareEffect(std::string text, std::shared_ptr<void> programs) {
-  spare_effects.push_back({std::move(text), std::move(programs), presented_frames});
+  spare_effects.push_back({std::move(text), std::move(programs), presented_frames + kSpareEffectFrames});
+}
+
+bool GpuBackend::HasSpareEffect(const std::string& text) const {
+  return std::any_of(spare_effects.begin(), spare_effects.end(), [&](const SpareEffect& e) { return e.text == text; });
+}
+
+void GpuBackend::HoldSpareEffect(const std::string& text, std::uint64_t frames) {
+  for (auto it = spare_effects.rbegin(); it != spare_effects.rend(); ++it)
+    if (it->text == text) {
+      it->until = std::max(it->until, presented_frames + frames);
+      return;
+    }
 }
 
 std::shared_ptr<void> GpuBackend::TakeSpareEffect(const std::string& text) {

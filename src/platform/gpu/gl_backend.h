@@ -13,6 +13,7 @@
 
 #include "platform/gpu/d3d9_device.h"
 #include "platform/gpu/device_state.h"
+#include "platform/gpu/draw_state_warmer.h"
 #include "platform/gpu/ff_program.h"
 #include "platform/gpu/ff_state_key.h"
 #include "platform/gpu/gl_api.h"
@@ -63,6 +64,12 @@ struct GlStorageShape {
   UINT width = 0, height = 0, levels = 0;
   bool operator==(const GlStorageShape&) const = default;
 };
+
+// What of a picture the driver's code for a program depends on: the texture's format,
+// whether its sides are powers of two and whether it has mipmaps, and the sampler's wrap,
+// filters and level clamps (not its border colour, which is a value the code reads).
+using PictureKind = std::array<DWORD, 11>;
+PictureKind PictureKindOf(IDirect3DTexture9* texture, const std::array<DWORD, kSamplerStateCount>& sampler);
 
 struct GpuAccess {
   // Creates the GL texture when needed and uploads changed memory copies.
@@ -223,7 +230,7 @@ struct GpuBackend {
   struct SpareEffect {
     std::string text;
     std::shared_ptr<void> programs;
-    std::uint64_t frame = 0;
+    std::uint64_t until = 0;  // the presented frames after which it goes
   };
   std::vector<SpareEffect> spare_effects;  // oldest first
   // Short: one scene's effects are made again by the next scene at once, and a spare effect
@@ -268,4 +275,11 @@ struct GpuBackend {
   void KeepSpareEffect(std::string text, std::shared_ptr<void> programs);
   // The programs of a spare effect of that text (taken from the spares), or null.
   std::shared_ptr<void> TakeSpareEffect(const std::string& text);
+  bool HasSpareEffect(const std::string& text) const;
+  // The latest spare effect of that text stays for `frames` presented frames from now (an
+  // effect drawn ahead of the scene that will make it).
+  void HoldSpareEffect(const std::string& text, std::uint64_t frames);
+
+  // The journal of draw states and the drawing of the next ones ahead.
+  platform::gpu::DrawStateWarmer warmer;
 };

@@ -29,11 +29,7 @@ const char* GlText(GLenum name) {
 
 // What decides whether a binary fits: the driver that made it and both stages' text.
 std::string KeyOf(const char* vertex, const char* fragment) {
-  std::string key = GlText(GL_VENDOR);
-  key += '\n';
-  key += GlText(GL_RENDERER);
-  key += '\n';
-  key += GlText(GL_VERSION);
+  std::string key = DriverName();
   key += '\0';
   key += vertex;
   key += '\0';
@@ -60,7 +56,18 @@ bool FormatSupported(GLenum format) {
   return false;
 }
 
-bool ReadFile(const std::string& path, std::vector<char>* bytes) {
+}  // namespace
+
+std::string DriverName() {
+  std::string name = GlText(GL_VENDOR);
+  name += '\n';
+  name += GlText(GL_RENDERER);
+  name += '\n';
+  name += GlText(GL_VERSION);
+  return name;
+}
+
+bool ReadCacheFile(const std::string& path, std::vector<char>* bytes) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat st {};
@@ -80,6 +87,8 @@ bool ReadFile(const std::string& path, std::vector<char>* bytes) {
   return ok;
 }
 
+namespace {
+
 // Reads the 32-bit value at *at when the bytes hold it, moving *at past it.
 bool Take(const std::vector<char>& bytes, std::size_t* at, std::uint32_t* value) {
   if (bytes.size() - *at < sizeof *value) return false;
@@ -93,7 +102,9 @@ void Put(std::vector<char>* out, std::uint32_t value) {
   out->insert(out->end(), p, p + sizeof value);
 }
 
-bool WriteAtomically(const std::string& folder, const std::string& name, const std::vector<char>& bytes) {
+}  // namespace
+
+bool WriteCacheFileAtomically(const std::string& folder, const std::string& name, const std::vector<char>& bytes) {
   std::error_code error;
   std::filesystem::create_directories(folder, error);
   std::string temp = folder + name + ".XXXXXX";
@@ -114,14 +125,12 @@ bool WriteAtomically(const std::string& folder, const std::string& name, const s
   return ok;
 }
 
-}  // namespace
-
 std::string ProgramCacheFolder() { return platform::UserCacheFolder() + "programs/"; }
 
 GLuint LoadCachedProgram(const char* vertex, const char* fragment) {
   const std::string key = KeyOf(vertex, fragment);
   std::vector<char> bytes;
-  if (!ReadFile(ProgramCacheFolder() + FileNameOf(key), &bytes)) return 0;
+  if (!ReadCacheFile(ProgramCacheFolder() + FileNameOf(key), &bytes)) return 0;
   std::size_t at = sizeof kMagic;
   std::uint32_t layout = 0, key_size = 0, format = 0, size = 0;
   if (bytes.size() < at || std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0) return 0;
@@ -168,7 +177,7 @@ bool StoreCachedProgram(const ProgramBinary& binary, const char* vertex, const c
   Put(&bytes, binary.format);
   Put(&bytes, static_cast<std::uint32_t>(binary.bytes.size()));
   bytes.insert(bytes.end(), binary.bytes.begin(), binary.bytes.end());
-  return WriteAtomically(ProgramCacheFolder(), FileNameOf(key), bytes);
+  return WriteCacheFileAtomically(ProgramCacheFolder(), FileNameOf(key), bytes);
 }
 
 }  // namespace platform::gpu

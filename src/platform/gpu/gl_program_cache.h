@@ -21,6 +21,15 @@ namespace platform::gpu {
 // The folder the binaries go to (trailing "/"), from the environment of the moment.
 std::string ProgramCacheFolder();
 
+// A cache file's bytes (false when it is missing, empty or larger than a cache file can be).
+bool ReadCacheFile(const std::string& path, std::vector<char>* bytes);
+// Replaces `folder` + `name` by `bytes` at once (made in a temporary file and renamed), making
+// the folder when needed: runs side by side never read a file half written.
+bool WriteCacheFileAtomically(const std::string& folder, const std::string& name, const std::vector<char>& bytes);
+
+// The driver a cache file belongs to (its vendor, renderer and version).
+std::string DriverName();
+
 // A linked program as the driver's binary.
 struct ProgramBinary {
   GLenum format = 0;

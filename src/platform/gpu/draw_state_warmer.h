@@ -1,0 +1,103 @@
+// Drawing the states a run is about to meet ahead of time. The device notes every state it
+// draws with in the journal of draw states (draw_state_journal.h); at a Present whose frame
+// left room, it takes the next states of earlier runs that this run has not met yet and draws
+// one triangle of no area under each, into a small target of the same formats, with small
+// textures of the same kinds: the software rasteriser builds its code for the state then,
+// and the scene's first frame finds it built. The states are drawn with the programs the
+// game will draw with: the fixed-function program of the state (kept in the device's table
+// of them), or the effect's own pass (the effect is kept as a spare for its text, which the
+// scene's effect then takes). The device's state is put back afterwards, and draws made
+// ahead count in no frame's draws.
+//
+// Only the game's device keeps a journal (KeepDrawStateJournal before it is made); other
+// devices (tests, tools) draw exactly what they are asked to.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "platform/gpu/d3d9_types.h"
+#include "platform/gpu/draw_state_journal.h"
+
+class IDirect3DDevice9;
+class IDirect3DTexture9;
+class IDirect3DSurface9;
+struct GpuDeviceState;
+
+namespace platform::gpu {
+
+struct VertexLayout;
+
+// Devices made from now on keep the journal (or not).
+void KeepDrawStateJournal(bool keep);
+
+// The effect pass a program belongs to: the effect's text (EffectTextId), the technique's
+// number in the effect and the pass's.
+struct EffectPassId {
+  unsigned program = 0;
+  std::uint64_t text = 0;
+  std::uint32_t technique = 0, pass = 0;
+};
+
+// The words of a draw state (see the .cpp); empty for a state that cannot be drawn again
+// (vertices from more than one stream, a program that is no effect's pass).
+DrawStateWords DrawStateOf(const GpuDeviceState& s, const VertexLayout& layout, UINT stride,
+                           const EffectPassId& pass);
+
+class DrawStateWarmer {
+ public:
+  // Reads the journal when devices keep one (the device's context is current).
+  void Start();
+  // Writes the journal and lets go of what drawing ahead made (before the device ends).
+  void Stop();
+  // Lets go of the targets and textures drawing ahead made (a reset, which no default-pool
+  // resource may outlive, and the device's end); made again when next needed.
+  void LetGo();
+  bool On() const { return on_; }
+
+  // The draw being sent to GL is under `s` (render thread).
+  void NoteDraw(const GpuDeviceState& s, const VertexLayout& layout, UINT stride) {
+    if (on_ && !warming_) Note(s, layout, stride);
+  }
+  // The effect pass drawn with from now on (an effect's BeginPass), and its end.
+  void SetEffectPass(const EffectPassId& pass, const std::string& text);
+  void EndEffectPass() { pass_ = {}; }
+
+  // At a Present, before the frame is shown: draws states ahead when the frame's own work
+  // on this thread took less than kRoomyFrame, for up to kWarmBudget (at least one state, or
+  // the making of one effect). True when it drew or made anything (the driver's working
+  // memory for it is free in the heap).
+  bool WarmAhead(IDirect3DDevice9* device);
+  // The frame ends (after its Present).
+  void EndFrame();
+
+  // Frames a warmed effect is kept for the scene that will make it.
+  static constexpr std::uint64_t kEffectFrames = 900;
+  static constexpr double kRoomyFrame = 0.016, kWarmBudget = 0.004;
+  // States ahead of the furthest one met that are drawn ahead.
+  static constexpr std::size_t kAhead = 32;
+
+  const DrawStateJournal& Journal() const { return journal_; }
+
+ private:
+  void Note(const GpuDeviceState& s, const VertexLayout& layout, UINT stride);
+  // Draws a state ahead; kLater when this frame made the effect it needs instead (or
+  // kDone, also for a state that cannot be drawn again).
+  enum class Warmed { kDone, kLater };
+  Warmed Warm(IDirect3DDevice9* device, const DrawStateWords& words);
+  IDirect3DTexture9* Texture(IDirect3DDevice9* device, const std::uint32_t* kind);
+  IDirect3DSurface9* Target(IDirect3DDevice9* device, D3DFORMAT format, bool depth);
+
+  bool on_ = false, warming_ = false;
+  std::string path_, driver_;
+  DrawStateJournal journal_;
+  EffectPassId pass_;
+  double frame_start_ = 0;  // this thread's CPU time when the frame began
+  // What drawing ahead draws with: textures by kind, targets by format.
+  std::map<std::array<std::uint32_t, 4>, IDirect3DTexture9*> textures_;
+  std::map<std::pair<D3DFORMAT, bool>, IDirect3DSurface9*> targets_;
+};
+
+}  // namespace platform::gpu

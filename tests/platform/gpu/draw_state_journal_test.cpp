@@ -1,0 +1,181 @@
+// The journal of draw states: what a run wrote is read back in its order, a damaged or
+// foreign file is ignored, a later run's new states go in after the state met before them,
+// and what to draw ahead is the next states past the furthest one met.
+#include "platform/gpu/draw_state_journal.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/scratch_folder.h"
+#include "platform/gpu/gl_program_cache.h"
+
+namespace {
+
+using platform::gpu::DecodeDrawStates;
+using platform::gpu::DrawStateJournal;
+using platform::gpu::DrawStateList;
+using platform::gpu::DrawStateWords;
+using platform::gpu::EffectTextId;
+using platform::gpu::EncodeDrawStates;
+using platform::gpu::MergeDrawStates;
+
+const std::string kJournalDriver = "vendor\nrenderer\n3.3 driver 1";
+const std::string kJournalEffect = "technique t { pass p {} }";
+
+// A state of the fixed-function program with `tag` standing for the rest of its words.
+DrawStateWords PlainState(std::uint32_t tag) { return {0, 0, 0, 0, tag}; }
+DrawStateWords EffectState(std::uint32_t tag) {
+  const std::uint64_t id = EffectTextId(kJournalEffect);
+  return {static_cast<std::uint32_t>(id), static_cast<std::uint32_t>(id >> 32), 0, 1, tag};
+}
+
+DrawStateList StateListOf(std::vector<DrawStateWords> states) {
+  DrawStateList list;
+  list.states = std::move(states);
+  for (const auto& s : list.states)
+    if (s[0] || s[1]) list.effects[EffectTextId(kJournalEffect)] = kJournalEffect;
+  return list;
+}
+
+std::vector<std::uint32_t> TagsOf(const DrawStateList& list) {
+  std::vector<std::uint32_t> tags;
+  for (const auto& s : list.states) tags.push_back(s.back());
+  return tags;
+}
+
+TEST(DrawStateJournal, AFileReadsBackInItsOrderWithItsEffects) {
+  const DrawStateList written = StateListOf({PlainState(3), EffectState(1), PlainState(2)});
+  DrawStateList read;
+  std::string why;
+  ASSERT_TRUE(DecodeDrawStates(EncodeDrawStates(kJournalDriver, written), kJournalDriver, &read, &why)) << why;
+  EXPECT_EQ(read.states, written.states);
+  EXPECT_EQ(read.effects, written.effects);
+}
+
+TEST(DrawStateJournal, ADamagedOrForeignFileIsIgnored) {
+  const std::vector<char> good = EncodeDrawStates(kJournalDriver, StateListOf({PlainState(3), EffectState(1), PlainState(2)}));
+  struct Case {
+    const char* what;
+    std::vector<char> bytes;
+    std::string driver;
+  };
+  std::vector<Case> cases = {
+      {"another driver's", good, kJournalDriver + " 2"},
+      {"empty", {}, kJournalDriver},
+      {"with a byte more", good, kJournalDriver},
+      {"another kind of file", good, kJournalDriver},
+      {"an effect text changed", good, kJournalDriver},
+      {"a state's length too large", good, kJournalDriver},
+  };
+  cases[2].bytes.push_back(0);
+  cases[3].bytes[0] = 'X';
+  const std::size_t text_at = std::string(good.begin(), good.end()).find(kJournalEffect);
+  ASSERT_NE(text_at, std::string::npos);
+  cases[4].bytes[text_at] ^= 1;
+  // The last state's word count is 5, twenty bytes before the end.
+  ASSERT_EQ(cases[5].bytes[good.size() - 24], 5);
+  cases[5].bytes[good.size() - 24] = 6;
+  for (std::size_t cut = 1; cut < good.size(); cut += 7) cases.push_back({"cut short", {good.begin(), good.begin() + cut}, kJournalDriver});
+  for (const Case& c : cases) {
+    DrawStateList read = StateListOf({PlainState(9)});
+    std::string why;
+    EXPECT_FALSE(DecodeDrawStates(c.bytes, c.driver, &read, &why)) << c.what << " (" << c.bytes.size() << " bytes)";
+    EXPECT_FALSE(why.empty()) << c.what;
+    EXPECT_TRUE(read.states.empty()) << c.what;
+  }
+}
+
+TEST(DrawStateJournal, ALaterRunsNewStatesGoAfterTheStateItMetBeforeThem) {
+  struct Case {
+    std::vector<std::uint32_t> known, run, merged;
+  };
+  const Case cases[] = {
+      {{}, {1, 2, 3}, {1, 2, 3}},
+      {{1, 2, 3}, {1, 2, 3}, {1, 2, 3}},
+      {{1, 3}, {1, 2, 3}, {1, 2, 3}},       // a state between two known ones
+      {{2, 3}, {1, 2}, {1, 2, 3}},          // the run's first state goes first
+      {{1, 2}, {2, 5, 6, 1}, {1, 2, 5, 6}}, // an order of its own: after the state met before
+      {{1, 2, 3}, {3, 4, 1, 7}, {1, 7, 2, 3, 4}},
+      {{1}, {4, 4, 1, 4}, {4, 1}},          // met twice, kept once
+  };
+  for (const Case& c : cases) {
+    auto states = [](const std::vector<std::uint32_t>& tags) {
+      std::vector<DrawStateWords> s;
+      for (auto t : tags) s.push_back(PlainState(t));
+      return s;
+    };
+    DrawStateList known = StateListOf(states(c.known));
+    MergeDrawStates(&known, StateListOf(states(c.run)));
+    EXPECT_EQ(TagsOf(known), c.merged) << ::testing::PrintToString(c.known) << " + " << ::testing::PrintToString(c.run);
+  }
+  // An effect's text comes along with its new state.
+  DrawStateList known = StateListOf({PlainState(1)});
+  MergeDrawStates(&known, StateListOf({PlainState(1), EffectState(2)}));
+  EXPECT_EQ(TagsOf(known), (std::vector<std::uint32_t>{1, 2}));
+  EXPECT_EQ(known.effects.count(EffectTextId(kJournalEffect)), 1u);
+}
+
+TEST(DrawStateJournal, TwoRunsMergeInTheFileAndTheNextRunDrawsAheadWhatComesNext) {
+  ScratchFolder folder;
+  const std::string path = folder.File("cache/draw-states");
+  {
+    DrawStateJournal first;
+    first.Load(path, kJournalDriver);
+    EXPECT_EQ(first.LoadedCount(), 0u);
+    first.NoteEffect(EffectTextId(kJournalEffect), kJournalEffect);
+    for (std::uint32_t t : {1, 2, 3, 4}) first.Note(PlainState(t));
+    first.Note(EffectState(5));
+    ASSERT_TRUE(first.Save(path, kJournalDriver));
+  }
+  {
+    DrawStateJournal second;
+    second.Load(path, kJournalDriver);
+    ASSERT_EQ(second.LoadedCount(), 5u);
+    second.Note(PlainState(1));
+    second.Note(PlainState(9));  // new: goes after 1
+    EXPECT_EQ(second.NewCount(), 1u);
+    ASSERT_TRUE(second.Save(path, kJournalDriver));
+  }
+  DrawStateJournal third;
+  third.Load(path, kJournalDriver);
+  ASSERT_EQ(third.LoadedCount(), 6u);
+  auto tags = [&](const std::vector<std::size_t>& positions) {
+    std::vector<std::uint32_t> t;
+    for (auto p : positions) t.push_back(third.State(p).back());
+    return t;
+  };
+  EXPECT_EQ(tags(third.Ahead(3)), (std::vector<std::uint32_t>{1, 9, 2}));
+  third.Note(PlainState(9));
+  EXPECT_EQ(tags(third.Ahead(3)), (std::vector<std::uint32_t>{2, 3, 4})) << "past the furthest state met";
+  third.MarkWarmed(third.Ahead(1).front());
+  EXPECT_EQ(tags(third.Ahead(3)), (std::vector<std::uint32_t>{3, 4})) << "a state drawn ahead is not taken again";
+  third.Note(PlainState(4));
+  EXPECT_EQ(tags(third.Ahead(3)), (std::vector<std::uint32_t>{5}));
+  ASSERT_NE(third.EffectText(EffectTextId(kJournalEffect)), nullptr);
+  EXPECT_EQ(*third.EffectText(EffectTextId(kJournalEffect)), kJournalEffect);
+  // A state of an effect whose text the run does not have is not kept.
+  DrawStateJournal fourth;
+  fourth.Note(EffectState(6));
+  EXPECT_EQ(fourth.NewCount(), 0u);
+}
+
+TEST(DrawStateJournal, ADamagedFileIsWrittenAnew) {
+  ScratchFolder folder;
+  const std::string path = folder.File("draw-states");
+  {
+    std::vector<char> junk(100, 'x');
+    ASSERT_TRUE(platform::gpu::WriteCacheFileAtomically(folder.File(""), "draw-states", junk));
+  }
+  DrawStateJournal journal;
+  journal.Load(path, kJournalDriver);
+  EXPECT_EQ(journal.LoadedCount(), 0u);
+  journal.Note(PlainState(1));
+  ASSERT_TRUE(journal.Save(path, kJournalDriver));
+  DrawStateJournal again;
+  again.Load(path, kJournalDriver);
+  EXPECT_EQ(again.LoadedCount(), 1u);
+}
+
+}  // namespace

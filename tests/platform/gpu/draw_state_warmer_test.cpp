@@ -1,0 +1,148 @@
+// Drawing ahead: a device that keeps the journal of draw states draws, at a frame that left
+// room, the states an earlier run met next; the real draw later builds nothing (it takes the
+// program built ahead) and the picture is the one drawn without drawing ahead, the device's
+// state being put back around it; the targets it drew into hold up no reset.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/scratch_folder.h"
+#include "graphics/gpu_test_fixture.h"
+#include "platform/gpu/d3dx_effect.h"
+#include "platform/gpu/draw_state_warmer.h"
+#include "platform/gpu/gl_draw_count.h"
+
+namespace {
+
+namespace gpu = platform::gpu;
+
+// An effect that draws its quad in a colour of its own, reading a texture.
+const char kAheadEffect[] = R"(
+@sampler Image 0
+@technique plain
+@pass
+@vertex screen
+@fragment
+in vec2 v_tex0;
+uniform sampler2D Image;
+out vec4 o_colour;
+void main() { o_colour = vec4(0.25, 0.5, 0.75, 1.0) + 0.0 * texture(Image, v_tex0); }
+)";
+
+class DrawAhead : public GpuTest {
+ protected:
+  void SetUp() override {
+    if (const char* old = std::getenv("XDG_CACHE_HOME")) saved_ = old;
+    setenv("XDG_CACHE_HOME", folder_.File("cache").c_str(), 1);
+    gpu::KeepDrawStateJournal(true);
+    GpuTest::SetUp();
+  }
+  void TearDown() override {
+    GpuTest::TearDown();
+    gpu::KeepDrawStateJournal(false);
+    if (saved_)
+      setenv("XDG_CACHE_HOME", saved_->c_str(), 1);
+    else
+      unsetenv("XDG_CACHE_HOME");
+  }
+  // A new device, as in the next run: it reads the journal the last one wrote at its end.
+  void NextRun() {
+    GpuTest::TearDown();
+    GpuTest::SetUp();
+  }
+  void Present() { ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK); }
+
+  // The scene's states: a plain quad; a textured, blended one; one under an alpha test; and
+  // one under the effect.
+  void DrawPlain() {
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0), D3D_OK);
+    ASSERT_EQ(device->SetTexture(0, nullptr), D3D_OK);
+    DrawScreenQuad(0, 0, 16, 16, 0xFF3080C0u);
+  }
+  void SetBlended() {
+    ASSERT_EQ(device->SetTexture(0, texture_), D3D_OK);
+    ASSERT_EQ(device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE), D3D_OK);
+    ASSERT_EQ(device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA), D3D_OK);
+    ASSERT_EQ(device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA), D3D_OK);
+  }
+  void DrawTested() {
+    ASSERT_EQ(device->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE), D3D_OK);
+    ASSERT_EQ(device->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATER), D3D_OK);
+    DrawScreenQuad(32, 32, 64, 64, 0x80FFFFFFu);
+    ASSERT_EQ(device->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE), D3D_OK);
+  }
+  void DrawEffect() {
+    ID3DXEffect* effect = nullptr;
+    ASSERT_EQ(D3DXCreateEffect(device, kAheadEffect, sizeof kAheadEffect - 1, nullptr, nullptr, 0, nullptr, &effect, nullptr),
+              D3D_OK);
+    UINT passes = 0;
+    ASSERT_EQ(device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE), D3D_OK);
+    ASSERT_EQ(effect->Begin(&passes, 0), D3D_OK);
+    ASSERT_EQ(effect->BeginPass(0), D3D_OK);
+    DrawScreenQuad(0, 40, 24, 64, 0xFFFFFFFFu);
+    effect->EndPass();
+    effect->End();
+    effect->Release();
+    ASSERT_EQ(device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE), D3D_OK);
+  }
+
+  // The frames of both runs: the first two meet the plain and the blended states; three
+  // quiet ones show nothing new (drawing ahead may take them); the last draws with the
+  // blended state as the second left it, then under the alpha test and the effect (without
+  // blending).
+  std::vector<std::uint32_t> PlayFrames() {
+    texture_ = MakeTexture(2, 2, {0x80FF0000u, 0xFF00FF00u, 0xFF0000FFu, 0x40FFFFFFu});
+    DrawPlain();
+    Present();
+    DrawPlain();
+    SetBlended();
+    DrawScreenQuad(16, 0, 48, 32, 0xFFFFFFFFu);
+    Present();
+    // Quiet frames: each draws at least one state ahead.
+    for (int quiet = 0; quiet < 3; ++quiet) Present();
+    quiet_frame_draws_ = gpu::g_glDrawsOfPresentedFrame;
+    programs_before_ = device->FixedFunctionProgramCount();
+    built_before_ = gpu::g_glProgramsBuilt;
+    EXPECT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0), D3D_OK);
+    DrawScreenQuad(16, 0, 48, 32, 0xFFFFFFFFu);
+    DrawTested();
+    DrawEffect();
+    std::vector<std::uint32_t> frame = Frame();
+    built_after_ = gpu::g_glProgramsBuilt;
+    Present();
+    EXPECT_EQ(device->SetTexture(0, nullptr), D3D_OK);
+    texture_->Release();
+    return frame;
+  }
+
+  IDirect3DTexture9* texture_ = nullptr;
+  std::uint64_t quiet_frame_draws_ = 0, built_before_ = 0, built_after_ = 0;
+  std::size_t programs_before_ = 0;
+
+ private:
+  ScratchFolder folder_;
+  std::optional<std::string> saved_;
+};
+
+TEST_F(DrawAhead, TheNextStatesOfTheLastRunAreBuiltAheadAndDrawTheSamePicture) {
+  const std::vector<std::uint32_t> first = PlayFrames();
+  EXPECT_EQ(programs_before_, 2u) << "the first run built the plain and blended states' programs only";
+  EXPECT_GT(built_after_, built_before_) << "the first run built the alpha test's program and the effect's";
+
+  NextRun();
+  const std::vector<std::uint32_t> second = PlayFrames();
+  EXPECT_EQ(programs_before_, 3u) << "the alpha test's program was built at a quiet frame";
+  EXPECT_EQ(built_after_, built_before_) << "the real draws took the programs built ahead";
+  EXPECT_EQ(quiet_frame_draws_, 0u) << "draws made ahead count in no frame";
+  EXPECT_EQ(second, first);
+  EXPECT_EQ(second[static_cast<std::size_t>(50) * kWidth + 8], 0xFF4080BFu) << "the effect's colour";
+  // What drawing ahead drew into holds up no reset (a mode switch).
+  D3DPRESENT_PARAMETERS p = device->PresentParameters();
+  EXPECT_EQ(device->Reset(&p), D3D_OK);
+}
+
+}  // namespace
