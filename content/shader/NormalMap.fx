@@ -75,12 +75,15 @@ void Light(Surface s, vec3 n, out vec3 diffuse, out vec3 specular) {
   }
   vec3 toEye = normalize(vEyePos.xyz - s.pos);
   // The loop ends after the last light that is on: a light that is off still costs its whole
-  // body where the lanes of a draw run in step.
+  // body where the lanes of a draw run in step. It tests at its end: a loop that tests first
+  // runs its body once more with every lane masked off before it leaves, which costs as much
+  // as a light that is on.
   int lights = 0;
   for (int i = 0; i < 8; ++i) {
     if (floatBitsToUint(LightValue(i, 0)) != 0x7fffffffu) lights = i + 1;
   }
-  for (int i = 0; i < lights; ++i) {
+  int i = 0;
+  if (lights > 0) do {
     uint type = floatBitsToUint(LightValue(i, 0));
     if (type == 0x7fffffffu) continue;
     vec3 colour = LightVector(i, 1);
@@ -105,7 +108,7 @@ void Light(Surface s, vec3 n, out vec3 diffuse, out vec3 specular) {
       vec3 halfway = normalize(toLight + toEye);
       specular += LightVector(i, 5) * pow(max(dot(n, halfway), 0.0), Power) * attenuation;
     }
-  }
+  } while (++i < lights);
   specular *= LightSpecular.rgb;
 }
 

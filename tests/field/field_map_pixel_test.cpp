@@ -243,3 +243,64 @@ TEST_F(FieldMapPixelTest, TheBackgroundPictureShowsAfterTheMirroredPassThatDrewT
 }
 
 }  // namespace
+
+namespace {
+
+// The normal-map effect's light loop: every light that is on adds its colour, an off light
+// between two that are on is passed over, and the last slot counts. The lights shine straight
+// onto the white quad, so its pixels show the sum of their greys.
+TEST_F(FieldMapPixelTest, TheEffectAddsEveryLightThatIsOnUpToTheLast) {
+  const std::vector<std::uint32_t> picture(4, 0xFFFFFFFFu);
+  ASSERT_TRUE(platform::WritePngFile(folder_.File("t.png"), 2, 2, picture.data()));
+  // The quad of LoadMap with its normal toward the eye.
+  std::string x = NamedQuadsX({{0, 0, 1}}, {1.0f});
+  x.insert(x.find("  MeshMaterialList"),
+           "  MeshNormals {\n   1;\n   0;0;-1;;\n   2;\n   3;0,0,0;, 3;0,0,0;;\n  }\n");
+  const std::string path = folder_.File("lit.x");
+  ScratchFolder::Write(path, x);
+  ScratchFolder::Write(folder_.File("lit.txt"), "@material m0 @blend copy\n");
+  CXFileExtend* extend = LoadXFileExtend(path.c_str());
+  auto* map = new CFieldMap;
+  maps_.push_back(map);
+  ASSERT_NE(map->LoadFromFile(path.c_str(), extend, nullptr, nullptr, false), nullptr);
+  delete extend;
+  auto* holder = new CNormalMapEffect;
+  ASSERT_EQ(holder->Load((std::string(VOSTREL_SOURCE_DIR) + "/content/shader/NormalMap.fx").c_str()), S_OK);
+  GetFieldRenderState().normalMapEffect = holder;
+  holder->SetMatrix("mP", g_d3dApp->projection);
+  device->SetRenderState(D3DRS_LIGHTING, TRUE);
+  device->SetRenderState(D3DRS_AMBIENT, 0);
+  struct Case {
+    const char* name;
+    std::vector<std::pair<DWORD, float>> lights;  // slot, grey
+    int expected;                                 // each colour channel
+  };
+  const Case cases[] = {
+      {"the first alone", {{0, 0.25f}}, 64},
+      {"an off light between two", {{0, 0.25f}, {2, 0.5f}}, 191},
+      {"the last slot alone", {{7, 0.5f}}, 128},
+      {"the first and the last", {{0, 0.25f}, {7, 0.25f}}, 128},
+      {"none", {}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (DWORD i = 0; i < 8; ++i) device->LightEnable(i, FALSE);
+    for (const auto& [slot, grey] : c.lights) {
+      D3DLIGHT9 light{};
+      light.Type = D3DLIGHT_DIRECTIONAL;
+      light.Direction = {0, 0, 1};
+      light.Diffuse = {grey, grey, grey, 1};
+      device->SetLight(slot, &light);
+      device->LightEnable(slot, TRUE);
+    }
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF0000FFu, 1.0f, 0);
+    ASSERT_EQ(RenderFieldPass(map), 1);
+    const std::uint32_t pixel = Pixel(32, 32);
+    for (int shift : {16, 8, 0})
+      EXPECT_NEAR(static_cast<int>((pixel >> shift) & 0xFF), c.expected, 1) << std::hex << pixel;
+    EXPECT_EQ(Pixel(20, 32), 0xFF0000FFu);  // off the quad
+  }
+  EXPECT_EQ(holder->technique, normal_map_technique::kDefault);
+}
+
+}  // namespace
