@@ -179,6 +179,12 @@ inline constexpr const char* kQuickSaveLoad[] = {
 
 // A run of the demo with the text speed its input counts on (each page shown at once), and
 // any further settings lines.
+// The field's own full-screen passes off (its glare, shadows and normal maps), for runs that
+// check only what the log says: their field frames cost a sixth of the whole picture's on the
+// software rasteriser. The field scene's own runs check those passes' pixels.
+inline constexpr char kFieldPassesOff[] =
+    "\"GlareEnable\"=dword:00000000\n\"ShadowEnable\"=dword:00000000\n\"BumpEnable\"=dword:00000000\n";
+
 inline GameRun DemoRun(const std::filesystem::path& home, const std::string& more_settings = "") {
   GameRun run{home, ""};
   run.WriteSettings("\"TextSpeed\"=dword:0000000c\n" + more_settings);

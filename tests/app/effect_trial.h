@@ -1,7 +1,8 @@
 // The effect test's developer path in the demo's field scene: with the developer setting on,
 // "testmode" and then each number typed with Enter launch that effect at the walker. A trial
 // runs the real program through it and checks that every number was launched by the effect
-// library itself: no stand-in marker, no unknown number, no error.
+// library itself: no stand-in marker, no unknown number, no error. Only the log is read, so the
+// field's own full-screen passes are off.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,7 +16,8 @@
 
 inline void ExpectTypedEffectsLaunch(const std::filesystem::path& folder, const std::vector<int>& numbers) {
   GameRun run{folder / "developer", ""};
-  run.WriteSettings("\"TextSpeed\"=dword:0000000c\n\"DeveloperOverlay\"=dword:00000001\n");
+  run.WriteSettings(std::string("\"TextSpeed\"=dword:0000000c\n\"DeveloperOverlay\"=dword:00000001\n") +
+                   kFieldPassesOff);
   std::vector<std::string> extra;
   int frame = 160;  // the walker's field scene is open from frame 142
   TypeKeys(&extra, &frame, "testmode");

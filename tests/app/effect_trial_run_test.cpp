@@ -17,8 +17,8 @@
 
 namespace {
 
-GameRun DeveloperRun(const std::filesystem::path& home) {
-  return DemoRun(home, "\"DeveloperOverlay\"=dword:00000001\n");
+GameRun DeveloperRun(const std::filesystem::path& home, const std::string& more_settings = "") {
+  return DemoRun(home, "\"DeveloperOverlay\"=dword:00000001\n" + more_settings);
 }
 
 // Test mode on from frame 150 (the scene opened at 142), then each number and Enter, four
@@ -110,8 +110,9 @@ TEST(EffectTrialRun, TheWindFireIceAndHealingSpellsReachTheLibrary) {
   const std::vector<std::string> ice_and_heal = {"13719", "13769", "13773", "13720", "1200", "1201", "1202", "13770",
                                                  "13721", "13771", "2000",  "2001",  "507",  "508",  "30010"};
   ScratchFolder scratch;
-  const GameRun hot = DeveloperRun(scratch.path() / "hot");
-  const GameRun cold = DeveloperRun(scratch.path() / "cold");
+  // Only the logs are read.
+  const GameRun hot = DeveloperRun(scratch.path() / "hot", kFieldPassesOff);
+  const GameRun cold = DeveloperRun(scratch.path() / "cold", kFieldPassesOff);
   int hot_end = 0, cold_end = 0;
   const auto hot_input = WriteLaunches(scratch.path() / "hot.txt", wind_and_fire, &hot_end);
   const auto cold_input = WriteLaunches(scratch.path() / "cold.txt", ice_and_heal, &cold_end);

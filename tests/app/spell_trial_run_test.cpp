@@ -30,9 +30,11 @@ std::filesystem::path WriteTrialInput(const std::filesystem::path& path) {
 TEST(SpellTrialRun, TypedNumbersLaunchTheLibrarysArrowsCatastropheAndCombo) {
   ScratchFolder scratch;
   GameRun developer{scratch.path() / "developer", ""};
-  developer.WriteSettings("\"TextSpeed\"=dword:0000000c\n\"DeveloperOverlay\"=dword:00000001\n");
+  // Only the logs are read.
+  developer.WriteSettings(std::string("\"TextSpeed\"=dword:0000000c\n\"DeveloperOverlay\"=dword:00000001\n") +
+                          kFieldPassesOff);
   GameRun player{scratch.path() / "player", ""};
-  player.WriteSettings("\"TextSpeed\"=dword:0000000c\n");
+  player.WriteSettings(std::string("\"TextSpeed\"=dword:0000000c\n") + kFieldPassesOff);
   const auto input = WriteTrialInput(scratch.path() / "input.txt");
   RunAll({{developer, "--frames 410 --input " + input.string()}, {player, "--frames 410 --input " + input.string()}});
   ASSERT_EQ(developer.Status(), 0) << developer.Report();
