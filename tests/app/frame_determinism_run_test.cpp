@@ -46,6 +46,7 @@ TEST(FrameDeterminismRun, TheCaveWalkPlaysTheSameOnTheCallingThreadAndOnTileThre
   std::ofstream(walk) << kCaveWalk;
   GameRun calling{scratch.path() / "calling"}, tiles{scratch.path() / "tiles"};
   tiles.tile_threads = true;
+  calling.draws_pixels = true;  // both fill their frames, on one thread and on the tile threads
   const auto calling_times = scratch.path() / "calling.txt", tiles_times = scratch.path() / "tiles.txt";
   const std::string game = MakeProbeGame(scratch.path() / "cave", kCaveProbeStart);
   const std::string frames = " --frames " + std::to_string(kCaveWalkToTheMarket + 70) + " --input " + walk.string();

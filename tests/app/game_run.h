@@ -48,6 +48,8 @@ struct GameRun {
   std::string env;  // extra "NAME=value " words before the program
   bool tile_threads = false;  // the software rasteriser draws on its tile threads, as for a player
   bool through_title = false;  // the demo opens at its title, as for a player
+  // The run fills the pixels of its frames although it writes no picture (see FillsPixels()).
+  bool draws_pixels = false;
 
   std::string Program() const { return std::string(VOSTREL_BINARY_DIR) + "/bin/vostrel"; }
   std::string LogPath() const { return (home / "data/PellumorWorks/Vostrel/Vostrel.log").string(); }
@@ -97,6 +99,20 @@ struct GameRun {
     const int limit = named ? std::atoi(named) : 0;
     return "timeout -k 10 " + std::to_string(limit > 0 ? limit : seconds) + " env ";
   }
+  // Whether the run's frames are filled: a run whose test looks at none of its pictures (no
+  // --capture, no PrintScreen in its input, not `draws_pixels`) draws through the GL library's
+  // no-op driver (GALLIUM_NOOP): every GL call is still made and every shader still compiled
+  // and linked by the library, only no pixel is filled, which is nearly all of a frame's time
+  // on the software rasteriser. Runs on the tile threads and timed runs draw for real.
+  bool FillsPixels(const std::string& args) const {
+    if (draws_pixels || tile_threads || std::getenv("VOSTREL_RUN_ARGUMENTS")) return true;
+    if (args.find("--capture") != std::string::npos) return true;
+    const std::size_t input = args.find("--input ");
+    if (input == std::string::npos) return false;
+    const std::size_t from = input + 8, end = args.find(' ', from);
+    const std::string events = ScratchFolder::Read(args.substr(from, end == std::string::npos ? end : end - from));
+    return events.find(" key SYSRQ ") != std::string::npos;
+  }
   // The shell command of one run (stdout dropped, stderr kept in stderr.txt). Unless
   // `tile_threads`, the software rasteriser draws on the calling thread (LP_NUM_THREADS=0),
   // so the many runs side by side do not each start a thread per core; the captures are the
@@ -115,7 +131,10 @@ struct GameRun {
            " XDG_RUNTIME_DIR=" + (home / "run").string() + " XDG_CONFIG_HOME=" + (home / "config").string() +
            " XDG_DATA_HOME=" + (home / "data").string() +
            " SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1 " +
-           (tile_threads || timed ? "" : "LP_NUM_THREADS=0 ") + env + Program() + " " + args +
+           (tile_threads || timed ? "" : "LP_NUM_THREADS=0 ") +
+           // The no-op driver's programs and draw states are kept apart from the real driver's.
+           (FillsPixels(args) ? std::string() : "GALLIUM_NOOP=1 XDG_CACHE_HOME=" + (home / "no-fill-cache").string() + " ") +
+           env + Program() + " " + args +
            (timed ? std::string(" ") + timed : std::string()) + " >/dev/null 2>" + ErrPath();
   }
   // The exit status, or -1 when the program did not exit by itself.

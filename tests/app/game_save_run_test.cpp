@@ -133,6 +133,7 @@ TEST(GameSaveRun, AQuickSaveOnTheThirdPageLoadsBackToTheThirdPage) {
 TEST(GameSaveRun, TheQuickSaveThumbnailHoldsThePageAsShown) {
   ScratchFolder scratch;
   GameRun run{scratch.path()};
+  run.draws_pixels = true;  // the save's thumbnail is read back from the drawn frame
   WriteSettings(scratch.path());
   const auto saving = scratch.path() / "save.txt";
   std::ofstream(saving) << "5 mouse move -2000 -2000\n6 mouse move 712 428\n20 mouse left down\n21 mouse left up\n";
