@@ -17,6 +17,7 @@
 #include "core/frame_times.h"
 #include "platform/build_info.h"
 #include "platform/gpu/draw_state_warmer.h"
+#include "platform/gpu/gl_device.h"
 #include "platform/gpu/gl_draw_count.h"
 #include "core/command_line.h"
 #include "core/cursor.h"
@@ -28,6 +29,7 @@
 #include "core/files/resource_path.h"
 #include "core/frame_tick.h"
 #include "core/globals.h"
+#include "core/input/input_script.h"
 #include "core/input/input_services.h"
 #include "battle/battle_port.h"
 #include "battle/battle_system.h"
@@ -113,6 +115,17 @@ bool AutomatedMenuIdle() {
   AdvanceInputDevices(0.0, true);
   std::this_thread::sleep_for(std::chrono::milliseconds(16));
   return true;
+}
+
+// With --fill-near-pictures N, the frame about to be drawn is filled when a picture is taken
+// within N frames after it: the --capture frame at the run's end, or PrintScreen in the
+// scripted input (its picture is taken a few frames after the key).
+bool FillNearPictures() {
+  constexpr long kPictureTakenWithin = 10;
+  const CommandLine& cl = CurrentCommandLine();
+  const long near = cl.fill_near_pictures;
+  if (!cl.capture.empty() && (cl.frames < 0 || MessageLoopTicks() + near >= cl.frames)) return true;
+  return ScriptedInputPlayer().PictureNear(near, kPictureTakenWithin);
 }
 
 class EngineServices final : public StartupServices {
@@ -543,6 +556,7 @@ int RunProgram(int argc, char** argv) {
     return 2;
   }
   CurrentCommandLine() = cl;
+  if (cl.fill_near_pictures >= 0) platform::gpu::SetFillPolicy(FillNearPictures);
   platform::SetDialogCapturePath(cl.dialog_capture);
   if (cl.frames >= 0) {
     // Nobody answers questions in a run that ends by itself: a box or dialog would hold it for

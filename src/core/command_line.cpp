@@ -29,6 +29,16 @@ CommandLine ParseCommandLine(int argc, char** argv) {
       if (const char* v = value("--frame-times")) cl.frame_times = v;
     } else if (std::strcmp(arg, "--input") == 0) {
       if (const char* v = value("--input")) cl.input = v;
+    } else if (std::strcmp(arg, "--fill-near-pictures") == 0) {
+      if (const char* v = value("--fill-near-pictures")) {
+        char* end = nullptr;
+        errno = 0;
+        long n = std::strtol(v, &end, 10);
+        if (errno || end == v || *end || n < 0)
+          cl.error = "--fill-near-pictures needs a whole number of 0 or more";
+        else
+          cl.fill_near_pictures = n;
+      }
     } else if (std::strcmp(arg, "--frames") == 0) {
       if (const char* v = value("--frames")) {
         char* end = nullptr;
@@ -48,7 +58,7 @@ CommandLine ParseCommandLine(int argc, char** argv) {
 }
 
 const char* CommandLineUsage() {
-  return "usage: vostrel [--data DIR] [--frames N] [--capture FILE.png] [--dialog-capture FILE.png] [--input FILE] [--frame-times FILE] [--help] [--version]\n"
+  return "usage: vostrel [--data DIR] [--frames N] [--capture FILE.png] [--dialog-capture FILE.png] [--input FILE] [--frame-times FILE] [--fill-near-pictures N] [--help] [--version]\n"
          "  --data DIR          folder of the *.pak archives and loose files (default: the program's folder)\n"
          "  --frames N          shut down normally after N frame ticks\n"
          "  --capture FILE.png  write the last presented frame as PNG at shut-down\n"
@@ -56,6 +66,10 @@ const char* CommandLineUsage() {
          "                      write the first settings dialog shown on the screen as PNG\n"
          "  --input FILE        play the timed key, mouse and pad events of FILE\n"
          "  --frame-times FILE  write each frame tick's main-thread time to FILE (benchmarks)\n"
+         "  --fill-near-pictures N\n"
+         "                      fill the pixels of only the N frames before each picture the run\n"
+         "                      takes (the --capture frame, PrintScreen in --input); the others are\n"
+         "                      drawn without pixels (automated runs that look only at those)\n"
          "  --help              show this text\n"
          "  --version           show the version\n";
 }

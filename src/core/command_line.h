@@ -10,6 +10,9 @@ struct CommandLine {
   std::string dialog_capture;  // PNG of the first settings dialog shown on a display
   std::string input;     // input script fed to the devices (automated runs)
   std::string frame_times;  // per-frame main-thread times written here (benchmarks)
+  // Fill the pixels of only this many frames before each picture the run takes (the --capture
+  // frame, PrintScreen in the --input script); -1: every frame.
+  long fill_near_pictures = -1;
   bool help = false;
   bool version = false;
   std::string error;     // non-empty when the command line is malformed

@@ -20,10 +20,22 @@
 namespace frame_determinism_run {
 
 // The log from the probe's first line (the lines before it describe the machine and the run).
+// The device's closing counts of programs built and storage reused are left out: they depend
+// on the frames in which the device found room to draw states ahead, which the processor's
+// clock decides, not the frame clock.
 std::string GameLog(const GameRun& run) {
   const std::string log = run.Log();
-  const std::size_t from = log.find("probe: cave\r\n");
-  return from == std::string::npos ? std::string() : log.substr(from);
+  std::size_t at = log.find("probe: cave\r\n");
+  if (at == std::string::npos) return std::string();
+  std::string kept;
+  while (at < log.size()) {
+    std::size_t end = log.find('\n', at);
+    end = end == std::string::npos ? log.size() : end + 1;
+    const std::string line = log.substr(at, end - at);
+    if (line.rfind("programs: ", 0) != 0 && line.rfind("storage: ", 0) != 0) kept += line;
+    at = end;
+  }
+  return kept;
 }
 
 // Each frame's scene, as the frame-times file names it ("tick scene" lines).

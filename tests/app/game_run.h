@@ -48,7 +48,8 @@ struct GameRun {
   std::string env;  // extra "NAME=value " words before the program
   bool tile_threads = false;  // the software rasteriser draws on its tile threads, as for a player
   bool through_title = false;  // the demo opens at its title, as for a player
-  // The run fills the pixels of its frames although it writes no picture (see FillsPixels()).
+  // The run fills the pixels of every frame, also of those its test takes no picture of (see
+  // Fill()).
   bool draws_pixels = false;
 
   std::string Program() const { return std::string(VOSTREL_BINARY_DIR) + "/bin/vostrel"; }
@@ -99,19 +100,25 @@ struct GameRun {
     const int limit = named ? std::atoi(named) : 0;
     return "timeout -k 10 " + std::to_string(limit > 0 ? limit : seconds) + " env ";
   }
-  // Whether the run's frames are filled: a run whose test looks at none of its pictures (no
-  // --capture, no PrintScreen in its input, not `draws_pixels`) draws through the GL library's
-  // no-op driver (GALLIUM_NOOP): every GL call is still made and every shader still compiled
-  // and linked by the library, only no pixel is filled, which is nearly all of a frame's time
-  // on the software rasteriser. Runs on the tile threads and timed runs draw for real.
-  bool FillsPixels(const std::string& args) const {
-    if (draws_pixels || tile_threads || std::getenv("VOSTREL_RUN_ARGUMENTS")) return true;
-    if (args.find("--capture") != std::string::npos) return true;
+  // Which of the run's frames are filled. Filling pixels is nearly all of a frame's time on
+  // the software rasteriser, and most runs' tests look at few of their frames or none:
+  // - a run whose test looks at no picture of it (no --capture, no PrintScreen in its input)
+  //   draws through the GL library's no-op driver (GALLIUM_NOOP): every GL call is still made
+  //   and every shader still compiled and linked by the library, no pixel is filled;
+  // - a run that takes pictures fills only the frames shortly before each
+  //   (--fill-near-pictures: a second before, as much as the pictures' fades and blurs reach);
+  // - a run that is `draws_pixels` (its test reads what was drawn earlier, such as a save's
+  //   thumbnail), on the tile threads or timed fills every frame.
+  enum class Filled { kNone, kNearPictures, kEvery };
+  static constexpr int kFramesFilledBeforeAPicture = 60;
+  Filled Fill(const std::string& args) const {
+    if (draws_pixels || tile_threads || std::getenv("VOSTREL_RUN_ARGUMENTS")) return Filled::kEvery;
+    if (args.find("--capture") != std::string::npos) return Filled::kNearPictures;
     const std::size_t input = args.find("--input ");
-    if (input == std::string::npos) return false;
+    if (input == std::string::npos) return Filled::kNone;
     const std::size_t from = input + 8, end = args.find(' ', from);
     const std::string events = ScratchFolder::Read(args.substr(from, end == std::string::npos ? end : end - from));
-    return events.find(" key SYSRQ ") != std::string::npos;
+    return events.find(" key SYSRQ ") != std::string::npos ? Filled::kNearPictures : Filled::kNone;
   }
   // The shell command of one run (stdout dropped, stderr kept in stderr.txt). Unless
   // `tile_threads`, the software rasteriser draws on the calling thread (LP_NUM_THREADS=0),
@@ -127,14 +134,16 @@ struct GameRun {
     std::filesystem::create_directories(home / "run");
     if (!through_title) StartDemoAtOpening(SettingsPath());
     const char* timed = std::getenv("VOSTREL_RUN_ARGUMENTS");
+    const Filled fill = Fill(args);
     return "DBUS_SESSION_BUS_ADDRESS=unix:path=" + (home / "run" / "no-session-bus").string() +
            " XDG_RUNTIME_DIR=" + (home / "run").string() + " XDG_CONFIG_HOME=" + (home / "config").string() +
            " XDG_DATA_HOME=" + (home / "data").string() +
            " SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1 " +
            (tile_threads || timed ? "" : "LP_NUM_THREADS=0 ") +
            // The no-op driver's programs and draw states are kept apart from the real driver's.
-           (FillsPixels(args) ? std::string() : "GALLIUM_NOOP=1 XDG_CACHE_HOME=" + (home / "no-fill-cache").string() + " ") +
+           (fill == Filled::kNone ? "GALLIUM_NOOP=1 XDG_CACHE_HOME=" + (home / "no-fill-cache").string() + " " : std::string()) +
            env + Program() + " " + args +
+           (fill == Filled::kNearPictures ? " --fill-near-pictures " + std::to_string(kFramesFilledBeforeAPicture) : std::string()) +
            (timed ? std::string(" ") + timed : std::string()) + " >/dev/null 2>" + ErrPath();
   }
   // The exit status, or -1 when the program did not exit by itself.

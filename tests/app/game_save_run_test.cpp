@@ -67,6 +67,7 @@ int LitText(const Picture& p) {
 TEST(GameSaveRun, AQuickSaveOnTheThirdPageLoadsBackToTheThirdPage) {
   ScratchFolder scratch;
   GameRun run{scratch.path()};
+  run.draws_pixels = true;  // the save's thumbnail is read back from the drawn frame
   WriteSettings(scratch.path());
   // Pages 1 and 2 end with clicks in the picture, Return takes the first answer of the
   // choice between them; on page 3 the pointer goes to the quick-save button (712, 428)

@@ -40,6 +40,7 @@ TEST(HeapRun, TheRunningGameHasItsHeapReserveOnHugePages) {
 #endif
   ScratchFolder scratch;
   GameRun run{scratch.path() / "run", ""};
+  run.draws_pixels = true;  // the heap as the real driver's allocations leave it
   std::filesystem::create_directories(run.home);
   const std::string script = (run.home / "run.sh").string(), copy = (run.home / "smaps.txt").string();
   std::ofstream(script) << run.Command("--frames 100000000") << " &\npid=$!\nfor i in $(seq 600); do\n"

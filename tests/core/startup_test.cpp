@@ -126,8 +126,11 @@ TEST(CommandLineParse, Options) {
     args.insert(args.begin(), "vostrel");
     return ParseCommandLine(static_cast<int>(args.size()), const_cast<char**>(args.data()));
   };
-  auto cl = parse({"--data", "dir", "--frames", "60", "--capture", "out.png", "--frame-times", "t.txt"});
+  auto cl = parse({"--data", "dir", "--frames", "60", "--capture", "out.png", "--frame-times", "t.txt",
+                   "--fill-near-pictures", "30"});
   EXPECT_EQ(cl.data_dir, "dir");
+  EXPECT_EQ(cl.fill_near_pictures, 30);
+  EXPECT_EQ(parse({"--frames", "60"}).fill_near_pictures, -1);
   EXPECT_EQ(cl.frame_times, "t.txt");
   EXPECT_EQ(cl.frames, 60);
   EXPECT_EQ(cl.capture, "out.png");
@@ -135,7 +138,7 @@ TEST(CommandLineParse, Options) {
   EXPECT_TRUE(parse({"--help"}).help);
   EXPECT_TRUE(parse({"--version"}).version);
   for (auto bad : {std::vector<const char*>{"--frames"}, {"--frames", "x"}, {"--frames", "-1"}, {"--bogus"},
-                   {"--data"}, {"--frame-times"}})
+                   {"--data"}, {"--frame-times"}, {"--fill-near-pictures"}, {"--fill-near-pictures", "-2"}})
     EXPECT_FALSE(parse(bad).error.empty()) << bad[0];
 }
 

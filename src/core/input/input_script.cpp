@@ -201,6 +201,17 @@ void InputScriptPlayer::AfterPoll() {
   FeedThrough(++polls_);
 }
 
+bool InputScriptPlayer::PictureNear(long before, long after) const {
+  if (!active_) return false;
+  for (const ScriptedInput& e : script_.events) {
+    if (e.frame > polls_ + before) break;
+    if (e.kind == ScriptedInput::Kind::kKey && e.code == DIK_SYSRQ && e.value == 1 &&
+        e.frame >= polls_ - after)
+      return true;
+  }
+  return false;
+}
+
 void InputScriptPlayer::Stop() {
   if (pad_) platform::input::DetachScriptedPad();
   pad_ = false;

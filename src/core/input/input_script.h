@@ -49,6 +49,9 @@ class InputScriptPlayer {
   void AfterPoll();
   void Stop();
   bool Active() const { return active_; }
+  // Whether PrintScreen goes down within `before` polls after the current one, or went down
+  // within `after` polls before it (the picture is taken a frame or so after the key).
+  bool PictureNear(long before, long after) const;
 
  private:
   InputScript script_;

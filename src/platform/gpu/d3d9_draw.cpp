@@ -334,6 +334,7 @@ struct DrawSetup {
       GLuint depth = s.depth_stencil ? GpuAccess::DepthObject(s.depth_stencil) : 0;
       glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
       if (glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) return false;
+      GpuAccess::Gl(device)->DrawInto(colour);
     }
     return true;
   }
@@ -994,6 +995,7 @@ HRESULT IDirect3DDevice9::Present(const RECT*, const RECT*, HWND, const void*) {
   backend_->programs_compiled_at_present = platform::gpu::g_glProgramsCompiled;
   if (idle_gone || compiled || effects_gone || warmed) platform::ReturnFreeHeapPages();
   if (!gl_->Present()) return D3DERR_DRIVERINTERNALERROR;
+  gl_->FollowFillPolicy();
   platform::gpu::g_glClearedPixelsOfPresentedFrame =
       platform::gpu::g_glClearedPixels - platform::gpu::g_glClearedPixelsAtPresent;
   platform::gpu::g_glClearedPixelsAtPresent = platform::gpu::g_glClearedPixels;

@@ -133,6 +133,7 @@ struct GpuAccess {
   // (Reset refuses to run while one lives, as Direct3D 9 does).
   static bool HeldInDefaultPool(IDirect3DResource9* resource, const GpuDeviceState& state);
   static GpuDeviceState* State(IDirect3DDevice9* device) { return device->state_.get(); }
+  static GlDevice* Gl(IDirect3DDevice9* device) { return device->gl_.get(); }
 };
 
 }  // namespace platform::gpu

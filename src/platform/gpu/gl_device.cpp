@@ -13,6 +13,34 @@
 
 namespace platform::gpu {
 
+namespace {
+FillPolicy g_fill_policy = nullptr;
+}  // namespace
+
+void SetFillPolicy(FillPolicy policy) { g_fill_policy = policy; }
+
+void GlDevice::FollowFillPolicy() {
+  frame_filled_ = !g_fill_policy || g_fill_policy();
+  Discard();
+}
+
+void GlDevice::DrawInto(unsigned colour) {
+  into_back_buffer_ = colour == colour_;
+  Discard();
+}
+
+void GlDevice::Discard() {
+  const bool discard = !frame_filled_ && into_back_buffer_;
+  if (discard == discarding_) return;
+  discarding_ = discard;
+  // Discarding primitives before the rasteriser also skips clears; copies between targets and
+  // read-backs still run.
+  if (discard)
+    glEnable(GL_RASTERIZER_DISCARD);
+  else
+    glDisable(GL_RASTERIZER_DISCARD);
+}
+
 std::unique_ptr<GlDevice> GlDevice::Create(HWND window, int width, int height, bool vsync) {
   auto native = static_cast<SDL_Window*>(NativeWindowOf(window));
   if (!native) {
@@ -33,6 +61,7 @@ std::unique_ptr<GlDevice> GlDevice::Create(HWND window, int width, int height, b
   device->height_ = height;
   device->SetVsync(vsync);
   if (!device->CreateTargets()) return nullptr;
+  device->FollowFillPolicy();
   return device;
 }
 

@@ -20,6 +20,15 @@
 
 namespace platform::gpu {
 
+// Whether the next frame's pixels are filled, asked when a device starts and after each
+// Present (with none set, every frame is). An automated run that looks at only some of its
+// frames leaves the others unfilled: every call still goes to the driver, which compiles and
+// links what it is given, but draws and clears of the back buffer rasterise nothing. Those into
+// other targets are filled: a text's or a picture's texture drawn once may be shown for many
+// frames after.
+using FillPolicy = bool (*)();
+void SetFillPolicy(FillPolicy policy);
+
 class GlDevice {
  public:
   // Creates the context on the window's native window; null on failure (logged).
@@ -37,6 +46,10 @@ class GlDevice {
   unsigned DepthRenderbuffer() const { return depth_; }
   // Copies the back buffer to the window, letterboxed, and swaps.
   bool Present();
+  // Fills the next frame's pixels or not, as the fill policy says.
+  void FollowFillPolicy();
+  // The colour texture that the draws and clears after it go to.
+  void DrawInto(unsigned colour);
   // Reads `texture` level 0 (RGBA8) top row first as 0xAARRGGBB.
   static bool ReadTexture(unsigned texture, int width, int height, std::vector<std::uint32_t>& pixels);
   const char* Renderer() const;
@@ -57,6 +70,10 @@ class GlDevice {
   unsigned colour_ = 0;
   unsigned depth_ = 0;
   bool presented_ = false;
+  void Discard();
+  bool frame_filled_ = true;
+  bool into_back_buffer_ = true;
+  bool discarding_ = false;
   WindowOverlay overlay_;
 };
 

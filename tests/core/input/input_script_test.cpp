@@ -79,3 +79,42 @@ TEST(InputScript, MissingFileIsAnError) {
 }
 
 }  // namespace
+
+namespace {
+
+// Runs that fill only the frames near their pictures ask the player whether PrintScreen goes
+// down soon, or went down a moment ago.
+TEST(InputScript, APictureIsNearFromSomeFramesBeforePrintScreenGoesDownToAFewAfter) {
+  InputScript script;
+  std::string error;
+  ASSERT_TRUE(ParseInputScript("8 key A down\n9 key A up\n10 key SYSRQ down\n11 key SYSRQ up\n30 key SYSRQ up\n",
+                               &script, &error))
+      << error;
+  InputScriptPlayer player;
+  EXPECT_FALSE(player.PictureNear(100, 100));  // not started
+  player.Start(script);
+  struct Case {
+    long poll, before, after;
+    bool near;
+  };
+  const Case cases[] = {
+      {0, 9, 2, false},   // the key is 10 polls ahead
+      {0, 10, 2, true},   // ... and now within reach
+      {5, 5, 0, true},    {10, 0, 0, true},  // its own poll
+      {12, 0, 2, true},   // two polls after it
+      {13, 0, 2, false},  // three after
+      {25, 10, 2, false},  // only a key's release lies ahead
+  };
+  long poll = 0;
+  for (const Case& c : cases) {
+    while (poll < c.poll) {
+      player.AfterPoll();
+      ++poll;
+    }
+    EXPECT_EQ(player.PictureNear(c.before, c.after), c.near) << "poll " << c.poll << " before " << c.before;
+  }
+  player.Stop();
+  EXPECT_FALSE(player.PictureNear(100, 100));
+}
+
+}  // namespace
