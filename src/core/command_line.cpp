@@ -29,25 +29,16 @@ CommandLine ParseCommandLine(int argc, char** argv) {
       if (const char* v = value("--frame-times")) cl.frame_times = v;
     } else if (std::strcmp(arg, "--input") == 0) {
       if (const char* v = value("--input")) cl.input = v;
-    } else if (std::strcmp(arg, "--fill-near-pictures") == 0) {
-      if (const char* v = value("--fill-near-pictures")) {
+    } else if (std::strcmp(arg, "--fill-near-pictures") == 0 || std::strcmp(arg, "--frames") == 0) {
+      // A count of frames, 0 or more.
+      if (const char* v = value(arg)) {
         char* end = nullptr;
         errno = 0;
         long n = std::strtol(v, &end, 10);
         if (errno || end == v || *end || n < 0)
-          cl.error = "--fill-near-pictures needs a whole number of 0 or more";
+          cl.error = std::string(arg) + " needs a whole number of 0 or more";
         else
-          cl.fill_near_pictures = n;
-      }
-    } else if (std::strcmp(arg, "--frames") == 0) {
-      if (const char* v = value("--frames")) {
-        char* end = nullptr;
-        errno = 0;
-        long n = std::strtol(v, &end, 10);
-        if (errno || end == v || *end || n < 0)
-          cl.error = "--frames needs a whole number of 0 or more";
-        else
-          cl.frames = n;
+          (std::strcmp(arg, "--frames") == 0 ? cl.frames : cl.fill_near_pictures) = n;
       }
     } else {
       cl.error = std::string("unknown option ") + arg;
