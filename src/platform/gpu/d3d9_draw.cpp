@@ -724,7 +724,7 @@ void IDirect3DDevice9::FlushBatch() {
     glVertexAttribIPointer(kAttribSlot, 2, GL_UNSIGNED_BYTE, 2,
                            reinterpret_cast<const void*>(offset + bytes - 2 * first));
   }
-  if (!program_slots && !program_worlds) b.warmer.NoteDraw(b.batch_state, b.layout, stride);
+  b.warmer.NoteDraw(b.batch_state, b.layout, stride, program_slots, program_worlds);
   ++platform::gpu::g_glDrawCount;
   glDrawArrays(GL_TRIANGLES, static_cast<GLint>(first), static_cast<GLsizei>(b.batch_vertices));
   if (slotted) glDisableVertexAttribArray(kAttribSlot);

@@ -11,7 +11,8 @@ namespace platform::gpu {
 namespace {
 
 constexpr char kMagic[4] = {'V', 'D', 'S', 'J'};
-constexpr std::uint32_t kLayout = 1;
+// 2: a state's words end with the slots and worlds of a batch's program.
+constexpr std::uint32_t kLayout = 2;
 // Bounds of what a file may hold: a whole road meets a few hundred states of a few dozen words.
 constexpr std::size_t kMaxStates = 4096;
 constexpr std::size_t kMaxWords = 1024;

@@ -8,6 +8,7 @@
 
 #include "platform/gpu/d3dx_effect.h"
 #include "platform/gpu/device_state.h"
+#include "platform/gpu/ff_state_key.h"
 #include "platform/gpu/gl_backend.h"
 #include "platform/gpu/gl_draw_count.h"
 #include "platform/gpu/gl_program_cache.h"
@@ -21,7 +22,9 @@
 //   stage state count, then (stage * kTextureStageStateCount + type, value) likewise,
 //   a mask of the texture units read, then for each: format, power-of-two width, power-of-two
 //   height, mipmaps, and the sampler's U and V wrap, linear magnification, linear
-//   minification, mip filter, a level bias, a lowest level.
+//   minification, mip filter, a level bias, a lowest level,
+//   the slots and the world transforms of the fixed-function program a batch draws under
+//   (0: the program of one picture and one world).
 // Values that only feed the programs' arithmetic (reference values, colours, fog distances)
 // are left at their start values: they make no other code.
 
@@ -85,6 +88,7 @@ struct Parsed {
   std::array<std::array<DWORD, kTextureStageStateCount>, kMaxTextureStages> stage{};
   std::uint32_t units = 0;
   const std::uint32_t* kinds[kMaxTextureStages] = {};
+  std::uint32_t slots = 0, worlds = 0;
 };
 
 bool Parse(const DrawStateWords& w, Parsed* p) {
@@ -129,6 +133,11 @@ bool Parse(const DrawStateWords& w, Parsed* p) {
     p->kinds[u] = w.data() + at;
     at += kKindWords;
   }
+  if (!take(&p->slots) || !take(&p->worlds) || p->slots > static_cast<std::uint32_t>(kMaxBatchSlots) ||
+      p->worlds > static_cast<std::uint32_t>(kMaxBatchWorlds))
+    return false;
+  // Pictures by slot come from stage 0.
+  if (p->slots && !p->kinds[0]) return false;
   return at == w.size();
 }
 
@@ -137,7 +146,7 @@ bool Parse(const DrawStateWords& w, Parsed* p) {
 void KeepDrawStateJournal(bool keep) { g_keep = keep; }
 
 DrawStateWords DrawStateOf(const GpuDeviceState& s, const VertexLayout& layout, UINT stride,
-                           const EffectPassId& pass) {
+                           const EffectPassId& pass, int slots, int worlds) {
   DrawStateWords w;
   if (!layout.valid || layout.elements.empty() || layout.elements.size() > kMaxElements) return w;
   for (const auto& e : layout.elements)
@@ -183,6 +192,8 @@ DrawStateWords DrawStateOf(const GpuDeviceState& s, const VertexLayout& layout, 
   w.push_back(units);
   for (DWORD u = 0; u < kMaxTextureStages; ++u)
     if ((units >> u) & 1) PutKind(&w, s.textures[u], s.sampler[u]);
+  w.push_back(static_cast<std::uint32_t>(slots));
+  w.push_back(static_cast<std::uint32_t>(worlds));
   return w;
 }
 
@@ -210,8 +221,9 @@ void DrawStateWarmer::LetGo() {
   targets_.clear();
 }
 
-void DrawStateWarmer::Note(const GpuDeviceState& s, const VertexLayout& layout, UINT stride) {
-  DrawStateWords words = DrawStateOf(s, layout, stride, pass_);
+void DrawStateWarmer::Note(const GpuDeviceState& s, const VertexLayout& layout, UINT stride, int slots,
+                           int worlds) {
+  DrawStateWords words = DrawStateOf(s, layout, stride, pass_, slots, worlds);
   if (!words.empty()) journal_.Note(std::move(words));
 }
 
@@ -223,8 +235,8 @@ void DrawStateWarmer::SetEffectPass(const EffectPassId& pass, const std::string&
 
 void DrawStateWarmer::EndFrame() { frame_start_ = ThreadSeconds(); }
 
-IDirect3DTexture9* DrawStateWarmer::Texture(IDirect3DDevice9* device, const std::uint32_t* kind) {
-  const std::array<std::uint32_t, 4> key = {kind[0], kind[1], kind[2], kind[3]};
+IDirect3DTexture9* DrawStateWarmer::Texture(IDirect3DDevice9* device, const std::uint32_t* kind, std::uint32_t copy) {
+  const std::array<std::uint32_t, 5> key = {kind[0], kind[1], kind[2], kind[3], copy};
   if (auto it = textures_.find(key); it != textures_.end()) return it->second;
   // Sides of 8 or 12 texels: a power of two or not, whole blocks of a compressed format.
   const UINT w = kind[1] ? 8 : 12, h = kind[2] ? 8 : 12;
@@ -290,6 +302,36 @@ DrawStateWarmer::Warmed DrawStateWarmer::Warm(IDirect3DDevice9* device, const Dr
   // One triangle of no area: every vertex the same (all zero).
   const std::vector<std::uint8_t> zeros(3 * std::size_t{p.stride}, 0);
   auto draw = [&] { device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, zeros.data(), p.stride); };
+  if (p.slots || p.worlds) {
+    // A batch under the program with slots: a triangle for each of its slots, each with a
+    // picture of the kind of its own (its slot) and a world transform of its own (its world
+    // slot), joined into one batch by the device as the scene's draws were.
+    const std::uint32_t pictures = std::max(p.slots, p.worlds);
+    IDirect3DTexture9* copies[std::max(kMaxBatchSlots, kMaxBatchWorlds)] = {};
+    for (std::uint32_t k = 0; k < pictures; ++k) {
+      copies[k] = p.slots ? Texture(device, p.kinds[0], k < p.slots ? k : 0) : textures[0];
+      if (p.slots && !copies[k]) return Warmed::kDone;
+    }
+    // A picture not on the GPU yet goes there with a draw of its own, which no batch joins.
+    for (std::uint32_t k = 0; k < pictures; ++k)
+      if (copies[k] && GpuAccess::NeedsUpload(copies[k])) {
+        device->SetTexture(0, copies[k]);
+        draw();
+      }
+    device->SetProgram(0);
+    device->FlushBatch();
+    D3DMATRIX world = s.world[0];
+    for (std::uint32_t k = 0; k < pictures; ++k) {
+      device->SetTexture(0, copies[k]);
+      if (p.worlds) {
+        world._41 = static_cast<float>(k);
+        device->SetTransform(D3DTS_WORLD, &world);
+      }
+      draw();
+    }
+    device->FlushBatch();
+    return Warmed::kDone;
+  }
   if (text) {
     DrawUnderEffectPass(device, *text, p.technique, p.pass, kEffectFrames, draw);
   } else {
@@ -339,6 +381,7 @@ bool DrawStateWarmer::WarmAhead(IDirect3DDevice9* device) {
   device->SetStreamSource(0, saved.streams[0].buffer, saved.streams[0].offset, saved.streams[0].stride);
   device->SetIndices(saved.indices);
   s.render = saved.render;
+  std::copy(std::begin(saved.world), std::end(saved.world), std::begin(s.world));
   s.sampler = saved.sampler;
   s.stage = saved.stage;
   s.viewport = saved.viewport;

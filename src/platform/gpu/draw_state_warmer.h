@@ -42,9 +42,11 @@ struct EffectPassId {
 };
 
 // The words of a draw state (see the .cpp); empty for a state that cannot be drawn again
-// (vertices from more than one stream, a program that is no effect's pass).
+// (vertices from more than one stream, a program that is no effect's pass). `slots` and
+// `worlds`: those of the fixed-function program a batch of several pictures or world
+// transforms draws under (0: the program of one).
 DrawStateWords DrawStateOf(const GpuDeviceState& s, const VertexLayout& layout, UINT stride,
-                           const EffectPassId& pass);
+                           const EffectPassId& pass, int slots = 0, int worlds = 0);
 
 class DrawStateWarmer {
  public:
@@ -57,9 +59,10 @@ class DrawStateWarmer {
   void LetGo();
   bool On() const { return on_; }
 
-  // The draw being sent to GL is under `s` (render thread).
-  void NoteDraw(const GpuDeviceState& s, const VertexLayout& layout, UINT stride) {
-    if (on_ && !warming_) Note(s, layout, stride);
+  // The draw being sent to GL is under `s` (render thread); a batch's, under the program
+  // with `slots` and `worlds`.
+  void NoteDraw(const GpuDeviceState& s, const VertexLayout& layout, UINT stride, int slots = 0, int worlds = 0) {
+    if (on_ && !warming_) Note(s, layout, stride, slots, worlds);
   }
   // The effect pass drawn with from now on (an effect's BeginPass), and its end.
   void SetEffectPass(const EffectPassId& pass, const std::string& text);
@@ -82,12 +85,13 @@ class DrawStateWarmer {
   const DrawStateJournal& Journal() const { return journal_; }
 
  private:
-  void Note(const GpuDeviceState& s, const VertexLayout& layout, UINT stride);
+  void Note(const GpuDeviceState& s, const VertexLayout& layout, UINT stride, int slots, int worlds);
   // Draws a state ahead; kLater when this frame made the effect it needs instead (or
   // kDone, also for a state that cannot be drawn again).
   enum class Warmed { kDone, kLater };
   Warmed Warm(IDirect3DDevice9* device, const DrawStateWords& words);
-  IDirect3DTexture9* Texture(IDirect3DDevice9* device, const std::uint32_t* kind);
+  // A small texture of a kind; `copy` tells apart the pictures of one kind a batch takes.
+  IDirect3DTexture9* Texture(IDirect3DDevice9* device, const std::uint32_t* kind, std::uint32_t copy = 0);
   IDirect3DSurface9* Target(IDirect3DDevice9* device, D3DFORMAT format, bool depth);
 
   bool on_ = false, warming_ = false;
@@ -95,8 +99,8 @@ class DrawStateWarmer {
   DrawStateJournal journal_;
   EffectPassId pass_;
   double frame_start_ = 0;  // this thread's CPU time when the frame began
-  // What drawing ahead draws with: textures by kind, targets by format.
-  std::map<std::array<std::uint32_t, 4>, IDirect3DTexture9*> textures_;
+  // What drawing ahead draws with: textures by kind (and copy), targets by format.
+  std::map<std::array<std::uint32_t, 5>, IDirect3DTexture9*> textures_;
   std::map<std::pair<D3DFORMAT, bool>, IDirect3DSurface9*> targets_;
 };
 

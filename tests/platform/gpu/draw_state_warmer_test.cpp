@@ -119,8 +119,40 @@ class DrawAhead : public GpuTest {
     return frame;
   }
 
+  // Frames of a menu: a first frame that draws three small pictures of one kind each on its
+  // own (a picture's first draw uploads it, which no batch joins), three quiet frames, then
+  // the three drawn one after another, which the device joins into one batch under the
+  // program with slots.
+  std::vector<std::uint32_t> PlayBatchFrames() {
+    IDirect3DTexture9* pictures[3] = {MakeTexture(2, 2, {0xFFFF0000u, 0xFFFF0000u, 0xFFFF0000u, 0xFFFF0000u}),
+                                      MakeTexture(2, 2, {0xFF00FF00u, 0xFF00FF00u, 0xFF00FF00u, 0xFF00FF00u}),
+                                      MakeTexture(2, 2, {0xFF0000FFu, 0xFF0000FFu, 0xFF0000FFu, 0xFF0000FFu})};
+    DrawPlain();
+    for (IDirect3DTexture9* t : pictures) {
+      EXPECT_EQ(device->SetTexture(0, t), D3D_OK);
+      DrawScreenQuad(0, 0, 8, 8, 0xFFFFFFFFu);
+    }
+    Present();
+    for (int quiet = 0; quiet < 3; ++quiet) Present();
+    quiet_frame_draws_ = gpu::g_glDrawsOfPresentedFrame;
+    programs_before_ = device->FixedFunctionProgramCount();
+    built_before_ = gpu::g_glProgramsBuilt;
+    DrawPlain();
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_EQ(device->SetTexture(0, pictures[k]), D3D_OK);
+      DrawScreenQuad(8.0f * k, 0, 8.0f * k + 8, 8, 0xFFFFFFFFu);
+    }
+    std::vector<std::uint32_t> frame = Frame();
+    built_after_ = gpu::g_glProgramsBuilt;
+    Present();
+    draws_ = gpu::g_glDrawsOfPresentedFrame;
+    EXPECT_EQ(device->SetTexture(0, nullptr), D3D_OK);
+    for (IDirect3DTexture9* t : pictures) t->Release();
+    return frame;
+  }
+
   IDirect3DTexture9* texture_ = nullptr;
-  std::uint64_t quiet_frame_draws_ = 0, built_before_ = 0, built_after_ = 0;
+  std::uint64_t quiet_frame_draws_ = 0, built_before_ = 0, built_after_ = 0, draws_ = 0;
   std::size_t programs_before_ = 0;
 
  private:
@@ -143,6 +175,28 @@ TEST_F(DrawAhead, TheNextStatesOfTheLastRunAreBuiltAheadAndDrawTheSamePicture) {
   // What drawing ahead drew into holds up no reset (a mode switch).
   D3DPRESENT_PARAMETERS p = device->PresentParameters();
   EXPECT_EQ(device->Reset(&p), D3D_OK);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DrawAhead, ABatchOfSeveralPicturesIsBuiltAheadUnderItsProgramWithSlots) {
+  const std::vector<std::uint32_t> first = PlayBatchFrames();
+  ASSERT_EQ(draws_, 2u) << "the clear's quad and one batch of the three pictures";
+  EXPECT_GT(built_after_, built_before_) << "the first run built the program with slots at the batch's draw";
+  const std::size_t first_programs = programs_before_;
+
+  NextRun();
+  const std::vector<std::uint32_t> second = PlayBatchFrames();
+  EXPECT_EQ(draws_, 2u);
+  EXPECT_GT(programs_before_, first_programs) << "the program with slots was built at a quiet frame";
+  EXPECT_EQ(built_after_, built_before_) << "the batch took the program built ahead";
+  EXPECT_EQ(quiet_frame_draws_, 0u) << "draws made ahead count in no frame";
+  EXPECT_EQ(second, first);
+  EXPECT_EQ(second[4], 0xFFFF0000u);
+  EXPECT_EQ(second[12], 0xFF00FF00u);
+  EXPECT_EQ(second[20], 0xFF0000FFu);
 }
 
 }  // namespace
