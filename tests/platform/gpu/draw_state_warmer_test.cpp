@@ -90,6 +90,15 @@ class DrawAhead : public GpuTest {
     ASSERT_EQ(device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE), D3D_OK);
   }
 
+  // Three quiet frames, each drawing at least one state ahead; then the counts the frame that
+  // matters is measured against.
+  void QuietFrames() {
+    for (int quiet = 0; quiet < 3; ++quiet) Present();
+    quiet_frame_draws_ = gpu::g_glDrawsOfPresentedFrame;
+    programs_before_ = device->FixedFunctionProgramCount();
+    built_before_ = gpu::g_glProgramsBuilt;
+  }
+
   // The frames of both runs: the first two meet the plain and the blended states; three
   // quiet ones show nothing new (drawing ahead may take them); the last draws with the
   // blended state as the second left it, then under the alpha test and the effect (without
@@ -102,11 +111,7 @@ class DrawAhead : public GpuTest {
     SetBlended();
     DrawScreenQuad(16, 0, 48, 32, 0xFFFFFFFFu);
     Present();
-    // Quiet frames: each draws at least one state ahead.
-    for (int quiet = 0; quiet < 3; ++quiet) Present();
-    quiet_frame_draws_ = gpu::g_glDrawsOfPresentedFrame;
-    programs_before_ = device->FixedFunctionProgramCount();
-    built_before_ = gpu::g_glProgramsBuilt;
+    QuietFrames();
     EXPECT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0), D3D_OK);
     DrawScreenQuad(16, 0, 48, 32, 0xFFFFFFFFu);
     DrawTested();
@@ -133,10 +138,7 @@ class DrawAhead : public GpuTest {
       DrawScreenQuad(0, 0, 8, 8, 0xFFFFFFFFu);
     }
     Present();
-    for (int quiet = 0; quiet < 3; ++quiet) Present();
-    quiet_frame_draws_ = gpu::g_glDrawsOfPresentedFrame;
-    programs_before_ = device->FixedFunctionProgramCount();
-    built_before_ = gpu::g_glProgramsBuilt;
+    QuietFrames();
     DrawPlain();
     for (int k = 0; k < 3; ++k) {
       EXPECT_EQ(device->SetTexture(0, pictures[k]), D3D_OK);
