@@ -120,6 +120,7 @@ HRESULT IDirect3DDevice9::ColorFill(IDirect3DSurface9* surface, const RECT* rect
   if (!tex) return D3DERR_INVALIDCALL;
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, backend_->scratch_fbo);
   glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex, level);
+  gl_->DrawInto(tex);
   glEnable(GL_SCISSOR_TEST);
   glScissor(r.left, r.top, r.right - r.left, r.bottom - r.top);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -189,7 +190,7 @@ HRESULT IDirect3DDevice9::StretchRect(IDirect3DSurface9* source, const RECT* sou
   if (!Inside(sr, source) || !Inside(dr, destination)) return D3DERR_INVALIDCALL;
   bool depth = GpuAccess::IsDepth(source);
   if (depth != GpuAccess::IsDepth(destination)) return D3DERR_INVALIDCALL;
-  GLuint temp = 0;
+  GLuint temp = 0, into = 0;
   GLbitfield mask = depth ? GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT : GL_COLOR_BUFFER_BIT;
   glBindFramebuffer(GL_READ_FRAMEBUFFER, backend_->read_fbo);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, backend_->scratch_fbo);
@@ -225,6 +226,8 @@ HRESULT IDirect3DDevice9::StretchRect(IDirect3DSurface9* source, const RECT* sou
       stex = temp;
     }
     GLuint dtex = GpuAccess::ColourObject(destination, &dlevel);
+    into = dtex;
+    gl_->DrawInto(into);
     // A copy that filters, stretches or converts between two textures' top levels whose
     // formats keep red, green and blue in place is drawn (see DrawStretchCopy), converting as
     // Direct3D does: a source's X bits read as opaque. The draw is ordered after the queued
@@ -257,6 +260,7 @@ HRESULT IDirect3DDevice9::StretchRect(IDirect3DSurface9* source, const RECT* sou
   }
   // The rasteriser makes a same-size blit as a copy at once, on this thread.
   if (GpuAccess::OnGpu(source)) FinishQueuedDrawing();
+  gl_->DrawInto(into);
   glDisable(GL_SCISSOR_TEST);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glBlitFramebuffer(sr.left, sr.top, sr.right, sr.bottom, dr.left, dr.top, dr.right, dr.bottom, mask,

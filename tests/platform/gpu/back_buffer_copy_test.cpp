@@ -7,6 +7,7 @@
 
 #include "graphics/d3d_texture.h"
 #include "graphics/gpu_test_fixture.h"
+#include "platform/gpu/gl_device.h"
 
 namespace {
 
@@ -112,6 +113,60 @@ TEST_F(BackBufferCopy, TheCopyShowsTheBackBufferAsItWasAskedForUnlessDropped) {
   back->Release();
   other->Release();
   otherTexture->Release();
+}
+
+// In a frame left unfilled (a test run that looks only at some frames), the clears and draws of
+// the back buffer are dropped, but fills and copies into other targets are made: a texture made
+// then is shown in the frames after. Each goes right after a clear of the back buffer, which
+// left the device discarding.
+TEST_F(BackBufferCopy, AnUnfilledFrameStillFillsAndCopiesIntoOtherTargets) {
+  IDirect3DTexture9* sourceTexture = nullptr;
+  IDirect3DSurface9* source = RenderTarget(&sourceTexture);
+  ASSERT_EQ(device->ColorFill(source, nullptr, kLater), D3D_OK);
+  IDirect3DSurface9* back = nullptr;
+  ASSERT_EQ(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
+  ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, kTaken, 1.0f, 0), D3D_OK);
+  platform::gpu::SetFillPolicy([] { return false; });
+  ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  IDirect3DTexture9* smallTexture = nullptr;
+  ASSERT_EQ(device->CreateTexture(kWidth / 2, kHeight / 2, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8,
+                                  D3DPOOL_DEFAULT, &smallTexture, nullptr),
+            D3D_OK);
+  IDirect3DSurface9* small = nullptr;
+  ASSERT_EQ(smallTexture->GetSurfaceLevel(0, &small), D3D_OK);
+  const struct Case {
+    const char* name;
+    std::function<void(IDirect3DSurface9*)> make;  // into a target filled with kBefore
+    IDirect3DSurface9* target;
+  } cases[] = {
+      {"a fill", [&](IDirect3DSurface9* t) { device->ColorFill(t, nullptr, kLater); }, nullptr},
+      {"a copy of the same size", [&](IDirect3DSurface9* t) { device->StretchRect(source, nullptr, t, nullptr, D3DTEXF_NONE); },
+       nullptr},
+      {"a filtered copy to half the size",
+       [&](IDirect3DSurface9* t) { device->StretchRect(source, nullptr, t, nullptr, D3DTEXF_LINEAR); }, small},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    IDirect3DTexture9* texture = nullptr;
+    IDirect3DSurface9* target = c.target ? c.target : RenderTarget(&texture);
+    if (c.target) target->AddRef();
+    ASSERT_EQ(device->ColorFill(target, nullptr, kBefore), D3D_OK);
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, kLater, 1.0f, 0), D3D_OK);  // dropped
+    c.make(target);
+    EXPECT_EQ(Middle(target), kLater);
+    EXPECT_EQ(Middle(back), kTaken);
+    target->Release();
+    if (texture) texture->Release();
+  }
+  platform::gpu::SetFillPolicy(nullptr);
+  ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, kLater, 1.0f, 0), D3D_OK);
+  EXPECT_EQ(Middle(back), kLater);
+  small->Release();
+  smallTexture->Release();
+  back->Release();
+  source->Release();
+  sourceTexture->Release();
 }
 
 }  // namespace
