@@ -6,6 +6,7 @@
 
 #include "platform/text/freetype_library.h"
 #include "platform/text/glyph_workers.h"
+#include "platform/text/text_extent.h"
 
 namespace platform::text {
 
@@ -69,6 +70,7 @@ Status StartEngine() {
 
 void StopEngine() {
   StopGlyphWorkers();
+  ForgetRecentFonts();
   std::lock_guard guard(EngineLock());
   Running().reset();
 }

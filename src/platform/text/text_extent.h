@@ -11,4 +11,7 @@ namespace platform::text {
 // `text` is CP932. Characters the font cannot load count nothing.
 Status MeasureTextExtent(const FontRequest& request, std::string_view text, int* width, int* height);
 
+// Lets go of the fonts kept for measuring (the text engine stops).
+void ForgetRecentFonts();
+
 }  // namespace platform::text

@@ -5,6 +5,10 @@
 #include FT_OUTLINE_H
 
 #include <cmath>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <unordered_map>
 
 #include "platform/text/font_alias.h"
 #include "platform/text/font_file_memory.h"
@@ -39,6 +43,50 @@ void Compose(GlyphBitmap& target, int x, int y, unsigned c) {
   std::uint16_t& p = target.pixels[static_cast<std::size_t>(y) * target.width + x];
   std::uint16_t r = Over(p >> 11, 31, c), g = Over((p >> 5) & 0x3F, 63, c), b = Over(p & 0x1F, 31, c);
   p = static_cast<std::uint16_t>((r << 11) | (g << 5) | b);
+}
+
+// Characters' advances and ink, by the style that decides them: measuring loads the glyph's
+// outline through the hinter, and the game measures the same characters again and again
+// (every font made for a window measures its sheet's characters, every menu its captions).
+class MeasuredGlyphs {
+ public:
+  std::uint32_t StyleId(const RenderStyle& s) {
+    std::string key = s.file;
+    key += '\0';
+    key += std::to_string(s.index) + ' ' + std::to_string(s.em) + ' ' + char('0' + s.syntheticBold) +
+           char('0' + s.syntheticItalic) + char('0' + s.antialias);
+    std::lock_guard guard(lock_);
+    return styles_.emplace(std::move(key), static_cast<std::uint32_t>(styles_.size())).first->second;
+  }
+  bool Find(std::uint32_t style, char32_t c, float* advance, bool* ink) {
+    std::lock_guard guard(lock_);
+    auto it = glyphs_.find(Key(style, c));
+    if (it == glyphs_.end()) return false;
+    *advance = it->second.advance;
+    *ink = it->second.ink;
+    return true;
+  }
+  void Put(std::uint32_t style, char32_t c, float advance, bool ink) {
+    std::lock_guard guard(lock_);
+    if (glyphs_.size() >= kMaxGlyphs) glyphs_.clear();
+    glyphs_[Key(style, c)] = Entry{advance, ink};
+  }
+
+ private:
+  static constexpr std::size_t kMaxGlyphs = 1u << 16;
+  struct Entry {
+    float advance;
+    bool ink;
+  };
+  static std::uint64_t Key(std::uint32_t style, char32_t c) { return std::uint64_t{style} << 32 | c; }
+  std::mutex lock_;
+  std::unordered_map<std::string, std::uint32_t> styles_;
+  std::unordered_map<std::uint64_t, Entry> glyphs_;
+};
+
+MeasuredGlyphs& Measured() {
+  static MeasuredGlyphs glyphs;
+  return glyphs;
 }
 
 }  // namespace
@@ -118,6 +166,7 @@ std::unique_ptr<TextFont> TextFont::Create(const FontRequest& request, Status* s
   font->family_ = resolved.family;
   font->style_ = RenderStyle{resolved.file, resolved.index, request.em, font->ascent_, font->syntheticBold_,
                              font->syntheticItalic_, request.antialias};
+  font->measuredStyle_ = Measured().StyleId(font->style_);
   if (status) *status = Status::Ok;
   return font;
 }
@@ -127,7 +176,10 @@ TextFont::~TextFont() = default;
 bool TextFont::HasGlyph(char32_t c) const { return FT_Get_Char_Index(impl_->face, c) != 0; }
 
 Status TextFont::Load(char32_t c, bool render, Loaded* out) {
-  return LoadGlyph(impl_->face, c, style_, render, &out->advance, &out->ink);
+  if (!render && Measured().Find(measuredStyle_, c, &out->advance, &out->ink)) return Status::Ok;
+  const Status s = LoadGlyph(impl_->face, c, style_, render, &out->advance, &out->ink);
+  if (s == Status::Ok) Measured().Put(measuredStyle_, c, out->advance, out->ink);
+  return s;
 }
 
 Status TextFont::MeasureRange(char32_t c, TextBox* box) {

@@ -20,6 +20,8 @@ struct FontRequest {
   bool bold = false;
   bool italic = false;
   bool antialias = true;  // false: one bit per pixel, fitted to the pixel grid
+
+  bool operator==(const FontRequest&) const = default;
 };
 
 struct TextBox {
@@ -94,6 +96,7 @@ class TextFont {
   };
   Status Load(char32_t c, bool render, Loaded* out);
   RenderStyle style_;
+  std::uint32_t measuredStyle_ = 0;  // the style's number in the measured characters
 
   struct Impl;
   std::unique_ptr<Impl> impl_;

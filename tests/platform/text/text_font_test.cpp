@@ -11,6 +11,7 @@
 
 #include "core/text_literal.h"
 #include "platform/text/font_alias.h"
+#include "platform/text/text_extent.h"
 #include "platform/text/text_font.h"
 
 namespace {
@@ -137,6 +138,68 @@ TEST_F(TextFontTest, DrawsWhiteOnBlackInsideTheCellAndOneBitWithoutAntialiasing)
   GlyphBitmap tiny(4, 4);
   EXPECT_EQ(smooth->Draw(U'漢', -10, -10, tiny), Status::Ok);
   EXPECT_EQ(smooth->Draw(U' ', 0, 0, tiny), Status::Ok);
+}
+
+// Measured characters are remembered by the style that decides them: fonts of other sizes,
+// weights and rendering measured in turns each keep their own advances, and a new font of a
+// style already measured gives the same ones.
+TEST_F(TextFontTest, MeasuredCharactersKeepToTheirStyle) {
+  struct Case {
+    int em;
+    bool bold, antialias;
+    float latin, kanji;  // widths of the ink boxes of 'A' and '漢'
+  } cases[] = {{24, false, true, 12, 24}, {12, false, true, 6, 12}, {24, true, true, 13, 25}, {12, false, false, 6, 12},
+               {16, true, false, 9, 17}};
+  for (int round = 0; round < 2; ++round) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << "round " << round << ", em " << c.em << (c.bold ? " bold" : "")
+                                      << (c.antialias ? "" : " one bit"));
+      auto font = Make("ＭＳ ゴシック", c.em, c.bold, c.antialias);
+      ASSERT_TRUE(font);
+      TextBox latin, kanji, space;
+      ASSERT_EQ(font->MeasureRange(U'A', &latin), Status::Ok);
+      ASSERT_EQ(font->MeasureRange(U'漢', &kanji), Status::Ok);
+      ASSERT_EQ(font->MeasureRange(U' ', &space), Status::Ok);
+      EXPECT_EQ(latin.width, c.latin);
+      EXPECT_EQ(kanji.width, c.kanji);
+      EXPECT_EQ(space.width, 0.0f);  // no ink
+      float advance = 0;
+      ASSERT_EQ(font->MeasureAdvance(U'漢', &advance), Status::Ok);
+      EXPECT_EQ(advance, c.kanji);
+    }
+  }
+}
+
+// A line's extent is the sum of its characters' advances and the line height, measured with a
+// font of the request (kept for the next line of the same request); once the text engine
+// stops, measuring fails until it runs again.
+TEST_F(TextFontTest, TextExtentsSumTheAdvancesAndEndWithTheEngine) {
+  struct Case {
+    int em;
+    bool bold;
+    const char* text;
+    int width, height;
+  } cases[] = {{24, false, "AB漢", 48, 24}, {12, false, "AB漢", 24, 12}, {24, true, "AB漢", 51, 24},
+               {24, false, "", 0, 24},      {24, false, "AB漢", 48, 24}};
+  auto measure = [](const Case& c, Status* status) {
+    FontRequest request{Sjis("ＭＳ ゴシック"), c.em, c.bold, false, true};
+    int w = -1, h = -1;
+    *status = MeasureTextExtent(request, Sjis(c.text), &w, &h);
+    return std::pair{w, h};
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.text << " at " << c.em << (c.bold ? " bold" : ""));
+    Status status = Status::GenericError;
+    EXPECT_EQ(measure(c, &status), std::pair(c.width, c.height));
+    EXPECT_EQ(status, Status::Ok);
+  }
+  StopEngine();
+  Status status = Status::Ok;
+  EXPECT_EQ(measure(cases[0], &status), std::pair(0, 0));
+  EXPECT_EQ(status, Status::GdiplusNotInitialized);
+  ASSERT_EQ(StartEngine(), Status::Ok);
+  EXPECT_EQ(measure(cases[0], &status), std::pair(48, 24));
+  EXPECT_EQ(status, Status::Ok);
 }
 
 TEST_F(TextFontTest, RequestsThatCannotBeMetFail) {
