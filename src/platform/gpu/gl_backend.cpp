@@ -555,7 +555,7 @@ void GpuBackend::Bury(GLuint texture, GLuint buffer, GLuint renderbuffer) {
 void GpuBackend::BuryStorage(GLuint name, const platform::gpu::GlStorageShape& shape, std::size_t bytes) {
   if (!name) return;
   std::lock_guard lock(grave_mutex);
-  dead_storage.push_back({name, shape, bytes, 0});
+  dead_storage.push_back({name, shape, bytes});
 }
 
 GLuint GpuBackend::TakeSpare(const platform::gpu::GlStorageShape& shape) {
@@ -583,13 +583,6 @@ void GpuBackend::LetSpareStorageGo() {
 
 bool GpuBackend::AgeSpares() {
   ++presented_frames;
-  std::size_t gone = 0;
-  while (gone < spares.size() && presented_frames - spares[gone].frame > kSpareFrames) {
-    DeleteSpareStorage(spares[gone]);
-    spare_bytes -= spares[gone].bytes;
-    ++gone;
-  }
-  spares.erase(spares.begin(), spares.begin() + static_cast<std::ptrdiff_t>(gone));
   const std::size_t effects = std::erase_if(spare_effects, [&](const SpareEffect& e) { return presented_frames > e.until; });
   return effects > 0;
 }
@@ -624,7 +617,6 @@ std::shared_ptr<void> GpuBackend::TakeSpareEffect(const std::string& text) {
 void GpuBackend::DeleteBuried() {
   std::lock_guard lock(grave_mutex);
   for (SpareStorage& s : dead_storage) {
-    s.frame = presented_frames;
     spares.push_back(s);
     spare_bytes += s.bytes;
   }

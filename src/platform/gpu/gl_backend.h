@@ -202,20 +202,20 @@ struct GpuBackend {
   std::mutex grave_mutex;
   std::vector<GLuint> dead_textures, dead_buffers, dead_renderbuffers;
 
-  // Storage of textures and depth buffers let go of lately, kept a little while for a new one
-  // of the same shape. The software driver clears every texture and renderbuffer it makes
-  // (and the system faults the pages in as it does): at a scene change, where the old scene's
-  // pictures go, the new scene's come and the screen is copied to a layer, making storage
-  // anew took most of the frame. Spares are kept for kSpareFrames presented frames and up to
-  // kSpareBytes, the oldest going first. (Storage the rasteriser is still reading for a frame
-  // queued before is written only once that frame is drawn: GL orders it.)
+  // Storage of textures and depth buffers let go of lately, kept for a new one of the same
+  // shape. The software driver clears every texture and renderbuffer it makes (and the system
+  // faults the pages in as it does, at a high price under a hypervisor): at a scene change,
+  // where the old scene's pictures go, the new scene's come and the screen is copied to a
+  // layer, making storage anew took most of the frame. Spares are kept until taken, up to
+  // kSpareBytes, the oldest going first: however long a scene lasts, the layers and pictures
+  // of the scene before it (the message window's text layer, the screen's capture) wait for
+  // the next scene change, which takes them. (Storage the rasteriser is still reading for a
+  // frame queued before is written only once that frame is drawn: GL orders it.)
   struct SpareStorage {
     GLuint name = 0;
     platform::gpu::GlStorageShape shape;
     std::size_t bytes = 0;
-    std::uint64_t frame = 0;  // presented frames when it was let go
   };
-  static constexpr std::uint64_t kSpareFrames = 120;
   static constexpr std::size_t kSpareBytes = std::size_t{16} << 20;
   std::vector<SpareStorage> dead_storage;  // let go of, under grave_mutex
   std::vector<SpareStorage> spares;        // oldest first
@@ -263,7 +263,7 @@ struct GpuBackend {
   // Spare storage of that shape, or 0; counts the storage made otherwise (the caller makes
   // it).
   GLuint TakeSpare(const platform::gpu::GlStorageShape& shape);
-  // A frame was presented: spares kept too long go. True when spare effects went (their
+  // A frame was presented: spare effects kept too long go. True when some went (their
   // programs' memory is free in the heap).
   bool AgeSpares();
   // Every spare storage goes (spare effects stay). Done before a program is compiled from

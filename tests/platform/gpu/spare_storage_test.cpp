@@ -1,7 +1,7 @@
 // Textures and depth buffers let go of lately lend their GL storage to new ones of the same
 // shape: the new resource shows its own content (a picture its texels, a render target a
-// cleared surface), a different shape gets storage of its own, and spares go after a while
-// and beyond a bound of memory.
+// cleared surface), a different shape gets storage of its own, and spares wait however long a
+// scene lasts but go beyond a bound of memory.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -146,16 +146,25 @@ TEST_F(SpareStorage, DepthBuffersOfOneSizeShareStorage) {
   }
 }
 
-TEST_F(SpareStorage, SparesGoAfterAWhileAndBeyondTheirMemoryBound) {
-  // Let go of and not taken for kSpareFrames presented frames: made anew.
+TEST_F(SpareStorage, SparesWaitThroughALongSceneAndGoBeyondTheirMemoryBound) {
+  // Let go of at one scene's end and not taken through a long scene (a minute of frames, each
+  // making storage of other shapes): the next scene of that shape still takes it.
   IDirect3DTexture9* t = Made(16, 16, 1, D3DFMT_A8R8G8B8, 0xFFFF0000u);
   DrawWhole(t);
   t->Release();
-  for (std::uint64_t i = 0; i <= GpuBackend::kSpareFrames; ++i) ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  for (int i = 0; i < 3600; ++i) {
+    if (i % 600 == 0) {
+      IDirect3DTexture9* other = Made(8, 8, 1, D3DFMT_A8R8G8B8, 0xFF00FF00u);
+      DrawWhole(other);
+      other->Release();
+    }
+    ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  }
   Counted();
-  t = Made(16, 16, 1, D3DFMT_A8R8G8B8, 0xFFFF0000u);
+  t = Made(16, 16, 1, D3DFMT_A8R8G8B8, 0xFF0000FFu);
   DrawWhole(t);
-  EXPECT_EQ(Counted(), (std::pair<std::uint64_t, std::uint64_t>{1, 0}));
+  EXPECT_EQ(Counted(), (std::pair<std::uint64_t, std::uint64_t>{0, 1}));
+  EXPECT_EQ(Pixel(8, 8) & 0xFFFFFFu, 0x0000FFu);
   t->Release();
   ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
 
