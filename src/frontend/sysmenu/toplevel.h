@@ -18,6 +18,8 @@
 class CSelectMenu;
 class CTextBalloon;
 class D3DPlane;
+class IDirect3DDevice9;
+class IDirect3DSurface9;
 class ISprite;
 
 // Frame update handed to the toplevel menus' hooks; lParam points to the step (double).
@@ -61,6 +63,8 @@ class toplevel_t : public CProcess, public std::enable_shared_from_this<toplevel
   int next_hook_key = 0;
   std::map<int, toplevel_hook_t> message_hooks;
   D3DPlane* background_plane = nullptr;
+  // The blurred frame as drawn over black, the back buffer's size and format.
+  IDirect3DSurface9* blurred_background = nullptr;
   CSelectMenu* saved_active_list_menu = nullptr;
   std::map<CSelectMenu*, list_menu_state> list_menu_states;
   std::unique_ptr<widget_group_blocker> group_blocker;
@@ -75,6 +79,9 @@ class toplevel_t : public CProcess, public std::enable_shared_from_this<toplevel
   void capture_background();
   void freeze_scene();
   void restore_scene();
+  // Black, then the frame in five offset passes into the current render target.
+  void draw_blurred_background(IDirect3DDevice9* device);
+  static void on_reset(int phase, int restored, void* context);
 };
 
 // Registers a hook on the toplevel for as long as it lives; the newest hook has the lowest key.

@@ -26,13 +26,26 @@ bool SpriteLive(const std::vector<ISprite*>& live, ISprite* s) {
 toplevel_t::toplevel_t() : CProcess("SystemMenu") {
   capture_background();
   freeze_scene();
+  D3D_AddResetCallback(&toplevel_t::on_reset, this);
 }
 
 toplevel_t::~toplevel_t() {
+  D3D_RemoveResetCallback(&toplevel_t::on_reset, this);
   restore_scene();
   if (background_plane) background_plane->Release();
   background_plane = nullptr;
+  if (blurred_background) blurred_background->Release();
+  blurred_background = nullptr;
   PollInput();  // the keys that closed the menus are not seen again
+}
+
+// A reset (the display mode switched from the menu) wants no default-pool surface alive: the
+// blurred frame goes and the next frame draws it again.
+void toplevel_t::on_reset(int phase, int, void* context) {
+  auto* self = static_cast<toplevel_t*>(context);
+  if (phase != 0 || !self->blurred_background) return;
+  self->blurred_background->Release();
+  self->blurred_background = nullptr;
 }
 
 void toplevel_t::capture_background() {
@@ -154,12 +167,43 @@ int toplevel_t::Draw() {
   (void)samplers;
   (void)stages;
   IDirect3DSurface9* back = nullptr;
-  if (SUCCEEDED(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back)) && back) {
-    device->SetRenderTarget(0, back);
-    back->Release();
+  if (FAILED(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back)) || !back) return 1;
+  device->SetRenderTarget(0, back);
+  // The blurred frame stays the same while the menus are open: it is drawn once into a surface
+  // of the back buffer's size and format and copied each frame (five blended full-screen passes
+  // cost the rasteriser far more than a copy of memory).
+  D3DSURFACE_DESC desc{};
+  back->GetDesc(&desc);
+  if (blurred_background) {
+    D3DSURFACE_DESC kept{};
+    blurred_background->GetDesc(&kept);
+    if (kept.Width != desc.Width || kept.Height != desc.Height || kept.Format != desc.Format) {
+      blurred_background->Release();
+      blurred_background = nullptr;
+    }
   }
+  if (!blurred_background && background_plane) {
+    IDirect3DSurface9* target = nullptr;
+    if (SUCCEEDED(device->CreateRenderTarget(desc.Width, desc.Height, desc.Format, D3DMULTISAMPLE_NONE, 0, FALSE,
+                                             &target)) &&
+        target && SUCCEEDED(device->SetRenderTarget(0, target))) {
+      draw_blurred_background(device);
+      blurred_background = target;
+      target = nullptr;
+    }
+    if (target) target->Release();
+    device->SetRenderTarget(0, back);
+  }
+  const bool copied =
+      blurred_background && SUCCEEDED(device->StretchRect(blurred_background, nullptr, back, nullptr, D3DTEXF_NONE));
+  back->Release();
+  if (!copied) draw_blurred_background(device);
+  return 1;
+}
+
+void toplevel_t::draw_blurred_background(IDirect3DDevice9* device) {
   device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
-  if (!background_plane) return 1;
+  if (!background_plane) return;
   CSamplerStateGuard minLinear(D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
   CSamplerStateGuard magLinear(D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
   D3DPlane& p = *background_plane;
@@ -177,5 +221,4 @@ int toplevel_t::Draw() {
   p.position[0] = x;
   p.position[1] = y;
   p.flags |= D3DPLANE_GEOMETRYCHANGED;
-  return 1;
 }
