@@ -184,6 +184,46 @@ TEST(SystemMenuRun, TheTownCommandMenuAndF6OpenTheMenuOverTheTown) {
   EXPECT_EQ(log.find("error"), std::string::npos) << log;
 }
 
+// The menus draw the blurred scene once and copy it each frame; a screen mode switched from
+// the menu lets that copy go and draws it again: outside the menu the picture after the switch
+// is the one before it, to the byte, and it is not black.
+TEST(SystemMenuRun, TheBlurredSceneUnderTheMenuOutlivesAScreenModeSwitch) {
+  ScratchFolder scratch;
+  const std::string on_mode_item = Key(8, "F6") + Key(14, "DOWN") + Key(20, "DOWN");
+  auto run_in = [&](const char* name, const std::string& keys) {
+    GameRun run = DemoRun(scratch.path() / name);
+    std::ofstream(scratch.path() / (std::string(name) + ".txt")) << keys;
+    return run;
+  };
+  const GameRun before = run_in("before", on_mode_item);
+  const GameRun after = run_in("after", on_mode_item + Key(26, "RETURN"));
+  auto args = [&](const char* name) {
+    return "--frames 50 --input " + (scratch.path() / (std::string(name) + ".txt")).string() + " --capture " +
+           (scratch.path() / (std::string(name) + ".png")).string();
+  };
+  RunAll({{before, args("before")}, {after, args("after")}});
+  for (const GameRun* run : {&before, &after}) ASSERT_EQ(run->Status(), 0) << run->Err();
+  EXPECT_NE(after.Log().find("Changed fullscreen mode"), std::string::npos) << after.Log();
+  int w[2] = {}, h[2] = {};
+  std::vector<std::uint32_t> pixels[2];
+  ASSERT_TRUE(platform::ReadPngFile((scratch.path() / "before.png").string(), &w[0], &h[0], &pixels[0]));
+  ASSERT_TRUE(platform::ReadPngFile((scratch.path() / "after.png").string(), &w[1], &h[1], &pixels[1]));
+  ASSERT_EQ(w[0], w[1]);
+  ASSERT_EQ(h[0], h[1]);
+  // The system menu sits from (415, 209) to (609, 367).
+  constexpr int kLeft = 415, kTop = 209, kRight = 610, kBottom = 368;
+  int apart = 0, lit = 0;
+  for (int y = 0; y < h[0]; ++y)
+    for (int x = 0; x < w[0]; ++x) {
+      if (x >= kLeft && x < kRight && y >= kTop && y < kBottom) continue;
+      const std::uint32_t p = pixels[0][static_cast<std::size_t>(y) * w[0] + x];
+      apart += p != pixels[1][static_cast<std::size_t>(y) * w[0] + x];
+      lit += ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) > 96;
+    }
+  EXPECT_EQ(apart, 0);
+  EXPECT_GT(lit, w[0] * h[0] / 4);
+}
+
 // The save menu opened from the system menu lies in a widget group above the system menu's:
 // two groups on screen. The lower one is masked through the stencil buffer, so the system
 // menu never shows through the save menu's translucent panel; with a depth buffer that has
