@@ -90,6 +90,12 @@ void Resample(const std::uint32_t* src, UINT sw, UINT sh, std::uint32_t* out, UI
   }
 }
 
+RECT ResampledPart(UINT sw, UINT sh, UINT w, UINT h, DWORD filter) {
+  if ((filter & 0xFF) == D3DX_FILTER_NONE || (sw == w && sh == h))
+    return RECT{0, 0, static_cast<LONG>(std::min(sw, w)), static_cast<LONG>(std::min(sh, h))};
+  return RECT{0, 0, static_cast<LONG>(w), static_cast<LONG>(h)};
+}
+
 }  // namespace platform::gpu
 
 namespace {
@@ -166,10 +172,16 @@ HRESULT LoadArgb(IDirect3DSurface9* dst, const RECT* dst_rect, std::vector<std::
   D3DSURFACE_DESC d;
   dst->GetDesc(&d);
   if (std::endian::native == std::endian::little && (d.Format == D3DFMT_A8R8G8B8 || d.Format == D3DFMT_X8R8G8B8)) {
-    // A surface nobody wrote yet is all zero: only the picture's own rows are written.
+    // A surface nobody wrote yet is all zero: only the picture's own rows are written, and
+    // only they are locked (the rest is known to be zero when the texture is sent).
     const bool zeroed = platform::gpu::GpuAccess::Untouched(dst);
+    RECT locked = r;
+    if (zeroed) {
+      const RECT part = platform::gpu::ResampledPart(sw, sh, w, h, filter);
+      locked = RECT{r.left, r.top, r.left + part.right, r.top + part.bottom};
+    }
     D3DLOCKED_RECT lr;
-    if (FAILED(dst->LockRect(&lr, &r, 0))) return D3DERR_INVALIDCALL;
+    if (FAILED(dst->LockRect(&lr, &locked, 0))) return D3DERR_INVALIDCALL;
     const bool contiguous = lr.Pitch == static_cast<INT>(w * sizeof(std::uint32_t));
     if (contiguous) Resample(src.data(), sw, sh, static_cast<std::uint32_t*>(lr.pBits), w, h, filter, zeroed);
     dst->UnlockRect();
@@ -290,7 +302,9 @@ HRESULT CreateTextureFromImage(IDirect3DDevice9* device, const void* data, UINT 
   const bool adopted = prepared && std::endian::native == std::endian::little &&
                        (format == D3DFMT_A8R8G8B8 || format == D3DFMT_X8R8G8B8) && prepared->width == width &&
                        prepared->height == height && PictureFilter(prepared->filter) == PictureFilter(filter) &&
-                       prepared->colour_key == colour_key && GpuAccess::AdoptBits(level0, prepared->bytes);
+                       prepared->colour_key == colour_key &&
+                       GpuAccess::AdoptBits(level0, prepared->bytes,
+                                            ResampledPart(iw, ih, width, height, PictureFilter(prepared->filter)));
   if (!adopted)
     hr = LoadArgb(level0, nullptr, std::move(image.pixels), iw, ih, filter == 0 ? D3DX_DEFAULT : filter, colour_key);
   level0->Release();

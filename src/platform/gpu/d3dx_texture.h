@@ -103,6 +103,10 @@ std::vector<std::uint8_t> EncodeSurfacePicture(DWORD file_format, SurfacePicture
 
 // Level 0 of a picture's texture made ahead (on any thread): the decoded picture with its
 // colour key, resampled to width x height as a load into a new texture resamples it.
+// The part of a zeroed w x h output that Resample writes for a sw x sh picture: the
+// picture's own rows and columns when it is copied unscaled, else all of it.
+RECT ResampledPart(UINT sw, UINT sh, UINT w, UINT h, DWORD filter);
+
 struct PreparedLevel {
   UINT width = 0, height = 0;
   DWORD filter = 0;

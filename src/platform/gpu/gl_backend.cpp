@@ -5,6 +5,7 @@
 #include <mutex>
 #include <string>
 
+#include "platform/gpu/gl_caps.h"
 #include "platform/gpu/gl_draw_count.h"
 #include "platform/gpu/gl_formats.h"
 #include "platform/gpu/gl_program.h"
@@ -96,6 +97,40 @@ std::size_t GpuAccess::StorageBytes(const IDirect3DTexture9* t) {
   return bytes;
 }
 
+bool GpuAccess::UploadWrittenPart(IDirect3DTexture9* t, const GlFormat& gf) {
+  // A texture written in part since it was made (a picture in the top-left corner of its
+  // larger square texture) holds zeros elsewhere in its memory copy, pages it never touched:
+  // sending them would fault each one in only to read it (costly under a hypervisor). The
+  // written part is sent, the rest of the storage cleared (it may be spare storage that held
+  // another picture).
+  if (t->written_whole_ || t->levels_.size() != 1 || (t->usage_ & D3DUSAGE_AUTOGENMIPMAP) || gf.via_argb ||
+      IsCompressed(t->format_) || !t->device_ || !Backend(t->device_)->clears_texture)
+    return false;
+  const IDirect3DSurface9& s = *t->levels_[0];
+  const RECT& r = t->written_rect_;
+  const LONG width = static_cast<LONG>(s.desc_.Width), height = static_cast<LONG>(s.desc_.Height);
+  if (r.left < 0 || r.top < 0 || r.right > width || r.bottom > height || r.left >= r.right || r.top >= r.bottom)
+    return false;
+  if (r.left == 0 && r.top == 0 && r.right == width && r.bottom == height) return false;
+  const UINT bytes = BitsPerPixel(t->format_) / 8;
+  if (!bytes || s.pitch_ % bytes) return false;
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(s.pitch_ / bytes));
+  const std::uint8_t* first =
+      s.bits_.data() + static_cast<std::size_t>(r.top) * s.pitch_ + static_cast<std::size_t>(r.left) * bytes;
+  glTexSubImage2D(GL_TEXTURE_2D, 0, r.left, r.top, r.right - r.left, r.bottom - r.top, gf.format, gf.type, first);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  g_glTextureBytesSent += static_cast<std::uint64_t>(r.right - r.left) * static_cast<std::uint64_t>(r.bottom - r.top) * bytes;
+  auto clear = [&](LONG x0, LONG y0, LONG x1, LONG y1) {
+    if (x1 > x0 && y1 > y0)
+      glClearTexSubImage(t->gl_texture_, 0, x0, y0, 0, x1 - x0, y1 - y0, 1, gf.format, gf.type, nullptr);
+  };
+  clear(0, 0, width, r.top);
+  clear(0, r.bottom, width, height);
+  clear(0, r.top, r.left, r.bottom);
+  clear(r.right, r.top, width, r.bottom);
+  return true;
+}
+
 GLuint GpuAccess::TextureObject(IDirect3DTexture9* t) {
   if (!t) return 0;
   GlFormat gf;
@@ -160,10 +195,15 @@ GLuint GpuAccess::TextureObject(IDirect3DTexture9* t) {
                                 static_cast<std::size_t>(r.left) * bytes;
     glTexSubImage2D(GL_TEXTURE_2D, 0, r.left, r.top, r.right - r.left, r.bottom - r.top, gf.format, gf.type, first);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    g_glTextureBytesSent += static_cast<std::uint64_t>(r.right - r.left) * static_cast<std::uint64_t>(r.bottom - r.top) * bytes;
     if (t->usage_ & D3DUSAGE_AUTOGENMIPMAP) glGenerateMipmap(GL_TEXTURE_2D);
     return t->gl_texture_;
   }
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  if (created && UploadWrittenPart(t, gf)) {
+    ReleaseMemoryOfPicture(t);
+    return t->gl_texture_;
+  }
   std::vector<std::uint32_t> argb;
   for (std::size_t i = 0; i < t->levels_.size(); ++i) {
     const IDirect3DSurface9& s = *t->levels_[i];
@@ -180,6 +220,7 @@ GLuint GpuAccess::TextureObject(IDirect3DTexture9* t) {
     }
     glTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(i), 0, 0, static_cast<GLsizei>(w), static_cast<GLsizei>(h),
                     gf.format, gf.type, data);
+    g_glTextureBytesSent += gf.via_argb ? argb.size() * sizeof(std::uint32_t) : s.bits_.size();
     if (t->usage_ & D3DUSAGE_AUTOGENMIPMAP) break;
   }
   if (t->usage_ & D3DUSAGE_AUTOGENMIPMAP) glGenerateMipmap(GL_TEXTURE_2D);
@@ -267,11 +308,11 @@ bool AttachForRead(IDirect3DSurface9* s, GLuint fbo) {
 
 }  // namespace
 
-bool GpuAccess::AdoptBits(IDirect3DSurface9* s, ZeroedBytes& bytes) {
+bool GpuAccess::AdoptBits(IDirect3DSurface9* s, ZeroedBytes& bytes, const RECT& written) {
   if (!Untouched(s) || s->locked_ || MemoryReleased(s) || !bytes.data() || bytes.size() != s->bits_.size())
     return false;
   D3DLOCKED_RECT locked;
-  if (FAILED(s->LockRect(&locked, nullptr, 0))) return false;
+  if (FAILED(s->LockRect(&locked, &written, 0))) return false;
   std::swap(s->bits_, bytes);
   s->UnlockRect();
   return true;
@@ -428,6 +469,7 @@ bool GpuBackend::Init() {
   if (batch_slot_limit) glVertexAttribI4i(platform::gpu::kAttribSlot, 0, 0, 0, 0);  // a draw alone takes slot 0
   glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
   glFrontFace(GL_CCW);
+  clears_texture = platform::gpu::HasGlVersionOrExtension(4, 4, "GL_ARB_clear_texture");
   platform::gpu::SetCompileListener([](void* self) { static_cast<GpuBackend*>(self)->LetSpareStorageGo(); }, this);
   // The device's first presented frame counts its draws and clears from here: what a device
   // made before it drew or cleared after its last Present is no part of this one's frame.

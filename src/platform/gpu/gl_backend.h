@@ -15,6 +15,7 @@
 #include "platform/gpu/device_state.h"
 #include "platform/gpu/draw_state_warmer.h"
 #include "platform/gpu/ff_program.h"
+#include "platform/gpu/gl_formats.h"
 #include "platform/gpu/ff_state_key.h"
 #include "platform/gpu/gl_api.h"
 #include "platform/gpu/gl_stream_ring.h"
@@ -100,6 +101,9 @@ struct GpuAccess {
   // Lets go of a managed texture's memory copies right after its first upload, when it
   // holds a picture (see the .cpp for which ones).
   static void ReleaseMemoryOfPicture(IDirect3DTexture9* texture);
+  // The first upload of a texture written only in part sends that part and clears the rest;
+  // false (nothing done) where it cannot tell or the driver cannot clear.
+  static bool UploadWrittenPart(IDirect3DTexture9* texture, const GlFormat& format);
   // Reads a released texture's levels back into memory copies, which it keeps from then on;
   // on the device's thread with its context current. False when GL cannot give them back.
   static bool RestoreMemory(IDirect3DTexture9* texture);
@@ -109,10 +113,11 @@ struct GpuAccess {
   // True while a memory surface's copy was never written since it was made (all zero).
   static bool Untouched(const IDirect3DSurface9* surface) { return !surface->gpu_ && surface->untouched_; }
   // Gives a memory surface never written since it was made the bytes of its whole level,
-  // prepared elsewhere (a picture resampled on a worker), as a write of the whole level
-  // would; `bytes` gets the surface's zero block. False (nothing changes) when the surface
-  // is not such a surface or the sizes differ.
-  static bool AdoptBits(IDirect3DSurface9* surface, ZeroedBytes& bytes);
+  // prepared elsewhere (a picture resampled on a worker), as a write of its `written` part
+  // would (the rest of `bytes` is zero); `bytes` gets the surface's zero block. False
+  // (nothing changes) when the surface is not such a surface, the sizes differ or `written`
+  // lies outside the level.
+  static bool AdoptBits(IDirect3DSurface9* surface, ZeroedBytes& bytes, const RECT& written);
   // A rectangle of a texture level changed (null: all of it).
   static void MarkChanged(IDirect3DSurface9* surface, const RECT* rect = nullptr);
   // Reads/writes a GPU colour surface in its own format, whole rows of `rect`.
@@ -247,6 +252,8 @@ struct GpuBackend {
   GLuint stretch_program = 0, stretch_vao = 0, stretch_sampler = 0;
   GLint stretch_to = -1, stretch_from = -1;
   bool stretch_unavailable = false;
+  // The driver clears a part of a texture without data sent (GL 4.4 or ARB_clear_texture).
+  bool clears_texture = false;
 
   bool Init();
   // Draws `from` of level 0 of `source` (source_w x source_h texels) into `to` of level 0 of

@@ -34,5 +34,7 @@ inline std::uint64_t g_ffProgramsBuiltAgainInScene = 0;
 // storage of one let go of lately instead.
 inline std::uint64_t g_glStorageMade = 0;
 inline std::uint64_t g_glStorageReused = 0;
+// The bytes of textures' memory copies sent to GL (uploads whole and in part).
+inline std::uint64_t g_glTextureBytesSent = 0;
 
 }  // namespace platform::gpu

@@ -3,25 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/gpu/gl_caps.h"
+
 namespace platform::gpu {
-
-namespace {
-
-bool HasBufferStorage() {
-  GLint major = 0, minor = 0;
-  glGetIntegerv(GL_MAJOR_VERSION, &major);
-  glGetIntegerv(GL_MINOR_VERSION, &minor);
-  if (major > 4 || (major == 4 && minor >= 4)) return true;
-  GLint count = 0;
-  glGetIntegerv(GL_NUM_EXTENSIONS, &count);
-  for (GLint i = 0; i < count; ++i) {
-    const auto* name = reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, static_cast<GLuint>(i)));
-    if (name && std::strcmp(name, "GL_ARB_buffer_storage") == 0) return true;
-  }
-  return false;
-}
-
-}  // namespace
 
 bool StreamRing::Create(GLenum target, std::size_t size) {
   target_ = target;
@@ -31,7 +15,7 @@ bool StreamRing::Create(GLenum target, std::size_t size) {
   // A mapped ring starts at a sixty-fourth of its size (made storage is zero-filled by
   // drivers, and every fresh page costs start-up a fault; the first frames draw little) and
   // grows when a put or the GPU's pace asks for more.
-  if (HasBufferStorage() && Allocate(std::max<std::size_t>(size_ / 64, 2) & ~std::size_t{1})) return true;
+  if (HasGlVersionOrExtension(4, 4, "GL_ARB_buffer_storage") && Allocate(std::max<std::size_t>(size_ / 64, 2) & ~std::size_t{1})) return true;
   glGenBuffers(1, &buffer_);
   glBindBuffer(target_, buffer_);
   live_ = size_;

@@ -4,6 +4,7 @@
 // scene lasts but go beyond a bound of memory.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -100,6 +101,60 @@ TEST_F(SpareStorage, ATextureOfTheSameShapeTakesTheStorageAndShowsItsOwnPicture)
     EXPECT_EQ(Pixel(8, 8) & 0xFFFFFFu, want);
     t->Release();
     colour = colour == 0xFF00FF00u ? 0xFF0000FFu : 0xFF00FF00u;
+  }
+}
+
+TEST_F(SpareStorage, APictureWrittenInPartIsSentInPartAndShowsNothingOfTheStorageBefore) {
+  // The first upload of a texture written only in part (a picture in the corner of its square
+  // texture) sends that part and clears the rest of the storage, which here is spare storage
+  // that held a red picture.
+  struct Case {
+    const char* name;
+    std::vector<RECT> writes;
+    RECT covered;  // what the texture shows green
+    std::uint64_t sent;
+  };
+  constexpr UINT kSide = 32;
+  const Case cases[] = {
+      {"the top-left corner", {{0, 0, 16, 8}}, {0, 0, 16, 8}, 16 * 8 * 4},
+      {"a rectangle inside", {{8, 4, 24, 12}}, {8, 4, 24, 12}, 16 * 8 * 4},
+      {"full rows", {{0, 0, 32, 20}}, {0, 0, 32, 20}, 32 * 20 * 4},
+      {"two writes whose union is the whole", {{0, 0, 8, 8}, {24, 24, 32, 32}}, {0, 0, 8, 8}, kSide * kSide * 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    IDirect3DTexture9* old = Made(kSide, kSide, 1, D3DFMT_A8R8G8B8, 0xFFFF0000u);
+    ASSERT_NE(old, nullptr);
+    DrawWhole(old);
+    old->Release();
+    Counted();
+    IDirect3DTexture9* t = nullptr;
+    ASSERT_EQ(device->CreateTexture(kSide, kSide, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t), D3D_OK);
+    for (const RECT& r : c.writes) {
+      D3DLOCKED_RECT lr;
+      ASSERT_EQ(t->LockRect(0, &lr, &r, 0), D3D_OK);
+      for (LONG y = 0; y < r.bottom - r.top; ++y)
+        for (LONG x = 0; x < r.right - r.left; ++x)
+          reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(lr.pBits) + y * lr.Pitch)[x] = 0xFF00FF00u;
+      ASSERT_EQ(t->UnlockRect(0), D3D_OK);
+    }
+    const std::uint64_t sent = platform::gpu::g_glTextureBytesSent;
+    DrawWhole(t);
+    EXPECT_EQ(platform::gpu::g_glTextureBytesSent - sent, c.sent);
+    EXPECT_EQ(Counted(), (std::pair<std::uint64_t, std::uint64_t>{0, 1}));
+    // Each texel covers 2 x 2 pixels of the back buffer.
+    int wrong = 0;
+    for (UINT y = 0; y < kSide; ++y)
+      for (UINT x = 0; x < kSide; ++x) {
+        const bool in = std::any_of(c.writes.begin(), c.writes.end(), [&](const RECT& r) {
+          return static_cast<LONG>(x) >= r.left && static_cast<LONG>(x) < r.right && static_cast<LONG>(y) >= r.top &&
+                 static_cast<LONG>(y) < r.bottom;
+        });
+        wrong += (Pixel(static_cast<int>(2 * x + 1), static_cast<int>(2 * y + 1)) & 0xFFFFFFu) != (in ? 0x00FF00u : 0u);
+      }
+    EXPECT_EQ(wrong, 0);
+    t->Release();
+    ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
   }
 }
 
