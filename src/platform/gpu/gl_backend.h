@@ -221,7 +221,7 @@ struct GpuBackend {
     platform::gpu::GlStorageShape shape;
     std::size_t bytes = 0;
   };
-  static constexpr std::size_t kSpareBytes = std::size_t{16} << 20;
+  static constexpr std::size_t kSpareBytes = std::size_t{24} << 20;
   std::vector<SpareStorage> dead_storage;  // let go of, under grave_mutex
   std::vector<SpareStorage> spares;        // oldest first
   std::size_t spare_bytes = 0;

@@ -223,9 +223,9 @@ TEST_F(SpareStorage, SparesWaitThroughALongSceneAndGoBeyondTheirMemoryBound) {
   t->Release();
   ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
 
-  // Five 4 MiB pictures let go of at once: the oldest goes beyond the bound, four are taken.
+  // Seven 4 MiB pictures let go of at once: the oldest goes beyond the bound, six are taken.
   constexpr UINT kSide = 1024;
-  constexpr int kCount = 5;
+  constexpr int kCount = 7;
   static_assert(GpuBackend::kSpareBytes / (std::size_t{4} * kSide * kSide) == kCount - 1);
   std::vector<IDirect3DTexture9*> pictures;
   for (int i = 0; i < kCount; ++i) {
