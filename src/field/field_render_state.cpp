@@ -5,7 +5,7 @@
 #include "graphics/d3d_texture.h"
 
 void FieldRenderState::Reset() {
-  bgTexture = reflectTarget = underTarget = skyTexture = sceneTarget = glareTarget = nullptr;
+  bgTexture = reflectTarget = underTarget = skyTexture = sceneTarget = glareTarget = glareSumTarget = nullptr;
   shadowMap = nullptr;
   normalMapEffect = nullptr;
   features = 0;
@@ -20,7 +20,8 @@ void FieldRenderState::Reset() {
 }
 
 void FieldRenderState::ReleaseDeviceObjects() {
-  for (D3DTexture** t : {&bgTexture, &reflectTarget, &underTarget, &skyTexture, &sceneTarget, &glareTarget})
+  for (D3DTexture** t :
+       {&bgTexture, &reflectTarget, &underTarget, &skyTexture, &sceneTarget, &glareTarget, &glareSumTarget})
     ReleaseHeldTexture(*t);
   delete shadowMap;
   shadowMap = nullptr;

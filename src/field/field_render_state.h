@@ -64,8 +64,9 @@ struct FieldRenderState {
   D3DTexture* reflectTarget = nullptr;  // "REFLECT"
   D3DTexture* underTarget = nullptr;    // "UNDER"
   D3DTexture* skyTexture = nullptr;
-  D3DTexture* sceneTarget = nullptr;    // "SCENE"
-  D3DTexture* glareTarget = nullptr;    // "GLARE"
+  D3DTexture* sceneTarget = nullptr;     // "SCENE"
+  D3DTexture* glareTarget = nullptr;     // "GLARE"
+  D3DTexture* glareSumTarget = nullptr;  // "GLARESUM": the glare's streak copies summed at its size
   CShadowMap* shadowMap = nullptr;
   CNormalMapEffect* normalMapEffect = nullptr;
   DWORD passId = field_pass::kMain;

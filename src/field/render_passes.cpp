@@ -291,26 +291,41 @@ void ComposeGlare(FieldRenderState& s, const SFieldMapInfo* info, D3DTexture* ta
   SetState(D3DRS_ZWRITEENABLE, FALSE);
   const float rect[4] = {static_cast<float>(scene.left), static_cast<float>(scene.top),
                          static_cast<float>(scene.right), static_cast<float>(scene.bottom)};
-  if (s.glareTarget) {
+  const bool glare = s.glareTarget && s.glareSumTarget && info && rect[2] > rect[0] && rect[3] > rect[1];
+  if (glare) {
     D3D_SetRenderTarget(s.glareTarget);
     const RECT whole{0, 0, static_cast<LONG>(s.glareTarget->imageWidth),
                      static_cast<LONG>(s.glareTarget->imageHeight)};
     SetViewportRect(&whole, 0.0f, 1.0f);
     const float all[4] = {0, 0, static_cast<float>(whole.right), static_cast<float>(whole.bottom)};
     s.sceneTarget->Draw(all, rect, 0xFFFFFFFFu);  // a reduced copy of the scene
-  }
-  D3D_SetRenderTarget(target);
-  SetViewportRect(&scene, 0.0f, 1.0f);
-  if (s.glareTarget && info) {
-    s.sceneTarget->Draw(rect, rect, 0xFFD9D9D9u);
+    // The streak copies are summed at the glare's own size, their rectangles scaled from the
+    // scene's to it, and the sum is added to the screen in one pass: a full-screen pass for
+    // each copy was most of the frame's fill.
+    D3D_SetRenderTarget(s.glareSumTarget);
+    SetViewportRect(&whole, 0.0f, 1.0f);
+    AppDevice()->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
     SetState(D3DRS_ALPHABLENDENABLE, TRUE);
-    SetState(D3DRS_SRCBLEND, D3DBLEND_ONE);
     SetState(D3DRS_DESTBLEND, D3DBLEND_ONE);
+    const float sx = all[2] / (rect[2] - rect[0]), sy = all[3] / (rect[3] - rect[1]);
     const D3DPRESENT_PARAMETERS& pp = g_d3dApp->Parameters();
     for (const FieldGlareCopy& copy :
          FieldGlareCopies(rect, info->glareDirections, info->glareSteps, info->glareSpread, info->glareStrength,
-                          static_cast<float>(pp.BackBufferWidth), static_cast<float>(pp.BackBufferHeight)))
-      s.glareTarget->Draw(copy.rect, nullptr, copy.colour);
+                          static_cast<float>(pp.BackBufferWidth), static_cast<float>(pp.BackBufferHeight))) {
+      const float scaled[4] = {(copy.rect[0] - rect[0]) * sx, (copy.rect[1] - rect[1]) * sy,
+                               (copy.rect[2] - rect[0]) * sx, (copy.rect[3] - rect[1]) * sy};
+      s.glareTarget->Draw(scaled, nullptr, copy.colour);
+    }
+    SetState(D3DRS_ALPHABLENDENABLE, FALSE);
+    SetState(D3DRS_DESTBLEND, D3DBLEND_ZERO);
+  }
+  D3D_SetRenderTarget(target);
+  SetViewportRect(&scene, 0.0f, 1.0f);
+  if (glare) {
+    s.sceneTarget->Draw(rect, rect, 0xFFD9D9D9u);
+    SetState(D3DRS_ALPHABLENDENABLE, TRUE);
+    SetState(D3DRS_DESTBLEND, D3DBLEND_ONE);
+    s.glareSumTarget->Draw(rect, nullptr, 0xFFFFFFFFu);
     SetState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
     SetState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
     if (info->glareBlend > 0) s.sceneTarget->Draw(rect, rect, (FieldChannel(info->glareBlend) << 24) | 0xFFFFFFu);
@@ -367,7 +382,8 @@ void PrepareFieldTargets(SFieldMapInfo* info, CFieldMap* map) {
     if ((s.features & kGlare) &&
         !KeepOrMakeTarget(s.sceneTarget, pp.BackBufferWidth, pp.BackBufferHeight, "SCENE"))
       s.features &= ~kGlare;
-    if ((s.features & kGlare) && !KeepOrMakeTarget(s.glareTarget, sizes.glare, sizes.glare, "GLARE"))
+    if ((s.features & kGlare) && (!KeepOrMakeTarget(s.glareTarget, sizes.glare, sizes.glare, "GLARE") ||
+                                  !KeepOrMakeTarget(s.glareSumTarget, sizes.glare, sizes.glare, "GLARESUM")))
       s.features &= ~kGlare;
   } else if (!info->glareDirections || !info->glareSteps) {
     s.features &= ~kGlare;
@@ -375,6 +391,7 @@ void PrepareFieldTargets(SFieldMapInfo* info, CFieldMap* map) {
   if (!g_Settings.GlareEnable || !(s.features & kGlare)) {
     ReleaseHeldTexture(s.sceneTarget);
     ReleaseHeldTexture(s.glareTarget);
+    ReleaseHeldTexture(s.glareSumTarget);
   }
 
   if ((s.features & kBackground) && !info->bgImage.empty() && !s.bgTexture) {

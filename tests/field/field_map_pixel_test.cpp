@@ -304,3 +304,47 @@ TEST_F(FieldMapPixelTest, TheEffectAddsEveryLightThatIsOnUpToTheLast) {
 }
 
 }  // namespace
+
+namespace {
+
+// The glare over a white quad in a scene rectangle inside the screen: the scene is copied
+// darkened (0xD9) and the streak copies of its reduced picture are added, stretched toward
+// the four diagonals, so that the light spills beyond the quad's corners alike on every side;
+// the screen outside the rectangle and the scene's far corners stay as they were.
+TEST_F(FieldMapPixelTest, TheGlareSpillsAlikeTowardEveryDiagonalInsideTheSceneRectangle) {
+  const auto saved = g_Settings;
+  g_Settings.GlareEnable = 1;
+  g_Settings.ShaderEnable = 0;
+  g_Settings.ShadowEnable = 0;
+  CFieldMap* map = LoadMap({{0, 0, 1}}, "@material m0 @blend copy\n", "map.x", {1.0f});
+  FieldRenderState& s = GetFieldRenderState();
+  s.features |= field_feature::kGlare;
+  SFieldMapInfo info;
+  info.glareDirections = 4;
+  info.glareSteps = 2;
+  info.glareStrength = 0.16f;
+  info.glareSpread = 0.25f;
+  info.bgColor = 0xFF000000u;
+  device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF0000FFu, 1.0f, 0);
+  const RECT scene{8, 8, 56, 56};
+  RenderFieldMap(nullptr, &info, &scene, map);
+  ASSERT_NE(s.glareSumTarget, nullptr);
+  EXPECT_EQ(Pixel(4, 4), 0xFF0000FFu);  // outside the scene rectangle
+  EXPECT_EQ(Pixel(60, 32), 0xFF0000FFu);
+  EXPECT_EQ(Pixel(9, 9) & 0xFFFFFFu, 0u);  // far from the quad
+  EXPECT_EQ(Pixel(54, 54) & 0xFFFFFFu, 0u);
+  // The quad (32 +- 4.8) is white darkened, brightened by its own glare (unsaturated).
+  const int inside = static_cast<int>(Pixel(32, 32) & 0xFF);
+  EXPECT_GT(inside, 0xD9) << std::hex << Pixel(32, 32);
+  EXPECT_LT(inside, 0xFF) << std::hex << Pixel(32, 32);
+  // Past each corner of the quad the same grey.
+  const int corners[4] = {static_cast<int>(Pixel(40, 40) & 0xFF), static_cast<int>(Pixel(23, 23) & 0xFF),
+                          static_cast<int>(Pixel(40, 23) & 0xFF), static_cast<int>(Pixel(23, 40) & 0xFF)};
+  for (int corner : corners) {
+    EXPECT_GT(corner, 4);
+    EXPECT_NEAR(corner, corners[0], 3);
+  }
+  g_Settings = saved;
+}
+
+}  // namespace

@@ -55,7 +55,8 @@ TEST_F(FieldRenderStateTest, OnlyTheLastMapReleasesTheSharedTextures) {
   auto* a = new CFieldMap;
   auto* b = new CFieldMap;
   D3DTexture* textures[] = {Held(state.bgTexture),  Held(state.reflectTarget), Held(state.underTarget),
-                            Held(state.skyTexture), Held(state.sceneTarget),   Held(state.glareTarget)};
+                            Held(state.skyTexture), Held(state.sceneTarget),   Held(state.glareTarget),
+                            Held(state.glareSumTarget)};
   b->AddRef();
   EXPECT_EQ(b->Release(), 1);  // still held: nothing goes
   EXPECT_EQ(b->Release(), 0);
@@ -68,6 +69,7 @@ TEST_F(FieldRenderStateTest, OnlyTheLastMapReleasesTheSharedTextures) {
   }
   EXPECT_EQ(state.bgTexture, nullptr);
   EXPECT_EQ(state.glareTarget, nullptr);
+  EXPECT_EQ(state.glareSumTarget, nullptr);
   EXPECT_EQ(state.shadowMap, nullptr);
   EXPECT_EQ(state.normalMapEffect, nullptr);
 }

@@ -85,6 +85,7 @@ TEST_F(RenderPasses, TheGlareTargetsLiveWhileTheSettingAndBothCountsAllowThem) {
   EXPECT_EQ(s.sceneTarget->imageWidth, 1280u);
   EXPECT_EQ(s.sceneTarget->imageHeight, 720u);
   EXPECT_EQ(Width(s.glareTarget), 128u);
+  EXPECT_EQ(Width(s.glareSumTarget), 128u);
   // Kept while the size holds; remade at the new back-buffer size.
   const D3DTexture* kept = s.glareTarget;
   PrepareFieldTargets(&info, nullptr);
@@ -93,11 +94,13 @@ TEST_F(RenderPasses, TheGlareTargetsLiveWhileTheSettingAndBothCountsAllowThem) {
   PrepareFieldTargets(&info, nullptr);
   EXPECT_EQ(Width(s.sceneTarget), 640u);
   EXPECT_EQ(Width(s.glareTarget), 64u);
+  EXPECT_EQ(Width(s.glareSumTarget), 64u);
   // The setting off releases both but leaves the map's wish; a zero count drops the wish.
   g_Settings.GlareEnable = 0;
   PrepareFieldTargets(&info, nullptr);
   EXPECT_EQ(s.sceneTarget, nullptr);
   EXPECT_EQ(s.glareTarget, nullptr);
+  EXPECT_EQ(s.glareSumTarget, nullptr);
   EXPECT_NE(s.features & kGlare, 0u);
   g_Settings.GlareEnable = 1;
   info.glareSteps = 0;
