@@ -328,6 +328,10 @@ HRESULT CaptureToLayer(const char* name, const char* source, double scale, int p
   } else {
     from = BackBuffer(&size);
     if (!from) return E_FAIL;
+    // The layer this capture replaces goes first: its texture's storage is then free for the
+    // new one (a screen-sized target made and cleared anew costs the frame megabytes of fresh
+    // memory). What it showed is in the back buffer already.
+    DeleteScenarioItems(itemName.c_str());
   }
   auto* layer = new CLayer();
   const UINT w = std::max<UINT>(1, static_cast<UINT>(size.right * scale));

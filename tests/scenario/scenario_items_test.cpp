@@ -15,6 +15,7 @@
 #include "core/files/resource_path.h"
 #include "graphics/golden_image.h"
 #include "graphics/picture_loader.h"
+#include "platform/gpu/gl_draw_count.h"
 #include "platform/image/png_file.h"
 #include "scenario/game_state.h"
 #include "scenario/message_window.h"
@@ -483,6 +484,26 @@ TEST_F(ScenarioItemsTest, CapturesTakeTheScreenAndRecaptureItLive) {
   AdvanceScenarioItems(0.2);
   DrawFrame();
   EXPECT_EQ(FindLayer("cap")->captured, 0);
+}
+
+TEST_F(ScenarioItemsTest, AScreenCaptureReplacingALayerOfItsNameTakesThatLayersStorage) {
+  // A screen-sized target made anew is megabytes of fresh memory: the capture that replaces a
+  // layer lets the old one go first and takes its storage (the title captures the screen twice
+  // in the frame it hands over to the scenario).
+  LayerCommand("", "", 255, 255, 0, 0, -1, -1, -1);
+  DrawFrame();
+  ASSERT_EQ(CaptureToLayer("cap", nullptr, 1.0, 1), S_OK);
+  const std::uint64_t made = platform::gpu::g_glStorageMade, reused = platform::gpu::g_glStorageReused;
+  ASSERT_EQ(CaptureToLayer("cap", nullptr, 1.0, 1), S_OK);
+  EXPECT_EQ(platform::gpu::g_glStorageMade - made, 0u);
+  EXPECT_EQ(platform::gpu::g_glStorageReused - reused, 1u);
+  // One layer of that name, showing the screen as it was (red) over the background turned
+  // green.
+  LayerCommand("", "", 255, 0, 255, 0, -1, -1, -1);
+  EXPECT_EQ(At(DrawFrame(), 512, 288), 0xFF0000u);
+  ClearCommand("cap");
+  EXPECT_EQ(FindScenarioItem("cap"), nullptr);
+  EXPECT_EQ(At(DrawFrame(), 512, 288), 0x00FF00u);
 }
 
 TEST_F(ScenarioItemsTest, APatchDrawsIntoTheLayersPictureUnlessLimited) {
