@@ -26,7 +26,7 @@ bool GlFormatOf(D3DFORMAT f, GlFormat* out) {
       set(GL_RGBA8, GL_RGBA, GL_UNSIGNED_INT_8_8_8_8_REV);
       swizzle(GL_RED, GL_GREEN, GL_BLUE, GL_ONE);
       break;
-    case D3DFMT_R5G6B5: set(GL_RGB8, GL_RGB, GL_UNSIGNED_SHORT_5_6_5); break;
+    case D3DFMT_R5G6B5: set(GL_RGB565, GL_RGB, GL_UNSIGNED_SHORT_5_6_5); break;
     case D3DFMT_A1R5G5B5: set(GL_RGB5_A1, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV); break;
     case D3DFMT_X1R5G5B5:
       set(GL_RGB5_A1, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV);
