@@ -43,6 +43,14 @@ double ThreadSeconds() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
+double MonotonicSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+double (*g_wall_clock)() = MonotonicSeconds;
+
 const std::array<DWORD, kRenderStateCount>& StartRenderStates() {
   static const std::array<DWORD, kRenderStateCount> states = DefaultRenderStates(false);
   return states;
@@ -145,6 +153,8 @@ bool Parse(const DrawStateWords& w, Parsed* p) {
 
 void KeepDrawStateJournal(bool keep) { g_keep = keep; }
 
+void SetDrawAheadWallClock(double (*clock)()) { g_wall_clock = clock ? clock : MonotonicSeconds; }
+
 DrawStateWords DrawStateOf(const GpuDeviceState& s, const VertexLayout& layout, UINT stride,
                            const EffectPassId& pass, int slots, int worlds) {
   DrawStateWords w;
@@ -203,6 +213,8 @@ void DrawStateWarmer::Start() {
   path_ = ProgramCacheFolder() + "draw-states";
   driver_ = DriverName();
   journal_.Load(path_, driver_);
+  // The first frame's time as shown counts from here.
+  frame_end_ = g_wall_clock();
 }
 
 void DrawStateWarmer::Stop() {
@@ -233,7 +245,12 @@ void DrawStateWarmer::SetEffectPass(const EffectPassId& pass, const std::string&
   if (!journal_.KnowsEffect(pass.text)) journal_.NoteEffect(pass.text, text);
 }
 
-void DrawStateWarmer::EndFrame() { frame_start_ = ThreadSeconds(); }
+void DrawStateWarmer::EndFrame() {
+  frame_start_ = ThreadSeconds();
+  const double now = g_wall_clock();
+  last_wall_ = now - frame_end_;
+  frame_end_ = now;
+}
 
 IDirect3DTexture9* DrawStateWarmer::Texture(IDirect3DDevice9* device, const std::uint32_t* kind, std::uint32_t copy) {
   const std::array<std::uint32_t, 5> key = {kind[0], kind[1], kind[2], kind[3], copy};
@@ -345,6 +362,10 @@ DrawStateWarmer::Warmed DrawStateWarmer::Warm(IDirect3DDevice9* device, const Dr
 bool DrawStateWarmer::WarmAhead(IDirect3DDevice9* device) {
   const double start = ThreadSeconds();
   if (!on_ || !journal_.LoadedCount() || start - frame_start_ >= kRoomyFrame) return false;
+  // A frame whose fill kept the rasteriser's threads busy for most of a 60th of a second is
+  // no room for drawing ahead, however little of it was this thread's own work: a field's
+  // frame of 13 ms took 5 ms more for the states it drew ahead.
+  if (last_wall_ > kShownFrame - kWarmBudget) return false;
   std::vector<std::size_t> ahead = journal_.Ahead(kAhead);
   if (ahead.empty()) return false;
   device->FlushBatch();

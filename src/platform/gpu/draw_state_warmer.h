@@ -33,6 +33,10 @@ struct VertexLayout;
 // Devices made from now on keep the journal (or not).
 void KeepDrawStateJournal(bool keep);
 
+// The clock a frame's time as shown is read from (seconds; null: the monotonic clock). Tests
+// give their own, as a busy machine's wall times would decide what they check.
+void SetDrawAheadWallClock(double (*clock)());
+
 // The effect pass a program belongs to: the effect's text (EffectTextId), the technique's
 // number in the effect and the pass's.
 struct EffectPassId {
@@ -69,16 +73,18 @@ class DrawStateWarmer {
   void EndEffectPass() { pass_ = {}; }
 
   // At a Present, before the frame is shown: draws states ahead when the frame's own work
-  // on this thread took less than kRoomyFrame, for up to kWarmBudget (at least one state, or
-  // the making of one effect). True when it drew or made anything (the driver's working
-  // memory for it is free in the heap).
+  // on this thread took less than kRoomyFrame and the last frame as shown (from the end of
+  // one Present to the next's, the fill on the rasteriser's threads included) left room for
+  // kWarmBudget within kShownFrame, for up to kWarmBudget (at least one state, or the making
+  // of one effect). True when it drew or made anything (the driver's working memory for it
+  // is free in the heap).
   bool WarmAhead(IDirect3DDevice9* device);
   // The frame ends (after its Present).
   void EndFrame();
 
   // Frames a warmed effect is kept for the scene that will make it.
   static constexpr std::uint64_t kEffectFrames = 900;
-  static constexpr double kRoomyFrame = 0.016, kWarmBudget = 0.004;
+  static constexpr double kRoomyFrame = 0.016, kWarmBudget = 0.004, kShownFrame = 1.0 / 60;
   // States ahead of the furthest one met that are drawn ahead.
   static constexpr std::size_t kAhead = 32;
 
@@ -99,6 +105,8 @@ class DrawStateWarmer {
   DrawStateJournal journal_;
   EffectPassId pass_;
   double frame_start_ = 0;  // this thread's CPU time when the frame began
+  double frame_end_ = 0;    // the wall clock at the last frame's end
+  double last_wall_ = 0;    // the last frame's time as shown
   // What drawing ahead draws with: textures by kind (and copy), targets by format.
   std::map<std::array<std::uint32_t, 5>, IDirect3DTexture9*> textures_;
   std::map<std::pair<D3DFORMAT, bool>, IDirect3DSurface9*> targets_;

@@ -33,16 +33,24 @@ out vec4 o_colour;
 void main() { o_colour = vec4(0.25, 0.5, 0.75, 1.0) + 0.0 * texture(Image, v_tex0); }
 )";
 
+// The frames' wall clock: each reading a frame later by `g_frame_seconds` (a frame is read
+// once, at its end), whatever the machine's load.
+double g_now = 0, g_frame_seconds = 0.005;
+double FrameClock() { return g_now += g_frame_seconds; }
+
 class DrawAhead : public GpuTest {
  protected:
   void SetUp() override {
     if (const char* old = std::getenv("XDG_CACHE_HOME")) saved_ = old;
     setenv("XDG_CACHE_HOME", folder_.File("cache").c_str(), 1);
     gpu::KeepDrawStateJournal(true);
+    g_frame_seconds = 0.005;
+    gpu::SetDrawAheadWallClock(FrameClock);
     GpuTest::SetUp();
   }
   void TearDown() override {
     GpuTest::TearDown();
+    gpu::SetDrawAheadWallClock(nullptr);
     gpu::KeepDrawStateJournal(false);
     if (saved_)
       setenv("XDG_CACHE_HOME", saved_->c_str(), 1);
@@ -199,6 +207,30 @@ TEST_F(DrawAhead, ABatchOfSeveralPicturesIsBuiltAheadUnderItsProgramWithSlots) {
   EXPECT_EQ(second[4], 0xFFFF0000u);
   EXPECT_EQ(second[12], 0xFF00FF00u);
   EXPECT_EQ(second[20], 0xFF0000FFu);
+}
+
+}  // namespace
+
+namespace {
+
+// The quiet frames of a scene whose fill takes most of a 60th of a second (13 ms as shown,
+// though the main thread's own work is small) leave no room: nothing is drawn ahead there, and
+// the states are built at their first draw, drawing the same picture. Quick frames draw ahead.
+TEST_F(DrawAhead, FramesWhoseFillTookMostOfASixtiethDrawNothingAhead) {
+  const std::vector<std::uint32_t> first = PlayFrames();
+  struct Case {
+    double frame_seconds;
+    bool ahead;
+  };
+  for (const Case& c : {Case{0.013, false}, Case{0.010, true}}) {
+    SCOPED_TRACE(c.frame_seconds);
+    NextRun();
+    g_frame_seconds = c.frame_seconds;
+    const std::vector<std::uint32_t> again = PlayFrames();
+    EXPECT_EQ(programs_before_, c.ahead ? 3u : 2u) << "the alpha test's program built at a quiet frame";
+    EXPECT_EQ(built_after_ == built_before_, c.ahead) << "the real draws took programs built ahead";
+    EXPECT_EQ(again, first);
+  }
 }
 
 }  // namespace
