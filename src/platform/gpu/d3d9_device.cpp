@@ -523,13 +523,14 @@ HRESULT IDirect3DDevice9::CreateDepthStencilSurface(UINT width, UINT height, D3D
   d.Width = width;
   d.Height = height;
   IDirect3DSurface9* s = GpuAccess::NewSurface(this, d, true);
-  // A depth buffer's content is undefined until it is cleared: spare storage will do.
-  GLuint rb = backend_->TakeSpare({true, 0, width, height, 1});
+  // A depth buffer's content is undefined until it is cleared: spare storage will do. A
+  // 16-bit one without stencil is kept in 16 bits (a shadow map's depth is half the memory).
+  const GLenum internal = GlDepthFormatOf(format);
+  GLuint rb = backend_->TakeSpare({true, internal, width, height, 1});
   if (!rb) {
     glGenRenderbuffers(1, &rb);
     glBindRenderbuffer(GL_RENDERBUFFER, rb);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, static_cast<GLsizei>(width),
-                          static_cast<GLsizei>(height));
+    glRenderbufferStorage(GL_RENDERBUFFER, internal, static_cast<GLsizei>(width), static_cast<GLsizei>(height));
   }
   GpuAccess::SetObjects(s, 0, rb, false);
   backend_->live.insert(s);

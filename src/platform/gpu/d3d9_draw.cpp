@@ -331,8 +331,7 @@ struct DrawSetup {
       GLuint colour = s.render_target ? GpuAccess::ColourObject(s.render_target, &level) : 0;
       glBindFramebuffer(GL_DRAW_FRAMEBUFFER, b.draw_fbo);
       glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour, level);
-      GLuint depth = s.depth_stencil ? GpuAccess::DepthObject(s.depth_stencil) : 0;
-      glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
+      GpuAccess::AttachDepthStencil(GL_DRAW_FRAMEBUFFER, s.depth_stencil);
       if (glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) return false;
       GpuAccess::Gl(device)->DrawInto(colour);
     }

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "platform/gpu/gl_backend.h"
+#include "platform/gpu/gl_formats.h"
 #include "platform/gpu/pixel_format.h"
 #include "platform/result_codes.h"
 
@@ -30,8 +31,8 @@ IDirect3DSurface9::~IDirect3DSurface9() {
     auto* backend = GpuAccess::Backend(device_);
     backend->live.erase(this);
     if (gl_renderbuffer_ && (desc_.Usage & D3DUSAGE_DEPTHSTENCIL)) {
-      backend->BuryStorage(gl_renderbuffer_, {true, 0, desc_.Width, desc_.Height, 1},
-                           std::size_t{4} * desc_.Width * desc_.Height);
+      backend->BuryStorage(gl_renderbuffer_, {true, GlDepthFormatOf(desc_.Format), desc_.Width, desc_.Height, 1},
+                           GlDepthBytesOf(desc_.Format) * desc_.Width * desc_.Height);
       backend->Bury(gl_texture_, 0, 0);
     } else {
       backend->Bury(gl_texture_, 0, gl_renderbuffer_);

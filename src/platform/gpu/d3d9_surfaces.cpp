@@ -197,10 +197,8 @@ HRESULT IDirect3DDevice9::StretchRect(IDirect3DSurface9* source, const RECT* sou
   if (depth) {
     glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
     glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
-    glFramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
-                              GpuAccess::DepthObject(source));
-    glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
-                              GpuAccess::DepthObject(destination));
+    GpuAccess::AttachDepthStencil(GL_READ_FRAMEBUFFER, source);
+    GpuAccess::AttachDepthStencil(GL_DRAW_FRAMEBUFFER, destination);
   } else {
     GLint slevel = 0, dlevel = 0;
     GLuint stex = 0;

@@ -430,6 +430,16 @@ IDirect3DSurface9* GpuAccess::NewSurface(IDirect3DDevice9* device, const D3DSURF
   return s;
 }
 
+void GpuAccess::AttachDepthStencil(GLenum target, IDirect3DSurface9* surface) {
+  const GLuint depth = surface ? surface->gl_renderbuffer_ : 0;
+  if (depth && !HasStencil(surface->desc_.Format)) {
+    glFramebufferRenderbuffer(target, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+    glFramebufferRenderbuffer(target, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
+  } else {
+    glFramebufferRenderbuffer(target, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
+  }
+}
+
 void GpuAccess::SetObjects(IDirect3DSurface9* s, GLuint texture, GLuint renderbuffer, bool external) {
   s->gl_texture_ = texture;
   s->gl_renderbuffer_ = renderbuffer;

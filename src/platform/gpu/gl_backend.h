@@ -60,7 +60,7 @@ inline void FinishQueuedDrawing() { glFinish(); }
 // The shape of a texture's or a depth buffer's GL storage: what spare storage must match to
 // take a new resource's place.
 struct GlStorageShape {
-  bool depth = false;  // a depth-stencil renderbuffer (internal unused)
+  bool depth = false;  // a depth renderbuffer (internal: its format)
   GLenum internal = 0;
   UINT width = 0, height = 0, levels = 0;
   bool operator==(const GlStorageShape&) const = default;
@@ -89,6 +89,9 @@ struct GpuAccess {
   // The GL texture and level that hold a colour surface (0 when it has none).
   static GLuint ColourObject(IDirect3DSurface9* surface, GLint* level);
   static GLuint DepthObject(IDirect3DSurface9* surface) { return surface->gl_renderbuffer_; }
+  // Attaches a depth surface (null: none) to the bound framebuffer `target`, as its stencil
+  // too when its format has one.
+  static void AttachDepthStencil(GLenum target, IDirect3DSurface9* surface);
   static bool OnGpu(const IDirect3DSurface9* surface) { return surface->gpu_; }
   static bool IsDepth(const IDirect3DSurface9* surface) { return (surface->desc_.Usage & D3DUSAGE_DEPTHSTENCIL) != 0; }
   static const D3DSURFACE_DESC& Desc(const IDirect3DSurface9* surface) { return surface->desc_; }

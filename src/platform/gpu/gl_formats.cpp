@@ -89,4 +89,10 @@ bool GlFormatOf(D3DFORMAT f, GlFormat* out) {
   return true;
 }
 
+GLenum GlDepthFormatOf(D3DFORMAT format) {
+  return IsDepth16(format) ? GL_DEPTH_COMPONENT16 : GL_DEPTH24_STENCIL8;
+}
+
+std::size_t GlDepthBytesOf(D3DFORMAT format) { return IsDepth16(format) ? 2 : 4; }
+
 }  // namespace platform::gpu

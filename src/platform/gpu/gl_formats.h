@@ -2,6 +2,8 @@
 // and the swizzle that makes missing channels read as Direct3D reads them.
 #pragma once
 
+#include <cstddef>
+
 #include "platform/gpu/d3d9_types.h"
 #include "platform/gpu/gl_api.h"
 
@@ -18,5 +20,10 @@ struct GlFormat {
 
 // False for formats the device cannot hold in a texture or render target.
 bool GlFormatOf(D3DFORMAT format, GlFormat* out);
+
+// The renderbuffer format of a depth format: 16 bits for one of 16 depth bits and no
+// stencil, else 24 depth bits with 8 of stencil; and its bytes a pixel.
+GLenum GlDepthFormatOf(D3DFORMAT format);
+std::size_t GlDepthBytesOf(D3DFORMAT format);
 
 }  // namespace platform::gpu

@@ -105,6 +105,12 @@ bool IsDepthFormat(D3DFORMAT f) {
   }
 }
 
+bool HasStencil(D3DFORMAT f) {
+  return f == D3DFMT_D15S1 || f == D3DFMT_D24S8 || f == D3DFMT_D24X4S4 || f == D3DFMT_D24FS8;
+}
+
+bool IsDepth16(D3DFORMAT f) { return f == D3DFMT_D16 || f == D3DFMT_D16_LOCKABLE; }
+
 UINT RowPitch(D3DFORMAT f, UINT width) {
   if (IsCompressed(f)) return std::max(1u, (width + 3) / 4) * (f == D3DFMT_DXT1 ? 8 : 16);
   return width * (BitsPerPixel(f) / 8);

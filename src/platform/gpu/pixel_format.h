@@ -12,6 +12,9 @@ namespace platform::gpu {
 UINT BitsPerPixel(D3DFORMAT format);  // 0 for unknown formats; DXT1 4, DXT2-5 8
 bool IsCompressed(D3DFORMAT format);
 bool IsDepthFormat(D3DFORMAT format);
+// Depth formats with stencil bits, and those of 16 depth bits.
+bool HasStencil(D3DFORMAT format);
+bool IsDepth16(D3DFORMAT format);
 // Bytes of one row of pixels (of 4x4 blocks for DXT) and the number of such rows.
 UINT RowPitch(D3DFORMAT format, UINT width);
 UINT RowCount(D3DFORMAT format, UINT height);

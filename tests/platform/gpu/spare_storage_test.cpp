@@ -246,3 +246,67 @@ TEST_F(SpareStorage, SparesWaitThroughALongSceneAndGoBeyondTheirMemoryBound) {
 }
 
 }  // namespace
+
+namespace {
+
+// A 16-bit depth buffer without stencil is stored in 16 bits (a shadow map's depth is half the
+// memory), tests depth as the 24-bit one with stencil does, and lends its storage to its own
+// format only.
+TEST_F(SpareStorage, ASixteenBitDepthBufferIsKeptInSixteenBitsAndTestsDepthAlike) {
+  struct Case {
+    D3DFORMAT format;
+    GLint depth_bits, stencil_bits;
+  };
+  for (const Case& c : {Case{D3DFMT_D16, 16, 0}, Case{D3DFMT_D24S8, 24, 8}}) {
+    SCOPED_TRACE(c.depth_bits);
+    IDirect3DSurface9* depth = nullptr;
+    ASSERT_EQ(device->CreateDepthStencilSurface(kWidth, kHeight, c.format, D3DMULTISAMPLE_NONE, 0, TRUE, &depth, nullptr),
+              D3D_OK);
+    IDirect3DSurface9* own = nullptr;
+    ASSERT_EQ(device->GetDepthStencilSurface(&own), D3D_OK);
+    ASSERT_EQ(device->SetDepthStencilSurface(depth), D3D_OK);
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0xFF000000u, 1.0f, 0),
+              D3D_OK);
+    ASSERT_EQ(device->SetRenderState(D3DRS_ZENABLE, TRUE), D3D_OK);
+    ASSERT_EQ(device->SetRenderState(D3DRS_ZWRITEENABLE, TRUE), D3D_OK);
+    ASSERT_EQ(device->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESS), D3D_OK);
+    // The near quad over the left half, then the far one over everything: the far shows only
+    // on the right.
+    const auto quad = [&](float r, float z, D3DCOLOR colour) {
+      const ScreenVertex v[4] = {{-0.5f, -0.5f, z, 1, colour, 0, 0},
+                                 {r - 0.5f, -0.5f, z, 1, colour, 0, 0},
+                                 {-0.5f, kHeight - 0.5f, z, 1, colour, 0, 0},
+                                 {r - 0.5f, kHeight - 0.5f, z, 1, colour, 0, 0}};
+      ASSERT_EQ(device->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1), D3D_OK);
+      ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(ScreenVertex)), D3D_OK);
+    };
+    quad(kWidth / 2, 0.25f, 0xFFFF0000u);
+    quad(kWidth, 0.5f, 0xFF00FF00u);
+    EXPECT_EQ(Pixel(8, 8), 0xFFFF0000u);
+    EXPECT_EQ(Pixel(kWidth - 8, 8), 0xFF00FF00u);
+    GLint depth_bits = 0, stencil_bits = 0;
+    glBindRenderbuffer(GL_RENDERBUFFER, platform::gpu::GpuAccess::DepthObject(depth));
+    glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_DEPTH_SIZE, &depth_bits);
+    glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_STENCIL_SIZE, &stencil_bits);
+    EXPECT_EQ(depth_bits, c.depth_bits);
+    EXPECT_EQ(stencil_bits, c.stencil_bits);
+    ASSERT_EQ(device->SetDepthStencilSurface(own), D3D_OK);
+    own->Release();
+    depth->Release();
+  }
+  // The 24-bit buffer let go last does not lend its storage to a 16-bit one; the 16-bit one let
+  // go before does.
+  Counted();
+  IDirect3DSurface9* again = nullptr;
+  ASSERT_EQ(device->CreateDepthStencilSurface(kWidth, kHeight, D3DFMT_D16, D3DMULTISAMPLE_NONE, 0, TRUE, &again, nullptr),
+            D3D_OK);
+  EXPECT_EQ(Counted(), (std::pair<std::uint64_t, std::uint64_t>{0, 1}));
+  IDirect3DSurface9* other = nullptr;
+  ASSERT_EQ(device->CreateDepthStencilSurface(kWidth, kHeight, D3DFMT_D16, D3DMULTISAMPLE_NONE, 0, TRUE, &other, nullptr),
+            D3D_OK);
+  EXPECT_EQ(Counted(), (std::pair<std::uint64_t, std::uint64_t>{1, 0})) << "no 16-bit spare left";
+  other->Release();
+  again->Release();
+}
+
+}  // namespace
