@@ -278,51 +278,6 @@ void Background(FieldRenderState& s, const SFieldMapInfo* info, const RECT& scen
   SetState(D3DRS_ZWRITEENABLE, TRUE);
 }
 
-// The scene at the colour's strength with the glare's sum added, in one pass over the
-// rectangle: the scene on the first stage modulated by the colour, the sum added on the
-// second (sampled with the first stage's filters, clamped), alpha likewise.
-void DrawSceneAndGlare(const D3DTexture& scene, const D3DTexture& glare, const float* rect, D3DCOLOR colour) {
-  IDirect3DDevice9* device = AppDevice();
-  if (!scene.textureWidth || !scene.textureHeight || !glare.textureWidth || !glare.textureHeight) return;
-  struct Vertex {
-    float x, y, z, rhw;
-    D3DCOLOR colour;
-    float u0, v0, u1, v1;
-  };
-  const float sw = static_cast<float>(scene.textureWidth), sh = static_cast<float>(scene.textureHeight);
-  const float su0 = rect[0] / sw, sv0 = rect[1] / sh, su1 = rect[2] / sw, sv1 = rect[3] / sh;
-  // The glare's whole picture over the rectangle.
-  const float gu1 = static_cast<float>(glare.imageWidth) / static_cast<float>(glare.textureWidth);
-  const float gv1 = static_cast<float>(glare.imageHeight) / static_cast<float>(glare.textureHeight);
-  const float x0 = rect[0] - 0.5f, y0 = rect[1] - 0.5f, x1 = rect[2] - 0.5f, y1 = rect[3] - 0.5f;
-  const Vertex quad[4] = {{x0, y0, 0, 1, colour, su0, sv0, 0, 0},
-                          {x1, y0, 0, 1, colour, su1, sv0, gu1, 0},
-                          {x0, y1, 0, 1, colour, su0, sv1, 0, gv1},
-                          {x1, y1, 0, 1, colour, su1, sv1, gu1, gv1}};
-  constexpr D3DSAMPLERSTATETYPE kSampler[5] = {D3DSAMP_ADDRESSU, D3DSAMP_ADDRESSV, D3DSAMP_MINFILTER,
-                                               D3DSAMP_MAGFILTER, D3DSAMP_MIPFILTER};
-  DWORD first[5] = {}, saved[5] = {};
-  for (int i = 0; i < 5; ++i) {
-    device->GetSamplerState(0, kSampler[i], &first[i]);
-    device->GetSamplerState(1, kSampler[i], &saved[i]);
-    device->SetSamplerState(1, kSampler[i], first[i]);
-  }
-  device->SetTexture(0, scene.texture);
-  device->SetTexture(1, glare.texture);
-  device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_ADD);
-  device->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-  device->SetTextureStageState(1, D3DTSS_COLORARG2, D3DTA_CURRENT);
-  device->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_ADD);
-  device->SetTextureStageState(1, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
-  device->SetTextureStageState(1, D3DTSS_ALPHAARG2, D3DTA_CURRENT);
-  device->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX2);
-  device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(Vertex));
-  device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
-  device->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
-  device->SetTexture(1, nullptr);
-  for (int i = 0; i < 5; ++i) device->SetSamplerState(1, kSampler[i], saved[i]);
-}
-
 void ComposeGlare(FieldRenderState& s, const SFieldMapInfo* info, D3DTexture* target, const RECT& scene) {
   SetAddress(D3DTADDRESS_CLAMP, D3DTADDRESS_CLAMP);
   SetState(D3DRS_ALPHATESTENABLE, FALSE);
@@ -367,10 +322,10 @@ void ComposeGlare(FieldRenderState& s, const SFieldMapInfo* info, D3DTexture* ta
   D3D_SetRenderTarget(target);
   SetViewportRect(&scene, 0.0f, 1.0f);
   if (glare) {
-    // One pass for the scene and the glare: a copy of the scene and an additive pass of the
-    // sum over it were two full-screen passes.
-    DrawSceneAndGlare(*s.sceneTarget, *s.glareSumTarget, rect, 0xFFD9D9D9u);
+    s.sceneTarget->Draw(rect, rect, 0xFFD9D9D9u);
     SetState(D3DRS_ALPHABLENDENABLE, TRUE);
+    SetState(D3DRS_DESTBLEND, D3DBLEND_ONE);
+    s.glareSumTarget->Draw(rect, nullptr, 0xFFFFFFFFu);
     SetState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
     SetState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
     if (info->glareBlend > 0) s.sceneTarget->Draw(rect, rect, (FieldChannel(info->glareBlend) << 24) | 0xFFFFFFu);
