@@ -37,17 +37,13 @@ bool g_keep = false;
 constexpr std::uint32_t kKindWords = std::tuple_size_v<PictureKind>;
 constexpr std::uint32_t kMaxElements = 64;
 
-double ThreadSeconds() {
+double Seconds(clockid_t clock) {
   timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  clock_gettime(clock, &t);
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
-
-double MonotonicSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
+double ThreadSeconds() { return Seconds(CLOCK_THREAD_CPUTIME_ID); }
+double MonotonicSeconds() { return Seconds(CLOCK_MONOTONIC); }
 
 double (*g_wall_clock)() = MonotonicSeconds;
 
