@@ -9,6 +9,8 @@
 #include "platform/gpu/pixel_format.h"
 #include "platform/result_codes.h"
 
+using platform::gpu::GlDepthBytesOf;
+using platform::gpu::GlDepthFormatOf;
 using platform::gpu::GpuAccess;
 
 ULONG IDirect3DResource9::AddRef() { return static_cast<ULONG>(++refs_); }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/gpu/gl_backend.h"
+#include "platform/gpu/gl_device.h"
 #include "platform/gpu/gl_formats.h"
 #include "platform/gpu/pixel_format.h"
 #include "platform/log_sink.h"
