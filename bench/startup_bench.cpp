@@ -1,15 +1,18 @@
 // Start-up: the engine run headless until its first picture is presented (`--frames 1`, then
-// it ends), against the minimal SDL2 + OpenGL program that opens the same context, presents
-// one frame and ends. Both are whole processes started the same way, so loading and relocation
-// are in both times. Each iteration is one pair: one run of each, taking turns at going first,
-// so that a change in the machine's load falls on both sides alike; the ratios are the
-// medians over the pairs. "ratio": the time from the start to the first presented frame (the
-// engine's frame-times file gives the end of its first frame that drew anything, the minimal
-// program prints the moment it presented); "exit_ratio": to the process's end, shut-down
-// included (the engine's run marker is stored durably before it ends). The first-ever pair
-// runs both programs as on a machine that never ran them: each run gets an empty cache folder
-// (the GL driver's compiled shaders, the font cache's), so everything compiled or indexed once
-// is done again.
+// it ends), against the least SDL2 + OpenGL program that opens the same context and shows a
+// picture (one textured quad: a shader pair compiled and one drawing state made by the driver,
+// as before any program's first picture), and, for information, the same program presenting a
+// cleared frame (no picture). All are whole processes started the same way, so loading and
+// relocation are in every time. Each iteration is one round: one run of each, taking turns at
+// going first, so that a change in the machine's load falls on every side alike; the ratios are
+// the medians over the rounds. "ratio": the time from the start to the first presented picture
+// against the picture program's (the engine's frame-times file gives the end of its first frame
+// that drew anything, the minimal program prints the moment it presented); "clear_ratio": the
+// same against the cleared frame's; "exit_ratio": to the process's end, shut-down included (the
+// engine's run marker is stored durably before it ends), against the picture program's. The
+// first-ever pairs run every program as on a machine that never ran it: each run gets an empty
+// cache folder (the GL driver's compiled shaders, the font cache's), so everything compiled or
+// indexed once is done again.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -113,24 +116,25 @@ void TimeStartupPairs(benchmark::State& state, bool firstEver) {
   const auto frames = home / "frames.txt";
   const auto out = home / "stdout.txt";
   const std::string engine = kBin + "vostrel", minimal = kBin + "vostrel_minimal_frame";
+  enum Side { kEngine, kPicture, kCleared };
   // Times to the first picture and to the process's end, or false (the benchmark skipped).
-  const auto run = [&](bool isEngine, double* toPicture, double* toEnd) {
+  const auto run = [&](Side side, double* toPicture, double* toEnd) {
     if (firstEver) {
       std::filesystem::remove_all(cache, ignored);
       std::filesystem::create_directories(cache, ignored);
     }
     std::filesystem::remove(frames, ignored);
     double started = 0, ended = 0;
-    const std::string& program = isEngine ? engine : minimal;
-    const std::vector<std::string> args =
-        isEngine ? std::vector<std::string>{"--frames", "1", "--frame-times", frames.string()}
-                 : std::vector<std::string>{"--present-time"};
+    const std::string& program = side == kEngine ? engine : minimal;
+    std::vector<std::string> args{"--present-time"};
+    if (side == kEngine) args = {"--frames", "1", "--frame-times", frames.string()};
+    if (side == kCleared) args.push_back("--clear-only");
     if (!RunOnce(program, args, home.string(), firstEver ? cache.string() : std::string(), out.string(), &started,
                  &ended)) {
       state.SkipWithError((program + " did not run to its end").c_str());
       return false;
     }
-    const double presented = isEngine ? FirstPictureEnd(ReadText(frames)) : std::atof(ReadText(out).c_str());
+    const double presented = side == kEngine ? FirstPictureEnd(ReadText(frames)) : std::atof(ReadText(out).c_str());
     if (presented <= started || presented > ended) {
       state.SkipWithError((program + " did not say when it presented its first picture").c_str());
       return false;
@@ -139,25 +143,27 @@ void TimeStartupPairs(benchmark::State& state, bool firstEver) {
     *toEnd = ended - started;
     return true;
   };
-  std::vector<double> ratios, exitRatios;
-  double mine = 0, theirs = 0;
-  bool minimalFirst = false;
+  std::vector<double> ratios, clearRatios, exitRatios;
+  double theirs = 0;
+  int first = 0;  // the side that goes first this round; the others follow in turn
   for (auto _ : state) {
-    double engineToPicture = 0, engineToEnd = 0, minimalToPicture = 0, minimalToEnd = 0;
-    const bool ok = minimalFirst ? run(false, &minimalToPicture, &minimalToEnd) &&
-                                       run(true, &engineToPicture, &engineToEnd)
-                                 : run(true, &engineToPicture, &engineToEnd) &&
-                                       run(false, &minimalToPicture, &minimalToEnd);
+    double toPicture[3] = {}, toEnd[3] = {};
+    bool ok = true;
+    for (int n = 0; n < 3 && ok; ++n) {
+      const Side side = static_cast<Side>((first + n) % 3);
+      ok = run(side, &toPicture[side], &toEnd[side]);
+    }
     if (!ok) break;
-    minimalFirst = !minimalFirst;
-    state.SetIterationTime(engineToPicture);
-    mine += engineToPicture;
-    theirs += minimalToPicture;
-    ratios.push_back(engineToPicture / minimalToPicture);
-    exitRatios.push_back(engineToEnd / minimalToEnd);
+    first = (first + 1) % 3;
+    state.SetIterationTime(toPicture[kEngine]);
+    theirs += toPicture[kPicture];
+    ratios.push_back(toPicture[kEngine] / toPicture[kPicture]);
+    clearRatios.push_back(toPicture[kEngine] / toPicture[kCleared]);
+    exitRatios.push_back(toEnd[kEngine] / toEnd[kPicture]);
   }
   if (!ratios.empty()) {
     state.counters["ratio"] = MedianOf(ratios);
+    state.counters["clear_ratio"] = MedianOf(clearRatios);
     state.counters["exit_ratio"] = MedianOf(exitRatios);
     state.counters["yardstick_s"] = theirs / static_cast<double>(ratios.size());
     state.counters["pairs"] = static_cast<double>(ratios.size());
@@ -165,8 +171,8 @@ void TimeStartupPairs(benchmark::State& state, bool firstEver) {
   std::filesystem::remove_all(home, ignored);
 }
 
-// Pairs a run: enough that the median is steady on a loaded machine, few enough to end in
-// about ten seconds.
+// Rounds a run: enough that the median is steady on a loaded machine, few enough to end in
+// about fifteen seconds.
 constexpr int kStartupPairs = 20;
 
 void BM_StartupSideBySide(benchmark::State& state) { TimeStartupPairs(state, state.range(0) != 0); }

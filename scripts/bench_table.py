@@ -96,13 +96,14 @@ class Measured:
         return (statistics.median(r) if r else None), r
 
 
-# The start-up pairs (bench/startup_bench.cpp): each iteration one run of the engine and one of
-# the minimal program, by turns.
+# The start-up rounds (bench/startup_bench.cpp): each iteration one run of the engine, one of the
+# least program showing a picture and one of that program presenting a cleared frame, by turns.
 STARTUP_WARM = "BM_StartupSideBySide/first_ever:0/iterations:20/manual_time"
 STARTUP_FIRST_EVER = "BM_StartupSideBySide/first_ever:1/iterations:20/manual_time"
 
-# The side-by-side ratios a benchmark may report ("exit_ratio": the start-up pairs' whole processes).
-RATIOS = ("ratio", "cpu_ratio", "exit_ratio")
+# The side-by-side ratios a benchmark may report ("exit_ratio": the start-up rounds' whole
+# processes; "clear_ratio": the engine against the program presenting a cleared frame).
+RATIOS = ("ratio", "cpu_ratio", "exit_ratio", "clear_ratio")
 
 # Counters a benchmark reports beside its time that rows may show.
 COUNTERS = ("peak_pieces", "update_ms", "draws_per_frame", "draw_calls", "yardstick_s")
@@ -162,11 +163,15 @@ def goals(m):
            m.side_by_side("BM_KanjiPageColdSideBySide/draws:0/iterations:40/manual_time"), "", None),
         paired("  rendered only, CPU time of all threads",
            m.side_by_side("BM_KanjiPageColdSideBySide/draws:0/iterations:40/manual_time", key="cpu_ratio"), "", None),
-        paired("start-up to the first frame / minimal SDL2 + GL, pairs by turns",
+        paired("start-up to the first picture / minimal SDL2 + GL picture (one textured quad), by turns",
                m.side_by_side(STARTUP_WARM), "<=", 1.3),
+        paired("  against the same program presenting a cleared frame", m.side_by_side(STARTUP_WARM, key="clear_ratio"),
+               "", None),
         paired("  to the process's end, shut-down included", m.side_by_side(STARTUP_WARM, key="exit_ratio"), "", None),
         paired("  first-ever run (empty caches) / the minimal program's first-ever run",
                m.side_by_side(STARTUP_FIRST_EVER), "<=", 1.3),
+        paired("  first-ever, against the cleared frame", m.side_by_side(STARTUP_FIRST_EVER, key="clear_ratio"), "",
+               None),
         paired("  first-ever, to the process's end", m.side_by_side(STARTUP_FIRST_EVER, key="exit_ratio"), "", None),
         paired("skinning 16 models of 360x360: inline / 4 workers",
            m.side_by_side("SkinCrowdSideBySide/grid:360/models:16/iterations:40/manual_time", inverted=True), ">=", 3.2),

@@ -24,9 +24,10 @@ Rows:
   folder for each, so the driver compiles every shader and the game links every program anew,
   whose compiler's memory a warm run never touches); goal under 200 MB;
 - the time from the program's start to its first picture (the first frame that draws anything;
-  the opening started at once) against the minimal program's time to its one presented frame
-  (each run of the game between two of the minimal program, the median of those pairs'
-  ratios); goal 1.5 x.
+  the opening started at once) against the minimal program's time to its one presented picture
+  (one textured quad; each run of the game between two of the minimal program, the median of
+  those pairs' ratios); goal 1.3 x; the note gives the same against the minimal program
+  presenting a cleared frame (no picture, no shader), run beside it.
 
 The machine may be loaded: each side runs several times, by turns, and medians count.
 
@@ -46,7 +47,7 @@ SLOWEST_GOAL_MS = 50.0
 FRAME_GOAL_MS = 1000.0 / 60
 CAVE_DRAWS_GOAL = 50
 PEAK_GOAL_MB = 200.0
-FIRST_PICTURE_GOAL = 1.5
+FIRST_PICTURE_GOAL = 1.3
 ROAD_TEST = "WholeRoadRun.TheRoadHoldsFromTheTitleToTheStaffRollAndBackToTheTitle"
 CAVE_SCENE = "Dungeon"
 # The first picture is timed over this many frames of the opening (it draws from its third).
@@ -112,10 +113,10 @@ def run_first_picture(bin_dir, out, home):
     return rows[first_drawn(rows)][3] - start
 
 
-def run_minimal(bin_dir, home):
+def run_minimal(bin_dir, home, *args):
     fresh_home(home)
     start = time.monotonic()
-    done = subprocess.run([os.path.join(bin_dir, "vostrel_minimal_frame"), "--present-time"],
+    done = subprocess.run([os.path.join(bin_dir, "vostrel_minimal_frame"), "--present-time", *args],
                           env=environment(home), capture_output=True, text=True)
     if done.returncode != 0:
         sys.exit(f"road_bench: the minimal program ended with status {done.returncode}")
@@ -185,11 +186,13 @@ def main(argv):
     folder = os.path.join(build, "road")
     os.makedirs(folder, exist_ok=True)
     home = tempfile.mkdtemp(prefix="vostrel_road_")
-    roads, first_ever, first_pictures, minimal = [], [], [], []
+    roads, first_ever, first_pictures, minimal, cleared = [], [], [], [], []
     try:
         for i in range(runs):
             minimal.append(run_minimal(bin_dir, home))
+            cleared.append(run_minimal(bin_dir, home, "--clear-only"))
             first_pictures.append(run_first_picture(bin_dir, os.path.join(folder, f"first{i}.txt"), home))
+            cleared.append(run_minimal(bin_dir, home, "--clear-only"))
             minimal.append(run_minimal(bin_dir, home))
         for i in range(runs):
             roads.append({r[0]: r for r in run_road(bin_dir, os.path.join(folder, f"frames{i}.txt"))})
@@ -237,10 +240,14 @@ def main(argv):
         print(peak_row("road: peak resident memory, first-ever run", first_ever))
     to_first = statistics.median(first_pictures)
     bare = statistics.median(minimal)
-    # Each run of the game between two of the minimal program: the median of those pairs' ratios.
-    ratio = statistics.median(f / ((minimal[2 * i] + minimal[2 * i + 1]) / 2) for i, f in enumerate(first_pictures))
-    print(f"{'road: first picture / minimal program':<{width}}  {ratio:>7.2f} x  {'<= 1.50 x':>9}  "
-          f"{'yes' if ratio <= FIRST_PICTURE_GOAL else 'no':<3}  {to_first * 1e3:.0f} ms against {bare * 1e3:.0f} ms")
+    # Each run of the game between two of each minimal program: the median of those pairs' ratios.
+    def ratio_to(side):
+        return statistics.median(f / ((side[2 * i] + side[2 * i + 1]) / 2) for i, f in enumerate(first_pictures))
+    ratio = ratio_to(minimal)
+    print(f"{'road: first picture / minimal program':<{width}}  {ratio:>7.2f} x  {'<= 1.30 x':>9}  "
+          f"{'yes' if ratio <= FIRST_PICTURE_GOAL else 'no':<3}  {to_first * 1e3:.0f} ms against {bare * 1e3:.0f} ms "
+          f"(its one textured quad); {ratio_to(cleared):.2f} x its cleared frame "
+          f"({statistics.median(cleared) * 1e3:.0f} ms)")
 
 
 if __name__ == "__main__":
