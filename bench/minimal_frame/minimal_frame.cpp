@@ -6,7 +6,9 @@
 // one drawing state included. With `--clear-only` it presents a cleared frame instead (no
 // picture, no shader). Exits non-zero when any step fails. With `--present-time` it prints the
 // moment its frame was presented (seconds on the monotonic clock) on stdout, for the start-up
-// benchmark and scripts/road_bench.py.
+// benchmark and scripts/road_bench.py; with `--verify` it reads back the frame's middle texel
+// before presenting and fails unless it holds what was drawn there (the suite's check that the
+// yardstick draws its picture; never used when timed).
 #include <SDL2/SDL.h>
 #ifndef GL_GLEXT_PROTOTYPES
 #define GL_GLEXT_PROTOTYPES 1
@@ -24,6 +26,7 @@ namespace {
 // The engine's default client size (its settings' screen width and height).
 constexpr int kWidth = 1024;
 constexpr int kHeight = 576;
+constexpr unsigned kBlue = 0x40;  // the picture's blue, the same in every texel
 
 const char* const kVertexShader = R"(#version 330 core
 layout(location = 0) in vec2 position;
@@ -66,7 +69,7 @@ bool DrawPicture() {
     for (int x = 0; x < kWidth; ++x)
       pixels[static_cast<std::size_t>(y) * kWidth + x] =
           0xFF000000u | (static_cast<std::uint32_t>(y * 255 / kHeight) << 16) |
-          (static_cast<std::uint32_t>(x * 255 / kWidth) << 8) | 0x40u;
+          (static_cast<std::uint32_t>(x * 255 / kWidth) << 8) | kBlue;
   GLuint texture = 0;
   glGenTextures(1, &texture);
   glBindTexture(GL_TEXTURE_2D, texture);
@@ -91,14 +94,17 @@ bool DrawPicture() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool print_present = false, clear_only = false;
+  bool print_present = false, clear_only = false, verify = false;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--present-time") == 0) {
       print_present = true;
     } else if (std::strcmp(argv[i], "--clear-only") == 0) {
       clear_only = true;
+    } else if (std::strcmp(argv[i], "--verify") == 0) {
+      verify = true;
     } else {
-      std::fprintf(stderr, "minimal_frame: unknown argument %s (use --present-time, --clear-only)\n", argv[i]);
+      std::fprintf(stderr, "minimal_frame: unknown argument %s (use --present-time, --clear-only, --verify)\n",
+                   argv[i]);
       return 2;
     }
   }
@@ -124,6 +130,20 @@ int main(int argc, char** argv) {
   if (!clear_only && !DrawPicture()) {
     std::fprintf(stderr, "minimal_frame: the driver did not draw the picture\n");
     return 1;
+  }
+  if (verify) {
+    // The middle of the frame: the picture's gradient there (a few steps of filtering either
+    // way), or black for a cleared frame.
+    unsigned char texel[4] = {};
+    glReadPixels(kWidth / 2, kHeight / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, texel);
+    const auto near = [](int value, int expected) { return value >= expected - 4 && value <= expected + 4; };
+    const bool drawn = clear_only ? texel[0] == 0 && texel[1] == 0 && texel[2] == 0
+                                  : near(texel[0], 127) && near(texel[1], 127) && texel[2] == kBlue;
+    if (!drawn) {
+      std::fprintf(stderr, "minimal_frame: the frame's middle holds %d %d %d, not the %s\n", texel[0], texel[1],
+                   texel[2], clear_only ? "cleared black" : "picture");
+      return 1;
+    }
   }
   SDL_GL_SwapWindow(window);
   glFinish();
