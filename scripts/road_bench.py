@@ -15,7 +15,10 @@ Rows:
   runs, the slowest of those); goal 50 ms; the note names its tick and scene, its wall time and
   the next slowest;
 - each scene's 95th percentile of its frames' wall times (a scene is the process on top when the
-  frame ends, as the frame-times file names it), against a 60th of a second;
+  frame ends, as the frame-times file names it), against a 60th of a second; a scene the road
+  holds for fewer than 20 frames has no 95th percentile (of so few it is the slowest frame,
+  which the first row holds to its own goal): the note gives its slowest frame, and the row
+  judges the others;
 - the cave's GL draws a frame while walking (the dungeon scene's frames, 95th percentile and
   most); goal 50;
 - the peak resident memory and the scene whose frame raised it (the game's own peak as the
@@ -45,6 +48,9 @@ import time
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SLOWEST_GOAL_MS = 50.0
 FRAME_GOAL_MS = 1000.0 / 60
+# A scene's frames on the road, at least, for a 95th percentile of them (of fewer it is their
+# slowest frame).
+P95_LEAST_FRAMES = 20
 CAVE_DRAWS_GOAL = 50
 PEAK_GOAL_MB = 200.0
 FIRST_PICTURE_GOAL = 1.3
@@ -219,11 +225,17 @@ def main(argv):
     scenes = {}
     for t in ticks:
         scenes.setdefault(scene_of[t], []).append(t)
-    p95 = {name: percentile([wall[t] for t in ts], 95) for name, ts in scenes.items()}
+    p95 = {name: percentile([wall[t] for t in ts], 95) for name, ts in scenes.items()
+           if len(ts) >= P95_LEAST_FRAMES}
     over = [name for name in p95 if p95[name] > FRAME_GOAL_MS]
-    print(f"{'road: scenes, frame p95 (wall)':<{width}}  {max(p95.values()):>6.0f} ms  {'<= 16.7 ms':>9}  "
+
+    def scene_note(name, ts):
+        if name in p95:
+            return f"{name} {p95[name]:.0f} ms ({len(ts)} frames)"
+        return f"{name} {len(ts)} frames, too few for a p95 (slowest {max(wall[t] for t in ts):.0f} ms)"
+    print(f"{'road: scenes, frame p95 (wall)':<{width}}  {max(p95.values(), default=0):>6.0f} ms  {'<= 16.7 ms':>9}  "
           f"{'yes' if not over else 'no':<3}  {len(over)} of {len(p95)} above; "
-          + ", ".join(f"{name} {p95[name]:.0f} ms ({len(ts)} frames)" for name, ts in scenes.items()))
+          + ", ".join(scene_note(name, ts) for name, ts in scenes.items()))
     cave = [statistics.median(r[t][4] for r in roads) for t in scenes.get(CAVE_SCENE, [])]
     if cave:
         most = max(cave)
