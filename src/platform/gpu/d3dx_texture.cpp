@@ -128,6 +128,9 @@ HRESULT ReadArgb(IDirect3DSurface9* s, const RECT& r, std::vector<std::uint32_t>
       std::copy_n(all.data() + static_cast<std::size_t>(r.top + y) * d.Width + r.left, w, out->data() + y * w);
     return D3D_OK;
   }
+  // A render target's rectangle is read from the driver as it is, not through a copy of the
+  // whole surface.
+  if (GpuAccess::ReadGpuArgb(s, r, out)) return D3D_OK;
   if (!IsConvertible(d.Format) || FAILED(s->LockRect(&lr, &r, D3DLOCK_READONLY))) return D3DERR_INVALIDCALL;
   for (UINT y = 0; y < h; ++y)
     ToArgb(d.Format, static_cast<const std::uint8_t*>(lr.pBits) + static_cast<std::size_t>(y) * lr.Pitch, w,

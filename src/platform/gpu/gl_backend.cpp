@@ -335,6 +335,12 @@ bool GpuAccess::ReadGpu(IDirect3DSurface9* s, const RECT& r, std::uint8_t* out, 
     glReadPixels(r.left, r.top, w, h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, argb.data());
     for (GLsizei y = 0; y < h; ++y) FromArgb(s->desc_.Format, argb.data() + y * w, w, out + y * pitch);
     ok = true;
+  } else if (const UINT bytes = BitsPerPixel(s->desc_.Format) / 8; bytes && pitch % bytes == 0) {
+    // Rows of the caller's pitch straight from the driver: no copy of the rectangle between.
+    glPixelStorei(GL_PACK_ROW_LENGTH, static_cast<GLint>(pitch / bytes));
+    glReadPixels(r.left, r.top, w, h, gf.format, gf.type, out);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    ok = true;
   } else {
     UINT row = RowPitch(s->desc_.Format, w);
     std::vector<std::uint8_t> tmp(static_cast<std::size_t>(row) * h);
@@ -344,6 +350,24 @@ bool GpuAccess::ReadGpu(IDirect3DSurface9* s, const RECT& r, std::uint8_t* out, 
   }
   State(s->device_)->dirty |= kDirtyTargets;
   return ok && glGetError() == GL_NO_ERROR;
+}
+
+bool GpuAccess::ReadGpuArgb(IDirect3DSurface9* s, const RECT& r, std::vector<std::uint32_t>* out) {
+  const D3DFORMAT f = s->desc_.Format;
+  const bool wide = f == D3DFMT_A8R8G8B8 || f == D3DFMT_X8R8G8B8 || f == D3DFMT_A8B8G8R8 || f == D3DFMT_X8B8G8R8;
+  if (!s->gpu_ || !wide || (s->desc_.Usage & D3DUSAGE_DEPTHSTENCIL) || !s->device_ || !s->device_->OnRenderThread())
+    return false;
+  const auto w = static_cast<UINT>(r.right - r.left), h = static_cast<UINT>(r.bottom - r.top);
+  out->resize(static_cast<std::size_t>(w) * h);
+  auto* bytes = reinterpret_cast<std::uint8_t*>(out->data());
+  if (!ReadGpu(s, r, bytes, w * 4)) return false;
+  // Each texel becomes its ARGB value where it lies (a 32-bit texel reads before it is written).
+  if (f != D3DFMT_A8R8G8B8)
+    for (UINT y = 0; y < h; ++y) {
+      std::uint32_t* row = out->data() + static_cast<std::size_t>(y) * w;
+      ToArgb(f, reinterpret_cast<const std::uint8_t*>(row), w, row);
+    }
+  return true;
 }
 
 bool GpuAccess::WriteGpu(IDirect3DSurface9* s, const RECT& r, const std::uint8_t* data, UINT pitch) {

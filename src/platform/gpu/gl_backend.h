@@ -126,6 +126,10 @@ struct GpuAccess {
   // Reads/writes a GPU colour surface in its own format, whole rows of `rect`.
   static bool ReadGpu(IDirect3DSurface9* surface, const RECT& rect, std::uint8_t* out, UINT pitch);
   static bool WriteGpu(IDirect3DSurface9* surface, const RECT& rect, const std::uint8_t* data, UINT pitch);
+  // Reads a rectangle of a GPU colour surface of a 32-bit format straight into 0xAARRGGBB
+  // pixels (no copy of the whole surface on the way); false, with nothing read, when the
+  // surface is not such a surface or this is not the device's thread.
+  static bool ReadGpuArgb(IDirect3DSurface9* surface, const RECT& rect, std::vector<std::uint32_t>* out);
   static GLuint BufferObject(IDirect3DVertexBuffer9* buffer);
   static GLuint BufferObject(IDirect3DIndexBuffer9* buffer);
   static D3DFORMAT IndexFormat(IDirect3DIndexBuffer9* buffer) { return buffer->desc_.Format; }
