@@ -198,8 +198,18 @@ void BindAttributes(GpuBackend& b, const GLuint vbo[4], const std::size_t offset
 
 namespace platform::gpu {
 
-PictureKind PictureKindOf(IDirect3DTexture9* t, const std::array<DWORD, kSamplerStateCount>& ss) {
+std::array<DWORD, kSamplerStateCount> SamplingOf(IDirect3DTexture9* t,
+                                                 const std::array<DWORD, kSamplerStateCount>& sampler) {
+  std::array<DWORD, kSamplerStateCount> ss = sampler;
+  const bool one_filter = (ss[D3DSAMP_MAGFILTER] >= D3DTEXF_LINEAR) == (ss[D3DSAMP_MINFILTER] >= D3DTEXF_LINEAR);
+  if (t && one_filter && GpuAccess::SingleLevel(t))
+    ss[D3DSAMP_MIPFILTER] = D3DTEXF_NONE, ss[D3DSAMP_MIPMAPLODBIAS] = 0, ss[D3DSAMP_MAXMIPLEVEL] = 0;
+  return ss;
+}
+
+PictureKind PictureKindOf(IDirect3DTexture9* t, const std::array<DWORD, kSamplerStateCount>& sampler) {
   const GlStorageShape shape = GpuAccess::StorageShape(t);
+  const std::array<DWORD, kSamplerStateCount> ss = SamplingOf(t, sampler);
   return {static_cast<DWORD>(GpuAccess::FormatOf(t)),
           std::has_single_bit(shape.width),
           std::has_single_bit(shape.height),
@@ -307,7 +317,7 @@ struct DrawSetup {
         b.bound_texture[i] = t ? GpuAccess::TextureObject(t) : 0;
         glBindTexture(GL_TEXTURE_2D, b.bound_texture[i]);
         glBindSampler(i, b.samplers[i]);
-        ConfigureSampler(b.samplers[i], s.sampler[i]);
+        ConfigureSampler(b.samplers[i], SamplingOf(t, s.sampler[i]));
       }
       glActiveTexture(GL_TEXTURE0);
     } else {
@@ -427,7 +437,7 @@ void BeginBatch(GpuBackend& b, const GpuDeviceState& s, UINT stride, bool slotte
   b.batch_slots.clear();
   b.batch_worlds.clear();
   b.batch_slot.clear();
-  if (slotted) b.batch_slots.push_back({s.textures[0], b.bound_texture[0], s.sampler[0]});
+  if (slotted) b.batch_slots.push_back({s.textures[0], b.bound_texture[0], SamplingOf(s.textures[0], s.sampler[0])});
   if (worlds) b.batch_worlds.push_back(s.world[0]);
 }
 
@@ -493,19 +503,20 @@ int SlotOf(const GpuDeviceState& s, GpuBackend& b) {
   IDirect3DTexture9* t = s.textures[0];
   if (!t) return -1;
   const GLuint name = GpuAccess::NameOf(t);
+  const std::array<DWORD, kSamplerStateCount> sampler = SamplingOf(t, s.sampler[0]);
   auto& slots = b.batch_slots;
   for (std::size_t k = 0; k < slots.size(); ++k)
-    if (slots[k].texture == t && slots[k].name == name && slots[k].sampler == s.sampler[0]) return static_cast<int>(k);
+    if (slots[k].texture == t && slots[k].name == name && slots[k].sampler == sampler) return static_cast<int>(k);
   if (slots.size() >= static_cast<std::size_t>(b.batch_slot_limit)) return -1;
-  if (PictureKindOf(t, s.sampler[0]) != PictureKindOf(slots[0].texture, slots[0].sampler)) return -1;
+  if (PictureKindOf(t, sampler) != PictureKindOf(slots[0].texture, slots[0].sampler)) return -1;
   const auto k = static_cast<GLuint>(slots.size());
   const GLuint unit = kFirstSlotUnit + k - 1;
   glActiveTexture(GL_TEXTURE0 + unit);
   glBindTexture(GL_TEXTURE_2D, name);
   glActiveTexture(GL_TEXTURE0);
-  ConfigureSampler(b.slot_samplers[k], s.sampler[0]);
+  ConfigureSampler(b.slot_samplers[k], sampler);
   glBindSampler(unit, b.slot_samplers[k]);
-  slots.push_back({t, name, s.sampler[0]});
+  slots.push_back({t, name, sampler});
   return static_cast<int>(k);
 }
 
