@@ -537,6 +537,65 @@ TEST_F(DeviceRules, ABatchTakesPicturesOfItsFirstPicturesKindOnly) {
   for (const Picture& p : all) p.texture->Release();
 }
 
+TEST_F(DeviceRules, APictureDrawnTexelForPixelTakesTheBatchsFilters) {
+  // A picture whose texels fall one to one on pixels, each pixel's centre on a texel's centre,
+  // shows the same pixels filtered or not: drawn point-sampled after a filtered picture that
+  // is of its kind but for the filters, it joins that batch under the batch's filters.
+  // Magnified, moved half a pixel off the texels' centres or tiled past its edge, it keeps its
+  // own filters and a draw of its own. Every pixel is as the two quads drawn apart show it.
+  device->SetRenderState(D3DRS_ZENABLE, FALSE);
+  device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+  auto checker = [&](std::uint32_t a, std::uint32_t b) {
+    std::vector<std::uint32_t> texels(16);
+    for (int i = 0; i < 16; ++i) texels[static_cast<std::size_t>(i)] = ((i % 4) + (i / 4)) % 2 ? b : a;
+    return MakeTexture(4, 4, texels);
+  };
+  IDirect3DTexture9* soft = checker(0xFFFF0000u, 0xFF0000FFu);
+  IDirect3DTexture9* sharp = checker(0xFFFFFFFFu, 0xFF000000u);
+  struct Case {
+    const char* name;
+    float left, top, right, bottom, u1, v1;
+    std::uint64_t draws;
+  };
+  const Case cases[] = {
+      {"texel for pixel", 8, 0, 12, 4, 1, 1, 1},
+      {"magnified", 8, 0, 16, 8, 1, 1, 2},
+      {"half a pixel off", 8.5f, 0.5f, 12.5f, 4.5f, 1, 1, 2},
+      {"tiled past its edge", 8, 0, 16, 8, 2, 2, 2},
+  };
+  auto draw = [&](const Case& c, bool apart) {
+    device->SetTexture(0, soft);
+    device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
+    device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
+    DrawScreenQuad(0, 0, 4, 4, 0xFFFFFFFFu);
+    if (apart) device->FlushBatch();
+    device->SetTexture(0, sharp);
+    device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+    device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
+    DrawScreenQuad(c.left, c.top, c.right, c.bottom, 0xFFFFFFFFu, c.u1, c.v1);
+    device->FlushBatch();
+  };
+  draw(cases[0], true);  // uploads them
+  ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+    draw(c, true);
+    const auto apart = Frame();
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+    const std::uint64_t before = platform::gpu::g_glDrawCount;
+    draw(c, false);
+    EXPECT_EQ(platform::gpu::g_glDrawCount - before, c.draws);
+    EXPECT_EQ(Frame(), apart);
+  }
+  const auto f = Frame();  // the last case: the sharp picture's texels, tiled twice
+  for (int x = 8; x < 16; ++x) EXPECT_EQ(f[static_cast<std::size_t>(x)], x % 2 ? 0xFF000000u : 0xFFFFFFFFu) << x;
+  device->SetTexture(0, nullptr);
+  soft->Release();
+  sharp->Release();
+}
+
 TEST_F(DeviceRules, AMeshDeclarationMadeAgainAndATransformSetBackKeepTheBatch) {
   // A mesh makes its vertex declaration anew for each subset: the same elements are the same
   // input and the subsets' draws join; so do draws between which the world transform was
