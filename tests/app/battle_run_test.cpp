@@ -167,13 +167,17 @@ TEST(BattleRun, CommandsByKeyboardMouseAndPadReachTheActionsAndEscapingEndsTheBa
   // The frame goes to GL in few draws: the 2D layers batch across their pictures of one
   // kind (the status panels, gauges, numbers, icons, texts and the menu make a draw for each
   // run of one format and sampling among them, each picture on a texture unit of its own:
-  // the driver builds a batch's code for the kinds of picture on its units), and the field's
-  // subsets join under their own world transforms; each piece was a draw of its own, 74 in
-  // all; 10 with any pictures in one batch, 14 now.
+  // the driver builds a batch's code for the kinds of picture on its units; a mip filter on a
+  // picture of one level, and the filters of a picture drawn texel for pixel, make no other
+  // kind), and the field's subsets join under their own world transforms; each piece was a
+  // draw of its own, 74 in all; 10 with any pictures in one batch, 12 now: the field, the
+  // grid, the shadows, the figures, the panels and the banner, the edged texts (glyph pages of
+  // another format), the grey picture under its own program, the gauge and the log's frame,
+  // the log's text, the menu's frame, its cursor (no picture) and its labels.
   const std::string sent = "draws: the last picture presented took ";
   const std::size_t sent_at = mid.rfind(sent);
   ASSERT_NE(sent_at, std::string::npos) << mid;
-  EXPECT_LE(std::atoi(mid.c_str() + sent_at + sent.size()), 14) << mid.substr(sent_at, 40);
+  EXPECT_LE(std::atoi(mid.c_str() + sent_at + sent.size()), 12) << mid.substr(sent_at, 40);
   // Its picture is cleared once: the field's background is a colour clear of the view, so the
   // frame clears only the depth before it, and the window is cleared only around the picture
   // (three screens' worth were cleared a frame).

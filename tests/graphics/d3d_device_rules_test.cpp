@@ -446,7 +446,9 @@ TEST_F(DeviceRules, ABatchTakesPicturesOfItsFirstPicturesKindOnly) {
   // two, mipmaps) and the sampler states on each unit the program reads. A batch takes
   // pictures of its first picture's kind only, and the program's units past the batch's read
   // its last picture again: every batch of N pictures of one kind draws with the same code.
-  // Each quad shows its own picture.
+  // A mip filter on a picture of one level picks nothing (the same picture with a mip filter
+  // and without one is of one kind); on a picture with mipmaps it does. Each quad shows its
+  // own picture.
   device->SetRenderState(D3DRS_ZENABLE, FALSE);
   device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
   device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
@@ -454,16 +456,32 @@ TEST_F(DeviceRules, ABatchTakesPicturesOfItsFirstPicturesKindOnly) {
     IDirect3DTexture9* texture;
     bool filtered;
     std::uint32_t colour;
+    DWORD mip = D3DTEXF_NONE;
   };
   auto solid = [&](UINT side, std::uint32_t colour) {
     return MakeTexture(side, side, std::vector<std::uint32_t>(side * side, colour));
+  };
+  auto mipmapped = [&](std::uint32_t colour) {  // 2 x 2 and 1 x 1, both of the colour
+    IDirect3DTexture9* t = nullptr;
+    EXPECT_EQ(device->CreateTexture(2, 2, 2, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t), D3D_OK);
+    for (UINT level = 0; level < 2; ++level) {
+      D3DLOCKED_RECT lr;
+      EXPECT_EQ(t->LockRect(level, &lr, nullptr, 0), D3D_OK);
+      for (UINT y = 0; y < 2 >> level; ++y)
+        std::fill_n(reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(lr.pBits) + y * lr.Pitch), 2 >> level,
+                    colour);
+      t->UnlockRect(level);
+    }
+    return t;
   };
   const Picture first{solid(2, 0xFFFF0000u), false, 0xFFFF0000u};
   const Picture second{solid(2, 0xFF00FF00u), false, 0xFF00FF00u};
   const Picture third{solid(2, 0xFF00FFFFu), false, 0xFF00FFFFu};
   const Picture soft{solid(2, 0xFF0000FFu), true, 0xFF0000FFu};      // filtered
   const Picture odd{solid(3, 0xFFFFFF00u), false, 0xFFFFFF00u};      // sides not a power of two
-  const std::vector<Picture> all = {first, second, third, soft, odd};
+  const Picture mip_filtered{solid(2, 0xFFFF00FFu), false, 0xFFFF00FFu, D3DTEXF_LINEAR};  // of one level
+  const Picture with_mipmaps{mipmapped(0xFF808080u), false, 0xFF808080u, D3DTEXF_LINEAR};
+  const std::vector<Picture> all = {first, second, third, soft, odd, mip_filtered, with_mipmaps};
   auto draw = [&](const std::vector<Picture>& order) {
     float x = 0;
     for (const Picture& p : order) {
@@ -471,10 +489,12 @@ TEST_F(DeviceRules, ABatchTakesPicturesOfItsFirstPicturesKindOnly) {
       const DWORD filter = p.filtered ? D3DTEXF_LINEAR : D3DTEXF_POINT;
       device->SetSamplerState(0, D3DSAMP_MAGFILTER, filter);
       device->SetSamplerState(0, D3DSAMP_MINFILTER, filter);
+      device->SetSamplerState(0, D3DSAMP_MIPFILTER, p.mip);
       DrawScreenQuad(x, 0, x + 4, 4, 0xFFFFFFFFu);
       x += 4;
     }
     device->FlushBatch();
+    device->SetSamplerState(0, D3DSAMP_MIPFILTER, D3DTEXF_NONE);
   };
   for (const Picture& p : all) draw({p});  // uploads them
   ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
@@ -487,6 +507,8 @@ TEST_F(DeviceRules, ABatchTakesPicturesOfItsFirstPicturesKindOnly) {
       {{first, second, third, second}, 1},
       {{first, second, soft, third}, 3},
       {{first, odd, second, soft, third}, 5},
+      {{first, mip_filtered, second, mip_filtered}, 1},
+      {{first, with_mipmaps, second}, 3},
   };
   for (std::size_t i = 0; i < cases.size(); ++i) {
     SCOPED_TRACE(i);
@@ -513,6 +535,65 @@ TEST_F(DeviceRules, ABatchTakesPicturesOfItsFirstPicturesKindOnly) {
   EXPECT_EQ(units[2], units[1]);
   device->SetTexture(0, nullptr);
   for (const Picture& p : all) p.texture->Release();
+}
+
+TEST_F(DeviceRules, APictureDrawnTexelForPixelTakesTheBatchsFilters) {
+  // A picture whose texels fall one to one on pixels, each pixel's centre on a texel's centre,
+  // shows the same pixels filtered or not: drawn point-sampled after a filtered picture that
+  // is of its kind but for the filters, it joins that batch under the batch's filters.
+  // Magnified, moved half a pixel off the texels' centres or tiled past its edge, it keeps its
+  // own filters and a draw of its own. Every pixel is as the two quads drawn apart show it.
+  device->SetRenderState(D3DRS_ZENABLE, FALSE);
+  device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+  auto checker = [&](std::uint32_t a, std::uint32_t b) {
+    std::vector<std::uint32_t> texels(16);
+    for (int i = 0; i < 16; ++i) texels[static_cast<std::size_t>(i)] = ((i % 4) + (i / 4)) % 2 ? b : a;
+    return MakeTexture(4, 4, texels);
+  };
+  IDirect3DTexture9* soft = checker(0xFFFF0000u, 0xFF0000FFu);
+  IDirect3DTexture9* sharp = checker(0xFFFFFFFFu, 0xFF000000u);
+  struct Case {
+    const char* name;
+    float left, top, right, bottom, u1, v1;
+    std::uint64_t draws;
+  };
+  const Case cases[] = {
+      {"texel for pixel", 8, 0, 12, 4, 1, 1, 1},
+      {"magnified", 8, 0, 16, 8, 1, 1, 2},
+      {"half a pixel off", 8.5f, 0.5f, 12.5f, 4.5f, 1, 1, 2},
+      {"tiled past its edge", 8, 0, 16, 8, 2, 2, 2},
+  };
+  auto draw = [&](const Case& c, bool apart) {
+    device->SetTexture(0, soft);
+    device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
+    device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
+    DrawScreenQuad(0, 0, 4, 4, 0xFFFFFFFFu);
+    if (apart) device->FlushBatch();
+    device->SetTexture(0, sharp);
+    device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+    device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
+    DrawScreenQuad(c.left, c.top, c.right, c.bottom, 0xFFFFFFFFu, c.u1, c.v1);
+    device->FlushBatch();
+  };
+  draw(cases[0], true);  // uploads them
+  ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+    draw(c, true);
+    const auto apart = Frame();
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+    const std::uint64_t before = platform::gpu::g_glDrawCount;
+    draw(c, false);
+    EXPECT_EQ(platform::gpu::g_glDrawCount - before, c.draws);
+    EXPECT_EQ(Frame(), apart);
+  }
+  const auto f = Frame();  // the last case: the sharp picture's texels, tiled twice
+  for (int x = 8; x < 16; ++x) EXPECT_EQ(f[static_cast<std::size_t>(x)], x % 2 ? 0xFF000000u : 0xFFFFFFFFu) << x;
+  device->SetTexture(0, nullptr);
+  soft->Release();
+  sharp->Release();
 }
 
 TEST_F(DeviceRules, AMeshDeclarationMadeAgainAndATransformSetBackKeepTheBatch) {

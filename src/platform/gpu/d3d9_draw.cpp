@@ -2,6 +2,7 @@
 // Present, Reset and reading the render target back.
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstring>
 
 #include "platform/gpu/gl_backend.h"
@@ -198,8 +199,18 @@ void BindAttributes(GpuBackend& b, const GLuint vbo[4], const std::size_t offset
 
 namespace platform::gpu {
 
-PictureKind PictureKindOf(IDirect3DTexture9* t, const std::array<DWORD, kSamplerStateCount>& ss) {
+std::array<DWORD, kSamplerStateCount> SamplingOf(IDirect3DTexture9* t,
+                                                 const std::array<DWORD, kSamplerStateCount>& sampler) {
+  std::array<DWORD, kSamplerStateCount> ss = sampler;
+  const bool one_filter = (ss[D3DSAMP_MAGFILTER] >= D3DTEXF_LINEAR) == (ss[D3DSAMP_MINFILTER] >= D3DTEXF_LINEAR);
+  if (t && one_filter && GpuAccess::SingleLevel(t))
+    ss[D3DSAMP_MIPFILTER] = D3DTEXF_NONE, ss[D3DSAMP_MIPMAPLODBIAS] = 0, ss[D3DSAMP_MAXMIPLEVEL] = 0;
+  return ss;
+}
+
+PictureKind PictureKindOf(IDirect3DTexture9* t, const std::array<DWORD, kSamplerStateCount>& sampler) {
   const GlStorageShape shape = GpuAccess::StorageShape(t);
+  const std::array<DWORD, kSamplerStateCount> ss = SamplingOf(t, sampler);
   return {static_cast<DWORD>(GpuAccess::FormatOf(t)),
           std::has_single_bit(shape.width),
           std::has_single_bit(shape.height),
@@ -307,7 +318,7 @@ struct DrawSetup {
         b.bound_texture[i] = t ? GpuAccess::TextureObject(t) : 0;
         glBindTexture(GL_TEXTURE_2D, b.bound_texture[i]);
         glBindSampler(i, b.samplers[i]);
-        ConfigureSampler(b.samplers[i], s.sampler[i]);
+        ConfigureSampler(b.samplers[i], SamplingOf(t, s.sampler[i]));
       }
       glActiveTexture(GL_TEXTURE0);
     } else {
@@ -427,7 +438,7 @@ void BeginBatch(GpuBackend& b, const GpuDeviceState& s, UINT stride, bool slotte
   b.batch_slots.clear();
   b.batch_worlds.clear();
   b.batch_slot.clear();
-  if (slotted) b.batch_slots.push_back({s.textures[0], b.bound_texture[0], s.sampler[0]});
+  if (slotted) b.batch_slots.push_back({s.textures[0], b.bound_texture[0], SamplingOf(s.textures[0], s.sampler[0])});
   if (worlds) b.batch_worlds.push_back(s.world[0]);
 }
 
@@ -488,24 +499,31 @@ bool SameAsBatch(const GpuDeviceState& s, const GpuBackend& b) {
 // another kind than the batch's first. The driver compiles a program with slots for the kind
 // of picture on each of its units: batches that mixed kinds, in whatever order and number
 // their draws came, made new code for the program many times a scene, and anew in every run
-// (the mix on screen moves with the frames' timing); batches of one kind share it.
-int SlotOf(const GpuDeviceState& s, GpuBackend& b) {
+// (the mix on screen moves with the frames' timing); batches of one kind share it. A draw that
+// shows the same pixels under the batch's filters (`batch_filters`) takes them for its picture.
+int SlotOf(const GpuDeviceState& s, GpuBackend& b, bool batch_filters) {
   IDirect3DTexture9* t = s.textures[0];
   if (!t) return -1;
   const GLuint name = GpuAccess::NameOf(t);
+  std::array<DWORD, kSamplerStateCount> drawn = s.sampler[0];
+  if (batch_filters) {
+    drawn[D3DSAMP_MAGFILTER] = b.batch_slots[0].sampler[D3DSAMP_MAGFILTER];
+    drawn[D3DSAMP_MINFILTER] = b.batch_slots[0].sampler[D3DSAMP_MINFILTER];
+  }
+  const std::array<DWORD, kSamplerStateCount> sampler = SamplingOf(t, drawn);
   auto& slots = b.batch_slots;
   for (std::size_t k = 0; k < slots.size(); ++k)
-    if (slots[k].texture == t && slots[k].name == name && slots[k].sampler == s.sampler[0]) return static_cast<int>(k);
+    if (slots[k].texture == t && slots[k].name == name && slots[k].sampler == sampler) return static_cast<int>(k);
   if (slots.size() >= static_cast<std::size_t>(b.batch_slot_limit)) return -1;
-  if (PictureKindOf(t, s.sampler[0]) != PictureKindOf(slots[0].texture, slots[0].sampler)) return -1;
+  if (PictureKindOf(t, sampler) != PictureKindOf(slots[0].texture, slots[0].sampler)) return -1;
   const auto k = static_cast<GLuint>(slots.size());
   const GLuint unit = kFirstSlotUnit + k - 1;
   glActiveTexture(GL_TEXTURE0 + unit);
   glBindTexture(GL_TEXTURE_2D, name);
   glActiveTexture(GL_TEXTURE0);
-  ConfigureSampler(b.slot_samplers[k], s.sampler[0]);
+  ConfigureSampler(b.slot_samplers[k], sampler);
   glBindSampler(unit, b.slot_samplers[k]);
-  slots.push_back({t, name, s.sampler[0]});
+  slots.push_back({t, name, sampler});
   return static_cast<int>(k);
 }
 
@@ -558,7 +576,67 @@ double ScreenArea(const VertexLayout& layout, UINT n, VertexOf vertex) {
   return static_cast<double>(x1 - x0) * static_cast<double>(y1 - y0);
 }
 
-bool JoinSlots(GpuDeviceState& s, GpuBackend& b, UINT stride, std::size_t bytes, double area, Slots* slots) {
+// A draw may take the batch's filters for its picture when it shows the same pixels under
+// either: a picture of one level whose texels every triangle of the draw maps onto pixels one
+// to one (see TexelsOneToOne). Such a draw's picture is of the batch's kind where only its
+// filters made it another (a banner drawn point-sampled among filtered panels). The texels
+// are looked at only where that could let the draw join.
+bool MayTakeBatchFilters(const GpuDeviceState& s, const GpuBackend& b) {
+  if (b.batch_slots.empty() || !b.layout.pretransformed || b.layout.texcoord_size[0] != 2) return false;
+  IDirect3DTexture9* t = s.textures[0];
+  const auto& mine = s.sampler[0];
+  const auto& theirs = b.batch_slots[0].sampler;
+  return t && GpuAccess::SingleLevel(t) && s.stage[0][D3DTSS_TEXCOORDINDEX] == 0 &&
+         s.stage[0][D3DTSS_TEXTURETRANSFORMFLAGS] == D3DTTFF_DISABLE &&
+         (mine[D3DSAMP_MAGFILTER] != theirs[D3DSAMP_MAGFILTER] || mine[D3DSAMP_MINFILTER] != theirs[D3DSAMP_MINFILTER]);
+}
+
+// True when every triangle of a pre-transformed draw maps the texels of stage 0's picture onto
+// pixels one to one: each vertex's texel coordinates are its position moved by the same
+// offset, a whole number of texels and a half (under the half-pixel rule every pixel's centre
+// then falls on a texel's centre), its vertices share one reciprocal w (no perspective), and
+// every texel it reads lies inside the picture. Nearest and linear filtering read that texel
+// alone, so the filters cannot change a pixel.
+template <class VertexOf>
+bool TexelsOneToOne(const VertexLayout& layout, IDirect3DTexture9* t, D3DPRIMITIVETYPE type, UINT count,
+                    VertexOf vertex) {
+  std::size_t at = 0, uv = 0;
+  bool has_position = false, has_uv = false;
+  for (const auto& e : layout.elements) {
+    if (e.Stream != 0) continue;
+    if (e.Usage == D3DDECLUSAGE_POSITIONT) at = e.Offset, has_position = true;
+    if (e.Usage == D3DDECLUSAGE_TEXCOORD && e.UsageIndex == 0) uv = e.Offset, has_uv = true;
+  }
+  if (!has_position || !has_uv) return false;
+  const GlStorageShape shape = GpuAccess::StorageShape(t);
+  const float w = static_cast<float>(shape.width), h = static_cast<float>(shape.height);
+  for (UINT n = 0; n < count; ++n) {
+    const UINT k[3] = {type == D3DPT_TRIANGLELIST ? 3 * n : type == D3DPT_TRIANGLEFAN ? 0 : n,
+                       type == D3DPT_TRIANGLELIST ? 3 * n + 1 : n + 1,
+                       type == D3DPT_TRIANGLELIST ? 3 * n + 2 : n + 2};
+    float first[3] = {};
+    for (int c = 0; c < 3; ++c) {
+      float xyzw[4], st[2];
+      std::memcpy(xyzw, vertex(k[c]) + at, sizeof xyzw);
+      std::memcpy(st, vertex(k[c]) + uv, sizeof st);
+      const float u = st[0] * w, v = st[1] * h;
+      if (!(u >= 0 && u <= w && v >= 0 && v <= h)) return false;
+      const float dx = u - xyzw[0], dy = v - xyzw[1];
+      if (c == 0) {
+        if (dx - std::floor(dx) != 0.5f || dy - std::floor(dy) != 0.5f) return false;
+        first[0] = dx, first[1] = dy, first[2] = xyzw[3];
+      } else if (dx != first[0] || dy != first[1] || xyzw[3] != first[2]) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+// `batch_filters`: the draw shows the same pixels under the batch's filters (see
+// MayTakeBatchFilters), and its picture takes them.
+bool JoinSlots(GpuDeviceState& s, GpuBackend& b, UINT stride, std::size_t bytes, double area, bool batch_filters,
+               Slots* slots) {
   if (!b.batch_vertices || s.program || stride != b.batch_stride || b.layout_serial != b.batch_layout) return false;
   if (SentBytes(b.batch_bytes + bytes, stride, Slotted(b)) > b.ring_vbo.Capacity()) return false;
   for (DWORD i = 0; i < kMaxTextureStages; ++i)
@@ -570,7 +648,7 @@ bool JoinSlots(GpuDeviceState& s, GpuBackend& b, UINT stride, std::size_t bytes,
   slots->world = b.batch_worlds.empty() ? 0 : WorldSlotOf(s, b);
   if (slots->world < 0) return false;
   const std::size_t slots_before = b.batch_slots.size();
-  slots->texture = b.batch_slots.empty() ? 0 : SlotOf(s, b);
+  slots->texture = b.batch_slots.empty() ? 0 : SlotOf(s, b, batch_filters);
   // Until the first picture is presented a batch keeps to one texture and one world: a program
   // with slots would be one more for the driver to compile before that picture shows, where
   // drawing the batch's parts one after the other needs none.
@@ -770,7 +848,9 @@ HRESULT IDirect3DDevice9::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT count, con
   auto vertex = [&](UINT k) { return v + static_cast<std::size_t>(k) * stride; };
   const std::size_t listBytes = static_cast<std::size_t>(count) * 3 * stride;
   const double area = Batchable(type) ? ScreenArea(b.layout, n, vertex) : 0;
-  if (Slots joined; Batchable(type) && JoinSlots(*state_, b, stride, listBytes, area, &joined)) {
+  const bool batch_filters = Batchable(type) && b.batch_vertices && MayTakeBatchFilters(*state_, b) &&
+                             TexelsOneToOne(b.layout, state_->textures[0], type, count, vertex);
+  if (Slots joined; Batchable(type) && JoinSlots(*state_, b, stride, listBytes, area, batch_filters, &joined)) {
     AppendTriangles(b, type, count, stride, joined, vertex);
     UnbindUserPointerStreams(*state_, false);
     return D3D_OK;
@@ -823,7 +903,9 @@ HRESULT IDirect3DDevice9::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT min
     const std::size_t listBytes = static_cast<std::size_t>(n) * stride;
     if (inside) {
       const double area = ScreenArea(b.layout, n, vertex);
-      if (Slots joined; JoinSlots(*state_, b, stride, listBytes, area, &joined)) {
+      const bool batch_filters = b.batch_vertices && MayTakeBatchFilters(*state_, b) &&
+                                 TexelsOneToOne(b.layout, state_->textures[0], type, count, vertex);
+      if (Slots joined; JoinSlots(*state_, b, stride, listBytes, area, batch_filters, &joined)) {
         AppendTriangles(b, type, count, stride, joined, vertex);
         UnbindUserPointerStreams(*state_, true);
         return D3D_OK;

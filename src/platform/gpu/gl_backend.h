@@ -71,6 +71,13 @@ struct GlStorageShape {
 // filters and level clamps (not its border colour, which is a value the code reads).
 using PictureKind = std::array<DWORD, 11>;
 PictureKind PictureKindOf(IDirect3DTexture9* texture, const std::array<DWORD, kSamplerStateCount>& sampler);
+// A picture's sampler states as far as they can change what it shows, the ones GL samples it
+// with: on a texture of one level (and no levels made for it) whose magnification and
+// minification filters agree, the mip filter, the level bias and the lowest level have no
+// level to pick and no filter to switch to, and read as their start values. A picture drawn
+// with a mip filter and the same picture drawn without one are then of one kind.
+std::array<DWORD, kSamplerStateCount> SamplingOf(IDirect3DTexture9* texture,
+                                                 const std::array<DWORD, kSamplerStateCount>& sampler);
 
 struct GpuAccess {
   // Creates the GL texture when needed and uploads changed memory copies.
@@ -86,6 +93,10 @@ struct GpuAccess {
     return !texture->gl_texture_ || (texture->dirty_ && !texture->render_target_);
   }
   static D3DFORMAT FormatOf(IDirect3DTexture9* texture) { return texture->format_; }
+  // One level in GL too: none made for it by the driver.
+  static bool SingleLevel(const IDirect3DTexture9* texture) {
+    return texture->levels_.size() == 1 && !(texture->usage_ & D3DUSAGE_AUTOGENMIPMAP);
+  }
   // The GL texture and level that hold a colour surface (0 when it has none).
   static GLuint ColourObject(IDirect3DSurface9* surface, GLint* level);
   static GLuint DepthObject(IDirect3DSurface9* surface) { return surface->gl_renderbuffer_; }
@@ -190,8 +201,8 @@ struct GpuBackend {
   GpuDeviceState batch_state;
   GLuint batch_names[kMaxSamplers] = {};  // the GL textures of its stages
   // A batch under a program with slots (see FfStateKey::slots) takes stage 0's texture per
-  // vertex: each slot is a texture with the sampler state it was drawn with, bound to its
-  // own unit and sampler object.
+  // vertex: each slot is a texture with the sampler state it is sampled with (SamplingOf),
+  // bound to its own unit and sampler object.
   struct BatchSlot {
     IDirect3DTexture9* texture = nullptr;
     GLuint name = 0;
