@@ -1,8 +1,9 @@
 // The field model: an X-file model whose subsets carry field material settings, placed by a
 // model matrix, animated on its own or the shared model clock, culled against the view and
 // drawn draw group by draw group and layer by layer. Every live model is on one global list
-// that the update and draw walks go through; the module also owns the table of the highest
-// layer each draw group uses over all models, and the shared model clock.
+// that the update walk goes through; the draw walks go through the models of the blocks the
+// camera may see (model_blocks.h), in list order. The module also owns the table of the
+// highest layer each draw group uses over all models, and the shared model clock.
 #pragma once
 
 #include <cfloat>
@@ -30,7 +31,6 @@ struct SModelBounds {
   D3DXVECTOR3 centre{0, 0, 0};
   float radius = 0;
   int maxLayer[kModelDrawGroups];  // highest layer of any subset per draw group, -1 when none
-  std::uint64_t collectedWalk = 0;  // the slot-usage walk that last filled maxLayer
 
   SModelBounds();
 };
@@ -155,6 +155,8 @@ class CModel {
 
   int refCount = 1;
   D3DObject* object = nullptr;
+  // Both change only through Load and SetMatrix, which file the model in the draw walks'
+  // blocks again (model_blocks.h).
   D3DXMATRIX modelMatrix;
   D3DXMATRIX offsetMatrix;  // the file's root transformation times the matrix given to Load
   double clock = 0;         // animation time in seconds
@@ -165,11 +167,19 @@ class CModel {
   virtual ~CModel();
 
  private:
+  friend class ModelBlocks;
+
   static void SetUpdateState(void* context, double step);
   void ReleaseObject();
+  void HoldObject();
   HRESULT Prepare(SModelLoadContext* context);
   D3DXMATRIX RootMatrix() const;
   void UpdateFrames();
+
+  std::uint64_t serial_ = 0;  // the model's place in the list: made before those with higher ones
+  // Where the draw walks' blocks keep the model (model_blocks.h).
+  int block_ = -1;
+  std::size_t slot_ = 0;
 };
 
 // The shared model clock (seconds) that the scenes advance by each frame's step times the
