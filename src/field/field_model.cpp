@@ -13,6 +13,7 @@
 #include "field/field_model_setup.h"
 #include "field/geometry_mesh.h"
 #include "field/model_blocks.h"
+#include "field/model_clocks.h"
 #include "graphics/model/skinning_workers.h"
 #include "platform/cp932.h"
 #include "platform/result_codes.h"
@@ -76,7 +77,9 @@ void ReleaseFieldRecords(D3DObject* object, void*) {
   std::lock_guard<std::mutex> lock(ListLock());
   for (CModel* model : List())
     if (model->object == object) model->object = nullptr;
-  HeldObjects().erase(object);
+  // Only an object that models hold has resting models; one released on a skinning worker
+  // is held by none.
+  if (HeldObjects().erase(object) > 0) ModelClocks::ObjectGone(object);
 }
 
 struct PrepareState {
@@ -136,6 +139,7 @@ CModel::CModel() {
   serial_ = made++;
   List().push_back(this);
   ModelBlocks::Add(this);
+  ModelClocks::Add(this);
 }
 
 CModel::~CModel() {
@@ -146,6 +150,7 @@ CModel::~CModel() {
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
     ++g_removals;
     ModelBlocks::Remove(this);
+    ModelClocks::Remove(this);
   }
   // Collected again when next read: releasing a floor's thousands of models walks once.
   g_slotUsageStale = true;
@@ -180,6 +185,7 @@ void CModel::ReleaseObject() {
 }
 
 HRESULT CModel::Load(const char* path, SModelLoadContext* context, const D3DXMATRIX* matrix, bool privateCopy) {
+  ModelClocks::Wake(this);  // its kind was one of its object's
   ReleaseObject();
   if (SkinningPending()) D3DMesh::WaitForSkinning();
   if (!path) return E_FAIL;
