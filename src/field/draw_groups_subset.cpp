@@ -60,7 +60,7 @@ D3DTexture*& SecondTexture(D3DMesh* c, const SModelSubsetInfo* s) {
 D3DTexture* CurrentTexture(CModel* model, D3DMesh* c, const SModelSubsetInfo* s, const SFieldMaterialExtend& x) {
   const std::size_t frames = x.animeFrames.size();
   if (!frames) return SubsetTexture(c, s);
-  const double position = x.animeInterval > 0 ? frames * (model ? model->clock : 0.0) / x.animeInterval : 0.0;
+  const double position = x.animeInterval > 0 ? frames * (model ? model->Clock() : 0.0) / x.animeInterval : 0.0;
   const std::size_t frame =
       position > 0 && position < 1.8e19 ? static_cast<std::size_t>(static_cast<std::uint64_t>(position) % frames) : 0;
   return x.animeFrames[frame].get();
@@ -176,7 +176,7 @@ int DrawFieldSubset(CModel* model, D3DMesh* c, SModelSubsetInfo* s, void*) {
   const int layers = std::clamp(x->scrollMode, 0, 2);
   const FieldScroll scroll{x->scroll[0], x->scroll[1], x->scroll[2]};
   for (int stage = 0; stage < layers; ++stage)
-    SetTextureScroll(static_cast<DWORD>(stage), scroll, model ? model->clock : 0.0, !x->animeFrames.empty());
+    SetTextureScroll(static_cast<DWORD>(stage), scroll, model ? model->Clock() : 0.0, !x->animeFrames.empty());
   // 8. Facing the camera.
   D3DXMATRIX savedWorld;
   d->GetTransform(D3DTS_WORLD, &savedWorld);

@@ -8,9 +8,12 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <unordered_map>
 
 #include "field/field_model_setup.h"
 #include "field/geometry_mesh.h"
+#include "field/model_blocks.h"
+#include "field/model_clocks.h"
 #include "graphics/model/skinning_workers.h"
 #include "platform/cp932.h"
 #include "platform/result_codes.h"
@@ -33,6 +36,13 @@ std::atomic<std::uint64_t> g_removals{0};
 std::mutex& ListLock() {
   static std::mutex lock;
   return lock;
+}
+
+// The objects the listed models hold, with how many models hold each: the slot table is
+// the highest of their tables, and a floor of thousands of pieces holds a few objects.
+std::unordered_map<D3DObject*, std::size_t>& HeldObjects() {
+  static std::unordered_map<D3DObject*, std::size_t> held;
+  return held;
 }
 
 // A model went away since the table was filled.
@@ -67,6 +77,9 @@ void ReleaseFieldRecords(D3DObject* object, void*) {
   std::lock_guard<std::mutex> lock(ListLock());
   for (CModel* model : List())
     if (model->object == object) model->object = nullptr;
+  // Only an object that models hold has resting models; one released on a skinning worker
+  // is held by none.
+  if (HeldObjects().erase(object) > 0) ModelClocks::ObjectGone(object);
 }
 
 struct PrepareState {
@@ -122,7 +135,11 @@ CModel::CModel() {
   D3DXMatrixIdentity(&modelMatrix);
   D3DXMatrixIdentity(&offsetMatrix);
   std::lock_guard<std::mutex> lock(ListLock());
+  static std::uint64_t made = 0;
+  serial_ = made++;
   List().push_back(this);
+  ModelBlocks::Add(this);
+  ModelClocks::Add(this);
 }
 
 CModel::~CModel() {
@@ -132,6 +149,8 @@ CModel::~CModel() {
     auto& list = List();
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
     ++g_removals;
+    ModelBlocks::Remove(this);
+    ModelClocks::Remove(this);
   }
   // Collected again when next read: releasing a floor's thousands of models walks once.
   g_slotUsageStale = true;
@@ -151,6 +170,12 @@ void CModel::ReleaseObject() {
   if (!object) return;
   D3DObject* held = object;
   object = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(ListLock());
+    auto& objects = HeldObjects();
+    const auto found = objects.find(held);
+    if (found != objects.end() && --found->second == 0) objects.erase(found);
+  }
   // A preparation that failed before the handler was set leaves its records to free here.
   if (held->refCount.load() == 1 && !held->releaseCallback && held->modelBounds) {
     FreeRecords(held);
@@ -160,6 +185,7 @@ void CModel::ReleaseObject() {
 }
 
 HRESULT CModel::Load(const char* path, SModelLoadContext* context, const D3DXMATRIX* matrix, bool privateCopy) {
+  ModelClocks::Wake(this);  // its kind was one of its object's
   ReleaseObject();
   if (SkinningPending()) D3DMesh::WaitForSkinning();
   if (!path) return E_FAIL;
@@ -180,6 +206,7 @@ HRESULT CModel::Load(const char* path, SModelLoadContext* context, const D3DXMAT
     }
   }
   if (!object) return E_FAIL;
+  HoldObject();
   offsetMatrix = object->baseMatrix;
   if (matrix) D3DXMatrixMultiply(&offsetMatrix, &offsetMatrix, matrix);
   if (!object->modelBounds) hr = Prepare(context);
@@ -188,7 +215,13 @@ HRESULT CModel::Load(const char* path, SModelLoadContext* context, const D3DXMAT
     return hr;
   }
   UpdateFrames();
+  ModelBlocks::Place(this);
   return hr;
+}
+
+void CModel::HoldObject() {
+  std::lock_guard<std::mutex> lock(ListLock());
+  ++HeldObjects()[object];
 }
 
 HRESULT CModel::Prepare(SModelLoadContext* context) {
@@ -225,6 +258,7 @@ void CModel::UpdateFrames() {
 
 void CModel::SetMatrix(const D3DXMATRIX& matrix) {
   modelMatrix = matrix;
+  ModelBlocks::Place(this);
   if (!object) return;
   object->rootMatrix = RootMatrix();
   object->flags |= D3DObject::kMatricesOutOfDate;
@@ -240,24 +274,20 @@ void CModel::SetMirrored(bool mirrored) {
 const SModelBounds* CModel::Bounds() const { return object ? object->modelBounds.get() : nullptr; }
 
 void CModel::CollectSlotUsage() {
-  // Models that share an object share its table: a floor of thousands of pieces has only a
-  // few objects, each walked once.
-  static std::uint64_t walk = 0;
-  ++walk;
   g_slotUsageStale = false;
   std::fill(std::begin(g_maxLayer), std::end(g_maxLayer), -1);
-  for (CModel* model : List()) {
-    if (!model->object || !model->object->modelBounds) continue;
-    SModelBounds& bounds = *model->object->modelBounds;
+  // Once for each object the listed models hold: a floor of thousands of pieces holds a few.
+  std::lock_guard<std::mutex> lock(ListLock());
+  for (const auto& held : HeldObjects()) {
+    D3DObject* object = held.first;
+    if (!object->modelBounds) continue;
+    SModelBounds& bounds = *object->modelBounds;
     int* table = bounds.maxLayer;
-    if (bounds.collectedWalk != walk) {
-      bounds.collectedWalk = walk;
-      std::fill(table, table + kModelDrawGroups, -1);
-      D3D_EnumMeshContainers(nullptr, model->object->rootFrame, [](void*, D3DFrame*, D3DMesh* c, void* user) -> int {
-        if (c->subsetInfo) RaiseLayers(static_cast<int*>(user), *c->subsetInfo);
-        return 1;
-      }, table);
-    }
+    std::fill(table, table + kModelDrawGroups, -1);
+    D3D_EnumMeshContainers(nullptr, object->rootFrame, [](void*, D3DFrame*, D3DMesh* c, void* user) -> int {
+      if (c->subsetInfo) RaiseLayers(static_cast<int*>(user), *c->subsetInfo);
+      return 1;
+    }, table);
     for (int g = 0; g < kModelDrawGroups; ++g) g_maxLayer[g] = std::max(g_maxLayer[g], table[g]);
   }
 }

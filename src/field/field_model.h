@@ -1,8 +1,10 @@
 // The field model: an X-file model whose subsets carry field material settings, placed by a
 // model matrix, animated on its own or the shared model clock, culled against the view and
-// drawn draw group by draw group and layer by layer. Every live model is on one global list
-// that the update and draw walks go through; the module also owns the table of the highest
-// layer each draw group uses over all models, and the shared model clock.
+// drawn draw group by draw group and layer by layer. Every live model is on one global list;
+// the update walk goes through the models that are not resting (model_clocks.h) and the draw
+// walks through those of the blocks the camera may see (model_blocks.h), both in list order.
+// The module also owns the table of the highest layer each draw group uses over all models,
+// and the shared model clock.
 #pragma once
 
 #include <cfloat>
@@ -15,6 +17,7 @@
 
 class CModel;
 class CXFileExtend;
+struct ModelClockKind;
 struct SFieldMaterialExtend;
 struct SModelSubsetInfo;
 struct SModelLoadContext;
@@ -30,7 +33,8 @@ struct SModelBounds {
   D3DXVECTOR3 centre{0, 0, 0};
   float radius = 0;
   int maxLayer[kModelDrawGroups];  // highest layer of any subset per draw group, -1 when none
-  std::uint64_t collectedWalk = 0;  // the slot-usage walk that last filled maxLayer
+  std::uint64_t updateWalk = 0;     // the update walk that last filled onlyClock
+  bool onlyClock = false;           // advancing changes nothing but a model's clock
 
   SModelBounds();
 };
@@ -128,6 +132,9 @@ class CModel {
   bool IsMirrored() const { return (flags & kMirrored) != 0; }
 
   void Advance(double timeStep, void* context);
+  // The animation time in seconds (a resting model's is its kind's, model_clocks.h).
+  double Clock() const;
+  void SetClock(double seconds);
   // The box of the model's current pose (all containers, skinned where they are skinned).
   HRESULT GetBoundingBox(D3DXVECTOR3* minimum, D3DXVECTOR3* maximum);
   // The bounds block of the object (null without an object).
@@ -151,13 +158,18 @@ class CModel {
   static const std::vector<CModel*>& Models();
   // How many models have left the list so far (a walk over a copy checks only after a change).
   static std::uint64_t Removals();
+  // How many models the last UpdateAnimatedModels advanced in full, and by their clock
+  // alone (not counting the resting ones); diagnostics and tests.
+  static std::size_t AdvancedInFull();
+  static std::size_t AdvancedByClock();
   static const SModelDrawState& DrawState();
 
   int refCount = 1;
   D3DObject* object = nullptr;
+  // Both change only through Load and SetMatrix, which file the model in the draw walks'
+  // blocks again (model_blocks.h).
   D3DXMATRIX modelMatrix;
   D3DXMATRIX offsetMatrix;  // the file's root transformation times the matrix given to Load
-  double clock = 0;         // animation time in seconds
   double timeRate = 1.0;
   std::uint32_t flags = kDrawable | kAnimated;
 
@@ -165,11 +177,28 @@ class CModel {
   virtual ~CModel();
 
  private:
+  friend class ModelBlocks;
+  friend class ModelClocks;
+
   static void SetUpdateState(void* context, double step);
   void ReleaseObject();
+  void HoldObject();
   HRESULT Prepare(SModelLoadContext* context);
   D3DXMATRIX RootMatrix() const;
   void UpdateFrames();
+  // Advance for a model whose object has nothing to advance but the clock.
+  void AdvanceClock(double timeStep, void* context);
+  // Step 1 of Advance: moves the clock; the step the object's animation takes.
+  double StepClock(double timeStep);
+
+  double clock_ = 0;
+  std::uint64_t serial_ = 0;  // the model's place in the list: made before those with higher ones
+  // Where the draw walks' blocks keep the model (model_blocks.h).
+  int block_ = -1;
+  std::size_t slot_ = 0;
+  // The kind the model rests with, or null while it is awake (model_clocks.h).
+  ModelClockKind* rest_ = nullptr;
+  std::size_t restSlot_ = 0;
 };
 
 // The shared model clock (seconds) that the scenes advance by each frame's step times the

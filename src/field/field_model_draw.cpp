@@ -7,6 +7,7 @@
 #include "core/log.h"
 #include "core/result_names.h"
 #include "field/field_model.h"
+#include "field/model_blocks.h"
 #include "graphics/d3d_application.h"
 #include "graphics/model/model_services.h"
 #include "graphics/model/skinning_workers.h"
@@ -108,6 +109,8 @@ void CModel::SetUpdateState(void* context, double step) {
   g_drawState.timeStep = step;
 }
 
+// The draw walks leave out the blocks of models that cannot pass this test (model_blocks.cpp
+// bounds it block by block): the two change together.
 bool CModel::IsVisible() const {
   const SModelBounds* bounds = Bounds();
   if (!bounds) return false;
@@ -141,7 +144,9 @@ HRESULT CModel::DrawGroup(int group, int layer, std::uint32_t mask, void* contex
   SyncWithSkinning();
   int first = layer, last = layer;
   if (layer == kAllLayers) first = 0, last = GetMaxLayer(group);
-  const std::vector<CModel*> models = Models();
+  if (first > last) return S_OK;
+  // The models of the blocks the camera may see, in list order (model_blocks.h).
+  const std::vector<CModel*> models = ModelBlocks::Candidates();
   for (int i = first; i <= last; ++i)
     for (CModel* model : models) {
       if (!(model->flags & kDrawable) || !model->object || !model->IsVisible()) continue;
@@ -166,7 +171,8 @@ HRESULT CModel::DrawGroupSorted(bool, int group, int layer, std::uint32_t mask, 
   SyncWithSkinning();
   int first = layer, last = layer;
   if (layer == kAllLayers) first = 0, last = GetMaxLayer(group);
-  const std::vector<CModel*> models = Models();
+  if (first > last) return S_OK;
+  const std::vector<CModel*> models = ModelBlocks::Candidates();
   for (int i = first; i <= last; ++i) {
     for (CModel* model : models) {
       if (!(model->flags & kDrawable) || !model->object || !model->IsVisible()) continue;

@@ -6,6 +6,7 @@
 #include "core/log.h"
 #include "field/field_model.h"
 #include "field/geometry_mesh.h"
+#include "field/model_clocks.h"
 #include "graphics/model/skinning_workers.h"
 #include "platform/result_codes.h"
 
@@ -67,16 +68,32 @@ int ContainerBox(void*, D3DFrame* frame, D3DMesh* c, void* user) {
   return 1;
 }
 
+std::size_t g_advancedInFull = 0, g_advancedByClock = 0;
+
 }  // namespace
 
-void CModel::Advance(double timeStep, void* context) {
+double CModel::StepClock(double timeStep) {
   double step = timeStep;
   if (flags & kSharedClock) {
-    step = std::max(0.0, g_modelClock - clock);
-    clock = g_modelClock;
+    step = std::max(0.0, g_modelClock - clock_);
+    clock_ = g_modelClock;
   } else {
-    clock += timeRate * timeStep;
+    clock_ += timeRate * timeStep;
   }
+  return step;
+}
+
+void CModel::AdvanceClock(double timeStep, void* context) {
+  const double step = StepClock(timeStep);
+  if (!object) return;
+  // The frames are set again before every use; a model that moved has them set as Advance does.
+  if (object->flags & D3DObject::kMatricesOutOfDate) UpdateFrames();
+  SetUpdateState(context, timeRate * step);
+}
+
+void CModel::Advance(double timeStep, void* context) {
+  ModelClocks::Wake(this);
+  const double step = StepClock(timeStep);
   if (!object) return;
   object->AdvanceTime(step);
   UpdateFrames();
@@ -87,19 +104,42 @@ void CModel::Advance(double timeStep, void* context) {
 
 void CModel::UpdateAnimatedModels(double timeStep, void* context) {
   BeginSkinningBatch();
+  static std::uint64_t walk = 0;
+  static int depth = 0;  // a walk started by a subset handler during another
+  ++walk;
+  const bool outermost = ++depth == 1;
+  g_advancedInFull = g_advancedByClock = 0;
+  // The resting models' clocks first (model_clocks.h); the kinds that wake join the walk.
+  ModelClocks::AdvanceResting(timeStep, walk);
   // A subset handler may release a model; walk a copy and skip the ones gone meanwhile. The
   // list is searched only once something has left it, so the walk stays linear in the models.
-  const std::vector<CModel*> models = Models();
+  const std::vector<CModel*> models = ModelClocks::Awake();
   const std::uint64_t removals = Removals();
   for (CModel* model : models) {
     if (Removals() != removals) {
       const auto& live = Models();
       if (std::find(live.begin(), live.end(), model) == live.end()) continue;
     }
-    if (model->flags & kAnimated) model->Advance(timeStep, context);
+    // Only a walk inside another meets a model that came to rest in the outer one: its
+    // kind's clock has moved already.
+    if (!(model->flags & kAnimated) || model->rest_) continue;
+    if (model->object && ModelClocks::OnlyClockAdvances(*model->object, walk)) {
+      model->AdvanceClock(timeStep, context);
+      if (outermost) ModelClocks::Rest(model);
+      ++g_advancedByClock;
+    } else {
+      model->Advance(timeStep, context);
+      ++g_advancedInFull;
+    }
   }
+  if (outermost) ModelClocks::EndWalk();
+  --depth;
   EndSkinningBatch();
 }
+
+std::size_t CModel::AdvancedInFull() { return g_advancedInFull; }
+
+std::size_t CModel::AdvancedByClock() { return g_advancedByClock; }
 
 HRESULT CModel::GetBoundingBox(D3DXVECTOR3* minimum, D3DXVECTOR3* maximum) {
   BoxState box;

@@ -136,7 +136,7 @@ void DrawSky(FieldRenderState& s, const SFieldMapInfo& info, CFieldMap* map, con
   D3DXMatrixTranslation(&translation, s.waterLowerPoint.x, s.waterLowerPoint.y, s.waterLowerPoint.z);
   world = rotation * translation;
   AppDevice()->SetTransform(D3DTS_WORLD, &world);
-  const double clock = map && map->model ? map->model->clock : 0.0;
+  const double clock = map && map->model ? map->model->Clock() : 0.0;
   const float u = static_cast<float>(info.skyScrollU * clock), v = static_cast<float>(info.skyScrollV * clock);
   struct SkyVertex {
     float x, y, z;

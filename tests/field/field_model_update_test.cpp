@@ -43,11 +43,11 @@ TEST_F(FieldModelUpdate, ClockAdvancesOnItsOwnOrFollowsTheSharedClock) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     m->flags = c.shared ? (m->flags | CModel::kSharedClock) : (m->flags & ~CModel::kSharedClock);
-    m->clock = c.clock;
+    m->SetClock(c.clock);
     m->timeRate = c.rate;
     g_modelClock = c.sharedClock;
     m->Advance(c.dt, nullptr);
-    EXPECT_DOUBLE_EQ(m->clock, c.wantClock);
+    EXPECT_DOUBLE_EQ(m->Clock(), c.wantClock);
     EXPECT_DOUBLE_EQ(g_lastStep, c.wantHandlerStep);
   }
 }
@@ -61,8 +61,8 @@ TEST_F(FieldModelUpdate, OnlyAnimatedModelsAreUpdatedAndTheirAnimationRuns) {
   g_updates = 0;
   CModel::UpdateAnimatedModels(0.25, nullptr);
   EXPECT_EQ(g_updates, 1);
-  EXPECT_DOUBLE_EQ(moving->clock, 0.25);
-  EXPECT_DOUBLE_EQ(still->clock, 0.0);
+  EXPECT_DOUBLE_EQ(moving->Clock(), 0.25);
+  EXPECT_DOUBLE_EQ(still->Clock(), 0.0);
 
   // The puppet's walk moves its bones: its box changes as the animation plays.
   auto* puppet = new CModel;
