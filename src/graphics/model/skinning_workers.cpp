@@ -57,6 +57,7 @@ struct Pool {
   bool woken = false;  // the open batch has woken the sleepers
   int batchDepth = 0;
   double queuedVertices = 0;  // in the open batch, since the last flush
+  unsigned atOnce = 0;        // models skinned at once in batches (one in a few is timed)
   // Measured as skinning goes (estimates, updated without a lock): what a vertex costs, and
   // how long a sleeping worker takes from being woken to taking work.
   std::atomic<double> secondsPerVertex{3e-9};
@@ -324,12 +325,17 @@ HRESULT D3DMesh::UpdateSkin(D3DMesh* c) {
 
 namespace {
 
-// Skins the container on the calling thread, measuring what a vertex costs.
+// Skins the container on the calling thread; one such skinning in kTimedAtOnce measures
+// what a vertex costs (reading the clock twice is a few per cent of a small model's
+// skinning, which the estimate does not need every time).
+constexpr unsigned kTimedAtOnce = 8;
+
 HRESULT SkinAtOnce(Pool& p, D3DMesh* c, double vertices) {
   std::lock_guard<std::mutex> skinLock(MainSkinLock());
-  const std::int64_t start = NowNs();
+  const bool timed = vertices >= 64 && p.atOnce++ % kTimedAtOnce == 0;
+  const std::int64_t start = timed ? NowNs() : 0;
   D3DMesh::Skin(c, &MainPalette());  // errors are not reported, as for the workers' parts
-  if (vertices >= 64) Blend(p.secondsPerVertex, static_cast<double>(NowNs() - start) * 1e-9 / vertices);
+  if (timed) Blend(p.secondsPerVertex, static_cast<double>(NowNs() - start) * 1e-9 / vertices);
   return S_OK;
 }
 
