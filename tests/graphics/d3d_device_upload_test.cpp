@@ -366,4 +366,29 @@ TEST_F(DeviceBindings, AStagedTextureInTheStorageOfAnotherShowsNoneOfItsTexels) 
   }
 }
 
+TEST_F(DeviceBindings, StagedRectanglesComeBackWhenTheDeviceGoes) {
+  // One texture only staged, never drawn; one drawn, then written again: both hold every
+  // rectangle once the device (and its GL context) has gone.
+  device->SetRenderState(D3DRS_ZENABLE, FALSE);
+  IDirect3DTexture9 *never = nullptr, *drawn = nullptr;
+  ASSERT_EQ(device->CreateTexture(64, 64, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &never), D3D_OK);
+  ASSERT_EQ(device->CreateTexture(64, 64, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &drawn), D3D_OK);
+  staged::Overwrite(never, staged::kCells);
+  staged::Overwrite(drawn, staged::kCells);
+  device->SetTexture(0, drawn);
+  DrawScreenQuad(0, 0, 64, 64, 0xFFFFFFFFu);
+  device->SetTexture(0, nullptr);
+  std::vector<staged::Fill> more = staged::kCells;
+  more.push_back({{40, 40, 64, 64}, 0xFF123456u});
+  staged::Overwrite(drawn, {more.back()});
+  ASSERT_FALSE(LevelHoldsMemory(never, 0));
+  ASSERT_FALSE(LevelHoldsMemory(drawn, 0));
+  delete g_d3dApp;
+  g_d3dApp = nullptr;
+  EXPECT_EQ(staged::Read(never), staged::Expected(0, staged::kCells));
+  EXPECT_EQ(staged::Read(drawn), staged::Expected(0, more));
+  never->Release();
+  drawn->Release();
+}
+
 }  // namespace
