@@ -76,6 +76,8 @@ class D3DFont {
   HRESULT DrawSheetGlyph(int character, float x, float y, const D3DXVECTOR2* offsets, UINT count, D3DCOLOR colour);
   HRESULT DrawCachedGlyph(UINT code, float x, float y, const D3DXVECTOR2* offsets, UINT count, D3DCOLOR colour);
   static HRESULT CreateGlyphTexture(D3DTexture** slot, UINT width, UINT height);
+  // The thickened twin of the sheet or the cache (null for any other texture or none).
+  D3DTexture* ThickTwin(const D3DTexture* texture) const;
 
   bool IsShiftJis() const { return record.lfCharSet == SHIFTJIS_CHARSET; }
 
@@ -115,8 +117,6 @@ class D3DFont {
   HRESULT DrawGlyphQuad(const RECT& source, D3DTexture* texture, float x, float y, const D3DXVECTOR2* offsets,
                         UINT count, D3DCOLOR colour, int slot = -1, const RECT* ink = nullptr);
   const RECT& SpaceRect() const { return glyphRects[0]; }
-  // The thickened twin of the sheet or the cache (null for any other texture or none).
-  D3DTexture* ThickTwin(const D3DTexture* texture) const;
   // Makes `twin` as the thickened twin of the glyph texture when the font is anti-aliased
   // and the format has one; false when it has none.
   bool MakeThickTwin(const D3DTexture* texture, D3DTexture** twin);

@@ -59,12 +59,14 @@ UINT D3DFont::CacheGlyph(UINT code) {
   if (rendered != platform::text::Status::Ok) return index;
   RECT rect{x, y, x + cellWidth, y + cellHeight};
   D3DLOCKED_RECT locked;
-  if (!cache->texture || FAILED(cache->texture->LockRect(0, &locked, &rect, 0))) return index;
+  // Every texel of the cell is written: the cell's texels need not be read first, and a
+  // cache texture keeps no copy of itself in memory (its cells go to GL at the next draw).
+  if (!cache->texture || FAILED(cache->texture->LockRectToOverwrite(rect, &locked))) return index;
   RECT ink;
   WriteGlyphCell(cache->format, glyph, cellWidth, cellHeight, locked.pBits, locked.Pitch, &ink);
   if (cacheThick_) {
     D3DLOCKED_RECT thick;
-    if (cacheThick_->texture && SUCCEEDED(cacheThick_->texture->LockRect(0, &thick, &rect, 0))) {
+    if (cacheThick_->texture && SUCCEEDED(cacheThick_->texture->LockRectToOverwrite(rect, &thick))) {
       ThickenGlyphTexels(cache->format, locked.pBits, locked.Pitch, cellWidth, cellHeight, thick.pBits, thick.Pitch);
       cacheThick_->texture->UnlockRect(0);
     } else {

@@ -1,10 +1,13 @@
 // Texture uploads inside draws: each stage samples its own texture whatever unit the
 // upload works on, writes to rectangles of a texture in use reach the GPU, and managed
-// textures let go of their memory copies once uploaded and get them back, unchanged, on lock.
+// textures let go of their memory copies once uploaded and get them back, unchanged, on lock;
+// rectangles overwritten whole wait without a memory copy for the next upload.
 #include <cstring>
+#include <vector>
 
 #include "gpu_test_fixture.h"
 #include "platform/gpu/gl_backend.h"
+#include "platform/gpu/gl_draw_count.h"
 #include "platform/gpu/pixel_format.h"
 
 namespace {
@@ -228,6 +231,164 @@ TEST_F(DeviceBindings, ReleasedCopiesComeBackForSurfaceCopiesAndWhenTheDeviceGoe
   EXPECT_TRUE(HoldsPattern(kept, D3DFMT_A8R8G8B8, 33));
   kept->Release();
   t->Release();
+}
+
+namespace staged {
+
+struct Fill {
+  RECT rect;
+  std::uint32_t texel;
+};
+
+// Writes each rectangle whole through LockRectToOverwrite, in order.
+void Overwrite(IDirect3DTexture9* t, const std::vector<Fill>& fills) {
+  for (const Fill& f : fills) {
+    D3DLOCKED_RECT locked;
+    ASSERT_EQ(t->LockRectToOverwrite(f.rect, &locked), D3D_OK);
+    for (LONG y = 0; y < f.rect.bottom - f.rect.top; ++y)
+      for (LONG x = 0; x < f.rect.right - f.rect.left; ++x)
+        std::memcpy(static_cast<std::uint8_t*>(locked.pBits) + y * locked.Pitch + x * 4, &f.texel, 4);
+    ASSERT_EQ(t->UnlockRect(0), D3D_OK);
+  }
+}
+
+// The 64 x 64 texels the fills leave over a texture of `ground`, later fills over earlier.
+std::vector<std::uint32_t> Expected(std::uint32_t ground, const std::vector<Fill>& fills) {
+  std::vector<std::uint32_t> texels(64 * 64, ground);
+  for (const Fill& f : fills)
+    for (LONG y = f.rect.top; y < f.rect.bottom; ++y)
+      for (LONG x = f.rect.left; x < f.rect.right; ++x) texels[y * 64 + x] = f.texel;
+  return texels;
+}
+
+// The texture's level 0 through a lock that only reads.
+std::vector<std::uint32_t> Read(IDirect3DTexture9* t) {
+  std::vector<std::uint32_t> texels(64 * 64, 0xDEADBEEFu);
+  D3DLOCKED_RECT locked;
+  if (t->LockRect(0, &locked, nullptr, D3DLOCK_READONLY) != D3D_OK) return texels;
+  for (int y = 0; y < 64; ++y)
+    std::memcpy(&texels[y * 64], static_cast<std::uint8_t*>(locked.pBits) + y * locked.Pitch, 64 * 4);
+  t->UnlockRect(0);
+  return texels;
+}
+
+// How many of the top-left 64 x 64 pixels of a frame `width` pixels wide differ from the texels.
+int PixelsOtherThan(const std::vector<std::uint32_t>& frame, int width, const std::vector<std::uint32_t>& texels) {
+  int wrong = 0;
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) wrong += frame[y * width + x] != texels[y * 64 + x];
+  return wrong;
+}
+
+// Cells of a row (each continues the one before: they go as one band), a cell on another
+// row, a cell written again before the upload, one of another height after the band, and
+// one apart on the first row.
+const std::vector<Fill> kCells = {
+    {{0, 0, 8, 8}, 0xFF0000FFu},    {{8, 0, 16, 8}, 0xFF00FF00u}, {{16, 0, 24, 8}, 0xFFFF0000u},
+    {{8, 16, 16, 24}, 0xFFFFFF00u}, {{8, 0, 16, 8}, 0xFF00FFFFu}, {{24, 0, 32, 4}, 0xFFFF00FFu},
+    {{40, 0, 48, 8}, 0x80808080u}};
+
+}  // namespace staged
+
+TEST_F(DeviceBindings, RectanglesOverwrittenWholeReachTheGpuInOrderAndComeBackOnLock) {
+  device->SetRenderState(D3DRS_ZENABLE, FALSE);
+  struct Case {
+    const char* name;
+    D3DPOOL pool;
+    DWORD usage;
+    bool writtenBefore;  // an ordinary lock made all of it grey first
+    bool drawn;          // drawn before it is read back
+    bool staged;         // holds no memory copy until read back
+  };
+  const Case cases[] = {
+      {"fresh managed texture", D3DPOOL_MANAGED, 0, false, true, true},
+      {"fresh, read back without a draw", D3DPOOL_MANAGED, 0, false, false, true},
+      {"written by a lock before", D3DPOOL_MANAGED, 0, true, true, false},
+      {"dynamic", D3DPOOL_DEFAULT, D3DUSAGE_DYNAMIC, false, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    IDirect3DTexture9* t = nullptr;
+    ASSERT_EQ(device->CreateTexture(64, 64, 1, c.usage, D3DFMT_A8R8G8B8, c.pool, &t), D3D_OK);
+    const std::uint32_t ground = c.writtenBefore ? 0xFF808080u : 0;
+    if (c.writtenBefore) {
+      D3DLOCKED_RECT locked;
+      ASSERT_EQ(t->LockRect(0, &locked, nullptr, 0), D3D_OK);
+      for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+          std::memcpy(static_cast<std::uint8_t*>(locked.pBits) + y * locked.Pitch + x * 4, &ground, 4);
+      t->UnlockRect(0);
+    }
+    staged::Overwrite(t, staged::kCells);
+    EXPECT_EQ(LevelHoldsMemory(t, 0), !c.staged);
+    device->SetTexture(0, t);
+    std::vector<std::uint32_t> expected = staged::Expected(ground, staged::kCells);
+    if (c.drawn) {
+      DrawScreenQuad(0, 0, 64, 64, 0xFFFFFFFFu);
+      EXPECT_EQ(staged::PixelsOtherThan(Frame(), kWidth, expected), 0);
+    }
+    EXPECT_EQ(staged::Read(t), expected);
+    EXPECT_TRUE(LevelHoldsMemory(t, 0));
+    // Read back, the texture keeps its copy: later rectangles go into it and show as well.
+    std::vector<staged::Fill> more = staged::kCells;
+    more.push_back({{40, 40, 64, 64}, 0xFF123456u});
+    staged::Overwrite(t, {more.back()});
+    expected = staged::Expected(ground, more);
+    DrawScreenQuad(0, 0, 64, 64, 0xFFFFFFFFu);
+    EXPECT_EQ(staged::PixelsOtherThan(Frame(), kWidth, expected), 0);
+    EXPECT_EQ(staged::Read(t), expected);
+    device->SetTexture(0, nullptr);
+    t->Release();
+  }
+}
+
+TEST_F(DeviceBindings, AStagedTextureInTheStorageOfAnotherShowsNoneOfItsTexels) {
+  // The storage a staged texture leaves is cleared only where that texture wrote when the
+  // next one takes it: the next shows its own rectangles on zero, whatever it overwrites.
+  device->SetRenderState(D3DRS_ZENABLE, FALSE);
+  const std::vector<std::vector<staged::Fill>> owners = {
+      staged::kCells,
+      {{{32, 32, 40, 40}, 0xFF00FF00u}},
+      {{{0, 56, 64, 64}, 0xFFFFFFFFu}, {{60, 0, 64, 64}, 0xFF0000FFu}},
+  };
+  for (std::size_t i = 0; i < owners.size(); ++i) {
+    SCOPED_TRACE(i);
+    IDirect3DTexture9* t = nullptr;
+    ASSERT_EQ(device->CreateTexture(64, 64, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t), D3D_OK);
+    staged::Overwrite(t, owners[i]);
+    const std::uint64_t reused = platform::gpu::g_glStorageReused;
+    device->SetTexture(0, t);
+    DrawScreenQuad(0, 0, 64, 64, 0xFFFFFFFFu);
+    if (i > 0) EXPECT_EQ(platform::gpu::g_glStorageReused, reused + 1);
+    EXPECT_EQ(staged::PixelsOtherThan(Frame(), kWidth, staged::Expected(0, owners[i])), 0);
+    device->SetTexture(0, nullptr);
+    t->Release();  // its storage becomes the next one's
+  }
+}
+
+TEST_F(DeviceBindings, StagedRectanglesComeBackWhenTheDeviceGoes) {
+  // One texture only staged, never drawn; one drawn, then written again: both hold every
+  // rectangle once the device (and its GL context) has gone.
+  device->SetRenderState(D3DRS_ZENABLE, FALSE);
+  IDirect3DTexture9 *never = nullptr, *drawn = nullptr;
+  ASSERT_EQ(device->CreateTexture(64, 64, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &never), D3D_OK);
+  ASSERT_EQ(device->CreateTexture(64, 64, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &drawn), D3D_OK);
+  staged::Overwrite(never, staged::kCells);
+  staged::Overwrite(drawn, staged::kCells);
+  device->SetTexture(0, drawn);
+  DrawScreenQuad(0, 0, 64, 64, 0xFFFFFFFFu);
+  device->SetTexture(0, nullptr);
+  std::vector<staged::Fill> more = staged::kCells;
+  more.push_back({{40, 40, 64, 64}, 0xFF123456u});
+  staged::Overwrite(drawn, {more.back()});
+  ASSERT_FALSE(LevelHoldsMemory(never, 0));
+  ASSERT_FALSE(LevelHoldsMemory(drawn, 0));
+  delete g_d3dApp;
+  g_d3dApp = nullptr;
+  EXPECT_EQ(staged::Read(never), staged::Expected(0, staged::kCells));
+  EXPECT_EQ(staged::Read(drawn), staged::Expected(0, more));
+  never->Release();
+  drawn->Release();
 }
 
 }  // namespace

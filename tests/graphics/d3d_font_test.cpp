@@ -6,8 +6,11 @@
 
 #include "core/crc32.h"
 #include "core/text_literal.h"
+#include "graphics/d3d_font_glyph.h"
 #include "graphics_fixture.h"
 #include "platform/gpu/d3dx_texture.h"
+#include "platform/gpu/gl_draw_count.h"
+#include "platform/text/text_font.h"
 
 namespace {
 
@@ -425,6 +428,86 @@ TEST_F(FontTest, AColdKanjiPageDrawsTheRecordedPixels) {
     const auto frame = Region(0, 0, 448, 560);
     EXPECT_GT(Lit(0, 0, 448, 560), 0);
     EXPECT_EQ(Crc32(frame.data(), frame.size() * sizeof frame[0]), c.crc);
+  }
+}
+
+// `count` kanji of level 1 of CP932 from the `first`-th on, 20 to a line.
+std::string KanjiLines(int first, int count) {
+  std::string page;
+  int n = 0;
+  for (int lead = 0x88; lead <= 0x9F && n < first + count; ++lead)
+    for (int trail = lead == 0x88 ? 0x9F : 0x40; trail <= 0xFC && n < first + count; ++trail) {
+      if (trail == 0x7F) continue;
+      if (n++ < first) continue;
+      page += static_cast<char>(lead);
+      page += static_cast<char>(trail);
+      if ((n - first) % 20 == 0) page += "\r\n";
+    }
+  return page;
+}
+
+TEST_F(FontTest, TheCacheAndItsTwinHoldEveryCachedGlyphAsTheCellWriterMakesIt) {
+  // The cache texture and its thickened twin get their cells without a memory copy of
+  // themselves. Read back from GL, each must hold, in every filled slot, what the cell
+  // writer makes of the slot's character (the twin: that thickened) and zero everywhere
+  // else: a cell lost on the way, a band sent to the wrong place or spare storage not
+  // cleared where it held an earlier font's glyphs shows here. Once read back, a texture
+  // keeps its copy: glyphs cached after that must land as well.
+  platform::text::FontRequest request{gothic_.lfFaceName, 20, true, false, true};
+  auto engine = platform::text::TextFont::Create(request, nullptr);
+  ASSERT_TRUE(engine);
+  const struct {
+    const char* name;
+    UINT cacheSize;
+    int first, count;  // the page's kanji, then as many more after the read-back
+  } cases[] = {
+      {"large cache, many rows of cells", 1024, 0, 230},
+      // Takes the storage of the first font's textures: the earlier glyphs must be gone.
+      {"the same storage again, fewer glyphs", 1024, 300, 25},
+      {"small cache, slots given up and filled again", 64, 0, 24},
+  };
+  ResizeBackBuffer(448, 560);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    D3D_ReleaseAllFonts();
+    D3DFont* font = MakeFont(gothic_, c.cacheSize);
+    ASSERT_NE(font, nullptr);
+    D3DTexture* twin = font->ThickTwin(font->cache);
+    ASSERT_NE(twin, nullptr);
+    ASSERT_EQ(font->cache->format, D3DFMT_A8L8);
+    const int w = font->cellWidth, h = font->cellHeight, size = static_cast<int>(c.cacheSize);
+    const int columns = size / w;
+    auto check = [&](const char* when) {
+      SCOPED_TRACE(when);
+      // The textures as the cell writer would leave them.
+      std::vector<std::uint8_t> texels(static_cast<std::size_t>(size) * size * 2, 0), thick(texels.size(), 0);
+      for (UINT i = 0; i < font->slotCount; ++i) {
+        const D3DFontSlot& slot = font->slots[i];
+        if (!slot.cachedAt) continue;
+        platform::text::GlyphCoverage glyph;
+        ASSERT_EQ(engine->Render(GlyphCodeToUnicode(slot.code), -engine->Padding(), 0.0f, &glyph),
+                  platform::text::Status::Ok);
+        const std::size_t at = (static_cast<std::size_t>(i / columns) * h * size + i % columns * w) * 2;
+        WriteGlyphCell(D3DFMT_A8L8, glyph, w, h, texels.data() + at, size * 2);
+        ThickenGlyphTexels(D3DFMT_A8L8, texels.data() + at, size * 2, w, h, thick.data() + at, size * 2);
+      }
+      for (auto [texture, expected] : {std::pair{font->cache, &texels}, std::pair{twin, &thick}}) {
+        D3DLOCKED_RECT locked;
+        ASSERT_EQ(texture->texture->LockRect(0, &locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+        int wrong = 0;
+        for (int y = 0; y < size; ++y)
+          wrong += std::memcmp(static_cast<const std::uint8_t*>(locked.pBits) + static_cast<std::ptrdiff_t>(y) * locked.Pitch,
+                               expected->data() + static_cast<std::size_t>(y) * size * 2, static_cast<std::size_t>(size) * 2) != 0;
+        texture->texture->UnlockRect(0);
+        EXPECT_EQ(wrong, 0) << (texture == twin ? "twin" : "cache") << ": rows that differ";
+      }
+    };
+    const std::uint64_t reused = platform::gpu::g_glStorageReused;
+    ASSERT_EQ(Draw(font, 0, 0, KanjiLines(c.first, c.count).c_str()), S_OK);
+    check("cached without copies");
+    if (c.first) EXPECT_GE(platform::gpu::g_glStorageReused, reused + 2);
+    ASSERT_EQ(Draw(font, 0, 0, KanjiLines(c.first + c.count, c.count).c_str()), S_OK);
+    check("cached after the read-back");
   }
 }
 

@@ -73,6 +73,7 @@ class IDirect3DSurface9 : public IDirect3DResource9 {
   unsigned gl_renderbuffer_ = 0;
   bool external_ = false;     // the back buffer's objects belong to the context
   bool locked_ = false;
+  bool staged_lock_ = false;  // locked through LockRectToOverwrite, into staged rows
   DWORD lock_flags_ = 0;
   RECT lock_rect_{};
 };
@@ -86,6 +87,15 @@ class IDirect3DTexture9 : public IDirect3DResource9 {
   HRESULT GetSurfaceLevel(UINT level, IDirect3DSurface9** surface);
   HRESULT LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags);
   HRESULT UnlockRect(UINT level);
+  // Locks a rectangle of level 0 that the caller writes whole, every texel, and does not
+  // read: the memory given holds none of the texture's texels. UnlockRect(0) ends the lock.
+  // A managed texture of one level in a format that GL holds byte for byte, not written
+  // before (or whose memory copy went after its upload), keeps no memory copy: the
+  // rectangles wait in rows of their own and go to GL with the next upload, and a lock
+  // reads the texture back as for a released copy. A glyph cache written cell by cell
+  // so touches no page of a copy of its whole texture. Any other texture is locked as
+  // LockRect(0, locked, &rect, 0) locks it.
+  HRESULT LockRectToOverwrite(const RECT& rect, D3DLOCKED_RECT* locked);
   HRESULT AddDirtyRect(const RECT* rect);
   void GenerateMipSubLevels();
 
@@ -116,6 +126,20 @@ class IDirect3DTexture9 : public IDirect3DResource9 {
   bool written_whole_ = false;
   // Writes to level 0 before the first upload (counted up to a few).
   unsigned pieces_written_ = 0;
+  // Rectangles written through LockRectToOverwrite since the last upload, in order. Each
+  // band holds whole rows of level 0 (its pitch apart), of which the columns of `rect` were
+  // written: a rectangle that continues the last band's on its right joins it, so that a row
+  // of cells goes to GL in one piece.
+  struct StagedBand {
+    RECT rect;
+    std::unique_ptr<std::uint8_t[]> rows;
+  };
+  std::vector<StagedBand> staged_bands_;
+  // Written through staging alone since it was made: its GL storage holds zeros outside
+  // `staged_extent_`, the union of every staged rectangle, and the next texture of its shape
+  // to take that storage clears that part alone.
+  bool staged_only_ = false;
+  RECT staged_extent_{};
 };
 
 // Vertex and index buffers: memory copies that draws upload when they changed.

@@ -86,6 +86,11 @@ HRESULT IDirect3DSurface9::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DW
 HRESULT IDirect3DSurface9::UnlockRect() {
   if (!locked_) return D3DERR_INVALIDCALL;
   locked_ = false;
+  if (staged_lock_) {
+    staged_lock_ = false;
+    GpuAccess::MarkStaged(container_);
+    return D3D_OK;
+  }
   if (gpu_) {
     HRESULT hr = D3D_OK;
     if (!(lock_flags_ & D3DLOCK_READONLY)) {
@@ -106,7 +111,8 @@ IDirect3DTexture9::~IDirect3DTexture9() {
     std::lock_guard lock(device_->Lock());
     auto* backend = GpuAccess::Backend(device_);
     backend->live.erase(this);
-    backend->BuryStorage(gl_texture_, GpuAccess::StorageShape(this), GpuAccess::StorageBytes(this));
+    backend->BuryStorage(gl_texture_, GpuAccess::StorageShape(this), GpuAccess::StorageBytes(this),
+                         staged_only_ ? &staged_extent_ : nullptr);
   }
 }
 
@@ -130,6 +136,27 @@ HRESULT IDirect3DTexture9::LockRect(UINT level, D3DLOCKED_RECT* locked, const RE
 HRESULT IDirect3DTexture9::UnlockRect(UINT level) {
   if (level >= levels_.size()) return D3DERR_INVALIDCALL;
   return levels_[level]->UnlockRect();
+}
+
+HRESULT IDirect3DTexture9::LockRectToOverwrite(const RECT& r, D3DLOCKED_RECT* locked) {
+  if (!locked || levels_.empty()) return D3DERR_INVALIDCALL;
+  IDirect3DSurface9& s = *levels_[0];
+  const bool inside = r.left >= 0 && r.top >= 0 && r.right <= static_cast<LONG>(s.desc_.Width) &&
+                      r.bottom <= static_cast<LONG>(s.desc_.Height) && r.left < r.right && r.top < r.bottom;
+  if (inside && !s.locked_) {
+    UINT pitch = 0;
+    if (std::uint8_t* bits = GpuAccess::StageRect(this, r, &pitch)) {
+      locked->pBits = bits;
+      locked->Pitch = static_cast<INT>(pitch);
+      s.locked_ = true;
+      s.staged_lock_ = true;
+      s.untouched_ = false;
+      s.lock_flags_ = 0;
+      s.lock_rect_ = r;
+      return D3D_OK;
+    }
+  }
+  return s.LockRect(locked, &r, 0);
 }
 
 HRESULT IDirect3DTexture9::AddDirtyRect(const RECT*) {

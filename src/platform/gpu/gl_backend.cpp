@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <string>
 
 #include "platform/gpu/gl_caps.h"
@@ -138,12 +139,13 @@ GLuint GpuAccess::TextureObject(IDirect3DTexture9* t) {
   if (t->gl_texture_ && !t->dirty_ && !t->render_target_) return t->gl_texture_;
   ScratchTextureUnit unit;
   bool created = false;
+  RECT spareContent{};  // what the storage taken may hold that is not zero
   if (!t->gl_texture_) {
     GLint levels = static_cast<GLint>(t->levels_.size());
     bool autogen = (t->usage_ & D3DUSAGE_AUTOGENMIPMAP) != 0;
     // Every level is written below (a render target is cleared), so spare storage of the
     // same shape shows nothing of what it held.
-    t->gl_texture_ = t->device_ ? Backend(t->device_)->TakeSpare(StorageShape(t)) : 0;
+    t->gl_texture_ = t->device_ ? Backend(t->device_)->TakeSpare(StorageShape(t), &spareContent) : 0;
     if (t->gl_texture_) {
       glBindTexture(GL_TEXTURE_2D, t->gl_texture_);
     } else {
@@ -177,8 +179,15 @@ GLuint GpuAccess::TextureObject(IDirect3DTexture9* t) {
   t->dirty_ = false;
   glBindTexture(GL_TEXTURE_2D, t->gl_texture_);
   if (t->memory_released_) {
-    // Marked changed without a write (a dirty rectangle, new sublevels asked for): the GL
-    // texture already holds the content.
+    // The GL texture holds the content but for the rectangles staged since the last upload
+    // (none when it was marked changed without a write: a dirty rectangle, new sublevels
+    // asked for). Made now, for a texture written only through staging, it starts cleared,
+    // as its memory copy did: spare storage where it may hold texels that are not zero.
+    const RECT& c = spareContent;
+    if (created && c.right > c.left && c.bottom > c.top && t->device_ && Backend(t->device_)->clears_texture)
+      glClearTexSubImage(t->gl_texture_, 0, c.left, c.top, 0, c.right - c.left, c.bottom - c.top, 1, gf.format,
+                         gf.type, nullptr);
+    if (!SendStaged(t, gf)) t->dirty_ = true;
     if (t->usage_ & D3DUSAGE_AUTOGENMIPMAP) glGenerateMipmap(GL_TEXTURE_2D);
     return t->gl_texture_;
   }
@@ -231,8 +240,11 @@ GLuint GpuAccess::TextureObject(IDirect3DTexture9* t) {
 bool GpuAccess::RestoreMemory(IDirect3DTexture9* t) {
   if (!t->memory_released_) return true;
   GlFormat gf;
-  if (!t->gl_texture_ || !GlFormatOf(t->format_, &gf)) return false;
+  if (!GlFormatOf(t->format_, &gf)) return false;
   if (t->device_) t->device_->FlushBatch();
+  // Staged rectangles (and a texture written only so, never drawn) reach GL first.
+  if (!t->gl_texture_ || HoldsStagedWrites(t)) TextureObject(t);
+  if (!t->gl_texture_ || HoldsStagedWrites(t)) return false;
   ScratchTextureUnit unit;
   glBindTexture(GL_TEXTURE_2D, t->gl_texture_);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -248,6 +260,73 @@ bool GpuAccess::RestoreMemory(IDirect3DTexture9* t) {
   }
   t->memory_released_ = false;
   t->keeps_memory_ = true;
+  t->staged_only_ = false;
+  return true;
+}
+
+bool GpuAccess::StagesWrites(const IDirect3DTexture9* t) {
+  if (t->levels_.size() != 1 || t->render_target_ || t->pool_ != D3DPOOL_MANAGED ||
+      (t->usage_ & (D3DUSAGE_DYNAMIC | D3DUSAGE_AUTOGENMIPMAP)) || !ReadsBackExactly(t->format_))
+    return false;
+  if (t->memory_released_) return true;
+  // A texture not written yet can start without a copy when GL can clear the texture it
+  // gets (spare storage shows what it held before).
+  const IDirect3DSurface9& s = *t->levels_[0];
+  return !t->keeps_memory_ && s.untouched_ && !s.locked_ && t->device_ && Backend(t->device_)->clears_texture;
+}
+
+std::uint8_t* GpuAccess::StageRect(IDirect3DTexture9* t, const RECT& r, UINT* pitch) {
+  if (!StagesWrites(t)) return nullptr;
+  IDirect3DSurface9& s = *t->levels_[0];
+  const std::size_t column = static_cast<std::size_t>(r.left) * (BitsPerPixel(t->format_) / 8);
+  *pitch = s.pitch_;
+  auto& bands = t->staged_bands_;
+  if (!bands.empty()) {
+    IDirect3DTexture9::StagedBand& last = bands.back();
+    if (last.rect.top == r.top && last.rect.bottom == r.bottom && last.rect.right == r.left) {
+      last.rect.right = r.right;
+      t->staged_extent_.right = std::max(t->staged_extent_.right, r.right);
+      return last.rows.get() + column;
+    }
+  }
+  std::unique_ptr<std::uint8_t[]> rows(
+      new (std::nothrow) std::uint8_t[static_cast<std::size_t>(s.pitch_) * static_cast<std::size_t>(r.bottom - r.top)]);
+  if (!rows) return nullptr;
+  if (!t->memory_released_) {
+    // Not written yet: the copy is all zero, as the GL texture made for it will be.
+    s.bits_.Free();
+    t->memory_released_ = true;
+    t->staged_only_ = true;
+  }
+  RECT& e = t->staged_extent_;
+  e = e.right > e.left ? RECT{std::min(e.left, r.left), std::min(e.top, r.top), std::max(e.right, r.right),
+                              std::max(e.bottom, r.bottom)}
+                       : r;
+  bands.push_back({r, std::move(rows)});
+  return bands.back().rows.get() + column;
+}
+
+void GpuAccess::MarkStaged(IDirect3DTexture9* t) {
+  t->dirty_ = true;
+  t->dirty_partial_ = false;
+}
+
+bool GpuAccess::SendStaged(IDirect3DTexture9* t, const GlFormat& gf) {
+  if (t->staged_bands_.empty()) return true;
+  const IDirect3DSurface9& s = *t->levels_[0];
+  if (s.staged_lock_) return false;
+  const UINT bytes = BitsPerPixel(t->format_) / 8;
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(s.pitch_ / bytes));
+  for (const IDirect3DTexture9::StagedBand& band : t->staged_bands_) {
+    const RECT& r = band.rect;
+    glTexSubImage2D(GL_TEXTURE_2D, 0, r.left, r.top, r.right - r.left, r.bottom - r.top, gf.format, gf.type,
+                    band.rows.get() + static_cast<std::size_t>(r.left) * bytes);
+    g_glTextureBytesSent +=
+        static_cast<std::uint64_t>(r.right - r.left) * static_cast<std::uint64_t>(r.bottom - r.top) * bytes;
+  }
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  t->staged_bands_.clear();
   return true;
 }
 
@@ -628,18 +707,21 @@ void GpuBackend::Bury(GLuint texture, GLuint buffer, GLuint renderbuffer) {
   if (renderbuffer) dead_renderbuffers.push_back(renderbuffer);
 }
 
-void GpuBackend::BuryStorage(GLuint name, const platform::gpu::GlStorageShape& shape, std::size_t bytes) {
+void GpuBackend::BuryStorage(GLuint name, const platform::gpu::GlStorageShape& shape, std::size_t bytes,
+                             const RECT* nonzero) {
   if (!name) return;
   std::lock_guard lock(grave_mutex);
-  dead_storage.push_back({name, shape, bytes});
+  dead_storage.push_back({name, shape, bytes, nonzero != nullptr, nonzero ? *nonzero : RECT{}});
 }
 
-GLuint GpuBackend::TakeSpare(const platform::gpu::GlStorageShape& shape) {
+GLuint GpuBackend::TakeSpare(const platform::gpu::GlStorageShape& shape, RECT* nonzero) {
   DeleteBuried();
+  if (nonzero) *nonzero = RECT{0, 0, static_cast<LONG>(shape.width), static_cast<LONG>(shape.height)};
   // The newest of that shape: the likeliest to be still in the processor's caches.
   for (auto it = spares.rbegin(); it != spares.rend(); ++it) {
     if (it->shape == shape) {
       GLuint name = it->name;
+      if (nonzero && it->known) *nonzero = it->nonzero;
       spare_bytes -= it->bytes;
       spares.erase(std::next(it).base());
       ++platform::gpu::g_glStorageReused;

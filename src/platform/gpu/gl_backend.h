@@ -134,6 +134,19 @@ struct GpuAccess {
   static bool AdoptBits(IDirect3DSurface9* surface, ZeroedBytes& bytes, const RECT& written);
   // A rectangle of a texture level changed (null: all of it).
   static void MarkChanged(IDirect3DSurface9* surface, const RECT* rect = nullptr);
+  // Whether LockRectToOverwrite stages the texture's rectangles rather than writing them
+  // into a memory copy (see IDirect3DTexture9::LockRectToOverwrite).
+  static bool StagesWrites(const IDirect3DTexture9* texture);
+  // Memory for a rectangle of level 0 that waits for the next upload, rows *pitch bytes
+  // apart; null when the texture does not stage its writes (or there is no memory). The
+  // first stage lets go of the memory copy, all zero until then.
+  static std::uint8_t* StageRect(IDirect3DTexture9* texture, const RECT& rect, UINT* pitch);
+  // A staged rectangle was written.
+  static void MarkStaged(IDirect3DTexture9* texture);
+  // Sends the staged rectangles to the bound GL texture, in the order they were written;
+  // false (nothing sent) while one is still locked.
+  static bool SendStaged(IDirect3DTexture9* texture, const GlFormat& format);
+  static bool HoldsStagedWrites(const IDirect3DTexture9* texture) { return !texture->staged_bands_.empty(); }
   // Reads/writes a GPU colour surface in its own format, whole rows of `rect`.
   static bool ReadGpu(IDirect3DSurface9* surface, const RECT& rect, std::uint8_t* out, UINT pitch);
   static bool WriteGpu(IDirect3DSurface9* surface, const RECT& rect, const std::uint8_t* data, UINT pitch);
@@ -238,6 +251,9 @@ struct GpuBackend {
     GLuint name = 0;
     platform::gpu::GlStorageShape shape;
     std::size_t bytes = 0;
+    // Whether every texel outside `nonzero` (of level 0) is known to be zero.
+    bool known = false;
+    RECT nonzero{};
   };
   static constexpr std::size_t kSpareBytes = std::size_t{24} << 20;
   std::vector<SpareStorage> dead_storage;  // let go of, under grave_mutex
@@ -283,11 +299,14 @@ struct GpuBackend {
   void Destroy();
   void Bury(GLuint texture, GLuint buffer, GLuint renderbuffer);
   // A texture's or depth buffer's storage let go of: kept as a spare (any thread).
-  void BuryStorage(GLuint name, const platform::gpu::GlStorageShape& shape, std::size_t bytes);
+  // `nonzero`, when given, holds every texel of the storage that is not zero.
+  void BuryStorage(GLuint name, const platform::gpu::GlStorageShape& shape, std::size_t bytes,
+                   const RECT* nonzero = nullptr);
   void DeleteBuried();
   // Spare storage of that shape, or 0; counts the storage made otherwise (the caller makes
-  // it).
-  GLuint TakeSpare(const platform::gpu::GlStorageShape& shape);
+  // it). `nonzero`, when given, gets the part of level 0 that may hold texels that are not
+  // zero: all of it for storage of unknown content and for none found.
+  GLuint TakeSpare(const platform::gpu::GlStorageShape& shape, RECT* nonzero = nullptr);
   // A frame was presented: spare effects kept too long go. True when some went (their
   // programs' memory is free in the heap).
   bool AgeSpares();
