@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds everything, runs the speed benchmarks once (headless, software GL) and prints one
+# Builds what it runs, runs the speed benchmarks once (headless, software GL) and prints one
 # table: each speed goal, the ratio measured in this run and its target. The benchmarks'
 # own output goes to build/bench_family*.json (the start-up pair's to build/bench_startup.json);
 # BENCH_FILTER narrows the run (a Google Benchmark regular expression), BENCH_MIN_TIME sets
@@ -15,10 +15,24 @@
 # raised it, and its first picture against the minimal program, from BENCH_ROAD_RUNS runs of
 # each (default 3; medians count); and the peak memory of a player's first-ever road (empty
 # caches) from BENCH_ROAD_FIRST_RUNS runs (default 2).
+# BENCH_CORES=N runs every program of the table (benchmarks and roads) on the first N cores only
+# (taskset), as on a small machine: BENCH_CORES=2 for a 2-core machine's table.
+# The programs come from a build of their own in build-bench/ (scripts/quick_build.sh: optimised,
+# no debug information): the benchmarks, the game with its archives and the programs it starts,
+# the minimal program, and the test program of the whole-road run test alone.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+BENCH_BUILD=build-bench
+PIN=()
+if [[ -n "${BENCH_CORES:-}" ]]; then
+  [[ "$BENCH_CORES" =~ ^[1-9][0-9]*$ && "$BENCH_CORES" -le "$(nproc)" ]] ||
+    { echo "bench: BENCH_CORES must be a count of cores from 1 to $(nproc)" >&2; exit 2; }
+  PIN=(taskset -c "0-$((BENCH_CORES - 1))")
+fi
+bash scripts/deps.sh
+bash scripts/quick_build.sh "$BENCH_BUILD" -DVOSTREL_TESTS_ONLY=app/whole_road_run_test.cpp -- \
+  vostrel_bench vostrel_play vostrel_minimal_frame vostrel_tests
 mkdir -p build
-bash scripts/build.sh >build/build.log 2>&1 || { cat build/build.log >&2; exit 1; }
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1
 # Each goal's benchmarks run in a process of their own, their repetitions interleaved in a
 # random order, so that a change in the machine's load or clock falls on both sides of the
@@ -38,7 +52,7 @@ FAMILIES=(
 STARTUP='BM_StartupSideBySide'
 if [[ -n "${BENCH_FILTER:-}" ]]; then FAMILIES=("$BENCH_FILTER"); fi
 run() {  # filter, output file, extra options
-  build/bin/vostrel_bench --benchmark_filter="$1" --benchmark_min_time="${BENCH_MIN_TIME:-0.3}" \
+  "${PIN[@]}" "$BENCH_BUILD/bin/vostrel_bench" --benchmark_filter="$1" --benchmark_min_time="${BENCH_MIN_TIME:-0.3}" \
     --benchmark_repetitions="${BENCH_REPETITIONS:-9}" --benchmark_enable_random_interleaving=true "${@:3}" \
     --benchmark_out="$2" --benchmark_out_format=json >/dev/null 2>>build/bench.log ||
     { echo "bench: the benchmarks failed (see build/bench.log)" >&2; exit 1; }
@@ -61,5 +75,5 @@ fi
 python3 scripts/bench_table.py "${outputs[@]}"
 if [[ -z "${BENCH_FILTER:-}" ]]; then
   echo
-  python3 scripts/road_bench.py build "${BENCH_ROAD_RUNS:-3}" "${BENCH_ROAD_FIRST_RUNS:-2}"
+  "${PIN[@]}" python3 scripts/road_bench.py "$BENCH_BUILD" "${BENCH_ROAD_RUNS:-3}" "${BENCH_ROAD_FIRST_RUNS:-2}"
 fi

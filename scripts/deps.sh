@@ -16,9 +16,12 @@ PACKAGES=(
   xvfb xauth x11-utils openbox xdotool
 )
 
+# One query for all of them: it runs before every start of the game (scripts/run.sh).
+installed=" $(dpkg-query -W -f='${Package}:${Status}\n' "${PACKAGES[@]}" 2>/dev/null |
+               sed -n 's/:install ok installed$//p' | tr '\n' ' ') " || true
 missing=()
 for p in "${PACKAGES[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+  if [[ "$installed" != *" $p "* ]]; then
     missing+=("$p")
   fi
 done
