@@ -199,7 +199,9 @@ TEST(DrawStateJournal, TheGamesJournalStandsInForAMissingOrUnusablePlayersJourna
   };
   for (const Case& c : cases) {
     ScratchFolder folder;
-    if (!c.file.empty()) ASSERT_TRUE(platform::gpu::WriteCacheFileAtomically(folder.File(""), "draw-states", c.file));
+    if (!c.file.empty()) {
+      ASSERT_TRUE(platform::gpu::WriteCacheFileAtomically(folder.File(""), "draw-states", c.file));
+    }
     DrawStateJournal journal;
     journal.Load(folder.File("draw-states"), kJournalDriver, c.seed);
     std::vector<std::uint32_t> loaded;
