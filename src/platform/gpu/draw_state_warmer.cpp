@@ -213,6 +213,10 @@ void DrawStateWarmer::Start() {
   if (!on_) return;
   path_ = ProgramCacheFolder() + "draw-states";
   driver_ = DriverName();
+  // GL's no-op driver (runs that fill no pixel, such as the build's run of the road) builds
+  // no code for a state: the journal is kept, but nothing is drawn ahead.
+  const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  ahead_ = !renderer || std::strcmp(renderer, "NOOP") != 0;
   journal_.Load(path_, driver_, g_seed);
   // The first frame's time as shown counts from here.
   frame_end_ = g_wall_clock();
@@ -402,7 +406,7 @@ DrawStateWarmer::Compiled DrawStateWarmer::CompileEffectPassAhead(std::uint64_t 
 
 bool DrawStateWarmer::WarmAhead(IDirect3DDevice9* device) {
   const double start = ThreadSeconds();
-  if (!on_ || !journal_.LoadedCount() || start - frame_start_ >= kRoomyFrame) return false;
+  if (!on_ || !ahead_ || !journal_.LoadedCount() || start - frame_start_ >= kRoomyFrame) return false;
   // A frame whose fill kept the rasteriser's threads busy for most of a 60th of a second is
   // no room for drawing ahead, however little of it was this thread's own work: a field's
   // frame of 13 ms took 5 ms more for the states it drew ahead. Where no frame leaves room (a

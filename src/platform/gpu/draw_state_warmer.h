@@ -113,6 +113,7 @@ class DrawStateWarmer {
   IDirect3DSurface9* Target(IDirect3DDevice9* device, D3DFORMAT format, bool depth);
 
   bool on_ = false, warming_ = false;
+  bool ahead_ = true;  // the driver builds code worth drawing ahead for
   std::string path_, driver_;
   DrawStateJournal journal_;
   EffectPassId pass_;
