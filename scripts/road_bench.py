@@ -232,7 +232,7 @@ def main(argv):
     scene_of = {t: roads[0][t][5] for t in ticks}
     slowest = sorted(ticks, key=cpu.get, reverse=True)
     width = WIDTH
-    print(f"{'road (' + str(runs) + ' runs, medians)':<{width}}  {'value':>9}  {'target':>9}  met  note")
+    print(f"{'road (' + str(runs) + ' warm runs, ' + str(first_ever_runs) + ' first-ever)':<{width}}  {'value':>9}  {'target':>9}  met  note")
     print(slowest_row("road: slowest frame, main-thread CPU", roads, SLOWEST_GOAL_MS)
           + "; tick medians' slowest: "
           + ", ".join(f"{t} ({scene_of[t]}) {cpu[t]:.0f} ms" for t in slowest[:3]))
