@@ -11,9 +11,12 @@ player's does), so the road moves with the test and a run counts only when the t
 (every scene reached, the road's log lines in order).
 
 Rows:
-- the slowest frame's main-thread CPU time after the first picture (each tick's median over the
-  runs, the slowest of those); goal 50 ms; the note names its tick and scene, its wall time and
-  the next slowest;
+- the slowest frame's main-thread CPU time after the first picture: the worst frame of all the
+  runs (a hitch that falls in one run of three counts); goal 50 ms; the note names its run, tick
+  and scene, its wall time, the next slowest frames of any run, and beside them the slowest of
+  each tick's median over the runs (for information);
+- the same on a player's first-ever road (empty caches, see below): the worst frame of those
+  runs, goal 250 ms, and the frames over 50 ms in the run that has most of them, goal at most 20;
 - each scene's 95th percentile of its frames' wall times (a scene is the process on top when the
   frame ends, as the frame-times file names it), against a 60th of a second; a scene the road
   holds for fewer than 20 frames has no 95th percentile (of so few it is the slowest frame,
@@ -47,6 +50,9 @@ import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SLOWEST_GOAL_MS = 50.0
+# A first-ever road (empty caches): its worst frame, and its frames over the warm road's goal.
+FIRST_EVER_SLOWEST_GOAL_MS = 250.0
+FIRST_EVER_OVER_GOAL = 20
 FRAME_GOAL_MS = 1000.0 / 60
 # A scene's frames on the road, at least, for a 95th percentile of them (of fewer it is their
 # slowest frame).
@@ -175,6 +181,17 @@ def peak_row(label, roads):
             + ", ".join(f"{name} {kb * 1024 / 1e6:.0f}" for name, kb in sorted(by_scene.items(), key=lambda x: -x[1])))
 
 
+def slowest_row(label, roads, goal_ms):
+    """The worst frame's main-thread CPU over all the roads (each run's frames as they were,
+    no median: a hitch in one run counts), and the next slowest frames of any run."""
+    frames = sorted(((row[2], i, row) for i, r in enumerate(roads) for row in r.values()),
+                    key=lambda f: f[0], reverse=True)
+    cpu, run, row = frames[0]
+    return (f"{label:<{WIDTH}}  {cpu:>6.0f} ms  {'<= ' + format(goal_ms, '.0f') + ' ms':>9}  "
+            f"{'yes' if cpu <= goal_ms else 'no':<3}  run {run + 1} tick {row[0]} ({row[5]}, {row[1]:.0f} ms wall); "
+            "then " + ", ".join(f"{f[2][0]} ({f[2][5]}, run {f[1] + 1}) {f[0]:.0f} ms" for f in frames[1:6]))
+
+
 def main(argv):
     if len(argv) < 2:
         sys.exit(__doc__)
@@ -214,13 +231,17 @@ def main(argv):
     cpu = {t: statistics.median(r[t][2] for r in roads) for t in ticks}
     scene_of = {t: roads[0][t][5] for t in ticks}
     slowest = sorted(ticks, key=cpu.get, reverse=True)
-    worst = slowest[0]
     width = WIDTH
-    print(f"{'road (' + str(runs) + ' runs, medians)':<{width}}  {'value':>9}  {'target':>9}  met  note")
-    print(f"{'road: slowest frame, main-thread CPU':<{width}}  {cpu[worst]:>6.0f} ms  {'<= 50 ms':>9}  "
-          f"{'yes' if cpu[worst] <= SLOWEST_GOAL_MS else 'no':<3}  tick {worst} ({scene_of[worst]}, "
-          f"{wall[worst]:.0f} ms wall); then "
-          + ", ".join(f"{t} ({scene_of[t]}): {cpu[t]:.0f} ms" for t in slowest[1:6]))
+    print(f"{'road (' + str(runs) + ' warm runs, ' + str(first_ever_runs) + ' first-ever)':<{width}}  {'value':>9}  {'target':>9}  met  note")
+    print(slowest_row("road: slowest frame, main-thread CPU", roads, SLOWEST_GOAL_MS)
+          + "; tick medians' slowest: "
+          + ", ".join(f"{t} ({scene_of[t]}) {cpu[t]:.0f} ms" for t in slowest[:3]))
+    if first_ever:
+        print(slowest_row("road: slowest frame, first-ever run", first_ever, FIRST_EVER_SLOWEST_GOAL_MS))
+        counts = [sum(1 for row in r.values() if row[2] > SLOWEST_GOAL_MS) for r in first_ever]
+        print(f"{'road: frames over 50 ms CPU, first-ever run':<{width}}  {max(counts):>9}  "
+              f"{'<= ' + str(FIRST_EVER_OVER_GOAL):>9}  {'yes' if max(counts) <= FIRST_EVER_OVER_GOAL else 'no':<3}  "
+              "the run with most; runs: " + ", ".join(str(c) for c in counts))
     # Each scene's frames, each tick's median over the runs.
     scenes = {}
     for t in ticks:

@@ -101,6 +101,18 @@
 
 namespace {
 
+// The journal of draw states the build made by playing the demo's road (a file of the
+// program folder; none in a build without one).
+constexpr char kDrawStateSeed[] = "draw-states";
+
+std::vector<char> ReadDrawStateSeed() {
+  FileInfo info;
+  bool in_archive = false;
+  if (!LocateFile(kDrawStateSeed, &info, &in_archive)) return {};
+  const FileBuffer file = LoadFileBuffer(kDrawStateSeed);
+  return std::vector<char>(file.data(), file.data() + file.size());
+}
+
 const DwordSetting kCrashMarkers[] = {{"SafetyQuit", &Settings::SafetyQuit}, {"SafetyPause", &Settings::SafetyPause}};
 // Read for the run and never written back: a developer turns it on in the settings file.
 const DwordSetting kDeveloperSettings[] = {{"DeveloperOverlay", &Settings::DeveloperOverlay}};
@@ -226,7 +238,9 @@ class EngineServices final : public StartupServices {
   bool CreateDevice() override {
     LogPrint("\r\n[Direct3D]");
     g_presentParams.hDeviceWindow = g_mainWindow;
-    // The game's device draws the states of the scenes to come ahead (from earlier runs).
+    // The game's device draws the states of the scenes to come ahead: those of the player's
+    // earlier runs, or on a first run those of the demo's road as the build played it.
+    platform::gpu::SetDrawStateSeed(ReadDrawStateSeed());
     platform::gpu::KeepDrawStateJournal(true);
     const D3DDEVTYPE type = g_d3dApp->deviceType ? g_d3dApp->deviceType : D3DDEVTYPE_HAL;
     if (SUCCEEDED(g_d3dApp->SetDevice(g_d3dApp->adapter, type))) return true;

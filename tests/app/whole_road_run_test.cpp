@@ -294,4 +294,19 @@ TEST(WholeRoadRun, TheRoadHoldsFromTheTitleToTheStaffRollAndBackToTheTitle) {
   EXPECT_EQ(end.At(x, kButtonTop + kButtonStep * 3 + 10), opened.At(x, kButtonTop + kButtonStep * 3 + 10));
 }
 
+// The build plays this road (its input in a file of the source tree) to make the journal of
+// draw states a player's first run draws ahead from: the file holds the road as this test
+// plays it, and the frames it lasts. VOSTREL_UPDATE_GOLDEN=1 writes it anew.
+TEST(WholeRoadRun, TheBuildPlaysThisRoadForTheFirstRunsJournalOfDrawStates) {
+  std::string text =
+      "# The demo's whole road, as its whole-road run test plays it (the test checks that this file\n"
+      "# holds its input): the build plays it to make the journal of draw states that a player's\n"
+      "# first run draws ahead from. Written by the test with VOSTREL_UPDATE_GOLDEN=1.\n"
+      "# frames " + std::to_string(kFrames) + "\n";
+  for (const std::string& line : RoadInput()) text += line + "\n";
+  const std::string path = std::string(VOSTREL_SOURCE_DIR) + "/cmake/demo_road_input.txt";
+  if (const char* update = std::getenv("VOSTREL_UPDATE_GOLDEN"); update && *update == '1') std::ofstream(path) << text;
+  EXPECT_EQ(ScratchFolder::Read(path), text) << path << " is not the road this test plays (VOSTREL_UPDATE_GOLDEN=1 writes it)";
+}
+
 }  // namespace whole_road_run

@@ -66,11 +66,9 @@ bool IsFloatType(GLenum type) {
          type == GL_FLOAT_MAT2 || type == GL_FLOAT_MAT3 || type == GL_FLOAT_MAT4;
 }
 
-GLuint LinkPass(const std::string& common, const platform::gpu::EffectPassSource& pass, const std::string& where,
-                std::string* errors) {
-  std::string head = "#version 330 core\n" + common;
-  std::string vertex = head + (pass.screenVertex ? platform::gpu::kScreenVertexStage : pass.vertex);
-  std::string fragment = head + pass.fragment;
+GLuint LinkPass(const platform::gpu::EffectSource& source, const platform::gpu::EffectPassSource& pass,
+                const std::string& where, std::string* errors) {
+  const auto [vertex, fragment] = platform::gpu::PassStages(source, pass);
   std::string log;
   GLuint program = platform::gpu::BuildGlProgram(vertex.c_str(), fragment.c_str(), &log);
   if (!program) *errors += where + " " + log;
@@ -442,7 +440,7 @@ HRESULT D3DXCreateEffect(IDirect3DDevice9* device, const void* data, UINT size, 
       technique->name = t.name;
       for (std::size_t i = 0; i < t.passes.size(); ++i) {
         Pass pass;
-        pass.program = LinkPass(source.common, t.passes[i], t.name + " pass " + std::to_string(i), &messages);
+        pass.program = LinkPass(source, t.passes[i], t.name + " pass " + std::to_string(i), &messages);
         technique->passes.push_back(pass);
         if (!pass.program || !impl.Collect(technique->passes.back(), source, &messages)) hr = E_FAIL;
       }

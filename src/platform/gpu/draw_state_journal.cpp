@@ -81,7 +81,7 @@ std::vector<char> EncodeDrawStates(const std::string& driver, const DrawStateLis
 }
 
 bool DecodeDrawStates(const std::vector<char>& bytes, const std::string& driver, DrawStateList* out,
-                      std::string* why) {
+                      std::string* why, bool any_driver) {
   *out = {};
   DrawStateList read;
   DrawStateList* list = &read;
@@ -97,7 +97,7 @@ bool DecodeDrawStates(const std::vector<char>& bytes, const std::string& driver,
     *why = "a journal of another layout";
     return false;
   }
-  if (!r.Take(&size) || !r.Take(size, &text) || text != driver) {
+  if (!r.Take(&size) || !r.Take(size, &text) || (text != driver && !any_driver)) {
     *why = "a journal of another driver";
     return false;
   }
@@ -154,14 +154,17 @@ void MergeDrawStates(DrawStateList* known, const DrawStateList& run) {
   known->states = std::move(merged);
 }
 
-void DrawStateJournal::Load(const std::string& path, const std::string& driver) {
+void DrawStateJournal::Load(const std::string& path, const std::string& driver, const std::vector<char>& seed) {
   std::vector<char> bytes;
-  if (!ReadCacheFile(path, &bytes)) return;  // none yet
   std::string why;
-  if (!DecodeDrawStates(bytes, driver, &loaded_, &why)) {
+  const bool own = ReadCacheFile(path, &bytes);
+  if (own && !DecodeDrawStates(bytes, driver, &loaded_, &why)) {
     platform::LogLine("draw states: %s is ignored (%s)", path.c_str(), why.c_str());
     loaded_ = {};
-    return;
+  }
+  if (loaded_.states.empty() && !seed.empty() && !DecodeDrawStates(seed, driver, &loaded_, &why, true)) {
+    platform::LogLine("draw states: the game's journal is ignored (%s)", why.c_str());
+    loaded_ = {};
   }
   for (std::size_t i = 0; i < loaded_.states.size(); ++i) position_.emplace(loaded_.states[i], i);
   done_.assign(loaded_.states.size(), false);

@@ -10,6 +10,10 @@
 // named by the hash of their text, and the texts the journal's states use are kept in it. The
 // file holds the driver it was made with: another driver's file, or a damaged one, is ignored
 // (with a log line) and written anew.
+//
+// A player's first run has no journal of its own: the game may hand in one made with the game
+// (a seed, of any driver: a state is what the game asks of the device, whoever draws it),
+// which then stands in for the player's until the first run writes it.
 #pragma once
 
 #include <cstddef>
@@ -38,9 +42,10 @@ std::uint64_t EffectTextId(std::string_view text);
 
 // The file's bytes for `driver` (the driver's name and version, as the program cache keys it).
 std::vector<char> EncodeDrawStates(const std::string& driver, const DrawStateList& list);
-// Reads a file's bytes; false (with the reason) for another driver's file or a damaged one.
+// Reads a file's bytes; false (with the reason) for another driver's file (unless
+// `any_driver`) or a damaged one.
 bool DecodeDrawStates(const std::vector<char>& bytes, const std::string& driver, DrawStateList* list,
-                      std::string* why);
+                      std::string* why, bool any_driver = false);
 // Adds the states of a later run to `known`: each new one goes in right after the state the
 // run met before it (at the start when it was the run's first), so the list keeps the order
 // of a road whichever way it was played; the effect texts of the new states come along.
@@ -49,8 +54,9 @@ void MergeDrawStates(DrawStateList* known, const DrawStateList& run);
 // The journal of this process: what was read at the start, what the run met.
 class DrawStateJournal {
  public:
-  // Reads the file at `path` (nothing to warm when it is missing, another driver's or damaged).
-  void Load(const std::string& path, const std::string& driver);
+  // Reads the file at `path` (nothing to warm when it is missing, another driver's or damaged);
+  // without a usable one, the `seed` journal's bytes (of any driver; none when empty).
+  void Load(const std::string& path, const std::string& driver, const std::vector<char>& seed = {});
   // Writes what was read merged with what the run met, when the run met anything new; false
   // when the file cannot be written.
   bool Save(const std::string& path, const std::string& driver) const;

@@ -7,10 +7,12 @@
 #include <cstring>
 
 #include "platform/gpu/d3dx_effect.h"
+#include "platform/gpu/effect_source.h"
 #include "platform/gpu/device_state.h"
 #include "platform/gpu/ff_state_key.h"
 #include "platform/gpu/gl_backend.h"
 #include "platform/gpu/gl_draw_count.h"
+#include "platform/gpu/gl_program.h"
 #include "platform/gpu/gl_program_cache.h"
 #include "platform/log_sink.h"
 
@@ -33,6 +35,7 @@ namespace platform::gpu {
 namespace {
 
 bool g_keep = false;
+std::vector<char> g_seed;
 
 constexpr std::uint32_t kKindWords = std::tuple_size_v<PictureKind>;
 constexpr std::uint32_t kMaxElements = 64;
@@ -149,6 +152,8 @@ bool Parse(const DrawStateWords& w, Parsed* p) {
 
 void KeepDrawStateJournal(bool keep) { g_keep = keep; }
 
+void SetDrawStateSeed(std::vector<char> bytes) { g_seed = std::move(bytes); }
+
 void SetDrawAheadWallClock(double (*clock)()) { g_wall_clock = clock ? clock : MonotonicSeconds; }
 
 DrawStateWords DrawStateOf(const GpuDeviceState& s, const VertexLayout& layout, UINT stride,
@@ -208,7 +213,11 @@ void DrawStateWarmer::Start() {
   if (!on_) return;
   path_ = ProgramCacheFolder() + "draw-states";
   driver_ = DriverName();
-  journal_.Load(path_, driver_);
+  // GL's no-op driver (runs that fill no pixel, such as the build's run of the road) builds
+  // no code for a state: the journal is kept, but nothing is drawn ahead.
+  const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  ahead_ = !renderer || std::strcmp(renderer, "NOOP") != 0;
+  journal_.Load(path_, driver_, g_seed);
   // The first frame's time as shown counts from here.
   frame_end_ = g_wall_clock();
 }
@@ -277,10 +286,17 @@ DrawStateWarmer::Warmed DrawStateWarmer::Warm(IDirect3DDevice9* device, const Dr
   const std::string* text = p.effect ? journal_.EffectText(p.effect) : nullptr;
   if (p.effect && !text) return Warmed::kDone;
   // Making an effect's programs (a dozen from their binaries) is a frame's work of its own:
-  // the state is drawn at a later frame, with the effect kept as a spare meanwhile.
-  if (text && !GpuAccess::Backend(device)->HasSpareEffect(*text))
+  // the state is drawn at a later frame, with the effect kept as a spare meanwhile. Programs
+  // not in the program cache yet (a player's first run) are compiled first, one a frame.
+  if (text && !GpuAccess::Backend(device)->HasSpareEffect(*text)) {
+    switch (CompileEffectPassAhead(p.effect, *text)) {
+      case Compiled::kOne: return Warmed::kLater;
+      case Compiled::kFailed: return Warmed::kDone;
+      case Compiled::kAll: break;
+    }
     return DrawUnderEffectPass(device, *text, p.technique, p.pass, kEffectFrames, [] {}) ? Warmed::kLater
                                                                                           : Warmed::kDone;
+  }
   IDirect3DSurface9* target = Target(device, p.target, false);
   IDirect3DSurface9* depth = p.depth ? Target(device, p.depth, true) : nullptr;
   if (!target || (p.depth && !depth)) return Warmed::kDone;
@@ -355,15 +371,54 @@ DrawStateWarmer::Warmed DrawStateWarmer::Warm(IDirect3DDevice9* device, const Dr
   return Warmed::kDone;
 }
 
+DrawStateWarmer::Compiled DrawStateWarmer::CompileEffectPassAhead(std::uint64_t id, const std::string& text) {
+  if (failed_effects_.count(id)) return Compiled::kFailed;
+  std::size_t& next = effect_passes_compiled_[id];
+  EffectSource source;
+  std::string errors;
+  if (!ParseEffectSource(text, &source, &errors)) {
+    platform::LogLine("draw states: an effect to draw ahead cannot be read: %s", errors.c_str());
+    failed_effects_.insert(id);
+    return Compiled::kFailed;
+  }
+  std::size_t index = 0;
+  for (const auto& technique : source.techniques)
+    for (const auto& pass : technique.passes) {
+      if (index++ < next) continue;
+      ++next;
+      const auto [vertex, fragment] = PassStages(source, pass);
+      if (HasCachedProgram(vertex.c_str(), fragment.c_str())) continue;
+      std::string log;
+      const GLuint program = BuildGlProgram(vertex.c_str(), fragment.c_str(), &log);
+      if (!program) {
+        platform::LogLine("draw states: an effect to draw ahead does not build (technique %s): %s",
+                          technique.name.c_str(), log.c_str());
+        failed_effects_.insert(id);
+        return Compiled::kFailed;
+      }
+      // Its binary is in the program cache now (where the cache can be written): the effect
+      // takes it from there.
+      glDeleteProgram(program);
+      return Compiled::kOne;
+    }
+  return Compiled::kAll;
+}
+
 bool DrawStateWarmer::WarmAhead(IDirect3DDevice9* device) {
   const double start = ThreadSeconds();
-  if (!on_ || !journal_.LoadedCount() || start - frame_start_ >= kRoomyFrame) return false;
+  if (!on_ || !ahead_ || !journal_.LoadedCount() || start - frame_start_ >= kRoomyFrame) return false;
   // A frame whose fill kept the rasteriser's threads busy for most of a 60th of a second is
   // no room for drawing ahead, however little of it was this thread's own work: a field's
-  // frame of 13 ms took 5 ms more for the states it drew ahead.
-  if (last_wall_ > kShownFrame - kWarmBudget) return false;
+  // frame of 13 ms took 5 ms more for the states it drew ahead. Where no frame leaves room (a
+  // busy or small machine), a scene would still meet all its states in its first frame: after
+  // kStarvedFrames such frames, one state is drawn ahead all the same.
+  const bool room = last_wall_ <= kShownFrame - kWarmBudget;
+  if (!room) frames_without_room_ = std::min(frames_without_room_ + 1, kStarvedFrames);
+  if (!room && frames_without_room_ < kStarvedFrames) return false;
   std::vector<std::size_t> ahead = journal_.Ahead(kAhead);
   if (ahead.empty()) return false;
+  frames_without_room_ = 0;
+  const double budget = room ? kWarmBudget : 0.0;
   device->FlushBatch();
   // What the device held: put back (through its own setters, which keep the references right).
   GpuDeviceState& s = *GpuAccess::State(device);
@@ -381,7 +436,7 @@ bool DrawStateWarmer::WarmAhead(IDirect3DDevice9* device) {
   for (std::size_t position : ahead) {
     if (Warm(device, journal_.State(position)) == Warmed::kLater) break;
     journal_.MarkWarmed(position);
-    if (ThreadSeconds() - start >= kWarmBudget) break;
+    if (ThreadSeconds() - start >= budget) break;
   }
   warming_ = false;
   GpuAccess::Backend(device)->ff.SetDrawingAhead(false);

@@ -16,7 +16,9 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "platform/gpu/d3d9_types.h"
 #include "platform/gpu/draw_state_journal.h"
@@ -32,6 +34,9 @@ struct VertexLayout;
 
 // Devices made from now on keep the journal (or not).
 void KeepDrawStateJournal(bool keep);
+// The bytes of a journal made with the game (see draw_state_journal.h), read by devices made
+// from now on when the player's own is missing or unusable; empty: none.
+void SetDrawStateSeed(std::vector<char> bytes);
 
 // The clock a frame's time as shown is read from (seconds; null: the monotonic clock). Tests
 // give their own, as a busy machine's wall times would decide what they check.
@@ -76,8 +81,8 @@ class DrawStateWarmer {
   // on this thread took less than kRoomyFrame and the last frame as shown (from the end of
   // one Present to the next's, the fill on the rasteriser's threads included) left room for
   // kWarmBudget within kShownFrame, for up to kWarmBudget (at least one state, or the making
-  // of one effect). True when it drew or made anything (the driver's working memory for it
-  // is free in the heap).
+  // of one effect), or for one state after kStarvedFrames frames without room. True when it
+  // drew or made anything (the driver's working memory for it is free in the heap).
   bool WarmAhead(IDirect3DDevice9* device);
   // The frame ends (after its Present).
   void EndFrame();
@@ -85,6 +90,9 @@ class DrawStateWarmer {
   // Frames a warmed effect is kept for the scene that will make it.
   static constexpr std::uint64_t kEffectFrames = 900;
   static constexpr double kRoomyFrame = 0.016, kWarmBudget = 0.004, kShownFrame = 1.0 / 60;
+  // Frames without room (their own work quick, their fill or the machine slow) after which one
+  // state is drawn ahead anyway.
+  static constexpr int kStarvedFrames = 8;
   // States ahead of the furthest one met that are drawn ahead.
   static constexpr std::size_t kAhead = 32;
 
@@ -97,19 +105,28 @@ class DrawStateWarmer {
   enum class Warmed { kDone, kLater };
   Warmed Warm(IDirect3DDevice9* device, const DrawStateWords& words);
   // A small texture of a kind; `copy` tells apart the pictures of one kind a batch takes.
+  // Compiles the next program of the effect's passes that the program cache lacks (one that
+  // does not build is logged, and the effect not tried again); kAll when none is left.
+  enum class Compiled { kOne, kAll, kFailed };
+  Compiled CompileEffectPassAhead(std::uint64_t id, const std::string& text);
   IDirect3DTexture9* Texture(IDirect3DDevice9* device, const std::uint32_t* kind, std::uint32_t copy = 0);
   IDirect3DSurface9* Target(IDirect3DDevice9* device, D3DFORMAT format, bool depth);
 
   bool on_ = false, warming_ = false;
+  bool ahead_ = true;  // the driver builds code worth drawing ahead for
   std::string path_, driver_;
   DrawStateJournal journal_;
   EffectPassId pass_;
   double frame_start_ = 0;  // this thread's CPU time when the frame began
   double frame_end_ = 0;    // the wall clock at the last frame's end
   double last_wall_ = 0;    // the last frame's time as shown
+  int frames_without_room_ = 0;
   // What drawing ahead draws with: textures by kind (and copy), targets by format.
   std::map<std::array<std::uint32_t, 5>, IDirect3DTexture9*> textures_;
   std::map<std::pair<D3DFORMAT, bool>, IDirect3DSurface9*> targets_;
+  // Per effect text: the passes looked at by CompileEffectPassAhead; the effects that failed.
+  std::map<std::uint64_t, std::size_t> effect_passes_compiled_;
+  std::set<std::uint64_t> failed_effects_;
 };
 
 }  // namespace platform::gpu

@@ -146,4 +146,9 @@ bool ParseEffectSource(std::string_view text, EffectSource* out, std::string* er
   return parser.ok();
 }
 
+std::pair<std::string, std::string> PassStages(const EffectSource& source, const EffectPassSource& pass) {
+  const std::string head = "#version 330 core\n" + source.common;
+  return {head + (pass.screenVertex ? kScreenVertexStage : pass.vertex), head + pass.fragment};
+}
+
 }  // namespace platform::gpu

@@ -46,4 +46,7 @@ bool ParseEffectSource(std::string_view text, EffectSource* out, std::string* er
 // The vertex stage of "@vertex screen".
 extern const char kScreenVertexStage[];
 
+// The whole text of a pass's two stages as they are compiled (vertex, fragment).
+std::pair<std::string, std::string> PassStages(const EffectSource& source, const EffectPassSource& pass);
+
 }  // namespace platform::gpu

@@ -144,6 +144,10 @@ GLuint LoadCachedProgram(const char* vertex, const char* fragment) {
   return ProgramFromBinary(binary);
 }
 
+bool HasCachedProgram(const char* vertex, const char* fragment) {
+  return ::access((ProgramCacheFolder() + FileNameOf(KeyOf(vertex, fragment))).c_str(), R_OK) == 0;
+}
+
 bool GetProgramBinary(GLuint program, ProgramBinary* binary) {
   GLint size = 0;
   glGetProgramiv(program, GL_PROGRAM_BINARY_LENGTH, &size);

@@ -48,6 +48,9 @@ GLuint ProgramFromBinary(const ProgramBinary& binary);
 // or the driver refuses it.
 GLuint LoadCachedProgram(const char* vertex, const char* fragment);
 
+// True when the cache holds a file for the two stages (not read: LoadCachedProgram checks it).
+bool HasCachedProgram(const char* vertex, const char* fragment);
+
 // Writes a program's binary for the two stages it was built from; false when the file cannot
 // be written.
 bool StoreCachedProgram(const ProgramBinary& binary, const char* vertex, const char* fragment);

@@ -178,4 +178,42 @@ TEST(DrawStateJournal, ADamagedFileIsWrittenAnew) {
   EXPECT_EQ(again.LoadedCount(), 1u);
 }
 
+// The game's journal (of any driver) stands in for the player's until the player has one of
+// this driver; a damaged one is ignored.
+TEST(DrawStateJournal, TheGamesJournalStandsInForAMissingOrUnusablePlayersJournal) {
+  const std::vector<char> seed = EncodeDrawStates("the build's driver", StateListOf({PlainState(7), PlainState(8)}));
+  const std::vector<char> own = EncodeDrawStates(kJournalDriver, StateListOf({PlainState(1)}));
+  struct Case {
+    const char* what;
+    std::vector<char> file;  // the player's journal (none when empty)
+    std::vector<char> seed;
+    std::vector<std::uint32_t> loaded;
+  };
+  const Case cases[] = {
+      {"no journal of the player's", {}, seed, {7, 8}},
+      {"the player's own", own, seed, {1}},
+      {"the player's of another driver", EncodeDrawStates("another", StateListOf({PlainState(1)})), seed, {7, 8}},
+      {"the player's damaged", {own.begin(), own.end() - 3}, seed, {7, 8}},
+      {"a damaged seed", {}, {seed.begin(), seed.end() - 1}, {}},
+      {"no seed", {}, {}, {}},
+  };
+  for (const Case& c : cases) {
+    ScratchFolder folder;
+    if (!c.file.empty()) {
+      ASSERT_TRUE(platform::gpu::WriteCacheFileAtomically(folder.File(""), "draw-states", c.file));
+    }
+    DrawStateJournal journal;
+    journal.Load(folder.File("draw-states"), kJournalDriver, c.seed);
+    std::vector<std::uint32_t> loaded;
+    for (std::size_t i = 0; i < journal.LoadedCount(); ++i) loaded.push_back(journal.State(i).back());
+    EXPECT_EQ(loaded, c.loaded) << c.what;
+    // What the run met goes into the player's own journal, after the seed's states.
+    journal.Note(PlainState(5));
+    ASSERT_TRUE(journal.Save(folder.File("draw-states"), kJournalDriver)) << c.what;
+    DrawStateJournal next;
+    next.Load(folder.File("draw-states"), kJournalDriver);
+    EXPECT_EQ(next.LoadedCount(), c.loaded.size() + 1) << c.what;
+  }
+}
+
 }  // namespace

@@ -6,15 +6,19 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "core/log.h"
 #include "core/scratch_folder.h"
 #include "graphics/gpu_test_fixture.h"
 #include "platform/gpu/d3dx_effect.h"
 #include "platform/gpu/draw_state_warmer.h"
+#include "platform/gpu/draw_state_journal.h"
 #include "platform/gpu/gl_draw_count.h"
+#include "platform/gpu/gl_program_cache.h"
 
 namespace {
 
@@ -44,6 +48,10 @@ class DrawAhead : public GpuTest {
     if (const char* old = std::getenv("XDG_CACHE_HOME")) saved_ = old;
     setenv("XDG_CACHE_HOME", folder_.File("cache").c_str(), 1);
     gpu::KeepDrawStateJournal(true);
+    log_path_ = folder_.File("Vostrel.log");
+    SetLogPath(log_path_.c_str());
+    CreateLogFile();
+    g_LogEnabled = 1;
     g_frame_seconds = 0.005;
     gpu::SetDrawAheadWallClock(FrameClock);
     GpuTest::SetUp();
@@ -52,6 +60,9 @@ class DrawAhead : public GpuTest {
     GpuTest::TearDown();
     gpu::SetDrawAheadWallClock(nullptr);
     gpu::KeepDrawStateJournal(false);
+    gpu::SetDrawStateSeed({});
+    SetLogPath("");
+    ResetLogFirstWrite();
     if (saved_)
       setenv("XDG_CACHE_HOME", saved_->c_str(), 1);
     else
@@ -101,7 +112,7 @@ class DrawAhead : public GpuTest {
   // Three quiet frames, each drawing at least one state ahead; then the counts the frame that
   // matters is measured against.
   void QuietFrames() {
-    for (int quiet = 0; quiet < 3; ++quiet) Present();
+    for (int quiet = 0; quiet < quiet_frames_; ++quiet) Present();
     quiet_frame_draws_ = gpu::g_glDrawsOfPresentedFrame;
     programs_before_ = device->FixedFunctionProgramCount();
     built_before_ = gpu::g_glProgramsBuilt;
@@ -161,12 +172,33 @@ class DrawAhead : public GpuTest {
     return frame;
   }
 
+  // A player's first run with the journal `seed` (written for `driver`) handed in by the game:
+  // the device of this run ends, the cache (programs and journal) goes, the next starts.
+  void FirstRunWithSeed(gpu::DrawStateList seed, const std::string& driver) {
+    GpuTest::TearDown();
+    std::filesystem::remove_all(folder_.File("cache"));
+    gpu::SetDrawStateSeed(gpu::EncodeDrawStates(driver, seed));
+    GpuTest::SetUp();
+  }
+  // The journal this run's device wrote at its end (after NextRun or TearDown).
+  gpu::DrawStateList Written() {
+    std::vector<char> bytes;
+    EXPECT_TRUE(gpu::ReadCacheFile(gpu::ProgramCacheFolder() + "draw-states", &bytes));
+    gpu::DrawStateList list;
+    std::string why;
+    EXPECT_TRUE(gpu::DecodeDrawStates(bytes, "", &list, &why, true)) << why;
+    return list;
+  }
+  std::string LogText() const { return ScratchFolder::Read(log_path_); }
+
+  int quiet_frames_ = 3;
   IDirect3DTexture9* texture_ = nullptr;
   std::uint64_t quiet_frame_draws_ = 0, built_before_ = 0, built_after_ = 0, draws_ = 0;
   std::size_t programs_before_ = 0;
 
  private:
   ScratchFolder folder_;
+  std::string log_path_;
   std::optional<std::string> saved_;
 };
 
@@ -231,6 +263,60 @@ TEST_F(DrawAhead, FramesWhoseFillTookMostOfASixtiethDrawNothingAhead) {
     EXPECT_EQ(built_after_ == built_before_, c.ahead) << "the real draws took programs built ahead";
     EXPECT_EQ(again, first);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A player's first run has no journal and no programs of its own: it draws ahead from the
+// journal the game hands in (made on another driver, as the build's is), compiling the effect's
+// programs one a frame before it makes the effect, so that the real draws build nothing and
+// draw the same picture. An effect of that journal that does not build is logged and dropped:
+// the scene's own effect still draws.
+TEST_F(DrawAhead, AFirstRunDrawsAheadFromTheGamesJournalAndAnEffectThatDoesNotBuildIsLogged) {
+  const std::vector<std::uint32_t> first = PlayFrames();
+  NextRun();
+  const gpu::DrawStateList journal = Written();
+  ASSERT_EQ(journal.effects.size(), 1u);
+
+  // Quiet frames for the alpha test's state, the effect's program, the effect and its state.
+  quiet_frames_ = 6;
+  FirstRunWithSeed(journal, "another vendor\nanother renderer\n3.3 another driver");
+  const std::vector<std::uint32_t> seeded = PlayFrames();
+  EXPECT_EQ(programs_before_, 3u) << "the alpha test's program was built at a quiet frame";
+  EXPECT_EQ(built_after_, built_before_) << "the real draws took the programs built ahead";
+  EXPECT_EQ(seeded, first);
+
+  // The same journal with the effect's text changed so that it does not compile.
+  gpu::DrawStateList broken;
+  const std::string bad = std::string(kAheadEffect) + "void main() {}\n";
+  const std::uint64_t bad_id = gpu::EffectTextId(bad);
+  broken.effects[bad_id] = bad;
+  for (gpu::DrawStateWords state : journal.states) {
+    if (state[0] || state[1]) state[0] = static_cast<std::uint32_t>(bad_id), state[1] = static_cast<std::uint32_t>(bad_id >> 32);
+    broken.states.push_back(state);
+  }
+  FirstRunWithSeed(broken, "another driver");
+  const std::vector<std::uint32_t> again = PlayFrames();
+  EXPECT_NE(LogText().find("draw states: an effect to draw ahead does not build"), std::string::npos) << LogText();
+  EXPECT_EQ(again, first) << "the scene's own effect draws";
+}
+
+}  // namespace
+
+namespace {
+
+// Where no frame leaves room (every one 13 ms as shown), a state is still drawn ahead after
+// some frames without room: the real draws build nothing and draw the same picture.
+TEST_F(DrawAhead, FramesThatNeverLeaveRoomStillDrawAStateAheadAfterAWhile) {
+  const std::vector<std::uint32_t> first = PlayFrames();
+  NextRun();
+  g_frame_seconds = 0.013;
+  quiet_frames_ = gpu::DrawStateWarmer::kStarvedFrames + 2;
+  const std::vector<std::uint32_t> again = PlayFrames();
+  EXPECT_EQ(programs_before_, 3u) << "the alpha test's program built at a quiet frame";
+  EXPECT_EQ(again, first);
 }
 
 }  // namespace
