@@ -36,8 +36,8 @@ TEST(CdMusicRun, TheMusicCommandPlaysTheDiscsTrack) {
           {without, MakeProbeGame(scratch.path() / "game_without", kProbe) + " --frames 90"}});
   ASSERT_EQ(with.Status(), 0) << with.Report();
   ASSERT_EQ(without.Status(), 0) << without.Report();
-  EXPECT_EQ(FirstMissing(with.Log(), {"CD audio: 3 tracks in \"" + image + "\"\r\n", "probe: music\t2\r\n",
-                                      "CD audio: track 2 of \"" + image + "\"\r\n", "probe: music stopped\t0\r\n"}),
+  EXPECT_EQ(FirstMissing(with.Log(), {"CD audio: 3 tracks in \"" + image + "\"\r\n", "CD audio: track 2 of \"" + image +
+                                      "\"\r\n", "probe: music\t2\r\n", "probe: music stopped\t0\r\n"}),
             "")
       << with.Report();
   const std::string log = without.Log();

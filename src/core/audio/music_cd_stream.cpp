@@ -56,6 +56,8 @@ class CdTrackSource final : public MusicSource {
   void Load(std::uint32_t sector) {
     chunk_first_ = sector;
     chunk_count_ = std::min(kChunkSectors, sectors_ - sector);
+    // An image cut short reads as silence past its end (a short read may report success).
+    std::memset(chunk_.data(), 0, chunk_.size());
     if (disc_->ReadSectors(track_, sector, chunk_count_, chunk_.data())) return;
     std::memset(chunk_.data(), 0, chunk_.size());
     if (!read_error_logged_)

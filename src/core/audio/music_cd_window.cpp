@@ -146,6 +146,7 @@ LRESULT CdMusicProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CREATE:
       m.cd_image = CdImageSetting();
       m.cd_absence_logged.clear();
+      m.cd_track = 0;  // a new window remembers no track of an earlier one
       SearchAudioCd();
       m.ready = true;
       m.playing = false;

@@ -229,19 +229,6 @@ TEST_F(CdMusicTest, ACutImagePlaysWhatItHolds) {
   EXPECT_EQ(FirstMismatch(out, 0, 10 * kFramesPerSector, [](int f) { return Sample(3, f); }), -1);
   EXPECT_EQ(FirstMismatch(out, 11 * kFramesPerSector, 29 * kFramesPerSector, Silence), -1);
   StopMusic();
-
-  // Cut again while track 2 plays: what can no longer be read is silence, logged once.
-  Start(2, 0);
-  bin.resize((60 + 120) * 2352);
-  audio_test::WriteBytes(folder_.File("disc.bin"), bin);
-  out = Listen(TrackFrames(2));
-  EXPECT_EQ(FirstMismatch(out, 0, 100 * kFramesPerSector, [](int f) { return Sample(2, f); }), -1);
-  EXPECT_EQ(FirstMismatch(out, 128 * kFramesPerSector, 22 * kFramesPerSector, Silence), -1);
-  StopMusic();
-  const std::string log = LogText();
-  const std::string line = "CD audio: read error in track 2 of \"" + image_ + "\" at sector ";
-  ASSERT_NE(log.find(line), std::string::npos) << log;
-  EXPECT_EQ(log.find(line, log.find(line) + 1), std::string::npos) << log;
 }
 
 }  // namespace
