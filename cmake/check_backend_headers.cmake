@@ -1,7 +1,7 @@
 # Fails when a file outside src/platform includes a backend header.
 file(GLOB_RECURSE files ${ROOT}/src/*.h ${ROOT}/src/*.hpp ${ROOT}/src/*.cpp ${ROOT}/src/*.c
                         ${ROOT}/tools/*.h ${ROOT}/tools/*.cpp ${ROOT}/tests/*.h ${ROOT}/tests/*.cpp)
-set(pattern "#[ \t]*include[ \t]*[<\"](SDL|SDL2/|GL/|GLES|EGL/|KHR/|gtk/|gdk/|webkit2/|glib|gio/|ft2build|freetype/|FT_|fontconfig/|libavformat/|libavcodec/|libavutil/|libswscale/|libswresample/|curl/|openssl/|libsecret/|png\\.h|pngconf|jpeglib|jerror|mpg123|libayatana)")
+set(pattern "#[ \t]*include[ \t]*[<\"](SDL|SDL2/|GL/|GLES|EGL/|KHR/|gtk/|gdk/|webkit2/|glib|gio/|ft2build|freetype/|FT_|fontconfig/|libavformat/|libavcodec/|libavutil/|libswscale/|libswresample/|curl/|openssl/|libsecret/|png\\.h|pngconf|jpeglib|jerror|mpg123|cdio/|libayatana)")
 set(bad "")
 foreach(f ${files})
   string(FIND "${f}" "${ROOT}/src/platform/" pos)

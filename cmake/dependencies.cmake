@@ -1,6 +1,6 @@
 # Libraries from Debian's packages. Only src/platform may include the backend headers
-# (SDL, GL, GTK, FreeType, fontconfig, FFmpeg, curl, libcrypto, libsecret, png, jpeg, mpg123); the rest of the
-# engine reaches them through the platform layer.
+# (SDL, GL, GTK, FreeType, fontconfig, FFmpeg, curl, libcrypto, libsecret, png, jpeg, mpg123,
+# libcdio); the rest of the engine reaches them through the platform layer.
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 
@@ -16,6 +16,7 @@ pkg_check_modules(LIBSECRET REQUIRED IMPORTED_TARGET libsecret-1)
 pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
 pkg_check_modules(JPEG REQUIRED IMPORTED_TARGET libjpeg)
 pkg_check_modules(MPG123 REQUIRED IMPORTED_TARGET libmpg123)
+pkg_check_modules(CDIO REQUIRED IMPORTED_TARGET libcdio libcdio_cdda libcdio_paranoia)
 pkg_check_modules(ZLIB REQUIRED IMPORTED_TARGET zlib)
 pkg_check_modules(VORBIS REQUIRED IMPORTED_TARGET vorbisfile vorbis ogg)
 pkg_check_modules(TINYXML2 REQUIRED IMPORTED_TARGET tinyxml2)

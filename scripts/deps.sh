@@ -10,6 +10,7 @@ PACKAGES=(
   libfreetype-dev libfontconfig-dev fonts-ipafont-gothic fonts-liberation2
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
   libcurl4-openssl-dev libsecret-1-dev libssl-dev openssl libpng-dev libjpeg-dev libmpg123-dev
+  libcdio-dev libcdio-paranoia-dev
   zlib1g-dev libvorbis-dev libogg-dev libtinyxml2-dev
   liblua5.1-0-dev libtolua++5.1-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev

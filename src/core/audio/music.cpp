@@ -5,7 +5,9 @@
 
 #include "core/audio/direct_sound.h"
 #include "core/audio/music_state.h"
+#include "core/audio/volume_scale.h"
 #include "core/settings.h"
+#include "core/timer.h"
 
 int MusicVolumeCap = 10000;
 
@@ -85,6 +87,27 @@ UINT_PTR FadeMusic(int duration_ms, int target) {
   m.fade_level = static_cast<float>(m.current_volume);
   m.target_volume = target;
   return SetTimer(m.window, kMusicFadeTimer, 50);
+}
+
+LRESULT SetMusicVolume(int level) {
+  MusicState& m = Music();
+  m.current_volume = level;
+  std::lock_guard lock(SoundLock());
+  if (DSSound* sound = LiveMusicSound())
+    sound->SetVolume(LinearToAttenuation(std::min(level, MusicVolumeCap) / 10000.0));
+  return 0;
+}
+
+// The music's position is kept on the game's clock, read on the window's thread alone: in a
+// run that ends by itself that clock moves a 60th of a second a frame, so what a frame reads
+// (the staff roll follows it) never depends on the machine's speed or on when the streaming
+// thread got going.
+DWORD MusicClockMilliseconds() { return static_cast<DWORD>(std::llround(GetElapsedTime() * 1000.0)); }
+
+void StartMusicClock() {
+  MusicState& m = Music();
+  m.start_time = MusicClockMilliseconds();
+  m.timed = true;
 }
 
 void MusicFadeTick(HWND window) {

@@ -1,7 +1,8 @@
 // Background music behind a hidden window of class "MUSIC" that takes its orders as
 // messages. The "MusicDevice" setting picks the window's kind: 1 streams WAV files of the
 // music folder through a sound buffer fed by a streaming thread (optionally an intro file
-// followed by a looping file), 2 is the CD-audio kind, anything else makes no window and
+// followed by a looping file), 2 plays the tracks of an audio disc (in a CD drive, or a disc
+// image the settings name) through the same streaming, anything else makes no window and
 // every music operation does nothing. Volumes here are linear levels 0..10000.
 #pragma once
 

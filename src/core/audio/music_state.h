@@ -43,8 +43,14 @@ struct MusicState {
   std::atomic<int> poll_ms{100};
   std::atomic<std::uint64_t> passes{0};
 
-  // CD audio.
+  // CD audio: the disc image the settings name (else the system's drives are searched), the
+  // disc found (a drive's device or that image; empty when none is known) and its tracks.
+  std::string cd_image;
+  std::string cd_disc;
+  int cd_tracks = 0;
   int cd_track = 0;
+  DWORD cd_track_ms = 0;  // the length of the track asked for
+  std::string cd_absence_logged;  // why the last search found nothing, as logged
 };
 
 MusicState& Music();
@@ -60,3 +66,9 @@ LRESULT WavMusicProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT CdMusicProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // The fade tick shared by both kinds.
 void MusicFadeTick(HWND window);
+// The volume order shared by both kinds: the level is kept, and the music's sound (when it
+// still exists) plays at min(level, MusicVolumeCap).
+LRESULT SetMusicVolume(int level);
+// The game clock's milliseconds, and the start of the playing track's clock.
+DWORD MusicClockMilliseconds();
+void StartMusicClock();

@@ -14,18 +14,6 @@
 
 namespace {
 
-// The music's position is kept on the game's clock, read on the window's thread alone: in a
-// run that ends by itself that clock moves a 60th of a second a frame, so what a frame reads
-// (the staff roll follows it) never depends on the machine's speed or on when the streaming
-// thread got going.
-DWORD ClockMilliseconds() { return static_cast<DWORD>(std::llround(GetElapsedTime() * 1000.0)); }
-
-void StartClock() {
-  MusicState& m = Music();
-  m.start_time = ClockMilliseconds();
-  m.timed = true;
-}
-
 LRESULT OnPlay(int mode, const char* path) {
   MusicState& m = Music();
   if (!m.ready) return 0;
@@ -39,7 +27,7 @@ LRESULT OnPlay(int mode, const char* path) {
   m.stop_requested = false;
   // A new track's clock starts when it is let play (at once, or at the resume of a paused order).
   m.timed = false;
-  if (!m.paused) StartClock();
+  if (!m.paused) StartMusicClock();
   m.thread = std::thread(MusicStreamThread, std::move(text));
   return 0;
 }
@@ -55,16 +43,7 @@ LRESULT OnPause(bool flag) {
       sound->buffer->Play(0, 0, m.buffer_loops ? DSBPLAY_LOOPING : 0);
   }
   m.paused = flag;
-  if (!m.timed) StartClock();
-  return 0;
-}
-
-LRESULT OnVolume(int level) {
-  MusicState& m = Music();
-  m.current_volume = level;
-  std::lock_guard lock(SoundLock());
-  if (DSSound* sound = LiveMusicSound())
-    sound->SetVolume(LinearToAttenuation(std::min(level, MusicVolumeCap) / 10000.0));
+  if (!m.timed) StartMusicClock();
   return 0;
 }
 
@@ -107,10 +86,10 @@ LRESULT WavMusicProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_MUSIC_PAUSE:
       return OnPause(wParam != 0);
     case WM_MUSIC_VOLUME:
-      return OnVolume(static_cast<int>(wParam));
+      return SetMusicVolume(static_cast<int>(wParam));
     case WM_MUSIC_POSITION:
       if (!m.timed || m.paused) return 0;
-      return static_cast<LRESULT>(static_cast<DWORD>(ClockMilliseconds() - m.start_time));
+      return static_cast<LRESULT>(static_cast<DWORD>(MusicClockMilliseconds() - m.start_time));
     case WM_TIMER:
       if (wParam == kMusicFadeTimer) MusicFadeTick(window);
       return 0;

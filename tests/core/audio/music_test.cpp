@@ -9,6 +9,7 @@
 #include "core/audio/music_state.h"
 #include "core/audio/volume_scale.h"
 #include "core/audio/audio_test_support.h"
+#include "core/audio/music_fixture.h"
 #include "core/timer.h"
 
 namespace {
@@ -21,20 +22,8 @@ constexpr int kRingFrames = 0x40000 / 4;
 std::int16_t PatternA(int i) { return static_cast<std::int16_t>(1 + i % 20011); }
 std::int16_t PatternB(int i) { return static_cast<std::int16_t>(-1 - i % 19997); }
 
-class MusicTest : public audio_test::SoundDeviceTest {
+class MusicTest : public audio_test::MusicFixture {
  protected:
-  void SetUp() override {
-    SoundDeviceTest::SetUp();
-    Music().poll_ms = 1;
-    ASSERT_TRUE(CreateMusicWindow());
-  }
-  void TearDown() override {
-    DestroyMusicWindow();
-    Music().poll_ms = 100;
-    MusicVolumeCap = 10000;
-    SoundDeviceTest::TearDown();
-  }
-
   std::string Track(const char* name, int frames, std::int16_t (*pattern)(int)) {
     return PutBytes(std::string("music/") + name, MakeWav(2, 44100, 16, StereoFrames(frames, pattern)));
   }
@@ -44,39 +33,6 @@ class MusicTest : public audio_test::SoundDeviceTest {
     PlayMusic(0, path.c_str(), mode);
     PauseMusic(0);
     WaitPasses(1);
-  }
-
-  // Waits until the streaming thread has made `n` more passes (or has ended).
-  void WaitPasses(int n) {
-    auto until = Music().passes.load() + static_cast<std::uint64_t>(n);
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (Music().passes < until && Music().thread.joinable()) {
-      ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "streaming thread stalled";
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-  }
-
-  // Renders like the audio thread, giving the streaming thread a full pass after each 32 KiB.
-  std::vector<std::int16_t> Listen(int frames) {
-    std::vector<std::int16_t> all;
-    while (frames > 0) {
-      int n = std::min(frames, 8192);
-      auto chunk = Render(n);
-      all.insert(all.end(), chunk.begin(), chunk.end());
-      frames -= n;
-      WaitPasses(2);
-    }
-    return all;
-  }
-
-  // Index of the first frame that differs from `expect`, or -1.
-  static int FirstMismatch(const std::vector<std::int16_t>& out, int from, int count,
-                           const std::function<std::int16_t(int)>& expect) {
-    for (int k = 0; k < count; ++k) {
-      std::int16_t want = expect(k);
-      if (out[2 * (from + k)] != want || out[2 * (from + k) + 1] != static_cast<std::int16_t>(-want)) return from + k;
-    }
-    return -1;
   }
 };
 
@@ -296,7 +252,7 @@ TEST(MusicWindowKinds, NoWindowWithoutAKindOrADevice) {
   ASSERT_EQ(g_directSound, nullptr);
   EXPECT_FALSE(CreateMusicWindow());  // the WAV window needs the sound device
   g_Settings.MusicDevice = 2;
-  EXPECT_TRUE(CreateMusicWindow());  // the CD kind takes orders and plays nothing here
+  EXPECT_TRUE(CreateMusicWindow());  // the CD kind takes orders; with no drive and no image none plays
   EXPECT_EQ(PlayMusic(3, nullptr, 1), 0);
   EXPECT_EQ(SendMessageA(MusicWindow(), WM_MUSIC_POSITION, 0, 0), 0);
   SendMessageA(MusicWindow(), WM_MUSIC_VOLUME, 4000, 0);
