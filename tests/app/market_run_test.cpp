@@ -1,8 +1,8 @@
 // The real program on the demo's market street, where the road from the trial cave comes
 // out: a choice leads to the shop, where a potion is bought, one sold and an antidote had for
 // lapis fragments; to the smith, who makes a long sword from a spare staff; and to the quest
-// board, where the first quest is taken. The board's confirmation stands where its grid
-// places it. The fifth answer ends the demo's road: the staff roll, then the start script again
+// board, where the first quest is taken (and the message window says so). The board's
+// confirmation stands where its grid places it. The fifth answer ends the demo's road: the staff roll, then the start script again
 // (for a player, the title).
 #include <gtest/gtest.h>
 
@@ -58,9 +58,10 @@ TEST(MarketRun, AShopDealASynthesisAndATakenQuest) {
            WriteKeyPresses(run.home / "keys.txt", keys).string() + " --frames " + std::to_string(frames);
   };
   const std::string capture = (scratch.path() / "asking.png").string();
+  const std::string taken = (scratch.path() / "taken.png").string();
   RunAll({{shop, args(shop, kShop, 230)},
           {smith, args(smith, kSmith, 125)},
-          {board, args(board, kBoard, 90)},
+          {board, args(board, kBoard, 90) + " --capture " + taken},
           {asking, args(asking, {kBoard.begin(), kBoard.begin() + 4}, 60) + " --capture " + capture}});
 
   for (const GameRun* run : {&shop, &smith, &board, &asking}) {
@@ -86,6 +87,18 @@ TEST(MarketRun, AShopDealASynthesisAndATakenQuest) {
             "")
       << board.Log();
   EXPECT_EQ(asking.Log().find("market: quest"), std::string::npos) << asking.Log();
+  // The quest taken is told in the message window (white text on its lines).
+  {
+    int w = 0, h = 0, lit = 0;
+    std::vector<std::uint32_t> pixels;
+    ASSERT_TRUE(platform::ReadPngFile(taken, &w, &h, &pixels));
+    for (int y = 476; y < 560; ++y)
+      for (int x = 200; x < 700; ++x) {
+        const std::uint32_t p = pixels[static_cast<std::size_t>(y) * w + x];
+        lit += ((p >> 16) & 0xFF) > 200 && ((p >> 8) & 0xFF) > 200 && (p & 0xFF) > 200;
+      }
+    EXPECT_GT(lit, 300);
+  }
 
   int w = 0, h = 0;
   std::vector<std::uint32_t> pixels;
