@@ -112,6 +112,31 @@ TEST(MarketRun, AShopDealASynthesisAndATakenQuest) {
   EXPECT_EQ(GreenPixels(pixels, w, 0, 0, 440, 576), 0);
 }
 
+// At the text speed of a new player the street's question is still being written when the
+// board is chosen: the text's end, under the board, shows no page-end mark where the hidden
+// message window's corner was.
+TEST(MarketRun, TheBoardChosenWhileTheQuestionIsWrittenShowsNoStrayPageEndMark) {
+  ScratchFolder scratch;
+  GameRun run{scratch.path(), ""};
+  run.WriteSettings("");
+  const std::string capture = (scratch.path() / "board.png").string();
+  ASSERT_EQ(run.Run(MakeProbeGame(run.home / "game", kMarketStart) + " --input " +
+                    WriteKeyPresses(run.home / "keys.txt", {{60, "DOWN"}, {66, "DOWN"}, {72, "RETURN"}}).string() +
+                    " --frames 100 --capture " + capture),
+            0)
+      << run.Report();
+  EXPECT_NE(run.Log().find("market: board\ttrue\r\n"), std::string::npos) << run.Log();
+  int w = 0, h = 0, lit = 0;
+  std::vector<std::uint32_t> pixels;
+  ASSERT_TRUE(platform::ReadPngFile(capture, &w, &h, &pixels));
+  for (int y = 540; y < 570; ++y)
+    for (int x = 805; x < 845; ++x) {
+      const std::uint32_t p = pixels[static_cast<std::size_t>(y) * w + x];
+      lit += ((p >> 16) & 0xFF) > 200 && ((p >> 8) & 0xFF) > 200 && (p & 0xFF) > 200;
+    }
+  EXPECT_EQ(lit, 0);
+}
+
 // The shop sells every remedy of the town, eighteen wares and "-やめる-": one line more than
 // its list window shows. The list scrolls to its end by the wheel (over the list) and by its
 // thumb, dragged from the top of the bar to its foot: the thumb, drawn at x 448 from y 97 to
