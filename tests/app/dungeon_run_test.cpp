@@ -115,7 +115,7 @@ TEST(DungeonRun, TheBoxSavesInAnAutomaticSlotAndEveryActionIsToldAndShown) {
   constexpr const char* kPlayersSaveStart = R"(define_labels("start", { top = function()
     _SetSystemFlag(0, true)
     _SetSystemFlag(1, true)
-    _save("旅の記録", "", false)
+    _save("the player's own", "", false)
     print("probe: saved", tostring(_SaveGameFile(1, -1)))
     wait()
     local party = user_data()
@@ -151,7 +151,7 @@ TEST(DungeonRun, TheBoxSavesInAnAutomaticSlotAndEveryActionIsToldAndShown) {
       return std::string("(no save)");
     return std::string(image.header.title, strnlen(image.header.title, sizeof image.header.title));
   };
-  EXPECT_EQ(title("save002.dat"), platform::Utf8ToCp932("旅の記録"));
+  EXPECT_EQ(title("save002.dat"), "the player's own");
   EXPECT_EQ(title("save101.dat"), platform::Utf8ToCp932("試しの洞窟"));
 
   const std::vector<RunPicture> pictures = ScreenshotPictures(run);
