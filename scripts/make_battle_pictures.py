@@ -98,6 +98,31 @@ def icon_sheet(x, y):
         if abs(cx) < 7 and abs(cy) < 7:
             v = 120 + n * 6
             return (v, v, v, 255)
+    elif n == POISON_ICON:
+        return poison_drop(cx, cy)
+    return (0, 0, 0, 0)
+
+
+# The poison mark (the menus' "{14}"): a purple drop, pointed at the top, with a pale green
+# gleam, in a dark rim.
+POISON_ICON = 0x14
+
+
+def poison_drop(cx, cy):
+    # A circle of radius 6.5 round (0, 3) under a point at (0, -10) joined by its tangents.
+    r, oy, tip = 6.5, 3.0, -10.0
+    d = math.hypot(cx, cy - oy)
+    inside = d < r
+    if not inside and tip < cy < oy:
+        half = r * (cy - tip) / (oy - tip) * 1.15
+        inside = abs(cx) < half
+    edge = d < r + 1.2 or (tip - 1.2 < cy < oy and abs(cx) < r * (cy - tip + 1.2) / (oy - tip) * 1.15 + 1.2)
+    if inside:
+        if math.hypot(cx + 2.2, cy - 1.0) < 1.8:
+            return (200, 255, 170, 255)
+        return (150, 50, 190, 255)
+    if edge:
+        return (40, 10, 50, 255)
     return (0, 0, 0, 0)
 
 

@@ -37,9 +37,10 @@ def box(x0, y0, z0, x1, y1, z1):
     return v, n
 
 
-def model(name, parts):
-    """parts: list of (box corners, r, g, b) with an optional fifth item, the top face's
-    colour, and an optional sixth, the colour of the top's middle (a lighter centre)."""
+def mesh(name, parts, indent=" "):
+    """The lines of one Mesh of the parts: list of (box corners, r, g, b) with an optional
+    fifth item, the top face's colour, and an optional sixth, the colour of the top's middle (a
+    lighter centre)."""
     verts, norms, faces, mats, colours = [], [], [], [], []
     for m, part in enumerate(parts):
         corners, r, g, b = part[:4]
@@ -66,25 +67,31 @@ def model(name, parts):
                 faces.append((c, c + 1 + k, c + 1 + (k + 1) % 4))
                 mats.append(m)
     f = lambda x: "%g" % x
-    out = ["xof 0303txt 0032", "// A piece of the demo dungeon: written by scripts/make_dungeon_pieces.py.", "",
-           "Frame %s {" % name, " FrameTransformMatrix { 1,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,0,1;; }",
-           " Mesh %sMesh {" % name, "  %d;" % len(verts)]
-    out += ["  %s;%s;%s;%s" % (f(x), f(y), f(z), ";" if i == len(verts) - 1 else ",") for i, (x, y, z) in enumerate(verts)]
+    out = ["Mesh %sMesh {" % name, " %d;" % len(verts)]
+    out += [" %s;%s;%s;%s" % (f(x), f(y), f(z), ";" if i == len(verts) - 1 else ",") for i, (x, y, z) in enumerate(verts)]
+    out.append(" %d;" % len(faces))
+    out += [" 3;%d,%d,%d;%s" % (a, b, c, ";" if i == len(faces) - 1 else ",") for i, (a, b, c) in enumerate(faces)]
+    out += [" MeshNormals {", "  %d;" % len(norms)]
+    out += ["  %s;%s;%s;%s" % (f(x), f(y), f(z), ";" if i == len(norms) - 1 else ",") for i, (x, y, z) in enumerate(norms)]
     out.append("  %d;" % len(faces))
     out += ["  3;%d,%d,%d;%s" % (a, b, c, ";" if i == len(faces) - 1 else ",") for i, (a, b, c) in enumerate(faces)]
-    out += ["  MeshNormals {", "   %d;" % len(norms)]
-    out += ["   %s;%s;%s;%s" % (f(x), f(y), f(z), ";" if i == len(norms) - 1 else ",") for i, (x, y, z) in enumerate(norms)]
-    out.append("   %d;" % len(faces))
-    out += ["   3;%d,%d,%d;%s" % (a, b, c, ";" if i == len(faces) - 1 else ",") for i, (a, b, c) in enumerate(faces)]
-    out += ["  }", "  MeshVertexColors {", "   %d;" % len(colours)]
-    out += ["   %d;%s;%s;%s;1;;%s" % (i, f(r), f(g), f(b), ";" if i == len(colours) - 1 else ",")
+    out += [" }", " MeshVertexColors {", "  %d;" % len(colours)]
+    out += ["  %d;%s;%s;%s;1;;%s" % (i, f(r), f(g), f(b), ";" if i == len(colours) - 1 else ",")
             for i, (r, g, b) in enumerate(colours)]
-    out += ["  }", "  MeshMaterialList {", "   %d;" % len(parts), "   %d;" % len(faces)]
-    out += ["   %d%s" % (m, ";;" if i == len(mats) - 1 else ",") for i, m in enumerate(mats)]
+    out += [" }", " MeshMaterialList {", "  %d;" % len(parts), "  %d;" % len(faces)]
+    out += ["  %d%s" % (m, ";;" if i == len(mats) - 1 else ",") for i, m in enumerate(mats)]
     for part in parts:
         r, g, b = part[1:4]
-        out.append("   Material { %g;%g;%g;1.0;; 8.0; 0.1;0.1;0.1;; 0.0;0.0;0.0;; }" % (r, g, b))
-    out += ["  }", " }", "}", ""]
+        out.append("  Material { %g;%g;%g;1.0;; 8.0; 0.1;0.1;0.1;; 0.0;0.0;0.0;; }" % (r, g, b))
+    out += [" }", "}"]
+    return [indent + line for line in out]
+
+
+def model(name, parts):
+    """One frame of one mesh of the parts (see mesh)."""
+    out = ["xof 0303txt 0032", "// A piece of the demo dungeon: written by scripts/make_dungeon_pieces.py.", "",
+           "Frame %s {" % name, " FrameTransformMatrix { 1,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,0,1;; }"]
+    out += mesh(name, parts) + ["}", ""]
     return "\n".join(out)
 
 

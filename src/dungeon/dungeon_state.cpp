@@ -100,12 +100,20 @@ void AddFlag(std::vector<std::int32_t>& list, std::int32_t n) {
   if (!Contains(list, n)) list.push_back(n < 0 ? -n : n);
 }
 
+// A motion that shows a unit's state (an opened box or door, a switch) is held as a script's
+// motion is: the automatic choice of standing or running would replace it in the unit's next
+// update, before its model ever played it.
+void ShowStateMotion(CBaseUnit* unit, const char* motion) {
+  unit->PlayMotion(motion, true, 0.0, 0.0);
+  unit->motionLocked = 1;
+}
+
 // Opened units of a kind show the motion and lose their event; doors also let the party by.
 void OpenUnits(const char* motion, bool (*isKind)(std::uint32_t), const std::vector<std::int32_t>& flags, bool door) {
   if (!motion || !*motion) return;
   for (CBaseUnit* base : DunUnitList) {
     if (!base->record || !isKind(base->record->id) || !Contains(flags, base->eventNo)) continue;
-    base->PlayMotion(motion, true, 0.0, 0.0);
+    ShowStateMotion(base, motion);
     base->eventActive = 0;
     if (door)
       if (auto* unit = dynamic_cast<CDunUnit*>(base)) unit->passable = 1;
@@ -217,7 +225,7 @@ void ShowSwitchUnits(std::int32_t record, const char* motionOff, const char* mot
   const char* motion = GlobalTimeSpeed() != 0 ? motionOn : motionOff;
   if (!motion || !*motion) return;
   for (CBaseUnit* base : DunUnitList)
-    if (base->record && static_cast<std::int32_t>(base->record->id) == record) base->PlayMotion(motion, true, 0.0, 0.0);
+    if (base->record && static_cast<std::int32_t>(base->record->id) == record) ShowStateMotion(base, motion);
 }
 
 std::int32_t SetUnitPoint(std::int32_t selector, std::int32_t x, std::int32_t y) {

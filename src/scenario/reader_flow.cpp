@@ -128,7 +128,9 @@ void StepTyping(double step) {
     FireDueTextPieces();
     D3D_SetRenderTarget(nullptr);
   }
-  SetEnterCursorVisible(AllTextShown());
+  // The mark shows a page that waits for the reader in its window: typing that ends under a
+  // choice, or after a town menu hid the window, shows none.
+  SetEnterCursorVisible(AllTextShown() && Scenario().pageWait && CurrentWindowShown());
 }
 
 void HandleHideToggle() {

@@ -25,7 +25,7 @@
 namespace cave_events_run {
 
 // The party of the battles with zod and Clare, on the second floor's landing after the
-// floor's battle was won (no more monsters wait).
+// floor's battle was won (no more monsters wait; the floor's name was shown on the way).
 constexpr const char* kSecondFloorStart = R"(define_labels("start", { top = function()
     print("probe: second floor")
     local party = user_data()
@@ -35,6 +35,7 @@ constexpr const char* kSecondFloorStart = R"(define_labels("start", { top = func
     SetVar("CavePoint", 1)
     SetVar("CaveResume", 0)
     SetVar("CaveFought", 1)
+    SetVar("CaveNamed", 2)
     exec("cave", "explore")
   end })
 )";

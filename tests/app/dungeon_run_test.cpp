@@ -1,28 +1,32 @@
-// The real program in the demo's trial cave: the party walks the first floor by keys, pad and mouse,
-// opens the box (the game is saved there), pushes the block, finds the door locked, opens it
-// with the switch, falls through the pit to the second floor and meets the dragon there; it wins
-// its battle in auto battle, reads the result pages, stands again where it met them and
-// leaves by the exit for the market street; a second run loads the save and stands on the
-// saved cell with the box open. Each floor's way out shows the warp-point marker of the effect
-// library.
+// The real program in the demo's trial cave: the party walks the first floor by keys, pad and
+// mouse, opens the box (the game is saved there, in an automatic slot), pushes the block, finds
+// the door locked, opens it with the switch, falls through the pit to the second floor and meets
+// the dragon there; it wins its battle in auto battle, reads the result pages, stands again where
+// it met them and leaves by the exit for the market street; a second run loads the box's save
+// and stands on the saved cell with the box open. Each floor's way out shows the warp-point
+// marker of the effect library.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "core/scratch_folder.h"
 #include "demo_road.h"
 #include "game_run.h"
 #include "platform/text_encoding.h"
 #include "probe_game.h"
+#include "scenario/save/save_image.h"
+#include "screenshots.h"
 
 namespace {
 
-// Loads the save of slot 1.
+// Loads the newest automatic save (the box's).
 constexpr const char* kLoadStart = R"(define_labels("start", { top = function()
     print("probe: load")
-    _LoadGameData(1, false)
+    _LoadGameData(-1, false)
     wait()
   end })
 )";
@@ -46,7 +50,7 @@ TEST(DungeonRun, TheCaveIsWalkedThroughItsBattleToTheExitAndALoadStandsOnTheSave
   EXPECT_EQ(FirstMissing(first, {"cave: floor\tcave1\ttrue\tfalse\r\n", "cave: title\t" + title1 + "\r\n",
                                    "cave: leader\t2\t2\t2\tbox\tfalse\r\n",
                                    "cave: result\t1\t0x2000012D\t20\r\n", "cave: box opened\t20\r\n",
-                                   "cave: saved\ttrue\r\n", "ExecuteSlotCommand: save 40401: 0\r\n",
+                                   "cave: saved\r\n",
                                    "cave: result\t1\t0x200000C9\t10\r\n", "cave: the door is locked\r\n",
                                    "cave: result\t1\t0x20000004\t40\r\n", "cave: switch\ttrue\r\n",
                                    "cave: result\t1\t0x20000079\t-50\r\n", "cave: fell\r\n",
@@ -99,14 +103,101 @@ TEST(DungeonRun, TheCaveIsWalkedThroughItsBattleToTheExitAndALoadStandsOnTheSave
   EXPECT_EQ(second.find("error"), std::string::npos) << second;
 }
 
-// The way out lies beside the entrance: one step left at the start asks before the party
-// leaves. Return on the answer the cursor starts on stays (the walk goes on: right, back
+// The player's own save in slot 1 (the save menu's 002) stays after the box: the box saves in
+// the next automatic slot (the load menu's "AUTO" page, its first: 101). What the box held and
+// that the game was saved, the locked door and the switch are told in the message window; the
+// box opens (its dark inside shows under the raised lid) and the door's planks slide away.
+// Pictures: before the box, at its notice, at the door's and at the switch's.
+TEST(DungeonRun, TheBoxSavesInAnAutomaticSlotAndEveryActionIsToldAndShown) {
+  ScratchFolder scratch;
+  GameRun run{scratch.path()};
+  run.WriteSettings("\"CaptureFormat\"=dword:00000003\n");  // PrintScreen in PNG
+  constexpr const char* kPlayersSaveStart = R"(define_labels("start", { top = function()
+    _SetSystemFlag(0, true)
+    _SetSystemFlag(1, true)
+    _save("the player's own", "", false)
+    print("probe: saved", tostring(_SaveGameFile(1, -1)))
+    wait()
+    local party = user_data()
+    party:set_exist_player(1, true)
+    party:set_exist_player(2, true)
+    exec("cave", "enter")
+  end })
+)";
+  const auto keys = scratch.path() / "keys.txt";
+  std::ofstream(keys) << "10 key RETURN down\n11 key RETURN up\n100 key RIGHT down\n101 key RIGHT up\n"
+                         "130 key SYSRQ down\n131 key SYSRQ up\n140 key UP down\n150 key UP up\n"
+                         "170 key SYSRQ down\n171 key SYSRQ up\n175 key RETURN down\n176 key RETURN up\n"
+                         "200 key RIGHT down\n201 key RIGHT up\n280 pad axis y 1000\n281 pad axis y 0\n"
+                         "320 key DOWN down\n321 key DOWN up\n360 key RIGHT down\n370 key RIGHT up\n"
+                         "385 key SYSRQ down\n386 key SYSRQ up\n395 key RETURN down\n396 key RETURN up\n"
+                         "410 mouse move -2000 -2000\n411 mouse move 200 330\n420 mouse left down\n"
+                         "424 mouse left up\n460 key LEFT down\n470 key LEFT up\n490 key SYSRQ down\n"
+                         "491 key SYSRQ up\n";
+  ASSERT_EQ(run.Run(MakeProbeGame(scratch.path() / "cave", kPlayersSaveStart) + " --frames 500 --input " +
+                    keys.string()),
+            0)
+      << run.Report();
+  const std::string log = run.Log();
+  EXPECT_EQ(FirstMissing(log, {"probe: saved\ttrue\r\n", "cave: box opened\t20\r\n", "cave: saved\r\n",
+                               "cave: the door is locked\r\n", "cave: switch\ttrue\r\n"}),
+            "")
+      << log;
+  const auto saves = scratch.path() / "data/PellumorWorks/Vostrel/save";
+  const auto title = [&](const char* file) {
+    const std::string bytes = ScratchFolder::Read((saves / file).string());
+    save::SaveImage image;
+    if (!save::ParseSaveFile(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), image))
+      return std::string("(no save)");
+    return std::string(image.header.title, strnlen(image.header.title, sizeof image.header.title));
+  };
+  EXPECT_EQ(title("save002.dat"), "the player's own");
+  EXPECT_EQ(title("save101.dat"), platform::Utf8ToCp932("試しの洞窟"));
+
+  const std::vector<RunPicture> pictures = ScreenshotPictures(run);
+  ASSERT_EQ(pictures.size(), 4u);
+  // White text in the message window's lines.
+  const auto text = [](const RunPicture& p) {
+    int n = 0;
+    for (int y = 476; y < 560; ++y)
+      for (int x = 200; x < 700; ++x) n += p.r(x, y) > 200 && p.g(x, y) > 200 && p.b(x, y) > 200;
+    return n;
+  };
+  // The box's dark inside, in front of the leader.
+  const auto inside = [](const RunPicture& p) {
+    int n = 0;
+    for (int y = 150; y < 220; ++y)
+      for (int x = 470; x < 560; ++x) n += p.r(x, y) < 60 && p.g(x, y) < 45 && p.b(x, y) < 40;
+    return n;
+  };
+  // The door's brown planks, in the right half above the message window.
+  const auto planks = [](const RunPicture& p) {
+    int n = 0;
+    for (int y = 0; y < 420; ++y)
+      for (int x = 512; x < p.w; ++x)
+        n += p.r(x, y) > 80 && p.r(x, y) > p.g(x, y) + 30 && p.g(x, y) > p.b(x, y) + 20 && p.b(x, y) < 80;
+    return n;
+  };
+  EXPECT_EQ(text(pictures[0]), 0);
+  EXPECT_EQ(inside(pictures[0]), 0);
+  EXPECT_GT(text(pictures[1]), 2000);  // three lines
+  EXPECT_GT(inside(pictures[1]), 150);
+  EXPECT_GT(text(pictures[2]), 300);
+  EXPECT_GT(planks(pictures[2]), 1200);
+  EXPECT_GT(text(pictures[3]), 600);  // two lines
+  EXPECT_LT(planks(pictures[3]), 600);
+  EXPECT_EQ(log.find("error"), std::string::npos) << log;
+}
+
+// The way out lies beside the entrance: one step left at the start (after Return has read the
+// floor's name) asks before the party leaves. Return on the answer the cursor starts on stays (the walk goes on: right, back
 // past the entrance); the second time "出る" (one up) leaves for the market street.
 TEST(DungeonRun, TheWayOutAsksBeforeThePartyLeavesTheCave) {
   ScratchFolder scratch;
   GameRun run{scratch.path()};
   const auto keys = scratch.path() / "keys.txt";
-  std::ofstream(keys) << "5 mouse move -2000 -2000\n20 key LEFT down\n24 key LEFT up\n90 key RETURN down\n"
+  std::ofstream(keys) << "5 mouse move -2000 -2000\n10 key RETURN down\n11 key RETURN up\n"
+                         "20 key LEFT down\n24 key LEFT up\n90 key RETURN down\n"
                          "91 key RETURN up\n110 key RIGHT down\n114 key RIGHT up\n150 key LEFT down\n154 key LEFT up\n"
                          "220 key UP down\n221 key UP up\n226 key RETURN down\n227 key RETURN up\n";
   ASSERT_EQ(run.Run(MakeProbeGame(scratch.path() / "cave", kCaveProbeStart) + " --frames 260 --input " + keys.string()),
@@ -137,7 +228,8 @@ TEST(DungeonRun, TheTownsPartyEntersTheCaveLedByZod) {
   end })
 )";
   const auto keys = scratch.path() / "keys.txt";
-  std::ofstream(keys) << "100 key RIGHT down\n101 key RIGHT up\n140 key UP down\n150 key UP up\n";
+  std::ofstream(keys) << "10 key RETURN down\n11 key RETURN up\n100 key RIGHT down\n101 key RIGHT up\n"
+                         "140 key UP down\n150 key UP up\n";
   ASSERT_EQ(run.Run(MakeProbeGame(scratch.path() / "cave", kTownPartyStart) + " --frames 220 --input " + keys.string()),
             0)
       << run.Report();
@@ -151,12 +243,14 @@ TEST(DungeonRun, TheTownsPartyEntersTheCaveLedByZod) {
 }
 
 // F6 opens the system menu over the cave, which stands frozen under it; Escape gives the cave
-// back and the walk goes on from where it stood: right, then up to the box.
+// back and the walk goes on from where it stood: right, then up to the box. (Return reads the
+// floor's name first.)
 TEST(DungeonRun, F6OpensTheSystemMenuOverTheCaveAndTheWalkGoesOnAfterIt) {
   ScratchFolder scratch;
   GameRun run{scratch.path()};
   const auto keys = scratch.path() / "keys.txt";
-  std::ofstream(keys) << "80 key F6 down\n81 key F6 up\n92 key ESCAPE down\n93 key ESCAPE up\n"
+  std::ofstream(keys) << "10 key RETURN down\n11 key RETURN up\n80 key F6 down\n81 key F6 up\n"
+                         "92 key ESCAPE down\n93 key ESCAPE up\n"
                          "100 key RIGHT down\n101 key RIGHT up\n140 key UP down\n150 key UP up\n";
   ASSERT_EQ(run.Run(MakeProbeGame(scratch.path() / "cave", kCaveProbeStart) + " --frames 200 --input " + keys.string()),
             0)

@@ -69,7 +69,7 @@ TEST(FrameDeterminismRun, TheCaveWalkPlaysTheSameOnTheCallingThreadAndOnTileThre
 
   // The walk reached the street in both, through the box's save and the dragon's battle.
   const std::string log = GameLog(calling);
-  EXPECT_EQ(FirstMissing(log, {"cave: saved\ttrue\r\n", "battle: cave over\t1\r\n", "cave: left\r\n", "market: street\t"}),
+  EXPECT_EQ(FirstMissing(log, {"cave: saved\r\n", "battle: cave over\t1\r\n", "cave: left\r\n", "market: street\t"}),
             "")
       << calling.Report();
   EXPECT_EQ(GameLog(tiles), log);

@@ -1,8 +1,8 @@
 // The real program on the demo's market street, where the road from the trial cave comes
 // out: a choice leads to the shop, where a potion is bought, one sold and an antidote had for
 // lapis fragments; to the smith, who makes a long sword from a spare staff; and to the quest
-// board, where the first quest is taken. The board's confirmation stands where its grid
-// places it. The fifth answer ends the demo's road: the staff roll, then the start script again
+// board, where the first quest is taken (and the message window says so). The board's
+// confirmation stands where its grid places it. The fifth answer ends the demo's road: the staff roll, then the start script again
 // (for a player, the title).
 #include <gtest/gtest.h>
 
@@ -58,9 +58,10 @@ TEST(MarketRun, AShopDealASynthesisAndATakenQuest) {
            WriteKeyPresses(run.home / "keys.txt", keys).string() + " --frames " + std::to_string(frames);
   };
   const std::string capture = (scratch.path() / "asking.png").string();
+  const std::string taken = (scratch.path() / "taken.png").string();
   RunAll({{shop, args(shop, kShop, 230)},
           {smith, args(smith, kSmith, 125)},
-          {board, args(board, kBoard, 90)},
+          {board, args(board, kBoard, 90) + " --capture " + taken},
           {asking, args(asking, {kBoard.begin(), kBoard.begin() + 4}, 60) + " --capture " + capture}});
 
   for (const GameRun* run : {&shop, &smith, &board, &asking}) {
@@ -86,6 +87,18 @@ TEST(MarketRun, AShopDealASynthesisAndATakenQuest) {
             "")
       << board.Log();
   EXPECT_EQ(asking.Log().find("market: quest"), std::string::npos) << asking.Log();
+  // The quest taken is told in the message window (white text on its lines).
+  {
+    int w = 0, h = 0, lit = 0;
+    std::vector<std::uint32_t> pixels;
+    ASSERT_TRUE(platform::ReadPngFile(taken, &w, &h, &pixels));
+    for (int y = 476; y < 560; ++y)
+      for (int x = 200; x < 700; ++x) {
+        const std::uint32_t p = pixels[static_cast<std::size_t>(y) * w + x];
+        lit += ((p >> 16) & 0xFF) > 200 && ((p >> 8) & 0xFF) > 200 && (p & 0xFF) > 200;
+      }
+    EXPECT_GT(lit, 300);
+  }
 
   int w = 0, h = 0;
   std::vector<std::uint32_t> pixels;
@@ -97,6 +110,31 @@ TEST(MarketRun, AShopDealASynthesisAndATakenQuest) {
   EXPECT_GT(GreenPixels(pixels, w, 448, 76, 720, 95), 20);
   EXPECT_GT(GreenPixels(pixels, w, 470, 142, 678, 161), 20);
   EXPECT_EQ(GreenPixels(pixels, w, 0, 0, 440, 576), 0);
+}
+
+// At the text speed of a new player the street's question is still being written when the
+// board is chosen: the text's end, under the board, shows no page-end mark where the hidden
+// message window's corner was.
+TEST(MarketRun, TheBoardChosenWhileTheQuestionIsWrittenShowsNoStrayPageEndMark) {
+  ScratchFolder scratch;
+  GameRun run{scratch.path(), ""};
+  run.WriteSettings("");
+  const std::string capture = (scratch.path() / "board.png").string();
+  ASSERT_EQ(run.Run(MakeProbeGame(run.home / "game", kMarketStart) + " --input " +
+                    WriteKeyPresses(run.home / "keys.txt", {{60, "DOWN"}, {66, "DOWN"}, {72, "RETURN"}}).string() +
+                    " --frames 100 --capture " + capture),
+            0)
+      << run.Report();
+  EXPECT_NE(run.Log().find("market: board\ttrue\r\n"), std::string::npos) << run.Log();
+  int w = 0, h = 0, lit = 0;
+  std::vector<std::uint32_t> pixels;
+  ASSERT_TRUE(platform::ReadPngFile(capture, &w, &h, &pixels));
+  for (int y = 540; y < 570; ++y)
+    for (int x = 805; x < 845; ++x) {
+      const std::uint32_t p = pixels[static_cast<std::size_t>(y) * w + x];
+      lit += ((p >> 16) & 0xFF) > 200 && ((p >> 8) & 0xFF) > 200 && (p & 0xFF) > 200;
+    }
+  EXPECT_EQ(lit, 0);
 }
 
 // The shop sells every remedy of the town, eighteen wares and "-やめる-": one line more than

@@ -99,7 +99,7 @@ TEST(TownRoadRun, AnItemUsedFromTheShopsPartyMenuIsUsedAndTheShopStaysOpen) {
   ScratchFolder scratch;
   GameRun run = TownRun(scratch.path() / "shop");
   const std::string keys = WriteInput(run, kShopPotionUsed);
-  ASSERT_EQ(run.Run(MakeProbeGame(run.home / "game", kTownRoadStart) + " --frames 180 --input " + keys), 0)
+  ASSERT_EQ(run.Run(MakeProbeGame(run.home / "game", kTownRoadStart) + " --frames 240 --input " + keys), 0)
       << run.Report();
   const std::string log = run.Log();
   const std::size_t used = log.find("party: item\t0x05000001\t");

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "dun_unit_fixture.h"
+#include "dungeon/dungeon_state.h"
 #include "dungeon/field_tween.h"
 #include "field/field_map_info.h"
 #include "graphics/sprite/sprite.h"
@@ -120,6 +121,34 @@ TEST_F(DunUnitTest, MovingUnitsRunAndSlidingOnesStand) {
   EXPECT_EQ(walker->motionRequested, "STAND%d");
   EXPECT_EQ(walker->cell[0], 1);
   EXPECT_EQ(walker->position[0], 5.0f);
+}
+
+// An opened box or door and a switch keep the motion that shows their state through the
+// units' updates (the automatic standing motion would replace it before the model played it);
+// a closed box and other units stand.
+TEST_F(DunUnitTest, StateMotionsOfBoxesDoorsAndSwitchesOutlastTheUpdates) {
+  ClearDungeonState(true);
+  CDunUnit* opened = Unit(Record(0x2000012Du, 3));
+  CDunUnit* closed = Unit(Record(0x2000012Eu, 3));
+  CDunUnit* door = Unit(Record(0x200000C9u, 3));
+  CDunUnit* lever = Unit(Record(0x20000004u, 3));
+  CDunUnit* other = Unit(Record(0x20000003u, 3));
+  opened->eventNo = 20, closed->eventNo = 21, door->eventNo = 10;
+  AddBoxFlag(20);
+  AddDoorFlag(-10);
+  CheckBoxUnits("OPEN");
+  CheckDoorUnits("OPEN");
+  ShowSwitchUnits(0x20000004, "OFF", "ON");
+  for (int frame = 0; frame < 3; ++frame)
+    for (CBaseUnit* unit : DunUnitList) static_cast<CDunUnit*>(unit)->Update(1.0 / 60);
+  EXPECT_EQ(opened->motionRequested, "OPEN");
+  EXPECT_EQ(door->motionRequested, "OPEN");
+  EXPECT_EQ(lever->motionRequested, "ON");
+  EXPECT_EQ(closed->motionRequested, "STAND");
+  EXPECT_EQ(other->motionRequested, "STAND");
+  EXPECT_EQ(opened->eventActive, 0);
+  EXPECT_EQ(door->passable, 1);
+  ClearDungeonState(true);
 }
 
 TEST_F(DunUnitTest, SpriteUnitShowsTheSuffixAndMirrorOfItsViewAngleAndFades) {
