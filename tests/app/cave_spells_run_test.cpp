@@ -114,9 +114,10 @@ Picture Read(const std::filesystem::path& png) {
   return p;
 }
 
-// The cut-in picture's face (250, 220, 190) and its blue coat (67, 115, 202).
+// zod's cut-in picture: his face (250, 215, 185) and the violet cape (120, 50, 160) round his
+// armour, darkening downwards.
 bool Face(int r, int g, int b) { return r > 225 && g > 195 && g < 235 && b > 160 && b < 210 && r - b > 30; }
-bool Coat(int r, int g, int b) { return b > 150 && b - r > 80 && g < 150; }
+bool Cape(int r, int g, int b) { return b > 80 && b - g > 50 && r > g + 20 && b > r; }
 // The ice shards: pale blue-white.
 bool Ice(int r, int g, int b) { return b > 200 && g > 190 && r > 150 && b >= r; }
 // The sleep cloud's pink (200, 100, 150) over the grass; not the dragon's red flash.
@@ -176,14 +177,14 @@ TEST(CaveSpellsRun, TheBoxsStonesAreCastInTheDragonsBattleWithTheFallingStarsCut
   const std::vector<std::filesystem::path> files = Screenshots(whole);
   ASSERT_EQ(files.size(), std::size(kShotFrames));
 
-  // The cut-in: its picture, 1.2 times its size, stands in the middle of the view (the face
-  // above, the coat below) over the battle, where in the next turn nothing of the kind is.
+  // The cut-in: zod's own picture, 1.2 times its size, stands in the middle of the view (the
+  // face above, the cape below) over the battle, where in the next turn nothing of the kind is.
   const Picture c = Read(files[0]);
   const Picture b = Read(files[2]);
   EXPECT_GT(c.Count(300, 60, 700, 360, Face), 30000);
-  EXPECT_GT(c.Count(300, 360, 720, 576, Coat), 30000);
+  EXPECT_GT(c.Count(300, 360, 720, 576, Cape), 10000);
   EXPECT_LT(b.Count(0, 0, 1024, 576, Face), 3000);
-  EXPECT_LT(b.Count(0, 0, 1024, 576, Coat), 3000);
+  EXPECT_LT(b.Count(0, 0, 1024, 576, Cape), 3000);
 
   // The ice: its shards burst around the dragon at the left of the view, where twenty
   // frames before the ground and the dragon show no such colour.
