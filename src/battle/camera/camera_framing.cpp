@@ -5,6 +5,7 @@
 
 #include "battle/grid/grid_geometry.h"
 #include "framework/renderer/picking.h"
+#include "graphics/bounding_sphere.h"
 
 namespace velmora::battle {
 
@@ -108,16 +109,9 @@ camera_setting_t camera_framing_t::camera_for_points(const std::vector<D3DXVECTO
                                                      bool close_up_allowed) {
   if (points.empty()) return framing_camera(kind);
   camera_setting_t c = default_camera();
-  // The bounding sphere: centred on the mean point, reaching the farthest one.
-  D3DXVECTOR3 centre(0, 0, 0);
-  for (const D3DXVECTOR3& p : points) centre += p;
-  centre = centre / static_cast<float>(points.size());
+  D3DXVECTOR3 centre;
   float radius = 0.0f;
-  for (const D3DXVECTOR3& p : points) {
-    const D3DXVECTOR3 v = p - centre;
-    radius = std::max(radius, D3DXVec3Length(&v));
-  }
-  if (std::isfinite(radius) && std::isfinite(centre.x) && std::isfinite(centre.y) && std::isfinite(centre.z)) {
+  if (ComputeBoundingSphere(points.data(), points.size(), &centre, &radius)) {
     c.target_x = centre.x;
     c.target_y = centre.y;
     c.target_z = centre.z;
