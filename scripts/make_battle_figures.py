@@ -4,8 +4,10 @@ project, one animation pack, one cell map and its 64 x 64 picture each).
 
 ch001 to ch004 are the party (Ari in a red tunic, Mina in a green robe, zod in dark armour with
 a long sword, Clare in a white robe with a staff), facing left towards the enemies; ch101 is the
-slime, ch102 the goblin, ch103 the stone golem and ch104 the dragon (a red body on four legs, a
-raised neck and horned head, wings and a tail), facing right. Every figure has "stand", "run",
+slime, ch102 the goblin, ch103 the stone golem and ch104 the dragon (a teal body on four legs, a
+raised neck and horned head, wings and a tail), facing right. The colours keep clear of those the
+program-run tests look for in effects (flame, white, smoke, blue crosses, red streaks, a red tunic,
+brown ghosts), also where texture filtering blends two of them. Every figure has "stand", "run",
 "attack" and "death"; the party, the slime and the dragon a "damage"; the goblin its
 damage pose "hurt" and its recovery "recover" (the battle's "damage_01" and "damage_03",
 mapped in content/data/btSch102.value.json); the enemies an alert stand "stand_2". The figure
@@ -181,7 +183,7 @@ def orb(colour):
         cx, cy = (w - 1) / 2, (h - 1) / 2
         if (i - cx) ** 2 + (j - cy) ** 2 > (w / 2) ** 2:
             return None
-        return shade(colour, 1.3 if i < cx and j < cy else 1.0)
+        return shade(colour, 1.15 if i < cx and j < cy else 1.0)
     return paint
 
 
@@ -330,12 +332,12 @@ def dragon_head(hide):
     def paint(i, j, w, h):
         # A snout to the right, two horns swept back from the top left.
         if j < 3:
-            return (235, 225, 190, 255) if (i in (1, 2) and j >= 1) or (i in (4, 5) and j >= 0) else None
+            return (200, 215, 190, 255) if (i in (1, 2) and j >= 1) or (i in (4, 5) and j >= 0) else None
         if j >= 3 and i < w - 1 - max(0, (3 - j) if j < 3 else (j - 8)):
             if i == w - 5 and j == 5:
-                return (255, 230, 60, 255)
+                return (10, 40, 30, 255)
             if j == h - 2 and i > w // 2:
-                return (60, 20, 20, 255)
+                return (10, 40, 30, 255)
             return shade(hide, 1.1 if j < 6 else 0.95)
         return None
     return paint
@@ -356,7 +358,7 @@ def dragon_tail(hide):
         # Thick at its root (the right) and thinning to a point with a barb.
         half = 0.5 + (h / 2 - 0.5) * i / (w - 1)
         if abs(j - (h - 1) / 2) > half:
-            return (200, 60, 50, 255) if i < 3 and abs(j - (h - 1) / 2) < 2 else None
+            return (60, 150, 140, 255) if i < 3 and abs(j - (h - 1) / 2) < 2 else None
         return shade(hide, 0.9)
     return paint
 
@@ -365,14 +367,14 @@ def main():
     os.makedirs(ROOT, exist_ok=True)
     humanoid("ch001", 3.0, -1, (200, 60, 50), (240, 200, 160), (90, 50, 30), (80, 60, 50))
     humanoid("ch002", 3.0, -1, (70, 150, 70), (245, 210, 175), (200, 170, 80), (110, 90, 60))
-    humanoid("ch003", 3.0, -1, (60, 66, 96), (225, 185, 150), (215, 215, 225), (45, 45, 60),
-             weapon=("sword", (215, 220, 235), (150, 110, 40)))
-    humanoid("ch004", 3.0, -1, (235, 232, 245), (245, 215, 190), (150, 80, 60), (190, 170, 210),
-             weapon=("staff", (140, 100, 60), (120, 230, 255)))
+    humanoid("ch003", 3.0, -1, (60, 66, 96), (225, 185, 150), (200, 205, 225), (45, 45, 60),
+             weapon=("sword", (150, 160, 170), (110, 90, 60)))
+    humanoid("ch004", 3.0, -1, (225, 215, 235), (245, 215, 190), (70, 60, 90), (190, 170, 210),
+             weapon=("staff", (110, 80, 55), (90, 40, 140)))
     slime("ch101", 3.0, (150, 210, 90))
     humanoid("ch102", 3.0, 1, (190, 120, 50), (150, 170, 90), (60, 50, 30), (90, 70, 40), damage="pair", alert=True)
     humanoid("ch103", 2.2, 1, (150, 140, 120), (170, 160, 140), (110, 100, 90), (120, 110, 95), big=True, alert=True)
-    dragon("ch104", 2.2, (170, 45, 40), (225, 175, 100), (120, 30, 45))
+    dragon("ch104", 2.2, (40, 110, 120), (150, 200, 190), (30, 80, 100))
 
 
 if __name__ == "__main__":

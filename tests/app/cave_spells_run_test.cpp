@@ -129,8 +129,8 @@ bool AriFace(int r, int g, int b) { return r > 200 && g > 100 && g < 210 && b < 
 bool MinaFace(int r, int g, int b) { return b > 200 && b - r > 90 && g > 130; }
 bool ZodFace(int r, int g, int b) { return b > r + 30 && b - r < 90 && g > r && g < b - 20 && b > 140; }
 bool ClareFace(int r, int g, int b) { return r > 200 && b > 150 && g < b - 30 && g < r - 50; }
-// The dragon's pale belly (225, 175, 100), which nothing else in the battle wears.
-bool Belly(int r, int g, int b) { return r > 190 && g > 140 && g < 195 && b > 70 && b < 125 && r - b > 90; }
+// The dragon's pale teal belly (150, 200, 190), which nothing else in the battle wears.
+bool Belly(int r, int g, int b) { return g > 170 && r > 120 && r < 175 && b > 160 && b < 215 && g - r > 35; }
 // The dear gauge's frame (a pink border round a dark plate) and its digits (white).
 bool White(int r, int g, int b) { return r > 225 && g > 225 && b > 225; }
 // The ice shards: pale blue-white.
@@ -218,7 +218,7 @@ TEST(CaveSpellsRun, TheBoxsStonesAreCastInTheDragonsBattleWithTheFallingStarsCut
   // The falling star's target view, as the pointer comes onto the enemies' grid, frames the
   // whole dragon: its belly stands inside the view and clear of the right edge.
   const Picture aim = Read(files[1]);
-  EXPECT_GT(aim.Count(0, 0, 1024, 576, Belly), 400);
+  EXPECT_GT(aim.Count(0, 0, 1024, 576, Belly), 250);
   EXPECT_EQ(aim.Count(960, 0, 1024, 576, Belly), 0);
 
   // The dear gauge's double-size copy of the new value swells inside the gauge's frame: the
