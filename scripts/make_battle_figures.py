@@ -2,9 +2,13 @@
 """Writes the demo's battle figures: articulated projects content/articulated/chNNN.* (a
 project, one animation pack, one cell map and its 64 x 64 picture each).
 
-ch001 and ch002 are the party (Ari in a red tunic, Mina in a green robe), facing left towards
-the enemies; ch101 is the slime, ch102 the goblin and ch103 the stone golem, facing right. Every figure has
-"stand", "run", "attack" and "death"; the party and the slime a "damage"; the goblin its
+ch001 to ch004 are the party (Ari in a red tunic, Mina in a green robe, zod in dark armour with
+a long sword, Clare in a white robe with a staff), facing left towards the enemies; ch101 is the
+slime, ch102 the goblin, ch103 the stone golem and ch104 the dragon (a teal body on four legs, a
+raised neck and horned head, wings and a tail), facing right. The colours keep clear of those the
+program-run tests look for in effects (flame, white, smoke, blue crosses, red streaks, a red tunic,
+brown ghosts), also where texture filtering blends two of them. Every figure has "stand", "run",
+"attack" and "death"; the party, the slime and the dragon a "damage"; the goblin its
 damage pose "hurt" and its recovery "recover" (the battle's "damage_01" and "damage_03",
 mapped in content/data/btSch102.value.json); the enemies an alert stand "stand_2". The figure
 stands on the model's origin, one model unit being a picture pixel times the root's scale.
@@ -164,9 +168,29 @@ class Figure:
         save_png(os.path.join(ROOT, n + ".png"), 64, 64, sheet.pixels)
 
 
-def humanoid(name, scale, face, tunic, skin, hair, legs, big=False, damage="damage", alert=False):
+def blade(colour, hilt):
+    """A weapon held upright: the shaft in `colour`, its lower end (the hilt or the staff's
+    foot) in `hilt`."""
+    def paint(i, j, w, h):
+        if j >= h - 4:
+            return shade(hilt, 1.0)
+        return shade(colour, 1.25 if i == 0 else 1.0)
+    return paint
+
+
+def orb(colour):
+    def paint(i, j, w, h):
+        cx, cy = (w - 1) / 2, (h - 1) / 2
+        if (i - cx) ** 2 + (j - cy) ** 2 > (w / 2) ** 2:
+            return None
+        return shade(colour, 1.15 if i < cx and j < cy else 1.0)
+    return paint
+
+
+def humanoid(name, scale, face, tunic, skin, hair, legs, big=False, damage="damage", alert=False, weapon=None):
     """A figure standing on its feet, facing right (face 1) or left (-1); an alert enemy also
-    has "stand_2"."""
+    has "stand_2". `weapon` is ("sword", blade colour, hilt colour) or ("staff", shaft colour,
+    orb colour): held upright in the front hand."""
     sheet = Sheet()
     bw, bh = (20, 22) if big else (12, 16)
     sheet.cell("body", 0, 0, bw, bh, box(tunic))
@@ -180,6 +204,16 @@ def humanoid(name, scale, face, tunic, skin, hair, legs, big=False, damage="dama
     parts = [("body", "root", "body", 0, body_y, 2), ("head", "body", "head", f, head_y, 3),
              ("leg_b", "root", "leg", -2 * f, 7, 0), ("leg_f", "root", "leg", 2 * f, 7, 1),
              ("arm_b", "body", "arm", -bw / 2 * f, 0, 1), ("arm_f", "body", "arm", bw / 2 * f, 0, 4)]
+    if weapon:
+        kind, shaft, end = weapon
+        if kind == "sword":
+            sheet.cell("weapon", 0, 24, 3, 22, blade(shaft, end))
+            parts.append(("weapon", "arm_f", "weapon", 0, 1, 5))
+        else:
+            sheet.cell("weapon", 0, 24, 2, 30, blade(shaft, shaft))
+            sheet.cell("orb", 4, 24, 6, 6, orb(end))
+            parts.append(("weapon", "arm_f", "weapon", 0, 3, 5))
+            parts.append(("orb", "weapon", "orb", 0, 17, 6))
     fig = Figure(name, scale, parts)
     fig.anime("stand", 40, {"body": [track("POSY", [(0, body_y), (20, body_y - 1), (39, body_y)])],
                              "arm_f": [track("ROTZ", [(0, 0), (20, -6 * f), (39, 0)])]})
@@ -231,13 +265,116 @@ def slime(name, scale, colour):
     fig.write(sheet)
 
 
+def dragon(name, scale, hide, belly, wing):
+    """A dragon on four legs facing right: a long body, a neck raised to a horned head, wings
+    over its back and a tail behind; its stand breathes and flaps, its attack lunges the head
+    and whips the tail."""
+    sheet = Sheet()
+    sheet.cell("body", 0, 0, 30, 16, dragon_body(hide, belly))
+    sheet.cell("head", 32, 0, 16, 11, dragon_head(hide))
+    sheet.cell("neck", 50, 0, 7, 16, box(hide, 0.8))
+    sheet.cell("leg", 58, 0, 6, 11, box(shade(hide, 0.8)))
+    sheet.cell("wing", 0, 18, 22, 16, dragon_wing(wing))
+    sheet.cell("tail", 24, 18, 22, 6, dragon_tail(hide))
+    body_y = 16
+    parts = [("body", "root", "body", 0, body_y, 3), ("wing_b", "body", "wing", -4, 12, 0),
+             ("leg_b1", "root", "leg", -9, 5, 1), ("leg_b2", "root", "leg", 7, 5, 1), ("tail", "body", "tail", -24, -2, 2),
+             ("leg_f1", "root", "leg", -6, 5, 4), ("leg_f2", "root", "leg", 10, 5, 4),
+             ("neck", "body", "neck", 14, 10, 4), ("head", "neck", "head", 6, 9, 5), ("wing_f", "body", "wing", -2, 13, 6)]
+    fig = Figure(name, scale, parts)
+    breathe = track("POSY", [(0, body_y), (20, body_y + 1), (39, body_y)])
+    fig.anime("stand", 40, {"body": [breathe], "wing_f": [track("ROTZ", [(0, 0), (20, 12), (39, 0)])],
+                             "wing_b": [track("ROTZ", [(0, 0), (20, 8), (39, 0)])],
+                             "tail": [track("ROTZ", [(0, 0), (20, -8), (39, 0)])]})
+    fig.anime("stand_2", 20, {"body": [track("POSY", [(0, body_y - 1)], "none")],
+                               "neck": [track("ROTZ", [(0, -25)], "none")],
+                               "wing_f": [track("ROTZ", [(0, 25), (10, 35), (19, 25)])],
+                               "wing_b": [track("ROTZ", [(0, 20), (10, 30), (19, 20)])],
+                               "tail": [track("ROTZ", [(0, 15), (10, 5), (19, 15)])]})
+    fig.anime("run", 30, {"body": [track("POSY", [(0, body_y), (7, body_y + 2), (15, body_y), (22, body_y + 2),
+                                                   (29, body_y)])],
+                           "leg_f1": [track("POSX", [(0, -9), (15, -3), (29, -9)])],
+                           "leg_f2": [track("POSX", [(0, 13), (15, 7), (29, 13)])],
+                           "leg_b1": [track("POSX", [(0, -6), (15, -12), (29, -6)])],
+                           "leg_b2": [track("POSX", [(0, 4), (15, 10), (29, 4)])],
+                           "wing_f": [track("ROTZ", [(0, 0), (15, 30), (29, 0)])]})
+    fig.anime("attack", 18, {"root": [track("POSX", [(0, 0), (6, 10), (17, 0)])],
+                             "neck": [track("ROTZ", [(0, 0), (6, -50), (10, -30), (17, 0)])],
+                             "tail": [track("ROTZ", [(0, 0), (6, 30), (12, -20), (17, 0)])]})
+    fig.anime("damage", 15, {"body": [track("ROTZ", [(0, 0), (3, 12), (10, 12), (14, 0)]),
+                                      track("POSX", [(0, 0), (3, -5), (10, -5), (14, 0)])],
+                             "neck": [track("ROTZ", [(0, 0), (3, 30), (10, 30), (14, 0)])]})
+    # Fallen on its side: the body low, the neck and the wings down.
+    fig.anime("death", 30, {"body": [track("POSY", [(0, 7)], "none"), track("ROTZ", [(0, -8)], "none")],
+                            "neck": [track("ROTZ", [(0, -75)], "none")],
+                            "wing_f": [track("ROTZ", [(0, -40)], "none")], "wing_b": [track("ROTZ", [(0, -40)], "none")],
+                            "leg_f1": [track("HIDE", [(0, 1)], "none")], "leg_f2": [track("HIDE", [(0, 1)], "none")],
+                            "leg_b1": [track("HIDE", [(0, 1)], "none")], "leg_b2": [track("HIDE", [(0, 1)], "none")]})
+    fig.write(sheet)
+
+
+def dragon_body(hide, belly):
+    def paint(i, j, w, h):
+        cx, cy = (w - 1) / 2, (h - 1) / 2
+        dx, dy = (i - cx) / (w / 2), (j - cy) / (h / 2)
+        if dx * dx + dy * dy > 1:
+            return None
+        if dy > 0.35:
+            return shade(belly, 1.0 - (dy - 0.35) * 0.4)
+        # A row of scales along the back.
+        if dy < -0.55 and i % 4 < 2:
+            return shade(hide, 0.7)
+        return shade(hide, 1.1 if dy < -0.2 else 1.0)
+    return paint
+
+
+def dragon_head(hide):
+    def paint(i, j, w, h):
+        # A snout to the right, two horns swept back from the top left.
+        if j < 3:
+            return (200, 215, 190, 255) if (i in (1, 2) and j >= 1) or (i in (4, 5) and j >= 0) else None
+        if j >= 3 and i < w - 1 - max(0, (3 - j) if j < 3 else (j - 8)):
+            if i == w - 5 and j == 5:
+                return (10, 40, 30, 255)
+            if j == h - 2 and i > w // 2:
+                return (10, 40, 30, 255)
+            return shade(hide, 1.1 if j < 6 else 0.95)
+        return None
+    return paint
+
+
+def dragon_wing(colour):
+    def paint(i, j, w, h):
+        # A membrane under three ribs fanning from the root at the bottom left.
+        if j > h - 1 - i * h / w * 1.2 + (i % 7) * 0.9 and i < w:
+            rib = i % 7 == 0 or j == h - 1
+            return shade(colour, 0.6) if rib else shade(colour, 1.0 - j / h * 0.3)
+        return None
+    return paint
+
+
+def dragon_tail(hide):
+    def paint(i, j, w, h):
+        # Thick at its root (the right) and thinning to a point with a barb.
+        half = 0.5 + (h / 2 - 0.5) * i / (w - 1)
+        if abs(j - (h - 1) / 2) > half:
+            return (60, 150, 140, 255) if i < 3 and abs(j - (h - 1) / 2) < 2 else None
+        return shade(hide, 0.9)
+    return paint
+
+
 def main():
     os.makedirs(ROOT, exist_ok=True)
     humanoid("ch001", 3.0, -1, (200, 60, 50), (240, 200, 160), (90, 50, 30), (80, 60, 50))
     humanoid("ch002", 3.0, -1, (70, 150, 70), (245, 210, 175), (200, 170, 80), (110, 90, 60))
+    humanoid("ch003", 3.0, -1, (60, 66, 96), (225, 185, 150), (200, 205, 225), (45, 45, 60),
+             weapon=("sword", (150, 160, 170), (110, 90, 60)))
+    humanoid("ch004", 3.0, -1, (225, 215, 235), (245, 215, 190), (70, 60, 90), (190, 170, 210),
+             weapon=("staff", (110, 80, 55), (90, 40, 140)))
     slime("ch101", 3.0, (150, 210, 90))
     humanoid("ch102", 3.0, 1, (190, 120, 50), (150, 170, 90), (60, 50, 30), (90, 70, 40), damage="pair", alert=True)
     humanoid("ch103", 2.2, 1, (150, 140, 120), (170, 160, 140), (110, 100, 90), (120, 110, 95), big=True, alert=True)
+    dragon("ch104", 2.2, (40, 110, 120), (150, 200, 190), (30, 80, 100))
 
 
 if __name__ == "__main__":

@@ -168,16 +168,18 @@ def interrupt_button(x, y):
     return (170, 110, 30, 230) if on else (40, 48, 80, 220)
 
 
-# The status sheet (512 x 512, the lower part free). Faces 176 x 80 (pivot right middle): race 1 and 2 side by
-# side, rows for pictures 500 (normal), 600 (commanded) and 700 (fallen). Right of them the
+# The status sheet (512 x 1024, the lower part free). Faces 176 x 80 (pivot right middle): race 1 and 2 side by
+# side, rows for pictures 500 (normal), 600 (commanded) and 700 (fallen); races 10 and 20 likewise from y 320. Right of them the
 # name plates (1000 + character, 48 x 14) with the unit's name (btText group 1). Digit rows from y 240; gauges, plate pieces and
 # the preview box at y 268; condition icons 10 to 26 (24 x 24) and the icon backing at y 296.
 DIGITS = ["111101101101111", "010110010010111", "111001111100111", "111001111001111", "101101111001001",
           "111100111001111", "111100111101111", "111001010010010", "111101111101111", "111101111001111"]
-RACES = {1: (230, 120, 80), 2: (90, 150, 240)}
-PLATES = {1: (200, 90, 60), 2: (60, 110, 200), 101: (150, 120, 60), 102: (90, 150, 80), 103: (160, 70, 160)}
+RACES = {1: (230, 120, 80), 2: (90, 150, 240), 10: (95, 105, 140), 20: (200, 120, 170)}
+PLATES = {1: (200, 90, 60), 2: (60, 110, 200), 101: (150, 120, 60), 102: (90, 150, 80), 103: (160, 70, 160),
+          3: (70, 80, 110), 4: (170, 120, 190), 104: (170, 50, 45)}
 # The names on the plates: the unit kinds drawn by each character (content/data/btUnit.table.json).
-PLATE_NAMES = {1: "アルト", 2: "ミラ", 101: "スライム", 102: "ゴーレム", 103: "ドラゴン"}
+PLATE_NAMES = {1: "アルト", 2: "ミラ", 101: "スライム", 102: "ゴーレム", 103: "ゴーレム", 3: "ゾッド", 4: "クレア",
+               104: "ドラゴン"}
 PLATE_W, PLATE_H = 48, 14
 
 
@@ -277,6 +279,13 @@ def face_pixel(race, base, u, v):
 
 
 def status_sheet(x, y):
+    if y >= 320:
+        # The faces of the second pair of the party (races 10 and 20) below the rest.
+        if x < 352 and y < 560:
+            race = (10, 20)[x // 176]
+            base = (500, 600, 700)[(y - 320) // 80]
+            return face_pixel(race, base, x % 176, (y - 320) % 80)
+        return (0, 0, 0, 0)
     if y < 240:
         if x < 352:
             race = 1 + x // 176
@@ -352,7 +361,7 @@ def main():
     save("btl_arrow", 32, 16, arrow_sheet)
     save("btl_element", 128, 128, element_panel)
     save("btl_button", 64, 64, interrupt_button)
-    save("btl_status", 512, 512, status_sheet)
+    save("btl_status", 512, 1024, status_sheet)
 
 
 if __name__ == "__main__":

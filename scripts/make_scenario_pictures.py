@@ -5,7 +5,8 @@ visual/bg01 (a dusk sky over hills) and visual/bg02 (the tower room at night: wa
 blocks, a flagstone floor, a window on the night sky and a candle on a table) are drawn at
 half the reference screen and shown at scale 2; stand/s_ar01l, s_ar01r, s_mi01l and s_mi01r
 are two characters' standing figures, each in a left and a right variant (the variant faces
-the middle of the screen); face/f_mi01 is a face for the message window; trans/wipe01 is a
+the middle of the screen); visual/vcut00a and vcut00b are zod's cut-in picture (facing right
+and left); face/f_mi01 is a face for the message window; trans/wipe01 is a
 rule picture for wipes (grey and alpha both run from black at the left to white at the
 right, with a wave); visual/moon is a difference picture drawn into bg02 at MOON_AT (the window's
 sky around a crescent); visual/bg03 is the town's market street at dusk (its sky keeps the
@@ -110,6 +111,42 @@ def figure(colour, facing_right):
     return w, h, pixel
 
 
+def swordsman(facing_right):
+    """zod for his cut-in: silver hair, armour of steel with a gold trim over a violet cape
+    that widens to the ground, and a long sword held up across him."""
+    w, h = 160, 360
+
+    def pixel(x, y):
+        fx = x if facing_right else w - 1 - x
+        # The blade from his lower back hand up past his face, then the hilt and guard.
+        t = (fx - 30) / 110
+        on_line = abs((y - (300 - t * 270))) < 8 and 0 <= t <= 1
+        if on_line and t > 0.18:
+            return [225, 230, 245, 255] if abs(y - (300 - t * 270)) < 5 else [150, 155, 175, 255]
+        if on_line or math.hypot(fx - 52, y - 251) < 9:
+            return [200, 160, 60, 255]
+        head = math.hypot(fx - 80, y - 60) < 38
+        if head:
+            if math.hypot(fx - 98, y - 55) < 5:
+                return [20, 20, 30, 255]
+            # Silver hair over the crown, swept back in points.
+            if y < 44 + 6 * math.sin(fx / 6.0) or (fx < 60 and y < 72):
+                return [218, 220, 232, 255]
+            return [250, 215, 185, 255]
+        armour = 100 < y < 300 and abs(fx - 80) < 24 + (y - 100) * 0.08
+        if armour:
+            if abs(fx - 80) > 20 + (y - 100) * 0.08 or 196 < y < 204:
+                return [210, 170, 70, 255]
+            shade = 1.0 - (y - 100) / 500
+            return [c * shade for c in (150, 156, 175)] + [255]
+        cape = 96 < y < 356 and abs(fx - 80) < 30 + (y - 96) * 0.19
+        if cape:
+            shade = 1.0 - (y - 96) / 700
+            return [c * shade for c in (120, 50, 160)] + [255]
+        return [0, 0, 0, 0]
+    return w, h, pixel
+
+
 STREET_DUSK = [40, 32, 64]  # the street's colour before it had a picture: its sky keeps it
 HOUSES = [  # left, right, eaves, ridge height above the eaves, wall colour
     (0, 92, 118, 40, [120, 92, 70]), (92, 170, 100, 46, [96, 100, 118]), (170, 262, 126, 36, [136, 110, 84]),
@@ -201,6 +238,9 @@ if __name__ == "__main__":
         for side, right in (("l", True), ("r", False)):
             w, h, p = figure(colour, right)
             save("stand/" + name + side, w, h, p)
+    for side, right in (("a", True), ("b", False)):
+        w, h, p = swordsman(right)
+        save("visual/vcut00" + side, w, h, p)
     save("face/f_mi01", 128, 128, face)
     save("trans/wipe01", 256, 144, wipe)
     save("visual/moon", 28, 28, moon, alpha=False)

@@ -22,6 +22,7 @@
 #include "core/files/resource_path.h"
 #include "core/value/binary_value_parse.h"
 #include "gamedata/bt_tables.h"
+#include "graphics/bounding_sphere.h"
 #include "gamedata/unit_data.h"
 #include "gamedata/user_data_store.h"
 #include "script/lua_call.h"
@@ -206,17 +207,10 @@ bool system_t::setup_normal(const initialize_t& init) {
       positions.push_back(unit->position);
     }
   }
-  if (!positions.empty()) {
-    D3DXVECTOR3 centre(0, 0, 0);
-    for (const auto& p : positions) centre += p;
-    centre = centre * (1.0f / static_cast<float>(positions.size()));
-    float radius = 0;
-    for (const auto& p : positions) {
-      const D3DXVECTOR3 d = p - centre;
-      radius = std::max(radius, std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z));
-    }
-    if (raw_grid->fit_view(first_row, last_row, radius)) raw_units->reposition_pc_units(raw_grid);
-  }
+  float radius = 0;
+  if (ComputeBoundingSphere(positions.data(), positions.size(), nullptr, &radius) &&
+      raw_grid->fit_view(first_row, last_row, radius))
+    raw_units->reposition_pc_units(raw_grid);
   raw_grid->extend_columns(raw_grid->extent[side_enemy].x0 + raw_grid->near_depth - 1);
 
   make_debug_command(false);

@@ -14,6 +14,7 @@
 #include "core/value/binary_value_convert.h"
 #include "core/value/binary_value_parse.h"
 #include "framework/effect/effect_environment.h"
+#include "graphics/bounding_sphere.h"
 
 namespace velmora::battle {
 
@@ -113,10 +114,8 @@ launch_target_t& launch_target_t::operator=(const launch_target_t& other) {
 
 const D3DXVECTOR3& launch_target_t::positions_centre() {
   if (!owned_centre) {
-    D3DXVECTOR3 sum(0, 0, 0);
-    for (const D3DXVECTOR3& p : positions) sum += p;
-    const bool usable = !positions.empty() && std::isfinite(sum.x) && std::isfinite(sum.y) && std::isfinite(sum.z);
-    owned_centre = std::make_unique<D3DXVECTOR3>(usable ? sum / static_cast<float>(positions.size()) : centre);
+    owned_centre = std::make_unique<D3DXVECTOR3>(centre);
+    ComputeBoundingSphere(positions.data(), positions.size(), owned_centre.get(), nullptr);
   }
   return *owned_centre;
 }

@@ -43,7 +43,8 @@ struct launch_target_t {
   launch_target_t(const launch_target_t& other);
   launch_target_t& operator=(const launch_target_t& other);
 
-  // The centre of the positions (their mean); the centre point when there are none.
+  // The centre of the positions' bounding sphere (their mean); the centre point when there
+  // are none or their centre is not finite.
   const D3DXVECTOR3& positions_centre();
 
   std::int32_t values[2] = {0, 0};

@@ -55,12 +55,17 @@ std::vector<const char*> Skill(int downs, const std::vector<const char*>& pointe
 }
 
 // The frames taken by PrintScreen.
-constexpr int kCutInFrame = 1591;      // the cut-in's picture drifts through the middle
-constexpr int kSleepFrame = 1826;      // the sleep cloud swirls at the dragon
-constexpr int kBeforeIceFrame = 2570;  // turn 2: Ari's guard presented, nothing cast yet
-constexpr int kIceFrame = 2590;        // the ice shards burst at the dragon
+constexpr int kPanelsFrame = 1060;      // turn 1: Ari's verbs open over the battle
+constexpr int kTargetViewFrame = 1350;  // zod aims the falling star: the pointer has glided on
+constexpr int kDearRiseFrame = 1578;    // Ari's guard has just raised the dear gauge to 10
+constexpr int kCutInFrame = 1591;       // the cut-in's picture drifts through the middle
+constexpr int kSleepFrame = 1826;       // the sleep cloud swirls at the dragon
+constexpr int kBeforeIceFrame = 2570;   // turn 2: Ari's guard presented, nothing cast yet
+constexpr int kIceFrame = 2590;         // the ice shards burst at the dragon
 constexpr int kVictoryFrame = 2640;
-constexpr int kShotFrames[] = {kCutInFrame, kSleepFrame, kBeforeIceFrame, kIceFrame};
+// In the order taken.
+constexpr int kShotFrames[] = {kPanelsFrame, kTargetViewFrame, kDearRiseFrame, kCutInFrame,
+                               kSleepFrame,  kBeforeIceFrame,  kIceFrame};
 
 // The units take their commands in the order Ari, Mina, zod, Clare. Mina's list: her shear
 // hit, fire, ice; zod's: the cure of his stone, the arrow, the falling star; Clare's: the
@@ -114,9 +119,20 @@ Picture Read(const std::filesystem::path& png) {
   return p;
 }
 
-// The cut-in picture's face (250, 220, 190) and its blue coat (67, 115, 202).
+// zod's cut-in picture: his face (250, 215, 185) and the violet cape (120, 50, 160) round his
+// armour, darkening downwards.
 bool Face(int r, int g, int b) { return r > 225 && g > 195 && g < 235 && b > 160 && b < 210 && r - b > 30; }
-bool Coat(int r, int g, int b) { return b > 150 && b - r > 80 && g < 150; }
+bool Cape(int r, int g, int b) { return b > 80 && b - g > 50 && r > g + 20 && b > r; }
+// The faces on the party's panels: Ari's orange, Mina's light blue, zod's slate blue and
+// Clare's pink discs.
+bool AriFace(int r, int g, int b) { return r > 200 && g > 100 && g < 210 && b < 150 && r - b > 90; }
+bool MinaFace(int r, int g, int b) { return b > 200 && b - r > 90 && g > 130; }
+bool ZodFace(int r, int g, int b) { return b > r + 30 && b - r < 90 && g > r && g < b - 20 && b > 140; }
+bool ClareFace(int r, int g, int b) { return r > 200 && b > 150 && g < b - 30 && g < r - 50; }
+// The dragon's pale teal belly (150, 200, 190), which nothing else in the battle wears.
+bool Belly(int r, int g, int b) { return g > 170 && r > 120 && r < 175 && b > 160 && b < 215 && g - r > 35; }
+// The dear gauge's frame (a pink border round a dark plate) and its digits (white).
+bool White(int r, int g, int b) { return r > 225 && g > 225 && b > 225; }
 // The ice shards: pale blue-white.
 bool Ice(int r, int g, int b) { return b > 200 && g > 190 && r > 150 && b >= r; }
 // The sleep cloud's pink (200, 100, 150) over the grass; not the dragon's red flash.
@@ -176,24 +192,51 @@ TEST(CaveSpellsRun, TheBoxsStonesAreCastInTheDragonsBattleWithTheFallingStarsCut
   const std::vector<std::filesystem::path> files = Screenshots(whole);
   ASSERT_EQ(files.size(), std::size(kShotFrames));
 
-  // The cut-in: its picture, 1.2 times its size, stands in the middle of the view (the face
-  // above, the coat below) over the battle, where in the next turn nothing of the kind is.
-  const Picture c = Read(files[0]);
-  const Picture b = Read(files[2]);
+  // The cut-in: zod's own picture, 1.2 times its size, stands in the middle of the view (the
+  // face above, the cape below) over the battle, where in the next turn nothing of the kind is.
+  const Picture c = Read(files[3]);
+  const Picture b = Read(files[5]);
   EXPECT_GT(c.Count(300, 60, 700, 360, Face), 30000);
-  EXPECT_GT(c.Count(300, 360, 720, 576, Coat), 30000);
+  EXPECT_GT(c.Count(300, 360, 720, 576, Cape), 10000);
   EXPECT_LT(b.Count(0, 0, 1024, 576, Face), 3000);
-  EXPECT_LT(b.Count(0, 0, 1024, 576, Coat), 3000);
+  EXPECT_LT(b.Count(0, 0, 1024, 576, Cape), 3000);
+
+  // Every member of the four has a panel along the bottom edge, side by side, each with its
+  // own face (a disc of the member's colour at the panel's left).
+  const Picture panels = Read(files[0]);
+  const struct {
+    const char* name;
+    bool (*face)(int, int, int);
+  } members[] = {{"Ari", AriFace}, {"Mina", MinaFace}, {"zod", ZodFace}, {"Clare", ClareFace}};
+  for (int i = 0; i < 4; ++i) {
+    const int x = 28 + 178 * i;  // the face's disc: 26 pixels into a panel 178 pixels wide
+    EXPECT_GT(panels.Count(x - 16, 508, x + 16, 540, members[i].face), 600) << members[i].name;
+    for (int j = 0; j < 4; ++j)
+      if (j != i) EXPECT_LT(panels.Count(x - 16, 508, x + 16, 540, members[j].face), 100) << members[i].name;
+  }
+
+  // The falling star's target view, as the pointer comes onto the enemies' grid, frames the
+  // whole dragon: its belly stands inside the view and clear of the right edge.
+  const Picture aim = Read(files[1]);
+  EXPECT_GT(aim.Count(0, 0, 1024, 576, Belly), 250);
+  EXPECT_EQ(aim.Count(960, 0, 1024, 576, Belly), 0);
+
+  // The dear gauge's double-size copy of the new value swells inside the gauge's frame: the
+  // copy's white digits and label end left of the view's right edge, which the frame's pink
+  // border keeps.
+  const Picture dear = Read(files[2]);
+  EXPECT_GT(dear.Count(860, 40, 1020, 140, White), 300);
+  EXPECT_EQ(dear.Count(1016, 0, 1024, 140, White), 0);
 
   // The ice: its shards burst around the dragon at the left of the view, where twenty
   // frames before the ground and the dragon show no such colour.
-  const Picture i = Read(files[3]);
+  const Picture i = Read(files[6]);
   EXPECT_GT(i.Count(120, 180, 330, 340, Ice), 1000);
   EXPECT_LT(b.Count(120, 180, 330, 340, Ice), 100);
 
   // The falling star's blow puts the dragon to sleep: a pink cloud swirls around it at the
   // left of the view, where in the next turn there is none.
-  const Picture s = Read(files[1]);
+  const Picture s = Read(files[4]);
   EXPECT_GT(s.Count(0, 60, 420, 460, Pink), 5000);
   EXPECT_LT(b.Count(0, 60, 420, 460, Pink), 100);
 }

@@ -7,6 +7,8 @@
 // marker of the effect library.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -80,6 +82,23 @@ TEST(DungeonRun, TheCaveIsWalkedThroughItsBattleToTheExitAndALoadStandsOnTheSave
   EXPECT_EQ(first.find("cave: encounter", first.find("cave: encounter") + 1), std::string::npos) << first;
   EXPECT_NE(first.find("battle log: " + Cp932(u"敵ターン 1")), std::string::npos) << first;
   EXPECT_EQ(first.find("battle log: " + Cp932(u"敵ターン 2")), std::string::npos) << first;
+  // The automatic turn knocks the dragon back twice while it is resolved; its log counts the
+  // cells from the first enemy column as the turn found it: the dragon's own cell first, then
+  // where it was thrown, and never a column of 0 or less.
+  const std::string aim = Cp932(u"武器攻撃──[8eabff]");
+  EXPECT_EQ(FirstMissing(first, {"battle log: " + aim + Cp932(u"ミラ[]が1列2行を狙う") + "\r\n",
+                                 "battle log: " + Cp932(u"[ff8e8e]ドラゴン[]は2列1行へ吹き飛んだ") + "\r\n",
+                                 "battle log: " + aim + Cp932(u"ゾッド[]が2列2行を狙う") + "\r\n"}),
+            "")
+      << first;
+  for (std::size_t at = first.find(Cp932(u"列")); at != std::string::npos; at = first.find(Cp932(u"列"), at + 1)) {
+    std::size_t digits = at;
+    while (digits > 0 && std::isdigit(static_cast<unsigned char>(first[digits - 1]))) --digits;
+    const std::string line = first.substr(first.rfind('\n', at) + 1, first.find('\r', at) - first.rfind('\n', at) - 1);
+    if (digits == at || line.rfind("battle log: ", 0) != 0) continue;
+    EXPECT_GE(std::atoi(first.c_str() + digits), 1) << line;
+    EXPECT_NE(first[digits - 1], '-') << line;
+  }
   // The door was met once: the walk went on past it after the switch.
   EXPECT_EQ(first.find("cave: the door is locked", first.find("cave: switch")), std::string::npos) << first;
   EXPECT_EQ(first.find("error"), std::string::npos) << first;

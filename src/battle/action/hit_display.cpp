@@ -58,9 +58,11 @@ std::string action_log_line(const action_t& action, std::int32_t first_enemy_col
       std::string line = single_target_line(action, *actor, skill);
       if (!line.empty()) return line;
     }
-    if (actor->is_party() != own_side)
-      return bt_text_line(kAimedText, {skill.c_str(), name.c_str(), action.target.cell.x - first_enemy_column + 1,
-                                  action.target.cell.y + 1});
+    // The aimed cell counted on the enemies' side; a cell before its first column (none the
+    // player can aim at) is not named by a number: the unit's name or the skill says it.
+    const std::int32_t column = action.target.cell.x - first_enemy_column + 1;
+    if (actor->is_party() != own_side && column >= 1)
+      return bt_text_line(kAimedText, {skill.c_str(), name.c_str(), column, action.target.cell.y + 1});
     std::string line = single_target_line(action, *actor, skill);
     if (!line.empty()) return line;
   }

@@ -5,6 +5,7 @@
 
 #include "battle/grid/grid_geometry.h"
 #include "framework/renderer/picking.h"
+#include "graphics/bounding_sphere.h"
 
 namespace velmora::battle {
 
@@ -67,25 +68,36 @@ camera_setting_t camera_framing_t::framing_camera(int kind) {
     c.distance = scaled_distance(d, 1.7f * s + 1.5f);
     c.pitch = 1.553343f;
     c.target_z = (far_point.z - near_point.z) * 0.5f + near_point.z - 0.4f * s;
-    // Secant steps on the target's x until the focus column's last row meets the left edge.
-    const D3DXVECTOR3 aim = grid_->cell_to_world({e.x0 + focus_column_offset, e.y1}, false);
-    const auto at = [&](float x) {
-      camera_setting_t probe = c;
-      probe.target_x = x;
-      return screen_x(aim, probe);
+    // Secant steps on the target's x until a world point projects onto a screen x.
+    const auto fit = [&](const D3DXVECTOR3& point, float goal, float start) {
+      const auto at = [&](float x) {
+        camera_setting_t probe = c;
+        probe.target_x = x;
+        return screen_x(point, probe) - goal;
+      };
+      float x0 = start, x1 = x0 + enemy_cell_x;
+      float f0 = at(x0), f1 = at(x1);
+      for (int step = 0; step < 10; ++step) {
+        if (f1 == f0 || !std::isfinite(f1 - f0)) break;
+        const float x2 = x1 - f1 * (x1 - x0) / (f1 - f0);
+        x0 = x1;
+        f0 = f1;
+        x1 = x2;
+        f1 = at(x1);
+      }
+      return x1;
     };
-    float x0 = default_camera().target_x + 20.0f * enemy_cell_x;
-    float x1 = x0 + enemy_cell_x;
-    float f0 = at(x0), f1 = at(x1);
-    for (int step = 0; step < 10; ++step) {
-      if (f1 == f0 || !std::isfinite(f1 - f0)) break;
-      const float x2 = x1 - f1 * (x1 - x0) / (f1 - f0);
-      x0 = x1;
-      f0 = f1;
-      x1 = x2;
-      f1 = at(x1);
-    }
-    c.target_x = x1;
+    // The focus column's last row on the left edge.
+    const D3DXVECTOR3 aim = grid_->cell_to_world({e.x0 + focus_column_offset, e.y1}, false);
+    c.target_x = fit(aim, 0.0f, default_camera().target_x + 20.0f * enemy_cell_x);
+    // A reach wider than the view would push the first enemy column, where the targets stand
+    // nearest, off the right edge: the view then keeps that column whole, with a cell's
+    // width to spare for the bodies that reach past their cells.
+    D3DXVECTOR3 near_edge = grid_->cell_to_world({e.x0, e.y0}, false);
+    near_edge.x += enemy_cell_x;
+    const D3DVIEWPORT9& viewport = renderer::picking_cache().viewport;
+    const float right = static_cast<float>(viewport.X + viewport.Width);
+    if (screen_x(near_edge, c) > right) c.target_x = fit(near_edge, right, c.target_x);
     override_ = c;
     return c;
   }
@@ -108,16 +120,9 @@ camera_setting_t camera_framing_t::camera_for_points(const std::vector<D3DXVECTO
                                                      bool close_up_allowed) {
   if (points.empty()) return framing_camera(kind);
   camera_setting_t c = default_camera();
-  // The bounding sphere: centred on the mean point, reaching the farthest one.
-  D3DXVECTOR3 centre(0, 0, 0);
-  for (const D3DXVECTOR3& p : points) centre += p;
-  centre = centre / static_cast<float>(points.size());
+  D3DXVECTOR3 centre;
   float radius = 0.0f;
-  for (const D3DXVECTOR3& p : points) {
-    const D3DXVECTOR3 v = p - centre;
-    radius = std::max(radius, D3DXVec3Length(&v));
-  }
-  if (std::isfinite(radius) && std::isfinite(centre.x) && std::isfinite(centre.y) && std::isfinite(centre.z)) {
+  if (ComputeBoundingSphere(points.data(), points.size(), &centre, &radius)) {
     c.target_x = centre.x;
     c.target_y = centre.y;
     c.target_z = centre.z;

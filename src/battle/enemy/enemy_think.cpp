@@ -9,6 +9,7 @@
 #include "battle/unit/unit_manager.h"
 #include "core/random.h"
 #include "gamedata/bt_tables.h"
+#include "graphics/bounding_sphere.h"
 
 namespace velmora::battle {
 
@@ -383,19 +384,17 @@ bool enemy_think_t::choose_targets(action_list_t& actions, const skill_row_t& ro
       }
     }
     if (kept.empty()) return false;
-    // The kept cell nearest the centre of their bounding sphere (the mean point); on equal
-    // distance the greater row.
-    double cx = 0, cz = 0;
-    for (const grid_t& cell : kept) {
-      cx += cell.x;
-      cz += cell.y;
-    }
-    cx /= static_cast<double>(kept.size());
-    cz /= static_cast<double>(kept.size());
+    // The kept cell nearest the centre of their (column, 0, row) points' bounding sphere; on
+    // equal distance the greater row. No centre: a kept cell at random.
+    std::vector<D3DXVECTOR3> points;
+    for (const grid_t& cell : kept) points.emplace_back(static_cast<float>(cell.x), 0.0f, static_cast<float>(cell.y));
+    D3DXVECTOR3 centre;
+    const bool has_centre = ComputeBoundingSphere(points.data(), points.size(), &centre, nullptr);
     const grid_t* nearest = nullptr;
     double nearest_distance = 0;
     for (const grid_t& cell : kept) {
-      const double distance = std::hypot(cell.x - cx, cell.y - cz);
+      if (!has_centre) break;
+      const double distance = std::hypot(cell.x - static_cast<double>(centre.x), cell.y - static_cast<double>(centre.z));
       if (!nearest || distance < nearest_distance || (distance == nearest_distance && cell.y > nearest->y)) {
         nearest = &cell;
         nearest_distance = distance;

@@ -6,6 +6,7 @@
 
 #include "battle/battle_helpers.h"
 #include "battle/grid/grid_geometry.h"
+#include "graphics/bounding_sphere.h"
 #include "graphics/d3d_application.h"
 
 namespace velmora::battle {
@@ -256,15 +257,8 @@ bool grid_manager_t::fit_view(int first_row, int last_row, float units_radius) {
     std::vector<D3DXVECTOR3> points;
     for (int x = party.x0; x <= party.x1; ++x)
       for (int y = party.y0; y <= party.y1; ++y) points.push_back(cell_to_world({x, y}, true));
-    // The bounding sphere: centred on the mean point, reaching the farthest one.
-    D3DXVECTOR3 centre(0, 0, 0);
-    for (const D3DXVECTOR3& p : points) centre += p;
-    centre = centre / static_cast<float>(points.size());
     float radius = 0.0f;
-    for (const D3DXVECTOR3& p : points) {
-      const D3DXVECTOR3 d = p - centre;
-      radius = std::max(radius, D3DXVec3Length(&d));
-    }
+    ComputeBoundingSphere(points.data(), points.size(), nullptr, &radius);
     zoom = std::sqrt(std::max(party_cell_z * 2.0f, units_radius) / radius) * 0.8f;
   } else {
     zoom = 0.75f;

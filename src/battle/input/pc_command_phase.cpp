@@ -464,9 +464,12 @@ void pc_command_phase_t::leave() {
                                                    static_cast<float>(c->action.mp_cost)),
                            c->action.item);
     }
-    action_t::resolve(system, actions, 1, interrupt);
+    // The log counts the aimed cells from the first enemy column as the turn found it: a
+    // knock-back or a fall while the turn is resolved moves that column.
     grid_manager_t* grid = system.grid();
-    action_t::apply(actions, system, 1, interrupt, grid ? grid->extent[2].x0 : 1);
+    const int first_enemy_column = grid ? grid->extent[2].x0 : 1;
+    action_t::resolve(system, actions, 1, interrupt);
+    action_t::apply(actions, system, 1, interrupt, first_enemy_column);
   }
   grid_flags.reset();
   // The grid display settles in this frame.

@@ -74,8 +74,10 @@ std::int32_t race_refill(const unit_t& unit) {
 void run_actions(phase_host_t& system, action_list_t& actions) {
   if (actions.empty()) return;
   grid_manager_t* grid = system.grid();
+  // The first enemy column as the turn found it (its resolution may move it).
+  const int first_enemy_column = grid ? grid->extent[side_enemy].x0 : 1;
   action_t::resolve(system, actions, 2, false);
-  action_t::apply(actions, system, 2, false, grid ? grid->extent[side_enemy].x0 : 1);
+  action_t::apply(actions, system, 2, false, first_enemy_column);
 }
 
 }  // namespace

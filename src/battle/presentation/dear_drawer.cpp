@@ -32,6 +32,12 @@ float left_reach(const shape::image_t& image, float scale) {
   return std::max(0.0f, -pivot) * scale;
 }
 
+// How far it reaches right of its position.
+float right_reach(const shape::image_t& image, float scale) {
+  const float pivot = std::isnan(image.pivot_x()) ? -region_width(image) / 2 : image.pivot_x();
+  return std::max(0.0f, pivot + region_width(image)) * scale;
+}
+
 }  // namespace
 
 dear_value_display_t::dear_value_display_t(float scale, const D3DXVECTOR2& position)
@@ -182,8 +188,14 @@ void system_t::dear_drawer_t::advance(const advancer::advance_context_t& context
     const D3DXVECTOR2 at = value_display.digits.position();
     const D3DXVECTOR2 scale = value_display.digits.scale();
     const double o = value_display.digits.opacity();
+    // The copy swells to the right of the number; its label (the rightmost piece) stays
+    // inside the gauge's frame, whose right edge is the view's while the gauge is shown, so
+    // the growing copy is never cut by the screen's edge.
+    const double limit = std::floor(position.x - right_reach(ghost_display.label, static_cast<float>(t * scale.x)));
+    const double x = std::min<double>(
+        round_half_even(at.x + (ghost_width * t * scale.x - ghost_width * scale.x) * 0.25), limit);
     ghost_display.set_position(D3DXVECTOR2(
-        static_cast<float>(round_half_even(at.x + (ghost_width * t * scale.x - ghost_width * scale.x) * 0.25)),
+        static_cast<float>(x),
         static_cast<float>(round_half_even(at.y + (ghost_height * t * scale.y - ghost_height * scale.y) * 0.4))));
     ghost_display.set_scale(static_cast<float>(t * scale.x));
     ghost_display.set_alpha(static_cast<float>(ghost_timer * o * 2.0));

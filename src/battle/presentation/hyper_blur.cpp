@@ -10,7 +10,7 @@
 #include "framework/graphic/state_guards.h"
 #include "graphics/d3d_application.h"
 #include "graphics/d3d_plane.h"
-#include "graphics/enclosing_sphere.h"
+#include "graphics/bounding_sphere.h"
 
 namespace velmora::battle {
 
@@ -108,7 +108,7 @@ void system_t::blur_manager_t::aim(const pick_view_t& view) {
       centre = points.front();
     } else if (!points.empty()) {
       // A point without a place (a screen point off the ground) keeps the previous centre.
-      ComputeEnclosingSphere(points.data(), points.size(), &centre, nullptr);
+      ComputeBoundingSphere(points.data(), points.size(), &centre, nullptr);
     }
   }
   if (!std::isnan(centre.x)) {

@@ -89,6 +89,16 @@ TEST(HitDisplay, TheActionsLogLineFollowsItsRules) {
       {"party on its side, two", action(ari, 0x6300000, 0x4, 0, {ari, ari}, false), A + " uses "},
   };
   for (const Case& c : cases) EXPECT_EQ(action_log_line(c.action, 2), c.expected) << c.name;
+  // A cell before the first enemy column (column 3 when the first is 4 or 5) is never shown
+  // as a column of 0 or less: the target's name, else the skill's own line.
+  const Case before_first[] = {
+      {"one target", action(ari, 0x6010000, 0, 0, {slime}, false), A + " on " + S + " with "},
+      {"two targets", action(ari, 0x6010000, 0, 0, {slime, slime}, false), A + " attacks"},
+      {"no target", action(ari, 0x6300001, 0, 0, {}, false), A + " uses "},
+  };
+  for (std::int32_t first : {4, 5})
+    for (const Case& c : before_first) EXPECT_EQ(action_log_line(c.action, first), c.expected) << c.name << first;
+  EXPECT_EQ(action_log_line(cases[0].action, 3), "aimed  by " + A + " at 1/2");  // the first column itself
   clear_bt_text();
 }
 

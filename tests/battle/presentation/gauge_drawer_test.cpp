@@ -94,6 +94,38 @@ TEST_F(DearGauge, TheValueChoosesLabelAndDigitsByBand) {
   }
 }
 
+// The right end of a value display: its label, drawn from the position to the right.
+float RightEnd(const dear_value_display_t& display) {
+  const float pivot = std::isnan(display.label.pivot_x()) ? -display.label_width() / 2 : display.label.pivot_x();
+  return display.label.position().x + (pivot + display.label_width()) * display.label.scale().x;
+}
+
+// While a rise swells the number and its double-size copy shrinks onto it, both stay whole
+// inside the view (its right edge at 1024), for every band's label and a one-, two- and
+// three-digit value.
+TEST_F(DearGauge, TheGrowingNumberAndItsCopyStayInsideTheView) {
+  for (const std::int32_t value : {5, 30, 99, 100, 250}) {
+    system_t::dear_drawer_t gauge;
+    gauge.show();
+    Advance(gauge, 1.0);
+    ASSERT_EQ(gauge.position.x, 1024.0f);
+    gauge.set_value(value);
+    for (int frame = 0; frame < 40; ++frame) {
+      Advance(gauge, 1.0 / 60.0);
+      if (gauge.ghost_timer != 0) {
+        gauge.ghost_display.update();
+        EXPECT_LE(RightEnd(gauge.ghost_display), 1024.0f) << value << " frame " << frame;
+        EXPECT_GE(gauge.ghost_display.digits.position().x - gauge.ghost_display.digits.row_width() *
+                                                               gauge.ghost_display.digits.scale().x,
+                  1024.0f - 400.0f)
+            << value << " frame " << frame;  // and not thrown far to the left
+      }
+      gauge.value_display.update();
+      EXPECT_LE(RightEnd(gauge.value_display), 1024.0f) << value << " frame " << frame;
+    }
+  }
+}
+
 TEST_F(DearGauge, ARiseCountsThroughTheBandsWithAPopAndAGhostAndAFallCountsQuietly) {
   system_t::dear_drawer_t gauge;
   gauge.show();

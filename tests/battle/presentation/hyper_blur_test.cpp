@@ -107,26 +107,32 @@ TEST_F(HyperBlur, ASourceIsAsStrongAsTheRootOfItsValueAndTheStrongestSourceLeads
   EXPECT_EQ(manager->target_point, D3DXVECTOR2(768, 288));
 }
 
-// Several sources centre on their enclosing sphere: two close together on the left and one on
-// the right put the centre halfway between the outer two (their mean would lie left of it).
+// Several sources centre on their bounding sphere, whose centre is the points' mean (as every
+// other centre of several positions in the battle): two close together on the left and one on
+// the right put it left of the middle, where the smallest enclosing sphere would not.
 // A screen source with no ground under it leaves the centre where it was.
-TEST_F(HyperBlur, SeveralSourcesCentreOnTheirEnclosingSphere) {
+TEST_F(HyperBlur, SeveralSourcesCentreOnTheirBoundingSphere) {
   auto left = b->add_blur_source(D3DXVECTOR3(-0.6f, 0, 0.5f), true, 1.0f, false);
   auto inner = b->add_blur_source(D3DXVECTOR3(-0.5f, 0.1f, 0.5f), true, 1.0f, false);
   auto right = b->add_blur_source(D3DXVECTOR3(0.6f, 0, 0.5f), true, 1.0f, false);
   auto manager = Manager();
   ASSERT_EQ(manager->sources.size(), 3u);
   manager->aim(view);
-  EXPECT_NEAR(manager->centre.x, 0.0f, 1e-6);
-  EXPECT_NEAR(manager->target_point.x, 512.0f, 1e-3);
-  EXPECT_NEAR(manager->target_point.y, 288.0f, 1e-3);
+  EXPECT_NEAR(manager->centre.x, -0.5f / 3, 1e-6);
+  EXPECT_NEAR(manager->centre.y, 0.1f / 3, 1e-6);
+  EXPECT_NEAR(manager->centre.z, 0.5f, 1e-6);
+  D3DXVECTOR3 mean(-0.5f / 3, 0.1f / 3, 0.5f), screen;
+  D3DXVec3Project(&screen, &mean, &view.viewport, &view.projection, &view.view, &view.world);
+  EXPECT_NEAR(manager->target_point.x, screen.x, 1e-3);
+  EXPECT_NEAR(manager->target_point.y, screen.y, 1e-3);
+  EXPECT_LT(manager->target_point.x, 500.0f);
 
   // A point with no place (as a screen point with no ground beneath it gives): the centre stays.
   auto nowhere = b->add_blur_source(D3DXVECTOR3(5000, 5000, 0), true, 1.0f, false);
   nowhere->point.x = std::numeric_limits<float>::quiet_NaN();
   manager->aim(view);
   EXPECT_EQ(manager->sources.size(), 4u);
-  EXPECT_NEAR(manager->centre.x, 0.0f, 1e-6);
+  EXPECT_NEAR(manager->centre.x, -0.5f / 3, 1e-6);
   EXPECT_FALSE(std::isnan(manager->target_point.x));
 }
 
