@@ -85,7 +85,7 @@ TEST_F(ValueTool, WritesTheDocumentedBytesAndDumpsThem) {
   Put("a.dat", bytes_t{0x09, 0x17, 0x01, 0x61, 0x14, 0x05, 0x80});
   ToolRun dump = Tool("dump " + Path("a.dat"));
   EXPECT_EQ(dump.status, 0);
-  EXPECT_EQ(dump.out, "{\"a\":5}\n");
+  EXPECT_EQ(dump.out, "{\n \"a\": 5\n}\n");
 }
 
 TEST_F(ValueTool, TypedJsonValuesAndJapaneseText) {
@@ -98,7 +98,7 @@ TEST_F(ValueTool, TypedJsonValuesAndJapaneseText) {
                      // the text in CP932
                      0x17, 0x01, 't', 0x17, 0x04, 0x97, 0x45, 0x8E, 0xD2, 0x17, 0x01, 'n', 0x01, 0x80}));
   ToolRun dump = Tool("dump " + Path("typed.dat") + " --utf8");
-  EXPECT_NE(dump.out.find("\"t\":\"勇者\""), std::string::npos) << dump.out;
+  EXPECT_NE(dump.out.find("\"t\": \"勇者\""), std::string::npos) << dump.out;
 }
 
 TEST_F(ValueTool, RejectsMalformedInputWithAMessage) {
