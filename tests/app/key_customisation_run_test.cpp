@@ -1,6 +1,6 @@
-// The key customisation program on a real display: its dialog shows a row a function, the
-// wheel over a key list picks the next key as a player's would, and OK writes the key table
-// the game reads, and Escape leaves it without writing anything.
+// The key customisation program on a real display: its dialog shows a row for each function
+// the game reads, the wheel over a key list picks the next key as a player's would, OK writes
+// the key table the game reads, and キャンセル or Escape leaves it without writing anything.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -11,6 +11,12 @@
 #include "desktop.h"
 
 namespace {
+
+// Points of the dialog (in its window) as its picture shows them: the key list of the third
+// row (cancel, function 5), and the OK and キャンセル buttons.
+constexpr const char* kCancelRowKeys = "215 172";
+constexpr const char* kOkButton = "333 380";
+constexpr const char* kCancelButton = "443 380";
 
 struct PadConfigRun {
   std::filesystem::path home;
@@ -54,16 +60,33 @@ TEST(KeyCustomisationRun, TheWheelPicksAKeyAndOkWritesTheTable) {
   PadConfigRun ok{scratch.path() / "ok", desktop.Display()};
   ok.Start();
   ASSERT_TRUE(WaitForText(ok.home / "out.txt", "Dialog: captured", 30)) << ok.Out();
-  // The last row (the system menu): two notches of the wheel over its key list, from none to
-  // Escape to the 1 key; then OK in the corner (the dialog is laid out as its picture shows).
-  ok.Do("mousemove --window %1 203 532 sleep 0.3 click 5 sleep 0.3 click 5 sleep 0.5 mousemove --window %1 455 603 "
-        "click 1");
+  // The third row (cancel, function 5): two notches of the wheel over its key list, from none
+  // to Escape to the 1 key; then OK (the dialog is laid out as its picture shows).
+  ok.Do(std::string("mousemove --window %1 ") + kCancelRowKeys + " sleep 0.3 click 5 sleep 0.3 click 5 sleep 0.5 " +
+        "mousemove --window %1 " + kOkButton + " click 1");
   ASSERT_TRUE(WaitForText(ok.home / "out.txt", "status", 30)) << ok.Out();
   EXPECT_NE(ok.Out().find("status 0"), std::string::npos) << ok.Out();
-  // Function 11's entry, key code 2 (the 1 key), the others none.
+  // Function 5's entry, key code 2 (the 1 key), the others none.
   std::string expected = "\"KeyCustom\"=hex:";
-  for (int i = 0; i < 48; ++i) expected += std::string(i ? "," : "") + (i == 44 ? "02" : "00");
+  for (int i = 0; i < 48; ++i) expected += std::string(i ? "," : "") + (i == 20 ? "02" : "00");
   EXPECT_NE(ok.Settings().find(expected), std::string::npos) << ok.Settings();
+}
+
+TEST(KeyCustomisationRun, TheCancelButtonLeavesWithoutWritingAfterAKeyWasPicked) {
+  if (!Installed("Xvfb") || !Installed("openbox") || !Installed("xdotool"))
+    GTEST_SKIP() << "Xvfb, openbox or xdotool is not installed";
+  ScratchFolder scratch;
+  Desktop desktop(scratch.path() / "desktop", true);
+  ASSERT_TRUE(desktop.Ready()) << "the X server or the window manager did not start";
+
+  PadConfigRun run{scratch.path() / "cancel", desktop.Display()};
+  run.Start();
+  ASSERT_TRUE(WaitForText(run.home / "out.txt", "Dialog: captured", 30)) << run.Out();
+  run.Do(std::string("mousemove --window %1 ") + kCancelRowKeys + " sleep 0.3 click 5 sleep 0.5 mousemove --window %1 " +
+         kCancelButton + " click 1");
+  ASSERT_TRUE(WaitForText(run.home / "out.txt", "status", 30)) << run.Out();
+  EXPECT_NE(run.Out().find("status 0"), std::string::npos) << run.Out();
+  EXPECT_EQ(run.Settings().find("KeyCustom"), std::string::npos) << run.Settings();
 }
 
 TEST(KeyCustomisationRun, EscapeLeavesWithoutWritingAfterAKeyWasPicked) {
@@ -76,8 +99,8 @@ TEST(KeyCustomisationRun, EscapeLeavesWithoutWritingAfterAKeyWasPicked) {
   PadConfigRun run{scratch.path() / "escape", desktop.Display()};
   run.Start();
   ASSERT_TRUE(WaitForText(run.home / "out.txt", "Dialog: captured", 30)) << run.Out();
-  // A key picked on the last row, then Escape: the pick is dropped with the dialog.
-  run.Do("mousemove --window %1 203 532 sleep 0.3 click 5 sleep 0.5");
+  // A key picked on the cancel row, then Escape: the pick is dropped with the dialog.
+  run.Do(std::string("mousemove --window %1 ") + kCancelRowKeys + " sleep 0.3 click 5 sleep 0.5");
   run.Keys("Escape");
   ASSERT_TRUE(WaitForText(run.home / "out.txt", "status", 30)) << run.Out();
   EXPECT_NE(run.Out().find("status 0"), std::string::npos) << run.Out();

@@ -760,6 +760,39 @@ TEST_F(DeviceRules, ResetIsRefusedWhileADefaultPoolResourceLives) {
   managed->Release();
 }
 
+// Direct3D 9's reset: one refused for its parameters (a zero-width back buffer) leaves the
+// device to be reset, and a reset with valid parameters brings it back to work; so does one
+// after the device was lost, once it can be reset again.
+TEST_F(DeviceRules, AResetWithValidParametersRestoresTheDeviceAfterAFailedOneOrALoss) {
+  const D3DPRESENT_PARAMETERS valid = device->PresentParameters();
+  D3DPRESENT_PARAMETERS zero = valid;
+  zero.BackBufferWidth = 0;
+  D3DPRESENT_PARAMETERS p = zero;
+  EXPECT_EQ(device->Reset(&p), D3DERR_INVALIDCALL);
+  EXPECT_EQ(device->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
+  p = valid;
+  EXPECT_EQ(device->Reset(&p), D3D_OK);
+  EXPECT_EQ(device->TestCooperativeLevel(), D3D_OK);
+  EXPECT_EQ(device->PresentParameters().BackBufferWidth, valid.BackBufferWidth);
+  ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF00FF00u, 1.0f, 0), D3D_OK);
+  EXPECT_EQ(Pixel(kWidth - 1, 0), 0xFF00FF00u);
+
+  device->SimulateDeviceLost(true);
+  EXPECT_EQ(device->TestCooperativeLevel(), D3DERR_DEVICELOST);
+  p = valid;
+  EXPECT_EQ(device->Reset(&p), D3DERR_DEVICELOST);
+  device->SimulateDeviceLost(false);  // the device can be reset again
+  EXPECT_EQ(device->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
+  p = zero;
+  EXPECT_EQ(device->Reset(&p), D3DERR_INVALIDCALL);
+  EXPECT_EQ(device->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
+  p = valid;
+  EXPECT_EQ(device->Reset(&p), D3D_OK);
+  EXPECT_EQ(device->TestCooperativeLevel(), D3D_OK);
+  ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FFu, 1.0f, 0), D3D_OK);
+  EXPECT_EQ(Pixel(0, kHeight - 1), 0xFF0000FFu);
+}
+
 TEST_F(DeviceRules, UserPointerDrawsUnbindStreamZeroAndColorFillWantsTheDefaultPool) {
   IDirect3DVertexBuffer9* buffer = nullptr;
   ASSERT_EQ(device->CreateVertexBuffer(4 * 28, 0, 0, D3DPOOL_MANAGED, &buffer), D3D_OK);

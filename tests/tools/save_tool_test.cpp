@@ -143,10 +143,10 @@ TEST_F(SaveTool, DumpShowsThePartysMoneyItemsAndMembers) {
   Run run = Tool("dump " + Path("save003.dat"));
   EXPECT_EQ(run.status, 0) << run.err;
   const std::string expected = "  party: " + std::to_string(party) +
-                               " bytes\n    money: 1234\n    quest: 2\n    items: 2 kinds\n      301 x 3\n"
-                               "      536870914 x 1\n    members: 2\n"
-                               "    unit 1: level 7, exp 120, hp 55, mp 12.5, weapon 268435713, in the party\n"
-                               "    unit 4: level 3, exp 20, hp 55, mp 12.5, weapon 268435713, not in the party\n"
+                               " bytes\n    money: 1234\n    quest: 2\n    items: 2 kinds\n      0x0000012D x 3\n"
+                               "      0x20000002 x 1\n    members: 2\n"
+                               "    unit 0x00000001: level 7, exp 120, hp 55, mp 12.5, weapon 0x10000101, in the party\n"
+                               "    unit 0x00000004: level 3, exp 20, hp 55, mp 12.5, weapon 0x10000101, not in the party\n"
                                "  dungeon sections: 5 bytes\n";
   EXPECT_NE(run.out.find(expected), std::string::npos) << run.out;
 
@@ -206,7 +206,7 @@ TEST_F(SaveTool, DamagedOrUnloadableSavesFail) {
 
   run = Tool("dump " + Path("none.dat"));
   EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.err.find("cannot read"), std::string::npos);
+  EXPECT_EQ(run.err, "vostrel-save: " + (dir_ / "none.dat").string() + ": no such file\n");
 
   EXPECT_EQ(Tool("").status, 2);
 }

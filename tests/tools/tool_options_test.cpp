@@ -43,12 +43,59 @@ TEST(ToolOptions, HelpVersionAndWrongCommandLines) {
     EXPECT_EQ(version.status, 0) << name;
     EXPECT_EQ(version.out, std::string(name) + " " + VOSTREL_VERSION_STRING + "\n");
 
-    for (const char* wrong : {"", "--frobnicate", "dump"}) {
-      const ToolRun r = Tool(folder, name, wrong);
-      EXPECT_EQ(r.status, 2) << name << " " << wrong;
-      EXPECT_EQ(r.out, "") << name << " " << wrong;
-      EXPECT_EQ(r.err, help.out) << name << " " << wrong;
+    // A wrong command line: the usage, after a line naming an unknown command or option.
+    const std::string tool(name);
+    const struct {
+      const char* args;
+      std::string first_line;
+    } wrong[] = {
+        {"", ""},
+        {"--frobnicate", tool + ": unknown option \"--frobnicate\"\n"},
+        {"bogus", tool + ": unknown command \"bogus\"\n"},
+        {tool == "vostrel-pak" ? "list" : "dump", ""},
+    };
+    for (const auto& w : wrong) {
+      const ToolRun r = Tool(folder, name, w.args);
+      EXPECT_EQ(r.status, 2) << name << " " << w.args;
+      EXPECT_EQ(r.out, "") << name << " " << w.args;
+      EXPECT_EQ(r.err, w.first_line + help.out) << name << " " << w.args;
     }
+  }
+}
+
+// A file that is not there, or a folder given for a file: one line on stderr that names the
+// path as it was given, status 1, nothing on stdout (no engine log line with its own
+// spelling of the path).
+TEST(ToolOptions, AMissingInputFileIsNamedOnce) {
+  ScratchFolder folder;
+  const std::string missing = folder.File("missing.dat");
+  const std::string json = folder.File("missing.json");
+  const std::string dir = folder.path().string();
+  const struct {
+    const char* name;
+    std::string args;
+    std::string err;
+  } cases[] = {
+      {"vostrel-save", "dump '" + missing + "'", missing + ": no such file"},
+      {"vostrel-save", "dump '" + dir + "'", dir + ": a folder, not a file"},
+      {"vostrel-pak", "list '" + missing + "'", missing + ": no such file"},
+      {"vostrel-pak", "extract '" + missing + "' '" + dir + "'", missing + ": no such file"},
+      {"vostrel-pak", "create '" + missing + "' '" + folder.File("out.pak") + "'", missing + ": no such folder"},
+      {"vostrel-value", "dump '" + missing + "'", missing + ": no such file"},
+      {"vostrel-value", "fld '" + missing + "' 4", missing + ": no such file"},
+      {"vostrel-value", "write '" + json + "' '" + folder.File("out.dat") + "'", json + ": no such file"},
+      {"vostrel-value", "table '" + json + "' '" + folder.File("out.dat") + "'", json + ": no such file"},
+      {"vostrel-sprite", "dump '" + missing + "'", missing + ": no such file"},
+      {"vostrel-sprite", "info '" + missing + "'", missing + ": no such file"},
+      {"vostrel-sprite", "write '" + json + "' '" + folder.File("out.spr") + "'", json + ": no such file"},
+      {"vostrel-cursor", "dump '" + missing + "'", missing + ": no such file"},
+      {"vostrel-cursor", "write '" + json + "' '" + folder.File("out.dat") + "'", json + ": no such file"},
+  };
+  for (const auto& c : cases) {
+    const ToolRun r = Tool(folder, c.name, c.args);
+    EXPECT_EQ(r.status, 1) << c.name << " " << c.args;
+    EXPECT_EQ(r.out, "") << c.name << " " << c.args;
+    EXPECT_EQ(r.err, std::string(c.name) + ": " + c.err + "\n") << c.name << " " << c.args;
   }
 }
 

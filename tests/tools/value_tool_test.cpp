@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -84,7 +85,7 @@ TEST_F(ValueTool, WritesTheDocumentedBytesAndDumpsThem) {
   Put("a.dat", bytes_t{0x09, 0x17, 0x01, 0x61, 0x14, 0x05, 0x80});
   ToolRun dump = Tool("dump " + Path("a.dat"));
   EXPECT_EQ(dump.status, 0);
-  EXPECT_EQ(dump.out, "{\"a\":5}\n");
+  EXPECT_EQ(dump.out, "{\n \"a\": 5\n}\n");
 }
 
 TEST_F(ValueTool, TypedJsonValuesAndJapaneseText) {
@@ -97,7 +98,7 @@ TEST_F(ValueTool, TypedJsonValuesAndJapaneseText) {
                      // the text in CP932
                      0x17, 0x01, 't', 0x17, 0x04, 0x97, 0x45, 0x8E, 0xD2, 0x17, 0x01, 'n', 0x01, 0x80}));
   ToolRun dump = Tool("dump " + Path("typed.dat") + " --utf8");
-  EXPECT_NE(dump.out.find("\"t\":\"勇者\""), std::string::npos) << dump.out;
+  EXPECT_NE(dump.out.find("\"t\": \"勇者\""), std::string::npos) << dump.out;
 }
 
 TEST_F(ValueTool, RejectsMalformedInputWithAMessage) {
@@ -127,7 +128,7 @@ TEST_F(ValueTool, RejectsMalformedInputWithAMessage) {
       {"scalar root", "dump " + Path("scalar.dat"), "not a binary value document"},
       {"number past the end", "dump " + Path("number.dat"), "offset 1: a number in a size class its type does not have"},
       {"too deep", "dump " + Path("deep.dat"), "nested deeper than 512 levels"},
-      {"missing file", "dump " + Path("nothing.dat"), "cannot read"},
+      {"missing file", "dump " + Path("nothing.dat"), "nothing.dat: no such file\n"},
       {"JSON scalar root", "write " + Path("scalar.json") + " " + Path("x.dat"), "root must be a JSON object or array"},
       {"broken JSON", "write " + Path("broken.json") + " " + Path("x.dat"), "JSON:"},
       {"text outside CP932", "write " + Path("snowman.json") + " " + Path("x.dat"), "$.a: text has characters"},
@@ -224,6 +225,101 @@ TEST_F(ValueTool, GameTablesUseTheirBuiltInLayoutsHexIdsAndNaN) {
     EXPECT_EQ(r.status, 1) << c.json;
     EXPECT_NE(r.err.find(c.error), std::string::npos) << c.json << "\n" << r.err;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Dumped, unchanged, and written back, a document gives its own bytes: in both dump forms (the
+// plain one in CP932, --utf8), for the demo's value files as the build writes them and for
+// documents in the forms other writers may use.
+TEST_F(ValueTool, ADumpWrittenBackGivesTheSameBytes) {
+  struct Case {
+    std::string name;
+    bytes_t bytes;
+  };
+  std::vector<Case> cases;
+  const fs::path content = fs::path(VOSTREL_SOURCE_DIR) / "content" / "data";
+  for (const auto& entry : fs::directory_iterator(content)) {
+    const std::string file = entry.path().filename().string();
+    if (file.size() < 11 || file.substr(file.size() - 11) != ".value.json") continue;
+    const std::string name = file.substr(0, file.size() - 11) + ".dat";
+    ToolRun built = Tool("write '" + entry.path().string() + "' " + Path(name));
+    ASSERT_EQ(built.status, 0) << file << ": " << built.err;
+    cases.push_back({name, ReadBytes(dir_ / name)});
+  }
+  ASSERT_GE(cases.size(), 5u) << "the demo's value files are missing";
+
+  auto f32 = [](float f) {
+    std::uint8_t b[4];
+    std::memcpy(b, &f, 4);
+    return bytes_t(b, b + 4);
+  };
+  auto cat = [](std::initializer_list<bytes_t> parts) {
+    bytes_t out;
+    for (const bytes_t& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+  };
+  // Keys out of hash order; a 32-bit float, a whole one, a NaN; a float zero without payload;
+  // a double; unsigned and wider-than-needed integers; a 64-bit integer.
+  cases.push_back({"numbers.dat", cat({{0x09, 0x17, 0x01, 'z', 0x36}, f32(0.1f), {0x17, 0x01, 'a', 0x36}, f32(2.0f),
+                                       {0x17, 0x01, 'n', 0x36, 0x00, 0x00, 0xC0, 0x7F, 0x17, 0x01, 'm', 0x06},
+                                       {0x17, 0x01, 'd', 0x46, 0x9A, 0x99, 0x99, 0x99, 0x99, 0x99, 0xB9, 0x3F},
+                                       {0x17, 0x01, 'u', 0x25, 0x2C, 0x01, 0x17, 0x01, 'w', 0x34, 0x05, 0x00, 0x00, 0x00},
+                                       {0x17, 0x01, 'q', 0x45, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00},
+                                       {0x17, 0x01, 'l', 0x44, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x80}})});
+  // Text: CP932 (a character two codes share, 0x8790 and 0x81E0), JSON's special characters,
+  // a NUL, bytes that are no CP932 text, an empty text and a blob; containers closing together.
+  cases.push_back({"texts.dat", {0x09, 0x17, 0x02, 0x81, 0xE0, 0x17, 0x02, 0x87, 0x90, 0x17, 0x03, 'a', '"', '\\',
+                                 0x17, 0x03, '\n', 0x00, 0x01, 0x17, 0x01, 'x', 0x17, 0x02, 0x82, 0xFF,
+                                 0x17, 0x01, 'e', 0x07, 0x17, 0x01, 'b', 0x1A, 0x02, 0x00, 0xFF,
+                                 0x17, 0x01, 'c', 0x08, 0x08, 0x09, 0x80, 0x94, 0x05, 0x80, 0x80}});
+  // A string section, a repeated entry referred to by its second number, a text written inline
+  // beside the section, and an array root.
+  cases.push_back({"section.dat", {0x00, 0x03, 'k', 'e', 'y', 0x03, 'k', 'e', 'y', 0x02, 0x96, 0x45, 0x00,
+                                   0x08, 0x0B, 0x1B, 0x01, 0x1B, 0x02, 0x17, 0x03, 'k', 'e', 'y', 0x08, 0x80, 0x80}});
+  cases.push_back({"empty.dat", {0x09, 0x80}});
+
+  for (const Case& c : cases) {
+    Put(c.name, c.bytes);
+    for (const char* form : {"", " --utf8"}) {
+      const std::string where = c.name + form;
+      ToolRun dump = Tool("dump " + Path(c.name) + form);
+      ASSERT_EQ(dump.status, 0) << where << ": " << dump.err;
+      EXPECT_EQ(dump.err, "") << where;
+      Put("dump.json", dump.out);
+      ToolRun write = Tool("write " + Path("dump.json") + " " + Path("back.dat"));
+      ASSERT_EQ(write.status, 0) << where << ": " << write.err << "\n" << dump.out;
+      EXPECT_EQ(ReadBytes(dir_ / "back.dat"), c.bytes) << where << "\n" << dump.out;
+    }
+  }
+
+  // The dump reads as JSON a person edits: members in the file's order, numbers by their form.
+  ToolRun numbers = Tool("dump " + Path("numbers.dat") + " --utf8");
+  EXPECT_EQ(numbers.out.find("{\n \"z\": {\"$float32\": 0.1},\n \"a\": {\"$float32\": 2},\n"), 0u) << numbers.out;
+  EXPECT_NE(numbers.out.find("\"d\": 0.1,"), std::string::npos) << numbers.out;
+  EXPECT_NE(numbers.out.find("\"u\": {\"$uint\": 300},\n \"w\": {\"$int32\": 5},"), std::string::npos) << numbers.out;
+}
+
+// A plain dump whose CP932 text happens to read as UTF-8 says how to write it back; a form
+// that JSON cannot hold (a close marker not folded into the next value) is named.
+TEST_F(ValueTool, ADumpThatCannotComeBackByItselfSaysSo) {
+  const bytes_t kana = {0x09, 0x17, 0x01, 't', 0x17, 0x02, 0xDE, 0xB6, 0x80};  // half-width "ﾞｶ"
+  Put("kana.dat", kana);
+  ToolRun dump = Tool("dump " + Path("kana.dat"));
+  EXPECT_EQ(dump.status, 0);
+  EXPECT_NE(dump.err.find("write it back with --cp932"), std::string::npos) << dump.err;
+  Put("kana.json", dump.out);
+  ASSERT_EQ(Tool("write " + Path("kana.json") + " " + Path("back.dat") + " --cp932").status, 0);
+  EXPECT_EQ(ReadBytes(dir_ / "back.dat"), kana);
+
+  Put("loose.dat", bytes_t{0x09, 0x17, 0x01, 'a', 0x08, 0x80, 0x17, 0x01, 'b', 0x04, 0x80});
+  dump = Tool("dump " + Path("loose.dat"));
+  EXPECT_EQ(dump.status, 0);
+  EXPECT_NE(dump.err.find("loose.dat: note: written back, this dump gives other bytes from offset 5"),
+            std::string::npos)
+      << dump.err;
 }
 
 }  // namespace

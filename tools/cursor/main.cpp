@@ -1,14 +1,17 @@
 // vostrel-cursor: writes the cursor-set file "mainCursor.dat" from its readable JSON form
 // and reads it back through the engine's reader.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/files/file_access.h"
 #include "core/log.h"
+#include "common/input_file.h"
 #include "common/tool_options.h"
 #include "cursor_json.h"
 #include "platform/files/disk_path.h"
@@ -23,16 +26,20 @@ constexpr const char* kUsage =
     "  vostrel-cursor dump FILE.dat           the readable form of a cursor-set file\n"
     "  vostrel-cursor --help | --version\n";
 
-// The engine's spelling of a command-line path, made absolute so that the engine does not
-// look for it under the program folder.
-std::string EnginePath(const std::string& path) {
-  return platform::NativeToEngine(std::filesystem::absolute(path).string());
-}
+using tool_input::EnginePath;
 
 std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw tool_error("cannot read " + path);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string problem;
+  std::optional<std::string> text = tool_input::ReadText(path, &problem);
+  if (!text) throw tool_error(problem);
+  return std::move(*text);
+}
+
+FileBuffer LoadInput(const std::string& path) {
+  std::string problem;
+  FileBuffer buffer = tool_input::Load(path, &problem);
+  if (!buffer) throw tool_error(problem);
+  return buffer;
 }
 
 int Write(const std::string& in, const std::string& out) {
@@ -44,8 +51,7 @@ int Write(const std::string& in, const std::string& out) {
 }
 
 int Dump(const std::string& path) {
-  const FileBuffer buffer = LoadFileBuffer(EnginePath(path).c_str());
-  if (!buffer) throw tool_error("cannot read " + path);
+  const FileBuffer buffer = LoadInput(path);
   if (buffer.size() < kCursorRecordSize)
     throw tool_error(path + ": not a cursor set: shorter than one " + std::to_string(kCursorRecordSize) +
                      "-byte record");
@@ -66,6 +72,11 @@ int Run(const std::vector<std::string>& args) {
   if (const int answered = tool_options::Answer("vostrel-cursor", kUsage, args); answered >= 0) return answered;
   if (args.size() == 3 && args[0] == "write") return Write(args[1], args[2]);
   if (args.size() == 2 && args[0] == "dump") return Dump(args[1]);
+  if (!args.empty()) {
+    const std::vector<std::string> known = {"write", "dump"};
+    if (std::find(known.begin(), known.end(), args[0]) == known.end())
+      return tool_options::UnknownCommand("vostrel-cursor", args[0], kUsage);
+  }
   return tool_options::UsageError(kUsage);
 }
 

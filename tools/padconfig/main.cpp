@@ -28,8 +28,9 @@ int main(int argc, char** argv) {
     at = 2;
   }
   // The window of the dialog that started it, a number; nothing else is accepted.
-  if (args.size() > at + 1 || (args.size() == at + 1 && (args[at].empty() ||
-                                                         args[at].find_first_not_of("0123456789") != std::string::npos)))
-    return tool_options::UsageError(kUsage);
+  if (args.size() > at + 1) return tool_options::Unknown("vostrel-padconfig", "argument", args[at + 1], kUsage);
+  if (args.size() == at + 1 && (args[at].empty() || args[at].find_first_not_of("0123456789") != std::string::npos))
+    return tool_options::Unknown(
+        "vostrel-padconfig", !args[at].empty() && args[at][0] == '-' ? "option" : "argument", args[at], kUsage);
   return RunKeyCustomisation();
 }

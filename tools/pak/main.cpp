@@ -26,5 +26,7 @@ int main(int argc, char** argv) {
   if (args.size() == 3 && args[0] == "create") return PakCreate(args[1], args[2]);
   if (args.size() == 2 && args[0] == "list") return PakList(args[1]);
   if (args.size() == 3 && args[0] == "extract") return PakExtract(args[1], args[2]);
+  if (!args.empty() && args[0] != "create" && args[0] != "list" && args[0] != "extract")
+    return tool_options::UnknownCommand("vostrel-pak", args[0], kUsage);
   return tool_options::UsageError(kUsage);
 }

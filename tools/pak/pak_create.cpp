@@ -1,6 +1,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <climits>
 #include <cstdlib>
 
@@ -17,6 +18,12 @@ std::string AbsoluteArgument(const std::string& path) {
 int PakCreate(const std::string& folder, const std::string& archive) {
   std::vector<ArchiveSourceEntry> root;
   std::string error;
+  std::error_code ec;
+  if (!std::filesystem::is_directory(folder, ec)) {
+    std::fprintf(stderr, "vostrel-pak: %s: %s\n", folder.c_str(),
+                 std::filesystem::exists(folder, ec) ? "not a folder" : "no such folder");
+    return 1;
+  }
   if (!ScanArchiveFolder(AbsoluteArgument(folder), &root, &error) ||
       !WriteArchiveFile(AbsoluteArgument(archive), root, 9, &error)) {
     std::fprintf(stderr, "vostrel-pak: %s\n", error.c_str());

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/input_file.h"
 #include "core/files/archive_format.h"
 #include "core/files/archive_source.h"
 #include "core/files/archive_system.h"
@@ -26,8 +27,12 @@ struct OpenedArchive {
 bool OpenArchiveFile(const std::string& archive, OpenedArchive* opened) {
   const std::string native = AbsoluteArgument(archive);
   platform::DiskFile file;
+  if (const std::string why = tool_input::Problem(archive); !why.empty()) {
+    std::fprintf(stderr, "vostrel-pak: %s: %s\n", archive.c_str(), why.c_str());
+    return false;
+  }
   if (!file.Open(native, GENERIC_READ, OPEN_EXISTING)) {
-    std::fprintf(stderr, "vostrel-pak: cannot open %s\n", archive.c_str());
+    std::fprintf(stderr, "vostrel-pak: %s: cannot be read\n", archive.c_str());
     return false;
   }
   DiskArchiveSource source(std::move(file));

@@ -19,6 +19,7 @@
 #include "core/value/binary_value_parse.h"
 #include "core/value/zf_block.h"
 #include "gamedata/user_data_blob.h"
+#include "common/input_file.h"
 #include "common/tool_options.h"
 #include "core/log.h"
 #include "platform/files/disk_path.h"
@@ -67,8 +68,11 @@ std::string Shown(const std::string& text) {
   return out;
 }
 
-std::string EnginePath(const std::string& path) {
-  return platform::NativeToEngine(std::filesystem::absolute(path).string());
+// A game-data id (an item, a unit, a weapon) as the scripts write it: 0x05000001.
+std::string GameId(std::int32_t id) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%08X", static_cast<std::uint32_t>(id));
+  return text;
 }
 
 std::uint32_t GetLE32(const std::uint8_t* p) {
@@ -91,9 +95,9 @@ void DumpMember(std::int32_t id, const binary_value::document_t& saved) {
   using binary_value::float_or;
   using binary_value::to_bool_or;
   using binary_value::to_int_or;
-  std::printf("    unit %d: level %d, exp %d, hp %g, mp %g, weapon %d, %s\n", id, to_int_or(member.find("lv"), 0),
-              to_int_or(member.find("exp"), 0), float_or(member.find("hp"), 0), float_or(member.find("mp"), 0),
-              to_int_or(member.find("weapon"), 0),
+  std::printf("    unit %s: level %d, exp %d, hp %g, mp %g, weapon %s, %s\n", GameId(id).c_str(),
+              to_int_or(member.find("lv"), 0), to_int_or(member.find("exp"), 0), float_or(member.find("hp"), 0),
+              float_or(member.find("mp"), 0), GameId(to_int_or(member.find("weapon"), 0)).c_str(),
               to_bool_or(member.find("exist"), false) ? "in the party" : "not in the party");
 }
 
@@ -124,7 +128,7 @@ std::size_t DumpParty(const std::uint8_t* blob, std::size_t size) {
     const binary_value::array_t& counts = *(*item)[0].as_array();
     std::printf("    items: %zu kinds\n", counts.size() / 2);
     for (std::size_t i = 0; i + 1 < counts.size(); i += 2)
-      std::printf("      %d x %d\n", to_int_or(&counts[i], 0), to_int_or(&counts[i + 1], 0));
+      std::printf("      %s x %d\n", GameId(to_int_or(&counts[i], 0)).c_str(), to_int_or(&counts[i + 1], 0));
   } else {
     std::printf("    items: none\n");
   }
@@ -171,7 +175,8 @@ void DumpThumbnail(const std::string& path) {
     std::printf("thumbnail: present, slot unknown from the file name\n");
     return;
   }
-  const FileBuffer bytes = LoadFileBuffer(EnginePath(picture.string()).c_str());
+  std::string problem;
+  const FileBuffer bytes = tool_input::Load(picture.string(), &problem);
   save::ThumbnailContent content;
   if (bytes && save::ParseThumbnailFile(bytes.data(), bytes.size(), number - 1, &content))
     std::printf("thumbnail: slot %d, label \"%s\", bitmap %zu bytes\n", number - 1, Shown(content.label).c_str(),
@@ -218,9 +223,10 @@ int DumpChoices(const std::string& path, const FileBuffer& file) {
 }
 
 int Dump(const std::string& path) {
-  const FileBuffer file = LoadFileBuffer(EnginePath(path).c_str());
+  std::string problem;
+  const FileBuffer file = tool_input::Load(path, &problem);
   if (!file) {
-    std::cerr << "vostrel-save: cannot read " << path << '\n';
+    std::cerr << "vostrel-save: " << problem << '\n';
     return 1;
   }
   const std::string stem = std::filesystem::path(path).stem().string();
@@ -264,5 +270,6 @@ int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (const int answered = tool_options::Answer("vostrel-save", kUsage, args); answered >= 0) return answered;
   if (args.size() == 2 && args[0] == "dump") return Dump(args[1]);
+  if (!args.empty() && args[0] != "dump") return tool_options::UnknownCommand("vostrel-save", args[0], kUsage);
   return tool_options::UsageError(kUsage);
 }

@@ -1,9 +1,11 @@
 // vostrel-sprite: writes sprite files (".spr") from their readable JSON form with the
 // engine's own writer, and reads them back through the engine's reader and compiler.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "graphics/sprite/sprite_compile.h"
 #include "platform/files/disk_path.h"
 #include "platform/text_encoding.h"
+#include "common/input_file.h"
 #include "common/tool_options.h"
 #include "sprite_json.h"
 
@@ -26,21 +29,24 @@ constexpr const char* kUsage =
     "  vostrel-sprite info FILE.spr           each animation's length in ms as the engine compiles it\n"
     "  vostrel-sprite --help | --version\n";
 
-// The engine's spelling of a command-line path, made absolute so that the engine does not
-// look for it under the program folder.
-std::string EnginePath(const std::string& path) {
-  return platform::NativeToEngine(std::filesystem::absolute(path).string());
-}
+using tool_input::EnginePath;
 
 std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw tool_error("cannot read " + path);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string problem;
+  std::optional<std::string> text = tool_input::ReadText(path, &problem);
+  if (!text) throw tool_error(problem);
+  return std::move(*text);
+}
+
+FileBuffer LoadInput(const std::string& path) {
+  std::string problem;
+  FileBuffer buffer = tool_input::Load(path, &problem);
+  if (!buffer) throw tool_error(problem);
+  return buffer;
 }
 
 SpriteFileContents ReadSprite(const std::string& path) {
-  const FileBuffer buffer = LoadFileBuffer(EnginePath(path).c_str());
-  if (!buffer) throw tool_error("cannot read " + path);
+  const FileBuffer buffer = LoadInput(path);
   SpriteFileContents contents;
   std::string error;
   if (!ReadSpriteFile(buffer.data(), buffer.size(), &contents, &error)) throw tool_error(path + ": " + error);
@@ -86,6 +92,11 @@ int Run(const std::vector<std::string>& args) {
     return 0;
   }
   if (args.size() == 2 && args[0] == "info") return Info(args[1]);
+  if (!args.empty()) {
+    const std::vector<std::string> known = {"write", "dump", "info"};
+    if (std::find(known.begin(), known.end(), args[0]) == known.end())
+      return tool_options::UnknownCommand("vostrel-sprite", args[0], kUsage);
+  }
   return tool_options::UsageError(kUsage);
 }
 

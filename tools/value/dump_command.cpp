@@ -1,12 +1,14 @@
-// `vostrel-value dump`: the engine's reader and printer, plus a check that names the
-// first value that does not fit its data, so a damaged file fails loudly here.
+// `vostrel-value dump`: the engine's reader, a check that names the first value that does not
+// fit its data (so a damaged file fails loudly here), and the readable JSON that `write`
+// turns back into the same bytes; a document with a form that JSON does not keep is named.
 #include <iostream>
 #include <sstream>
 
 #include "commands.h"
 #include "core/value/binary_value_convert.h"
 #include "core/value/binary_value_parse.h"
-#include "core/value/binary_value_print.h"
+#include "json_dump.h"
+#include "json_value.h"
 #include "platform/text_encoding.h"
 #include "tool_common.h"
 
@@ -67,11 +69,35 @@ int DumpValueFile(const std::string& path, bool utf8) {
   } catch (const tool_error& e) {
     throw tool_error(path + ": " + e.what());
   }
-  if (end - pos > 1) std::cerr << path << ": note: " << (end - pos - 1) << " bytes after the root are not read\n";
+  if (end - pos > 1) std::cerr << "vostrel-value: " << path << ": note: " << (end - pos - 1) << " bytes after the root are not read\n";
 
-  std::ostringstream text;
-  print(doc, text);
-  std::cout << (utf8 ? platform::Cp932ToUtf8(text.str()) : text.str()) << '\n';
+
+  const std::string json = DocumentJson(begin, file.size());
+  const std::string shown = utf8 ? json : platform::Utf8ToCp932(json);
+  std::cout << shown;
+  std::cout.flush();
+
+  // The dump is checked the way `write` reads it back: what it would write is compared with
+  // the document's bytes (up to the root's close).
+  const std::vector<std::uint8_t> original(begin, pos + 1);
+  auto written = [&shown](bool cp932) {
+    try {
+      return CompileValueJson(JsonTextAsUtf8(shown, cp932), false);
+    } catch (const tool_error&) {
+      return std::vector<std::uint8_t>();
+    }
+  };
+  const std::vector<std::uint8_t> back = written(false);
+  if (back != original) {
+    if (!utf8 && written(true) == original) {
+      std::cerr << "vostrel-value: " << path << ": note: this dump reads as UTF-8 too; write it back with --cp932\n";
+    } else {
+      std::size_t at = 0;
+      while (at < back.size() && at < original.size() && back[at] == original[at]) ++at;
+      std::cerr << "vostrel-value: " << path << ": note: written back, this dump gives other bytes from offset " << at
+                << " on (a form of the data that JSON does not keep)\n";
+    }
+  }
   return 0;
 }
 

@@ -17,14 +17,24 @@ namespace {
 
 constexpr const char* kUsage =
     "usage:\n"
-    "  vostrel-value write IN.json OUT [--strings]   binary value file from JSON (--strings: string section)\n"
+    "  vostrel-value write IN.json OUT [--strings] [--cp932]\n"
+    "                                                binary value file from JSON (--strings: string section;\n"
+    "                                                --cp932: the JSON is CP932, as a plain dump is)\n"
     "  vostrel-value table IN.json OUT               FLD table from a JSON layout and records\n"
-    "  vostrel-value dump FILE [--utf8]              print a binary value file as the engine's text dump\n"
+    "  vostrel-value dump FILE [--utf8]              a binary value file as JSON that write turns back into\n"
+    "                                                the same bytes (CP932 text unless --utf8)\n"
     "  vostrel-value fld FILE RECORD_SIZE [--headerless]\n"
     "                                                load a table as the engine does; records in hex\n"
     "  vostrel-value --help | --version\n";
 
 int Usage() { return tool_options::UsageError(kUsage); }
+
+// Usage with the first option that none of the command's flags took named.
+int UsageNaming(const std::vector<std::string>& args) {
+  for (const std::string& arg : args)
+    if (arg.size() > 1 && arg[0] == '-') return tool_options::Unknown("vostrel-value", "option", arg, kUsage);
+  return Usage();
+}
 
 bool TakeFlag(std::vector<std::string>& args, const char* flag) {
   for (auto it = args.begin(); it != args.end(); ++it) {
@@ -44,23 +54,24 @@ int Run(std::vector<std::string> args) {
   args.erase(args.begin());
   if (command == "write") {
     const bool strings = TakeFlag(args, "--strings");
-    if (args.size() != 2) return Usage();
-    WriteFileBytes(args[1], CompileValueJson(ReadFileText(args[0]), strings));
+    const bool cp932 = TakeFlag(args, "--cp932");
+    if (args.size() != 2) return UsageNaming(args);
+    WriteFileBytes(args[1], CompileValueJson(JsonTextAsUtf8(ReadFileText(args[0]), cp932), strings));
     return 0;
   }
   if (command == "table") {
-    if (args.size() != 2) return Usage();
+    if (args.size() != 2) return UsageNaming(args);
     WriteFileBytes(args[1], CompileTableJson(ReadFileText(args[0])));
     return 0;
   }
   if (command == "dump") {
     const bool utf8 = TakeFlag(args, "--utf8");
-    if (args.size() != 1) return Usage();
+    if (args.size() != 1) return UsageNaming(args);
     return DumpValueFile(args[0], utf8);
   }
   if (command == "fld") {
     const bool headerless = TakeFlag(args, "--headerless");
-    if (args.size() != 2) return Usage();
+    if (args.size() != 2) return UsageNaming(args);
     char* end = nullptr;
     const unsigned long size = std::strtoul(args[1].c_str(), &end, 10);
     if (args[1].empty() || *end || size == 0 || size > 0xFFFFFFFFul) {
@@ -69,7 +80,7 @@ int Run(std::vector<std::string> args) {
     }
     return PrintFLDTable(args[0], static_cast<std::uint32_t>(size), headerless);
   }
-  return Usage();
+  return tool_options::UnknownCommand("vostrel-value", command, kUsage);
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
+#include "common/input_file.h"
 #include "core/files/file_access.h"
 #include "platform/files/disk_path.h"
 #include "platform/text_encoding.h"
@@ -23,17 +25,17 @@ std::string EnginePath(const std::string& path) {
 }  // namespace
 
 FileBuffer LoadDataFile(const std::string& path) {
-  FileBuffer buffer = LoadFileBuffer(EnginePath(path).c_str());
-  if (!buffer) throw tool_error("cannot read " + path);
+  std::string problem;
+  FileBuffer buffer = tool_input::Load(path, &problem);
+  if (!buffer) throw tool_error(problem);
   return buffer;
 }
 
 std::string ReadFileText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw tool_error("cannot read " + path);
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) throw tool_error("cannot read " + path);
-  return text;
+  std::string problem;
+  std::optional<std::string> text = tool_input::ReadText(path, &problem);
+  if (!text) throw tool_error(problem);
+  return std::move(*text);
 }
 
 void WriteFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {

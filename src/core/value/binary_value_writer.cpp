@@ -141,9 +141,9 @@ void writer_t::write_string(const char* text, std::size_t length) {
   if (length > 0xFFFFFFFFu) throw std::length_error("binary value text too long");
   if (stream_->table && length >= 1 && length <= 255) {
     auto& table = *stream_->table;
-    auto [it, inserted] = table.entries.try_emplace(std::string(text, length),
-                                                    static_cast<std::uint32_t>(table.entries.size()));
+    auto [it, inserted] = table.entries.try_emplace(std::string(text, length), table.count);
     if (inserted) {
+      ++table.count;
       table.section.push_back(static_cast<std::uint8_t>(length));
       table.section.insert(table.section.end(), text, text + length);
     }
@@ -153,10 +153,34 @@ void writer_t::write_string(const char* text, std::size_t length) {
     stream_->append_le(index, payload_size(make_lead(type_string_ref, cls)));
     return;
   }
+  write_inline_string(text, length);
+}
+
+void writer_t::write_inline_string(const char* text, std::size_t length) {
+  if (length > 0xFFFFFFFFu) throw std::length_error("binary value text too long");
   const unsigned cls = LengthClass(length);
   stream_->lead(type_string, cls);
   stream_->append_le(length, payload_size(make_lead(type_string, cls)));
   stream_->append(text, length);
+}
+
+void writer_t::write_scalar(std::uint8_t type, unsigned size_class, std::uint64_t payload) {
+  stream_->lead(type, size_class);
+  const std::size_t width = payload_size(make_lead(type, size_class));
+  stream_->append_le(payload, width < 8 ? width : 8);
+  for (std::size_t i = 8; i < width; ++i) stream_->bytes.push_back(0);
+}
+
+void writer_t::preset_strings(const std::vector<std::string>& entries) {
+  if (!stream_->table) throw std::logic_error("preset_strings needs a writer with a string section");
+  auto& table = *stream_->table;
+  for (const std::string& text : entries) {
+    if (text.empty() || text.size() > 255) throw std::length_error("a string-section entry holds 1-255 bytes");
+    table.entries.try_emplace(text, static_cast<std::uint32_t>(table.count));
+    ++table.count;
+    table.section.push_back(static_cast<std::uint8_t>(text.size()));
+    table.section.insert(table.section.end(), text.begin(), text.end());
+  }
 }
 
 void writer_t::write_binary(const void* data, std::size_t size) {
@@ -212,6 +236,7 @@ std::vector<std::uint8_t> writer_t::finish() {
     out.push_back(0x00);
     out.insert(out.end(), stream_->bytes.begin(), stream_->bytes.end());
     stream_->table->entries.clear();
+    stream_->table->count = 0;
     stream_->table->section.assign(1, 0x00);
   } else {
     out = std::move(stream_->bytes);

@@ -18,8 +18,9 @@ namespace binary_value {
 struct stream_t {
   // Texts written by reference and the string section being built for them.
   struct string_table_t {
-    std::unordered_map<std::string, std::uint32_t> entries;
+    std::unordered_map<std::string, std::uint32_t> entries;  // a text's first entry
     std::vector<std::uint8_t> section;
+    std::uint32_t count = 0;  // entries in the section (a preset one may repeat a text)
   };
 
   std::unique_ptr<string_table_t> table;
@@ -66,6 +67,15 @@ class writer_t {
   void write_int64(std::int64_t v);
   void write_uint64(std::uint64_t v);
   void write_double(double d);
+  // Exact forms for the value tool, which writes back what it read byte for byte: a scalar
+  // of any type and size class with its payload (little-endian, the class's width); a text
+  // written inline also where the string section would take it; a reference to an entry.
+  void write_scalar(std::uint8_t type, unsigned size_class, std::uint64_t payload);
+  void write_inline_string(const char* text, std::size_t length);
+  // Root writers with a string section only: the section begins with these entries in this
+  // order (a text repeated refers to its first entry), before any value is written.
+  void preset_strings(const std::vector<std::string>& entries);
+  bool has_string_table() const { return stream_->table != nullptr; }
 
   // Closes the root and moves the finished document out; the stream is left empty.
   std::vector<std::uint8_t> finish();

@@ -1,6 +1,7 @@
 #include "frontend/dialogs/key_customisation.h"
 
 #include <cstdio>
+#include <array>
 #include <cstring>
 #include <optional>
 #include <vector>
@@ -23,18 +24,6 @@ constexpr int kPadButtonsOffered = 32;
 constexpr int kPadLabel = 1400;
 constexpr DWORD kTableBytes = sizeof(std::int32_t) * kInputFunctionCount;
 
-// The functions the game gives a meaning (the rest are kept for scripts and stay unnamed).
-std::string FunctionName(int f) {
-  switch (f) {
-    case 1: return Sjis("次へ");
-    case 4: return Sjis("決定");
-    case 5: return Sjis("キャンセル");
-    case 6: return Sjis("早送り");
-    case 7: return Sjis("スキップ切り替え");
-    case 11: return Sjis("システムメニュー");
-    default: return std::string(Sjis("機能")) + " " + std::to_string(f);
-  }
-}
 
 std::string ButtonName(int b) { return std::string(Sjis("ボタン")) + " " + std::to_string(b + 1); }
 
@@ -99,6 +88,20 @@ bool FindConfiguredPad(std::string* name, GUID* guid) {
   return true;
 }
 
+const std::array<KeyCustomisationRow, 6>& KeyCustomisationRows() {
+  // The scenario player reads the keys of 1, 4, 5 and 6 and the buttons of 5, 6, 7 and 11
+  // (the system menu opens on the button of 11); the rest of the table has no reader.
+  static const std::array<KeyCustomisationRow, 6> rows = {{
+      {1, Sjis("メッセージ送り"), true, false},
+      {4, Sjis("決定"), true, false},
+      {5, Sjis("キャンセル"), true, true},
+      {6, Sjis("早送り"), true, true},
+      {7, Sjis("スキップの切り替え"), false, true},
+      {11, Sjis("システムメニュー"), false, true},
+  }};
+  return rows;
+}
+
 std::vector<platform::ControlSpec> KeyCustomisationPage::Layout() const {
   using platform::ControlKind;
   std::vector<platform::ControlSpec> specs = {
@@ -107,12 +110,14 @@ std::vector<platform::ControlSpec> KeyCustomisationPage::Layout() const {
       {1098, ControlKind::kLabel, Sjis("キー"), 0, 1},
       {1099, ControlKind::kLabel, Sjis("パッドのボタン"), 0, 2},
   };
-  for (int f = 0; f < kInputFunctionCount; ++f) {
-    specs.push_back({1100 + f, ControlKind::kLabel, key_customisation::FunctionName(f), f + 1, 0});
-    specs.push_back({kKeyListBase + f, ControlKind::kCombo, "", f + 1, 1});
-    specs.push_back({kPadListBase + f, ControlKind::kCombo, "", f + 1, 2});
+  int row = 1;
+  for (const KeyCustomisationRow& r : KeyCustomisationRows()) {
+    specs.push_back({1100 + r.function, ControlKind::kLabel, r.name, row, 0});
+    if (r.key) specs.push_back({kKeyListBase + r.function, ControlKind::kCombo, "", row, 1});
+    if (r.pad) specs.push_back({kPadListBase + r.function, ControlKind::kCombo, "", row, 2});
+    ++row;
   }
-  specs.push_back({key_customisation::kPadLabel, ControlKind::kLabel, "", kInputFunctionCount + 1, 0, 3});
+  specs.push_back({key_customisation::kPadLabel, ControlKind::kLabel, "", row, 0, 3});
   return specs;
 }
 
@@ -120,16 +125,20 @@ void KeyCustomisationPage::OnInit(platform::DialogPage& page) {
   using namespace key_customisation;
   const bool pad = !tables_->padName.empty();
   page.SetText(kPadLabel, pad ? std::string(Sjis("ゲームパッド")) + " " + tables_->padName : Sjis("ゲームパッドがつながっていません"));
-  for (int f = 0; f < kInputFunctionCount; ++f) {
-    const int keys = kKeyListBase + f, buttons = kPadListBase + f;
-    page.AddItem(keys, Sjis("なし"), 0);
-    for (int code = 1; code < 256; ++code)
-      if (const char* name = KeyCodeName(code)) page.AddItem(keys, name, code);
-    page.Select(keys, IndexOf(page, keys, tables_->keys[f], std::to_string(tables_->keys[f])));
-    page.AddItem(buttons, Sjis("なし"), -1);
-    for (int b = 0; b < kPadButtonsOffered; ++b) page.AddItem(buttons, ButtonName(b), b);
-    page.Select(buttons, IndexOf(page, buttons, tables_->pads[f], ButtonName(tables_->pads[f])));
-    page.SetEnabled(buttons, pad);
+  for (const KeyCustomisationRow& r : KeyCustomisationRows()) {
+    const int f = r.function, keys = kKeyListBase + f, buttons = kPadListBase + f;
+    if (r.key) {
+      page.AddItem(keys, Sjis("なし"), 0);
+      for (int code = 1; code < 256; ++code)
+        if (const char* name = KeyCodeName(code)) page.AddItem(keys, name, code);
+      page.Select(keys, IndexOf(page, keys, tables_->keys[f], std::to_string(tables_->keys[f])));
+    }
+    if (r.pad) {
+      page.AddItem(buttons, Sjis("なし"), -1);
+      for (int b = 0; b < kPadButtonsOffered; ++b) page.AddItem(buttons, ButtonName(b), b);
+      page.Select(buttons, IndexOf(page, buttons, tables_->pads[f], ButtonName(tables_->pads[f])));
+      page.SetEnabled(buttons, pad);
+    }
   }
 }
 
@@ -159,6 +168,7 @@ int RunKeyCustomisation() {
   dialog.caption = Sjis("キーカスタマイズ");
   dialog.tabs = {Sjis("キーカスタマイズ")};
   dialog.close_label = "OK";
+  dialog.cancel_label = Sjis("キャンセル");  // as Escape and the close box: nothing is written
   dialog.make_page = [&tables](int) { return std::make_unique<KeyCustomisationPage>(&tables); };
   const int result = platform::ShowTabbedDialog(dialog);
   if (result == -1) {

@@ -28,7 +28,18 @@ bool WriteInputTables(const InputTables& tables);
 // first one; false when none is attached.
 bool FindConfiguredPad(std::string* name, GUID* guid);
 
-// Control ids of the page: one key list and one button list a function.
+// A row of the page: a function the game reads, named by what it does, with a key list when
+// the game reads the function's key and a button list when it reads its pad button. The
+// other entries of the tables stay as they are stored.
+struct KeyCustomisationRow {
+  int function;
+  const char* name;  // CP932
+  bool key;
+  bool pad;
+};
+const std::array<KeyCustomisationRow, 6>& KeyCustomisationRows();
+
+// Control ids of the page: the key list and the button list of function f are the base + f.
 constexpr int kKeyListBase = 1200;
 constexpr int kPadListBase = 1300;
 
@@ -46,8 +57,9 @@ class KeyCustomisationPage : public platform::DialogPageProc {
   InputTables* tables_;
 };
 
-// The program's dialog: shows the tables and writes them when OK closes it. The exit
-// status: 0 written or cancelled, 1 no display to show it on or a failed write.
+// The program's dialog: shows the tables and writes them when OK closes it; キャンセル, Escape
+// and the close box leave without writing. The exit status: 0 written or cancelled, 1 no
+// display to show it on or a failed write.
 int RunKeyCustomisation();
 
 // The start-up dialog's key customisation entry: starts the program beside the game's (with

@@ -22,6 +22,8 @@ struct TabbedDialog {
   std::vector<std::string> tabs;  // CP932 tab texts
   std::string close_label;        // CP932; empty: no close button (the page's buttons end it)
   bool close_enabled = true;      // whether the close button can be pressed at first
+  // CP932; a button beside the close button that leaves the dialog as Escape does (empty: none)
+  std::string cancel_label;
   int start_tab = 0;
   // The procedure of a tab's page; null leaves the tab empty.
   std::function<std::unique_ptr<DialogPageProc>(int tab)> make_page;

@@ -682,6 +682,8 @@ bool ShowTabbedDialogGtk(TabbedDialogSession& session) {
   g.gtk_box_pack_start(GTK_BOX(g.gtk_dialog_get_content_area(GTK_DIALOG(v.dialog))), notebook, TRUE, TRUE, 4);
   if (!d.close_label.empty())
     v.close_button = g.gtk_dialog_add_button(GTK_DIALOG(v.dialog), Cp932ToUtf8(d.close_label).c_str(), 1);
+  // Any response but the close button's is taken as Escape.
+  if (!d.cancel_label.empty()) g.gtk_dialog_add_button(GTK_DIALOG(v.dialog), Cp932ToUtf8(d.cancel_label).c_str(), 2);
   if (d.hide_tabs) {
     g.gtk_notebook_set_show_tabs(GTK_NOTEBOOK(notebook), FALSE);
     g.gtk_window_set_position(GTK_WINDOW(v.dialog), GTK_WIN_POS_MOUSE);  // centred on the cursor

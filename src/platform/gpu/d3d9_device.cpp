@@ -575,6 +575,12 @@ std::size_t IDirect3DDevice9::FixedFunctionProgramCount() const {
   return backend_->ff.ProgramCount();
 }
 
-HRESULT IDirect3DDevice9::TestCooperativeLevel() const { return lost_ ? D3DERR_DEVICELOST : D3D_OK; }
+HRESULT IDirect3DDevice9::TestCooperativeLevel() const {
+  if (lost_) {
+    backend_->not_reset = true;  // what was lost comes back only through a reset
+    return D3DERR_DEVICELOST;
+  }
+  return backend_->not_reset ? D3DERR_DEVICENOTRESET : D3D_OK;
+}
 
 HRESULT IDirect3DDevice9::SetDialogBoxMode(BOOL) { return D3D_OK; }

@@ -295,6 +295,9 @@ HRESULT IDirect3D9::CreateDevice(UINT adapter, D3DDEVTYPE type, HWND window, DWO
 HRESULT IDirect3DDevice9::Reset(D3DPRESENT_PARAMETERS* p) {
   std::lock_guard lock(mutex_);
   if (!p || !OnRenderThread()) return D3DERR_INVALIDCALL;
+  // As in Direct3D 9, a reset that fails (the device still lost among the reasons) leaves the
+  // device waiting for one that succeeds.
+  backend_->not_reset = true;
   if (lost_) return D3DERR_DEVICELOST;
   int w = static_cast<int>(p->BackBufferWidth), h = static_cast<int>(p->BackBufferHeight);
   if (w <= 0 || h <= 0 || w > 16384 || h > 16384) return D3DERR_INVALIDCALL;
@@ -318,5 +321,6 @@ HRESULT IDirect3DDevice9::Reset(D3DPRESENT_PARAMETERS* p) {
   std::fill(std::begin(backend_->bound_texture), std::end(backend_->bound_texture), 0u);
   // Nothing of the back buffer survives a reset.
   Clear(0, nullptr, D3DCLEAR_TARGET | (auto_depth_ ? D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL : 0), 0, 1.0f, 0);
+  backend_->not_reset = false;
   return D3D_OK;
 }

@@ -185,6 +185,10 @@ struct GpuBackend {
   platform::gpu::FixedFunctionProgram ff;
   // A frame was presented (the start-up's allocations are behind).
   bool presented = false;
+  // A reset failed, or the device was found lost: as in Direct3D 9, TestCooperativeLevel
+  // reports D3DERR_DEVICENOTRESET (once the device is no longer lost) until a reset with
+  // valid parameters succeeds.
+  bool not_reset = false;
   // GL programs compiled from source as of the last Present (g_glProgramsCompiled).
   std::uint64_t programs_compiled_at_present = 0;
   platform::gpu::VertexLayout layout;

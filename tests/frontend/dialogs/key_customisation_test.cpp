@@ -64,30 +64,71 @@ TEST_F(KeyCustomisation, ThePageWritesTheChosenKeyAndButtonWhereTheGameReadsThem
   t.padGuid.Data1 = 0x1234;
   platform::OpenPage page(std::make_unique<KeyCustomisationPage>(&t));
   platform::DialogPage& c = page.Controls();
-  EXPECT_EQ(c.ItemData(kKeyListBase + 11, c.Selection(kKeyListBase + 11)), 0);    // no key
-  EXPECT_EQ(c.ItemData(kPadListBase + 4, c.Selection(kPadListBase + 4)), 0);     // button 1
+  EXPECT_EQ(c.ItemData(kKeyListBase + 4, c.Selection(kKeyListBase + 4)), 0);     // no key
+  EXPECT_EQ(c.ItemData(kPadListBase + 5, c.Selection(kPadListBase + 5)), 1);     // button 2
   EXPECT_EQ(c.ItemData(kPadListBase + 11, c.Selection(kPadListBase + 11)), -1);  // none
   EXPECT_TRUE(c.Enabled(kPadListBase + 11));
-  page.Choose(kKeyListBase + 11, IndexOfData(c, kKeyListBase + 11, DIK_F12));
+  page.Choose(kKeyListBase + 4, IndexOfData(c, kKeyListBase + 4, DIK_F12));
   page.Choose(kPadListBase + 11, IndexOfData(c, kPadListBase + 11, 6));
-  page.Choose(kPadListBase + 4, IndexOfData(c, kPadListBase + 4, -1));
+  page.Choose(kPadListBase + 6, IndexOfData(c, kPadListBase + 6, -1));
   ASSERT_TRUE(WriteInputTables(t));
   Restart();
-  EXPECT_EQ(GetKeyAssignment(11), DIK_F12);
+  EXPECT_EQ(GetKeyAssignment(4), DIK_F12);
   const InputTables back = ReadInputTables("{PAD}");
   EXPECT_EQ(back.pads[11], 6);
-  EXPECT_EQ(back.pads[4], -1);
+  EXPECT_EQ(back.pads[6], -1);
   EXPECT_EQ(back.pads[5], 1);
   GUID stored{};
   ASSERT_TRUE(ReadRegistryValue("custom", "PadGUID", &stored, sizeof stored));
   EXPECT_EQ(stored.Data1, 0x1234u);
 }
 
+// A row for each function the game reads, named by what it does, with a key list where the
+// game reads the function's key and a button list where it reads its button; what the page
+// does not show is written back as it was stored.
+TEST_F(KeyCustomisation, ThePageShowsOnlyTheFunctionsTheGameReads) {
+  std::array<std::int32_t, kInputFunctionCount> keys{}, pads{};
+  pads.fill(-1);
+  keys[9] = DIK_A, keys[11] = DIK_B, pads[0] = 7, pads[4] = 3;
+  ASSERT_TRUE(WriteRegistryValue("custom", "KeyCustom", REG_BINARY, keys.data(), sizeof keys));
+  ASSERT_TRUE(WriteRegistryValue("custom", "{PAD}", REG_BINARY, pads.data(), sizeof pads));
+  InputTables t = ReadInputTables("{PAD}");
+  platform::OpenPage page(std::make_unique<KeyCustomisationPage>(&t));
+  platform::DialogPage& c = page.Controls();
+  const struct {
+    int function;
+    const char* name;
+    bool key, pad;
+  } rows[] = {{1, "メッセージ送り", true, false}, {4, "決定", true, false},        {5, "キャンセル", true, true},
+              {6, "早送り", true, true},          {7, "スキップの切り替え", false, true}, {11, "システムメニュー", false, true}};
+  int shown = 0;
+  for (const platform::ControlSpec& spec : c.Layout())
+    if (spec.kind == platform::ControlKind::kLabel && spec.id >= 1100 && spec.id < 1100 + kInputFunctionCount) {
+      ++shown;
+      EXPECT_EQ(spec.text.find(Sjis("機能")), std::string::npos) << spec.id;
+    }
+  EXPECT_EQ(shown, 6);
+  for (const auto& r : rows) {
+    EXPECT_EQ(c.Text(1100 + r.function), Sjis(r.name)) << r.function;
+    EXPECT_EQ(c.Has(kKeyListBase + r.function), r.key) << r.function;
+    EXPECT_EQ(c.Has(kPadListBase + r.function), r.pad) << r.function;
+  }
+  for (int f : {0, 2, 3, 8, 9, 10}) EXPECT_FALSE(c.Has(1100 + f) || c.Has(kKeyListBase + f) || c.Has(kPadListBase + f)) << f;
+  page.Choose(kKeyListBase + 5, IndexOfData(c, kKeyListBase + 5, DIK_X));
+  ASSERT_TRUE(WriteInputTables(t));
+  const InputTables back = ReadInputTables("{PAD}");
+  EXPECT_EQ(back.keys[5], DIK_X);
+  EXPECT_EQ(back.keys[9], DIK_A);
+  EXPECT_EQ(back.keys[11], DIK_B);
+  EXPECT_EQ(back.pads[0], 7);
+  EXPECT_EQ(back.pads[4], 3);
+}
+
 TEST_F(KeyCustomisation, WithoutAPadOnlyTheKeysAreOffered) {
   InputTables t = ReadInputTables("");
   platform::OpenPage page(std::make_unique<KeyCustomisationPage>(&t));
-  EXPECT_FALSE(page.Controls().Enabled(kPadListBase + 0));
-  EXPECT_TRUE(page.Controls().Enabled(kKeyListBase + 0));
+  EXPECT_FALSE(page.Controls().Enabled(kPadListBase + 5));
+  EXPECT_TRUE(page.Controls().Enabled(kKeyListBase + 5));
   ASSERT_TRUE(WriteInputTables(t));
   EXPECT_FALSE(HasRegistryValue("custom", "PadGUID"));
 }
