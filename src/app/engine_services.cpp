@@ -158,7 +158,13 @@ class EngineServices final : public StartupServices {
     // game's marker and log.
     if (!failure_.empty()) return false;
     if (!platform::ClaimSingleInstance(kMainWindowClass)) {
-      Fail(VOSTREL_PRODUCT " is already running");
+      // The player's box speaks Japanese as every other box of the game does; stderr and the
+      // log keep the start-up failure's own line.
+      if (platform::HasInteractiveDisplay()) {
+        DialogModeScope scope;
+        MessageBoxA(nullptr, Sjis(VOSTREL_PRODUCT "は既に起動しています。"), Sjis("エラー"), MB_OK | MB_ICONERROR);
+      }
+      Fail(VOSTREL_PRODUCT " is already running", false);
       return false;
     }
     ReadDwordSettings(std::span<const DwordSetting>(kCrashMarkers));

@@ -11,6 +11,7 @@
 #include "core/timer.h"
 #include "platform/gpu/drawing_scenes.h"
 #include "platform/result_codes.h"
+#include "platform/video/cursor.h"
 
 namespace {
 FrameHost* g_host = nullptr;
@@ -40,6 +41,8 @@ void LeaveDialogMode() {
   if (--s.dialog_depth != 0) return;
   s.paused = g_host && g_host->DisguiseActive();
   s.dialog_mode = false;
+  // The player moved the pointer over the dialog, unseen by the game's windows.
+  platform::RefreshPointerFromDesktop();
   if (!g_host) return;
   HRESULT hr = g_host->SetDialogBoxMode(false);
   if (FAILED(hr)) LogPrint("EnableDialogBox(%s): %s", "false", ResultName(hr));

@@ -200,7 +200,7 @@ void ChoiceSelect(int number, bool cancellable, int cursor, const char* const* t
     // next page's. The backlog gets the question and the answer as the reader saw them.
     FlushPendingLines();
     FinishBacklogMessage();
-    if (answered && ReplayRecordsBacklog()) {
+    if (answered) {
       int count = 0;
       while (count < 16 && texts[count] && *texts[count]) ++count;
       if (record.result >= 0 && record.result < count)

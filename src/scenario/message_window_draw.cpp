@@ -167,6 +167,9 @@ void DrawMessageWindows() {
   }
   s.currentWindow = current;
   DrawFaces(drawn);
+  // The bar goes with the window it serves: over the upper window while only that one shows,
+  // rather than floating where the lower window would be.
+  SetButtonBarLift(!drawn[0] && drawn[1] ? GetMessageWindow(1).originY - GetMessageWindow(0).originY : 0);
   if (anyFrame) {
     const double p = FadeProgress(GetMessageWindow(current));
     DrawWindowButtons(Alpha((1.0 - p) * ButtonBarVisibility()));

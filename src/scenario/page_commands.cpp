@@ -110,18 +110,7 @@ void QueueTextLine(const char* line) {
   AddSnapshotText(line ? ExpandGlobalWords(line).c_str() : nullptr);
 }
 
-bool ReplayRecordsBacklog() {
-  return !IsReplayActive() ||
-         static_cast<std::uint32_t>(std::max(0, Scenario().pageCounter)) + 1 >= ReplayTargetPage();
-}
-
-void FinishBacklogMessage() {
-  const bool passedPage = !ReplayRecordsBacklog();
-  const bool recordingOff = GetSystemFlag(kSystemFlagBacklogRecordingOff);
-  if (passedPage) SetSystemFlagValue(kSystemFlagBacklogRecordingOff, true);
-  CommitBacklogEntry();
-  if (passedPage) SetSystemFlagValue(kSystemFlagBacklogRecordingOff, recordingOff);
-}
+void FinishBacklogMessage() { CommitBacklogEntry(); }
 
 void SetSpeakerName(const char* name) {
   // A new speaker starts a new message: what the last one said is its own backlog entry.

@@ -11,12 +11,9 @@ void SetSpeakerName(const char* name);
 // Lays every pending line of the current window out and empties the list.
 void FlushPendingLines();
 // Ends the message being built as one backlog entry, also where no frame was drawn to commit
-// it (a load's silent replay); the pages such a replay passes on its way to the saved one are
-// dropped, as they are in the backlog already or were read before it.
+// it (a load's silent replay, which records every page it passes on the way to the saved one:
+// the backlog after a load holds what was read from the save point on, in order).
 void FinishBacklogMessage();
-// During a load's replay: whether the backlog records what the script shows now (the saved
-// page itself, not a page passed on the way to it).
-bool ReplayRecordsBacklog();
 void EndPage(int page, double wait, bool record);
 void SetWindowFont(double scale, bool bold, bool italic, bool underline, bool strikeOut, const char* face, int r,
                    int g, int b);

@@ -216,14 +216,10 @@ bool ReplayToSavedPage() {
     idle = 0;
     const bool atTarget = static_cast<std::uint32_t>(s.pageCounter) >= target;
     if (CurrentWindowHasLines()) {
-      if (!atTarget) {
-        // The pages replayed on the way are not recorded in the backlog again.
-        const bool recording = GetSystemFlag(kSystemFlagBacklogRecordingOff);
-        SetSystemFlagValue(kSystemFlagBacklogRecordingOff, true);
-        CommitBacklogEntry();
-        SetSystemFlagValue(kSystemFlagBacklogRecordingOff, recording);
-      } else {
-        CommitBacklogEntry();
+      // Every page replayed goes into the backlog as it did when it was read: the backlog
+      // after the load holds what was read from the save point to the saved page, in order.
+      CommitBacklogEntry();
+      if (atTarget) {
         ShowMessageWindow();
         // The saved page waits for the reader as it did when it was saved: its text is all
         // shown at once, so the typing that would show the page-end mark has nothing to do.

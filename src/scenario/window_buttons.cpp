@@ -46,6 +46,12 @@ int g_side = kBarUnknown;
 bool g_sideKnown = false;
 int g_splitY = 0;
 double g_visibility = 1.0;
+// The bar is made for the lower window and stands over it. While only the upper window is
+// shown the bar goes up with it by this many pixels (0 otherwise); the cached rectangles are
+// kept where the lower window has them. `g_placedLift` is the lift the sprites were last
+// placed with, which their measured bounds carry.
+int g_lift = 0;
+int g_placedLift = 0;
 
 std::string g_animation;
 
@@ -74,6 +80,8 @@ int ClientWidth() { return static_cast<int>(g_presentParams.BackBufferWidth); }
 int ClientHeight() { return static_cast<int>(g_presentParams.BackBufferHeight); }
 
 bool KeyDriven() { return Scenario().buttonsKeyDriven; }
+
+RECT BarRect();
 
 }  // namespace
 
@@ -116,7 +124,8 @@ void CreateWindowButtons(const ISprite& frame) {
     SetButtonEnabled(i, g_buttons[i].enabled, g_buttons[i].state);
     ApplyAnimation(i);
   }
-  g_bounds = GetButtonsRect();
+  g_placedLift = 0;  // placed over the lower window until PlaceButtons lifts them
+  g_bounds = BarRect();
   PlaceButtons();
 }
 
@@ -236,7 +245,17 @@ void ActivateButton(int kind, bool open) {
   }
 }
 
-RECT GetButtonRect(int index) {
+namespace {
+
+RECT Lifted(RECT r, int dy) {
+  if (r.left >= r.right) return r;
+  r.top += dy;
+  r.bottom += dy;
+  return r;
+}
+
+// A button's rectangle where the bar stands over the lower window.
+RECT BarButtonRect(int index) {
   Button& b = g_buttons[index];
   if (b.rect.left != kUnset || !b.sprite) return b.sprite ? b.rect : RECT{0, 0, 0, 0};
   RECT r = b.sprite->bounds;
@@ -246,17 +265,18 @@ RECT GetButtonRect(int index) {
     r = b.sprite->bounds;
   }
   if (r.left >= r.right) return RECT{0, 0, 0, 0};
-  b.rect = r;
-  return r;
+  b.rect = Lifted(r, -g_placedLift);
+  return b.rect;
 }
 
-RECT GetButtonsRect() {
+// The union of the buttons where the bar stands over the lower window.
+RECT BarRect() {
   if (g_bounds.left != kUnset) return g_bounds;
   RECT all{kUnset, kUnset, static_cast<LONG>(0x80000001), static_cast<LONG>(0x80000001)};
   bool any = false;
   for (int i = 0; i < kButtonCount; ++i) {
     if (!g_buttons[i].sprite) continue;
-    const RECT r = GetButtonRect(i);
+    const RECT r = BarButtonRect(i);
     if (r.left >= r.right) continue;
     any = true;
     all.left = std::min(all.left, r.left);
@@ -269,9 +289,22 @@ RECT GetButtonsRect() {
   return all;
 }
 
+}  // namespace
+
+RECT GetButtonRect(int index) { return Lifted(BarButtonRect(index), g_lift); }
+
+RECT GetButtonsRect() { return Lifted(BarRect(), g_lift); }
+
+void SetButtonBarLift(int dy) {
+  if (dy == g_lift) return;
+  g_lift = dy;
+  g_hot.left = kUnset;
+  PlaceButtons();
+}
+
 int GetButtonBarSide() {
   if (g_sideKnown) return g_side;
-  const RECT b = GetButtonsRect();
+  const RECT b = BarRect();
   if (b.right <= b.left) return kBarUnknown;
   const POINT c = Centre(b);
   if (b.bottom - b.top > b.right - b.left)
@@ -301,7 +334,7 @@ RECT GetButtonHotRect() {
 }
 
 void PlaceButtons() {
-  const RECT b = GetButtonsRect();
+  const RECT b = BarRect();
   const double away = 1.0 - g_visibility;
   double dx = 0, dy = 0;
   switch (GetButtonBarSide()) {
@@ -314,8 +347,9 @@ void PlaceButtons() {
   for (Button& button : g_buttons) {
     if (!button.sprite) continue;
     button.sprite->offset[0] = static_cast<float>(CurrentView().rect.left + dx);
-    button.sprite->offset[1] = static_cast<float>(CurrentView().rect.bottom + dy);
+    button.sprite->offset[1] = static_cast<float>(CurrentView().rect.bottom + dy + g_lift);
   }
+  g_placedLift = g_lift;
 }
 
 double ButtonBarVisibility() { return g_visibility; }

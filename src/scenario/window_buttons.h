@@ -52,6 +52,9 @@ RECT GetButtonsRect();
 int GetButtonBarSide();
 RECT GetButtonHotRect();
 void PlaceButtons();
+// Moves the bar up by -dy pixels (0: over the lower window, where it is made to stand); the
+// message windows' drawing lifts it onto the upper window while only that one is shown.
+void SetButtonBarLift(int dy);
 double ButtonBarVisibility();
 void SetButtonBarVisibility(double visibility);
 

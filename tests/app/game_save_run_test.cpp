@@ -240,19 +240,22 @@ std::string BacklogDump(const std::string& log) {
   return at == std::string::npos ? std::string() : platform::Cp932ToUtf8(log.substr(at));
 }
 
-// The second page stands in the upper window: a quick save there loads back into the upper
-// window, its text inside the window and the page-end mark under it, and the backlog holds
-// what was read, one entry for each speaker as shown, words such as "#0" with the value shown.
+// The second page stands in the upper window, with the button bar over it (not floating where
+// the lower window would be): a quick save there loads back into the upper window, its text
+// inside the window and the page-end mark under it, and the backlog holds what was read from
+// the first page on, in order, one entry for each speaker as shown, words such as "#0" with
+// the value shown.
 TEST(GameSaveRun, AQuickLoadInTheUpperWindowDrawsItsPageAndTheBacklogHoldsWhatWasRead) {
   ScratchFolder scratch;
   GameRun run{scratch.path()};
   WriteSettings(scratch.path());
-  // Page 1 ends with a click, Return answers the choice, the quick-save button is clicked on
-  // page 2 and F5 opens the backlog, which the state dump then writes to the log.
+  // Page 1 ends with a click, Return answers the choice, the quick-save button (712, 42, the
+  // bar over the upper window) is clicked on page 2 and F5 opens the backlog, which the state
+  // dump then writes to the log.
   const auto saving = scratch.path() / "save.txt";
   std::ofstream(saving) << "5 mouse move -2000 -2000\n6 mouse move 400 200\n20 mouse left down\n21 mouse left up\n"
                         << "30 key RETURN down\n31 key RETURN up\n"
-                        << "40 mouse move 312 228\n55 mouse left down\n56 mouse left up\n"
+                        << "40 mouse move 312 -158\n55 mouse left down\n56 mouse left up\n"
                         << "70 key F5 down\n71 key F5 up\n80 key LSHIFT down\n81 key SYSRQ down\n82 key SYSRQ up\n"
                         << "83 key LSHIFT up\n";
   ASSERT_EQ(run.Run("--frames 90 --input " + saving.string()), 0) << run.Err();
@@ -274,8 +277,9 @@ TEST(GameSaveRun, AQuickLoadInTheUpperWindowDrawsItsPageAndTheBacklogHoldsWhatWa
   ASSERT_EQ(run.Run("--frames 90 --input " + loading.string() + " --capture " + after), 0) << run.Err();
   ASSERT_NE(run.Log().find("ExecuteSlotCommand: load 40200: 0\r\n"), std::string::npos) << run.Log();
 
-  // The load replays the script silently: no frame is drawn between the question, its answer
-  // and the old master's line, which still are three entries.
+  // The load replays the script silently: no frame is drawn between the first page, the
+  // question, its answer and the old master's line, which still are four entries in the order
+  // they were read.
   std::filesystem::remove(run.LogPath());
   std::ofstream(loading) << load << "60 key F5 down\n61 key F5 up\n70 key LSHIFT down\n71 key SYSRQ down\n"
                          << "72 key SYSRQ up\n73 key LSHIFT up\n";
@@ -285,6 +289,14 @@ TEST(GameSaveRun, AQuickLoadInTheUpperWindowDrawsItsPageAndTheBacklogHoldsWhatWa
   EXPECT_NE(second.find(" name  : 選択\r\n msg   :  塔の上へ \r\n"), std::string::npos) << second;
   EXPECT_NE(second.find(" name  : 老師\r\n voice : zm_0001\r\n msg   : 「塔の上じゃな。"), std::string::npos)
       << second;
+  EXPECT_NE(run.Log().find("backlog: open at the newest, 4 entries\r\n"), std::string::npos) << run.Log();
+  const std::size_t read[] = {second.find("<back 0>\r\n name  : ミラ"), second.find("[FF6060]3[]日目の朝です。"),
+                              second.find("どちらへ向かいますか？"), second.find(" 塔の上へ "),
+                              second.find("「塔の上じゃな。")};
+  for (std::size_t i = 0; i < std::size(read); ++i) {
+    EXPECT_NE(read[i], std::string::npos) << i << second;
+    if (i > 0) EXPECT_LT(read[i - 1], read[i]) << i << second;
+  }
 
   Picture b;
   ASSERT_TRUE(platform::ReadPngFile(after, &b.w, &b.h, &b.pixels));
@@ -293,6 +305,9 @@ TEST(GameSaveRun, AQuickLoadInTheUpperWindowDrawsItsPageAndTheBacklogHoldsWhatWa
   EXPECT_GT(Lit(b, 182, 90, 700, 125), 100);
   // Nothing of the page is drawn above the window.
   EXPECT_LT(Dark(b, 0, 0, 700, 50), 20);
+  // The button bar's labels stand over the upper window, none where the lower window would be.
+  EXPECT_GT(Lit(b, 430, 34, 840, 50), 100);
+  EXPECT_EQ(Lit(b, 430, 418, 840, 438), 0);
   // The page waits for the reader with its page-end mark left of and above anchor 0 (842, 177).
   EXPECT_GT(Lit(b, 810, 150, 842, 177), 10);
 }

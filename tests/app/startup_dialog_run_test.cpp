@@ -66,6 +66,15 @@ TEST(StartupDialogRun, OnADisplayTheStartupDialogComesFirstAndStartsTheGame) {
   EXPECT_LT(w, 1600);
   std::set<std::uint32_t> colours(pixels.begin(), pixels.end());
   EXPECT_GT(colours.size(), 8u);
+  // The dialog's own background runs round its lower and right edges: the start button does
+  // not reach the window's edge, where the window manager's frame would seem to go on with it
+  // (a click there misses it).
+  const std::uint32_t ground = pixels[static_cast<std::size_t>(h - 1) * w + w / 2];
+  int off_ground = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if (y >= h - 6 || x >= w - 6) off_ground += pixels[static_cast<std::size_t>(y) * w + x] != ground;
+  EXPECT_EQ(off_ground, 0);
   // The run started: its crash marker went up and came down again at the normal end.
   EXPECT_EQ(run.StoredDword("SafetyQuit", 99), 0u);
 }

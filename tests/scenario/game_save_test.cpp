@@ -132,9 +132,9 @@ TEST_F(GameSaveTest, ALoadReplaysSilentlyToTheSavedPageWithTheSavedAnswers) {
 }
 
 // The answers, the music and the backlog of a replay: a choice short of a saved answer logs it
-// and keeps "Result" and "Code"; only the last music request is carried out; the replayed pages
-// are not recorded in the backlog again.
-TEST_F(GameSaveTest, AReplayAnswersChoicesDefersMusicAndRecordsOnlyTheSavedPage) {
+// and keeps "Result" and "Code"; only the last music request is carried out; the backlog holds
+// what was read from the save point on, in order: the answer given, each page replayed.
+TEST_F(GameSaveTest, AReplayAnswersChoicesDefersMusicAndRecordsWhatWasReadInOrder) {
   StartScript(
       "top = function()\n"
       "  _save('choices', '', false)\n"
@@ -167,9 +167,12 @@ TEST_F(GameSaveTest, AReplayAnswersChoicesDefersMusicAndRecordsOnlyTheSavedPage)
   EXPECT_EQ(global("second"), "2,2");  // no answer left: "Result" and "Code" stay
   EXPECT_NE(LogText().find("Script Loading Error. select(5)"), std::string::npos) << LogText();
   EXPECT_EQ(GetScriptVar("MusicNo"), 2);
-  ASSERT_EQ(BacklogEntries().size(), 1u);
-  ASSERT_FALSE(BacklogEntries()[0].lines.empty());
-  EXPECT_EQ(BacklogEntries()[0].lines[0], "two");
+  const char* const read[] = {" c ", "one", "two"};
+  ASSERT_EQ(BacklogEntries().size(), std::size(read));
+  for (std::size_t i = 0; i < std::size(read); ++i) {
+    ASSERT_FALSE(BacklogEntries()[i].lines.empty()) << i;
+    EXPECT_EQ(BacklogEntries()[i].lines[0], read[i]) << i;
+  }
 }
 
 TEST_F(GameSaveTest, ReplaysThatCannotReachTheSavedPageFail) {

@@ -140,7 +140,7 @@ std::vector<platform::ControlSpec> DisplayNetworkPageProc::Layout() const {
       {kMipMapCheck, ControlKind::kCheck, Sjis("ミップマップ有効(&M)"), 4, 2},
       {kDwmCheck, ControlKind::kCheck, Sjis("DWMコンポジション無効(&D)"), 5, 1},
       {kPadCheck, ControlKind::kCheck, Sjis("ゲームパッドを使用する(&P)"), 5, 2},
-      {kWheelCheck, ControlKind::kCheck, Sjis("マウスホイールを使用する(&M)"), 6, 1},
+      {kWheelCheck, ControlKind::kCheck, Sjis("マウスホイールを使用する(&W)"), 6, 1},
       {kMovieSkipCheck, ControlKind::kCheck, Sjis("ムービーを再生しない(&O)"), 6, 2},
       {kEvrCheck, ControlKind::kCheck, Sjis("ムービーを新しい方式で再生する(&E)"), 7, 1, 2},
       {-1, ControlKind::kLabel, Sjis("ネットワーク"), 8, 0},

@@ -191,6 +191,13 @@ bool LoginAtStart(std::string password, bool* attempted) {
     platform::SecureWipe(password);
     return false;
   }
+  // Without a server to ask there is no login to fail: the start says so once in the log and
+  // asks the player nothing (the news page already tells that the server is out of reach).
+  if (ReadGameServer().host.empty()) {
+    platform::SecureWipe(password);
+    LogPrint("login: no https \"GameServer\" is set; the game starts without a login");
+    return false;
+  }
   if (!StartLogin(nullptr, std::move(password))) return false;
   if (attempted) *attempted = true;
   WaitForLogin(5000);

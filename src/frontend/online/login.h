@@ -36,8 +36,9 @@ std::optional<LoginNotice> TakeLoginNotice();
 // The login at the start of the game. A login still running (the network page's test) gets
 // 1000 ms to end; when it goes on, the game starts without a login. Otherwise (none ran, or
 // it ended) with the network allowed and a login stored the worker logs in (with the
-// password the player just typed, else with the stored token), waited for at most 5000 ms. True when the player is logged in afterwards; *attempted says whether this
-// call started a login.
+// password the player just typed, else with the stored token), waited for at most 5000 ms.
+// Without an https "GameServer" nothing is attempted. True when the player is logged in
+// afterwards; *attempted says whether this call started a login.
 bool LoginAtStart(std::string password = {}, bool* attempted = nullptr);
 // Whether the last login that ended had the server's answer (false: it could not reach the
 // server, or none was set, or it is still running).

@@ -408,6 +408,12 @@ void ActivateTitleProcess() {
   RefreshPointer();
   if (g_TitleProcess) g_TitleProcess->active = g_TitleProcess->visible = true;
   g_TitleInputDeadTime = 0.1;
+  // A pointer the player left outside the window (over a dialog that has gone) lights
+  // nothing, though no mouse-move comes to say so.
+  RECT client{};
+  const POINT at = PointerInClient();
+  if (g_TitleItemList && g_mainWindow && GetClientRect(g_mainWindow, &client) && !Contains(client, at))
+    ClickableHoverFeedback(*g_TitleItemList, at);
 }
 
 void CaptureTitleToLayer() {

@@ -74,7 +74,15 @@ int ShowGtkBox(const MessageBoxRequest& request) {
   }
   auto buttons = Buttons(request.flags);
   for (auto& [label, id] : buttons) Gtk().gtk_dialog_add_button(GTK_DIALOG(dialog), label, id);
-  Gtk().gtk_dialog_set_default_response(GTK_DIALOG(dialog), DefaultMessageBoxAnswer(request.flags));
+  const int default_answer = DefaultMessageBoxAnswer(request.flags);
+  Gtk().gtk_dialog_set_default_response(GTK_DIALOG(dialog), default_answer);
+  // The default button has the keyboard and shows it: Return answers it, and the player sees
+  // beforehand which answer that is (GTK would show the focus only after a first key).
+  if (GtkWidget* button = Gtk().gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), default_answer)) {
+    Gtk().gtk_widget_grab_focus(button);
+    Gtk().gtk_style_context_add_class(Gtk().gtk_widget_get_style_context(button), "suggested-action");
+    Gtk().gtk_window_set_focus_visible(GTK_WINDOW(dialog), TRUE);
+  }
   int response = Gtk().gtk_dialog_run(GTK_DIALOG(dialog));
   Gtk().gtk_widget_destroy(dialog);
   while (Gtk().gtk_events_pending()) Gtk().gtk_main_iteration();

@@ -88,6 +88,7 @@ struct View;
 // The size a tabbed dialog opens at, so that it does not jump as the usual pages change.
 constexpr int kUsualWidth = 500;
 constexpr int kUsualHeight = 400;
+constexpr int kDialogMargin = 8;
 
 struct Bound {
   View* view = nullptr;
@@ -671,6 +672,9 @@ bool ShowTabbedDialogGtk(TabbedDialogSession& session) {
   }
   g.gtk_window_set_modal(GTK_WINDOW(v.dialog), TRUE);
   g.gtk_window_set_keep_above(GTK_WINDOW(v.dialog), TRUE);
+  // A margin round the pages and the buttons: a button flush with the window's edge seems to
+  // go on into the window manager's frame below it, where a click misses it.
+  g.gtk_container_set_border_width(GTK_CONTAINER(v.dialog), kDialogMargin);
   // Room for the usual page, so that the dialog does not jump as the tabs change.
   if (!d.hide_tabs) g.gtk_window_set_default_size(GTK_WINDOW(v.dialog), kUsualWidth, kUsualHeight);
   GtkWidget* notebook = g.gtk_notebook_new();

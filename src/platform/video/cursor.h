@@ -26,4 +26,8 @@ HWND GetCapture();
 namespace platform {
 // The pointer moved to (x, y) on the desktop (the event translation reports it).
 void NotePointer(int x, int y);
+// Takes the pointer's place afresh from the desktop where the display can tell it (an X
+// desktop): after a modal dialog the pointer is wherever the player left it over the dialog,
+// which no event of the game's windows reported. Elsewhere the place stays as reported.
+void RefreshPointerFromDesktop();
 }  // namespace platform

@@ -1,6 +1,8 @@
 // SDL backend of the system pointer.
 #include <SDL2/SDL.h>
 
+#include <cstring>
+
 #include "platform/video/cursor.h"
 #include "platform/video/pointer_picture.h"
 #include "platform/video/window.h"
@@ -15,6 +17,14 @@ HWND g_capture = nullptr;
 
 namespace platform {
 void NotePointer(int x, int y) { g_pointer = POINT{x, y}; }
+
+void RefreshPointerFromDesktop() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver || std::strcmp(driver, "x11") != 0) return;
+  int x = 0, y = 0;
+  SDL_GetGlobalMouseState(&x, &y);
+  g_pointer = POINT{x, y};
+}
 }  // namespace platform
 
 BOOL GetCursorPos(POINT* point) {

@@ -1,10 +1,11 @@
 // The start-up dialog's display and network page as GTK shows it, on an X server of the
 // test's own: the keys its texts mark ("(&F)") are GTK mnemonics, not literal "&"s, and the
-// window fits each page it shows (it shrinks again after a larger page). Skipped where Xvfb
-// is missing.
+// window fits each page it shows (it shrinks again after a larger page); no key is marked
+// twice. Skipped where Xvfb is missing.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -113,7 +114,7 @@ TEST_F(StartupDialogGtkTest, MarkedKeysAreMnemonicsAndTheWindowFitsEachPage) {
       {kFullScreenCheck, "フルスクリーンで起動する(_F)", 'f'},
       {kFullColourCheck, "フルカラーで表示(_C)", 'c'},
       {kMipMapCheck, "ミップマップ有効(_M)", 'm'},
-      {kWheelCheck, "マウスホイールを使用する(_M)", 'm'},
+      {kWheelCheck, "マウスホイールを使用する(_W)", 'w'},
       {kConnectNetworkCheck, "インターネットに接続する(_N)", 'n'},
       {-1, "解像度(_R)", 'r'},
       {-1, "画面", 0},
@@ -126,6 +127,13 @@ TEST_F(StartupDialogGtkTest, MarkedKeysAreMnemonicsAndTheWindowFitsEachPage) {
     EXPECT_EQ(shown->key, static_cast<unsigned>(c.key)) << c.label;
   }
   for (const ShownControl& c : page.controls) EXPECT_EQ(c.label.find('&'), std::string::npos) << c.label;
+  // Alt and a marked key reach one control only: no key is marked twice on the page.
+  std::map<unsigned, std::string> marked;
+  for (const ShownControl& c : page.controls) {
+    if (c.key == 0) continue;
+    const auto [at, fresh] = marked.emplace(c.key, c.label);
+    EXPECT_TRUE(fresh) << "\"" << c.label << "\" and \"" << at->second << "\" share their key";
+  }
 
   // The display page is larger than the small one; back on the small page the window is the
   // size it had there before.

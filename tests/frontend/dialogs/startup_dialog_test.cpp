@@ -219,7 +219,8 @@ class StartupLoginTest : public StartupDialogTest {
 };
 
 // Only a server that answered can have refused the name and password; a login that never
-// reached one (untrusted, or none set) says that the server could not be reached.
+// reached one (untrusted) says that the server could not be reached. Without a server set
+// there is no login to try: nothing is asked, at this start or the next.
 TEST_F(StartupLoginTest, TheQuestionSaysWhetherTheServerRefusedOrCouldNotBeReached) {
   const std::string refused = Sjis("ログインに失敗しました。\nユーザー名とパスワードをご確認ください。\nこのままゲームを起動しますか？");
   const std::string unreachable = Sjis("サーバーとの接続に失敗しました。\nネットワーク接続に異常がなければ\n"
@@ -232,7 +233,6 @@ TEST_F(StartupLoginTest, TheQuestionSaysWhetherTheServerRefusedOrCouldNotBeReach
   } cases[] = {
       {"wrong password", server_.Base(), server_.caFile(), refused, "login: the server refused the login"},
       {"untrusted server", server_.Base(), server_.otherCaFile(), unreachable, "login: the server could not be reached"},
-      {"no server set", "", "", unreachable, "login: the server could not be reached"},
   };
   for (const Case& c : cases) {
     SetText("GameServer", c.server);
@@ -245,6 +245,19 @@ TEST_F(StartupLoginTest, TheQuestionSaysWhetherTheServerRefusedOrCouldNotBeReach
     EXPECT_EQ(boxes_[0], c.box) << c.name;
     EXPECT_NE(LogText().find(c.log, before), std::string::npos) << c.name << LogText().substr(before);
   }
+  SetText("GameServer", "");
+  SetText("GameServerCA", "");
+  boxes_.clear();
+  answers_ = {IDNO, IDNO};
+  const std::size_t requests = LoginRequests();
+  for (int start = 1; start <= 2; ++start) {
+    const std::size_t before = LogText().size();
+    EXPECT_TRUE(LoginBeforeStart(true, "wrong")) << start;
+    EXPECT_NE(LogText().find("login: no https \"GameServer\" is set", before), std::string::npos)
+        << LogText().substr(before);
+  }
+  EXPECT_TRUE(boxes_.empty());
+  EXPECT_EQ(LoginRequests(), requests) << server_.Requests();
   EXPECT_EQ(LoggedIn.load(), 0);
 }
 
