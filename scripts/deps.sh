@@ -14,6 +14,7 @@ PACKAGES=(
   liblua5.1-0-dev libtolua++5.1-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils openbox xdotool
+  locales
 )
 
 missing=()
