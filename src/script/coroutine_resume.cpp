@@ -5,6 +5,7 @@
 
 #include "script/engine_wait.h"
 #include "script/script_error.h"
+#include "script/script_memory.h"
 
 const char* CoroutineStatusName(lua_State* caller, lua_State* co) {
   if (caller == co) return "running";
@@ -66,7 +67,9 @@ int ResumeCoroutine(lua_State* L, bool traced) {
   // The coroutine counts toward the caller's nesting of C calls, as coroutine.resume does,
   // so that coroutines nested inside coroutines meet the same C-stack limit.
   lua_setlevel(L, co);
+  lua_State* const outer = SetRunningScriptCoroutine(co);
   const int result = lua_resume(co, nargs);
+  SetRunningScriptCoroutine(outer);
   if (result != 0 && result != LUA_YIELD) {
     if (traced) return PushFailure(L, co, result);
     lua_xmove(co, L, 1);  // the error value

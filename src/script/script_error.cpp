@@ -6,6 +6,7 @@
 #include "core/log.h"
 #include "script/lua_call_stack.h"
 #include "script/lua_script.h"
+#include "script/script_memory.h"
 #include "platform/cp932.h"
 
 const char* ScriptErrorKind(int status) {
@@ -27,7 +28,11 @@ const std::string& LastScriptError() { return g_lastError; }
 void ReportScriptError(lua_State* state, int status, const char* context) {
   const char* message = state && lua_isstring(state, -1) ? lua_tostring(state, -1) : nullptr;
   char report[4096];
-  const std::string said = RedactLoginText(message ? message : "unknown error");
+  std::string said = RedactLoginText(message ? message : "unknown error");
+  // A memory error reaches here unplaced (no message handler runs for it): the place the
+  // allocator saw names the script, as Lua's own messages do.
+  const std::string place = state ? TakeScriptMemoryErrorPlace(state) : std::string();
+  if (status == LUA_ERRMEM && !place.empty() && said.rfind(place, 0) != 0) said = place + said;
   std::snprintf(report, sizeof report, "%s : %s", ScriptErrorKind(status), said.c_str());
   LogPrint("%s : %s : %s", "script\\LuaScript", context, report);
   g_lastError = report;
