@@ -72,6 +72,9 @@ void LockMetatable(lua_State* L, int index) {
     lua_insert(L, -2);
     lua_rawset(L, view);
   }
+  // A class of the binding runtime has a metatable of its own, whose events serve the class's
+  // static members: the copy answers through the same events.
+  if (lua_getmetatable(L, meta)) lua_setmetatable(L, view);
   RawField(L, meta, "__index");
   const bool indexesItself = lua_rawequal(L, -1, meta);
   lua_pop(L, 1);
