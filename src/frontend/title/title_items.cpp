@@ -12,6 +12,7 @@
 #include "core/log.h"
 #include "core/view.h"
 #include "frontend/title/title_data.h"
+#include "graphics/d3d_application.h"
 #include "graphics/d3d_texture.h"
 #include "graphics/picture_loader.h"
 
@@ -170,6 +171,13 @@ bool LoadItemPicture(TitleItem& item, int k) {
   const std::string name = "title\\" + item.pictures[k];
   const char* path = GetResourcePath(22, name.c_str());
   if (!*path) return false;
+  // Without a device nothing is drawn: an item whose picture is there keeps its place and its
+  // clicks, unpictured.
+  if (!AppDevice()) {
+    FileInfo info{};
+    bool inArchive = false;
+    return LocateFile(path, &info, &inArchive);
+  }
   D3DTexture* texture = nullptr;
   if (FAILED(D3D_LoadTexture(path, &texture, 0, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED, 1, 0)) || !texture) return false;
   item.textures[k] = texture;
