@@ -15,6 +15,7 @@ PACKAGES=(
   liblua5.1-0-dev libtolua++5.1-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils openbox xdotool
+  locales
 )
 
 # One query for all of them: it runs before every start of the game (scripts/run.sh).

@@ -50,6 +50,7 @@
 #include "core/menu_resources.h"
 #include "core/message_loop.h"
 #include "core/movie/ds_movie9.h"
+#include "core/number_text.h"
 #include "core/process.h"
 #include "core/registry.h"
 #include "core/screenshot.h"
@@ -542,6 +543,9 @@ class EngineServices final : public StartupServices {
 int RunProgram(int argc, char** argv) {
   // Before any thread starts and before the device makes its targets (see process_heap.h).
   platform::PlaceHeapOnLargePages();
+  // The scripts, the log and the data readers run here: numbers keep "." whatever a library
+  // makes of the process's locale.
+  KeepThreadInCLocale();
   CommandLine cl = ParseCommandLine(argc, argv);
   if (!cl.error.empty()) {
     std::fprintf(stderr, "vostrel: %s\n%s", cl.error.c_str(), CommandLineUsage());

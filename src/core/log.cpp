@@ -1,13 +1,18 @@
 #include "core/log.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <string_view>
 
+#include "core/log_limits.h"
+#include "core/number_text.h"
 #include "platform/build_info.h"
+#include "platform/cp932.h"
 #include "platform/debug_output.h"
 #include "platform/file_ops.h"
 #include "platform/files/disk_path.h"
@@ -40,6 +45,55 @@ LogPaths& LogPathStorage() {
 
 std::atomic<bool> g_firstWrite{true};
 bool g_held = false;
+
+// The file of one run stays below its limit: a script that prints without end must not fill
+// the disk. Once a write would pass it, one last line says so and later lines reach only the
+// debugger output. Caller of each holds the log file lock.
+std::size_t g_fileLimit = kLogFileLimit;
+std::size_t g_fileBytes = 0;  // written to the file since it was emptied
+bool g_fileFull = false;
+
+void StartCounting() {
+  g_fileBytes = 0;
+  g_fileFull = false;
+}
+
+// A line of the text longer than kLogLineLimit bytes keeps its first kLogLineLimit - 5 bytes
+// (never half a double-byte character), then a mark with the line's full length.
+std::string CutLongLines(std::string_view text) {
+  std::string out;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find('\n', at);
+    end = end == std::string_view::npos ? text.size() : end + 1;
+    std::string_view line = text.substr(at, end - at);
+    std::string_view ending = line.ends_with("\r\n") ? "\r\n" : line.ends_with('\n') ? "\n" : "";
+    line.remove_suffix(ending.size());
+    if (line.size() <= kLogLineLimit) {
+      out.append(text.substr(at, end - at));
+    } else {
+      std::size_t keep = 0;
+      while (keep < kLogLineLimit - 5) keep += IsCp932LeadByte(static_cast<unsigned char>(line[keep])) ? 2 : 1;
+      if (keep > kLogLineLimit - 5) keep -= 2;
+      out.append(line.substr(0, keep));
+      out += " ... [a line of " + std::to_string(line.size()) + " bytes, cut]";
+      out.append(ending.empty() ? "\r\n" : ending);
+    }
+    at = end;
+  }
+  return out;
+}
+
+bool HasLongLine(std::string_view text) {
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string_view::npos) end = text.size();
+    if (end - at > kLogLineLimit) return true;
+    at = end + 1;
+  }
+  return false;
+}
 
 // Lines held before the log step; a start-up that logs this much before it is broken anyway.
 constexpr std::size_t kMaxHeldBytes = 256 * 1024;
@@ -81,10 +135,12 @@ bool CreateLogFile() {
   platform::MakeParentFolders(path);
   bool ok = platform::TruncateFile(path);
   g_firstWrite = false;
+  StartCounting();
   if (g_held) {
     g_held = false;
     std::string& held = HeldLines();
     if (!held.empty()) platform::AppendToFile(path, held.data(), held.size());
+    g_fileBytes = held.size();
     held.clear();
     held.shrink_to_fit();
   }
@@ -101,6 +157,7 @@ bool LogStarted() { return !g_firstWrite; }
 void ResetLogFirstWrite() {
   std::lock_guard<std::recursive_mutex> guard(LogFileLock());
   g_firstWrite = true;
+  StartCounting();
   g_held = false;
   HeldLines().clear();
 }
@@ -116,10 +173,21 @@ void LogAppendRaw(const char* text) {
   platform::AppendToFile(path, text, std::strlen(text));
 }
 
-void LogWrite(const char* text) {
+void SetLogFileLimit(std::size_t bytes) {
+  std::lock_guard<std::recursive_mutex> guard(LogFileLock());
+  g_fileLimit = bytes ? std::max(bytes, 2 * kLogFullLineRoom) : kLogFileLimit;
+}
+
+void LogWrite(const char* raw) {
+  std::string cut;
+  const char* text = raw ? raw : "";
+  if (HasLongLine(text)) {
+    cut = CutLongLines(text);
+    text = cut.c_str();
+  }
   std::lock_guard<std::recursive_mutex> guard(LogFileLock());
   if (g_held) {
-    if (!text || !*text) return;
+    if (!*text) return;
     platform::DebugOutput(text);
     std::string& held = HeldLines();
     if (held.size() < kMaxHeldBytes) held += text;
@@ -130,7 +198,23 @@ void LogWrite(const char* text) {
     platform::MakeParentFolders(path);
     platform::TruncateFile(path);
     g_firstWrite = false;
+    StartCounting();
   }
+  if (!*text) return;
+  if (g_fileFull) {
+    platform::DebugOutput(text);
+    return;
+  }
+  const std::size_t size = std::strlen(text);
+  if (g_fileBytes + size > g_fileLimit - kLogFullLineRoom) {
+    g_fileFull = true;
+    platform::DebugOutput(text);
+    const std::string last = "log: the log file has reached its limit of " + std::to_string(g_fileLimit) +
+                             " bytes; later lines are left out of it\r\n";
+    LogAppendRaw(last.c_str());
+    return;
+  }
+  g_fileBytes += size;
   LogAppendRaw(text);
 }
 
@@ -139,7 +223,11 @@ namespace {
 void LogPrintV(const char* format, va_list args) {
   if (g_LogEnabled == 0) return;
   char line[4096];
-  int n = std::vsnprintf(line, kMaxLineChars + 1, format, args);
+  int n = 0;
+  {
+    const CNumberScope numbers;  // "9.50", whatever locale a library left the process in
+    n = std::vsnprintf(line, kMaxLineChars + 1, format, args);
+  }
   if (n < 0) n = 0;
   if (n > kMaxLineChars) n = kMaxLineChars;
   line[n] = '\r';

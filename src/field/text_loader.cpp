@@ -10,6 +10,7 @@
 
 #include "core/files/file_access.h"
 #include "core/log.h"
+#include "core/number_text.h"
 #include "platform/local_memory.h"
 
 namespace {
@@ -191,7 +192,7 @@ float CTextLoader::ReadFloat(const char* token) {
     }
   }
   const std::string number(token, p);
-  return std::strtof(number.c_str(), nullptr);
+  return ::ReadFloat(number.c_str(), nullptr);
 }
 
 bool CTextLoader::Equal(const char* token, const char* word) {

@@ -20,6 +20,7 @@
 #include "scenario/speech_balloon.h"
 #include "scenario/voice_player.h"
 #include "scenario/scenario_state.h"
+#include "scenario/script_stop.h"
 #include "scenario/system_flags.h"
 #include "scenario/text_queue.h"
 #include "script/script_process.h"
@@ -187,6 +188,7 @@ void HandleReaderInput(double step, CScriptProcess* process) {
   if (!IsBacklogOpen()) HandleAdvance(padDown);
   StepTyping(step);
   HandleHideToggle();
+  HandleStoppedScriptInput(s.inputConsumed);
   s.curtainTime = s.skipNow ? 0.0 : std::max(0.0, s.curtainTime - step);
   ApplyModeLocks();
 }

@@ -14,6 +14,7 @@
 #include "scenario/backlog.h"
 #include "scenario/scenario_neighbours.h"
 #include "scenario/scenario_state.h"
+#include "scenario/script_stop.h"
 
 namespace {
 
@@ -29,6 +30,9 @@ void Store(int number, bool on) { g_flags[static_cast<std::size_t>(number)] = on
 bool GetSystemFlag(int number) {
   if (number < 0 || number >= kSystemFlagCount) return false;
   switch (number) {
+    // A script stopped on an error cannot allow them again: they are the player's way on.
+    case kSystemFlagLoadAllowed:
+    case kSystemFlagTitleAllowed: return Stored(number) || ScenarioScriptStopped();
     case kSystemFlagAutoMode: return AutoModeFlag == 1;
     case kSystemFlagQuitting: return g_quitting;
     case kSystemFlagEffectsOn: return g_Settings.AdvEffectEnable == 1;

@@ -5,6 +5,7 @@
 
 #include "script/engine_wait.h"
 #include "script/script_error.h"
+#include "script/script_memory.h"
 
 const char* CoroutineStatusName(lua_State* caller, lua_State* co) {
   if (caller == co) return "running";
@@ -22,12 +23,12 @@ const char* CoroutineStatusName(lua_State* caller, lua_State* co) {
 namespace {
 
 // Moves the coroutine's error value over and answers false with the error text.
-int PushFailure(lua_State* L, lua_State* co) {
+int PushFailure(lua_State* L, lua_State* co, int status) {
   lua_xmove(co, L, 1);
   // Pushing the text can raise a script error (the script's memory is used up) that leaves
   // this frame without unwinding it: the text lives outside the frame, and is emptied after.
   static thread_local std::string text;
-  text = BuildScriptErrorText(L, co);
+  text = BuildScriptErrorText(L, co, status);
   lua_pop(L, 1);
   lua_pushboolean(L, 0);
   lua_pushlstring(L, text.data(), text.size());
@@ -66,9 +67,11 @@ int ResumeCoroutine(lua_State* L, bool traced) {
   // The coroutine counts toward the caller's nesting of C calls, as coroutine.resume does,
   // so that coroutines nested inside coroutines meet the same C-stack limit.
   lua_setlevel(L, co);
+  lua_State* const outer = SetRunningScriptCoroutine(co);
   const int result = lua_resume(co, nargs);
+  SetRunningScriptCoroutine(outer);
   if (result != 0 && result != LUA_YIELD) {
-    if (traced) return PushFailure(L, co);
+    if (traced) return PushFailure(L, co, result);
     lua_xmove(co, L, 1);  // the error value
     lua_pushboolean(L, 0);
     lua_insert(L, -2);

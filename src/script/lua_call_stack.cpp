@@ -2,7 +2,9 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cstring>
 
 #include "script/lua_value_writer.h"
@@ -32,6 +34,26 @@ void WriteLocation(std::string& text, const lua_Debug& ar) {
     text += ')';
   }
   text += ':';
+}
+
+// Levels from `from` (which exists) to the outermost: a loop of tail calls leaves tens of
+// millions of lost ones, so they are counted by halving, not walked.
+int CountLevelsFrom(lua_State* L, int from) {
+  lua_Debug ar;
+  long long present = from, step = 1;
+  while (present + step <= INT_MAX && lua_getstack(L, static_cast<int>(present + step), &ar)) {
+    present += step;
+    step *= 2;
+  }
+  long long absent = std::min<long long>(present + step, static_cast<long long>(INT_MAX) + 1);
+  while (absent - present > 1) {
+    const long long middle = present + (absent - present) / 2;
+    if (middle <= INT_MAX && lua_getstack(L, static_cast<int>(middle), &ar))
+      present = middle;
+    else
+      absent = middle;
+  }
+  return static_cast<int>(present + 1 - from);
 }
 
 void WriteVariable(LuaValueWriter& writer, std::string& text, lua_State* L, const char* name) {
@@ -97,10 +119,16 @@ void DumpLuaCallStack(std::string& text, lua_State* L) {
   LuaValueWriter writer(text);
   const int top = lua_gettop(L);
   bool first = true;
+  int written = 0;
   lua_Debug ar;
-  for (int level = 0; lua_getstack(L, level, &ar); ++level) {
+  int level = 0;
+  for (; lua_getstack(L, level, &ar); ++level) {
     if (text.size() >= LuaValueWriter::kTextBudget) {
       text += "\r\n...";
+      break;
+    }
+    if (written == kMaxDumpedLevels || level == kMaxWalkedLevels) {
+      text += "\r\n... " + std::to_string(CountLevelsFrom(L, level)) + " more levels";
       break;
     }
     if (!lua_checkstack(L, 4) || !lua_getinfo(L, "Slunf", &ar)) break;
@@ -112,6 +140,7 @@ void DumpLuaCallStack(std::string& text, lua_State* L) {
     }
     if (!first) text += "\r\n";
     first = false;
+    ++written;
     WriteLocation(text, ar);
     if (ar.name) {
       text += ' ';

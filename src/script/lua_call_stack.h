@@ -20,8 +20,12 @@ struct LuaValueRef {
 void FormatLuaValue(std::string& text, const LuaValueRef& value);
 
 // Appends one entry per call level, innermost Lua function first, each with its location,
-// name, upvalues and locals.
+// name, upvalues and locals; lost tail calls are left out. After kMaxDumpedLevels entries, or
+// kMaxWalkedLevels levels of any kind, one line "... N more levels" ends the dump.
 void DumpLuaCallStack(std::string& text, lua_State* state);
+
+constexpr int kMaxDumpedLevels = 32;
+constexpr int kMaxWalkedLevels = 256;
 
 // Whether a variable or field name holds a login or password, whose value is not dumped:
 // a credential name as a whole or as one word of the name (split at '_' and at a capital).

@@ -7,6 +7,7 @@
 #include "script/coroutine_resume.h"
 #include "script/engine_wait.h"
 #include "script/log_printer.h"
+#include "script/metatable_lock.h"
 #include "script/script_api_registration.h"
 #include "script/script_error.h"
 #include "script/script_memory.h"
@@ -65,6 +66,7 @@ bool LuaScript::Create() {
   lua_setfield(L, LUA_GLOBALSINDEX, "coroutine_resume");
   OpenEngineWaitResume(L);
   RegisterScriptApi(L);
+  LockReachableMetatables(L);
   return ScriptErrorCount == 0;
 }
 

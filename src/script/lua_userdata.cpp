@@ -7,6 +7,8 @@
 #include <new>
 #include <typeinfo>
 
+#include "script/metatable_lock.h"
+
 namespace velmora::lua {
 
 namespace {
@@ -73,6 +75,7 @@ void full_userdata_t::push(lua_State* L) {
     lua_getfield(L, -1, "__index");
     register_methods(L, stack_index_t(L, -1), stack_index_t(L, -2), lua_gettop(L));
     lua_pop(L, 1);
+    LockMetatable(L, -1);  // no script replaces the finalizer that drops the reference
   }
   void* block = lua_newuserdata(L, sizeof(Holder));
   new (block) Holder(weak_from_this().lock());

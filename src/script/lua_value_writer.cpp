@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/number_text.h"
+
 namespace {
 
 int AbsoluteIndex(lua_State* L, int index) {
@@ -18,11 +20,9 @@ bool HoldsLoginText(const char* s) {
   return false;
 }
 
-void AppendNumber(std::string& text, lua_Number n) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%g", static_cast<double>(n));
-  text += buf;
-}
+// Whole numbers whole: item ids such as 0x05000001 and 0x05000002 must not both read
+// "8.38861e+07".
+void AppendNumber(std::string& text, lua_Number n) { text += NumberText(static_cast<double>(n)); }
 
 }  // namespace
 

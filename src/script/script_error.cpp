@@ -1,10 +1,12 @@
 #include "script/script_error.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "core/log.h"
 #include "script/lua_call_stack.h"
 #include "script/lua_script.h"
+#include "script/script_memory.h"
 #include "platform/cp932.h"
 
 const char* ScriptErrorKind(int status) {
@@ -26,7 +28,11 @@ const std::string& LastScriptError() { return g_lastError; }
 void ReportScriptError(lua_State* state, int status, const char* context) {
   const char* message = state && lua_isstring(state, -1) ? lua_tostring(state, -1) : nullptr;
   char report[4096];
-  const std::string said = RedactLoginText(message ? message : "unknown error");
+  std::string said = RedactLoginText(message ? message : "unknown error");
+  // A memory error reaches here unplaced (no message handler runs for it): the place the
+  // allocator saw names the script, as Lua's own messages do.
+  const std::string place = state ? TakeScriptMemoryErrorPlace(state) : std::string();
+  if (status == LUA_ERRMEM && !place.empty() && said.rfind(place, 0) != 0) said = place + said;
   std::snprintf(report, sizeof report, "%s : %s", ScriptErrorKind(status), said.c_str());
   LogPrint("%s : %s : %s", "script\\LuaScript", context, report);
   g_lastError = report;
@@ -51,18 +57,38 @@ std::string MakeSeparatorsUniform(std::string_view text) {
   return out;
 }
 
-std::string BuildScriptErrorText(lua_State* state, lua_State* thread) {
+namespace {
+
+// "<chunk>:<line>: " of the innermost Lua function of `thread`, as Lua's own messages begin;
+// empty when no Lua function runs there.
+std::string ErrorPlace(lua_State* thread) {
+  lua_Debug ar;
+  for (int level = 0; level < kMaxWalkedLevels && lua_getstack(thread, level, &ar); ++level) {
+    if (!lua_getinfo(thread, "Sl", &ar) || ar.what[0] == 'C' || std::strcmp(ar.what, "tail") == 0) continue;
+    return ar.currentline > 0 ? std::string(ar.short_src) + ":" + std::to_string(ar.currentline) + ": "
+                              : std::string(ar.short_src) + ": ";
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string BuildScriptErrorText(lua_State* state, lua_State* thread, int status) {
+  // Lua places its messages itself ("file:line: message"), except a memory error and an error
+  // value that is no text: those are placed here, so that every report names the script.
+  lua_State* at = thread ? thread : state;
   std::string text;
   if (lua_type(state, -1) == LUA_TSTRING || lua_type(state, -1) == LUA_TNUMBER) {
     std::size_t n = 0;
     const char* s = lua_tolstring(state, -1, &n);
-    text = RedactLoginText(MakeSeparatorsUniform(std::string_view(s, n)));
+    if (status == LUA_ERRMEM) text = ErrorPlace(at);
+    text += RedactLoginText(MakeSeparatorsUniform(std::string_view(s, n)));
     text += "\r\n";
   } else {
-    text = "unknown error\r\n";
+    text = ErrorPlace(at) + "unknown error\r\n";
   }
   text += "Lua call stack\r\n";
-  DumpLuaCallStack(text, thread ? thread : state);
+  DumpLuaCallStack(text, at);
   return text;
 }
 

@@ -22,8 +22,10 @@ const char* ScriptErrorKind(int status);
 int LuaTraceback(lua_State* state);
 
 // The message on top of `state` (or "unknown error"), then "Lua call stack" and the call
-// stack of `thread` (of `state` when null), each part ended by CR LF.
-std::string BuildScriptErrorText(lua_State* state, lua_State* thread);
+// stack of `thread` (of `state` when null), each part ended by CR LF. A message Lua does not
+// place itself (an error value that is no text, a memory error: `status` LUA_ERRMEM) begins
+// with the chunk and line of the innermost Lua function of `thread`.
+std::string BuildScriptErrorText(lua_State* state, lua_State* thread, int status = LUA_ERRRUN);
 
 // Every "/\" and every remaining "/" becomes one "\"; double-byte characters are kept.
 std::string MakeSeparatorsUniform(std::string_view text);

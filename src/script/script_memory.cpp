@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <string>
+#include <utility>
 
 #include "core/log.h"
 
@@ -12,7 +14,22 @@ std::atomic<std::size_t> g_limit{std::size_t{512} << 20};
 struct ScriptHeap {
   std::size_t used = 0;
   bool refused = false;  // a refusal was logged; logged again once use falls to half the cap
+  lua_State* state = nullptr;  // the state's main thread, once it exists
+  std::string place;           // "<chunk>:<line>: " of the latest refusal
 };
+
+lua_State* g_runningCoroutine = nullptr;
+
+// Where the thread that asked stands: the innermost Lua function of the running coroutine (or
+// of the main thread). Only reads the call levels: nothing here allocates Lua memory.
+std::string PlaceOf(lua_State* L) {
+  lua_Debug ar;
+  for (int level = 0; level < 64 && lua_getstack(L, level, &ar); ++level) {
+    if (!lua_getinfo(L, "Sl", &ar) || ar.what[0] == 'C' || ar.what[0] == 't') continue;
+    return std::string(ar.short_src) + (ar.currentline > 0 ? ":" + std::to_string(ar.currentline) : "") + ": ";
+  }
+  return {};
+}
 
 // lua_Alloc. Lua 5.1 gives the block's old size (0 for a new block); a block that shrinks or
 // is freed is never refused.
@@ -25,6 +42,7 @@ void* CountedAlloc(void* ud, void* block, std::size_t old_size, std::size_t new_
   }
   const std::size_t limit = g_limit.load(std::memory_order_relaxed);
   if (new_size > old_size && (new_size - old_size > limit || heap->used + (new_size - old_size) > limit)) {
+    if (heap->state) heap->place = PlaceOf(g_runningCoroutine ? g_runningCoroutine : heap->state);
     if (!heap->refused) {
       heap->refused = true;
       LogPrint("script: memory: %zu bytes asked while %zu of the %zu allowed are held; the script's call fails",
@@ -44,7 +62,10 @@ void* CountedAlloc(void* ud, void* block, std::size_t old_size, std::size_t new_
 lua_State* NewCappedScriptState() {
   auto* heap = new ScriptHeap;
   lua_State* L = lua_newstate(CountedAlloc, heap);
-  if (!L) delete heap;
+  if (!L)
+    delete heap;
+  else
+    heap->state = L;
   return L;
 }
 
@@ -55,6 +76,14 @@ void CloseCappedScriptState(lua_State* L) {
   lua_close(L);
   delete static_cast<ScriptHeap*>(heap);
 }
+
+std::string TakeScriptMemoryErrorPlace(lua_State* L) {
+  void* heap = nullptr;
+  if (lua_getallocf(L, &heap) != CountedAlloc || !heap) return {};
+  return std::exchange(static_cast<ScriptHeap*>(heap)->place, std::string());
+}
+
+lua_State* SetRunningScriptCoroutine(lua_State* coroutine) { return std::exchange(g_runningCoroutine, coroutine); }
 
 std::size_t ScriptMemoryLimit() { return g_limit.load(); }
 void SetScriptMemoryLimit(std::size_t bytes) { g_limit = bytes; }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 #include <lua.hpp>
 
@@ -17,3 +18,11 @@ std::size_t ScriptMemoryLimit();
 void SetScriptMemoryLimit(std::size_t bytes);
 // Bytes the state holds now.
 std::size_t ScriptMemoryUsed(lua_State* state);
+
+// "<chunk>:<line>: " where the latest refusal struck (the innermost Lua function of the
+// coroutine running then, or of the main thread), emptied by the taking; empty when none. A
+// memory error leaves no call level to place it by once it has unwound.
+std::string TakeScriptMemoryErrorPlace(lua_State* state);
+// The engine's resume names the coroutine it runs (null: the main thread) and gets the one
+// named before, to name again after.
+lua_State* SetRunningScriptCoroutine(lua_State* coroutine);

@@ -1,5 +1,6 @@
 #include "script/script_sandbox.h"
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -8,6 +9,7 @@
 #include "core/main_window.h"
 #include "platform/messages.h"
 #include "platform/files/disk_path.h"
+#include "script/metatable_lock.h"
 #include "script/script_files.h"
 #include "script/source_chunks.h"
 
@@ -104,6 +106,20 @@ int ScriptExit(lua_State* L) {
   return luaL_error(L, "os.exit: the game closes after this frame; a script does not end the program itself");
 }
 
+// os.setlocale: the process keeps the "C" locale, whose decimal point Lua's own tonumber and
+// tostring and the engine's number readers and writers rely on. A script may ask which locale
+// is set; any other locale is refused as one that does not exist would be.
+int ScriptSetLocale(lua_State* L) {
+  static const char* const kCategories[] = {"all", "collate", "ctype", "monetary", "numeric", "time", nullptr};
+  const char* locale = luaL_optstring(L, 1, nullptr);
+  luaL_checkoption(L, 2, "all", kCategories);
+  if (!locale || std::strcmp(locale, "C") == 0 || std::strcmp(locale, "POSIX") == 0)
+    lua_pushliteral(L, "C");
+  else
+    lua_pushnil(L);
+  return 1;
+}
+
 void Remove(lua_State* L, const char* table, const char* name) {
   lua_getfield(L, LUA_GLOBALSINDEX, table);
   if (lua_istable(L, -1)) {
@@ -198,6 +214,7 @@ void SandboxScriptState(lua_State* L) {
   Remove(L, "io", "popen");
   LimitPackage(L);
   RefuseBinaryChunks(L);
+  GuardNewproxy(L);
 
   lua_pushvalue(L, LUA_GLOBALSINDEX);
   Wrap(L, "dofile", kRaise);
@@ -215,6 +232,8 @@ void SandboxScriptState(lua_State* L) {
   if (lua_istable(L, -1)) {
     lua_pushcfunction(L, ScriptExit);
     lua_setfield(L, -2, "exit");
+    lua_pushcfunction(L, ScriptSetLocale);
+    lua_setfield(L, -2, "setlocale");
     Wrap(L, "remove", kRemove);
     Wrap(L, "rename", kTwoNames);
   }

@@ -6,7 +6,8 @@
 // program's user folder. require finds Lua modules as "script\<name>.lua" files. Chunks are
 // loaded from source text only (see source_chunks.h); os.exit
 // closes the game after the frame and stops the script with an error instead of ending the
-// process.
+// process; os.setlocale answers without changing the process's locale; no script sets a
+// finalizer (see metatable_lock.h).
 #pragma once
 
 #include <optional>

@@ -25,18 +25,23 @@ FLDHeaderCheck Reject(int line, const std::string& message) {
   return {nullptr, 0, true};
 }
 
-}  // namespace
-
-FLDHeaderCheck CheckFLDHeader(const std::uint8_t* begin, const std::uint8_t* end, const char* name,
-                              std::uint32_t record_size) {
-  const std::string table = name ? name : "";
+// CheckFLDHeader with the file's path, when known, named after the table.
+FLDHeaderCheck CheckHeader(const std::uint8_t* begin, const std::uint8_t* end, const char* name,
+                           std::uint32_t record_size, const char* path) {
+  // The table's name ends each line; the file it came from, when known, follows it.
+  std::string table = name ? name : "";
+  const std::string file = path && *path ? std::string(" (") + path + ")" : std::string();
   const std::size_t size = begin && end > begin ? static_cast<std::size_t>(end - begin) : 0;
   if (size < kFLD0HeaderSize)
-    return Reject(80, "unknown file format. " + table);
+    return Reject(80, "unknown file format. " + table + file);
   const std::uint32_t wrote_size = ReadU32(begin + 4);
   if (wrote_size != size)
     return Reject(85, "file size. read size:" + std::to_string(size) + " wrote size:" +
-                          std::to_string(wrote_size) + " " + table);
+                          std::to_string(wrote_size) + " " + table +
+                          (path && *path ? std::string(" (") + path + ": " + std::to_string(size) +
+                                               " bytes, expected " + std::to_string(wrote_size) + ")"
+                                         : std::string()));
+  table += file;
   if (record_size == 0) return {};  // no layout has empty records; nothing to count
   if (std::memcmp(begin, kFLD0Magic, 4) == 0)
     return {begin + kFLD0HeaderSize, static_cast<std::int64_t>((size - kFLD0HeaderSize) / record_size)};
@@ -63,12 +68,12 @@ FLDHeaderCheck CheckFLDHeader(const std::uint8_t* begin, const std::uint8_t* end
   return result;
 }
 
-FLDRecords FindFLDRecords(const std::uint8_t* data, std::size_t size, const char* name, bool header,
-                          std::uint32_t record_size) {
+FLDRecords FindRecords(const std::uint8_t* data, std::size_t size, const char* name, bool header,
+                       std::uint32_t record_size, const char* path) {
   if (!data || size == 0 || record_size == 0) return {};
   FLDHeaderCheck found;
   if (header) {
-    found = CheckFLDHeader(data, data + size, name, record_size);
+    found = CheckHeader(data, data + size, name, record_size, path);
   } else {
     found = {data, static_cast<std::int64_t>(size / record_size)};
   }
@@ -76,14 +81,26 @@ FLDRecords FindFLDRecords(const std::uint8_t* data, std::size_t size, const char
   return {found.first, found.first + static_cast<std::size_t>(found.count) * record_size, false};
 }
 
+}  // namespace
+
+FLDHeaderCheck CheckFLDHeader(const std::uint8_t* begin, const std::uint8_t* end, const char* name,
+                              std::uint32_t record_size) {
+  return CheckHeader(begin, end, name, record_size, nullptr);
+}
+
+FLDRecords FindFLDRecords(const std::uint8_t* data, std::size_t size, const char* name, bool header,
+                          std::uint32_t record_size) {
+  return FindRecords(data, size, name, header, record_size, nullptr);
+}
+
 FLDTable LoadFLDTable(const char* name, bool header, std::uint32_t record_size) {
   FLDTable table;
-  const char* path = GetResourcePath(10, name ? name : "");  // data\%s.dat
+  const std::string path = GetResourcePath(10, name ? name : "");  // data\%s.dat
   DWORD size = 0;
-  table.buffer.reset(*path ? LoadWholeFile(path, &size) : nullptr);
+  table.buffer.reset(!path.empty() ? LoadWholeFile(path.c_str(), &size) : nullptr);
   if (!table.buffer) return table;
   const FLDRecords records =
-      FindFLDRecords(static_cast<const std::uint8_t*>(table.buffer.get()), size, name, header, record_size);
+      FindRecords(static_cast<const std::uint8_t*>(table.buffer.get()), size, name, header, record_size, path.c_str());
   table.first = records.first;
   table.end = records.end;
   return table;

@@ -1,13 +1,16 @@
 // Scripts that try to leave their sandbox, hold the game or end it, played by the real
 // program: a precompiled chunk is refused, a backtracking pattern and a loop of slow library
 // calls are stopped by the watchdog at their lines, os.exit closes the game cleanly, a script
-// that takes too much memory fails with a script error while the game goes on, and a quit
-// signal ends a game held by a pattern match within two seconds.
+// that takes too much memory fails with a script error while the game goes on, no finalizer of
+// a script's own is set, os.setlocale changes nothing, a loop of tail calls is stopped on time
+// with a bounded dump, a huge print leaves a small log, and a quit signal ends a game held by
+// a pattern match within two seconds.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <utility>
@@ -29,7 +32,19 @@ struct Escape {
   std::string body;
   std::vector<std::string> expected;  // in this order in the log
   std::vector<std::string> absent;
+  std::string env = "";  // extra words before the program
 };
+
+// A locale whose decimal point is a comma, in the run's home, for LOCPATH.
+std::string MakeCommaLocale(const std::filesystem::path& folder) {
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "comma.src") << "LC_CTYPE\ncopy \"POSIX\"\nEND LC_CTYPE\nLC_NUMERIC\ndecimal_point \",\"\n"
+                                         "thousands_sep \".\"\ngrouping 3;3\nEND LC_NUMERIC\n";
+  const std::string make = "localedef -c -i " + (folder / "comma.src").string() + " -f ANSI_X3.4-1968 " +
+                           (folder / "comma").string() + " >/dev/null 2>&1";
+  EXPECT_NE(std::system(make.c_str()), -1);
+  return "LOCPATH=" + folder.string() + " ";
+}
 
 TEST(ScriptEscapeRun, NoScriptLeavesTheSandboxHoldsTheGameOrEndsIt) {
   const std::vector<Escape> escapes = {
@@ -53,13 +68,47 @@ TEST(ScriptEscapeRun, NoScriptLeavesTheSandboxHoldsTheGameOrEndsIt) {
        {"probe: after"}},
       {"memory",
        "local s = 'x' for i = 1, 40 do s = s .. s end print('probe: concat', #s)",
-       {"probe: begin", "script: memory: ", "not enough memory"},
+       {"probe: begin", "script: memory: ", "[string \"start.scb\"]:3: not enough memory"},
        {"probe: concat", "probe: after"}},
+      // An error value that is no text names its script and line, as Lua's own messages do.
+      {"table_error", "error({})", {"probe: begin", "SCRIPT RUNTIME ERROR : [string \"start.scb\"]:3: unknown error"},
+       {"probe: after"}},
+      // Lua runs finalizers with the hooks off: none of a script's own may hold the frame or the quit.
+      {"finalizer",
+       "do local p = newproxy(true) getmetatable(p).__gc = function() print('probe: gc') while true do end end end "
+       "collectgarbage('collect')",
+       {"probe: begin", "[string \"start.scb\"]:3: __gc cannot be set by a script"},
+       {"probe: gc", "probe: after"}},
+      {"file_finalizer",
+       "getmetatable(io.stdout).__gc = function() print('probe: gc') while true do end end "
+       "io.stdout.__index.__gc = getmetatable(io.stdout).__gc "
+       "do local f = io.open('x.txt', 'w') end collectgarbage('collect')",
+       {"probe: begin", "probe: after"},
+       {"probe: gc", "SCRIPT"}},
+      // The process's locale stays "C": os.setlocale changes nothing, numbers keep their point.
+      {"setlocale",
+       "print('probe: set', os.setlocale('comma'), os.setlocale('comma', 'numeric')) "
+       "print('probe: numbers', 1.5, tonumber('1.5'), string.format('%.2f', 9.5))",
+       {"probe: begin", "probe: set\tnil\tnil\r\n", "probe: numbers\t1.5\t1.5\t9.50\r\n", "probe: after"},
+       {"SCRIPT"},
+       "comma"},
+      // Stopped on time, its dump counts the lost tail calls rather than walk them.
+      {"tail_calls",
+       "local function g() return g() end g()",
+       {"probe: begin", "[string \"start.scb\"]:3: the script was stopped: it ran 10 seconds without waiting",
+        " more levels"},
+       {"probe: after"}},
+      // A print of 5 MB a frame for 30 frames: each line is cut, the file stays small.
+      {"long_lines",
+       "for i = 1, 30 do print(string.rep('y', 5000000)) wait() end",
+       {"probe: begin", " ... [a line of 5000000 bytes, cut]\r\n", "probe: after"},
+       {}},
   };
   ScratchFolder scratch;
   std::vector<std::pair<GameRun, std::string>> runs;
   for (const Escape& e : escapes) {
     GameRun run{scratch.path() / e.name};
+    if (e.env == "comma") run.env += MakeCommaLocale(run.home / "locale");
     // The game's frame limit is far beyond the stops; "exit" ends the run itself.
     runs.emplace_back(run, MakeProbeGame(run.home / "game", Label(e.body)) + " --frames 60");
   }
@@ -71,6 +120,7 @@ TEST(ScriptEscapeRun, NoScriptLeavesTheSandboxHoldsTheGameOrEndsIt) {
     EXPECT_EQ(FirstMissing(log, escapes[i].expected), "") << escapes[i].name << "\n" << log;
     for (const std::string& text : escapes[i].absent)
       EXPECT_EQ(log.find(text), std::string::npos) << escapes[i].name << ": " << text << "\n" << log;
+    EXPECT_LT(log.size(), 1'000'000u) << escapes[i].name;
   }
 }
 

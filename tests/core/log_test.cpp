@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/log.h"
+#include "core/log_limits.h"
 #include "core/log_stream.h"
 #include "platform/debug_output.h"
 #include "platform/file_ops.h"
@@ -22,6 +23,7 @@ class LogTest : public ::testing::Test {
     g_LogEnabled = 1;
   }
   void TearDown() override {
+    SetLogFileLimit(0);
     velmora::get_logstream().flush();
     g_LogEnabled = 1;
     SetLogPath("");
@@ -49,6 +51,50 @@ TEST_F(LogTest, LinesAreCutAt4091CharactersAndEndInCrLf) {
     LogPrint("%s", c.text.c_str());
     EXPECT_EQ(Contents(), c.expected) << "input length " << c.text.size();
   }
+}
+
+// Text written whole (a script's print, the log stream) keeps lines of up to kLogLineLimit
+// bytes; a longer line keeps its beginning, never half a double-byte character, and a mark.
+TEST_F(LogTest, LongLinesOfWrittenTextAreCutWithAMark) {
+  const std::string kanji = "\x8a\xbf";  // one double-byte character
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string expected;
+  } cases[] = {
+      {"at the limit", std::string(kLogLineLimit, 'a') + "\r\n", std::string(kLogLineLimit, 'a') + "\r\n"},
+      {"over it", std::string(50'000'000, 'b') + "\r\n",
+       std::string(kLogLineLimit - 5, 'b') + " ... [a line of 50000000 bytes, cut]\r\n"},
+      {"one line of several", "short\n" + std::string(kLogLineLimit + 1, 'c') + "\nend",
+       "short\n" + std::string(kLogLineLimit - 5, 'c') + " ... [a line of 4097 bytes, cut]\nend"},
+      {"double-byte characters", "x" + [&] { std::string k; while (k.size() < kLogLineLimit + 10) k += kanji; return k; }(),
+       "x" + [&] { std::string k; while (k.size() + 2 < kLogLineLimit - 5) k += kanji; return k; }() +
+           " ... [a line of 4107 bytes, cut]\r\n"},
+  };
+  for (const Case& c : cases) {
+    ResetLogFirstWrite();
+    LogWrite(c.text.c_str());
+    EXPECT_EQ(Contents(), c.expected) << c.name;
+  }
+}
+
+// A run's file stays below its limit: the write that would pass it is replaced by one line
+// that says so, and nothing more reaches the file until the next run empties it.
+TEST_F(LogTest, TheFileStopsAtItsLimitWithALineThatSaysSo) {
+  SetLogFileLimit(1000);
+  const std::string line = std::string(98, 'x') + "\r\n";
+  for (int i = 0; i < 20; ++i) LogWrite(line.c_str());
+  LogPrint("after");
+  const std::string text = Contents();
+  const std::string last = "log: the log file has reached its limit of 1000 bytes; later lines are left out of it\r\n";
+  EXPECT_LE(text.size(), 1000u);
+  ASSERT_GE(text.size(), last.size());
+  EXPECT_EQ(text.substr(text.size() - last.size()), last);
+  EXPECT_EQ(text.substr(0, 700), [&] { std::string s; for (int i = 0; i < 7; ++i) s += line; return s; }());
+  EXPECT_EQ(text.find("after"), std::string::npos);
+  ResetLogFirstWrite();  // the next run
+  LogPrint("next");
+  EXPECT_EQ(Contents(), "next\r\n");
 }
 
 TEST_F(LogTest, ErrorFormatsOfTheEngine) {

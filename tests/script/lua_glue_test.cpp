@@ -123,6 +123,23 @@ TEST_F(LuaGlueTest, MethodsCheckTheirObject) {
   EXPECT_EQ(ErrorOf("getmetatable(o).__gc(_GetUserIconInfo()) getmetatable(o).__gc()"), "(no error)");
 }
 
+// A script cannot put a finalizer of its own in place of the release function (Lua would run it
+// with the hooks off): the metatable a script sees, by getmetatable or by indexing, is a copy.
+TEST_F(LuaGlueTest, NoScriptReplacesTheReleaseFunction) {
+  SetGlobal("dropped", *std::make_shared<Counter>(1));  // Lua holds the last reference
+  ASSERT_TRUE(Run("marks = 0 local function mark() marks = marks + 1 end\n"
+                  "getmetatable(dropped).__gc = mark\n"
+                  "dropped.__index.__gc = mark\n"
+                  "rawset(getmetatable(dropped), '__gc', mark)\n"
+                  "assert(dropped:value() == 1 and getmetatable(dropped).value == dropped.value)\n"
+                  "dropped = nil"));
+  Collect();
+  EXPECT_EQ(g_destroyed, 1);
+  lua_getfield(L, LUA_GLOBALSINDEX, "marks");
+  EXPECT_EQ(lua_tonumber(L, -1), 0);
+  lua_pop(L, 1);
+}
+
 TEST_F(LuaGlueTest, PopSelfRemovesTheObjectArgument) {
   auto a = std::make_shared<Counter>(7);
   a->push(L);

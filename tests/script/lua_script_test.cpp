@@ -116,7 +116,9 @@ TEST_F(LuaScriptTest, ErrorsOfEachKindAreLoggedWithTheirContext) {
       {"local t = nil\nreturn t.x", "script\\LuaScript : executing buffer : SCRIPT RUNTIME ERROR : "
                                     "[string \"test\"]:2: attempt to index local 't' (a nil value)\r\n",
        true},
-      {"error({})", "script\\LuaScript : executing buffer : SCRIPT RUNTIME ERROR : unknown error\r\n", true},
+      // An error value that is no text is placed as Lua places its own messages.
+      {"error({})", "script\\LuaScript : executing buffer : SCRIPT RUNTIME ERROR : [string \"test\"]:1: unknown error\r\n",
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);

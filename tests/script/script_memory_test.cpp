@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "script/script_memory.h"
 #include "script_fixture.h"
@@ -29,11 +30,14 @@ TEST_F(ScriptMemory, AScriptPastTheCapFailsAndTheStateGoesOn) {
                   "function caught() return pcall(doubling) end\n"
                   "function small() return #string.rep('y', 1000) end\n",
                   "memory.scb"));
-  for (const char* function : {"doubling", "many"}) {
+  // The error names the script and the line where the memory ran out, as Lua's own messages do.
+  for (const auto& [function, message] :
+       {std::pair{"doubling", "SCRIPT MEMORY ERROR : [string \"memory.scb\"]:1: not enough memory"},
+        std::pair{"many", "SCRIPT MEMORY ERROR : [string \"memory.scb\"]:2: not enough memory"}}) {
     ClearLog();
     EXPECT_FALSE(lua_.CallFunction(function, nullptr, 1, nullptr)) << function;
     const std::string log = LogText();
-    EXPECT_NE(log.find("not enough memory"), std::string::npos) << function << log;
+    EXPECT_NE(log.find(message), std::string::npos) << function << log;
     EXPECT_NE(log.find("script: memory: "), std::string::npos) << function << log;
     EXPECT_NE(log.find("16777216 allowed are held; the script's call fails"), std::string::npos) << log;
     lua_gc(L, LUA_GCCOLLECT, 0);

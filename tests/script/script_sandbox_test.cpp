@@ -3,6 +3,8 @@
 // user folder.
 #include <gtest/gtest.h>
 
+#include <locale.h>
+
 #include <filesystem>
 #include <string>
 
@@ -166,6 +168,82 @@ TEST_F(ScriptSandbox, FileFunctionsReachOnlyTheGameAndUserFolders) {
   EXPECT_FALSE(std::filesystem::exists(folder_.File("new.txt")));
   EXPECT_FALSE(std::filesystem::exists(folder_.File("taken.txt")));
   EXPECT_TRUE(std::filesystem::exists(Game() + "/data/inside.txt"));
+}
+
+// Lua runs finalizers with the hooks off: one of a script's own that never returned would hold
+// the frame, or the quit when the state is closed, beyond the watchdog. No way a script can
+// reach sets one; the engine's own finalizers still run.
+TEST_F(ScriptSandbox, NoScriptSetsAFinalizer) {
+  Put("data/handle.txt", "x");
+  struct Case {
+    const char* name;
+    const char* code;
+    const char* error;  // null: the code runs, without effect on the finalizers
+  } cases[] = {
+      {"newproxy's metatable", "local p = newproxy(true) getmetatable(p).__gc = mark", "__gc cannot be set by a script"},
+      {"newproxy's metatable, raw", "local p = newproxy(true) rawset(getmetatable(p), '__gc', mark)", nullptr},
+      {"a proxy sharing it", "local p = newproxy(true) getmetatable(newproxy(p)).__gc = mark",
+       "__gc cannot be set by a script"},
+      {"the file handles' metatable", "getmetatable(io.stdout).__gc = mark", nullptr},
+      {"the same, raw", "rawset(getmetatable(io.stdout), '__gc', mark)", nullptr},
+      {"the file handles' metatable through indexing", "io.stdout.__index.__gc = mark", nullptr},
+      {"a class of the binding runtime", "USERICONINF.__gc = mark", nullptr},
+      {"its objects' metatable", "getmetatable(_GetUserIconInfo()).__gc = mark", nullptr},
+      {"the string metatable", "getmetatable('').__gc = mark", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(lua_.Create());
+    const std::string code = std::string("marks = 0 function mark() marks = marks + 1 print('finalized') end\n") +
+                             "function probe() " + c.code + " end";
+    ASSERT_TRUE(lua_.DoBuffer(code.data(), code.size(), "probe"));
+    ScratchFolder::Write(logPath_, "");
+    EXPECT_EQ(lua_.CallFunction("probe", nullptr, 0, nullptr), c.error == nullptr);
+    if (c.error) EXPECT_NE(ScratchFolder::Read(logPath_).find(c.error), std::string::npos) << ScratchFolder::Read(logPath_);
+    // Values of every kind with a finalizer are made and dropped.
+    const std::string churn =
+        "function churn() for i = 1, 3 do local f = io.open('data/handle.txt') local u = _GetUserIconInfo() "
+        "local p = newproxy(true) end collectgarbage('collect') collectgarbage('collect') return marks end";
+    ASSERT_TRUE(lua_.DoBuffer(churn.data(), churn.size(), "churn"));
+    ScriptValues marks;
+    ASSERT_TRUE(lua_.CallFunction("churn", &marks, 1, nullptr));
+    EXPECT_EQ(marks[0].value.number, 0);
+    lua_.Close();  // runs every finalizer left
+    EXPECT_EQ(ScratchFolder::Read(logPath_).find("finalized"), std::string::npos);
+  }
+}
+
+TEST_F(ScriptSandbox, LockedMetatablesStillServeTheirValues) {
+  for (const char* truth :
+       {"getmetatable('').__index == string", "('x'):rep(3) == 'xxx'", "getmetatable(io.stdout).write ~= nil",
+        "io.stdout.write == getmetatable(io.stdout).write", "tostring(io.stdout):find('^file %(') ~= nil",
+        "getmetatable(io.stdout) == getmetatable(io.stderr)", "USERICONINF ~= nil",
+        "_GetUserIconInfo().div_x ~= nil",
+        "(function() local p = newproxy(true) getmetatable(p).__tostring = function() return 'P' end "
+        "return tostring(p) == 'P' and getmetatable(newproxy(p)).__tostring ~= nil end)()"})
+    EXPECT_EQ(Eval(truth), "true") << truth;
+  EXPECT_EQ(Eval("select(2, pcall(newproxy, {}))"), "bad argument #1 to '?' (boolean or proxy expected)");
+}
+
+// The process's locale is not the script's to change: Lua's own tonumber and tostring, the log
+// and the data readers take "." as the decimal point.
+TEST_F(ScriptSandbox, OsSetlocaleChangesNothing) {
+  const std::string before = setlocale(LC_ALL, nullptr);
+  const struct {
+    const char* expression;
+    const char* expected;
+  } cases[] = {
+      {"os.setlocale()", "C"},
+      {"os.setlocale(nil, 'numeric')", "C"},
+      {"os.setlocale('C')", "C"},
+      {"os.setlocale('de_DE.UTF-8')", "nil"},
+      {"os.setlocale('', 'numeric')", "nil"},
+      {"os.setlocale('C.UTF-8', 'all')", "nil"},
+      {"select(2, pcall(os.setlocale, 'C', 'weekday'))", "bad argument #2 to '?' (invalid option 'weekday')"},
+      {"tonumber('1.5')", "1.5"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Eval(c.expression), c.expected) << c.expression;
+  EXPECT_EQ(setlocale(LC_ALL, nullptr), before);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "script/lua_call_stack.h"
 #include "script/lua_value_writer.h"
 #include "script/script_error.h"
+#include "script/script_memory.h"
 #include "script_fixture.h"
 
 namespace {
@@ -36,8 +37,8 @@ TEST_F(TracebackTest, ReportsHoldTheMessageAndTheCallStack) {
        head + "a\\b\\c\\d\r\nLua call stack\r\n\"[string \"t\"]\"(1):\r\n"},
       {"a number error is its text, other values are unknown",
        "function f() error(42, 0) end", head + "42\r\nLua call stack\r\n\"[string \"t\"]\"(1):\r\n"},
-      {"a table error value", "function f() error(true) end",
-       head + "unknown error\r\nLua call stack\r\n\"[string \"t\"]\"(1):\r\n"},
+      {"an error value that is no text is placed as Lua places its messages", "function f() error(true) end",
+       head + "[string \"t\"]:1: unknown error\r\nLua call stack\r\n\"[string \"t\"]\"(1):\r\n"},
       {"values of every plain kind and nested tables",
        "function f()\n local b, n, s, t, e = false, 0.1, 'q', {{1}, k = {2}}, {}\n error('x', 0)\nend",
        head + "x\r\nLua call stack\r\n\"[string \"t\"]\"(3): b=false n=0.1 s=\"q\" t={{1}, \"k\"={2}} e={}\r\n"},
@@ -76,7 +77,13 @@ TEST_F(TracebackTest, ValuesAreFormattedByType) {
   } cases[] = {
       {"nil", true, true, "nil"},
       {"true", true, true, "true"},
-      {"1e6", true, true, "1e\\+06"},
+      // Whole numbers print whole (item ids such as 0x05000001 and 0x05000002 must not read alike);
+      // others with six significant digits.
+      {"1e6", true, true, "1000000"},
+      {"0x05000001", true, true, "83886081"},
+      {"-0x05000002", true, true, "-83886082"},
+      {"1e20", true, true, "1e\\+20"},
+      {"2.5", true, true, "2\\.5"},
       {"1/3", true, true, "0\\.333333"},
       {"-0.5", true, true, "-0\\.5"},
       {"'text'", true, true, "\"text\""},
@@ -128,6 +135,54 @@ TEST_F(TracebackTest, LargeTablesAndDeepStacksAreCutToTheBudget) {
   const std::string log = LogText();
   EXPECT_EQ(log.rfind("script\\LuaScript : calling function<deep> : SCRIPT RUNTIME ERROR : bottom\r\n", 0), 0u);
   EXPECT_EQ(log.size(), 4093u);  // one line, cut by the log
+}
+
+// A failed label (a coroutine) whose error Lua does not place itself, an error value that is no
+// text or a memory error, is reported with the script and line where it struck.
+TEST_F(TracebackTest, ErrorsLuaDoesNotPlaceNameTheirScript) {
+  const std::size_t limit = ScriptMemoryLimit();
+  SetScriptMemoryLimit(ScriptMemoryUsed(L) + (8 << 20));
+  ASSERT_TRUE(Run("function resume(body) return select(2, coroutine_resume(coroutine.create(body))) end\n"
+                  "function table_error() return resume(function()\n error({}) end) end\n"
+                  "function memory_error() return resume(function() local s = 'x'\n for i = 1, 40 do s = s .. s end end) end",
+                  "@script\\label.scb"));
+  for (const auto& [function, first] : {std::pair{"table_error", "script\\label.scb:3: unknown error\r\n"},
+                                        std::pair{"memory_error", "script\\label.scb:5: not enough memory\r\n"}}) {
+    ScriptValues text;
+    ASSERT_TRUE(lua_.CallFunction(function, &text, 1, nullptr));
+    EXPECT_EQ(text[0].text.substr(0, std::strlen(first)), first) << text[0].text;
+  }
+  SetScriptMemoryLimit(limit);
+}
+
+// A dump names a bounded number of levels, then how many more there are: a loop of tail calls
+// leaves millions of lost ones, which are counted without being walked.
+TEST_F(TracebackTest, TheDumpIsBoundedInLevels) {
+  struct Case {
+    const char* name;
+    const char* code;
+    double depth;
+    int written;        // entries written
+    std::string more;   // the closing line
+  } cases[] = {
+      {"a million lost tail calls",
+       "function g(n) if n == 0 then error('deep', 0) end return g(n - 1) end\nfunction f(n) g(n) end", 1e6, 1,
+       "\r\n... 999748 more levels"},  // error, g with its lost tail calls, f: 256 levels walked
+      {"a deep recursion", "function f(n) if n == 0 then error('deep', 0) end f(n - 1) end", 99, 32,
+       "\r\n... 68 more levels"},  // error and 100 calls of f: 101 levels, 33 walked
+      {"a shallow one", "function f(n) if n == 0 then error('deep', 0) end f(n - 1) end", 30, 31, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(Run(c.code));
+    const ScriptValues args{ScriptValue::FromNumber(c.depth)};
+    ClearLog();
+    EXPECT_FALSE(lua_.CallFunction("f", nullptr, 0, &args));
+    const std::string log = LogText();
+    const std::string dump = log.substr(log.find("Lua call stack\r\n"));
+    EXPECT_EQ(std::count(dump.begin(), dump.end(), '\n') - 1, c.written + (c.more.empty() ? 0 : 1)) << dump;
+    EXPECT_EQ(dump.substr(dump.size() - c.more.size() - 2), c.more + "\r\n") << dump;
+  }
 }
 
 TEST_F(TracebackTest, LoginsAndPasswordsAreRedacted) {

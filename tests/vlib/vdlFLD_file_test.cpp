@@ -37,8 +37,37 @@ TEST_F(FLDTableFile, KeepsTheBufferOfAnUnusableTable) {
   EXPECT_NE(table.buffer.get(), nullptr);
   EXPECT_EQ(table.first, nullptr);
   EXPECT_EQ(table.end, nullptr);
-  EXPECT_NE(LogText().find("vlib\\vdlFLD(80): error: unknown file format. btItem\r\n"), std::string::npos)
+  EXPECT_NE(LogText().find("vlib\\vdlFLD(80): error: unknown file format. btItem (" +
+                           std::string(GetResourcePath(10, "btItem")) + ")\r\n"),
+            std::string::npos)
       << LogText();
+}
+
+// A damaged table file is named in the log by its path, beside the table's name, and a short
+// one says how long it should be.
+TEST_F(FLDTableFile, DamagedFilesAreNamedWithTheirPath) {
+  std::string shortTable = Table(FLDFormat::fld0, 142);  // 8 + 142 x 4 = 576 bytes
+  shortTable.resize(300);
+  Put("data/btItem.dat", shortTable);
+  std::string recordSize = Table(FLDFormat::fld1, 2);
+  recordSize[8] = 8;
+  Put("data/btSkill.dat", recordSize);
+  Put("data/btRace.dat", "FLDX" + Table(FLDFormat::fld0, 1).substr(4));
+  const struct {
+    const char* table;
+    const char* line;    // up to the path
+    const char* ending;  // after it
+  } cases[] = {
+      {"btItem", "vlib\\vdlFLD(85): error: file size. read size:300 wrote size:576 btItem (", ": 300 bytes, expected 576)"},
+      {"btSkill", "vlib\\vdlFLD(113): error: element size. request size:4 recorded size:8 btSkill (", ")"},
+      {"btRace", "vlib\\vdlFLD(126): error: unknown file version. btRace (", ")"},
+  };
+  for (const auto& c : cases) {
+    ClearLogText();
+    EXPECT_EQ(LoadFLDTable(c.table, true, 4).count(4), 0u);
+    const std::string line = c.line + std::string(GetResourcePath(10, c.table)) + c.ending + "\r\n";
+    EXPECT_NE(LogText().find(line), std::string::npos) << line << "\n" << LogText();
+  }
 }
 
 TEST_F(FLDTableFile, MissingTablesAndUnsafeNamesGiveNoRecords) {

@@ -7,6 +7,7 @@
 #include "core/files/file_access.h"
 #include "core/files/resource_path.h"
 #include "core/log.h"
+#include "core/number_text.h"
 #include "core/value/binary_value_convert.h"
 #include "core/value/binary_value_parse.h"
 #include "gamedata/bt_tables.h"
@@ -27,7 +28,7 @@ bool ratio_of(const binary_value::document_t& node, float& ratio) {
     if (!text.valid || text.value.empty()) return false;
     char* end = nullptr;
     errno = 0;
-    const float value = std::strtof(text.value.c_str(), &end);
+    const float value = ReadFloat(text.value.c_str(), &end);
     if (end == text.value.c_str() || *end != '\0') return false;
     ratio = value;
     return true;

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <limits>
 
+#include "core/number_text.h"
+
 namespace any {
 namespace {
 
@@ -16,7 +18,7 @@ float NarrowToFloat(double d) {
   return static_cast<float>(d);
 }
 
-double ParseNumber(const std::string& text) { return std::strtod(text.c_str(), nullptr); }
+double ParseNumber(const std::string& text) { return ReadDouble(text.c_str(), nullptr); }
 
 }  // namespace
 

@@ -9,6 +9,8 @@
 #include <limits>
 #include <sstream>
 
+#include "core/number_text.h"
+
 namespace binary_value {
 namespace {
 
@@ -178,7 +180,7 @@ converted_t<std::uint32_t> to_uint(byte_ptr lead, byte_ptr end, const string_tab
 converted_t<double> to_double(byte_ptr lead, byte_ptr end, const string_table_t* table) {
   if (IsText(lead, end)) {
     string_t text = to_text(lead, end, table).value;
-    return {std::strtod(text.c_str(), nullptr), false};
+    return {ReadDouble(text.c_str(), nullptr), false};
   }
   number_t n = DecodeNumber(lead, end);
   switch (n.kind) {

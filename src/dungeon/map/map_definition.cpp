@@ -8,6 +8,7 @@
 #include "core/files/file_access.h"
 #include "core/files/resource_path.h"
 #include "core/log.h"
+#include "core/number_text.h"
 #include "dungeon/map/def_data.h"
 #include "dungeon/map/ini_file.h"
 #include "dungeon/map/map_messages.h"
@@ -253,7 +254,7 @@ void MapDefinition::ParseData(const CIniFile& ini) {
       while (const char* id = NextToken(rest)) {
         const char* weight = NextToken(rest);
         if (!weight) break;
-        const std::int32_t w = static_cast<std::int32_t>(std::atof(weight) * 1000.0);
+        const std::int32_t w = static_cast<std::int32_t>(ReadDouble(weight) * 1000.0);
         groupIds.push_back(std::atoi(id));
         groupWeights.push_back(w);
         groupTotal += w;

@@ -12,6 +12,7 @@
 #include "core/log.h"
 #include "core/view.h"
 #include "frontend/title/title_data.h"
+#include "graphics/d3d_application.h"
 #include "graphics/d3d_texture.h"
 #include "graphics/picture_loader.h"
 
@@ -170,6 +171,13 @@ bool LoadItemPicture(TitleItem& item, int k) {
   const std::string name = "title\\" + item.pictures[k];
   const char* path = GetResourcePath(22, name.c_str());
   if (!*path) return false;
+  // Without a device nothing is drawn: an item whose picture is there keeps its place and its
+  // clicks, unpictured.
+  if (!AppDevice()) {
+    FileInfo info{};
+    bool inArchive = false;
+    return LocateFile(path, &info, &inArchive);
+  }
   D3DTexture* texture = nullptr;
   if (FAILED(D3D_LoadTexture(path, &texture, 0, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED, 1, 0)) || !texture) return false;
   item.textures[k] = texture;
@@ -201,7 +209,13 @@ void PrefetchTitleItemPictures(const std::vector<TitleItemRecord>& records) {
 
 }  // namespace
 
-bool AppendTitleItems(TitleItemList& list, const char* itemPath, const char* tweenPath) {
+bool AppendTitleItems(TitleItemList& list, const char* itemPathGiven, const char* tweenPathGiven) {
+  // Copies: a path may live in the resource paths' buffer, which the picture loads reuse.
+  const std::string itemFileName = itemPathGiven ? itemPathGiven : "";
+  const std::string tweenFileName = tweenPathGiven ? tweenPathGiven : "";
+  const char* itemPath = itemFileName.c_str();
+  const char* tweenPath = tweenFileName.c_str();
+  list.files.push_back(itemFileName);
   FileBuffer itemFile = LoadFileBuffer(itemPath);
   if (itemFile.size() == 0) {
     LogPrint("Title: \"%s\": the item file is missing or empty", itemPath);
@@ -228,18 +242,24 @@ bool AppendTitleItems(TitleItemList& list, const char* itemPath, const char* twe
   const ViewState& view = CurrentView();
   const std::vector<TitleItemRecord> records = ParseTitleItemRecords(itemFile.data(), itemFile.size());
   PrefetchTitleItemPictures(records);
+  bool whole = true;
   for (const TitleItemRecord& r : records) {
+    // A damaged item is left out and the others are shown: one bad record must not leave the
+    // title without the items the player picks from.
     // A click calls a script of the script folder: a name that would leave it is refused.
     if (r.script != "*" && !r.script.empty() && !IsSafeResourceName(r.script)) {
-      LogPrint("Title: \"%s\": item %d: script name \"%s\" leaves the script folder", itemPath, r.id,
-               r.script.c_str());
-      return false;
+      LogPrint("Title: \"%s\": item %d: script name \"%s\" leaves the script folder; the item is left out", itemPath,
+               r.id, r.script.c_str());
+      whole = false;
+      continue;
     }
     // A record whose cells have no area can be neither seen nor clicked: a damaged file,
     // named here since the title would otherwise show nothing to say why.
     if (r.width <= 0 || r.height <= 0 || r.countA <= 0 || r.countB <= 0 || r.maxCells <= 0)
       LogPrint("Title: \"%s\": damaged: item %d shows nothing (%d x %d cells of %d x %d, at most %d)", itemPath,
                r.id, r.countA, r.countB, r.width, r.height, r.maxCells);
+    std::vector<std::unique_ptr<TitleItem>> cells;
+    bool loaded = true;
     for (const TitleCell& cell : ExpandTitleRecord(r, page)) {
       auto item = std::make_unique<TitleItem>();
       item->id = r.id;
@@ -255,21 +275,27 @@ bool AppendTitleItems(TitleItemList& list, const char* itemPath, const char* twe
       item->rect.top = static_cast<LONG>(cell.rect.top * view.scale) + view.rect.top;
       item->rect.right = item->rect.left + w;
       item->rect.bottom = item->rect.top + h;
-      for (int k = 0; k < 3; ++k) {
+      for (int k = 0; k < 3 && loaded; ++k) {
         item->pictures[k] = r.pictures[k];
         item->source[k] = cell.source[k];
         if (!LoadItemPicture(*item, k)) {
-          LogPrint("Title: \"%s\": item %d: the picture \"title\\%s\" cannot be loaded", itemPath, r.id,
-                   r.pictures[k].c_str());
-          return false;
+          LogPrint("Title: \"%s\": item %d: the picture \"title\\%s\" cannot be loaded; the item is left out", itemPath,
+                   r.id, r.pictures[k].c_str());
+          loaded = false;
         }
       }
+      if (!loaded) break;
       for (const TitleTween& t : tweens)
         if (t.id == r.id) item->tweens.push_back(t);
-      list.items.push_back(std::move(item));
+      cells.push_back(std::move(item));
     }
+    if (!loaded) {
+      whole = false;
+      continue;
+    }
+    for (auto& item : cells) list.items.push_back(std::move(item));
   }
-  return true;
+  return whole;
 }
 
 void AdvanceTitleItems(TitleItemList& list, float dt) {

@@ -77,6 +77,7 @@ struct TitleItemList {
   bool rightHeld = false;  // a right press was consumed: the next one waits for the release
   bool exit = false;
   CCursor cursor;
+  std::vector<std::string> files;  // the item files appended (engine paths), for the log
 
   void ResetIndices() { hover = pressed = clicked = decided = lastCalled = -1; }
 };
@@ -90,7 +91,9 @@ void CreateTitleItemList();
 void DestroyTitleItemList();
 
 // Appends the items of an item file and a tween file (engine paths; the tween path may be
-// empty). False (nothing more appended) on an error; the items complete before it stay.
+// empty). False when a file cannot be read (nothing appended) or an item of it is damaged (a
+// picture that cannot be loaded, a script outside its folder): that item is logged and left
+// out, and the others are appended.
 bool AppendTitleItems(TitleItemList& list, const char* itemPath, const char* tweenPath);
 
 void AdvanceTitleItems(TitleItemList& list, float dt);

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "core/cursor.h"
 #include "core/frame_tick.h"
+#include "core/log.h"
 #include "core/main_window.h"
 #include "core/settings.h"
 #include "core/view.h"
@@ -394,8 +396,23 @@ void ExecTitleProcess() {
   g_TitleProcess = new CTitleProcess;
   if (g_TitleItemList) {
     SetScriptVar("Result", 0);
+    // Items that give the player nothing to pick (their file damaged beyond use) would hold
+    // the game on a title that never answers: it is left at once, as a new game leaves it.
+    if (!HasPickableTitleItem(*g_TitleItemList)) {
+      std::string files;
+      for (const std::string& file : g_TitleItemList->files) files += (files.empty() ? "\"" : ", \"") + file + "\"";
+      LogPrint("Title: %s: no item can be picked (%zu items); the title is left",
+               files.empty() ? "no item file" : files.c_str(), g_TitleItemList->items.size());
+      g_TitleItemList->exit = true;
+    }
     RefreshPointer();
   }
+}
+
+bool HasPickableTitleItem(const TitleItemList& list) {
+  for (const auto& item : list.items)
+    if (item->leftResult != -1 || item->rightResult != -1) return true;
+  return false;
 }
 
 void ReleaseTitleProcess() {

@@ -26,8 +26,11 @@ class CTitleProcess : public CProcess {
 extern CTitleProcess* g_TitleProcess;
 
 // Creates and pushes the title process unless one exists; then, with an item list, sets
-// "Result" to 0 and puts the pointer where it is, so that the hover is recomputed.
+// "Result" to 0 and puts the pointer where it is, so that the hover is recomputed. A list
+// without a pickable item is logged and the title left at its first update.
 void ExecTitleProcess();
+// Whether an item answers a left or a right click.
+bool HasPickableTitleItem(const TitleItemList& list);
 // Drops the title process's reference (destroyed at 0) and forgets it.
 void ReleaseTitleProcess();
 // Brings the title back after a script: pointer refreshed, process active and visible,

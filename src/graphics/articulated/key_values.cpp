@@ -6,6 +6,8 @@
 #include <limits>
 #include <string_view>
 
+#include "core/number_text.h"
+
 #include "graphics/articulated/key_frames.h"
 
 namespace articulated {
@@ -96,7 +98,7 @@ SColorBlend Conform(const SColorBlend& left, SColorBlend right) {
 // The leading number of a text and the text after it.
 bool LeadingFloat(const char*& text, float* out) {
   char* end = nullptr;
-  const float v = std::strtof(text, &end);
+  const float v = ReadFloat(text, &end);
   if (end == text) return false;
   text = end;
   *out = v;

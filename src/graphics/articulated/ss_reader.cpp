@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "core/log.h"
+#include "core/number_text.h"
 #include "graphics/articulated/ss_value_reader.h"
 
 using tinyxml2::XMLElement;
@@ -52,10 +53,10 @@ void ReadPair(const XMLElement* parent, const char* name, float& x, float& y) {
   const char* text = TextOf(Child(parent, name));
   if (!text) return;
   char* end = nullptr;
-  const float a = std::strtof(text, &end);
+  const float a = ReadFloat(text, &end);
   if (end == text) return;
   const char* second = end;
-  const float b = std::strtof(second, &end);
+  const float b = ReadFloat(second, &end);
   if (end == second || !std::isfinite(a) || !std::isfinite(b)) return;
   x = a, y = b;
 }
@@ -135,7 +136,7 @@ void ReadCurve(const XMLElement* e, SsCurve& curve) {
   float v[4] = {};
   char* end = nullptr;
   for (float& f : v) {
-    f = std::strtof(text, &end);
+    f = ReadFloat(text, &end);
     if (end == text) return;
     text = end;
   }

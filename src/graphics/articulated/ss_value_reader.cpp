@@ -7,6 +7,8 @@
 #include <cstring>
 #include <limits>
 
+#include "core/number_text.h"
+
 namespace articulated {
 namespace {
 
@@ -47,7 +49,7 @@ bool ParseFiniteFloat(const char* text, float* out) {
   while (IsSpace(*text)) ++text;
   if (!*text) return false;
   char* end = nullptr;
-  const double d = std::strtod(text, &end);
+  const double d = ReadDouble(text, &end);
   if (end == text) return false;
   while (IsSpace(*end)) ++end;
   if (*end || !std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max()) return false;

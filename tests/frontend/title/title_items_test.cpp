@@ -246,6 +246,38 @@ TEST_F(TitleItemFiles, DamagedFilesAreNamedInTheLog) {
   }
 }
 
+// A damaged item (a picture that cannot be loaded, one whose name leads out of its folder, a
+// script outside the script folder) is named and left out, and so is one whose every word is
+// 0x7FFFFFFF (it is on no page); the items around them are appended, so that the title still
+// has buttons to pick.
+TEST_F(TitleItemFiles, ADamagedItemIsLeftOutAndTheOthersStay) {
+  ResetTitleData();
+  auto record = [](std::int32_t id, const char* picture, const char* script) {
+    TitleItemRecord r = Grid(1, 1, 1, 1);
+    r.id = id;
+    r.script = script;
+    std::string bytes = Record(r);
+    std::memcpy(bytes.data() + 4, picture, std::strlen(picture));
+    return bytes;
+  };
+  std::string huge(kTitleItemRecordSize, '\0');
+  for (std::size_t at = 0; at < huge.size(); at += 4) std::memcpy(huge.data() + at, "\xff\xff\xff\x7f", 4);
+  Put("data/mixed.dat", record(1, "", "*") + record(2, "nowhere", "*") + record(3, "", "*") +
+                            record(4, "../../../../etc/passwd", "*") + record(5, "", "..\\evil") + huge +
+                            record(6, "", "*"));
+  TitleItemList list;
+  EXPECT_FALSE(AppendTitleItems(list, GetResourcePath(10, "mixed"), ""));
+  std::vector<std::int32_t> ids;
+  for (const auto& item : list.items) ids.push_back(item->id);
+  EXPECT_EQ(ids, (std::vector<std::int32_t>{1, 3, 6}));
+  const std::string log = LogText();
+  for (const char* line : {"mixed.dat\": item 2: the picture \"title\\nowhere\" cannot be loaded; the item is left out",
+                           "mixed.dat\": item 4: the picture \"title\\../../../../etc/passwd\" cannot be loaded; the "
+                           "item is left out",
+                           "mixed.dat\": item 5: script name \"..\\evil\" leaves the script folder; the item is left out"})
+    EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+}
+
 // The item pictures are asked of the picture loader before the first is loaded, so that
 // workers decode them while the main thread loads: each picture once, however many records
 // and cells show it, and not one already loaded; every one asked for is taken by its load.
