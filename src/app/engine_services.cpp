@@ -2,6 +2,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <thread>
@@ -16,9 +17,11 @@
 #include "core/background_setting_write.h"
 #include "core/frame_times.h"
 #include "platform/build_info.h"
+#include "platform/gpu/draw_ahead_process.h"
 #include "platform/gpu/draw_state_warmer.h"
 #include "platform/gpu/gl_device.h"
 #include "platform/gpu/gl_draw_count.h"
+#include "platform/os_queries.h"
 #include "core/command_line.h"
 #include "core/cursor.h"
 #include "core/cursor_definitions.h"
@@ -105,6 +108,8 @@ namespace {
 // The journal of draw states the build made by playing the demo's road (a file of the
 // program folder; none in a build without one).
 constexpr char kDrawStateSeed[] = "draw-states";
+// Runs the program as the process drawing the game's states ahead (started by the game).
+constexpr char kDrawAheadSwitch[] = "--draw-states-ahead";
 
 std::vector<char> ReadDrawStateSeed() {
   FileInfo info;
@@ -249,6 +254,9 @@ class EngineServices final : public StartupServices {
     // earlier runs, or on a first run those of the demo's road as the build played it.
     platform::gpu::SetDrawStateSeed(ReadDrawStateSeed());
     platform::gpu::KeepDrawStateJournal(true);
+    // A second process of this program draws the states of a journal not drawn to its end yet.
+    if (const std::string self = platform::ExecutablePath(); !self.empty())
+      platform::gpu::SetDrawAheadCommand({self, kDrawAheadSwitch});
     const D3DDEVTYPE type = g_d3dApp->deviceType ? g_d3dApp->deviceType : D3DDEVTYPE_HAL;
     if (SUCCEEDED(g_d3dApp->SetDevice(g_d3dApp->adapter, type))) return true;
     DialogModeScope scope;
@@ -541,6 +549,7 @@ class EngineServices final : public StartupServices {
 }  // namespace
 
 int RunProgram(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], kDrawAheadSwitch) == 0) return platform::gpu::RunDrawAheadProcess(argc, argv);
   // Before any thread starts and before the device makes its targets (see process_heap.h).
   platform::PlaceHeapOnLargePages();
   // The scripts, the log and the data readers run here: numbers keep "." whatever a library

@@ -95,6 +95,9 @@ TEST(ProgramRun, CommandLineAnswers) {
                            scratch.path(), &err),
             2);
   EXPECT_NE(err.find("--frame-times"), std::string::npos) << err;
+  // The switch of the processes the game starts to draw ahead, given by hand: refused.
+  EXPECT_EQ(RunProgramWith("--draw-states-ahead 1 0 1", scratch.path(), &err), 2);
+  EXPECT_NE(err.find("started by the game itself"), std::string::npos) << err;
 }
 
 }  // namespace

@@ -36,6 +36,8 @@ namespace {
 
 bool g_keep = false;
 std::vector<char> g_seed;
+std::vector<char> g_every;
+int g_share = 0, g_shares = 1;
 
 constexpr std::uint32_t kKindWords = std::tuple_size_v<PictureKind>;
 constexpr std::uint32_t kMaxElements = 64;
@@ -154,6 +156,12 @@ void KeepDrawStateJournal(bool keep) { g_keep = keep; }
 
 void SetDrawStateSeed(std::vector<char> bytes) { g_seed = std::move(bytes); }
 
+void SetDrawEveryStateAhead(std::vector<char> journal, int share, int shares) {
+  g_every = std::move(journal);
+  g_shares = std::max(shares, 1);
+  g_share = std::clamp(share, 0, g_shares - 1);
+}
+
 void SetDrawAheadWallClock(double (*clock)()) { g_wall_clock = clock ? clock : MonotonicSeconds; }
 
 DrawStateWords DrawStateOf(const GpuDeviceState& s, const VertexLayout& layout, UINT stride,
@@ -209,22 +217,35 @@ DrawStateWords DrawStateOf(const GpuDeviceState& s, const VertexLayout& layout, 
 }
 
 void DrawStateWarmer::Start() {
-  on_ = g_keep;
+  everything_ = !g_every.empty();
+  on_ = g_keep || everything_;
   if (!on_) return;
-  path_ = ProgramCacheFolder() + "draw-states";
   driver_ = DriverName();
   // GL's no-op driver (runs that fill no pixel, such as the build's run of the road) builds
   // no code for a state: the journal is kept, but nothing is drawn ahead.
   const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   ahead_ = !renderer || std::strcmp(renderer, "NOOP") != 0;
-  journal_.Load(path_, driver_, g_seed);
+  if (everything_) {
+    journal_.Load({}, driver_, g_every);
+    for (std::size_t i = 0; i < journal_.LoadedCount(); ++i)
+      if (i % static_cast<std::size_t>(g_shares) != static_cast<std::size_t>(g_share)) journal_.MarkWarmed(i);
+  } else {
+    path_ = ProgramCacheFolder() + "draw-states";
+    journal_.Load(path_, driver_, g_seed);
+    if (ahead_ && journal_.LoadedCount())
+      if (const int started = processes_.Start(journal_.LoadedBytes(driver_)))
+        platform::LogLine("draw states: %d processes draw the journal's %zu states ahead", started,
+                          journal_.LoadedCount());
+  }
   // The first frame's time as shown counts from here.
   frame_end_ = g_wall_clock();
 }
 
 void DrawStateWarmer::Stop() {
-  if (on_ && !journal_.Save(path_, driver_))
+  if (on_ && !everything_ && !journal_.Save(path_, driver_))
     platform::LogLine("draw states: %s cannot be written", path_.c_str());
+  processes_.Poll();
+  processes_.End();
   LetGo();
   on_ = false;
 }
@@ -251,6 +272,8 @@ void DrawStateWarmer::SetEffectPass(const EffectPassId& pass, const std::string&
 }
 
 void DrawStateWarmer::EndFrame() {
+  // The processes drawing ahead are looked at once a second.
+  if (++frames_ % 60 == 0) processes_.Poll();
   frame_start_ = ThreadSeconds();
   const double now = g_wall_clock();
   last_wall_ = now - frame_end_;
@@ -406,19 +429,20 @@ DrawStateWarmer::Compiled DrawStateWarmer::CompileEffectPassAhead(std::uint64_t 
 
 bool DrawStateWarmer::WarmAhead(IDirect3DDevice9* device) {
   const double start = ThreadSeconds();
-  if (!on_ || !ahead_ || !journal_.LoadedCount() || start - frame_start_ >= kRoomyFrame) return false;
+  if (!on_ || !ahead_ || !journal_.LoadedCount()) return false;
+  if (!everything_ && start - frame_start_ >= kRoomyFrame) return false;
   // A frame whose fill kept the rasteriser's threads busy for most of a 60th of a second is
   // no room for drawing ahead, however little of it was this thread's own work: a field's
   // frame of 13 ms took 5 ms more for the states it drew ahead. Where no frame leaves room (a
   // busy or small machine), a scene would still meet all its states in its first frame: after
   // kStarvedFrames such frames, one state is drawn ahead all the same.
-  const bool room = last_wall_ <= kShownFrame - kWarmBudget;
+  const bool room = everything_ || last_wall_ <= kShownFrame - kWarmBudget;
   if (!room) frames_without_room_ = std::min(frames_without_room_ + 1, kStarvedFrames);
   if (!room && frames_without_room_ < kStarvedFrames) return false;
-  std::vector<std::size_t> ahead = journal_.Ahead(kAhead);
+  std::vector<std::size_t> ahead = journal_.Ahead(everything_ ? journal_.LoadedCount() : kAhead);
   if (ahead.empty()) return false;
   frames_without_room_ = 0;
-  const double budget = room ? kWarmBudget : 0.0;
+  const double budget = everything_ ? 1e9 : room ? kWarmBudget : 0.0;
   device->FlushBatch();
   // What the device held: put back (through its own setters, which keep the references right).
   GpuDeviceState& s = *GpuAccess::State(device);

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/gpu/d3d9_types.h"
+#include "platform/gpu/draw_ahead_process.h"
 #include "platform/gpu/draw_state_journal.h"
 
 class IDirect3DDevice9;
@@ -37,6 +38,10 @@ void KeepDrawStateJournal(bool keep);
 // The bytes of a journal made with the game (see draw_state_journal.h), read by devices made
 // from now on when the player's own is missing or unusable; empty: none.
 void SetDrawStateSeed(std::vector<char> bytes);
+// A process drawing ahead for the game (draw_ahead_process.h): devices made from now on draw
+// every state of its share (the states at positions share, share + shares, …) of the journal
+// whose bytes are given, in its order and as fast as they can, and keep no journal of their own.
+void SetDrawEveryStateAhead(std::vector<char> journal, int share = 0, int shares = 1);
 
 // The clock a frame's time as shown is read from (seconds; null: the monotonic clock). Tests
 // give their own, as a busy machine's wall times would decide what they check.
@@ -67,6 +72,8 @@ class DrawStateWarmer {
   // resource may outlive, and the device's end); made again when next needed.
   void LetGo();
   bool On() const { return on_; }
+  // Every state of the journal was drawn ahead (or none is left that can be).
+  bool AllDrawnAhead() const { return journal_.Ahead(journal_.LoadedCount()).empty(); }
 
   // The draw being sent to GL is under `s` (render thread); a batch's, under the program
   // with `slots` and `worlds`.
@@ -113,6 +120,8 @@ class DrawStateWarmer {
   IDirect3DSurface9* Target(IDirect3DDevice9* device, D3DFORMAT format, bool depth);
 
   bool on_ = false, warming_ = false;
+  bool everything_ = false;  // the process drawing ahead for the game: every state, at once
+  DrawAheadProcesses processes_;  // those drawing ahead for this one
   bool ahead_ = true;  // the driver builds code worth drawing ahead for
   std::string path_, driver_;
   DrawStateJournal journal_;
@@ -121,6 +130,7 @@ class DrawStateWarmer {
   double frame_end_ = 0;    // the wall clock at the last frame's end
   double last_wall_ = 0;    // the last frame's time as shown
   int frames_without_room_ = 0;
+  std::uint64_t frames_ = 0;
   // What drawing ahead draws with: textures by kind (and copy), targets by format.
   std::map<std::array<std::uint32_t, 5>, IDirect3DTexture9*> textures_;
   std::map<std::pair<D3DFORMAT, bool>, IDirect3DSurface9*> targets_;

@@ -17,6 +17,7 @@
 #include "platform/gpu/d3dx_effect.h"
 #include "platform/gpu/draw_state_warmer.h"
 #include "platform/gpu/draw_state_journal.h"
+#include "platform/gpu/gl_backend.h"
 #include "platform/gpu/gl_draw_count.h"
 #include "platform/gpu/gl_program_cache.h"
 
@@ -61,6 +62,7 @@ class DrawAhead : public GpuTest {
     gpu::SetDrawAheadWallClock(nullptr);
     gpu::KeepDrawStateJournal(false);
     gpu::SetDrawStateSeed({});
+    gpu::SetDrawEveryStateAhead({});
     SetLogPath("");
     ResetLogFirstWrite();
     if (saved_)
@@ -190,6 +192,7 @@ class DrawAhead : public GpuTest {
     return list;
   }
   std::string LogText() const { return ScratchFolder::Read(log_path_); }
+  std::string CacheFolder() const { return folder_.File("cache"); }
 
   int quiet_frames_ = 3;
   IDirect3DTexture9* texture_ = nullptr;
@@ -317,6 +320,41 @@ TEST_F(DrawAhead, FramesThatNeverLeaveRoomStillDrawAStateAheadAfterAWhile) {
   const std::vector<std::uint32_t> again = PlayFrames();
   EXPECT_EQ(programs_before_, 3u) << "the alpha test's program built at a quiet frame";
   EXPECT_EQ(again, first);
+}
+
+}  // namespace
+
+namespace {
+
+// The processes that draw ahead for a player's first run, played here one after another: each
+// draws its share of the journal (every state of it, at once) on a device of its own and keeps
+// no journal; between them they leave every program in the program cache, so that the game's
+// first run that follows compiles none and draws the same picture. Without them, it compiles.
+TEST_F(DrawAhead, ProcessesDrawingAheadLeaveTheFirstRunNoProgramToCompile) {
+  const std::vector<std::uint32_t> first = PlayFrames();
+  NextRun();
+  const std::vector<char> journal = gpu::EncodeDrawStates("", Written());
+  for (const int shares : {0, 1, 2}) {
+    SCOPED_TRACE(shares);
+    GpuTest::TearDown();
+    std::filesystem::remove_all(CacheFolder());
+    for (int share = 0; share < shares; ++share) {
+      gpu::SetDrawEveryStateAhead(journal, share, shares);
+      GpuTest::SetUp();
+      const gpu::DrawStateWarmer& warmer = gpu::GpuAccess::Backend(device)->warmer;
+      for (int frame = 0; frame < 50 && !warmer.AllDrawnAhead(); ++frame) Present();
+      EXPECT_TRUE(warmer.AllDrawnAhead());
+      GpuTest::TearDown();
+      EXPECT_FALSE(std::filesystem::exists(gpu::ProgramCacheFolder() + "draw-states")) << "it keeps no journal";
+    }
+    gpu::SetDrawEveryStateAhead({});
+    gpu::SetDrawStateSeed(journal);
+    GpuTest::SetUp();
+    const std::uint64_t compiled = gpu::g_glProgramsCompiled;
+    EXPECT_EQ(PlayFrames(), first);
+    EXPECT_EQ(gpu::g_glProgramsCompiled == compiled, shares > 0)
+        << gpu::g_glProgramsCompiled - compiled << " programs compiled from source by the first run";
+  }
 }
 
 }  // namespace
