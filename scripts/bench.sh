@@ -19,7 +19,8 @@
 # (taskset), as on a small machine: BENCH_CORES=2 for a 2-core machine's table.
 # The programs come from a build of their own in build-bench/ (scripts/quick_build.sh: optimised,
 # no debug information): the benchmarks, the game with its archives and the programs it starts,
-# the minimal program, and the test program of the whole-road run test alone.
+# the journal of draw states a player's first run draws ahead from, the minimal program, and the
+# test program of the whole-road run test alone.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BENCH_BUILD=build-bench
@@ -31,7 +32,7 @@ if [[ -n "${BENCH_CORES:-}" ]]; then
 fi
 bash scripts/deps.sh
 bash scripts/quick_build.sh "$BENCH_BUILD" -DVOSTREL_TESTS_ONLY=app/whole_road_run_test.cpp -- \
-  vostrel_bench vostrel_play vostrel_minimal_frame vostrel_tests
+  vostrel_bench vostrel_play vostrel_draw_state_seed vostrel_minimal_frame vostrel_tests
 mkdir -p build
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1
 # Each goal's benchmarks run in a process of their own, their repetitions interleaved in a
