@@ -46,6 +46,12 @@ constexpr int kMaxFrames = 100000;
 constexpr std::size_t kMaxJournal = 64u << 20;
 constexpr int kMaxProcesses = 3;
 
+std::string Hex(std::uint64_t value, const char* before) {
+  char text[48];
+  std::snprintf(text, sizeof text, "%s%016" PRIx64 "\n", before, value);
+  return text;
+}
+
 bool WriteAll(int fd, const char* data, std::size_t size) {
   while (size) {
     const ssize_t n = ::write(fd, data, size);
@@ -73,12 +79,30 @@ bool ReadJournal(int fd, std::vector<char>* bytes) {
 
 void SetDrawAheadCommand(std::vector<std::string> command) { g_command = std::move(command); }
 
-std::string DrawnAheadMarkerPath() { return ProgramCacheFolder() + "draw-states-drawn"; }
+std::string DrawnAheadPath() { return ProgramCacheFolder() + "draw-states-drawn"; }
 
-std::string DrawnAheadMarker(const std::vector<char>& journal) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%016" PRIx64 "\n", EffectTextId(std::string_view(journal.data(), journal.size())));
-  return text;
+// The file: a first line naming its driver (by the hash of its name), then a state's hash a line.
+std::unordered_set<std::uint64_t> ReadDrawnAhead(const std::vector<char>& bytes, const std::string& driver) {
+  std::unordered_set<std::uint64_t> drawn;
+  const std::string text(bytes.begin(), bytes.end());
+  const std::string head = Hex(EffectTextId(driver), "driver ");
+  if (text.compare(0, head.size(), head) != 0) return drawn;
+  for (std::size_t at = head.size(); at < text.size();) {
+    const std::size_t end = text.find('\n', at);
+    if (end == std::string::npos || end - at != 16) return {};
+    char* stop = nullptr;
+    const std::string line = text.substr(at, 16);
+    drawn.insert(std::strtoull(line.c_str(), &stop, 16));
+    if (*stop) return {};
+    at = end + 1;
+  }
+  return drawn;
+}
+
+std::vector<char> DrawnAheadBytes(const std::unordered_set<std::uint64_t>& drawn, const std::string& driver) {
+  std::string text = Hex(EffectTextId(driver), "driver ");
+  for (const std::uint64_t h : drawn) text += Hex(h, "");
+  return std::vector<char>(text.begin(), text.end());
 }
 
 namespace {
@@ -126,12 +150,25 @@ int StartOne(const std::vector<std::string>& command, int journal, int share, in
 
 }  // namespace
 
-int DrawAheadProcesses::Start(const std::vector<char>& journal) {
+int DrawAheadProcesses::Start(const DrawStateList& journal, const std::string& driver) {
   End();
-  if (g_command.empty() || journal.empty()) return 0;
-  std::vector<char> marker;
-  marker_ = DrawnAheadMarker(journal);
-  if (ReadCacheFile(DrawnAheadMarkerPath(), &marker) && std::string(marker.begin(), marker.end()) == marker_) return 0;
+  drawing_.clear();
+  if (g_command.empty() || journal.states.empty()) return 0;
+  driver_ = driver;
+  std::vector<char> file;
+  const std::unordered_set<std::uint64_t> drawn =
+      ReadCacheFile(DrawnAheadPath(), &file) ? ReadDrawnAhead(file, driver) : std::unordered_set<std::uint64_t>{};
+  DrawStateList left;
+  for (const DrawStateWords& state : journal.states) {
+    const std::uint64_t hash = DrawStateWordsHash{}(state);
+    if (drawn.count(hash)) continue;
+    drawing_.push_back(hash);
+    left.states.push_back(state);
+    const std::uint64_t effect = state.size() < 2 ? 0 : state[0] | static_cast<std::uint64_t>(state[1]) << 32;
+    if (auto text = journal.effects.find(effect); effect && text != journal.effects.end()) left.effects.insert(*text);
+  }
+  if (left.states.empty()) return 0;
+  const std::vector<char> bytes = EncodeDrawStates(driver, left);
   // The journal goes to the processes in memory of its own, as their descriptor 3.
   int fd = ::memfd_create("draw-states", MFD_CLOEXEC);
   if (fd < 0) return 0;
@@ -141,8 +178,8 @@ int DrawAheadProcesses::Start(const std::vector<char>& journal) {
     ::close(fd);
     if ((fd = moved) < 0) return 0;
   }
-  failed_ = !WriteAll(fd, journal.data(), journal.size());
-  const int shares = SpareCores();
+  failed_ = !WriteAll(fd, bytes.data(), bytes.size());
+  const int shares = std::min(SpareCores(), static_cast<int>(left.states.size()));
   for (int share = 0; share < shares && !failed_; ++share) {
     const int pid = StartOne(g_command, fd, share, shares);
     if (pid)
@@ -174,10 +211,13 @@ bool DrawAheadProcesses::Poll() {
   if (!running_.empty()) return true;
   platform::LogLine("draw states: drawn ahead in %.1f s%s", Now() - start_, failed_ ? ", not all" : "");
   if (!failed_) {
-    const std::string path = DrawnAheadMarkerPath();
+    std::vector<char> file;
+    std::unordered_set<std::uint64_t> drawn =
+        ReadCacheFile(DrawnAheadPath(), &file) ? ReadDrawnAhead(file, driver_) : std::unordered_set<std::uint64_t>{};
+    drawn.insert(drawing_.begin(), drawing_.end());
+    const std::string path = DrawnAheadPath();
     const std::size_t slash = path.rfind('/');
-    if (!WriteCacheFileAtomically(path.substr(0, slash + 1), path.substr(slash + 1),
-                                  std::vector<char>(marker_.begin(), marker_.end())))
+    if (!WriteCacheFileAtomically(path.substr(0, slash + 1), path.substr(slash + 1), DrawnAheadBytes(drawn, driver_)))
       platform::LogLine("draw states: %s cannot be written", path.c_str());
   }
   return false;

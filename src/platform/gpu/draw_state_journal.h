@@ -60,8 +60,8 @@ class DrawStateJournal {
   // Writes what was read merged with what the run met, when the run met anything new; false
   // when the file cannot be written.
   bool Save(const std::string& path, const std::string& driver) const;
-  // The bytes of a file holding what was read (for `driver`).
-  std::vector<char> LoadedBytes(const std::string& driver) const { return EncodeDrawStates(driver, loaded_); }
+  // What was read.
+  const DrawStateList& Loaded() const { return loaded_; }
 
   // An effect's text, before a state that names it is noted.
   void NoteEffect(std::uint64_t id, const std::string& text);

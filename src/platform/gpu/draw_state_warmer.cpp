@@ -233,9 +233,9 @@ void DrawStateWarmer::Start() {
     path_ = ProgramCacheFolder() + "draw-states";
     journal_.Load(path_, driver_, g_seed);
     if (ahead_ && journal_.LoadedCount())
-      if (const int started = processes_.Start(journal_.LoadedBytes(driver_)))
-        platform::LogLine("draw states: %d processes draw the journal's %zu states ahead", started,
-                          journal_.LoadedCount());
+      if (const int started = processes_.Start(journal_.Loaded(), driver_))
+        platform::LogLine("draw states: %d processes draw %zu of the journal's %zu states ahead", started,
+                          processes_.StateCount(), journal_.LoadedCount());
   }
   // The first frame's time as shown counts from here.
   frame_end_ = g_wall_clock();

@@ -1,6 +1,6 @@
-// The game's side of the processes drawing ahead: started for a journal not drawn to its end
-// yet (and not again once one was), watched until they end, ended at once when the device
-// ends. The processes here are shells standing in for the game's program.
+// The game's side of the processes drawing ahead: started for the states of a journal not
+// drawn yet (and not again once they were), watched until they end, ended at once when the
+// device ends. The processes here are shells standing in for the game's program.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -8,9 +8,11 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <thread>
+#include <unordered_set>
 #include <vector>
 
 #include "core/log.h"
@@ -49,7 +51,20 @@ class DrawAheadProcessesTest : public ::testing::Test {
     }
     return false;
   }
-  static std::string Marker() { return ScratchFolder::Read(gpu::DrawnAheadMarkerPath()); }
+  // The states drawn so for the driver, as the file beside the program cache holds them.
+  static std::unordered_set<std::uint64_t> Drawn() {
+    std::vector<char> bytes;
+    return gpu::ReadCacheFile(gpu::DrawnAheadPath(), &bytes) ? gpu::ReadDrawnAhead(bytes, kDriver)
+                                                             : std::unordered_set<std::uint64_t>{};
+  }
+  // A file holding what the processes are to be handed.
+  std::string Expected(const gpu::DrawStateList& list) const {
+    const std::vector<char> bytes = gpu::EncodeDrawStates(kDriver, list);
+    const std::string path = folder_.File("expected");
+    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return path;
+  }
+  static constexpr const char* kDriver = "a vendor\na renderer\n3.3 a driver";
   std::string LogText() const { return ScratchFolder::Read(log_path_); }
 
  private:
@@ -62,55 +77,75 @@ class DrawAheadProcessesTest : public ::testing::Test {
 // share come after it as the script's arguments).
 std::vector<std::string> Shell(const std::string& script) { return {"/bin/sh", "-c", script, "sh"}; }
 
-TEST_F(DrawAheadProcessesTest, AJournalDrawnToItsEndIsMarkedAndStartsNoProcessAgain) {
-  const std::vector<char> journal = {'a', 'b', 'c'}, other = {'d', 'e'};
-  // Each process is handed the journal on its descriptor 3 (read from its start by each) and
-  // the game's process id.
-  gpu::SetDrawAheadCommand(Shell("test \"$(cat /proc/self/fd/3)\" = abc && test \"$1\" = " + std::to_string(::getpid()) +
-                                 " && test \"$2\" -lt \"$3\""));
-  gpu::DrawAheadProcesses processes;
-  ASSERT_GE(processes.Start(journal), 1);
-  ASSERT_TRUE(WaitForEnd(processes));
-  EXPECT_EQ(Marker(), gpu::DrawnAheadMarker(journal)) << LogText();
-  EXPECT_EQ(processes.Start(journal), 0) << "drawn to its end already";
-  EXPECT_NE(gpu::DrawnAheadMarker(other), gpu::DrawnAheadMarker(journal));
+// Three states of a journal, as words (no effect).
+const gpu::DrawStateWords kA = {0, 0, 0, 0, 20, 22, 0, 1, 0, 0x00030000, 0, 0, 0, 0, 0},
+                          kB = {0, 0, 0, 0, 24, 22, 0, 1, 0, 0x00030000, 0, 0, 0, 0, 0},
+                          kC = {0, 0, 0, 0, 28, 22, 0, 1, 0, 0x00030000, 0, 0, 0, 0, 0};
 
-  // A journal of its own (a run met new states) is drawn again.
-  gpu::SetDrawAheadCommand(Shell("exit 0"));
-  ASSERT_GE(processes.Start(other), 1);
+TEST_F(DrawAheadProcessesTest, OnlyStatesNotDrawnYetStartProcesses) {
+  const std::uint64_t a = gpu::DrawStateWordsHash{}(kA), b = gpu::DrawStateWordsHash{}(kB),
+                      c = gpu::DrawStateWordsHash{}(kC);
+  // Each process is handed the states on its descriptor 3 (read from its start by each), the
+  // game's process id and its share.
+  auto handed = [&](const gpu::DrawStateList& list) {
+    return Shell("cmp -s /proc/self/fd/3 " + Expected(list) + " && test \"$1\" = " + std::to_string(::getpid()) +
+                 " && test \"$2\" -lt \"$3\"");
+  };
+  gpu::DrawAheadProcesses processes;
+  gpu::SetDrawAheadCommand(handed({{kA, kB}, {}}));
+  ASSERT_GE(processes.Start({{kA, kB}, {}}, kDriver), 1);
+  EXPECT_EQ(processes.StateCount(), 2u);
   ASSERT_TRUE(WaitForEnd(processes));
-  EXPECT_EQ(Marker(), gpu::DrawnAheadMarker(other));
+  EXPECT_EQ(Drawn(), (std::unordered_set<std::uint64_t>{a, b})) << LogText();
+  EXPECT_EQ(processes.Start({{kA, kB}, {}}, kDriver), 0) << "drawn already";
+
+  // A run met a new state, which the journal holds between the two: only it is drawn.
+  gpu::SetDrawAheadCommand(handed({{kC}, {}}));
+  ASSERT_GE(processes.Start({{kA, kC, kB}, {}}, kDriver), 1);
+  EXPECT_EQ(processes.StateCount(), 1u);
+  ASSERT_TRUE(WaitForEnd(processes));
+  EXPECT_EQ(Drawn(), (std::unordered_set<std::uint64_t>{a, b, c})) << LogText();
+
+  // Another driver builds its own code: it draws every state.
+  gpu::SetDrawAheadCommand(Shell("exit 0"));
+  ASSERT_GE(processes.Start({{kA, kC, kB}, {}}, "another driver"), 1);
+  EXPECT_EQ(processes.StateCount(), 3u);
+  ASSERT_TRUE(WaitForEnd(processes));
+  EXPECT_TRUE(Drawn().empty()) << "the file is the other driver's now";
+  // A damaged file counts as none.
+  std::ofstream(gpu::DrawnAheadPath()) << "driver 12\nzz\n";
+  EXPECT_TRUE(Drawn().empty());
 }
 
 TEST_F(DrawAheadProcessesTest, ProcessesThatFailOrAreEndedMarkNothing) {
-  const std::vector<char> journal = {'x'};
+  const gpu::DrawStateList journal = {{kA}, {}};
   {
     gpu::SetDrawAheadCommand(Shell("exit 3"));
     gpu::DrawAheadProcesses processes;
-    ASSERT_GE(processes.Start(journal), 1);
+    ASSERT_GE(processes.Start(journal, kDriver), 1);
     ASSERT_TRUE(WaitForEnd(processes));
     EXPECT_NE(LogText().find("ended (status 3)"), std::string::npos) << LogText();
     EXPECT_NE(LogText().find("not all"), std::string::npos) << LogText();
-    EXPECT_FALSE(std::filesystem::exists(gpu::DrawnAheadMarkerPath()));
+    EXPECT_TRUE(Drawn().empty());
   }
   {
     // The device ends while they still draw: they are ended at once.
     gpu::SetDrawAheadCommand(Shell("sleep 600"));
     gpu::DrawAheadProcesses processes;
-    ASSERT_GE(processes.Start(journal), 1);
+    ASSERT_GE(processes.Start(journal, kDriver), 1);
     const auto start = std::chrono::steady_clock::now();
     processes.End();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
     EXPECT_FALSE(processes.Poll()) << "none runs";
-    EXPECT_FALSE(std::filesystem::exists(gpu::DrawnAheadMarkerPath()));
+    EXPECT_TRUE(Drawn().empty());
   }
   {
     // No program to start (a device other than the game's), or one that cannot start.
     gpu::DrawAheadProcesses processes;
     gpu::SetDrawAheadCommand({});
-    EXPECT_EQ(processes.Start(journal), 0);
+    EXPECT_EQ(processes.Start(journal, kDriver), 0);
     gpu::SetDrawAheadCommand({"/no/such/program"});
-    EXPECT_EQ(processes.Start(journal), 0);
+    EXPECT_EQ(processes.Start(journal, kDriver), 0);
     EXPECT_FALSE(processes.Poll());
   }
 }
