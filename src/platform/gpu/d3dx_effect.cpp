@@ -12,7 +12,8 @@
 #include "platform/gpu/gl_backend.h"
 #include "platform/gpu/gl_program.h"
 
-namespace {
+// What an effect is made of (named: the effect's own state holds them).
+namespace effect_parts {
 
 struct Parameter {
   std::string name;
@@ -46,6 +47,15 @@ struct EffectPrograms {
       for (auto& pass : t->passes) glDeleteProgram(pass.program);
   }
 };
+
+}  // namespace effect_parts
+
+using effect_parts::EffectPrograms;
+using effect_parts::Parameter;
+using effect_parts::Pass;
+using effect_parts::Technique;
+
+namespace {
 
 // Components of one element of a uniform type; 0 for samplers and unsupported types.
 int Components(GLenum type) {

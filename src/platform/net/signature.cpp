@@ -61,7 +61,13 @@ bool VerifyEd25519(std::string_view publicKey, std::string_view message, std::st
 }
 
 struct Sha256::State {
-  std::unique_ptr<EVP_MD_CTX, KeyDeleter> context;
+  State() = default;
+  State(const State&) = delete;
+  State& operator=(const State&) = delete;
+  ~State() {
+    if (context) g_crypto.EVP_MD_CTX_free(context);
+  }
+  EVP_MD_CTX* context = nullptr;
   bool ok = false;
 };
 
@@ -69,21 +75,21 @@ struct Sha256::State {
 // digest a caller expects.
 Sha256::Sha256() : state_(std::make_unique<State>()) {
   if (!LoadCrypto()) return;
-  state_->context.reset(g_crypto.EVP_MD_CTX_new());
+  state_->context = g_crypto.EVP_MD_CTX_new();
   state_->ok = state_->context &&
-               g_crypto.EVP_DigestInit_ex(state_->context.get(), g_crypto.EVP_sha256(), nullptr) == 1;
+               g_crypto.EVP_DigestInit_ex(state_->context, g_crypto.EVP_sha256(), nullptr) == 1;
 }
 
 Sha256::~Sha256() = default;
 
 void Sha256::Update(std::string_view data) {
-  if (state_->ok) state_->ok = g_crypto.EVP_DigestUpdate(state_->context.get(), data.data(), data.size()) == 1;
+  if (state_->ok) state_->ok = g_crypto.EVP_DigestUpdate(state_->context, data.data(), data.size()) == 1;
 }
 
 std::string Sha256::HexDigest() {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int size = 0;
-  if (!state_->ok || g_crypto.EVP_DigestFinal_ex(state_->context.get(), digest, &size) != 1) return {};
+  if (!state_->ok || g_crypto.EVP_DigestFinal_ex(state_->context, digest, &size) != 1) return {};
   state_->ok = false;
   static const char kDigits[] = "0123456789abcdef";
   std::string text;
