@@ -14,7 +14,7 @@ PACKAGES=(
   zlib1g-dev libvorbis-dev libogg-dev libtinyxml2-dev
   liblua5.1-0-dev libtolua++5.1-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth x11-utils openbox xdotool
+  xvfb xauth x11-utils x11-apps openbox xdotool
   locales
 )
 

@@ -68,6 +68,7 @@
 #include "core/timer.h"
 #include "framework/effect/effect_view.h"
 #include "frontend/disguise.h"
+#include "frontend/quick_save_notice.h"
 #include "frontend/system_report.h"
 #include "frontend/crash_notice.h"
 #include "frontend/dialogs/startup_dialog.h"
@@ -370,6 +371,10 @@ class EngineServices final : public StartupServices {
     hooks.paused_frame = [] { AdvanceInputDevices(0.0, true); };
     // A menu of the menu bar runs a loop of its own: a quit signal closes it first.
     platform::SetMenuLoopInterrupt(QuitSignalPending);
+    // Under a desktop dialog the game draws no frame: an uncovered window shows the last one.
+    platform::SetModalRepaint([] {
+      if (g_d3dApp && g_d3dApp->device) g_d3dApp->device->PresentAgain();
+    });
     if (hooks.frame_limit >= 0) platform::SetMenuLoopIdle(AutomatedMenuIdle);
     HACCEL accelerators = LoadAcceleratorResource(kGameAccelerators);
     hooks.translate_accelerator = [accelerators](const MSG& msg) {
@@ -378,6 +383,7 @@ class EngineServices final : public StartupServices {
     const bool ended_normally = ::RunMessageLoop(hooks);
     platform::SetMenuLoopInterrupt(nullptr);
     platform::SetMenuLoopIdle(nullptr);
+    platform::SetModalRepaint(nullptr);
     // The capture is the last presented frame: it is read before the scenario's reset, whose
     // teardown (the battle's release among it) may still draw into the back buffer.
     WriteCapture();
@@ -418,6 +424,7 @@ class EngineServices final : public StartupServices {
     CSelectMenu::DeleteAll();
     // The title's items hold textures; its gallery tables go with the run.
     CloseTitleBalloon();
+    CloseQuickSaveNotice();
     DestroyTitleItemList();
     ResetTitleData();
   }

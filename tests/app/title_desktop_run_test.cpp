@@ -1,16 +1,20 @@
 // The title on a real desktop (Xvfb with openbox): the player opens the settings with "設定",
 // moves the pointer off the game's window and closes the dialog there. The pointer stays where
 // the player left it: the title takes its place afresh rather than putting it back onto "設定"
-// (which then stayed lit). Skipped where Xvfb, openbox or xdotool is missing.
+// (which then stayed lit). Moved aside, the dialog uncovers the title whole. Skipped where
+// Xvfb, openbox or xdotool (or, for the pictures, xwd) is missing.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <thread>
 
+#include "core/scratch_folder.h"
 #include "desktop.h"
 #include "game_run.h"
+#include "screenshots.h"
 
 namespace {
 
@@ -59,6 +63,119 @@ TEST(TitleDesktopRun, ThePointerStaysWhereThePlayerClosedTheSettings) {
   ASSERT_TRUE(closed) << run.Report();
   // The pointer was not put back onto the button the dialog was opened with.
   EXPECT_EQ(where.rfind("x:5 y:5 ", 0), 0u) << where;
+}
+
+// A window's picture as xwd writes it (32 bits a pixel): its header and colours are big-endian,
+// its pixels in the byte order the header gives.
+bool ReadXwd(const std::string& bytes, RunPicture* picture) {
+  auto field = [&bytes](std::size_t i) {
+    std::uint32_t v = 0;
+    for (std::size_t k = 0; k < 4; ++k) v = v << 8 | static_cast<unsigned char>(bytes[i * 4 + k]);
+    return v;
+  };
+  if (bytes.size() < 100) return false;
+  const std::uint32_t header = field(0), width = field(4), height = field(5), order = field(7), bits = field(11),
+                      row = field(12), colours = field(19);
+  const std::size_t start = static_cast<std::size_t>(header) + static_cast<std::size_t>(colours) * 12;
+  if (bits != 32 || width == 0 || width > 4096 || height > 4096 || row < width * 4 ||
+      bytes.size() < start + static_cast<std::size_t>(row) * height)
+    return false;
+  picture->w = static_cast<int>(width);
+  picture->h = static_cast<int>(height);
+  picture->pixels.assign(static_cast<std::size_t>(width) * height, 0);
+  for (std::uint32_t y = 0; y < height; ++y)
+    for (std::uint32_t x = 0; x < width; ++x) {
+      const char* p = bytes.data() + start + static_cast<std::size_t>(y) * row + x * 4;
+      std::uint32_t v = 0;
+      for (int k = 0; k < 4; ++k) {
+        const auto byte = static_cast<std::uint32_t>(static_cast<unsigned char>(p[order == 0 ? 3 - k : k]));
+        v = v << 8 | byte;
+      }
+      picture->pixels[static_cast<std::size_t>(y) * width + x] = v & 0xFFFFFFu;
+    }
+  return true;
+}
+
+// While the settings dialog is open the game draws no frame; moved aside, the dialog uncovers
+// the title whole (its name and buttons, "設定" chosen), not a trail of itself; closed, the
+// title is the same but for "設定", now lit under the pointer. Pictures of the game's window as the X
+// server holds it (xwd). Skipped where Xvfb, openbox, xdotool or xwd is missing.
+TEST(TitleDesktopRun, TheTitleStaysWholeUnderTheSettingsDialogMovedAside) {
+  if (!Installed("Xvfb") || !Installed("openbox") || !Installed("xdotool") || !Installed("xwd"))
+    GTEST_SKIP() << "Xvfb, openbox, xdotool or xwd is not installed";
+  ScratchFolder scratch;
+  Desktop desktop(scratch.path() / "desktop", true);
+  ASSERT_TRUE(desktop.Ready()) << "the X server or the window manager did not start";
+  GameRun run = PlayerRunOn(desktop, scratch.path() / "game");
+  run.through_title = true;
+  run.draws_pixels = true;  // the window's pictures are read from the X server
+  const std::string xdotool = "DISPLAY=" + desktop.Display() + " timeout 60 " + kXTool + "xdotool ";
+  const std::string under = (run.home / "under.xwd").string(), closed = (run.home / "closed.xwd").string();
+  bool opened = false, moved = false, shut = false;
+  {
+    BackgroundGame game(run, "");
+    const bool titled = PressStartOnStartupDialog(run.LogPath(), desktop.Display()) &&
+                        WaitForText(run.LogPath(), "title: main", 60);
+    if (titled) {
+      std::this_thread::sleep_for(std::chrono::seconds(2));
+      const std::string window = FirstLine(xdotool + "search --onlyvisible --name '^Vostrel$' 2>/dev/null");
+      const std::string xwd = "DISPLAY=" + desktop.Display() + " timeout 60 " + kXTool + "xwd -silent -id " + window;
+      std::system((xdotool + "windowactivate --sync " + window + " mousemove --window " + window +
+                   " 512 334 click 1 >/dev/null 2>&1")
+                      .c_str());
+      opened = WaitForText(run.LogPath(), "ShowConfigDialog", 60);
+      std::this_thread::sleep_for(std::chrono::seconds(2));
+      // The dialog goes to the screen's right edge, clear of the game's window.
+      std::string dialog;
+      const std::string shown = Output(xdotool + "search --onlyvisible --class . 2>/dev/null");
+      for (std::size_t at = 0, end; dialog.empty() && (end = shown.find('\n', at)) != std::string::npos; at = end + 1) {
+        const std::string id = shown.substr(at, end - at);
+        if (FirstLine(xdotool + "getwindowname " + id + " 2>/dev/null") == "環境設定") dialog = id;
+      }
+      moved = !dialog.empty() &&
+              std::system((xdotool + "windowmove --sync " + dialog + " 1340 0 >/dev/null 2>&1").c_str()) == 0;
+      std::this_thread::sleep_for(std::chrono::seconds(1));
+      std::system((xwd + " >" + under + " 2>/dev/null").c_str());
+      std::system((xdotool + "key Escape >/dev/null 2>&1").c_str());
+      shut = WaitForText(run.LogPath(), "Sound levels:", 60);
+      std::this_thread::sleep_for(std::chrono::seconds(2));
+      std::system((xwd + " >" + closed + " 2>/dev/null").c_str());
+    }
+    game.Stop();
+    ASSERT_TRUE(titled) << run.Report();
+  }
+  ASSERT_TRUE(opened) << run.Report();
+  ASSERT_TRUE(moved) << run.Report();
+  ASSERT_TRUE(shut) << run.Report();
+  RunPicture aside, after;
+  ASSERT_TRUE(ReadXwd(ScratchFolder::Read(under), &aside));
+  ASSERT_TRUE(ReadXwd(ScratchFolder::Read(closed), &after));
+  ASSERT_EQ(aside.w, 1024);
+  ASSERT_EQ(aside.h, 596);  // the menu bar's 20 pixels over the picture
+  ASSERT_EQ(after.w, aside.w);
+  ASSERT_EQ(after.h, aside.h);
+  // The game's name: yellow letters over the night sky.
+  int name = 0;
+  for (int y = 100; y < 165; ++y)
+    for (int x = 400; x < 625; ++x) name += aside.r(x, y) > 220 && aside.g(x, y) > 200 && aside.b(x, y) < 200;
+  EXPECT_GT(name, 1500);
+  // "はじめから" in its own blue, and the chosen "設定" in its pale pressed picture.
+  EXPECT_GT(aside.b(420, 230), aside.r(420, 230) + 60);
+  EXPECT_GT(aside.r(420, 334) + aside.g(420, 334) + aside.b(420, 334), 600);
+  // Apart from "設定" (pressed, then lit) the two pictures are the same title.
+  int differing = 0;
+  for (int y = 20; y < aside.h; ++y)
+    for (int x = 0; x < aside.w; ++x) {
+      if (x >= 390 && x < 634 && y >= 312 && y < 356) continue;
+      const std::uint32_t a = aside.At(x, y), b = after.At(x, y);
+      for (int shift : {0, 8, 16}) {
+        if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 40) {
+          ++differing;
+          break;
+        }
+      }
+    }
+  EXPECT_LT(differing, aside.w * aside.h / 200);
 }
 
 }  // namespace

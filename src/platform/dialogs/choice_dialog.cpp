@@ -48,6 +48,7 @@ int ShowGtk(const ChoiceDialog& dialog) {
   Gtk().gtk_dialog_set_default_response(GTK_DIALOG(window), dialog.default_button);
   Gtk().gtk_widget_show_all(window);
   int result = -1;
+  ModalRepaintScope repaint;
   for (;;) {
     int response = Gtk().gtk_dialog_run(GTK_DIALOG(window));
     if (response < 0) break;

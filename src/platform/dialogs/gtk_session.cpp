@@ -6,6 +6,7 @@
 
 #include "platform/dialogs/gtk_api.h"
 #include "platform/dialogs/notepad_window.h"
+#include "platform/video/window.h"
 
 namespace platform {
 
@@ -28,6 +29,21 @@ bool EnsureGtk() {
 }
 
 const std::string& GtkDisplayName() { return g_display; }
+
+ModalRepaintScope::ModalRepaintScope() {
+  if (g_state != 1) return;
+  source_ = Gtk().g_timeout_add(
+      20,
+      [](gpointer) -> gboolean {
+        RepaintExposedWindows();
+        return TRUE;
+      },
+      nullptr);
+}
+
+ModalRepaintScope::~ModalRepaintScope() {
+  if (source_) Gtk().g_source_remove(source_);
+}
 
 void HoldGtkEvents() { ++g_holders; }
 void ReleaseGtkEvents() {

@@ -12,6 +12,19 @@ bool EnsureGtk();
 // until it started.
 const std::string& GtkDisplayName();
 
+// While one lives (around a modal dialog's run), the game's windows that the dialog
+// uncovers get their last picture back (RepaintExposedWindows, every 20 ms).
+class ModalRepaintScope {
+ public:
+  ModalRepaintScope();
+  ~ModalRepaintScope();
+  ModalRepaintScope(const ModalRepaintScope&) = delete;
+  ModalRepaintScope& operator=(const ModalRepaintScope&) = delete;
+
+ private:
+  unsigned source_ = 0;
+};
+
 void HoldGtkEvents();
 void ReleaseGtkEvents();
 bool GtkEventsHeld();

@@ -83,7 +83,11 @@ int ShowGtkBox(const MessageBoxRequest& request) {
     Gtk().gtk_style_context_add_class(Gtk().gtk_widget_get_style_context(button), "suggested-action");
     Gtk().gtk_window_set_focus_visible(GTK_WINDOW(dialog), TRUE);
   }
-  int response = Gtk().gtk_dialog_run(GTK_DIALOG(dialog));
+  int response = 0;
+  {
+    ModalRepaintScope repaint;
+    response = Gtk().gtk_dialog_run(GTK_DIALOG(dialog));
+  }
   Gtk().gtk_widget_destroy(dialog);
   while (Gtk().gtk_events_pending()) Gtk().gtk_main_iteration();
   if (response < 0) {

@@ -704,6 +704,7 @@ bool ShowTabbedDialogGtk(TabbedDialogSession& session) {
   v.close_shown_enabled = d.close_enabled;
   SyncSession(v);
   session.SetObserver([&v] { SyncSession(v); });
+  ModalRepaintScope repaint;
   for (;;) {
     const int response = g.gtk_dialog_run(GTK_DIALOG(v.dialog));  // the close button, Escape or the close box
     if (session.Closed()) break;

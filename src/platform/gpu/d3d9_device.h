@@ -308,6 +308,10 @@ class IDirect3DDevice9 {
   HRESULT Reset(D3DPRESENT_PARAMETERS* parameters);
   HRESULT Present(const RECT* source, const RECT* destination, HWND window, const void* region);
   HRESULT SetDialogBoxMode(BOOL enable);
+  // Shows the back buffer in the window again as it stands, in the middle of a frame too: a
+  // window uncovered while a desktop dialog holds the game's thread gets its picture back.
+  // Nothing of the frame's state changes; fails before the first Present.
+  HRESULT PresentAgain();
   HRESULT GetDeviceCaps(D3DCAPS9* caps) const;
   HRESULT GetDisplayMode(UINT swap_chain, D3DDISPLAYMODE* mode) const;
   UINT GetAvailableTextureMem() const;

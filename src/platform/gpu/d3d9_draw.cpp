@@ -1085,6 +1085,16 @@ HRESULT IDirect3DDevice9::Present(const RECT*, const RECT*, HWND, const void*) {
   return D3D_OK;
 }
 
+HRESULT IDirect3DDevice9::PresentAgain() {
+  std::lock_guard lock(mutex_);
+  if (!OnRenderThread() || !backend_->presented) return D3DERR_INVALIDCALL;
+  FlushBatch();
+  if (!gl_->Present()) return D3DERR_DRIVERINTERNALERROR;
+  // The blit to the window bound its own framebuffers, viewport and masks.
+  state_->dirty |= kDirtyTargets | kDirtyViewport | kDirtyBlend | kDirtyRaster;
+  return D3D_OK;
+}
+
 bool IDirect3DDevice9::ReadRenderTarget(std::vector<std::uint32_t>& pixels, int* width, int* height) {
   std::lock_guard lock(mutex_);
   if (!OnRenderThread() || !state_->render_target) return false;

@@ -5,6 +5,8 @@
 // otherwise), and pointer events over the bar arrive as non-client messages.
 #pragma once
 
+#include <functional>
+
 #include "platform/messages.h"
 #include "platform/win_types.h"
 
@@ -30,6 +32,13 @@ HWND CreateNativeWindow(const char* title, int client_width, int client_height, 
                         bool hidden, DWORD style = 0x00CA0000, DWORD ex_style = 0x00040000);
 // The SDL window behind a handle (as an opaque pointer), or null.
 void* NativeWindowOf(HWND window);
+
+// While a desktop dialog runs its own event loop the game draws no frames and its windows
+// get no paint messages. The dialogs call RepaintExposedWindows now and then: when a game
+// window was uncovered (the dialog moved, another window went) the repaint given here puts
+// its last picture back. The uncovering is not told to the window procedure afterwards.
+void SetModalRepaint(std::function<void()> repaint);
+void RepaintExposedWindows();
 
 // Exclusive full screen at the given size (a display mode of that size when there is one,
 // else the desktop), or back to a window.

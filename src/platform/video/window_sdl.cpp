@@ -2,6 +2,7 @@
 #include <SDL2/SDL.h>
 
 #include <cstring>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -26,6 +27,7 @@ std::string g_video_error;  // why InitVideo failed
 Uint32 g_wake_event = 0;
 std::map<Uint32, HWND> g_by_id;  // SDL window id → handle
 std::map<HWND, NativeWindow> g_native;
+std::function<void()> g_modal_repaint;
 
 UINT VirtualKeyOf(SDL_Keycode key) {
   if (key >= SDLK_a && key <= SDLK_z) return 'A' + (key - SDLK_a);
@@ -304,6 +306,23 @@ void ShutdownVideo() {
   g_by_id.clear();
   SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
   g_video_started = false;
+}
+
+void SetModalRepaint(std::function<void()> repaint) { g_modal_repaint = std::move(repaint); }
+
+void RepaintExposedWindows() {
+  if (!g_video_started || !g_modal_repaint) return;
+  SDL_PumpEvents();
+  bool exposed = false;
+  // Only the uncoverings are taken: input and the rest wait for the game's own loop.
+  SDL_FilterEvents(
+      [](void* flag, SDL_Event* e) -> int {
+        if (e->type != SDL_WINDOWEVENT || e->window.event != SDL_WINDOWEVENT_EXPOSED) return 1;
+        *static_cast<bool*>(flag) = true;
+        return 0;
+      },
+      &exposed);
+  if (exposed) g_modal_repaint();
 }
 
 void SetUnattendedRun(bool unattended) { g_unattended = unattended; }
