@@ -8,7 +8,6 @@
 #include "core/settings.h"
 #include "core/movie/ds_movie9.h"
 #include "frontend/disguise.h"
-#include "frontend/quick_save_notice.h"
 #include "frontend/system_menu.h"
 #include "frontend/title/title_process.h"
 #include "graphics/balloon/text_balloon.h"
@@ -49,7 +48,6 @@ class Host final : public FrameHost {
     // The menu toolkit: widget input, the help balloon's timer and the per-frame objects.
     menu2::UpdateWidgets(step);
     CSelectMenu::UpdateInput(step);
-    StepQuickSaveNotice(step);
   }
   bool MoviePadPressed(double step, bool poll) override {
     return g_Settings.PadEnable && WindowShown() && AdvanceInputForMovie(step, poll);

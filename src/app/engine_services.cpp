@@ -68,7 +68,6 @@
 #include "core/timer.h"
 #include "framework/effect/effect_view.h"
 #include "frontend/disguise.h"
-#include "frontend/quick_save_notice.h"
 #include "frontend/system_report.h"
 #include "frontend/crash_notice.h"
 #include "frontend/dialogs/startup_dialog.h"
@@ -424,7 +423,6 @@ class EngineServices final : public StartupServices {
     CSelectMenu::DeleteAll();
     // The title's items hold textures; its gallery tables go with the run.
     CloseTitleBalloon();
-    CloseQuickSaveNotice();
     DestroyTitleItemList();
     ResetTitleData();
   }

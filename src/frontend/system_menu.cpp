@@ -9,7 +9,6 @@
 #include "frontend/sysmenu/toplevel.h"
 #include "core/text_literal.h"
 #include "core/version.h"
-#include "frontend/quick_save_notice.h"
 #include "frontend/save_notify.h"
 #include "frontend/sysmenu/messagebox.h"
 #include "frontend/sysmenu/system_sound.h"
@@ -24,15 +23,12 @@
 
 bool ExecuteSlotCommand(int command, int ask, int notify) {
   if (const int slot = save::SaveSlotFromCommand(command); slot >= 0) {
-    SaveAndNotify(slot, command, false, ask, notify, true, [command, notify](int result) {
+    SaveAndNotify(slot, command, false, ask, notify, true, [command](int result) {
       LogPrint("ExecuteSlotCommand: save %d: %d", command, result);
-      // A save that shows no notice box (the quick save) still says so, without a click.
-      if (result == 0 && notify < 0) ShowQuickSaveNotice();
     });
     return false;
   }
   if (const int slot = save::LoadSlotFromCommand(command); slot >= 0) {
-    CloseQuickSaveNotice();
     LoadAndNotify(slot, command, false, ask, notify, true, [command](int result) {
       LogPrint("ExecuteSlotCommand: load %d: %d", command, result);
     }, true);

@@ -16,7 +16,6 @@
 #include "platform/image/png_file.h"
 #include "platform/text_encoding.h"
 #include "scenario/save/save_thumbnail.h"
-#include "screenshots.h"
 
 namespace {
 
@@ -311,55 +310,6 @@ TEST(GameSaveRun, AQuickLoadInTheUpperWindowDrawsItsPageAndTheBacklogHoldsWhatWa
   EXPECT_EQ(Lit(b, 430, 418, 840, 438), 0);
   // The page waits for the reader with its page-end mark left of and above anchor 0 (842, 177).
   EXPECT_GT(Lit(b, 810, 150, 842, 177), 10);
-}
-
-// A quick save shows no notice box (nothing waits for a click) but says so in a balloon that
-// points at the QSAVE button and goes by itself: from the button, and from the File menu's
-// "クイックセーブ" reached by its keys (Alt, F, W).
-TEST(GameSaveRun, AQuickSaveSaysSoInABalloonThatGoesByItself) {
-  struct Case {
-    const char* name;
-    std::vector<std::string> save;
-  };
-  const Case cases[] = {
-      {"button", {"55 mouse move -2000 -2000", "56 mouse move 712 428", "60 mouse left down", "61 mouse left up"}},
-      {"menu", {"55 key LMENU down", "56 key LMENU up", "62 key F down", "63 key F up", "68 key W down", "69 key W up"}},
-  };
-  // Near-white pixels where the balloon stands, above the button bar (the candle and the
-  // fireflies are yellow).
-  auto balloon = [](const RunPicture& p) {
-    int n = 0;
-    for (int y = 355; y < 400; ++y)
-      for (int x = 560; x < 870; ++x) n += p.r(x, y) > 220 && p.g(x, y) > 220 && p.b(x, y) > 190;
-    return n;
-  };
-  ScratchFolder scratch;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    GameRun run{scratch.path() / c.name};
-    run.WriteSettings("\"TextSpeed\"=dword:0000000c\n\"MsgBtnAutoHide\"=dword:00000000\n\"CaptureFormat\"=dword:00000003\n");
-    // Pages 1 and 2 end with clicks, Return answers the choice; page 3 from frame 45; a
-    // picture just after the save and one when its balloon's two seconds are over.
-    std::vector<std::string> lines = {"5 mouse move -2000 -2000", "6 mouse move 400 200", "20 mouse left down",
-                                      "21 mouse left up",         "30 key RETURN down",   "31 key RETURN up",
-                                      "40 mouse left down",       "41 mouse left up"};
-    lines.insert(lines.end(), c.save.begin(), c.save.end());
-    for (const char* line : {"80 key SYSRQ down", "81 key SYSRQ up", "200 key SYSRQ down", "201 key SYSRQ up"})
-      lines.push_back(line);
-    const auto input = run.home / "input.txt";
-    {
-      std::ofstream out(input);
-      for (const std::string& line : lines) out << line << "\n";
-    }
-    ASSERT_EQ(run.Run("--frames 210 --input " + input.string()), 0) << run.Report();
-    const std::string log = run.Log();
-    ASSERT_NE(log.find("ExecuteSlotCommand: save 40400: 0\r\n"), std::string::npos) << log;
-    EXPECT_EQ(log.find("start: page 3 read"), std::string::npos) << log;  // the page stays
-    const std::vector<RunPicture> shots = ScreenshotPictures(run);
-    ASSERT_EQ(shots.size(), 2u);
-    EXPECT_GT(balloon(shots[0]), 3000);
-    EXPECT_LT(balloon(shots[1]), 50);
-  }
 }
 
 }  // namespace
