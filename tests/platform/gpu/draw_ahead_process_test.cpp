@@ -9,16 +9,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <string>
 #include <thread>
 #include <unordered_set>
 #include <vector>
 
-#include "core/log.h"
 #include "core/scratch_folder.h"
 #include "platform/gpu/draw_ahead_process.h"
 #include "platform/gpu/gl_program_cache.h"
+#include "platform/gpu/private_cache_and_log.h"
 
 namespace {
 
@@ -26,23 +25,7 @@ namespace gpu = platform::gpu;
 
 class DrawAheadProcessesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    if (const char* old = std::getenv("XDG_CACHE_HOME")) saved_ = old;
-    setenv("XDG_CACHE_HOME", folder_.File("cache").c_str(), 1);
-    log_path_ = folder_.File("Vostrel.log");
-    SetLogPath(log_path_.c_str());
-    CreateLogFile();
-    g_LogEnabled = 1;
-  }
-  void TearDown() override {
-    gpu::SetDrawAheadCommand({});
-    SetLogPath("");
-    ResetLogFirstWrite();
-    if (saved_)
-      setenv("XDG_CACHE_HOME", saved_->c_str(), 1);
-    else
-      unsetenv("XDG_CACHE_HOME");
-  }
+  void TearDown() override { gpu::SetDrawAheadCommand({}); }
   // Polls as the game does until none runs (false if they still run after a minute).
   static bool WaitForEnd(gpu::DrawAheadProcesses& processes) {
     for (int i = 0; i < 6000; ++i) {
@@ -60,17 +43,15 @@ class DrawAheadProcessesTest : public ::testing::Test {
   // A file holding what the processes are to be handed.
   std::string Expected(const gpu::DrawStateList& list) const {
     const std::vector<char> bytes = gpu::EncodeDrawStates(kDriver, list);
-    const std::string path = folder_.File("expected");
+    const std::string path = home_.File("expected");
     std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     return path;
   }
   static constexpr const char* kDriver = "a vendor\na renderer\n3.3 a driver";
-  std::string LogText() const { return ScratchFolder::Read(log_path_); }
+  std::string LogText() const { return home_.LogText(); }
 
  private:
-  ScratchFolder folder_;
-  std::string log_path_;
-  std::optional<std::string> saved_;
+  PrivateCacheAndLog home_;
 };
 
 // A shell running `script` stands in for the game's program (the game's process id and the

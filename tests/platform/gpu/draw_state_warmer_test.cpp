@@ -11,8 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "core/log.h"
-#include "core/scratch_folder.h"
 #include "graphics/gpu_test_fixture.h"
 #include "platform/gpu/d3dx_effect.h"
 #include "platform/gpu/draw_state_warmer.h"
@@ -20,6 +18,7 @@
 #include "platform/gpu/gl_backend.h"
 #include "platform/gpu/gl_draw_count.h"
 #include "platform/gpu/gl_program_cache.h"
+#include "platform/gpu/private_cache_and_log.h"
 
 namespace {
 
@@ -46,13 +45,7 @@ double FrameClock() { return g_now += g_frame_seconds; }
 class DrawAhead : public GpuTest {
  protected:
   void SetUp() override {
-    if (const char* old = std::getenv("XDG_CACHE_HOME")) saved_ = old;
-    setenv("XDG_CACHE_HOME", folder_.File("cache").c_str(), 1);
     gpu::KeepDrawStateJournal(true);
-    log_path_ = folder_.File("Vostrel.log");
-    SetLogPath(log_path_.c_str());
-    CreateLogFile();
-    g_LogEnabled = 1;
     g_frame_seconds = 0.005;
     gpu::SetDrawAheadWallClock(FrameClock);
     GpuTest::SetUp();
@@ -63,12 +56,6 @@ class DrawAhead : public GpuTest {
     gpu::KeepDrawStateJournal(false);
     gpu::SetDrawStateSeed({});
     gpu::SetDrawEveryStateAhead({});
-    SetLogPath("");
-    ResetLogFirstWrite();
-    if (saved_)
-      setenv("XDG_CACHE_HOME", saved_->c_str(), 1);
-    else
-      unsetenv("XDG_CACHE_HOME");
   }
   // A new device, as in the next run: it reads the journal the last one wrote at its end.
   void NextRun() {
@@ -178,7 +165,7 @@ class DrawAhead : public GpuTest {
   // the device of this run ends, the cache (programs and journal) goes, the next starts.
   void FirstRunWithSeed(gpu::DrawStateList seed, const std::string& driver) {
     GpuTest::TearDown();
-    std::filesystem::remove_all(folder_.File("cache"));
+    std::filesystem::remove_all(home_.CacheFolder());
     gpu::SetDrawStateSeed(gpu::EncodeDrawStates(driver, seed));
     GpuTest::SetUp();
   }
@@ -191,8 +178,8 @@ class DrawAhead : public GpuTest {
     EXPECT_TRUE(gpu::DecodeDrawStates(bytes, "", &list, &why, true)) << why;
     return list;
   }
-  std::string LogText() const { return ScratchFolder::Read(log_path_); }
-  std::string CacheFolder() const { return folder_.File("cache"); }
+  std::string LogText() const { return home_.LogText(); }
+  std::string CacheFolder() const { return home_.CacheFolder(); }
 
   int quiet_frames_ = 3;
   IDirect3DTexture9* texture_ = nullptr;
@@ -200,9 +187,7 @@ class DrawAhead : public GpuTest {
   std::size_t programs_before_ = 0;
 
  private:
-  ScratchFolder folder_;
-  std::string log_path_;
-  std::optional<std::string> saved_;
+  PrivateCacheAndLog home_;
 };
 
 TEST_F(DrawAhead, TheNextStatesOfTheLastRunAreBuiltAheadAndDrawTheSamePicture) {
