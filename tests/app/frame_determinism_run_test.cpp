@@ -20,9 +20,10 @@
 namespace frame_determinism_run {
 
 // The log from the probe's first line (the lines before it describe the machine and the run).
-// The device's closing counts of programs built and storage reused are left out: they depend
-// on the frames in which the device found room to draw states ahead, which the processor's
-// clock decides, not the frame clock.
+// The device's closing counts of programs built and storage reused are left out, with the lines
+// of drawing ahead (the processes drawing the journal's states, when they end): they depend on
+// the frames in which the device found room to draw states ahead and on the processes' pace,
+// which the processor's clock decides, not the frame clock.
 std::string GameLog(const GameRun& run) {
   const std::string log = run.Log();
   std::size_t at = log.find("probe: cave\r\n");
@@ -32,7 +33,8 @@ std::string GameLog(const GameRun& run) {
     std::size_t end = log.find('\n', at);
     end = end == std::string::npos ? log.size() : end + 1;
     const std::string line = log.substr(at, end - at);
-    if (line.rfind("programs: ", 0) != 0 && line.rfind("storage: ", 0) != 0) kept += line;
+    if (line.rfind("programs: ", 0) != 0 && line.rfind("storage: ", 0) != 0 && line.rfind("draw states: ", 0) != 0)
+      kept += line;
     at = end;
   }
   return kept;
