@@ -254,7 +254,7 @@ class EngineServices final : public StartupServices {
     // earlier runs, or on a first run those of the demo's road as the build played it.
     platform::gpu::SetDrawStateSeed(ReadDrawStateSeed());
     platform::gpu::KeepDrawStateJournal(true);
-    // A second process of this program draws the states of a journal not drawn to its end yet.
+    // Processes of this program draw the journal's states not drawn so yet (draw_ahead_process.h).
     if (const std::string self = platform::ExecutablePath(); !self.empty())
       platform::gpu::SetDrawAheadCommand({self, kDrawAheadSwitch});
     const D3DDEVTYPE type = g_d3dApp->deviceType ? g_d3dApp->deviceType : D3DDEVTYPE_HAL;

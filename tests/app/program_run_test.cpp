@@ -1,16 +1,25 @@
 // Runs the real program the way automated runs do and checks what it leaves behind.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/scratch_folder.h"
 #include "game_run.h"
 #include "platform/image/png_file.h"
+
+extern char** environ;
 
 namespace {
 
@@ -98,6 +107,83 @@ TEST(ProgramRun, CommandLineAnswers) {
   // The switch of the processes the game starts to draw ahead, given by hand: refused.
   EXPECT_EQ(RunProgramWith("--draw-states-ahead 1 0 1", scratch.path(), &err), 2);
   EXPECT_NE(err.find("started by the game itself"), std::string::npos) << err;
+}
+
+// The processes the game starts to draw its journal's states ahead, run as the game runs them:
+// handed the journal on descriptor 3, the game's process id and a share. The build's journal
+// (its third share) leaves its programs in the program cache and the driver's code in the
+// driver's disk cache and ends with status 0; a damaged journal draws nothing and says so by
+// its status, so that its states are not taken as drawn.
+TEST(ProgramRun, TheProcessDrawingAheadDrawsItsShareOfAJournalAndRefusesADamagedOne) {
+  std::vector<char> journal;
+  {
+    std::ifstream in(std::string(VOSTREL_BINARY_DIR) + "/bin/draw-states", std::ios::binary);
+    journal.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  if (journal.size() < 64) GTEST_SKIP() << "this build has no journal of draw states";
+  ScratchFolder scratch;
+  struct Case {
+    const char* name;
+    std::size_t bytes;
+    int status;
+  };
+  for (const Case& c : {Case{"whole", journal.size(), 0}, Case{"damaged", journal.size() / 2, 1}}) {
+    SCOPED_TRACE(c.name);
+    const std::filesystem::path cache = scratch.path() / c.name;
+    std::filesystem::create_directories(cache);
+    // The environment of the test with these set (the cache folders its own).
+    const std::vector<std::string> set = {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy",
+                                          "LIBGL_ALWAYS_SOFTWARE=1",   "LP_NUM_THREADS=0",
+                                          "XDG_CACHE_HOME=" + cache.string(),
+                                          "MESA_SHADER_CACHE_DIR=" + (cache / "mesa").string()};
+    std::vector<std::string> env = set;
+    for (char** e = environ; *e; ++e) {
+      const std::string entry = *e;
+      bool named = false;
+      for (const std::string& own : set)
+        named = named || entry.compare(0, own.find('=') + 1, own, 0, own.find('=') + 1) == 0;
+      if (!named) env.push_back(entry);
+    }
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> args = {std::string(VOSTREL_BINARY_DIR) + "/bin/vostrel", "--draw-states-ahead",
+                                     std::to_string(::getpid()), "2", "3"};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const int fd = ::memfd_create("journal", 0);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, journal.data(), c.bytes), static_cast<ssize_t>(c.bytes));
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fd, 3);
+    pid_t pid = 0;
+    ASSERT_EQ(::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fd);
+    int status = -1;
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(10);
+    while (::waitpid(pid, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > limit) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+        FAIL() << "the process drawing ahead did not end";
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), c.status);
+    const std::filesystem::path programs = cache / "PellumorWorks/Vostrel/programs";
+    std::size_t binaries = 0;
+    if (std::filesystem::exists(programs))
+      for (const auto& entry : std::filesystem::directory_iterator(programs))
+        binaries += entry.path().extension() == ".bin";
+    EXPECT_EQ(binaries > 0, c.status == 0) << "programs left in the program cache";
+    EXPECT_FALSE(std::filesystem::exists(programs / "draw-states")) << "it keeps no journal of its own";
+    if (c.status == 0)
+      EXPECT_FALSE(std::filesystem::is_empty(cache / "mesa")) << "the driver's code in its disk cache";
+  }
 }
 
 }  // namespace

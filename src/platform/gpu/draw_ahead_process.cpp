@@ -164,7 +164,7 @@ int DrawAheadProcesses::Start(const DrawStateList& journal, const std::string& d
     if (drawn.count(hash)) continue;
     drawing_.push_back(hash);
     left.states.push_back(state);
-    const std::uint64_t effect = state.size() < 2 ? 0 : state[0] | static_cast<std::uint64_t>(state[1]) << 32;
+    const std::uint64_t effect = DrawStateEffect(state);
     if (auto text = journal.effects.find(effect); effect && text != journal.effects.end()) left.effects.insert(*text);
   }
   if (left.states.empty()) return 0;
@@ -268,9 +268,12 @@ int RunDrawAheadProcess(int argc, char** argv) {
     platform::ShutdownVideo();
     return 1;
   }
+  // A journal that cannot be read (logged by the device) draws nothing: no state counts as drawn.
   const DrawStateWarmer& warmer = GpuAccess::Backend(device)->warmer;
-  for (int frame = 0; frame < kMaxFrames && !warmer.AllDrawnAhead(); ++frame) device->Present(nullptr, nullptr, nullptr, nullptr);
-  const bool done = warmer.AllDrawnAhead();
+  const bool read_any = warmer.Journal().LoadedCount() > 0;
+  for (int frame = 0; read_any && frame < kMaxFrames && !warmer.AllDrawnAhead(); ++frame)
+    device->Present(nullptr, nullptr, nullptr, nullptr);
+  const bool done = read_any && warmer.AllDrawnAhead();
   // The driver writes the last of its cache as the device and the video end.
   device->Release();
   d3d->Release();

@@ -42,11 +42,12 @@ struct Reader {
 };
 
 // The effect a state names (0: the fixed-function program): its first two words.
-std::uint64_t EffectOf(const DrawStateWords& state) {
-  return state.size() < 2 ? 0 : state[0] | static_cast<std::uint64_t>(state[1]) << 32;
-}
 
 }  // namespace
+
+std::uint64_t DrawStateEffect(const DrawStateWords& state) {
+  return state.size() < 2 ? 0 : state[0] | static_cast<std::uint64_t>(state[1]) << 32;
+}
 
 std::size_t DrawStateWordsHash::operator()(const DrawStateWords& words) const {
   std::uint64_t h = 1469598103934665603ull;
@@ -116,7 +117,7 @@ bool DecodeDrawStates(const std::vector<char>& bytes, const std::string& driver,
     if (!r.Take(&size) || size > kMaxWords || (bytes.size() - r.at) / 4 < size) return false;
     DrawStateWords state(size);
     for (auto& w : state) r.Take(&w);
-    const std::uint64_t effect = EffectOf(state);
+    const std::uint64_t effect = DrawStateEffect(state);
     if (effect && !list->effects.count(effect)) return false;
     list->states.push_back(std::move(state));
   }
@@ -139,7 +140,7 @@ void MergeDrawStates(DrawStateList* known, const DrawStateList& run) {
     } else if (known->states.size() + added < kMaxStates && new_states.emplace(state, true).second) {
       after[slot].push_back(&state);
       ++added;
-      if (const std::uint64_t effect = EffectOf(state); effect && !known->effects.count(effect))
+      if (const std::uint64_t effect = DrawStateEffect(state); effect && !known->effects.count(effect))
         if (auto text = run.effects.find(effect); text != run.effects.end()) known->effects.insert(*text);
     }
   }
@@ -184,7 +185,7 @@ void DrawStateJournal::NoteEffect(std::uint64_t id, const std::string& text) {
 
 void DrawStateJournal::Note(DrawStateWords state) {
   if (met_.count(state)) return;
-  const std::uint64_t effect = EffectOf(state);
+  const std::uint64_t effect = DrawStateEffect(state);
   if (effect) {
     auto text = effects_.find(effect);
     if (text == effects_.end()) return;  // an effect the journal cannot make again

@@ -39,6 +39,8 @@ struct DrawStateList {
 };
 
 std::uint64_t EffectTextId(std::string_view text);
+// The effect a state draws under (its text's id; 0 for the fixed-function program).
+std::uint64_t DrawStateEffect(const DrawStateWords& state);
 
 // The file's bytes for `driver` (the driver's name and version, as the program cache keys it).
 std::vector<char> EncodeDrawStates(const std::string& driver, const DrawStateList& list);
