@@ -92,29 +92,72 @@ TEST(CaveMenuRun, APotionHealsClareASpellIsCastAndZodChangesHisWeaponFromTheMenu
   EXPECT_EQ(log.find("SCRIPT"), std::string::npos) << log;
 }
 
-// In the town square there is no dungeon to name a member: the potion goes to the script at
-// once, which gives it to the member hurt most (Clare), and the list comes back with its line
-// grey.
-TEST(CaveMenuRun, InTheTownSquareAPotionGoesToTheMemberHurtMost) {
+// In the town square the player chooses who gets an item, as in the cave: zod, poisoned at
+// full HP, gets the antidote from the target selection (keys) and its cure is told as a cure;
+// the potion then goes to Clare, clicked in the target selection. Pictures: the target
+// selection beside the antidote's row with zod's poison mark, and at the end, beside the
+// potion's row, zod without the mark and Clare healed.
+TEST(CaveMenuRun, InTheTownSquareTheChosenMemberGetsTheItemAndACureIsTold) {
   ScratchFolder scratch;
   GameRun run{scratch.path()};
+  run.WriteSettings("\"CaptureFormat\"=dword:00000003\n");  // PrintScreen in PNG
+  // "アイテム", "使う", down to the antidote, Return: the target selection on zod; Return.
+  // After the balloon: up to the potion, Return, and a click on Clare's line.
   const auto input = scratch.path() / "input.txt";
   std::ofstream(input) << "20 key RETURN down\n21 key RETURN up\n30 key RETURN down\n31 key RETURN up\n"
-                          "40 key RETURN down\n41 key RETURN up\n60 key RETURN down\n61 key RETURN up\n";
+                          "40 key DOWN down\n41 key DOWN up\n46 key RETURN down\n47 key RETURN up\n"
+                          "54 key SYSRQ down\n55 key SYSRQ up\n56 key RETURN down\n57 key RETURN up\n"
+                          "125 key UP down\n126 key UP up\n131 key RETURN down\n132 key RETURN up\n"
+                          "140 mouse move -2000 -2000\n141 mouse move 520 123\n"
+                          "145 mouse left down\n146 mouse left up\n";
   constexpr const char* kTownStart = R"(define_labels("start", { top = function()
-    print("probe: town", BTL_AddItem(0x05000001, 1))
+    user_data():add_item_count(0x05000001, 1)
+    user_data():add_item_count(0x05000002, 1)
+    user_data():get_player(10):administer_poison()
+    print("probe: town", tostring(BTL_IsPoison(10)))
     call("town", "square")
   end })
 )";
-  ASSERT_EQ(run.Run(MakeProbeGame(scratch.path() / "town", kTownStart) + " --frames 80 --input " + input.string()), 0)
+  const std::string capture = (scratch.path() / "end.png").string();
+  ASSERT_EQ(run.Run(MakeProbeGame(scratch.path() / "town", kTownStart) + " --frames 170 --input " + input.string() +
+                    " --capture " + capture),
+            0)
       << run.Report();
   const std::string log = run.Log();
-  EXPECT_EQ(FirstMissing(log, {"town: command\ttrue\r\n", "party: item\t0x05000001\t20\ttrue\t24\t0\r\n"}), "")
+  EXPECT_EQ(FirstMissing(log, {"probe: town\ttrue\r\n", "town: command\ttrue\r\n",
+                               // the antidote on zod (unit 10), whose HP were full: no HP rose
+                               "party: item\t0x05000002\t10\tfalse\t56\t0\r\n", "party: cured\t10\r\n",
+                               "party: told\t" + Cp932(u"ゾッドに毒消しを使った。毒が消えた。") + "\r\n",
+                               // the potion on Clare (unit 20), not on zod the cursor stood on
+                               "party: item\t0x05000001\t20\ttrue\t24\t0\r\n",
+                               "party: told\t" + Cp932(u"クレアに傷薬を使った。") + "\r\n"}),
+            "")
       << log;
-  // Return on the grey line hands nothing over.
-  EXPECT_EQ(log.find("party: item", log.find("party: item") + 1), std::string::npos) << log;
+  EXPECT_EQ(log.find(Cp932(u"効き目はなかった")), std::string::npos) << log;
   EXPECT_EQ(log.find("error"), std::string::npos) << log;
   EXPECT_EQ(log.find("SCRIPT"), std::string::npos) << log;
+
+  const std::vector<RunPicture> pictures = ScreenshotPictures(run);
+  ASSERT_EQ(pictures.size(), 1u);
+  const RunPicture end = ReadRunPicture(capture);
+  const auto count = [](const RunPicture& p, int x0, int y0, int x1, int y1, auto&& is) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) n += is(p, x, y);
+    return n;
+  };
+  const auto mark = [](const RunPicture& p, int x, int y) {
+    return p.b(x, y) > 150 && p.r(x, y) > 110 && p.g(x, y) < 90 && p.b(x, y) > p.r(x, y) + 20;
+  };
+  const auto bar = [](const RunPicture& p, int x, int y) { return p.b(x, y) > 200 && p.r(x, y) < 90 && p.g(x, y) < 90; };
+  // The target selection at cell 25 beside the antidote's row (the second, y 114): the
+  // cursor bar on zod's line, which starts with the poison mark.
+  EXPECT_GT(count(pictures[0], 420, 116, 660, 129, bar), 1000);
+  EXPECT_GT(count(pictures[0], 398, 113, 416, 131, mark), 30);
+  // At the end it stands beside the potion's row (the first, y 95): zod's mark is gone,
+  // Clare's is there.
+  EXPECT_EQ(count(end, 398, 95, 416, 112, mark), 0);
+  EXPECT_GT(count(end, 398, 114, 416, 131, mark), 30);
 }
 
 // A poisoned member (Clare) carries the poison mark, a purple drop, on the second line of her

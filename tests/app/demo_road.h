@@ -99,13 +99,14 @@ inline constexpr int kCaveWalkByTheTabletToTheMarket = 2620 + kCaveLeftToTheMark
 
 // On the market street, its choice open from about frame 10 (the frames of these key
 // presses, each released a frame later, count from the street's start):
-// the shop (the first answer), its "準備する" (two rows down from "買う"), "アイテム", "使う" and
-// the first potion, used by the party's script while the shop stays open (the balloon under the
-// menus says so for a second); Backspace backs out of the menus and leaves the shop, and the
-// street's choice comes back by frame 230.
+// the shop (the first answer), its "準備する" (two rows down from "買う"), "アイテム", "使う",
+// the first potion and zod, the first member of the target selection: the potion is used by
+// the party's script while the shop stays open (the balloon under the menus says so for a
+// second); Backspace backs out of the menus and leaves the shop, and the street's choice
+// comes back by frame 230.
 inline const std::vector<std::pair<int, const char*>> kShopPotionUsed = {
     {20, "RETURN"}, {40, "DOWN"}, {46, "DOWN"}, {52, "RETURN"}, {62, "RETURN"}, {72, "RETURN"},
-    {82, "RETURN"}, {170, "BACK"}, {180, "BACK"}, {190, "BACK"}, {200, "BACK"}, {210, "BACK"}};
+    {82, "RETURN"}, {92, "RETURN"}, {170, "BACK"}, {180, "BACK"}, {190, "BACK"}, {200, "BACK"}, {210, "BACK"}};
 // The square (the fourth answer) and Escape on its command menu, which leads back to the
 // street's choice by frame 90.
 inline const std::vector<std::pair<int, const char*>> kSquareLeftByEscape = {

@@ -256,20 +256,47 @@ TEST_F(TownCommandMenu, APotionIsHandedToTheScriptWithItsTargetAndTheResetChoose
   EXPECT_EQ(list->columnMenus[0]->Notify(kEventChosen, 0), 0);
 }
 
-TEST_F(TownCommandMenu, WithoutADungeonAnItemGoesToTheScriptAtOnceAndTheListReopensOnIt) {
+// In town no dungeon takes the target: the player still chooses the member, who goes to the
+// script in "Target"; the reset goes back to the target selection while the item is left,
+// else to the list, which opens again on the item used last.
+TEST_F(TownCommandMenu, WithoutADungeonTheChosenMemberGoesToTheScriptInTarget) {
   Store().AddItemCount(kPotion, 1);
-  Store().AddItemCount(kAntidote, 1);
+  Store().AddItemCount(kAntidote, 2);
   CMenuWindow* command = OpenCommandMenu(nullptr, false);
   CMenuWindow* list = OpenItemList(command, 7, kItemKindConsumable, true);
   SetScriptVar("Result", 0);
+  SetScriptVar("Target", 99);
   EXPECT_EQ(Choose(list, static_cast<std::int32_t>(kAntidote)), 1);
-  EXPECT_EQ(FindMenuWindow("DefSelect"), nullptr);
-  EXPECT_EQ(GetScriptVar("Result"), kMenuResultUseItem);
   EXPECT_EQ(GetScriptVar("Code"), static_cast<int>(kAntidote));
-  // The reset goes back to the list; reopened, the list stands on the antidote.
+  EXPECT_EQ(GetScriptVar("Result"), 0);  // nothing handed over before a member is chosen
+  CMenuWindow* targets = FindMenuWindow("DefSelect");
+  ASSERT_NE(targets, nullptr);
+  EXPECT_EQ(targets->param, kSubListItemTarget);
+  EXPECT_EQ(Ids(targets), (std::vector<std::int32_t>{52, 53}));
+  EXPECT_EQ(Line(targets, 52).rfind("{00}", 0), 0u);
+
+  // zod, not the member hurt most, is chosen.
+  EXPECT_EQ(Choose(targets, 52), 1);
+  EXPECT_EQ(GetScriptVar("Result"), kMenuResultUseItem);
+  EXPECT_EQ(GetScriptVar("Target"), 10);
+  EXPECT_EQ(DunMainInstance, nullptr);
+  EXPECT_EQ(CSelectMenu::Active(), nullptr);
+  // One antidote left: back to the target selection.
+  gamedata::AddItemCount(kAntidote, -1);
   ResetUseItemMenu();
   ResumeMenusFromScript();
+  EXPECT_EQ(CSelectMenu::Active(), targets->columnMenus[0]);
+  // The last one: the target selection closes, the list comes back.
+  Choose(targets, 53);
+  EXPECT_EQ(GetScriptVar("Target"), 20);
+  gamedata::AddItemCount(kAntidote, -1);
+  ResetUseItemMenu();
+  EXPECT_EQ(FindMenuWindow("DefSelect"), nullptr);
+  ResumeMenusFromScript();
   EXPECT_EQ(CSelectMenu::Active(), list->columnMenus[0]);
+
+  // Reopened, the list stands on the item used last.
+  Store().AddItemCount(kAntidote, 1);
   list->columnMenus[0]->Notify(kEventCancel, 0);
   EXPECT_FALSE(IsMenuWindowOpen(list));
   list = OpenItemList(command, 7, kItemKindConsumable, true);

@@ -24,6 +24,7 @@ struct UseMemory {
   std::uint32_t item = 0;
   std::int32_t spell = 0;
   std::int32_t row = 0;
+  std::uint32_t target = 0;  // the member of the last hand-over (0: none)
 };
 UseMemory& Memory() {
   static UseMemory memory;
@@ -64,12 +65,12 @@ void OpenDefSelect(CMenuWindow* list, std::int32_t mode) {
   UpdateDefSelect();
 }
 
-// A chosen item or spell: its id in "Code", then the target selection when it needs a
-// member and a dungeon is there to take one, else straight to the script.
+// A chosen item or spell: its id in "Code", then the target selection when a member is to
+// be chosen, else straight to the script.
 std::int32_t HandChoice(CSelectMenu* menu, std::intptr_t param, CMenuWindow* window, std::int32_t id,
-                        bool needsTarget, std::int32_t targetMode) {
+                        bool chooseTarget, std::int32_t targetMode) {
   SetScriptVar("Code", id);
-  if (DunMainInstance && needsTarget) {
+  if (chooseTarget) {
     Memory().row = ScreenRow(menu, param);
     OpenDefSelect(window, targetMode);
   } else {
@@ -109,7 +110,9 @@ std::int32_t LastUsedSpell() { return Memory().spell; }
 void ForgetLastUsed() { Memory() = UseMemory{}; }
 
 void HandUseToScript(std::int32_t result, std::uint32_t target) {
+  Memory().target = target;
   SetScriptVar("Result", result);
+  SetScriptVar("Target", static_cast<int>(target));
   if (DunMainInstance) {
     DunMainInstance->result = result;
     DunMainInstance->params[1] = static_cast<std::int32_t>(target);
@@ -153,6 +156,8 @@ std::int32_t UseItemHandler(CSelectMenu* menu, int event, std::intptr_t param, C
       Memory().item = id;
       gamedata::item_info_t info{};
       gamedata::GetItemInfo(info, id);
+      // An item for one member is given to the member the player chooses, in a dungeon or
+      // in town alike ("Target" carries the choice where no dungeon takes it).
       return HandChoice(menu, param, window, static_cast<std::int32_t>(id), (info.flags & 8u) != 0, kSubListItemTarget);
     }
     case kEventCancel:
@@ -245,7 +250,9 @@ std::int32_t UseSkillHandler(CSelectMenu* menu, int event, std::intptr_t param, 
       gamedata::skill_info_t info{};
       gamedata::GetSkillInfo(info, spell);
       if (DunMainInstance) DunMainInstance->params[2] = window->param;
-      return HandChoice(menu, param, window, spell, (info.flags & 8u) != 0, kSubListSpellTarget);
+      // A spell's caster and target go to the script through the dungeon; without one the
+      // spell is handed over at once.
+      return HandChoice(menu, param, window, spell, DunMainInstance && (info.flags & 8u) != 0, kSubListSpellTarget);
     }
     case kEventCancel:
       return CloseList(window);
@@ -289,7 +296,10 @@ void UpdateUseItemLine() {
 void ResetUseItemMenu() {
   CMenuWindow* list = FindMenuWindow("UseItem");
   if (!list) return;
-  if (DunMainInstance && DunMainInstance->params[1] != 0) {
+  // Used on a member: the dungeon's parameter names him (a script may change it), else the
+  // menus' own memory of the hand-over.
+  const bool onMember = DunMainInstance ? DunMainInstance->params[1] != 0 : Memory().target != 0;
+  if (onMember) {
     CMenuWindow* targets = FindMenuWindow("DefSelect");
     if (gamedata::GetItemCount(Memory().item) > 0) {
       SuspendOn(targets);

@@ -1,8 +1,8 @@
 // Using items and spells from the party's command menu: the item lists ("UseItem") of
 // consumables, weapons, lapis and materials, a member's spell list ("UseSkill"), the target
 // selection ("DefSelect") and the hand-over to the scenario script. The menus change nothing
-// in the party record: they put what is to be used into "Result" and "Code" (and, with a
-// dungeon, into its result and parameters), suspend themselves and let the script apply it;
+// in the party record: they put what is to be used into "Result", "Code" and "Target" (and,
+// with a dungeon, into its result and parameters), suspend themselves and let the script apply it;
 // the script then refreshes the lines and chooses the menu to return to.
 #pragma once
 
@@ -41,8 +41,8 @@ void UpdateUseItemLine();
 void ResetUseItemMenu();
 void ResetUseSkillMenu();
 
-// Hands a use to the script: "Result" and, with a dungeon, its result and the target's unit
-// (0 for none); then the menus are suspended.
+// Hands a use to the script: "Result", the target's unit in "Target" (0 for none) and, with a
+// dungeon, its result and the target's unit in its parameter 1; then the menus are suspended.
 void HandUseToScript(std::int32_t result, std::uint32_t target);
 
 // The item and spell used last (0 at start) and the list row of the last choice.
