@@ -44,6 +44,7 @@ std::uint32_t GetWeaponOwner(std::uint32_t weapon) { return GetUserData()->GetWe
 std::int32_t GetLapisHoleCount(std::uint32_t weapon) { return GetUserData()->GetLapisHoleCount(weapon); }
 std::int32_t GetEquipCount(std::uint32_t unit, std::uint32_t id) { return GetUserData()->GetEquipCount(unit, id); }
 bool HasWeapon(std::uint32_t unit) { return GetUserData()->HasWeapon(unit); }
+bool CanEquipItem(std::uint32_t unit, std::uint32_t id) { return GetUserData()->CanEquipItem(unit, id); }
 bool HasLapis(std::uint32_t unit, std::uint32_t slot) { return GetUserData()->HasLapis(unit, slot); }
 std::uint32_t GetWeapon(std::uint32_t unit) { return GetUserData()->GetWeapon(unit); }
 std::uint32_t GetLapis(std::uint32_t unit, std::uint32_t slot) { return GetUserData()->GetLapis(unit, slot); }

@@ -46,6 +46,7 @@ std::uint32_t GetWeaponOwner(std::uint32_t weapon);
 std::int32_t GetLapisHoleCount(std::uint32_t weapon);
 std::int32_t GetEquipCount(std::uint32_t unit, std::uint32_t id);
 bool HasWeapon(std::uint32_t unit);
+bool CanEquipItem(std::uint32_t unit, std::uint32_t id);
 bool HasLapis(std::uint32_t unit, std::uint32_t slot);
 std::uint32_t GetWeapon(std::uint32_t unit);
 std::uint32_t GetLapis(std::uint32_t unit, std::uint32_t slot);

@@ -1,6 +1,7 @@
 // The real program on the demo's market street, where the road from the trial cave comes
 // out: a choice leads to the shop, where a potion is bought, one sold and an antidote had for
-// lapis fragments; to the smith, who makes a long sword from a spare staff; and to the quest
+// lapis fragments; to the smith, who makes a long sword from a spare staff (while he asks, his
+// panel measures it on zod and the total shows its price); and to the quest
 // board, where the first quest is taken (and the message window says so). The board's
 // confirmation stands where its grid places it. The fifth answer ends the demo's road: the staff roll, then the start script again
 // (for a player, the title).
@@ -40,6 +41,9 @@ const std::vector<std::pair<int, const char*>> kSmith = {
     {20, "DOWN"}, {26, "RETURN"}, {46, "RETURN"}, {56, "RETURN"}, {66, "UP"},
     {72, "RETURN"}, {82, "RETURN"}, {92, "BACK"}, {102, "BACK"},
 };
+// The smith's question asked with "はい" chosen: "合成", the long sword, up.
+const std::vector<std::pair<int, const char*>> kSmithAsking = {
+    {20, "DOWN"}, {26, "RETURN"}, {46, "RETURN"}, {56, "RETURN"}, {66, "UP"}};
 // The quest board (the third answer): the first quest, up to "はい".
 const std::vector<std::pair<int, const char*>> kBoard = {
     {20, "DOWN"}, {26, "DOWN"}, {32, "RETURN"}, {52, "RETURN"}, {62, "UP"}, {68, "RETURN"},
@@ -52,19 +56,22 @@ TEST(MarketRun, AShopDealASynthesisAndATakenQuest) {
     run.WriteSettings("\"TextSpeed\"=dword:0000000c\n");
     return run;
   };
-  GameRun shop = home("shop"), smith = home("smith"), board = home("board"), asking = home("asking");
+  GameRun shop = home("shop"), smith = home("smith"), board = home("board"), asking = home("asking"),
+          smithAsking = home("smith-asking");
   const auto args = [&](const GameRun& run, const std::vector<std::pair<int, const char*>>& keys, int frames) {
     return MakeProbeGame(run.home / "game", kMarketStart) + " --input " +
            WriteKeyPresses(run.home / "keys.txt", keys).string() + " --frames " + std::to_string(frames);
   };
   const std::string capture = (scratch.path() / "asking.png").string();
   const std::string taken = (scratch.path() / "taken.png").string();
+  const std::string smithCapture = (scratch.path() / "smith-asking.png").string();
   RunAll({{shop, args(shop, kShop, 230)},
           {smith, args(smith, kSmith, 125)},
           {board, args(board, kBoard, 90) + " --capture " + taken},
-          {asking, args(asking, {kBoard.begin(), kBoard.begin() + 4}, 60) + " --capture " + capture}});
+          {asking, args(asking, {kBoard.begin(), kBoard.begin() + 4}, 60) + " --capture " + capture},
+          {smithAsking, args(smithAsking, kSmithAsking, 75) + " --capture " + smithCapture}});
 
-  for (const GameRun* run : {&shop, &smith, &board, &asking}) {
+  for (const GameRun* run : {&shop, &smith, &board, &asking, &smithAsking}) {
     ASSERT_EQ(run->Status(), 0) << run->Report();
     const std::string log = run->Log();
     EXPECT_NE(log.find("market: gate\t1000\t0\t0\t5\r\n"), std::string::npos) << log;
@@ -98,6 +105,30 @@ TEST(MarketRun, AShopDealASynthesisAndATakenQuest) {
         lit += ((p >> 16) & 0xFF) > 200 && ((p >> 8) & 0xFF) > 200 && (p & 0xFF) > 200;
       }
     EXPECT_GT(lit, 300);
+  }
+
+  // The smith's question, "はい" chosen: the preview at cell 31, row 12 measures the long
+  // sword on zod, whose name stands before "のつよさ" in its caption row and whose maximum HP
+  // (two digits) are on its first line; the party status's total line shows the price in
+  // blue (0x40b0ff).
+  {
+    int w = 0, h = 0;
+    std::vector<std::uint32_t> pixels;
+    ASSERT_TRUE(platform::ReadPngFile(smithCapture, &w, &h, &pixels));
+    const auto count = [&](int x0, int y0, int x1, int y1, auto&& is) {
+      int n = 0;
+      for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+          const std::uint32_t p = pixels[static_cast<std::size_t>(y) * w + x];
+          n += is(static_cast<int>((p >> 16) & 0xFF), static_cast<int>((p >> 8) & 0xFF), static_cast<int>(p & 0xFF));
+        }
+      return n;
+    };
+    const auto white = [](int r, int g, int b) { return r > 200 && g > 200 && b > 200; };
+    const auto blue = [](int r, int g, int b) { return r < 120 && g > 140 && b > 220; };
+    EXPECT_GT(GreenPixels(pixels, w, 565, 228, 612, 247), 20);
+    EXPECT_GT(count(548, 250, 560, 269, white), 10);
+    EXPECT_GT(count(900, 113, 980, 133, blue), 20);
   }
 
   int w = 0, h = 0;

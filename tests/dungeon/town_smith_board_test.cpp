@@ -9,6 +9,7 @@
 #include "core/text_literal.h"
 #include "dungeon/town/quest_board.h"
 #include "dungeon/town/smith_menu.h"
+#include "dungeon/town/status_windows.h"
 #include "scenario/save/game_save.h"
 #include "town_facility_fixture.h"
 
@@ -121,6 +122,47 @@ TEST_F(TownSmith, ShortMoneyOrMaterialsAreRefusedAndGreyTheLine) {
     EXPECT_EQ(gamedata::GetMoney(), c.money) << c.what;
     ReleaseTownMenus();
   }
+}
+
+// Beside the list the preview measures the recipe's weapon on a member: the long sword,
+// which anyone may wear, on the first present member (Mina here, whose staff it is made
+// from), as a preview made for her shows it; a recipe that is no weapon leaves the panel
+// blank rather than nameless with every figure 0. While the question is asked the total line
+// shows the price on "はい".
+TEST_F(TownSmith, ThePreviewNamesAMemberAndTheQuestionShowsThePriceOnYes) {
+  OpenEasyStatus(true, false);
+  CMenuWindow* list = OpenList();
+  CMenuWindow* emu = FindMenuWindow("EmuStatus");
+  ASSERT_NE(emu, nullptr);
+  const std::vector<std::int32_t> lines = {4, 5, 6, 7, 12, 13, 14, 15, 16};
+  const auto texts = [&](CMenuWindow* w) {
+    std::vector<std::string> out{Caption(w)};
+    for (std::int32_t id : lines) out.push_back(Line(w, id));
+    return out;
+  };
+  const std::vector<std::string> shown = texts(emu);
+  const std::uint32_t first = gamedata::GetPlayerID(0);
+  EXPECT_EQ(shown[0], gamedata::IdToName(static_cast<std::int32_t>(first)) + S("のつよさ"));
+
+  list->CurrentMenu()->MoveCursor(1);  // the potion
+  const std::vector<std::string> blank(lines.size() + 1, "");
+  EXPECT_EQ(texts(FindMenuWindow("EmuStatus")), blank);
+  list->CurrentMenu()->MoveCursor(-1);
+  EXPECT_EQ(texts(FindMenuWindow("EmuStatus")), shown);
+
+  CMenuWindow* easy = FindMenuWindow("EasyStatus");
+  ASSERT_NE(easy, nullptr);
+  Choose(list, kSwordLine);
+  CMenuWindow* confirm = Newest();
+  ASSERT_EQ(Caption(confirm), S("装備中の武器を合成しますか？"));
+  EXPECT_EQ(Line(easy, 27), S("合計金額：-------Ｇ"));  // "いいえ": nothing to pay
+  confirm->CurrentMenu()->MoveCursor(-1);
+  EXPECT_EQ(Line(easy, 27), S("合計金額：[40b0ff]    500Ｇ"));
+
+  // The same figures as a preview opened for her.
+  OpenEmuStatus(nullptr, 20, 5, -1, first);
+  UpdateEmuStatus(static_cast<std::uint32_t>(kSwordRecipe));
+  EXPECT_EQ(texts(FindMenuWindow("EmuStatus")), shown);
 }
 
 TEST_F(TownSmith, TheTopMenuLeadsToSynthesisAndLeavingSetsTheResult) {

@@ -32,6 +32,17 @@ void AddLine(CSelectMenu* menu, std::int32_t id, std::uint32_t flags = 10, const
   menu->AddItem(item);
 }
 
+// Whom a preview without a given member measures the piece on: the weapon's own wearer,
+// else (a piece anyone may wear) the first present member who may wear it; 0 for none.
+std::uint32_t PreviewMember(std::uint32_t item) {
+  if (item == 0) return 0;
+  if (const std::uint32_t owner = gamedata::GetWeaponOwner(item); owner != 0) return owner;
+  const std::int32_t n = gamedata::GetPlayerNum();
+  for (std::int32_t i = 0; i < n; ++i)
+    if (const std::uint32_t unit = gamedata::GetPlayerID(i); gamedata::CanEquipItem(unit, item)) return unit;
+  return 0;
+}
+
 // The present members in party order, those without a menu place left out (logged).
 std::vector<std::uint32_t> MenuMembers() {
   std::vector<std::uint32_t> members;
@@ -134,7 +145,14 @@ CMenuWindow* OpenEmuStatus(CMenuWindow* parent, std::int32_t x, std::int32_t y, 
 void UpdateEmuStatus(std::uint32_t item) {
   CMenuWindow* w = FindMenuWindow("EmuStatus");
   if (!w) return;
-  const std::uint32_t unit = w->param2 != 0 ? static_cast<std::uint32_t>(w->param2) : gamedata::GetWeaponOwner(item);
+  const std::uint32_t unit = w->param2 != 0 ? static_cast<std::uint32_t>(w->param2) : PreviewMember(item);
+  if (unit == 0) {
+    // Nobody to measure it on (no piece, or no present member may wear it): a blank panel
+    // rather than a nameless one with every figure 0.
+    w->SetColumnHeaderText(0, "");
+    for (std::int32_t id : {4, 5, 6, 7, 12, 13, 14, 15, 16}) w->SetItemTextById(id, "");
+    return;
+  }
   gamedata::unit_status_t now{}, preview{};
   gamedata::GetStatus(now, unit);
   if (w->param < 0) gamedata::GetStatusWithWeapon(preview, unit, item);
