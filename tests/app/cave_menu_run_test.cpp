@@ -149,7 +149,9 @@ TEST(CaveMenuRun, InTheTownSquareTheChosenMemberGetsTheItemAndACureIsTold) {
   const auto mark = [](const RunPicture& p, int x, int y) {
     return p.b(x, y) > 150 && p.r(x, y) > 110 && p.g(x, y) < 90 && p.b(x, y) > p.r(x, y) + 20;
   };
-  const auto bar = [](const RunPicture& p, int x, int y) { return p.b(x, y) > 200 && p.r(x, y) < 90 && p.g(x, y) < 90; };
+  const auto bar = [](const RunPicture& p, int x, int y) {
+    return p.b(x, y) > 200 && p.r(x, y) < 90 && p.g(x, y) < 90;
+  };
   // The target selection at cell 25 beside the antidote's row (the second, y 114): the
   // cursor bar on zod's line, which starts with the poison mark.
   EXPECT_GT(count(pictures[0], 420, 116, 660, 129, bar), 1000);
