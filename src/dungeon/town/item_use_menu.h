@@ -2,8 +2,8 @@
 // consumables, weapons, lapis and materials, a member's spell list ("UseSkill"), the target
 // selection ("DefSelect") and the hand-over to the scenario script. The menus change nothing
 // in the party record: they put what is to be used into "Result", "Code" and "Target" (and,
-// with a dungeon, into its result and parameters), suspend themselves and let the script apply it;
-// the script then refreshes the lines and chooses the menu to return to.
+// with a dungeon, into its result and parameters), suspend themselves and let the script
+// apply it; the script then refreshes the lines and chooses the menu to return to.
 #pragma once
 
 #include <cstdint>
