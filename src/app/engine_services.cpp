@@ -354,6 +354,8 @@ class EngineServices final : public StartupServices {
     SetScriptSourceObserver([](const std::string& source) { PrefetchScriptPictures(source, true); });
     const std::string start = ScriptResourcePath("start");
     if (ExecScript(start.c_str(), "top")) return true;
+    // A start script stopped by the quit signal has not failed: start-up ends as a quit.
+    if (QuitSignalPending()) return false;
     // The log names files by the engine's paths; stderr and the box by their real ones.
     Fail(StartScriptFailure(start, false), true, StartScriptFailure(start, true));
     return false;
@@ -363,7 +365,12 @@ class EngineServices final : public StartupServices {
     MessageLoopHooks hooks;
     hooks.frame_limit = CurrentCommandLine().frames;
     hooks.each_turn = [] {
-      if (TakeQuitSignal() && g_mainWindow) PostMessageA(g_mainWindow, WM_APP_CLOSE_NOW, 0, 0);
+      // Without a window to close (it has gone already) the loop ends as the window's end would.
+      if (!TakeQuitSignal()) return;
+      if (g_mainWindow)
+        PostMessageA(g_mainWindow, WM_APP_CLOSE_NOW, 0, 0);
+      else
+        PostQuitMessage(0);
     };
     hooks.take_input_changed = TakeInputChanged;
     // A paused automated run still reads its scripted input (a second Pause, a focus gained).
@@ -468,6 +475,18 @@ class EngineServices final : public StartupServices {
     if (g_mainWindow) DestroyWindow(g_mainWindow);
     platform::ShutdownVideo();
     end_marker_.Wait();
+  }
+
+  bool QuitRequested() override {
+    const int sig = TakeQuitSignal();
+    if (!sig) return false;
+    LogPrint("start-up: signal %d quits the game before its first frame", sig);
+    // The run ends as a quit does: the crash marker, if set already, goes back to 0.
+    if (g_Settings.SafetyQuit) {
+      g_Settings.SafetyQuit = 0;
+      end_marker_.Start("SafetyQuit");
+    }
+    return true;
   }
 
   int ExitCode() override { return failure_.empty() ? 0 : 1; }

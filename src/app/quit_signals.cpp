@@ -19,7 +19,9 @@ namespace {
 std::atomic<int> g_signal{0};
 std::atomic<bool> g_stopping{false};
 std::atomic<bool> g_received{false};
-std::thread g_watcher;
+// Never destroyed: a program that ends through exit() with the watcher still running (a
+// library giving up) must not have its end turned into std::terminate by a joinable thread.
+std::thread& g_watcher = *new std::thread;
 
 // The loop takes a quit at its next turn, and a running script is stopped at its next check;
 // a game held by something that never returns ends this long after the signal instead.
