@@ -19,6 +19,7 @@
 #include "platform/build_info.h"
 #include "platform/gpu/draw_ahead_process.h"
 #include "platform/gpu/draw_state_warmer.h"
+#include "platform/gpu/driver_disk_cache.h"
 #include "platform/gpu/gl_device.h"
 #include "platform/gpu/gl_draw_count.h"
 #include "platform/os_queries.h"
@@ -626,6 +627,8 @@ int RunProgram(int argc, char** argv) {
     SeedRandomNumbers(1);
   }
   HoldLogUntilCreated();
+  // Before the driver starts, and before any thread does (it changes the environment).
+  if (const std::string line = platform::gpu::GuardDriverDiskCache(); !line.empty()) LogPrint("%s", line.c_str());
   InstallEngineHosts();
   StartQuitSignalWatcher();
   EngineServices services;
