@@ -575,6 +575,8 @@ class EngineServices final : public StartupServices {
 
 int RunProgram(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], kDrawAheadSwitch) == 0) return platform::gpu::RunDrawAheadProcess(argc, argv);
+  // A quit signal from now on waits for the watcher, which starts with the game's services.
+  BlockQuitSignals();
   // Before any thread starts and before the device makes its targets (see process_heap.h).
   platform::PlaceHeapOnLargePages();
   // The scripts, the log and the data readers run here: numbers keep "." whatever a library

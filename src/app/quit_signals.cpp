@@ -77,10 +77,22 @@ void Watch() {
 
 }  // namespace
 
-void StartQuitSignalWatcher() {
-  if (g_watcher.joinable()) return;
+void BlockQuitSignals() {
   const sigset_t set = QuitSignals();
   pthread_sigmask(SIG_BLOCK, &set, nullptr);
+  // An ignored signal is thrown away even while it is blocked: sigwait would never see it.
+  for (const int sig : {SIGINT, SIGTERM}) {
+    struct sigaction action {};
+    if (sigaction(sig, nullptr, &action) == 0 && action.sa_handler == SIG_IGN) {
+      action.sa_handler = SIG_DFL;
+      sigaction(sig, &action, nullptr);
+    }
+  }
+}
+
+void StartQuitSignalWatcher() {
+  if (g_watcher.joinable()) return;
+  BlockQuitSignals();
   g_stopping = false;
   g_watcher = std::thread(Watch);
 }

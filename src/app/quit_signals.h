@@ -5,8 +5,12 @@
 // is ended by the watcher with the status 128 + the signal, as a second signal ends it.
 #pragma once
 
-// Blocks SIGINT and SIGTERM for every thread started from now on and starts the watcher.
-// Call before any other thread starts.
+// Blocks SIGINT and SIGTERM for this thread and every thread started from now on: a signal
+// that comes before the watcher starts waits for it (instead of ending the program at once).
+// An ignored signal (a shell's background job ignores SIGINT) is taken again, as the player's
+// quit. Call at the program's start, before any other thread starts.
+void BlockQuitSignals();
+// Blocks the signals (as above) and starts the watcher.
 void StartQuitSignalWatcher();
 // Stops and joins the watcher.
 void StopQuitSignalWatcher();
