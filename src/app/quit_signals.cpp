@@ -35,11 +35,16 @@ sigset_t QuitSignals() {
   return set;
 }
 
+// The same signal again this soon is the first one sent twice (a supervisor such as timeout
+// signals the program and then its whole process group), not a player's second request.
+constexpr std::chrono::milliseconds kRepeatWithin{500};
+
 // Waits until the loop has taken the quit; a second signal meanwhile ends the program at once,
 // and so does a loop that does not take it in time. False when the watcher is being stopped.
 bool WaitUntilTaken(const sigset_t& set, int sig) {
   using Clock = std::chrono::steady_clock;
-  const Clock::time_point deadline = Clock::now() + kTakeWithin;
+  const Clock::time_point received = Clock::now();
+  const Clock::time_point deadline = received + kTakeWithin;
   while (g_signal.load() != 0) {
     const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - Clock::now());
     if (left.count() <= 0) {
@@ -52,6 +57,7 @@ bool WaitUntilTaken(const sigset_t& set, int sig) {
     const int again = sigtimedwait(&set, &info, &wait);
     if (again > 0) {
       if (g_stopping) return false;
+      if (again == sig && Clock::now() - received < kRepeatWithin) continue;
       std::_Exit(128 + again);
     }
   }
