@@ -387,7 +387,9 @@ class EngineServices final : public StartupServices {
     hooks.translate_accelerator = [accelerators](const MSG& msg) {
       return TranslateAcceleratorA(msg.hwnd, accelerators, &msg) != 0;
     };
+    SetQuitSignalInLoop(true);
     const bool ended_normally = ::RunMessageLoop(hooks);
+    SetQuitSignalInLoop(false);
     platform::SetMenuLoopInterrupt(nullptr);
     platform::SetMenuLoopIdle(nullptr);
     platform::SetModalRepaint(nullptr);

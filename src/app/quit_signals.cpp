@@ -26,6 +26,10 @@ std::thread& g_watcher = *new std::thread;
 // The loop takes a quit at its next turn, and a running script is stopped at its next check;
 // a game held by something that never returns ends this long after the signal instead.
 constexpr std::chrono::milliseconds kTakeWithin{1900};
+// Outside the loop (start-up, shut-down) the step under way ends before the signal is taken:
+// loading the graphics driver alone takes seconds on a machine under load.
+constexpr std::chrono::milliseconds kTakeWithinOutsideLoop{10000};
+std::atomic<bool> g_outsideLoop{true};
 
 sigset_t QuitSignals() {
   sigset_t set;
@@ -44,11 +48,13 @@ constexpr std::chrono::milliseconds kRepeatWithin{500};
 bool WaitUntilTaken(const sigset_t& set, int sig) {
   using Clock = std::chrono::steady_clock;
   const Clock::time_point received = Clock::now();
-  const Clock::time_point deadline = received + kTakeWithin;
+  const std::chrono::milliseconds bound = g_outsideLoop ? kTakeWithinOutsideLoop : kTakeWithin;
+  const Clock::time_point deadline = received + bound;
   while (g_signal.load() != 0) {
     const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - Clock::now());
     if (left.count() <= 0) {
-      std::fprintf(stderr, "vostrel: the game did not stop within 2 seconds of signal %d; it ends now\n", sig);
+      std::fprintf(stderr, "vostrel: the game did not stop within %d seconds of signal %d; it ends now\n",
+                   static_cast<int>((bound.count() + 999) / 1000), sig);
       std::_Exit(128 + sig);
     }
     const long step = std::min<long>(left.count(), 50'000'000);
@@ -115,5 +121,7 @@ int TakeQuitSignal() {
   if (sig != 0) RequestScriptStop(false);  // the loop has the quit: scripts of the shut-down run
   return sig;
 }
+
+void SetQuitSignalInLoop(bool in_loop) { g_outsideLoop = !in_loop; }
 
 bool QuitSignalPending() { return g_signal.load() != 0; }

@@ -23,6 +23,7 @@ TEST(QuitSignals, AGameThatDoesNotTakeTheSignalEndsTwoSecondsLater) {
   EXPECT_EXIT(
       {
         StartQuitSignalWatcher();
+        SetQuitSignalInLoop(true);
         ::kill(::getpid(), SIGTERM);
         HeldForever();
       },

@@ -36,9 +36,10 @@ TEST(StartSignalRun, ASignalWhileTheGameStartsEndsItAsAQuit) {
     const std::string logged = std::string("grep -qF '") + m.after + "' " + run.LogPath() + " 2>/dev/null";
     const std::string wait = "for i in $(seq 6000); do " + (*m.after ? logged : held) + " && break; sleep 0.01; done";
     // The frame limit is far off: only the signal ends the run (the limit stops a run that
-    // lost it, with the limit's status).
+    // lost it, with the limit's status). timeout passes the signal on, to the game and its
+    // process group, and kills what still runs a minute later.
     const std::string script = (run.home / "run.sh").string();
-    std::ofstream(script) << "timeout -k 5 120 env " << run.Command("--frames 100000000") << " &\npid=$!\n"
+    std::ofstream(script) << "timeout -k 60 120 env " << run.Command("--frames 100000000") << " &\npid=$!\n"
                           << wait << "\nkill -" << m.signal << " $pid\nwait $pid\necho $? >"
                           << (run.home / "status.txt").string() << "\n";
     all += "bash " + script + " & ";
