@@ -106,17 +106,14 @@ std::string SheetProblem(const std::string& sheet, bool toc) {
   std::istringstream lines(text);
   std::string line;
   while (std::getline(lines, line)) {
+    // The keyword starts its line (a title's text may hold the same word).
     std::istringstream words(line);
     std::string keyword;
-    while (words >> keyword) {
-      for (char& c : keyword) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-      const bool names_file = keyword == "FILE" || (toc && (keyword == "AUDIOFILE" || keyword == "DATAFILE"));
-      if (!names_file) {
-        if (!toc) break;  // a cue sheet's keyword starts its line
-        continue;
-      }
-      if (std::string problem = DataFileProblem(sheet, NameAfter(words)); !problem.empty()) return problem;
-    }
+    if (!(words >> keyword)) continue;
+    for (char& c : keyword) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const bool names_file = keyword == "FILE" || (toc && (keyword == "AUDIOFILE" || keyword == "DATAFILE"));
+    if (!names_file) continue;
+    if (std::string problem = DataFileProblem(sheet, NameAfter(words)); !problem.empty()) return problem;
   }
   return {};
 }

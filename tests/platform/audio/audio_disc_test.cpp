@@ -101,4 +101,19 @@ TEST(AudioDisc, AnNrgWhoseChunksEndInsideTheFileIsLeftToTheLibrary) {
   EXPECT_EQ(platform::CheckDiscImage(dir + "/plain.nrg").kind, platform::DiscImageKind::kNone);
 }
 
+// Only a line's keyword names a data file: a title that holds the word does not.
+TEST(AudioDisc, ASheetsTitleThatHoldsTheWordFileNamesNoFile) {
+  ScratchFolder scratch;
+  const std::string dir = scratch.path().string();
+  std::ofstream(dir + "/disc.bin") << "data";
+  std::ofstream(dir + "/disc.toc") << "CD_DA\nCD_TEXT { LANGUAGE 0 { TITLE \"FILE nowhere\" } }\n"
+                                      "TRACK AUDIO\nFILE \"disc.bin\" 0\n";
+  std::ofstream(dir + "/disc.cue") << "TITLE \"FILE nowhere\"\nFILE \"disc.bin\" BINARY\n  TRACK 01 AUDIO\n";
+  for (const char* sheet : {"/disc.toc", "/disc.cue"}) {
+    const platform::DiscImageCheck check = platform::CheckDiscImage(dir + sheet);
+    EXPECT_EQ(check.kind, platform::DiscImageKind::kSheet) << sheet;
+    EXPECT_EQ(check.problem, "") << sheet;
+  }
+}
+
 }  // namespace
