@@ -19,6 +19,7 @@
 #include "platform/build_info.h"
 #include "platform/gpu/draw_ahead_process.h"
 #include "platform/gpu/draw_state_warmer.h"
+#include "platform/gpu/driver_disk_cache.h"
 #include "platform/gpu/gl_device.h"
 #include "platform/gpu/gl_draw_count.h"
 #include "platform/os_queries.h"
@@ -354,6 +355,8 @@ class EngineServices final : public StartupServices {
     SetScriptSourceObserver([](const std::string& source) { PrefetchScriptPictures(source, true); });
     const std::string start = ScriptResourcePath("start");
     if (ExecScript(start.c_str(), "top")) return true;
+    // A start script stopped by the quit signal has not failed: start-up ends as a quit.
+    if (QuitSignalPending()) return false;
     // The log names files by the engine's paths; stderr and the box by their real ones.
     Fail(StartScriptFailure(start, false), true, StartScriptFailure(start, true));
     return false;
@@ -363,7 +366,12 @@ class EngineServices final : public StartupServices {
     MessageLoopHooks hooks;
     hooks.frame_limit = CurrentCommandLine().frames;
     hooks.each_turn = [] {
-      if (TakeQuitSignal() && g_mainWindow) PostMessageA(g_mainWindow, WM_APP_CLOSE_NOW, 0, 0);
+      // Without a window to close (it has gone already) the loop ends as the window's end would.
+      if (!TakeQuitSignal()) return;
+      if (g_mainWindow)
+        PostMessageA(g_mainWindow, WM_APP_CLOSE_NOW, 0, 0);
+      else
+        PostQuitMessage(0);
     };
     hooks.take_input_changed = TakeInputChanged;
     // A paused automated run still reads its scripted input (a second Pause, a focus gained).
@@ -379,7 +387,9 @@ class EngineServices final : public StartupServices {
     hooks.translate_accelerator = [accelerators](const MSG& msg) {
       return TranslateAcceleratorA(msg.hwnd, accelerators, &msg) != 0;
     };
+    SetQuitSignalInLoop(true);
     const bool ended_normally = ::RunMessageLoop(hooks);
+    SetQuitSignalInLoop(false);
     platform::SetMenuLoopInterrupt(nullptr);
     platform::SetMenuLoopIdle(nullptr);
     platform::SetModalRepaint(nullptr);
@@ -470,6 +480,18 @@ class EngineServices final : public StartupServices {
     end_marker_.Wait();
   }
 
+  bool QuitRequested() override {
+    const int sig = TakeQuitSignal();
+    if (!sig) return false;
+    LogPrint("start-up: signal %d quits the game before its first frame", sig);
+    // The run ends as a quit does: the crash marker, if set already, goes back to 0.
+    if (g_Settings.SafetyQuit) {
+      g_Settings.SafetyQuit = 0;
+      end_marker_.Start("SafetyQuit");
+    }
+    return true;
+  }
+
   int ExitCode() override { return failure_.empty() ? 0 : 1; }
   const std::string& Failure() const { return failure_; }
 
@@ -555,6 +577,8 @@ class EngineServices final : public StartupServices {
 
 int RunProgram(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], kDrawAheadSwitch) == 0) return platform::gpu::RunDrawAheadProcess(argc, argv);
+  // A quit signal from now on waits for the watcher, which starts with the game's services.
+  BlockQuitSignals();
   // Before any thread starts and before the device makes its targets (see process_heap.h).
   platform::PlaceHeapOnLargePages();
   // The scripts, the log and the data readers run here: numbers keep "." whatever a library
@@ -607,6 +631,8 @@ int RunProgram(int argc, char** argv) {
     SeedRandomNumbers(1);
   }
   HoldLogUntilCreated();
+  // Before the driver starts, and before any thread does (it changes the environment).
+  if (const std::string line = platform::gpu::GuardDriverDiskCache(); !line.empty()) LogPrint("%s", line.c_str());
   InstallEngineHosts();
   StartQuitSignalWatcher();
   EngineServices services;

@@ -19,11 +19,17 @@ namespace {
 std::atomic<int> g_signal{0};
 std::atomic<bool> g_stopping{false};
 std::atomic<bool> g_received{false};
-std::thread g_watcher;
+// Never destroyed: a program that ends through exit() with the watcher still running (a
+// library giving up) must not have its end turned into std::terminate by a joinable thread.
+std::thread& g_watcher = *new std::thread;
 
 // The loop takes a quit at its next turn, and a running script is stopped at its next check;
 // a game held by something that never returns ends this long after the signal instead.
 constexpr std::chrono::milliseconds kTakeWithin{1900};
+// Outside the loop (start-up, shut-down) the step under way ends before the signal is taken:
+// loading the graphics driver alone takes seconds on a machine under load.
+constexpr std::chrono::milliseconds kTakeWithinOutsideLoop{10000};
+std::atomic<bool> g_outsideLoop{true};
 
 sigset_t QuitSignals() {
   sigset_t set;
@@ -33,15 +39,22 @@ sigset_t QuitSignals() {
   return set;
 }
 
+// The same signal again this soon is the first one sent twice (a supervisor such as timeout
+// signals the program and then its whole process group), not a player's second request.
+constexpr std::chrono::milliseconds kRepeatWithin{500};
+
 // Waits until the loop has taken the quit; a second signal meanwhile ends the program at once,
 // and so does a loop that does not take it in time. False when the watcher is being stopped.
 bool WaitUntilTaken(const sigset_t& set, int sig) {
   using Clock = std::chrono::steady_clock;
-  const Clock::time_point deadline = Clock::now() + kTakeWithin;
+  const Clock::time_point received = Clock::now();
+  const std::chrono::milliseconds bound = g_outsideLoop ? kTakeWithinOutsideLoop : kTakeWithin;
+  const Clock::time_point deadline = received + bound;
   while (g_signal.load() != 0) {
     const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - Clock::now());
     if (left.count() <= 0) {
-      std::fprintf(stderr, "vostrel: the game did not stop within 2 seconds of signal %d; it ends now\n", sig);
+      std::fprintf(stderr, "vostrel: the game did not stop within %d seconds of signal %d; it ends now\n",
+                   static_cast<int>((bound.count() + 999) / 1000), sig);
       std::_Exit(128 + sig);
     }
     const long step = std::min<long>(left.count(), 50'000'000);
@@ -50,6 +63,7 @@ bool WaitUntilTaken(const sigset_t& set, int sig) {
     const int again = sigtimedwait(&set, &info, &wait);
     if (again > 0) {
       if (g_stopping) return false;
+      if (again == sig && Clock::now() - received < kRepeatWithin) continue;
       std::_Exit(128 + again);
     }
   }
@@ -75,10 +89,22 @@ void Watch() {
 
 }  // namespace
 
-void StartQuitSignalWatcher() {
-  if (g_watcher.joinable()) return;
+void BlockQuitSignals() {
   const sigset_t set = QuitSignals();
   pthread_sigmask(SIG_BLOCK, &set, nullptr);
+  // An ignored signal is thrown away even while it is blocked: sigwait would never see it.
+  for (const int sig : {SIGINT, SIGTERM}) {
+    struct sigaction action {};
+    if (sigaction(sig, nullptr, &action) == 0 && action.sa_handler == SIG_IGN) {
+      action.sa_handler = SIG_DFL;
+      sigaction(sig, &action, nullptr);
+    }
+  }
+}
+
+void StartQuitSignalWatcher() {
+  if (g_watcher.joinable()) return;
+  BlockQuitSignals();
   g_stopping = false;
   g_watcher = std::thread(Watch);
 }
@@ -95,5 +121,7 @@ int TakeQuitSignal() {
   if (sig != 0) RequestScriptStop(false);  // the loop has the quit: scripts of the shut-down run
   return sig;
 }
+
+void SetQuitSignalInLoop(bool in_loop) { g_outsideLoop = !in_loop; }
 
 bool QuitSignalPending() { return g_signal.load() != 0; }

@@ -13,28 +13,30 @@ void ShutDown(StartupServices& s) {
   s.ShutdownPlatform();
 }
 
-// Steps 4 to 25; false when start-up ended early (shut-down still runs).
+// Steps 4 to 25; false when start-up ended early (shut-down still runs). A quit asked for
+// while the game starts (a signal) ends start-up after the step under way, as a quit does.
 void StartAndRun(StartupServices& s) {
+  const auto on = [&s](bool ok) { return !s.QuitRequested() && ok; };
   s.CreateLogFile();
   s.MountArchives();
   s.WriteStartLines();
-  if (!s.CreateD3DApplication()) return;
+  if (!on(s.CreateD3DApplication())) return;
   s.ReadSettings();
   s.ApplySettings();
   s.AskNetwork();
   s.ReadAccount();
-  if (s.UpdateBeingInstalled()) return;
-  if (!s.StartupSettingsDialog()) return;
+  if (!on(!s.UpdateBeingInstalled())) return;
+  if (!on(s.StartupSettingsDialog())) return;
   s.MarkRunStarted();
-  if (!s.CreateMainWindow()) return;
+  if (!on(s.CreateMainWindow())) return;
   s.DesktopComposition();
   s.StartSound();
-  if (!s.CreateDevice()) return;
+  if (!on(s.CreateDevice())) return;
   s.AfterDevice();
   s.StartInput();
-  if (!s.StartText()) return;
+  if (!on(s.StartText())) return;
   s.LoadDefaults();
-  if (!s.StartGame()) return;
+  if (!on(s.StartGame())) return;
   s.RunMessageLoop();
 }
 

@@ -39,6 +39,10 @@ class StartupServices {
   virtual void ReleaseDevices() = 0;            // 5: input, Direct3D, DirectSound
   virtual void ShutdownPlatform() = 0;          // 6
 
+  // Asked between the steps of start-up: true ends start-up there (shut-down still runs), as
+  // the player's quit would end the game. Once true, the quit counts as taken.
+  virtual bool QuitRequested() { return false; }
+
   // The program's exit code once the sequence has ended: 0, or non-zero when start-up
   // could not do its job (the services have said why).
   virtual int ExitCode() { return 0; }

@@ -35,6 +35,11 @@ char g_stopMessage[512];
 
 void Check(lua_State* L, lua_Debug* ar);
 
+// A quit stops only a script the engine called through a watched (protected) call: Lua code
+// run while a state is being set up (a metamethod of the globals met while the engine's
+// functions are registered) has nothing to catch the error, and Lua would end the program.
+bool QuitStopDue() { return g_openCalls > 0 && g_stopRequested.load(std::memory_order_relaxed); }
+
 [[noreturn]] void Stop(lua_State* L, lua_Debug* ar, const char* why) {
   // A script that catches the error (pcall, a coroutine resumed again and again) is stopped
   // again at its very next instruction, in whatever thread, until the engine's call ends.
@@ -98,7 +103,7 @@ void Check(lua_State* L, lua_Debug* ar) {
     // The function is entered: the stop names the line of the script that called it.
     if (NearestScript(L, 1, &caller)) ar = &caller;
   }
-  if (g_stopRequested.load(std::memory_order_relaxed)) Stop(L, ar, "the script was stopped: the program quits");
+  if (QuitStopDue()) Stop(L, ar, "the script was stopped: the program quits");
   if (ar->event == LUA_HOOKCOUNT && lua_gethookcount(L) == 1 && !g_stopping)
     lua_sethook(L, Check, kMask, kCheckEvery);
   if (g_openCalls == 0) return;
@@ -137,7 +142,7 @@ int WatchedPcall(lua_State* state, int nargs, int nresults, int handler) {
 void CheckScriptTime(lua_State* L) {
   lua_Debug ar{};
   NearestScript(L, 0, &ar);
-  if (g_stopRequested.load(std::memory_order_relaxed)) Stop(L, &ar, "the script was stopped: the program quits");
+  if (QuitStopDue()) Stop(L, &ar, "the script was stopped: the program quits");
   if (g_openCalls == 0) return;
   Account();
   StopIfOver(L, &ar);

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/audio/cd_image.h"
 #include "core/scratch_folder.h"
@@ -45,6 +47,37 @@ TEST(CdMusicRun, TheMusicCommandPlaysTheDiscsTrack) {
   EXPECT_EQ(FirstMissing(log, {absent, "probe: music\t2\r\n", "probe: music stopped\t0\r\n"}), "") << without.Report();
   EXPECT_EQ(log.find(absent, log.find(absent) + 1), std::string::npos) << without.Report();
   EXPECT_EQ(log.find("CD audio: track"), std::string::npos) << without.Report();
+}
+
+// Damaged images are refused before the disc library reads them, with one log line naming
+// the image and why: an nrg whose chunk claims far more than the file holds (the library
+// crashed on it at every start) and a cue sheet whose bin is a FIFO (its blocking open held
+// the start for good). The game plays on, silent.
+TEST(CdMusicRun, ADamagedImageIsRefusedAndTheGamePlaysOn) {
+  ScratchFolder scratch;
+  struct Case {
+    std::string image;
+    std::string reason;
+  } cases[] = {
+      {audio_test::WriteHugeChunkNrg(scratch.path().string(), "huge"),
+       "a damaged nrg image: its chunk \"CUEX\" claims 2147483632 bytes, past the end of the file"},
+      {audio_test::WriteCueWithFifoBin(scratch.path().string(), "fifo"),
+       "the file \"fifo.bin\" it names is not a regular file"},
+  };
+  std::vector<std::pair<GameRun, std::string>> runs;
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    GameRun run{scratch.path() / ("run" + std::to_string(i))};
+    run.WriteSettings(CdSettings(cases[i].image));
+    runs.emplace_back(run, MakeProbeGame(run.home / "game", kProbe) + " --frames 90");
+  }
+  RunAll(runs);
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    const GameRun& run = runs[i].first;
+    ASSERT_EQ(run.Status(), 0) << cases[i].image << run.Report();
+    const std::string refused = "CD audio: no audio disc in \"" + cases[i].image + "\": " + cases[i].reason + "\r\n";
+    EXPECT_EQ(FirstMissing(run.Log(), {refused, "probe: music\t2\r\n", "probe: music stopped\t0\r\n"}), "")
+        << run.Report();
+  }
 }
 
 }  // namespace cd_music_run

@@ -23,6 +23,7 @@ TEST(QuitSignals, AGameThatDoesNotTakeTheSignalEndsTwoSecondsLater) {
   EXPECT_EXIT(
       {
         StartQuitSignalWatcher();
+        SetQuitSignalInLoop(true);
         ::kill(::getpid(), SIGTERM);
         HeldForever();
       },
@@ -56,6 +57,24 @@ TEST(QuitSignals, ASecondSignalEndsTheGameAtOnce) {
         HeldForever();
       },
       ::testing::ExitedWithCode(128 + SIGINT), "");
+}
+
+// A supervisor (timeout) sends its signal to the program and then to its process group: the
+// same signal twice at once is one quit, left to the game to take.
+TEST(QuitSignals, TheSameSignalTwiceAtOnceIsOneQuit) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        StartQuitSignalWatcher();
+        ::kill(::getpid(), SIGTERM);
+        while (!QuitSignalPending()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ::kill(::getpid(), SIGTERM);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const int taken = TakeQuitSignal();
+        StopQuitSignalWatcher();
+        std::_Exit(taken == SIGTERM ? 7 : 1);
+      },
+      ::testing::ExitedWithCode(7), "");
 }
 
 }  // namespace

@@ -16,6 +16,9 @@ class Recorder : public StartupServices {
   std::vector<std::string> calls;
   std::set<std::string> fail;
   std::string folder;
+  std::string quit_after;  // the step after which a quit is asked for (a signal)
+
+  bool QuitRequested() override { return !quit_after.empty() && !calls.empty() && calls.back() == quit_after; }
 
   bool Step(const char* name) {
     calls.push_back(name);
@@ -88,6 +91,22 @@ TEST(Startup, EarlyExitsStillShutDown) {
     ASSERT_NE(at, r.calls.end()) << c.failing;
     std::vector<std::string> tail(at + 1, r.calls.end());
     EXPECT_EQ(tail, kShutdown) << c.failing;
+  }
+}
+
+// A quit asked for while the game starts ends start-up after the step under way; a step that
+// fails because of it (a start script stopped by the quit) is no failure of the program.
+TEST(Startup, AQuitWhileStartingEndsStartUpAfterTheStepUnderWay) {
+  for (const char* step : {"d3dapp", "dialog", "window", "device", "text", "game"}) {
+    for (const bool step_fails : {false, true}) {
+      Recorder r;
+      r.quit_after = step;
+      if (step_fails) r.fail = {step};
+      EXPECT_EQ(RunStartupSequence(r), 0) << step;
+      auto at = std::find(r.calls.begin(), r.calls.end(), step);
+      ASSERT_NE(at, r.calls.end()) << step;
+      EXPECT_EQ(std::vector<std::string>(at + 1, r.calls.end()), kShutdown) << step << (step_fails ? " failing" : "");
+    }
   }
 }
 

@@ -72,6 +72,33 @@ TEST_F(ScriptWatchdog, AQuitRequestStopsTheScriptAtOnce) {
   EXPECT_TRUE(lua_.CallFunction("short", nullptr, 1, nullptr));
 }
 
+// Lua code the engine runs outside a watched call (a metamethod met while it registers its
+// functions) has nothing of the engine to catch a stop: a quit leaves it to finish, and stops
+// the next watched call.
+TEST_F(ScriptWatchdog, AQuitRequestLeavesCodeOutsideAWatchedCallToFinish) {
+  SetScriptTimeLimit(1e9);
+  ASSERT_TRUE(Run("function spin() while true do end end", "spin.scb"));
+  RequestScriptStop(true);
+  lua_newtable(L);  // a table whose new fields a Lua metamethod doubles
+  lua_newtable(L);
+  ASSERT_EQ(luaL_loadstring(L, "local t, k, v = ... rawset(t, k, v * 2)"), 0);
+  lua_setfield(L, -2, "__newindex");
+  lua_setmetatable(L, -2);
+  lua_pushcfunction(L, [](lua_State* s) {
+    lua_pushnumber(s, 21);
+    lua_setfield(s, 1, "x");
+    return 0;
+  });
+  lua_pushvalue(L, -2);
+  ASSERT_EQ(lua_pcall(L, 1, 0, 0), 0) << lua_tostring(L, -1);
+  lua_getfield(L, -1, "x");
+  EXPECT_EQ(lua_tonumber(L, -1), 42.0);
+  lua_settop(L, 0);
+  ClearLog();
+  EXPECT_FALSE(lua_.CallFunction("spin", nullptr, 0, nullptr));
+  EXPECT_NE(LogText().find("the script was stopped: the program quits"), std::string::npos) << LogText();
+}
+
 }  // namespace
 
 // Time inside Lua's library counts in full: a backtracking pattern that would run for ages

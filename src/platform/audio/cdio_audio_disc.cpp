@@ -16,6 +16,7 @@
 #include <system_error>
 
 #include "platform/audio/audio_disc.h"
+#include "platform/audio/disc_image_check.h"
 
 namespace platform {
 namespace {
@@ -131,18 +132,27 @@ std::unique_ptr<AudioDisc> Opened(CdIo_t* cdio, const std::string& name, bool dr
   return disc;
 }
 
-// The image driver that reads the file, by its name and content as libcdio judges them.
-driver_id_t ImageDriver(const std::string& path) {
-  if (char* bin = cdio_is_cuefile(path.c_str())) {
-    cdio_free(bin);
-    return DRIVER_BINCUE;
+// The image driver that reads the file, by its name and content as libcdio judges them, once
+// our own checks have found nothing libcdio would crash on or wait for.
+driver_id_t ImageDriver(const std::string& path, std::string* why) {
+  const DiscImageCheck check = CheckDiscImage(path);
+  if (!check.problem.empty()) {
+    *why = check.problem;
+    return DRIVER_UNKNOWN;
   }
-  if (char* cue = cdio_is_binfile(path.c_str())) {
-    cdio_free(cue);
-    return DRIVER_BINCUE;
+  *why = "not a disc image (cue, bin, toc or nrg)";
+  if (check.kind == DiscImageKind::kSheet) {
+    if (char* bin = cdio_is_cuefile(path.c_str())) {
+      cdio_free(bin);
+      return DRIVER_BINCUE;
+    }
+    if (char* cue = cdio_is_binfile(path.c_str())) {
+      cdio_free(cue);
+      return DRIVER_BINCUE;
+    }
+    if (cdio_is_tocfile(path.c_str())) return DRIVER_CDRDAO;
   }
-  if (cdio_is_tocfile(path.c_str())) return DRIVER_CDRDAO;
-  if (cdio_is_nrg(path.c_str())) return DRIVER_NRG;
+  if (check.kind == DiscImageKind::kNrg && cdio_is_nrg(path.c_str())) return DRIVER_NRG;
   return DRIVER_UNKNOWN;
 }
 
@@ -178,9 +188,10 @@ std::unique_ptr<AudioDisc> OpenDiscImage(const std::string& path, std::string* w
     if (why) *why = std::filesystem::exists(path, ec) ? "not a file" : "no such file";
     return nullptr;
   }
-  const driver_id_t driver = ImageDriver(path);
+  std::string refused;
+  const driver_id_t driver = ImageDriver(path, &refused);
   if (driver == DRIVER_UNKNOWN) {
-    if (why) *why = "not a disc image (cue, bin, toc or nrg)";
+    if (why) *why = refused;
     return nullptr;
   }
   return Opened(cdio_open(path.c_str(), driver), path, false, why);

@@ -1,5 +1,7 @@
 #include "platform/gpu/draw_state_journal.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -160,8 +162,13 @@ void DrawStateJournal::Load(const std::string& path, const std::string& driver, 
   std::string why;
   const bool own = ReadCacheFile(path, &bytes);
   if (own && !DecodeDrawStates(bytes, driver, &loaded_, &why)) {
-    platform::LogLine("draw states: %s is ignored (%s)", path.c_str(), why.c_str());
     loaded_ = {};
+    // A journal of another driver is replaced by this driver's at its first new state; any
+    // other that cannot be read would only be met again at every start.
+    if (why != "a journal of another driver" && ::unlink(path.c_str()) == 0)
+      platform::LogLine("draw states: %s is removed (%s)", path.c_str(), why.c_str());
+    else
+      platform::LogLine("draw states: %s is ignored (%s)", path.c_str(), why.c_str());
   }
   if (loaded_.states.empty() && !seed.empty() && !DecodeDrawStates(seed, driver, &loaded_, &why, true)) {
     platform::LogLine("draw states: the game's journal is ignored (%s)", why.c_str());

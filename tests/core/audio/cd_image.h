@@ -2,6 +2,8 @@
 // sectors, whose samples tell the track and the frame.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -36,6 +38,22 @@ inline std::string WriteCdImage(const std::string& folder, const std::string& na
   }
   std::ofstream(folder + "/" + name + ".cue", std::ios::binary) << cue;
   return folder + "/" + name + ".cue";
+}
+
+// Damaged images (the path of each): an nrg image whose chunk "CUEX" claims 0x7FFFFFF0 bytes,
+// and a cue sheet whose bin is a FIFO (whose blocking open would wait for a writer for good).
+inline std::string WriteHugeChunkNrg(const std::string& folder, const std::string& name) {
+  std::string bytes(23520, '\0');
+  bytes += std::string("CUEX\x7F\xFF\xFF\xF0", 8) + std::string(32, '\0');
+  bytes += std::string("NER5\0\0\0\0\0\0\x5B\xE0", 12);  // the chunks start at 23520
+  std::ofstream(folder + "/" + name + ".nrg", std::ios::binary) << bytes;
+  return folder + "/" + name + ".nrg";
+}
+inline std::string WriteCueWithFifoBin(const std::string& folder, const std::string& name) {
+  const std::string cue = WriteCdImage(folder, name, {2, 2, 2});
+  std::remove((folder + "/" + name + ".bin").c_str());
+  ::mkfifo((folder + "/" + name + ".bin").c_str(), 0600);
+  return cue;
 }
 
 }  // namespace audio_test

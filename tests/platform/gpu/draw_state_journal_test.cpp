@@ -4,10 +4,13 @@
 #include "platform/gpu/draw_state_journal.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "core/fifo_writer.h"
 #include "core/scratch_folder.h"
 #include "platform/gpu/gl_program_cache.h"
 
@@ -176,6 +179,51 @@ TEST(DrawStateJournal, ADamagedFileIsWrittenAnew) {
   DrawStateJournal again;
   again.Load(path, kJournalDriver);
   EXPECT_EQ(again.LoadedCount(), 1u);
+}
+
+// A player's journal that cannot be read is removed when it is found, also when the run adds
+// nothing to write in its place (the game's journal held every state met): the next start
+// does not meet it again. Another driver's journal stays until this driver's replaces it.
+TEST(DrawStateJournal, AnUnreadablePlayersJournalIsRemovedWhenFound) {
+  const std::vector<char> seed = EncodeDrawStates("the build's driver", StateListOf({PlainState(7)}));
+  const std::vector<char> own = EncodeDrawStates(kJournalDriver, StateListOf({PlainState(1)}));
+  struct Case {
+    const char* what;
+    std::vector<char> file;
+    bool stays;
+  } cases[] = {
+      {"damaged", {own.begin(), own.end() - 3}, false},
+      {"another kind of file", std::vector<char>(100, 'x'), false},
+      {"another driver's", EncodeDrawStates("another", StateListOf({PlainState(1)})), true},
+  };
+  for (const Case& c : cases) {
+    ScratchFolder folder;
+    ASSERT_TRUE(platform::gpu::WriteCacheFileAtomically(folder.File(""), "draw-states", c.file));
+    DrawStateJournal journal;
+    journal.Load(folder.File("draw-states"), kJournalDriver, seed);
+    journal.Note(PlainState(7));
+    ASSERT_TRUE(journal.Save(folder.File("draw-states"), kJournalDriver));
+    EXPECT_EQ(std::filesystem::exists(folder.File("draw-states")), c.stays) << c.what;
+  }
+}
+
+// What is not a regular file under a cache file's name (a FIFO, whose blocking open would
+// wait for a writer for good; a folder) is not read; the journal loads as if it were missing.
+TEST(DrawStateJournal, CacheFilesThatAreNotRegularFilesAreNotRead) {
+  ScratchFolder folder;
+  const std::vector<std::string> fifos = {folder.File("draw-states"), folder.File("draw-states-drawn"),
+                                          folder.File("0123456789abcdef.bin")};
+  for (const std::string& fifo : fifos) ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0) << fifo;
+  std::filesystem::create_directory(folder.File("fedcba9876543210.bin"));
+  FifoWriter writer(fifos);
+  for (const std::string& path : {fifos[0], fifos[1], fifos[2], folder.File("fedcba9876543210.bin")}) {
+    std::vector<char> bytes;
+    EXPECT_FALSE(platform::gpu::ReadCacheFile(path, &bytes)) << path;
+  }
+  DrawStateJournal journal;
+  journal.Load(fifos[0], kJournalDriver, EncodeDrawStates("the build's driver", StateListOf({PlainState(7)})));
+  EXPECT_EQ(journal.LoadedCount(), 1u);
+  EXPECT_FALSE(writer.Stop()) << "a FIFO held the reader";
 }
 
 // The game's journal (of any driver) stands in for the player's until the player has one of
