@@ -8,7 +8,9 @@ GL program.
 The road is the test's own: the test program runs `WholeRoadRun.*` with VOSTREL_RUN_ARGUMENTS
 naming the frame-times file (the game then draws on the rasteriser's tile threads, as a
 player's does), so the road moves with the test and a run counts only when the test passed
-(every scene reached, the road's log lines in order).
+(every scene reached, the road's log lines in order). The warm runs keep their caches in the
+tests' own cache folder, and one road played there first, unmeasured, fills it: in a fresh clone
+the folder is empty, and a road played on it builds what a player's first run builds.
 
 Rows:
 - the slowest frame's main-thread CPU time after the first picture: the worst frame of all the
@@ -32,14 +34,15 @@ Rows:
 - the time from the program's start to its first picture (the first frame that draws anything;
   the opening started at once) against the minimal program's time to its one presented picture
   (one textured quad; each run of the game between two of the minimal program, the median of
-  those pairs' ratios); goal 1.3 x; the note gives the same against the minimal program
-  presenting a cleared frame (no picture, no shader), run beside it.
+  those pairs' ratios); goal 1.3 x; the note gives the pairs' range, and the same median
+  against the minimal program presenting a cleared frame (no picture, no shader), run beside it.
 
 The machine may be loaded: each side runs several times, by turns, and medians count.
 
 Usage: road_bench.py BUILD_DIR [RUNS [FIRST_EVER_RUNS]]  (the build's bin/ holds vostrel,
 vostrel_tests and vostrel_minimal_frame; 3 runs and 2 first-ever runs unless named). The frame
-files are left in BUILD_DIR/road/ (framesN.txt warm, firsteverN.txt first-ever)."""
+files are left in BUILD_DIR/road/ (warmup.txt the unmeasured road, framesN.txt warm,
+firsteverN.txt first-ever)."""
 import os
 import shutil
 import statistics
@@ -217,6 +220,10 @@ def main(argv):
             first_pictures.append(run_first_picture(bin_dir, os.path.join(folder, f"first{i}.txt"), home))
             cleared.append(run_minimal(bin_dir, home, "--clear-only"))
             minimal.append(run_minimal(bin_dir, home))
+        # The warm rows come from warm runs: a road played first, unmeasured, fills the tests'
+        # own caches (in a fresh clone they are empty, and its opening would build the programs
+        # and draw states that a player's first run builds, which the first-ever rows measure).
+        run_road(bin_dir, os.path.join(folder, "warmup.txt"))
         for i in range(runs):
             roads.append({r[0]: r for r in run_road(bin_dir, os.path.join(folder, f"frames{i}.txt"))})
         for i in range(first_ever_runs):
@@ -273,13 +280,16 @@ def main(argv):
         print(peak_row("road: peak resident memory, first-ever run", first_ever))
     to_first = statistics.median(first_pictures)
     bare = statistics.median(minimal)
-    # Each run of the game between two of each minimal program: the median of those pairs' ratios.
-    def ratio_to(side):
-        return statistics.median(f / ((side[2 * i] + side[2 * i + 1]) / 2) for i, f in enumerate(first_pictures))
-    ratio = ratio_to(minimal)
+    # Each run of the game between two of each minimal program: the median of those pairs'
+    # ratios, and their range.
+    def ratios_to(side):
+        return [f / ((side[2 * i] + side[2 * i + 1]) / 2) for i, f in enumerate(first_pictures)]
+    pairs = ratios_to(minimal)
+    ratio = statistics.median(pairs)
     print(f"{'road: first picture / minimal program':<{width}}  {ratio:>7.2f} x  {'<= 1.30 x':>9}  "
-          f"{'yes' if ratio <= FIRST_PICTURE_GOAL else 'no':<3}  {to_first * 1e3:.0f} ms against {bare * 1e3:.0f} ms "
-          f"(its one textured quad); {ratio_to(cleared):.2f} x its cleared frame "
+          f"{'yes' if ratio <= FIRST_PICTURE_GOAL else 'no':<3}  by turns, {min(pairs):.2f}-{max(pairs):.2f} "
+          f"({len(pairs)} runs); {to_first * 1e3:.0f} ms against {bare * 1e3:.0f} ms "
+          f"(its one textured quad); {statistics.median(ratios_to(cleared)):.2f} x its cleared frame "
           f"({statistics.median(cleared) * 1e3:.0f} ms)")
 
 
