@@ -13,8 +13,9 @@
 # rows (scripts/road_bench.py): the demo's whole road as its run test plays it, its slowest
 # frame, each scene's frame p95, the cave's draws a frame, its peak memory and the scene that
 # raised it, and its first picture against the minimal program, from BENCH_ROAD_RUNS runs of
-# each (default 3; medians count); and the peak memory of a player's first-ever road (empty
-# caches) from BENCH_ROAD_FIRST_RUNS runs (default 2).
+# each (default 3; medians count) after one road played unmeasured to warm the caches; and the
+# peak memory of a player's first-ever road (empty caches) from BENCH_ROAD_FIRST_RUNS runs
+# (default 2).
 # BENCH_CORES=N runs every program of the table (benchmarks and roads) on the first N cores only
 # (taskset), as on a small machine: BENCH_CORES=2 for a 2-core machine's table.
 # The programs come from a build of their own in build-bench/ (scripts/quick_build.sh: optimised,

@@ -8,7 +8,9 @@ GL program.
 The road is the test's own: the test program runs `WholeRoadRun.*` with VOSTREL_RUN_ARGUMENTS
 naming the frame-times file (the game then draws on the rasteriser's tile threads, as a
 player's does), so the road moves with the test and a run counts only when the test passed
-(every scene reached, the road's log lines in order).
+(every scene reached, the road's log lines in order). The warm runs keep their caches in the
+tests' own cache folder, and one road played there first, unmeasured, fills it: in a fresh clone
+the folder is empty, and a road played on it builds what a player's first run builds.
 
 Rows:
 - the slowest frame's main-thread CPU time after the first picture: the worst frame of all the
@@ -30,16 +32,18 @@ Rows:
   folder for each, so the driver compiles every shader and the game links every program anew,
   whose compiler's memory a warm run never touches); goal under 200 MB;
 - the time from the program's start to its first picture (the first frame that draws anything;
-  the opening started at once) against the minimal program's time to its one presented picture
+  the opening started at once; on the warm caches of a player's later start: the tests' own,
+  after the unmeasured road) against the minimal program's time to its one presented picture
   (one textured quad; each run of the game between two of the minimal program, the median of
-  those pairs' ratios); goal 1.3 x; the note gives the same against the minimal program
-  presenting a cleared frame (no picture, no shader), run beside it.
+  those pairs' ratios); goal 1.3 x; the note gives the pairs' range, and the same median
+  against the minimal program presenting a cleared frame (no picture, no shader), run beside it.
 
 The machine may be loaded: each side runs several times, by turns, and medians count.
 
 Usage: road_bench.py BUILD_DIR [RUNS [FIRST_EVER_RUNS]]  (the build's bin/ holds vostrel,
 vostrel_tests and vostrel_minimal_frame; 3 runs and 2 first-ever runs unless named). The frame
-files are left in BUILD_DIR/road/ (framesN.txt warm, firsteverN.txt first-ever)."""
+files are left in BUILD_DIR/road/ (warmup.txt the unmeasured road, framesN.txt warm,
+firsteverN.txt first-ever)."""
 import os
 import shutil
 import statistics
@@ -73,11 +77,11 @@ def percentile(values, p):
     return ordered[max(0, min(len(ordered) - 1, -(-len(ordered) * p // 100) - 1))]
 
 
-def environment(home):
+def environment(home, cache):
     env = {k: v for k, v in os.environ.items() if not k.startswith("XDG_")}
     env.update(SDL_VIDEODRIVER="offscreen", SDL_AUDIODRIVER="dummy", LIBGL_ALWAYS_SOFTWARE="1",
                XDG_CONFIG_HOME=os.path.join(home, "config"), XDG_DATA_HOME=os.path.join(home, "data"),
-               XDG_RUNTIME_DIR=os.path.join(home, "runtime"))
+               XDG_RUNTIME_DIR=os.path.join(home, "runtime"), XDG_CACHE_HOME=cache)
     return env
 
 
@@ -112,12 +116,13 @@ def first_drawn(rows):
     return first
 
 
-def run_first_picture(bin_dir, out, home):
-    """Seconds from the program's start to its first picture (the opening, started at once)."""
+def run_first_picture(bin_dir, out, home, cache):
+    """Seconds from the program's start to its first picture (the opening, started at once), with
+    the caches in `cache`."""
     fresh_home(home)
     start = time.monotonic()
     done = subprocess.run([os.path.join(bin_dir, "vostrel"), "--frames", str(FIRST_PICTURE_FRAMES),
-                           "--frame-times", out], env=environment(home), stdout=subprocess.DEVNULL,
+                           "--frame-times", out], env=environment(home, cache), stdout=subprocess.DEVNULL,
                           stderr=subprocess.DEVNULL)
     if done.returncode != 0:
         sys.exit(f"road_bench: the opening's run ended with status {done.returncode}")
@@ -125,11 +130,11 @@ def run_first_picture(bin_dir, out, home):
     return rows[first_drawn(rows)][3] - start
 
 
-def run_minimal(bin_dir, home, *args):
+def run_minimal(bin_dir, home, cache, *args):
     fresh_home(home)
     start = time.monotonic()
     done = subprocess.run([os.path.join(bin_dir, "vostrel_minimal_frame"), "--present-time", *args],
-                          env=environment(home), capture_output=True, text=True)
+                          env=environment(home, cache), capture_output=True, text=True)
     if done.returncode != 0:
         sys.exit(f"road_bench: the minimal program ended with status {done.returncode}")
     return float(done.stdout.split()[-1]) - start
@@ -211,12 +216,21 @@ def main(argv):
     home = tempfile.mkdtemp(prefix="vostrel_road_")
     roads, first_ever, first_pictures, minimal, cleared = [], [], [], [], []
     try:
+        # The warm rows come from warm runs: a road played first, unmeasured, fills the tests'
+        # own caches (in a fresh clone they are empty, and its opening would build the programs
+        # and draw states that a player's first run builds, which the first-ever rows measure).
+        run_road(bin_dir, os.path.join(folder, "warmup.txt"))
+        # The first pictures are a player's later starts: both programs keep their caches in that
+        # folder, where the road's processes drawing ahead have drawn every state of the journal
+        # (a start on caches where they never finished, such as a run of a few frames leaves,
+        # starts them again beside its own start-up).
+        cache = os.path.join(build, "test-home", "cache")
         for i in range(runs):
-            minimal.append(run_minimal(bin_dir, home))
-            cleared.append(run_minimal(bin_dir, home, "--clear-only"))
-            first_pictures.append(run_first_picture(bin_dir, os.path.join(folder, f"first{i}.txt"), home))
-            cleared.append(run_minimal(bin_dir, home, "--clear-only"))
-            minimal.append(run_minimal(bin_dir, home))
+            minimal.append(run_minimal(bin_dir, home, cache))
+            cleared.append(run_minimal(bin_dir, home, cache, "--clear-only"))
+            first_pictures.append(run_first_picture(bin_dir, os.path.join(folder, f"first{i}.txt"), home, cache))
+            cleared.append(run_minimal(bin_dir, home, cache, "--clear-only"))
+            minimal.append(run_minimal(bin_dir, home, cache))
         for i in range(runs):
             roads.append({r[0]: r for r in run_road(bin_dir, os.path.join(folder, f"frames{i}.txt"))})
         for i in range(first_ever_runs):
@@ -273,13 +287,16 @@ def main(argv):
         print(peak_row("road: peak resident memory, first-ever run", first_ever))
     to_first = statistics.median(first_pictures)
     bare = statistics.median(minimal)
-    # Each run of the game between two of each minimal program: the median of those pairs' ratios.
-    def ratio_to(side):
-        return statistics.median(f / ((side[2 * i] + side[2 * i + 1]) / 2) for i, f in enumerate(first_pictures))
-    ratio = ratio_to(minimal)
+    # Each run of the game between two of each minimal program: the median of those pairs'
+    # ratios, and their range.
+    def ratios_to(side):
+        return [f / ((side[2 * i] + side[2 * i + 1]) / 2) for i, f in enumerate(first_pictures)]
+    pairs = ratios_to(minimal)
+    ratio = statistics.median(pairs)
     print(f"{'road: first picture / minimal program':<{width}}  {ratio:>7.2f} x  {'<= 1.30 x':>9}  "
-          f"{'yes' if ratio <= FIRST_PICTURE_GOAL else 'no':<3}  {to_first * 1e3:.0f} ms against {bare * 1e3:.0f} ms "
-          f"(its one textured quad); {ratio_to(cleared):.2f} x its cleared frame "
+          f"{'yes' if ratio <= FIRST_PICTURE_GOAL else 'no':<3}  by turns, {min(pairs):.2f}-{max(pairs):.2f} "
+          f"({len(pairs)} runs); {to_first * 1e3:.0f} ms against {bare * 1e3:.0f} ms "
+          f"(its one textured quad); {statistics.median(ratios_to(cleared)):.2f} x its cleared frame "
           f"({statistics.median(cleared) * 1e3:.0f} ms)")
 
 

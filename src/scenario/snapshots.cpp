@@ -176,7 +176,8 @@ void ProcessSnapshotRequests() {
     s.pendingSlots.pop_back();
     save::DeleteSaveThumbnail(slot);
     ScaleSnapshot();
-    save::SaveThumbnail(s.snapshot, slot, s.title);
+    // An auto save's thumbnail: its file is written beside the frames that follow.
+    save::SaveThumbnailLater(s.snapshot, slot, s.title);
   }
 }
 

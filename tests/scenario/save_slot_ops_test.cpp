@@ -133,6 +133,36 @@ TEST_F(SaveSlotOps, CopySwapAndDelete) {
   for (const auto& [name, content] : Files()) EXPECT_EQ(name.find("save111"), std::string::npos) << name;
 }
 
+// An auto save's thumbnail is written on a worker thread: whatever takes a slot's thumbnail
+// next (a copy, a delete, a read) finds the whole file, never a part of it or none, and a
+// delete right after the write leaves no file behind.
+TEST_F(SaveSlotOps, AThumbnailWrittenLaterIsWholeForWhateverTakesItsSlotNext) {
+  // A thumbnail of the size the game writes (256 x 144, 24 bits a pixel).
+  Bytes bmp = Bitmap(5);
+  bmp.resize(54 + 256 * 144 * 3, 0x5A);
+  for (int i = 0; i < 4; ++i) bmp[2 + i] = static_cast<std::uint8_t>(bmp.size() >> (8 * i));
+  MakeSave(0, "zero", false);
+  save::SaveSlotList& slots = save::SaveSlots();
+  slots.ReadSlotHeaders(true);
+
+  save::WriteThumbnailFileLater(save::SlotThumbnailPath(0), 0, "zero", bmp);
+  ASSERT_TRUE(slots.CopySaveSlot(3, 0));
+  save::ThumbnailContent content;
+  ASSERT_TRUE(save::ReadThumbnailFile(save::SlotThumbnailPath(3).c_str(), 3, &content));
+  EXPECT_EQ(content.bitmap, bmp);
+
+  save::WriteThumbnailFileLater(save::SlotThumbnailPath(0), 0, "zero", bmp);
+  ASSERT_TRUE(slots.DeleteSaveSlot(0));
+  save::FinishThumbnailWrites();
+  EXPECT_FALSE(Files().count("save001.bmp"));
+  EXPECT_FALSE(Files().count("save001.dat"));
+
+  // A bitmap that cannot carry the block leaves no file.
+  save::WriteThumbnailFileLater(save::SlotThumbnailPath(3), 3, "three", Bytes(40, 0));
+  EXPECT_FALSE(save::ReadThumbnailFile(save::SlotThumbnailPath(3).c_str(), 3, nullptr));
+  EXPECT_FALSE(Files().count("save004.bmp"));
+}
+
 // One failing step at a time, at every step of a copy and of a swap: a failed operation
 // leaves both slots byte for byte as they were, and a start-up after it leaves no scratch.
 TEST_F(SaveSlotOps, FailureAtAnyStepLeavesTheSlotsAsTheyWere) {

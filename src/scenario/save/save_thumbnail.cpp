@@ -4,6 +4,7 @@
 
 #include "core/crc32.h"
 #include "core/files/file_access.h"
+#include "core/log.h"
 #include "platform/cp932.h"
 #include "platform/files/disk_path.h"
 
@@ -11,6 +12,7 @@
 
 #include <cerrno>
 #include <optional>
+#include <thread>
 
 namespace save {
 namespace {
@@ -108,6 +110,35 @@ bool WriteThumbnailFile(const char* path, int slot, const std::string& label, co
   DeleteFileAt(path);
   return false;
 }
+
+namespace {
+
+// The write in flight; joined before the next starts and at the program's end.
+struct ThumbnailWriter {
+  std::thread worker;
+  ~ThumbnailWriter() { Finish(); }
+  void Finish() {
+    if (worker.joinable()) worker.join();
+  }
+};
+
+ThumbnailWriter& Writer() {
+  static ThumbnailWriter writer;
+  return writer;
+}
+
+}  // namespace
+
+void WriteThumbnailFileLater(std::string path, int slot, std::string label, std::vector<std::uint8_t> bitmap) {
+  ThumbnailWriter& writer = Writer();
+  writer.Finish();
+  writer.worker = std::thread([path = std::move(path), slot, label = std::move(label), bitmap = std::move(bitmap)] {
+    if (!WriteThumbnailFile(path.c_str(), slot, label, bitmap.data(), bitmap.size()))
+      LogPrint("save: the thumbnail %s cannot be written", path.c_str());
+  });
+}
+
+void FinishThumbnailWrites() { Writer().Finish(); }
 
 bool ReadThumbnailFile(const char* path, int slot, ThumbnailContent* out) {
   const FileBuffer file = path && *path ? LoadFileBuffer(path) : FileBuffer();

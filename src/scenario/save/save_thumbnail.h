@@ -43,6 +43,14 @@ bool ParseThumbnailFile(const std::uint8_t* file, std::size_t size, int slot, Th
 // Writes the thumbnail with the safe save; on failure no file is left. Engine path.
 bool WriteThumbnailFile(const char* path, int slot, const std::string& label, const std::uint8_t* bitmap,
                         std::size_t size);
+// The same write on a worker thread, so that an auto save's thumbnail costs its frame only the
+// picture's read back: the file is there (or, should the write fail, not there) once
+// FinishThumbnailWrites returns. Every path of a slot's thumbnail (SlotThumbnailPath) is taken
+// after that, so nothing reads, copies or deletes a thumbnail being written; the program's end
+// waits for it too.
+void WriteThumbnailFileLater(std::string path, int slot, std::string label, std::vector<std::uint8_t> bitmap);
+// Waits until the thumbnail write started last has ended (at once when none runs).
+void FinishThumbnailWrites();
 // Reads the thumbnail of a file for a slot; false when missing or not usable.
 bool ReadThumbnailFile(const char* path, int slot, ThumbnailContent* out);
 

@@ -74,7 +74,11 @@ void RemoveScratch(const char* const (&names)[N]) {
 
 std::string SaveFilePath(int number) { return GetResourcePath(kSaveKind, number); }
 std::string SlotSavePath(int slot) { return SaveFilePath(slot + 1); }
-std::string SlotThumbnailPath(int slot) { return WithExtension(SlotSavePath(slot), ".bmp"); }
+std::string SlotThumbnailPath(int slot) {
+  // Whoever takes a thumbnail's path next reads, copies or deletes it: a write in flight ends first.
+  FinishThumbnailWrites();
+  return WithExtension(SlotSavePath(slot), ".bmp");
+}
 std::string ScratchFilePath(const char* extension) {
   return WithExtension(SaveFilePath(kScratchSaveNumber), extension);
 }

@@ -1,6 +1,7 @@
 #include "scenario/save/thumbnail_texture.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "core/files/file_access.h"
@@ -49,6 +50,16 @@ int SaveThumbnail(D3DTexture* texture, int slot, const std::string& label) {
     return 2;
   }
   return WriteThumbnailFile(path.c_str(), slot, label, bitmap.data(), bitmap.size()) ? 0 : 2;
+}
+
+void SaveThumbnailLater(D3DTexture* texture, int slot, const std::string& label) {
+  std::string path = SlotThumbnailPath(slot);
+  std::vector<std::uint8_t> bitmap;
+  if (!texture || !TextureBitmap(texture, &bitmap)) {
+    DeleteFileRetry(path.c_str());
+    return;
+  }
+  WriteThumbnailFileLater(std::move(path), slot, label, std::move(bitmap));
 }
 
 int LoadSaveThumbnail(int slot, D3DTexture** texture, std::string* label) {
