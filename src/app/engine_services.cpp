@@ -96,6 +96,7 @@
 #include "scenario/message_window.h"
 #include "scenario/picture_commands.h"
 #include "scenario/save/game_save.h"
+#include "scenario/save/save_thumbnail.h"
 #include "scenario/save/slot_list.h"
 #include "scenario/snapshots.h"
 #include "scenario/voice_settings.h"
@@ -463,9 +464,10 @@ class EngineServices final : public StartupServices {
     ReleaseSnapshotTextures();
     ClearDunUnitList();  // the list's nodes; units still alive are not destroyed
     // Pictures still being decoded ahead are waited for, those queued dropped; a screenshot
-    // still being written is finished.
+    // still being written is finished, and so is a save's thumbnail.
     EndPictureLoader();
     WaitForScreenshots();
+    save::FinishThumbnailWrites();
     delete g_d3dApp;  // releases every device object and clears the image cache
     g_d3dApp = nullptr;
     // The music window goes before the device, so its streaming thread is joined first.
