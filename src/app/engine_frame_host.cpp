@@ -3,6 +3,7 @@
 #include "core/cursor.h"
 #include "core/fps_line.h"
 #include "core/globals.h"
+#include "core/input/di_application.h"
 #include "core/input/input_services.h"
 #include "core/main_window.h"
 #include "core/settings.h"
@@ -37,6 +38,9 @@ class Host final : public FrameHost {
     // The pad's system-menu button opens the menu like F6 (a running game only: not while
     // paused, in a dialog or disguised).
     if (poll && step > 0.0 && !g_activeDisguise) PollSystemMenuPadButton();
+  }
+  void ConsumeInputPresses() override {
+    if (g_diApp) g_diApp->ConsumePresses();
   }
   void StepServices(double step) override {
     // Pictures the scripts named for later in the frames before are decoded once no title

@@ -55,8 +55,9 @@ DialogModeScope::~DialogModeScope() { LeaveDialogMode(); }
 namespace {
 
 // Updates the top process (or the system menu and, when it allows, the process under
-// it) and repeats with a zero step while the top process changes its name.
-void UpdateProcesses(double step, std::string& previous) {
+// it) and repeats with a zero step while the top process changes its name. A press that
+// ended one process (or started another) is not seen again by the next one in the frame.
+void UpdateProcesses(FrameHost& host, double step, std::string& previous) {
   double u = step;
   for (;;) {
     if (CProcess* menu = FindProcess("SystemMenu")) {
@@ -71,6 +72,7 @@ void UpdateProcesses(double step, std::string& previous) {
     if (now == previous) break;
     previous = now;
     u = 0.0;
+    host.ConsumeInputPresses();
   }
 }
 
@@ -153,7 +155,7 @@ HRESULT FrameTick(bool poll) {
   host.AdvanceInput(step, poll);
   host.StepServices(step);
   host.BeginScene();
-  UpdateProcesses(step, previous);
+  UpdateProcesses(host, step, previous);
   NoteDrawingScene();
 
   if (s.skip_drawing) {

@@ -51,6 +51,9 @@ class FrameHost {
   virtual void RedrawCursorAfterReset() {}
 
   virtual void AdvanceInput(double step, bool poll) {}
+  // The poll's presses were taken by the process that gave up the top: the one that comes
+  // there in the same frame must not see them as new.
+  virtual void ConsumeInputPresses() {}
   // Sprites, planes, text-list menus, widget toolkit.
   virtual void StepServices(double step) {}
   virtual void BeginScene() {}

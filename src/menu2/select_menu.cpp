@@ -448,6 +448,8 @@ bool CSelectMenu::ActivateIfOpen(CSelectMenu* menu) {
   return true;
 }
 
+void CSelectMenu::LockHeldKeys() { SelectMenus().keyLock = true; }
+
 void CSelectMenu::Deactivate() {
   SelectMenuState& s = SelectMenus();
   s.active = nullptr;

@@ -102,6 +102,9 @@ class CSelectMenu {
   std::uint64_t Serial() const { return serial_; }
   static bool AllHidden();
   static bool ActivateIfOpen(CSelectMenu* menu);
+  // The keys held now count only after they have all been released, as for a new menu: they
+  // belong to what was over the menus (a system menu that closed with them).
+  static void LockHeldKeys();
   static CSelectMenu* Active();
   static const std::vector<CSelectMenu*>& Menus();
 

@@ -157,6 +157,44 @@ TEST(FieldSceneRun, TheModelSceneFollowsTheWalkersAndItsRightClickLeavesForTheBa
   EXPECT_GT(grass, w * h / 16);
 }
 
+// A press that leaves the walker's scene leaves only that one: the model scene that the script
+// opens in the same frame does not take the same press as its own (nor a release, nor a key still
+// held), and stays on top. Escape pressed for one frame and held for seven, a right click with
+// the pointer in the window's corner (where the new scene's unset leave position lies) and the
+// pad's third button.
+TEST(FieldSceneRun, OnePressLeavesOneSceneAndTheModelSceneIsSeen) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> input;
+  };
+  const std::vector<Case> cases = {
+      {"escape", {"150 key ESCAPE down", "151 key ESCAPE up"}},
+      {"escape_held", {"150 key ESCAPE down", "157 key ESCAPE up"}},
+      {"right_click", {"148 mouse move -2000 -2000", "150 mouse right down", "151 mouse right up"}},
+      {"pad", {"150 pad button 2 down", "151 pad button 2 up"}},
+  };
+  ScratchFolder scratch;
+  std::vector<GameRun> runs;
+  std::vector<std::pair<GameRun, std::string>> all;
+  for (const Case& c : cases) {
+    runs.push_back(DemoRun(scratch.path() / c.name, kFieldPassesOff));
+    const auto input = WriteOpeningInScene(scratch.path() / (std::string(c.name) + ".txt"), c.input);
+    all.push_back({runs.back(), "--frames 165 --input " + input.string()});
+  }
+  RunAll(all);
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const GameRun& run = runs[i];
+    ASSERT_EQ(run.Status(), 0) << cases[i].name << run.Report();
+    const std::string log = run.Log();
+    const auto left = log.find("field: left\t1\t");
+    ASSERT_NE(left, std::string::npos) << cases[i].name << run.Report();
+    EXPECT_NE(log.find("field: model begin\ttrue\r\n", left), std::string::npos) << cases[i].name << run.Report();
+    EXPECT_EQ(log.find("field: model left"), std::string::npos) << cases[i].name << run.Report();
+    const auto first = log.find("EffTest: left\r\n");
+    EXPECT_EQ(log.find("EffTest: left\r\n", first + 1), std::string::npos) << cases[i].name << run.Report();
+  }
+}
+
 // The tower's field draws through the field renderer's extra passes: its environment file
 // names a background picture, glare and the shadow map (and the sky for reflections), and the
 // field's material extension file gives the grass a normal map, the pond the water that

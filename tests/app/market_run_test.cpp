@@ -20,12 +20,7 @@
 
 namespace {
 
-// The street entered as the cave's way out enters it.
-constexpr const char* kMarketStart = R"(define_labels("start", { top = function()
-    print("probe: market")
-    exec("market", "gate")
-  end })
-)";
+constexpr const char* kMarketStart = kMarketProbeStart;
 
 // The shop (the first answer): "買う", the potion, one; back; "売る", consumables, the
 // potion, one; back twice; up twice to "交換", down to the antidote, one; back twice.

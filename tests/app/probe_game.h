@@ -31,3 +31,11 @@ inline constexpr const char* kCaveProbeStart = R"(define_labels("start", { top =
     exec("cave", "enter")
   end })
 )";
+
+// A probe that enters the demo's market street as the cave's way out enters it: the street's
+// choice of where to go stands at once.
+inline constexpr const char* kMarketProbeStart = R"(define_labels("start", { top = function()
+    print("probe: market")
+    exec("market", "gate")
+  end })
+)";

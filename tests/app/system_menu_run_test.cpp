@@ -69,6 +69,54 @@ TEST(SystemMenuRun, F6OpensTheMenuInTheScenarioAndEveryItemIsReached) {
       << log;
 }
 
+// The Return that picks the settings in the system menu (held for four frames, as a player
+// holds it) is the menu's: the choice or the page under the menu is not answered by it, only by
+// the Return after the dialog has closed. Over the market street's choice, over the opening's
+// first choice and over its first page.
+TEST(SystemMenuRun, TheReturnThatPicksTheSettingsDoesNotReachTheSceneUnderTheMenu) {
+  struct Case {
+    const char* name;
+    bool market;  // the market street's probe, else the demo's opening
+    int menu_at;  // F6; three rows down to the settings; Return held from 30 frames on
+    std::string after;  // what the later Return answers
+  };
+  const std::vector<Case> cases = {
+      {"market", true, 30, "choice 3: answer 0 (code 0)\r\nmarket: to\t0\r\nmarket: shop\ttrue"},
+      {"choice", false, 30, "choice 1: answer 0 (code 0)"},
+      {"page", false, 10, "start: page 1 read"},
+  };
+  ScratchFolder scratch;
+  std::vector<GameRun> runs;
+  std::vector<std::pair<GameRun, std::string>> all;
+  for (const Case& c : cases) {
+    runs.push_back(DemoRun(scratch.path() / c.name));
+    const GameRun& run = runs.back();
+    std::filesystem::create_directories(run.home);
+    const std::string input = (run.home / "keys.txt").string();
+    const int m = c.menu_at;
+    std::ofstream out(input);
+    out << "5 mouse move -2000 -2000\n6 mouse move 400 200\n";
+    if (!c.market && m > 20) out << "20 mouse left down\n21 mouse left up\n";  // the first page
+    out << Key(m, "F6") << Key(m + 10, "DOWN") << Key(m + 16, "DOWN") << Key(m + 22, "DOWN") << m + 30
+        << " key RETURN down\n"
+        << m + 34 << " key RETURN up\n"
+        << Key(m + 60, "RETURN");
+    out.close();
+    all.push_back({run, (c.market ? MakeProbeGame(run.home / "game", kMarketProbeStart) + " " : std::string()) +
+                            "--frames " + std::to_string(m + 80) + " --input " + input});
+  }
+  RunAll(all);
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const GameRun& run = runs[i];
+    ASSERT_EQ(run.Status(), 0) << cases[i].name << run.Report();
+    const std::string log = run.Log();
+    const auto dialog = log.find("ShowConfigDialog: page 41012");
+    ASSERT_NE(dialog, std::string::npos) << cases[i].name << "\n" << log;
+    EXPECT_EQ(log.find(cases[i].after), log.find(cases[i].after, dialog)) << cases[i].name << "\n" << log;
+    EXPECT_NE(log.find(cases[i].after, dialog), std::string::npos) << cases[i].name << "\n" << log;
+  }
+}
+
 // The registry name of the pad a scripted run attaches (the only pad of a headless run).
 std::string ScriptedPadName() {
   if (!platform::input::AttachScriptedPad()) return "";

@@ -43,6 +43,8 @@ class FakeHost : public FrameHost {
   }
   void PostScreenModeFailure() override { calls.push_back("failure-dialog"); }
   void AdvanceInput(double step, bool) override { input_steps.push_back(step); }
+  void ConsumeInputPresses() override { ++consumed; }
+  int consumed = 0;
   bool ScriptStackEmpty() override { return !scripts_running; }
   void StartDrawing() override { calls.push_back("start-drawing"); }
   void ClearToBlack() override { calls.push_back("clear"); }
@@ -187,6 +189,33 @@ TEST_F(FrameTickTest, TopChangeRepeatsUpdateWithZeroStep) {
   // The new top ran in the same frame with a zero step.
   ASSERT_EQ(title->steps.size(), 1u);
   EXPECT_EQ(title->steps[0], 0.0);
+}
+
+// A scene left by a press hands the top back to the script, which opens the next scene in the
+// same frame: each process that comes on top finds the poll's presses already taken.
+TEST_F(FrameTickTest, EachNewTopOfTheFrameFindsThePollsPressesTaken) {
+  auto* scene = new Proc("EffTest");
+  Proc* script = nullptr;
+  Proc* next = nullptr;
+  std::vector<int> seen;  // how often the presses had been taken when each process ran
+  scene->on_update = [&] {
+    seen.push_back(host.consumed);
+    if (script) return;
+    script = new Proc("Script");
+    script->on_update = [&] {
+      seen.push_back(host.consumed);
+      if (next) return;
+      next = new Proc("EffTest");
+      next->on_update = [&] { seen.push_back(host.consumed); };
+    };
+  };
+  TickAt(1.0, *scene);
+  ASSERT_NE(next, nullptr);
+  EXPECT_EQ(seen, (std::vector<int>{0, 1, 2}));
+  // A frame whose top stays takes nothing.
+  seen.clear();
+  TickAt(1.02, *next);
+  EXPECT_EQ(seen, (std::vector<int>{2}));
 }
 
 TEST_F(FrameTickTest, SameNameReplacementDoesNotRepeat) {

@@ -1,6 +1,7 @@
 #include "core/input/di_application.h"
 
 #include <algorithm>
+#include <iterator>
 #include <new>
 
 #include "core/log.h"
@@ -224,6 +225,17 @@ bool DIApplication::IsKeyTriggered(unsigned key) const {
 
 bool DIApplication::IsPadButtonTriggered(unsigned button) const {
   return (padState.js.rgbButtons[button] & 0x80) && !(prevPadState.js.rgbButtons[button] & 0x80);
+}
+
+void DIApplication::ConsumePresses() {
+  std::lock_guard lock(InputLock());
+  std::copy(std::begin(keys), std::end(keys), std::begin(prevKeys));
+  std::copy(std::begin(mouse.buttons), std::end(mouse.buttons), std::begin(prevMouse.buttons));
+  mouse.wheel = 0;
+  prevPadState = padState;
+  // A timer that fired in this poll now waits for its next repeat (or stays 0 when up).
+  for (double& timer : repeatTimers)
+    if (timer < 0.0) timer = -timer;
 }
 
 HRESULT CreateInputDevices() {

@@ -66,6 +66,10 @@ class DIApplication {
   bool IsKeyTriggered(unsigned key) const;
   bool IsPadButtonTriggered(unsigned button) const;
   bool IsRepeating(int index) const { return repeatTimers[index] < 0.0; }
+  // Takes this poll's presses, releases, repeats and wheel turn: until the next poll every
+  // input reads as it stands (held or up), none as newly pressed or released. What stays held
+  // is not pressed again on the next poll either.
+  void ConsumePresses();
 
   // Devices (null when not set up).
   std::unique_ptr<platform::input::System> directInput;

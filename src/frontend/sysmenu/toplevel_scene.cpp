@@ -36,7 +36,10 @@ toplevel_t::~toplevel_t() {
   background_plane = nullptr;
   if (blurred_background) blurred_background->Release();
   blurred_background = nullptr;
-  PollInput();  // the keys that closed the menus are not seen again
+  // The keys that closed the menus are not seen again: not as new presses, nor by the text-list
+  // menus under them, which read held keys (a Return still down would answer a choice).
+  PollInput();
+  CSelectMenu::LockHeldKeys();
 }
 
 // A reset (the display mode switched from the menu) wants no default-pool surface alive: the

@@ -50,6 +50,35 @@ TEST_F(PollTest, TriggerIsDownNowAndUpBefore) {
   EXPECT_FALSE(in.IsKeyTriggered(256));
 }
 
+// What a process took in this poll is seen by no other until the next poll: no key or button
+// newly down or up, no repeat firing, no wheel turn; what stays held reads as held, is not
+// pressed again at the next poll, and repeats on the press's own schedule.
+TEST_F(PollTest, ConsumedPressesAreNeitherNewNorReleasedAndHeldOnesRepeatOnTime) {
+  DIApplication& in = Start();
+  in.OnRawInput(sys.Packet(0, 0, RI_MOUSE_BUTTON_2_DOWN));
+  Tick(0.125);
+  sys.keyboard->keys[DIK_ESCAPE] = 0x80;
+  in.OnRawInput(sys.Packet(0, 0, RI_MOUSE_BUTTON_2_UP | RI_MOUSE_WHEEL, WHEEL_DELTA));
+  Tick(0.125);
+  ASSERT_TRUE(in.IsKeyTriggered(DIK_ESCAPE));
+  ASSERT_TRUE(in.IsRepeating(kRepeatKeyFirst + DIK_ESCAPE));
+  ASSERT_TRUE(in.prevMouse.buttons[1] & 0x80);  // the right button was just released
+  in.ConsumePresses();
+  EXPECT_FALSE(in.IsKeyTriggered(DIK_ESCAPE));
+  EXPECT_FALSE(in.IsRepeating(kRepeatKeyFirst + DIK_ESCAPE));
+  EXPECT_TRUE(in.keys[DIK_ESCAPE] & 0x80);
+  EXPECT_EQ(in.prevMouse.buttons[1], in.mouse.buttons[1]);
+  EXPECT_EQ(in.mouse.wheel, 0);
+  // Held on: no new press; the first repeat comes a delay (0.25 s) after the press.
+  std::vector<int> fired;
+  for (int poll = 1; poll <= 3; ++poll) {
+    Tick(0.125);
+    EXPECT_FALSE(in.IsKeyTriggered(DIK_ESCAPE)) << poll;
+    if (in.IsRepeating(kRepeatKeyFirst + DIK_ESCAPE)) fired.push_back(poll);
+  }
+  EXPECT_EQ(fired, (std::vector<int>{2}));
+}
+
 TEST_F(PollTest, KeysPressedWhileAnotherWindowIsActiveAreNeverSeen) {
   DIApplication& in = Start();
   sys.active = false;
@@ -230,6 +259,24 @@ TEST_F(PadPollTest, LostPadReadsAsUpWithCentredPov) {
     for (DWORD pov : in.padState.js.rgdwPOV) EXPECT_EQ(pov, 0xFFFFFFFFu);
     pad->acquire_result = S_OK;
   }
+}
+
+TEST_F(PadPollTest, ConsumedPadButtonsAndStickSwingsAreNotNew) {
+  DIApplication& in = StartWithPad();
+  Tick();
+  pad->js.rgbButtons[2] = 0x80;
+  pad->js.lY = -1000;
+  Tick();
+  ASSERT_TRUE(in.IsPadButtonTriggered(2));
+  ASSERT_TRUE(in.IsRepeating(kRepeatStickUp));
+  in.ConsumePresses();
+  EXPECT_FALSE(in.IsPadButtonTriggered(2));
+  EXPECT_FALSE(in.IsRepeating(kRepeatPadFirst + 2));
+  EXPECT_FALSE(in.IsRepeating(kRepeatStickUp));
+  EXPECT_EQ(in.prevPadState.stickY, in.padState.stickY);
+  Tick();
+  EXPECT_FALSE(in.IsPadButtonTriggered(2));
+  EXPECT_TRUE(in.padState.js.rgbButtons[2] & 0x80);
 }
 
 TEST_F(PadPollTest, PadButtonsRepeatLikeKeys) {
