@@ -67,7 +67,7 @@ bool OpenMailLink(const std::string& mailto) {
   // xdg-email ends with a failure when the desktop has no mail program; one that started
   // may keep it running.
   const bool ok = opener ? opener(mailto) : RunHandler("xdg-email", mailto, kMailVerdictMs);
-  if (!ok) LogLine("OpenMailLink: xdg-email started no mail program");
+  if (!ok) LogLine("OpenMailLink: no mail program was started (xdg-email failed or is missing)");
   return ok;
 }
 
