@@ -80,7 +80,10 @@ LRESULT OnMenuCommand(HWND window, WPARAM wParam, LPARAM lParam) {
     case kCmdCapturePng: SetCaptureFormat(3); return 0;
     case kCmdCaptureBmp: SetCaptureFormat(0); return 0;
     case kCmdSupportMail:
-      if (AskToLeaveFullScreen(window)) host.SendSupportMail(window);
+      if (AskToLeaveFullScreen(window)) {
+        DialogModeScope scope;  // a box says so when no mail program can be started
+        host.SendSupportMail(window);
+      }
       return fallback();
     case kCmdDisguise: ToggleDisguiseCommand(); return 0;
     case kCmdDisguiseMenu:

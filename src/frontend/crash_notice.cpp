@@ -10,6 +10,8 @@
 #include "core/version.h"
 #include "frontend/online/text_codec.h"
 #include "platform/dialogs/choice_dialog.h"
+#include "platform/dialogs/message_box.h"
+#include "platform/files/disk_path.h"
 #include "platform/shell/clipboard.h"
 #include "platform/shell/shell_execute.h"
 #include "platform/text_encoding.h"
@@ -19,11 +21,11 @@ int ShowCrashNotice() {
   dialog.caption = Sjis("お知らせ");
   if (FileBuffer text = LoadFileBuffer(GetResourcePath(4, "emergency.txt")))
     dialog.text.assign(reinterpret_cast<const char*>(text.data()), text.size());
-  dialog.buttons = {Sjis("ゲームを起動する"), Sjis("Windowsに戻る"), Sjis("サポートにメールを送る")};
+  dialog.buttons = {Sjis("ゲームを起動する"), Sjis("デスクトップに戻る"), Sjis("サポートにメールを送る")};
   dialog.default_button = 0;
-  dialog.on_button = [](int button) {
+  dialog.on_button = [](int button, HWND notice) {
     if (button == 2) {
-      SendSupportMail(nullptr);
+      SendSupportMail(notice);
       return false;
     }
     return true;
@@ -54,7 +56,21 @@ std::string SupportMailAddress() {
   return url;
 }
 
-void SendSupportMail(HWND) {
+std::string MailFailureText(bool reportCopied) {
+  std::string text = Sjis("メールソフトを起動できませんでした。\n"
+                          "お手数ですが、次のアドレスへメールでお知らせください。\n\n");
+  text += kSupportAddress;
+  text += "\n\n";
+  if (const auto log = platform::EngineToNative(GetLogPath())) {
+    text += Sjis(reportCopied ? "前回動作時のレポートをクリップボードにコピーしました。\n"
+                                "メールの本文に貼り付けるか、次のファイルを添付してください。\n"
+                              : "前回動作時のレポートは次のファイルにあります。\nメールに添付してください。\n");
+    text += platform::Utf8ToCp932(*log);
+  }
+  return text;
+}
+
+bool SendSupportMail(HWND owner) {
   // The clipboard gets the last run's log and the support text after it; without a log it
   // is left empty.
   std::string text;
@@ -63,7 +79,11 @@ void SendSupportMail(HWND) {
     if (FileBuffer support = LoadFileBuffer(GetResourcePath(4, "support.txt")))
       text.append(reinterpret_cast<const char*>(support.data()), support.size());
   }
-  if (!platform::SetClipboardText(platform::Cp932ToUtf8(text))) LogPrint("SendSupportMail: no clipboard");
-  // Whether a mail program answers cannot be told; nothing is reported.
-  platform::OpenMailLink(SupportMailAddress());
+  const bool copied = platform::SetClipboardText(platform::Cp932ToUtf8(text));
+  if (!copied) LogPrint("SendSupportMail: no clipboard");
+  if (platform::OpenMailLink(SupportMailAddress())) return true;
+  // Without a mail program the player is told where to write, above the window that asked.
+  LogPrint("SendSupportMail: no mail program could be started");
+  MessageBoxA(owner, MailFailureText(copied && !text.empty()).c_str(), Sjis("エラー"), MB_OK | MB_ICONWARNING);
+  return false;
 }

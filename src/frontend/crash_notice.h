@@ -10,7 +10,12 @@
 int ShowCrashNotice();
 
 // Puts the log of the last run and "support.txt" on the clipboard and opens the desktop's
-// mail program at a support mail that asks the player to paste them (owner may be null).
-void SendSupportMail(HWND owner);
+// mail program at a support mail that asks the player to paste them. When no mail program
+// can be started a box above `owner` (may be null) gives the address to write to and where
+// the log is (MailFailureText); false then.
+bool SendSupportMail(HWND owner);
+// The failure box's text (CP932): the support address, and the log's file, said to be on the
+// clipboard when `reportCopied`.
+std::string MailFailureText(bool reportCopied);
 // The support mail's "mailto:" address (subject and body percent-encoded UTF-8).
 std::string SupportMailAddress();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -14,6 +15,8 @@
 #include "core/text_literal.h"
 #include "frontend/front_end_dialogs.h"
 #include "platform/dialogs/choice_dialog.h"
+#include "platform/dialogs/message_box.h"
+#include "platform/messages.h"
 #include "platform/files/base_folders.h"
 #include "platform/files/disk_path.h"
 #include "platform/shell/clipboard.h"
@@ -37,6 +40,7 @@ class CrashNoticeTest : public SettingsFixture {
   void TearDown() override {
     platform::SetShellOpener(nullptr);
     platform::SetChoiceDialogAnswerer(nullptr);
+    platform::SetMessageBoxAnswerer(nullptr);
     g_Settings.SafetyQuit = 0;
     platform::ReleaseClipboard();  // a later test's window opens on its own display
     SettingsFixture::TearDown();
@@ -110,6 +114,77 @@ TEST_F(CrashNoticeTest, TheSupportMailPutsTheLogAndTheSupportTextOnTheClipboard)
   EXPECT_EQ(platform::GetClipboardText(), "");
   EXPECT_EQ(opened_.size(), 2u);
   platform::SetProgramFolder(program);
+}
+
+// The notice says what is true on this system: each button its text names is one of its
+// buttons (none is "Windowsに戻る").
+TEST_F(CrashNoticeTest, TheNoticeNamesOnlyItsOwnButtons) {
+  const std::string program = platform::GetProgramFolder();
+  ASSERT_TRUE(platform::SetProgramFolder(std::string(VOSTREL_BINARY_DIR) + "/bin"));  // the shipped doc folder
+  SetResourceFolders("PellumorWorks\\Vostrel");
+  std::string text;
+  std::vector<std::string> buttons;
+  platform::SetChoiceDialogAnswerer([&](const platform::ChoiceDialog& d) {
+    text = d.text;
+    buttons = d.buttons;
+    return std::vector<int>{1};
+  });
+  EXPECT_EQ(ShowCrashNotice(), 2);
+  platform::SetProgramFolder(program);
+  ASSERT_EQ(buttons.size(), 3u);
+  EXPECT_EQ(buttons[1], Sjis("デスクトップに戻る"));
+  ASSERT_FALSE(text.empty()) << "no emergency.txt beside the program";
+  const std::string open = Sjis("「"), close = Sjis("」");
+  int named = 0;
+  for (std::size_t at = text.find(open); at != std::string::npos; at = text.find(open, at + 1)) {
+    const std::size_t end = text.find(close, at);
+    ASSERT_NE(end, std::string::npos);
+    const std::string name = text.substr(at + open.size(), end - at - open.size());
+    EXPECT_NE(std::find(buttons.begin(), buttons.end(), name), buttons.end()) << platform::Cp932ToUtf8(name);
+    ++named;
+  }
+  EXPECT_EQ(named, 3);
+  for (const std::string& t : buttons) EXPECT_EQ(t.find("Windows"), std::string::npos);
+}
+
+// When no mail program can be started the player is told so on the screen, with the address
+// to write to and where the report is, in a box above the window that asked (the notice, which
+// stays open).
+TEST_F(CrashNoticeTest, WithoutAMailProgramABoxGivesTheAddress) {
+  platform::SetShellOpener([this](const std::string& target) {
+    opened_.push_back(target);
+    return false;  // xdg-email found no mail program
+  });
+  std::vector<MessageBoxRequest> boxes;
+  bool ownerAlive = false;
+  platform::SetMessageBoxAnswerer([&](const MessageBoxRequest& box) {
+    boxes.push_back(box);
+    ownerAlive = box.owner && IsWindow(box.owner);
+    return IDOK;
+  });
+  LogPrint("the last run's line");
+  platform::SetChoiceDialogAnswerer([](const platform::ChoiceDialog&) { return std::vector<int>{2, 0}; });
+  EXPECT_EQ(ShowCrashNotice(), 1);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_TRUE(ownerAlive) << "the box does not belong to the notice";
+  EXPECT_EQ(boxes[0].caption, Sjis("エラー"));
+  EXPECT_EQ(boxes[0].text, MailFailureText(true));
+  EXPECT_NE(boxes[0].text.find("support@pellumorworks.example"), std::string::npos);
+  EXPECT_NE(boxes[0].text.find(Sjis("クリップボード")), std::string::npos);
+  EXPECT_NE(boxes[0].text.find(platform::Utf8ToCp932(logPath_)), std::string::npos) << boxes[0].text;
+  EXPECT_EQ(opened_.size(), 1u);
+
+  // From the game's menu: the box belongs to the window given; a mail program that starts
+  // gives no box.
+  boxes.clear();
+  EXPECT_FALSE(SendSupportMail(nullptr));
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].owner, nullptr);
+  platform::SetShellOpener([](const std::string&) { return true; });
+  boxes.clear();
+  EXPECT_TRUE(SendSupportMail(nullptr));
+  EXPECT_TRUE(boxes.empty());
+  platform::SetMessageBoxAnswerer(nullptr);
 }
 
 TEST(ScreenModeFailure, TheFullScreenFailureAddsTheHintAndTheButtonsAnswer) {

@@ -1,5 +1,12 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "core/scratch_folder.h"
 #include "platform/shell/shell_execute.h"
 #include "platform/video/monitors.h"
 
@@ -46,6 +53,30 @@ TEST(ShellOpen, OnlyAbsolutePathsAndWebAddressesAreOpened) {
   ASSERT_EQ(opened.size(), 3u);
   EXPECT_EQ(opened[2].front(), '/');
   platform::SetShellOpener(nullptr);
+}
+
+// The desktop's mail handler (xdg-email, here a stand-in first on PATH) says by its failure
+// that no mail program could be started; a missing handler says the same.
+TEST(ShellOpen, AMailHandlerThatFindsNoMailProgramIsAFailure) {
+  ScratchFolder folder;
+  const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  const std::string handler = folder.File("xdg-email");
+  struct Case {
+    const char* script;  // null: no handler at all
+    bool opened;
+  } cases[] = {{"#!/bin/sh\nexit 3\n", false}, {"#!/bin/sh\nexit 0\n", true}, {nullptr, false}};
+  for (const Case& c : cases) {
+    std::remove(handler.c_str());
+    if (c.script) {
+      std::ofstream(handler) << c.script;
+      ::chmod(handler.c_str(), 0755);
+    }
+    // Only the folder: a missing stand-in is a missing handler.
+    ::setenv("PATH", (folder.File("") + ":/usr/bin:/bin").c_str(), 1);
+    if (!c.script) ::setenv("PATH", folder.File("").c_str(), 1);
+    EXPECT_EQ(platform::OpenMailLink("mailto:support@pellumorworks.example"), c.opened) << (c.script ? c.script : "none");
+    ::setenv("PATH", path.c_str(), 1);
+  }
 }
 
 }  // namespace

@@ -89,9 +89,9 @@ void AttachToolTips(platform::DialogPage& page, std::span<const ToolTipEntry> ta
   AttachToolTip(page, 2, Sjis("ウィンドウを閉じてゲームに戻ります。"));
 }
 
-bool ConfirmPageReset() {
+bool ConfirmPageReset(const platform::DialogPage& page) {
   EnableDialogBox(true);
-  const int answer = MessageBoxA(nullptr, Sjis("このページの設定を全て初期設定に戻しますか？"), Sjis("確認"),
+  const int answer = MessageBoxA(page.Window(), Sjis("このページの設定を全て初期設定に戻しますか？"), Sjis("確認"),
                                  MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
   EnableDialogBox(false);
   return answer == IDYES;

@@ -47,4 +47,5 @@ void AttachToolTip(platform::DialogPage& page, int id, const char* cp932Text);
 void AttachToolTips(platform::DialogPage& page, std::span<const ToolTipEntry> table);
 
 // "このページの設定を全て初期設定に戻しますか？" with Yes and No (No the default); true on Yes.
-bool ConfirmPageReset();
+// The question belongs to the dialog that shows the page.
+bool ConfirmPageReset(const platform::DialogPage& page);

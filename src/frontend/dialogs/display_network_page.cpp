@@ -243,7 +243,7 @@ bool DisplayNetworkPageProc::OnCommand(DialogPage& page, int id, int code) {
       StoreEditedName(page);
       WriteWithDefault("AutoUpdate", page.Checked(kAutoUpdateCheck));
       FillNetwork(page);
-      if (s.ConnectNetwork && s.AutoUpdate && CheckForUpdate(nullptr) && update_installing_) update_installing_();
+      if (s.ConnectNetwork && s.AutoUpdate && CheckForUpdate(page.Window()) && update_installing_) update_installing_();
       return true;
     case kUserNameEdit:
     case kPasswordEdit:
@@ -251,7 +251,7 @@ bool DisplayNetworkPageProc::OnCommand(DialogPage& page, int id, int code) {
       StoreEditedName(page);
       return true;
     case kClearLoginButton:
-      if (MessageBoxA(nullptr, Sjis("本当にクリアしても良いですか？"), Sjis("確認"),
+      if (MessageBoxA(page.Window(), Sjis("本当にクリアしても良いですか？"), Sjis("確認"),
                       MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES) {
         ClearStoredLogin();
         page.SetText(kUserNameEdit, "");
@@ -268,7 +268,7 @@ bool DisplayNetworkPageProc::OnCommand(DialogPage& page, int id, int code) {
       return true;
     }
     case kResetPageButton:
-      if (code != platform::BN_CLICKED || !ConfirmPageReset()) return true;
+      if (code != platform::BN_CLICKED || !ConfirmPageReset(page)) return true;
       for (const char* name : {"Fullscreen", "Fullcolor", "DepthFormat", "FieldReduce", "CharReduce", "HWCursor", "Vsync"})
         DeleteRegistryValue("main", name);
       for (const char* name : {"ShaderEnable", "PadEnable", "WheelEnable", "MipMap", "DwmComposition"}) {
@@ -303,7 +303,7 @@ void DisplayNetworkPageProc::OnTimer(DialogPage& page, int id) {
   page.KillTimer(kLoginTimer);
   FillNetwork(page);
   if (const std::optional<LoginNotice> notice = TakeLoginNotice())
-    MessageBoxA(nullptr, notice->text.c_str(), notice->caption.c_str(),
+    MessageBoxA(page.Window(), notice->text.c_str(), notice->caption.c_str(),
                 MB_OK | (notice->caption == Sjis("エラー") ? MB_ICONWARNING : MB_ICONINFORMATION));
 }
 

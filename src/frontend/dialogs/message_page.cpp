@@ -228,7 +228,7 @@ bool MessagePageProc::OnCommand(DialogPage& page, int id, int code) {
     return false;
   }
   if (id != kResetButton || code != platform::BN_CLICKED) return false;
-  if (!ConfirmPageReset()) return true;
+  if (!ConfirmPageReset(page)) return true;
   Settings& s = g_Settings;
   const Settings& d = DefaultSettings();
   working_ = d.WndColorHSV;

@@ -241,7 +241,7 @@ bool OptionsPageProc::OnCommand(DialogPage& page, int id, int code) {
     }
     case kOptionsPageResetButton: {
       if (code != platform::BN_CLICKED) return false;
-      if (!ConfirmPageReset()) return true;
+      if (!ConfirmPageReset(page)) return true;
       const Settings& d = DefaultSettings();
       s.CursorAutoMove = d.CursorAutoMove;
       s.CursorSpeed = d.CursorSpeed;

@@ -28,7 +28,7 @@ bool StartPressed(platform::TabbedDialogSession& session) {
   if (ShownModes().empty()) {
     if (session.Tab() != kDisplayNetworkTab) session.SelectTab(kDisplayNetworkTab);
     const int answer = MessageBoxA(
-        nullptr,
+        session.Window(),
         Sjis("対応している解像度がないので、このままでは動作しないと思われます。\r\n"
              "「フルスクリーンで起動する」「フルカラーで表示」等を変更してみてください。\r\n\r\n"
              "このままゲームを起動しますか？"),
@@ -39,7 +39,7 @@ bool StartPressed(platform::TabbedDialogSession& session) {
   std::string password;
   if (session.Tab() == kDisplayNetworkTab && session.Page())
     password = session.Page()->Controls().Text(kPasswordEdit);
-  if (!LoginBeforeStart(true, std::move(password))) return false;
+  if (!LoginBeforeStart(true, std::move(password), session.Window())) return false;
   LogPrint("StartupDialog: the game starts");
   return true;
 }
@@ -63,7 +63,7 @@ std::unique_ptr<platform::DialogPageProc> CreateStartupPage(int tab) {
   }
 }
 
-bool LoginBeforeStart(bool ask, std::string password) {
+bool LoginBeforeStart(bool ask, std::string password, HWND owner) {
   if (!LoginRunning() && !MayAskGameServer()) return true;
   bool attempted = false;
   if (LoginAtStart(std::move(password), &attempted)) return true;
@@ -71,7 +71,7 @@ bool LoginBeforeStart(bool ask, std::string password) {
   const bool refused = LastLoginReachedServer();
   if (attempted) LogPrint(refused ? "login: the server refused the login" : "login: the server could not be reached");
   if (ask && attempted &&
-      MessageBoxA(nullptr,
+      MessageBoxA(owner,
                   refused ? Sjis("ログインに失敗しました。\nユーザー名とパスワードをご確認ください。\n"
                                  "このままゲームを起動しますか？")
                           : Sjis("サーバーとの接続に失敗しました。\nネットワーク接続に異常がなければ\n"

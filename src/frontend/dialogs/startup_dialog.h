@@ -19,8 +19,9 @@ bool RunStartupDialog(bool interactive, bool (*archivesReady)() = nullptr);
 std::unique_ptr<platform::DialogPageProc> CreateStartupPage(int tab);
 
 // The login before the game starts (see LoginAtStart). `ask`: a failed login asks the player
-// whether to start anyway; false when the answer is No. Without `ask` the game starts.
-bool LoginBeforeStart(bool ask, std::string password = {});
+// whether to start anyway (a box above `owner`, the start-up dialog); false when the answer is
+// No. Without `ask` the game starts.
+bool LoginBeforeStart(bool ask, std::string password = {}, HWND owner = nullptr);
 
 // The key-customisation button: starts the key customisation program beside the game's
 // (vostrel-padconfig); when it cannot start, tells the player so. The dialog's tick notices

@@ -35,10 +35,11 @@ enum : int {
 constexpr int kVoicePathKind = 16;  // "voice\%s"
 constexpr const char* kDefaultSample = "Kr010000";
 
-// Shows the row's popup over the page; true when it ended with OK.
-bool ShowVoicePopup(VoicePopupState& state) {
+// Shows the row's popup over the page's dialog (`owner`); true when it ended with OK.
+bool ShowVoicePopup(VoicePopupState& state, HWND owner) {
   platform::TabbedDialog popup;
   popup.caption = state.name;
+  popup.owner = owner;
   popup.tabs = {state.name};
   popup.close_label = "OK";
   popup.hide_tabs = true;
@@ -128,6 +129,7 @@ std::vector<ControlSpec> VoicePageProc::Layout() const {
 }
 
 void VoicePageProc::OnInit(DialogPage& page) {
+  page.SetScrolled(true);  // a row for each character: taller than the dialog
   page.SetChecked(kVoiceSkipCheck, g_Settings.VoiceSkip != 0);
   const bool male = GroupOn("male"), female = GroupOn("female");
   page.SetChecked(kMaleCheck, male);
@@ -164,7 +166,7 @@ bool VoicePageProc::OnCommand(DialogPage& page, int id, int code) {
     return true;
   }
   if (id == kVoicePageResetButton) {
-    if (!ConfirmPageReset()) return true;
+    if (!ConfirmPageReset(page)) return true;
     g_Settings.VoiceSkip = 0;
     page.SetChecked(kVoiceSkipCheck, false);
     DeleteRegistryValue("main", "VoiceSkip");
@@ -187,7 +189,7 @@ bool VoicePageProc::OnCommand(DialogPage& page, int id, int code) {
     state.name = page.Text(id).substr(0, page.Text(id).find(" : "));
     state.on = (flags & kVoiceSpeakerOff) == 0;
     state.volume = static_cast<int>(flags & 0xFFFF);
-    if (ShowVoicePopup(state)) {
+    if (ShowVoicePopup(state, page.Window())) {
       SetVoiceSetting(id, state.volume, state.on);
       RefreshVoiceRow(page, row, GroupOn("male"), GroupOn("female"));
     }

@@ -340,7 +340,7 @@ bool VolumePageProc::OnCommand(DialogPage& page, int id, int code) {
     return true;
   }
   if (id == kVolumePageResetButton && code == platform::BN_CLICKED) {
-    if (!ConfirmPageReset()) return true;
+    if (!ConfirmPageReset(page)) return true;
     g_Settings.MusicDevice = 1;
     for (volume_t* row : {rows.master, rows.music, static_cast<volume_t*>(rows.effects), static_cast<volume_t*>(rows.voice)})
       row->Reset();

@@ -36,7 +36,7 @@ struct Outcome {
 
 class PostPage : public platform::DialogPageProc {
  public:
-  PostPage(HWND owner, std::string path, Outcome* outcome) : owner_(owner), path_(std::move(path)), outcome_(outcome) {}
+  PostPage(std::string path, Outcome* outcome) : path_(std::move(path)), outcome_(outcome) {}
 
   std::vector<platform::ControlSpec> Layout() const override {
     // The title edit comes first: it takes the keyboard when the dialog opens.
@@ -73,13 +73,13 @@ class PostPage : public platform::DialogPageProc {
     if (id != IDOK) return false;
     const std::string title = page.Text(kPostTitle).substr(0, kTitleMax);
     if (title.empty()) {
-      MessageBoxA(owner_, Sjis("タイトルを入力してください。"), Sjis("お知らせ"), MB_OK);
+      MessageBoxA(page.Window(), Sjis("タイトルを入力してください。"), Sjis("お知らせ"), MB_OK);
       return true;
     }
     const bool spoiler = page.Checked(kPostSpoiler);
     const std::string question = title + "\r\n" + Sjis(spoiler ? "ネタバレ属性：あり" : "ネタバレ属性：なし") + "\r\n" +
                                  Sjis("この内容でアップロードしてもよろしいですか？");
-    if (MessageBoxA(owner_, question.c_str(), Sjis("確認"), MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION) != IDYES)
+    if (MessageBoxA(page.Window(), question.c_str(), Sjis("確認"), MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION) != IDYES)
       return true;
     page.SetEnabled(kPostTitleLabel, false);
     page.SetEnabled(kPostTitle, false);
@@ -106,7 +106,6 @@ class PostPage : public platform::DialogPageProc {
   void OnDestroy(DialogPage&) override {}
 
  private:
-  HWND owner_;
   std::string path_;
   Outcome* outcome_;
 };
@@ -128,12 +127,13 @@ int ShowScreenshotPostDialog(HWND owner, const char* path) {
   Outcome outcome;
   platform::TabbedDialog dialog;
   dialog.caption = Sjis("スクリーンショットの投稿");
+  dialog.owner = owner;
   dialog.tabs = {""};
   dialog.hide_tabs = true;
   dialog.cancel_id = IDCANCEL;
   const std::string file = path ? path : "";
   dialog.make_page = [&](int) -> std::unique_ptr<platform::DialogPageProc> {
-    return std::make_unique<PostPage>(owner, file, &outcome);
+    return std::make_unique<PostPage>(file, &outcome);
   };
   const int result = platform::ShowTabbedDialog(dialog);
   if (outcome.shown) MessageBoxA(owner, outcome.text.c_str(), outcome.caption.c_str(), MB_OK);

@@ -183,7 +183,7 @@ class Worker {
 
 class DownloadPage : public platform::DialogPageProc {
  public:
-  DownloadPage(HWND owner, DownloadJob job) : owner_(owner), job_(std::move(job)) {}
+  explicit DownloadPage(DownloadJob job) : job_(std::move(job)) {}
 
   std::vector<platform::ControlSpec> Layout() const override {
     return {{kDownloadText, ControlKind::kLabel, "\n", 0, 0, 3},
@@ -197,13 +197,13 @@ class DownloadPage : public platform::DialogPageProc {
     thread_ = std::thread([worker = std::make_shared<Worker>(std::move(job_), shared_)] { worker->Run(); });
   }
 
-  bool OnCommand(DialogPage&, int id, int) override {
+  bool OnCommand(DialogPage& page, int id, int) override {
     if (id != IDCANCEL) return false;
     if (shared_->cancel || Result() != 0) return true;
-    if (MessageBoxA(owner_, Sjis("アップデートを中断しますか？"), Sjis("確認"),
+    if (MessageBoxA(page.Window(), Sjis("アップデートを中断しますか？"), Sjis("確認"),
                     MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION) != IDYES)
       return true;
-    MessageBoxA(owner_, Sjis("環境設定でアップデートのチェックを行わないようにすることが出来ます。"), Sjis("お知らせ"),
+    MessageBoxA(page.Window(), Sjis("環境設定でアップデートのチェックを行わないようにすることが出来ます。"), Sjis("お知らせ"),
                 MB_OK | MB_ICONINFORMATION);
     {
       std::lock_guard lock(shared_->lock);
@@ -242,7 +242,7 @@ class DownloadPage : public platform::DialogPageProc {
     if (result == 0) return;
     page.KillTimer(kTimer);
     Join();
-    if (!failure.empty()) MessageBoxA(owner_, failure.c_str(), Sjis("エラー"), MB_OK | MB_ICONERROR);
+    if (!failure.empty()) MessageBoxA(page.Window(), failure.c_str(), Sjis("エラー"), MB_OK | MB_ICONERROR);
     page.EndDialog(result);
   }
 
@@ -264,7 +264,6 @@ class DownloadPage : public platform::DialogPageProc {
     if (thread_.joinable()) thread_.join();
   }
 
-  HWND owner_;
   DownloadJob job_;
   std::shared_ptr<Shared> shared_ = std::make_shared<Shared>();
   std::thread thread_;
@@ -284,11 +283,12 @@ std::string DownloadProgressText(const std::string& name, long long done, long l
 int RunDownloadDialog(HWND owner, const std::string& title, DownloadJob job) {
   platform::TabbedDialog dialog;
   dialog.caption = title;
+  dialog.owner = owner;
   dialog.tabs = {""};
   dialog.hide_tabs = true;
   dialog.cancel_id = IDCANCEL;
   dialog.make_page = [&](int) -> std::unique_ptr<platform::DialogPageProc> {
-    return std::make_unique<DownloadPage>(owner, std::move(job));
+    return std::make_unique<DownloadPage>(std::move(job));
   };
   return platform::ShowTabbedDialog(dialog);
 }

@@ -8,6 +8,7 @@
 
 #include "platform/dialogs/gtk_session.h"
 #include "platform/log_sink.h"
+#include "platform/messages.h"
 #include "platform/text_encoding.h"
 #include "platform/video/window.h"
 
@@ -19,16 +20,31 @@ ChoiceDialogAnswerer& Answerer() {
   return answerer;
 }
 
+// The dialog's window handle while it is open.
+class DialogHandle {
+ public:
+  DialogHandle() : handle_(CreateMessageWindow("dialog", DefWindowProcA)) {}
+  ~DialogHandle() { DestroyWindow(handle_); }
+  DialogHandle(const DialogHandle&) = delete;
+  DialogHandle& operator=(const DialogHandle&) = delete;
+  HWND get() const { return handle_; }
+
+ private:
+  HWND handle_;
+};
+
 // Presses the buttons in order until one closes the dialog.
 int Press(const ChoiceDialog& dialog, const std::vector<int>& presses) {
+  DialogHandle handle;
   for (int index : presses) {
     if (index < 0 || index >= static_cast<int>(dialog.buttons.size())) return -1;
-    if (!dialog.on_button || dialog.on_button(index)) return index;
+    if (!dialog.on_button || dialog.on_button(index, handle.get())) return index;
   }
   return -1;
 }
 
 int ShowGtk(const ChoiceDialog& dialog) {
+  DialogHandle handle;
   GtkWidget* window = Gtk().gtk_dialog_new();
   Gtk().gtk_window_set_title(GTK_WINDOW(window), Cp932ToUtf8(dialog.caption).c_str());
   Gtk().gtk_window_set_modal(GTK_WINDOW(window), TRUE);
@@ -47,16 +63,18 @@ int ShowGtk(const ChoiceDialog& dialog) {
     Gtk().gtk_dialog_add_button(GTK_DIALOG(window), Cp932ToUtf8(dialog.buttons[i]).c_str(), static_cast<int>(i));
   Gtk().gtk_dialog_set_default_response(GTK_DIALOG(window), dialog.default_button);
   Gtk().gtk_widget_show_all(window);
+  SetDialogWindow(handle.get(), window);
   int result = -1;
   ModalRepaintScope repaint;
   for (;;) {
     int response = Gtk().gtk_dialog_run(GTK_DIALOG(window));
     if (response < 0) break;
-    if (!dialog.on_button || dialog.on_button(response)) {
+    if (!dialog.on_button || dialog.on_button(response, handle.get())) {
       result = response;
       break;
     }
   }
+  SetDialogWindow(handle.get(), nullptr);
   Gtk().gtk_widget_destroy(window);
   while (Gtk().gtk_events_pending()) Gtk().gtk_main_iteration();
   return result;

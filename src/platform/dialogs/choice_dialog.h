@@ -16,8 +16,9 @@ struct ChoiceDialog {
   std::string text;                 // CP932, shown read-only and scrollable
   std::vector<std::string> buttons;  // CP932 labels
   int default_button = 0;
-  // Called with the pressed button's index; returning false keeps the dialog open.
-  std::function<bool(int)> on_button;
+  // Called with the pressed button's index and the dialog's window handle (the owner of a box
+  // it opens, which then stays above the dialog); returning false keeps the dialog open.
+  std::function<bool(int button, HWND dialog)> on_button;
 };
 
 // Returns the index of the button that closed the dialog, or -1 when it was closed

@@ -213,7 +213,9 @@ void DialogPage::EndDialog(int result) {
 
 void DialogPage::KillTimer(int id) { timers_.erase(std::remove(timers_.begin(), timers_.end(), id), timers_.end()); }
 
-OpenPage::OpenPage(std::unique_ptr<DialogPageProc> proc) : proc_(std::move(proc)), page_(proc_->Layout()) {
+OpenPage::OpenPage(std::unique_ptr<DialogPageProc> proc, HWND window)
+    : proc_(std::move(proc)), page_(proc_->Layout()) {
+  page_.SetWindow(window);
   proc_->OnInit(page_);
 }
 

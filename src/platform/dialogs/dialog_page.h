@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/video/window_icon.h"
+#include "platform/win_types.h"
 
 namespace platform {
 
@@ -114,6 +115,16 @@ class DialogPage {
   bool EndRequested() const { return end_requested_; }
   int EndResult() const { return end_result_; }
 
+  // The handle of the dialog that shows the page (null: none), the owner of every box the
+  // page opens, so that the box stays above the dialog.
+  HWND Window() const { return window_; }
+  void SetWindow(HWND window) { window_ = window; }
+
+  // A page of many rows shows them in a scrolled area of the dialog's usual size instead of
+  // making the dialog as tall as they are.
+  bool Scrolled() const { return scrolled_; }
+  void SetScrolled(bool scrolled) { scrolled_ = scrolled; }
+
   // Told the id of every control whose state the page changed (the GTK view follows it).
   void SetObserver(std::function<void(int id)> observer) { observer_ = std::move(observer); }
 
@@ -146,6 +157,8 @@ class DialogPage {
   std::vector<Control> controls_;
   std::function<void(int)> observer_;
   std::vector<int> timers_;
+  HWND window_ = nullptr;
+  bool scrolled_ = false;
   bool end_requested_ = false;
   int end_result_ = 0;
 };
@@ -173,7 +186,8 @@ class DialogPageProc {
 // here, from the screen or from a script; disabled or missing controls ignore it.
 class OpenPage {
  public:
-  explicit OpenPage(std::unique_ptr<DialogPageProc> proc);
+  // `window`: the handle of the dialog that shows the page (DialogPage::Window).
+  explicit OpenPage(std::unique_ptr<DialogPageProc> proc, HWND window = nullptr);
   ~OpenPage();  // the procedure's OnDestroy
   OpenPage(const OpenPage&) = delete;
   OpenPage& operator=(const OpenPage&) = delete;

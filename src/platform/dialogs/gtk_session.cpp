@@ -3,6 +3,7 @@
 #include "platform/dialogs/gtk_headers.h"
 
 #include <cstdlib>
+#include <map>
 
 #include "platform/dialogs/gtk_api.h"
 #include "platform/dialogs/notepad_window.h"
@@ -14,6 +15,11 @@ namespace {
 int g_holders = 0;
 int g_state = 0;  // 0 untried, 1 ready, -1 unavailable
 std::string g_display;
+
+std::map<HWND, void*>& DialogWindows() {
+  static std::map<HWND, void*> windows;
+  return windows;
+}
 }  // namespace
 
 bool EnsureGtk() {
@@ -43,6 +49,19 @@ ModalRepaintScope::ModalRepaintScope() {
 
 ModalRepaintScope::~ModalRepaintScope() {
   if (source_) Gtk().g_source_remove(source_);
+}
+
+void SetDialogWindow(HWND handle, void* gtk_window) {
+  if (!handle) return;
+  if (gtk_window)
+    DialogWindows()[handle] = gtk_window;
+  else
+    DialogWindows().erase(handle);
+}
+
+void* DialogWindowOf(HWND handle) {
+  const auto found = DialogWindows().find(handle);
+  return found == DialogWindows().end() ? nullptr : found->second;
 }
 
 void HoldGtkEvents() { ++g_holders; }

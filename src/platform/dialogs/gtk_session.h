@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "platform/win_types.h"
+
 namespace platform {
 // False when GTK cannot open the display.
 bool EnsureGtk();
@@ -24,6 +26,12 @@ class ModalRepaintScope {
  private:
   unsigned source_ = 0;
 };
+
+// The GTK window that shows a dialog's handle while it is on the screen, so that a box or
+// dialog opened with that handle as its owner is kept above it (its transient parent).
+// Null unregisters; an unknown handle (the game's window, none) has no GTK window.
+void SetDialogWindow(HWND handle, void* gtk_window);
+void* DialogWindowOf(HWND handle);
 
 void HoldGtkEvents();
 void ReleaseGtkEvents();

@@ -23,6 +23,35 @@ MessageBoxAnswerer& Answerer() {
   return answerer;
 }
 
+std::function<int(const ShownMessageBox&)>& ShownObserver() {
+  static std::function<int(const ShownMessageBox&)> observer;
+  return observer;
+}
+
+struct ShownBox {
+  GtkWidget* dialog = nullptr;
+  std::string text;  // UTF-8
+  guint source = 0;  // the wait for the observer, while it runs
+};
+
+// Tells the observer what the box shows and closes it with the answer it gives.
+gboolean OnBoxShown(gpointer data) {
+  auto* box = static_cast<ShownBox*>(data);
+  box->source = 0;
+  GtkWidget* dialog = box->dialog;
+  if (!ShownObserver()) return FALSE;
+  ShownMessageBox shown;
+  const char* title = Gtk().gtk_window_get_title(GTK_WINDOW(dialog));
+  shown.caption = title ? title : "";
+  if (GtkWindow* owner = Gtk().gtk_window_get_transient_for(GTK_WINDOW(dialog))) {
+    const char* owner_title = Gtk().gtk_window_get_title(owner);
+    shown.owner_title = owner_title ? owner_title : "";
+  }
+  shown.text = box->text;
+  if (const int answer = ShownObserver()(shown)) Gtk().gtk_dialog_response(GTK_DIALOG(dialog), answer);
+  return FALSE;
+}
+
 std::vector<std::pair<const char*, int>> Buttons(UINT flags) {
   switch (flags & MB_TYPEMASK) {
     case MB_OKCANCEL: return {{"OK", IDOK}, {"キャンセル", IDCANCEL}};
@@ -57,7 +86,10 @@ int ShowGtkBox(const MessageBoxRequest& request) {
     default: break;
   }
   std::string text = Cp932ToUtf8(request.text);
-  GtkWidget* dialog = Gtk().gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, type, GTK_BUTTONS_NONE, "%s", text.c_str());
+  // A box opened from a dialog belongs to it: the window manager keeps it above the dialog,
+  // so that a click on the dialog (which takes no input while the box is open) cannot hide it.
+  auto* owner = static_cast<GtkWindow*>(DialogWindowOf(request.owner));
+  GtkWidget* dialog = Gtk().gtk_message_dialog_new(owner, GTK_DIALOG_MODAL, type, GTK_BUTTONS_NONE, "%s", text.c_str());
   Gtk().gtk_window_set_title(GTK_WINDOW(dialog), Cp932ToUtf8(request.caption).c_str());
   Gtk().gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);
   if (request.skip_taskbar) Gtk().gtk_window_set_skip_taskbar_hint(GTK_WINDOW(dialog), TRUE);
@@ -84,10 +116,13 @@ int ShowGtkBox(const MessageBoxRequest& request) {
     Gtk().gtk_window_set_focus_visible(GTK_WINDOW(dialog), TRUE);
   }
   int response = 0;
+  ShownBox shown{dialog, text};
+  if (ShownObserver()) shown.source = Gtk().g_timeout_add(200, OnBoxShown, &shown);
   {
     ModalRepaintScope repaint;
     response = Gtk().gtk_dialog_run(GTK_DIALOG(dialog));
   }
+  if (shown.source) Gtk().g_source_remove(shown.source);
   Gtk().gtk_widget_destroy(dialog);
   while (Gtk().gtk_events_pending()) Gtk().gtk_main_iteration();
   if (response < 0) {
@@ -126,6 +161,10 @@ MessageBoxAnswerer SetMessageBoxAnswerer(MessageBoxAnswerer answerer) {
   return std::exchange(Answerer(), std::move(answerer));
 }
 
+void SetShownMessageBoxObserver(std::function<int(const ShownMessageBox&)> observer) {
+  ShownObserver() = std::move(observer);
+}
+
 int DefaultMessageBoxAnswer(UINT flags) {
   auto buttons = Buttons(flags);
   size_t index = (flags & MB_DEFMASK) >> 8;
@@ -143,9 +182,13 @@ int MessageBoxA(HWND owner, const char* text, const char* caption, UINT flags) {
   return ShowMessageBox(owner, request);
 }
 
-int ShowMessageBox(HWND, const MessageBoxRequest& request) {
+int ShowMessageBox(HWND owner, const MessageBoxRequest& asked) {
+  MessageBoxRequest request = asked;
+  if (owner) request.owner = owner;
   const UINT flags = request.flags;
   if (auto& answerer = platform::Answerer()) return answerer(request);
+  // A test that watches GTK's boxes answers them itself.
+  if (platform::ShownObserver() && platform::EnsureGtk()) return platform::ShowGtkBox(request);
   if (platform::HasInteractiveDisplay()) {
     if (platform::EnsureGtk()) return platform::ShowGtkBox(request);
     int answer = platform::ShowSdlBox(request);

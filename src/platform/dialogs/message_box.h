@@ -10,6 +10,9 @@
 #include "platform/win_types.h"
 
 struct MessageBoxRequest {
+  // The window the box belongs to: a dialog's handle keeps the box above that dialog. Filled
+  // from ShowMessageBox's owner.
+  HWND owner = nullptr;
   std::string text;     // CP932
   std::string caption;  // CP932
   UINT flags = 0;
@@ -29,4 +32,16 @@ using MessageBoxAnswerer = std::function<int(const MessageBoxRequest&)>;
 MessageBoxAnswerer SetMessageBoxAnswerer(MessageBoxAnswerer answerer);
 // The answer a box gives when nobody can answer it: its default button.
 int DefaultMessageBoxAnswer(UINT flags);
+
+// What GTK shows of a box: its title and text, and the title of the window it is kept above
+// (its transient parent; empty when none). UTF-8.
+struct ShownMessageBox {
+  std::string caption;
+  std::string text;
+  std::string owner_title;
+};
+// Told once about each GTK box shortly after it appeared (tests on a display); it returns the
+// answer that closes the box, or 0 to leave it to the player. While it is set, boxes show on
+// GTK's display even in a run that has no player. Null: nobody.
+void SetShownMessageBoxObserver(std::function<int(const ShownMessageBox&)> observer);
 }  // namespace platform

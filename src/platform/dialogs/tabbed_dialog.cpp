@@ -4,6 +4,7 @@
 
 #include "platform/dialogs/tabbed_dialog_gtk.h"
 #include "platform/log_sink.h"
+#include "platform/messages.h"
 #include "platform/video/window.h"
 
 namespace platform {
@@ -18,13 +19,19 @@ TabbedDialogDriver& Driver() {
 }  // namespace
 
 TabbedDialogSession::TabbedDialogSession(const TabbedDialog& dialog)
-    : dialog_(dialog), close_label_(dialog.close_label), close_enabled_(dialog.close_enabled) {
+    : dialog_(dialog),
+      window_(CreateMessageWindow("dialog", DefWindowProcA)),
+      close_label_(dialog.close_label),
+      close_enabled_(dialog.close_enabled) {
   int start = dialog.start_tab;
   if (start < 0 || start >= static_cast<int>(dialog.tabs.size())) start = 0;
   SelectTab(start);
 }
 
-TabbedDialogSession::~TabbedDialogSession() { Close(); }
+TabbedDialogSession::~TabbedDialogSession() {
+  Close();
+  DestroyWindow(window_);
+}
 
 void TabbedDialogSession::SelectTab(int tab) {
   if (closed_ || tab < 0 || tab >= static_cast<int>(dialog_.tabs.size())) return;
@@ -32,7 +39,7 @@ void TabbedDialogSession::SelectTab(int tab) {
   tab_ = tab;
   if (dialog_.on_tab) dialog_.on_tab(tab);
   if (dialog_.make_page)
-    if (auto proc = dialog_.make_page(tab)) page_ = std::make_unique<OpenPage>(std::move(proc));
+    if (auto proc = dialog_.make_page(tab)) page_ = std::make_unique<OpenPage>(std::move(proc), window_);
   if (observer_) observer_();
 }
 

@@ -18,6 +18,9 @@ class TabbedDialogSession;
 
 struct TabbedDialog {
   std::string caption;            // CP932
+  // The window the dialog belongs to (a dialog it was opened from): it stays above that
+  // window. Null: the desktop.
+  HWND owner = nullptr;
   HICON icon = nullptr;           // the window's icon (null: the desktop's default)
   std::vector<std::string> tabs;  // CP932 tab texts
   std::string close_label;        // CP932; empty: no close button (the page's buttons end it)
@@ -56,6 +59,9 @@ class TabbedDialogSession {
   TabbedDialogSession& operator=(const TabbedDialogSession&) = delete;
 
   const TabbedDialog& Dialog() const { return dialog_; }
+  // The dialog's window handle while it is open: the owner of the boxes its pages open
+  // (DialogPage::Window).
+  HWND Window() const { return window_; }
   int Tab() const { return tab_; }
   // Closes the open page and opens the tab's; an index outside the tabs does nothing.
   void SelectTab(int tab);
@@ -87,6 +93,7 @@ class TabbedDialogSession {
   bool PageEnded() const { return page_ && page_->Controls().EndRequested(); }
 
   const TabbedDialog& dialog_;
+  HWND window_ = nullptr;
   int tab_ = -1;
   std::unique_ptr<OpenPage> page_;
   bool closed_ = false;

@@ -45,7 +45,8 @@
   X(gtk_button_get_label) X(gtk_button_get_use_underline) X(gtk_label_get_mnemonic_keyval) X(gtk_widget_get_visible) \
   X(gtk_window_new) X(gtk_window_set_type_hint) X(gtk_window_move) X(gtk_widget_get_mapped)                     \
   X(gtk_widget_translate_coordinates) X(gdk_display_get_default) X(gdk_display_get_default_seat)                 \
-  X(gdk_seat_get_pointer) X(gdk_window_get_device_position) X(gdk_device_get_position) X(g_get_monotonic_time)
+  X(gdk_seat_get_pointer) X(gdk_window_get_device_position) X(gdk_device_get_position) X(g_get_monotonic_time)    \
+  X(gtk_window_set_transient_for) X(gtk_scrolled_window_set_policy) X(gtk_window_is_active)
 
 namespace platform {
 
@@ -115,6 +116,7 @@ struct View {
   GtkWidget* dialog = nullptr;
   std::vector<GtkWidget*> tabs;
   GtkWidget* grid = nullptr;
+  GtkWidget* page_box = nullptr;  // what the tab holds: the grid, or a scrolled area round it
   std::vector<std::unique_ptr<Bound>> bound;
   bool syncing = false;  // the view writes to its widgets: their signals are not the player's
   guint capture_source = 0;
@@ -172,7 +174,10 @@ void TrackBalloon(View& v) {
   GdkDisplay* display = g.gdk_display_get_default();
   GdkDevice* pointer = display ? g.gdk_seat_get_pointer(g.gdk_display_get_default_seat(display)) : nullptr;
   if (!page || !window || !pointer) return;
-  const bool shown = !v.session.Dialog().tooltips_shown || v.session.Dialog().tooltips_shown();
+  // Only the dialog the player is using explains its controls: not while a box or dialog
+  // opened from it has the keyboard, nor while another window has it.
+  const bool shown = (!v.session.Dialog().tooltips_shown || v.session.Dialog().tooltips_shown()) &&
+                     g.gtk_window_is_active(GTK_WINDOW(v.dialog));
   int x = 0, y = 0;
   g.gdk_window_get_device_position(window, pointer, &x, &y, nullptr);
   Bound* over = nullptr;
@@ -489,8 +494,8 @@ gboolean OnCapture(gpointer data);
 void BuildPage(View& v) {
   const Api& g = v.g;
   v.syncing = true;
-  if (v.grid) g.gtk_widget_destroy(v.grid);
-  v.grid = nullptr;
+  if (v.page_box) g.gtk_widget_destroy(v.page_box);
+  v.grid = v.page_box = nullptr;
   ForgetControls(v);
   v.syncing = false;
   OpenPage* page = v.session.Page();
@@ -528,8 +533,14 @@ void BuildPage(View& v) {
     }
   }
   ShowTooltips(v);
-  g.gtk_box_pack_start(GTK_BOX(v.tabs[tab]), v.grid, TRUE, TRUE, 0);
-  g.gtk_widget_show_all(v.grid);
+  v.page_box = v.grid;
+  if (page->Controls().Scrolled()) {
+    v.page_box = g.gtk_scrolled_window_new(nullptr, nullptr);
+    g.gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(v.page_box), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
+    g.gtk_container_add(GTK_CONTAINER(v.page_box), v.grid);
+  }
+  g.gtk_box_pack_start(GTK_BOX(v.tabs[tab]), v.page_box, TRUE, TRUE, 0);
+  g.gtk_widget_show_all(v.page_box);
   for (auto& b : v.bound)
     if (b->id >= 0 && !page->Controls().Visible(b->id)) g.gtk_widget_set_visible(b->widget, FALSE);
   // The window fits the page it shows now: back to the usual size, or as large as the page
@@ -557,6 +568,7 @@ void BuildPage(View& v) {
 void OnSwitchPage(GtkNotebook*, GtkWidget*, guint number, gpointer data) {
   auto* v = static_cast<View*>(data);
   if (v->syncing || static_cast<int>(number) == v->session.Tab()) return;
+  HideBalloon(*v);  // the balloon explained a control of the page that goes
   FlushEdits(*v);
   if (OpenPage* page = v->session.Page()) page->Controls().SetObserver(nullptr);
   v->switching = true;
@@ -672,6 +684,9 @@ bool ShowTabbedDialogGtk(TabbedDialogSession& session) {
   }
   g.gtk_window_set_modal(GTK_WINDOW(v.dialog), TRUE);
   g.gtk_window_set_keep_above(GTK_WINDOW(v.dialog), TRUE);
+  // A dialog opened from another stays above it: a click on the other cannot hide it.
+  if (void* owner = DialogWindowOf(d.owner)) g.gtk_window_set_transient_for(GTK_WINDOW(v.dialog), GTK_WINDOW(owner));
+  SetDialogWindow(session.Window(), v.dialog);
   // A margin round the pages and the buttons: a button flush with the window's edge seems to
   // go on into the window manager's frame below it, where a click misses it.
   g.gtk_container_set_border_width(GTK_CONTAINER(v.dialog), kDialogMargin);
@@ -733,6 +748,7 @@ bool ShowTabbedDialogGtk(TabbedDialogSession& session) {
   if (v.capture_source) g.g_source_remove(v.capture_source);
   g.g_source_remove(v.tick_source);
   v.syncing = true;
+  SetDialogWindow(session.Window(), nullptr);
   g.gtk_widget_destroy(v.dialog);
   ForgetControls(v);
   while (g.gtk_events_pending()) g.gtk_main_iteration();

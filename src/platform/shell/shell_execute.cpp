@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <chrono>
 #include <thread>
 
 #include "platform/files/disk_path.h"
@@ -20,10 +21,22 @@ std::function<bool(const std::string&)>& Opener() {
   return opener;
 }
 
-bool RunHandler(const char* handler, const std::string& target) {
+constexpr int kMailVerdictMs = 3000;
+
+// `verdict_ms`: how long to wait for a handler that ends by itself to say whether it found a
+// program (its exit status); one still running then has started one. 0: no wait.
+bool RunHandler(const char* handler, const std::string& target, int verdict_ms = 0) {
   const char* argv[] = {handler, target.c_str(), nullptr};
   pid_t pid = 0;
   if (posix_spawnp(&pid, handler, nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0) return false;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(verdict_ms);
+  while (verdict_ms > 0) {
+    int status = 0;
+    const pid_t ended = waitpid(pid, &status, WNOHANG);
+    if (ended == pid) return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (ended < 0 || std::chrono::steady_clock::now() >= until) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
   // Some handlers keep xdg-open waiting; the game goes on and the child is reaped aside.
   std::thread([pid] {
     int status = 0;
@@ -51,8 +64,10 @@ bool OpenMailLink(const std::string& mailto) {
     return false;
   }
   auto& opener = Opener();
-  const bool ok = opener ? opener(mailto) : RunHandler("xdg-email", mailto);
-  if (!ok) LogLine("OpenMailLink: cannot start xdg-email");
+  // xdg-email ends with a failure when the desktop has no mail program; one that started
+  // may keep it running.
+  const bool ok = opener ? opener(mailto) : RunHandler("xdg-email", mailto, kMailVerdictMs);
+  if (!ok) LogLine("OpenMailLink: no mail program was started (xdg-email failed or is missing)");
   return ok;
 }
 

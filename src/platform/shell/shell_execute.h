@@ -20,7 +20,8 @@ bool IsOpenableTarget(const std::string& target);
 // Replaces how targets are opened (tests); null restores xdg-open (and xdg-email for mail).
 void SetShellOpener(std::function<bool(const std::string& utf8_target)> opener);
 // Opens a "mailto:" address (already percent-encoded: printable ASCII only) in the desktop's
-// mail program through xdg-email, as one argument without a shell. False when refused or
-// when the handler cannot start (nothing tells whether a mail program answered).
+// mail program through xdg-email, as one argument without a shell. False when refused, when
+// xdg-email cannot start, or when it ends with a failure within a few seconds (no mail program
+// could be started); a handler still running then counts as a mail program started.
 bool OpenMailLink(const std::string& mailto);
 }  // namespace platform

@@ -19,6 +19,7 @@
 #include "frontend/dialogs/options_page.h"
 #include "frontend/dialogs/volume_page.h"
 #include "graphics/d3d_application.h"
+#include "scenario/voice_settings.h"
 #include "platform/dialogs/message_box.h"
 #include "platform/dialogs/tabbed_dialog.h"
 
@@ -135,6 +136,44 @@ TEST_F(ConfigDialogTest, TheDialogPausesTheGameAndNestedBoxesSwitchOnlyOnce) {
   EXPECT_EQ(frame.dialog_depth, 0);
   EXPECT_FALSE(frame.paused);
   EXPECT_FALSE(frame.dialog_mode);
+}
+
+// A box or popup a page opens belongs to the settings dialog (its owner is the dialog's
+// handle): the window manager keeps it above the dialog, which takes no input meanwhile.
+TEST_F(ConfigDialogTest, TheBoxesAndPopupsOfThePagesBelongToTheDialog) {
+  std::vector<HWND> owners;
+  platform::SetMessageBoxAnswerer([&](const MessageBoxRequest& request) {
+    owners.push_back(request.owner);
+    return IDNO;
+  });
+  HWND dialog = nullptr;
+  struct Case {
+    int command;
+    int reset;  // the page's reset button
+  } cases[] = {{kConfigSound, 1049}, {kConfigMessage, 1062}, {kConfigVoice, 1114}, {kConfigOptions, 1017}};
+  platform::SetTabbedDialogDriver([&](TabbedDialogSession& s) {
+    if (s.Dialog().hide_tabs) {  // the voice page's popup
+      owners.push_back(s.Dialog().owner);
+      s.Close(0);
+      return;
+    }
+    dialog = s.Window();
+    ASSERT_NE(dialog, nullptr);
+    for (const Case& c : cases) {
+      s.SelectTab(c.command == kConfigSound ? 0 : c.command == kConfigMessage ? 1 : c.command == kConfigVoice ? 2 : 3);
+      ASSERT_NE(s.Page(), nullptr) << c.command;
+      ASSERT_TRUE(s.Page()->Controls().Has(c.reset)) << c.command;
+      s.Page()->Click(c.reset);
+    }
+    s.SelectTab(2);
+    const int name = VoiceCharacterTable[kVoiceCharacterRows - 1].controls[0];  // a row always known
+    ASSERT_TRUE(s.Page()->Controls().Enabled(name));
+    s.Page()->Click(name);  // the row's volume popup
+  });
+  ShowConfigDialog(kConfigSound);
+  platform::SetTabbedDialogDriver(nullptr);
+  ASSERT_EQ(owners.size(), std::size(cases) + 1);
+  for (HWND owner : owners) EXPECT_EQ(owner, dialog);
 }
 
 // A page writes every setting on closing, but a value still at its default is stored only

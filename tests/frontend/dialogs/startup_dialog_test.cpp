@@ -77,6 +77,7 @@ class StartupDialogTest : public SettingsFixture {
     g_ready = true;
     platform::SetMessageBoxAnswerer([this](const MessageBoxRequest& box) {
       boxes_.push_back(box.text);
+      owners_.push_back(box.owner);
       const int answer = answers_.empty() ? IDNO : answers_.front();
       if (!answers_.empty()) answers_.erase(answers_.begin());
       return answer;
@@ -105,6 +106,7 @@ class StartupDialogTest : public SettingsFixture {
     return session.Page()->Controls();
   }
   std::vector<std::string> boxes_;
+  std::vector<HWND> owners_;  // each box's owner
   std::vector<int> answers_;
   Settings settings_;
   D3DApplication* app_ = nullptr;
@@ -163,7 +165,9 @@ TEST_F(StartupDialogTest, ALoginThatTimesOutAsksWhetherToStartWithoutIt) {
   ASSERT_TRUE(StoreLoginName("alice"));
   answers_ = {IDNO};
   bool first = true, second = false;
+  HWND dialog = nullptr;
   const bool started = Run([&](platform::TabbedDialogSession& session) {
+    dialog = session.Window();
     session.Tick();
     first = session.PressClose();   // no answer within the time limit: asked, No keeps the dialog
     second = session.PressClose();  // the login still runs: waited for briefly, then the game starts
@@ -172,6 +176,7 @@ TEST_F(StartupDialogTest, ALoginThatTimesOutAsksWhetherToStartWithoutIt) {
   EXPECT_TRUE(second);
   EXPECT_TRUE(started);
   ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(owners_[0], dialog);  // the question stays above the dialog
   // No answer is no refusal: the server could not be reached.
   EXPECT_EQ(boxes_[0], Sjis("サーバーとの接続に失敗しました。\nネットワーク接続に異常がなければ\n"
                             "しばらく間を空けてから試してみてください。\nこのままゲームを起動しますか？"));
@@ -312,6 +317,31 @@ TEST_F(StartupDialogTest, TheNetworkPageStoresTheNameAndClearsTheLogin) {
   ASSERT_EQ(boxes_.size(), 1u);
   EXPECT_EQ(boxes_[0], Sjis("本当にクリアしても良いですか？"));
   EXPECT_EQ(LogText().find("login: the game starts without a login"), std::string::npos);
+}
+
+// Every question the dialog or its page asks belongs to the dialog (the dialog's handle is its
+// owner): the window manager keeps it above the dialog, which takes no input meanwhile.
+TEST_F(StartupDialogTest, EveryQuestionBelongsToTheDialog) {
+  g_Settings.ConnectNetwork = 1;
+  HWND dialog = nullptr;
+  const bool started = Run([&](platform::TabbedDialogSession& session) {
+    dialog = session.Window();
+    ASSERT_NE(dialog, nullptr);
+    Page(session);
+    platform::OpenPage& page = *session.Page();
+    page.Click(kClearLoginButton);  // answered No
+    page.Click(kResetPageButton);   // answered No
+    ShownModes().clear();
+    session.Tick();
+    EXPECT_FALSE(session.PressClose());  // no resolution: answered No
+    session.Close(0);
+  });
+  EXPECT_FALSE(started);
+  ASSERT_EQ(boxes_.size(), 3u);
+  EXPECT_EQ(boxes_[0], Sjis("本当にクリアしても良いですか？"));
+  EXPECT_EQ(boxes_[1], Sjis("このページの設定を全て初期設定に戻しますか？"));
+  EXPECT_EQ(boxes_[2].rfind(Sjis("対応している解像度がないので"), 0), 0u) << boxes_[2];
+  for (HWND owner : owners_) EXPECT_EQ(owner, dialog);
 }
 
 TEST_F(StartupDialogTest, TurningTheNetworkOffGreysTheOnlineControls) {
