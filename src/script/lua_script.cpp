@@ -66,6 +66,7 @@ bool LuaScript::Create() {
   lua_setfield(L, LUA_GLOBALSINDEX, "coroutine_resume");
   OpenEngineWaitResume(L);
   RegisterScriptApi(L);
+  HideBindingModule(L);
   LockReachableMetatables(L);
   return ScriptErrorCount == 0;
 }
