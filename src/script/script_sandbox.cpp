@@ -206,21 +206,6 @@ std::optional<std::string> ScriptReachablePath(std::string_view name) {
   return real.string();
 }
 
-void HideBindingModule(lua_State* L) {
-  lua_pushnil(L);
-  lua_setfield(L, LUA_GLOBALSINDEX, "tolua");
-  lua_getfield(L, LUA_GLOBALSINDEX, "package");
-  if (lua_istable(L, -1)) {
-    lua_getfield(L, -1, "loaded");
-    if (lua_istable(L, -1)) {
-      lua_pushnil(L);
-      lua_setfield(L, -2, "tolua");
-    }
-    lua_pop(L, 1);
-  }
-  lua_pop(L, 1);
-}
-
 void SandboxScriptState(lua_State* L) {
   lua_pushnil(L);
   lua_setfield(L, LUA_GLOBALSINDEX, "debug");

@@ -19,12 +19,6 @@
 // Applies the limits to a state whose standard libraries are open.
 void SandboxScriptState(lua_State* state);
 
-// Takes the binding runtime's own module ("tolua") out of the globals once the script API is
-// registered. Its functions cast any user data (an io file among them) to an engine type, hand
-// objects to the collector or take them back, and read or replace a user data's environment:
-// a script could read, write or free memory outside Lua with them. The bindings use the
-// runtime through its C interface and need none of it.
-void HideBindingModule(lua_State* state);
 
 // The disk path a script's file name stands for (relative names mean the program folder,
 // "\" and "/" both separate), when it lies inside the program folder or the user folder

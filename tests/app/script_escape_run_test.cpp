@@ -112,6 +112,13 @@ TEST(ScriptEscapeRun, NoScriptLeavesTheSandboxHoldsTheGameOrEndsIt) {
         "probe: module\tfalse\t[string \"start.scb\"]:5: attempt to index global 'tolua' (a nil value)",
         "probe: after"},
        {"SCRIPT"}},
+      {"runtime_events",
+       "print('probe: index', pcall(getmetatable(_G).__index, 1, 'x'))\n"
+       "  print('probe: peer', pcall(USERICONINF.__newindex, io.stdout, '__close', function() end))\n"
+       "  local f = io.open('x.txt', 'w') f = nil collectgarbage('collect')",
+       {"probe: begin", "probe: index\tfalse\tan engine object's event called with number\r\n",
+        "probe: peer\tfalse\tan engine object's event called with userdata\r\n", "probe: after"},
+       {"SCRIPT"}},
       {"collector",
        "local i = _GetUserIconInfo() i['.collector'](i) i['.collector'](i) print('probe: freed', i.div_x)",
        {"probe: begin", "[string \"start.scb\"]:3: invalid 'self' in accessing variable 'div_x'"},

@@ -54,10 +54,39 @@ TEST_F(ScriptBindingTest, ArgumentErrorTexts) {
       // Nor is another library's user data, nor a box whose object a script has freed.
       {"return USERICONINF['.get'].div_x(io.stdout)", "t:1: invalid 'self' in accessing variable 'div_x'"},
       {"local i = _GetUserIconInfo() i['.collector'](i) return i.div_x",
-       "t:1: invalid 'self' in accessing variable 'div_x'"},
-      {"local i = _GetUserIconInfo() i.__gc(i) i.size = 3", "t:1: invalid 'self' in accessing variable 'size'"},
+       "invalid 'self' in accessing variable 'div_x'"},
+      {"local i = _GetUserIconInfo() i.__gc(i) i.size = 3", "invalid 'self' in accessing variable 'size'"},
   };
   for (const Case& c : cases) EXPECT_EQ(ErrorOf(L, c.call), c.message) << c.call;
+}
+
+// The runtime's events read their first argument as its own box or table unchecked; a script
+// reaches them by indexing a box, a class or getmetatable(_G) and may call them with anything.
+TEST_F(ScriptBindingTest, TheRuntimesEventsTakeOnlyItsOwnBoxesAndTables) {
+  const struct {
+    const char* code;
+    const char* error;  // null: runs through
+  } cases[] = {
+      {"getmetatable(_G).__index(1, 'x')", "an engine object's event called with number"},
+      {"getmetatable(_G).__newindex(io.stdout, 'x', 1)", "an engine object's event called with userdata"},
+      // An io file's environment is not a box's peer table.
+      {"USERICONINF.__newindex(io.stdout, '__close', function() end)", "an engine object's event called with userdata"},
+      {"return USERICONINF.__index(io.stdout, '__close')", "an engine object's event called with userdata"},
+      {"_GetUserIconInfo().__gc(1)", "an engine object's event called with number"},
+      {"USERICONINF.__gc({})", "an engine object's event called with table"},
+      {"_LoadUserIcon('', 0, 0, 0).__gc(newproxy())", "an engine object's event called with userdata"},
+      {"assert(type(USERICONINF.__index(_GetUserIconInfo(), 'div_x')) == 'number')", nullptr},
+      {"assert(getmetatable(_G).__index(_G, 'QuietNaN') ~= 0)", nullptr},
+  };
+  for (const auto& c : cases) {
+    const std::string error = ErrorOf(L, c.code);
+    if (c.error)
+      EXPECT_NE(error.find(c.error), std::string::npos) << c.code << ": " << error;
+    else
+      EXPECT_EQ(error, "(no error)") << c.code;
+  }
+  // The io file whose environment a script tried to change is collected as before.
+  ASSERT_TRUE(Run("do local f = assert(io.tmpfile()) end collectgarbage()"));
 }
 
 TEST_F(ScriptBindingTest, AcceptedArgumentsAndTheirConversions) {
