@@ -121,7 +121,7 @@ TEST(ScriptEscapeRun, NoScriptLeavesTheSandboxHoldsTheGameOrEndsIt) {
        {"SCRIPT"}},
       {"collector",
        "local i = _GetUserIconInfo() i['.collector'](i) i['.collector'](i) print('probe: freed', i.div_x)",
-       {"probe: begin", "[string \"start.scb\"]:3: invalid 'self' in accessing variable 'div_x'"},
+       {"probe: begin", "SCRIPT RUNTIME ERROR : invalid 'self' in accessing variable 'div_x'"},
        {"probe: freed", "probe: after"}},
       {"proxy_unlock",
        "local p = newproxy(true) getmetatable(p).__metatable = nil "
