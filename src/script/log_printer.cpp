@@ -1,5 +1,7 @@
 #include "script/log_printer.h"
 
+#include <cstring>
+
 #include "core/log.h"
 
 int LuaLogPrinter(lua_State* L) {
@@ -17,6 +19,19 @@ int LuaLogPrinter(lua_State* L) {
       luaL_addvalue(&b);
     else
       lua_pop(L, 1);
+  }
+  luaL_pushresult(&b);
+  // The log takes text up to a zero byte: a zero inside the line is written as "\0", so that
+  // the line is logged whole and ends with its own line end.
+  std::size_t size = 0;
+  const char* text = lua_tolstring(L, -1, &size);
+  luaL_buffinit(L, &b);
+  for (const char* end = text + size; text < end;) {
+    const char* zero = static_cast<const char*>(std::memchr(text, 0, end - text));
+    const char* stop = zero ? zero : end;
+    luaL_addlstring(&b, text, stop - text);
+    if (zero) luaL_addstring(&b, "\\0");
+    text = zero ? zero + 1 : end;
   }
   luaL_addstring(&b, "\r\n");
   luaL_pushresult(&b);

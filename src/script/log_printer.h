@@ -4,7 +4,7 @@
 #include <lua.hpp>
 
 // The global "print": tostring of each argument, tab-separated, ended by CR LF, written
-// to the log whether or not logging is switched on.
+// to the log whether or not logging is switched on. A zero byte is written as "\0".
 int LuaLogPrinter(lua_State* state);
 
 // The state's panic function: writes the stack's values like "print" before Lua ends the

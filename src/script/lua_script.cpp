@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "core/log.h"
+#include "script/binding_runtime_limits.h"
 #include "script/bit32_library.h"
 #include "script/coroutine_resume.h"
 #include "script/engine_wait.h"
@@ -66,6 +67,7 @@ bool LuaScript::Create() {
   lua_setfield(L, LUA_GLOBALSINDEX, "coroutine_resume");
   OpenEngineWaitResume(L);
   RegisterScriptApi(L);
+  LimitBindingRuntime(L);
   LockReachableMetatables(L);
   return ScriptErrorCount == 0;
 }

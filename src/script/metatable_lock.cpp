@@ -15,10 +15,14 @@ void RawField(lua_State* L, int index, const char* name) {
 }
 
 // __newindex of a proxy's metatable view (upvalue 1: the real metatable): every field but the
-// finalizer goes through.
+// finalizer and the lock goes through. Clearing "__metatable" would hand the real metatable
+// out, and a finalizer could then be set on it.
 int GuardedProxySet(lua_State* L) {
-  if (lua_type(L, 2) == LUA_TSTRING && std::string_view(lua_tostring(L, 2)) == "__gc")
-    return luaL_error(L, "__gc cannot be set by a script");
+  if (lua_type(L, 2) == LUA_TSTRING) {
+    const std::string_view key = lua_tostring(L, 2);
+    if (key == "__gc") return luaL_error(L, "__gc cannot be set by a script");
+    if (key == "__metatable") return luaL_error(L, "__metatable of a proxy cannot be set by a script");
+  }
   lua_settop(L, 3);
   lua_rawset(L, lua_upvalueindex(1));
   return 0;

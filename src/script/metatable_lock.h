@@ -5,7 +5,7 @@
 // every value that shares it), and a metatable that indexes itself ("__index" = itself, as the
 // file handles' and the engine objects' do) indexes the copy instead, so that plain indexing
 // does not hand the real one out either. newproxy(true) keeps working, but the metatable it
-// gives takes every field except "__gc".
+// gives takes every field except "__gc" and "__metatable" (which would unlock the real one).
 #pragma once
 
 #include <lua.hpp>

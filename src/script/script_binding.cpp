@@ -21,6 +21,49 @@ int SaturateToInt32(double value) {
   return static_cast<int>(value);
 }
 
+namespace {
+
+// Pushes the binding runtime's table of owned objects (light user data -> metatable).
+void PushOwnedTable(lua_State* L) {
+  lua_pushliteral(L, "tolua_gc");
+  lua_rawget(L, LUA_REGISTRYINDEX);
+}
+
+}  // namespace
+
+void* OwnedBox(lua_State* L, int index, const char* type) {
+  if (index < 0 && index > LUA_REGISTRYINDEX) index = lua_gettop(L) + index + 1;
+  if (lua_type(L, index) != LUA_TUSERDATA || lua_objlen(L, index) != sizeof(void*)) return nullptr;
+  if (!lua_checkstack(L, 4)) return nullptr;
+  void* object = *static_cast<void**>(lua_touserdata(L, index));
+  if (!object || !lua_getmetatable(L, index)) return nullptr;
+  const int meta = lua_gettop(L);
+  luaL_getmetatable(L, type);
+  bool owned = lua_rawequal(L, meta, -1) != 0;
+  if (owned) {
+    PushOwnedTable(L);
+    owned = lua_istable(L, -1);
+    if (owned) {
+      lua_pushlightuserdata(L, object);
+      lua_rawget(L, -2);
+      owned = lua_rawequal(L, meta, -1) != 0;
+    }
+  }
+  lua_settop(L, meta - 1);
+  return owned ? object : nullptr;
+}
+
+bool DisownBox(lua_State* L, int index, const char* type) {
+  void* object = OwnedBox(L, index, type);
+  if (!object) return false;
+  PushOwnedTable(L);
+  lua_pushlightuserdata(L, object);
+  lua_pushnil(L);
+  lua_rawset(L, -3);
+  lua_pop(L, 1);
+  return true;
+}
+
 void LogBindingException(const char* name, const char* what) {
   LogPrint("%s: error: %s", name, what ? what : "unknown exception.");
 }

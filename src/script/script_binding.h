@@ -161,6 +161,17 @@ inline int Push(lua_State* L, const std::string& v) { lua_pushlstring(L, v.data(
 template <class T>
 struct UserTypeTraits;
 
+// The object of a box at `index` that the engine pushed as user type `type` and that Lua still
+// owns: a full user data of a pointer's size whose metatable is the type's own and whose
+// object the binding runtime holds for its collector under that type. Null for anything else:
+// another library's user data (an io file), a box of another type, or one whose object was
+// already freed (a script may call the type's collector through indexing the box).
+void* OwnedBox(lua_State* state, int index, const char* type);
+// Frees nothing: forgets the ownership of the object of an owned box, so that the collector
+// does not run again for it and the box no longer passes OwnedBox. False when the box is not
+// owned (the object is then not to be freed).
+bool DisownBox(lua_State* state, int index, const char* type);
+
 template <class T, class = decltype(UserTypeTraits<T>::name)>
 int Push(lua_State* L, const T& v) {
   void* object = UserTypeTraits<T>::Allocate(v);

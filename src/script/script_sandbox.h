@@ -19,6 +19,7 @@
 // Applies the limits to a state whose standard libraries are open.
 void SandboxScriptState(lua_State* state);
 
+
 // The disk path a script's file name stands for (relative names mean the program folder,
 // "\" and "/" both separate), when it lies inside the program folder or the user folder
 // once links and ".." are resolved; nullopt otherwise.

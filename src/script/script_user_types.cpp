@@ -8,12 +8,11 @@ namespace {
 
 constexpr const char* kIconInfo = "USERICONINF";
 
-// The runtime's own getter takes any user data as self; a "BOOL" box handed to it would be
-// read past its four bytes, so self must carry the class's metatable.
+// The runtime's own getter takes any user data of the class as self, and its collector may be
+// reached by indexing a box: self must be a box the engine made and Lua still owns, or another
+// library's user data (an io file) or a freed object would be read as the icon's counts.
 UserIconInfo* SelfOrRaise(lua_State* L, const char* message) {
-  tolua_Error e;
-  if (!tolua_isusertype(L, 1, kIconInfo, 0, &e)) tolua_error(L, message, nullptr);
-  auto* self = static_cast<UserIconInfo*>(tolua_tousertype(L, 1, nullptr));
+  auto* self = static_cast<UserIconInfo*>(script_binding::OwnedBox(L, 1, kIconInfo));
   if (!self) tolua_error(L, message, nullptr);
   return self;
 }
@@ -37,8 +36,11 @@ int SetIconInfo(lua_State* L) {
   return 0;
 }
 
+// The runtime calls it when the box is collected; a script can call it too (it is a field of
+// the class's metatable). The object is freed once, the first time, and the box is then dead.
 int CollectIconInfo(lua_State* L) {
-  delete static_cast<UserIconInfo*>(tolua_tousertype(L, 1, nullptr));
+  auto* self = static_cast<UserIconInfo*>(script_binding::OwnedBox(L, 1, kIconInfo));
+  if (self && script_binding::DisownBox(L, 1, kIconInfo)) delete self;
   return 0;
 }
 

@@ -111,10 +111,46 @@ void Check(lua_State* L, lua_Debug* ar) {
   StopIfOver(L, ar);
 }
 
+// xpcall's message handler (upvalue 1: the script's). Lua calls a handler at the point of the
+// error, and a stop raised from the hook reaches it with the hooks off: a handler of the
+// script's that ran on would never be checked again. Once a stop is under way the message
+// goes back as it is; any other error runs the script's handler, which the hook watches.
+int WatchedMessageHandler(lua_State* L) {
+  if (g_stopping) return 1;
+  lua_pushvalue(L, lua_upvalueindex(1));
+  lua_insert(L, 1);
+  lua_call(L, lua_gettop(L) - 1, 1);
+  return 1;
+}
+
+// Upvalue 1: Lua's own xpcall.
+int WatchedXpcall(lua_State* L) {
+  luaL_checkany(L, 2);
+  lua_settop(L, 2);
+  if (lua_isfunction(L, 2)) {  // anything else is refused by Lua's own as it stands
+    lua_pushcclosure(L, WatchedMessageHandler, 1);
+  }
+  lua_pushvalue(L, lua_upvalueindex(1));
+  lua_insert(L, 1);
+  lua_call(L, 2, LUA_MULTRET);
+  return lua_gettop(L);
+}
+
+void WatchXpcall(lua_State* L) {
+  lua_getfield(L, LUA_GLOBALSINDEX, "xpcall");
+  if (!lua_isfunction(L, -1)) {
+    lua_pop(L, 1);
+    return;
+  }
+  lua_pushcclosure(L, WatchedXpcall, 1);
+  lua_setfield(L, LUA_GLOBALSINDEX, "xpcall");
+}
+
 }  // namespace
 
 void WatchScriptState(lua_State* state) {
   OpenWatchedPatterns(state);
+  WatchXpcall(state);
   g_main = state;
   lua_sethook(state, Check, kMask, kCheckEvery);
 }

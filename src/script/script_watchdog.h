@@ -5,8 +5,9 @@
 
 #include <lua.hpp>
 
-// Installs the hook on `state` (coroutines made from it afterwards inherit it) and the
-// watched pattern functions.
+// Installs the hook on `state` (coroutines made from it afterwards inherit it), the watched
+// pattern functions, and an xpcall whose message handler never runs on after a stop (Lua
+// calls a handler raised from the hook with the hooks off).
 void WatchScriptState(lua_State* state);
 // Forgets `state` before it is closed.
 void UnwatchScriptState(lua_State* state);

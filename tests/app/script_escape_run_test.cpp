@@ -4,7 +4,9 @@
 // that takes too much memory fails with a script error while the game goes on, no finalizer of
 // a script's own is set, os.setlocale changes nothing, a loop of tail calls is stopped on time
 // with a bounded dump, a huge print leaves a small log, and a quit signal ends a game held by
-// a pattern match within two seconds.
+// a pattern match within two seconds. Nor does a script reach the binding runtime's module, an
+// engine class's collector or a proxy's real metatable, nor run a message handler beyond the
+// watchdog; a zero byte in a printed line does not cut it.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -98,6 +100,41 @@ TEST(ScriptEscapeRun, NoScriptLeavesTheSandboxHoldsTheGameOrEndsIt) {
        {"probe: begin", "[string \"start.scb\"]:3: the script was stopped: it ran 10 seconds without waiting",
         " more levels"},
        {"probe: after"}},
+      // The binding runtime's module (casts of any user data, ownership, environments) is not
+      // the scripts'; nor are an engine class's collector and accessors for a box it did not make.
+      {"binding_module",
+       "for _, f in ipairs({function() return tolua.cast(io.stdout, 'USERICONINF').div_x end,\n"
+       "    function() tolua.takeownership(tolua.cast(io.stdout, 'USERICONINF')) end,\n"
+       "    function() tolua.getpeer(io.stdout).__close = print end}) do\n"
+       "    print('probe: module', pcall(f)) end collectgarbage('collect')",
+       {"probe: begin", "probe: module\tfalse\t[string \"start.scb\"]:3: attempt to index global 'tolua' (a nil value)",
+        "probe: module\tfalse\t[string \"start.scb\"]:4: attempt to index global 'tolua' (a nil value)",
+        "probe: module\tfalse\t[string \"start.scb\"]:5: attempt to index global 'tolua' (a nil value)",
+        "probe: after"},
+       {"SCRIPT"}},
+      {"runtime_events",
+       "print('probe: index', pcall(getmetatable(_G).__index, 1, 'x'))\n"
+       "  print('probe: peer', pcall(USERICONINF.__newindex, io.stdout, '__close', function() end))\n"
+       "  local f = io.open('x.txt', 'w') f = nil collectgarbage('collect')",
+       {"probe: begin", "probe: index\tfalse\tan engine object's event called with number\r\n",
+        "probe: peer\tfalse\tan engine object's event called with userdata\r\n", "probe: after"},
+       {"SCRIPT"}},
+      {"collector",
+       "local i = _GetUserIconInfo() i['.collector'](i) i['.collector'](i) print('probe: freed', i.div_x)",
+       {"probe: begin", "SCRIPT RUNTIME ERROR : invalid 'self' in accessing variable 'div_x'"},
+       {"probe: freed", "probe: after"}},
+      {"proxy_unlock",
+       "local p = newproxy(true) getmetatable(p).__metatable = nil "
+       "getmetatable(p).__gc = function() print('probe: gc') while true do end end p = nil collectgarbage('collect')",
+       {"probe: begin", "[string \"start.scb\"]:3: __metatable of a proxy cannot be set by a script"},
+       {"probe: gc", "probe: after"}},
+      // A message handler that runs on after the stop is not run at all.
+      {"looping_handler",
+       "xpcall(function() while true do end end, function(m) print('probe: handler', m) while true do end end)",
+       {"probe: begin", "[string \"start.scb\"]:3: the script was stopped: it ran 10 seconds without waiting"},
+       {"probe: handler", "probe: after"}},
+      // A zero byte keeps its line whole and apart from the next.
+      {"zero_byte", "print('probe: a\\0b') print('probe: c')", {"probe: a\\0b\r\nprobe: c\r\n", "probe: after"}, {}},
       // A print of 5 MB a frame for 30 frames: each line is cut, the file stays small.
       {"long_lines",
        "for i = 1, 30 do print(string.rep('y', 5000000)) wait() end",

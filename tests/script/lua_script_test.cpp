@@ -201,6 +201,11 @@ TEST_F(LuaScriptTest, PrintWritesTabSeparatedTextToTheLogEvenWhenLoggingIsOff) {
   ASSERT_TRUE(Run("print('still')"));
   g_LogEnabled = 1;
   EXPECT_EQ(LogText(), "still\r\n");
+  // A zero byte does not end the line early: the line is written whole and ends with its own
+  // line end, apart from the next one.
+  ClearLog();
+  ASSERT_TRUE(Run("print('a\\0b', '\\0') print('c')"));
+  EXPECT_EQ(LogText(), "a\\0b\t\\0\r\nc\r\n");
 }
 
 TEST_F(LuaScriptTest, AnUnprotectedErrorIsLoggedBeforeLuaEndsTheProcess) {

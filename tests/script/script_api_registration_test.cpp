@@ -82,7 +82,7 @@ TEST_F(ScriptApiTest, ConstantsAndVariablesAsScriptsSeeThem) {
     assert(T_SIZE == 2147483647 and BTL_RSL_Error == -3 and TAG_Camera == -20)
     assert(QuietNaN ~= QuietNaN and rawget(_G, 'QuietNaN') == nil)
     assert(NaN() ~= NaN())
-    assert(type(USERICONINF) == 'table' and type(tolua) == 'table')
+    assert(type(USERICONINF) == 'table' and tolua == nil)  -- the runtime's own module is kept from scripts
   )"));
   EXPECT_EQ(ScriptErrorCount, 0);
 }

@@ -51,8 +51,42 @@ TEST_F(ScriptBindingTest, ArgumentErrorTexts) {
        "t:1: invalid 'self' in accessing variable 'size'"},
       {"USERICONINF['.set'].div_x(_LoadUserIcon('', 0, 0, 0), 1)",
        "t:1: invalid 'self' in accessing variable 'div_x'"},
+      // Nor is another library's user data, nor a box whose object a script has freed.
+      {"return USERICONINF['.get'].div_x(io.stdout)", "t:1: invalid 'self' in accessing variable 'div_x'"},
+      {"local i = _GetUserIconInfo() i['.collector'](i) return i.div_x",
+       "invalid 'self' in accessing variable 'div_x'"},
+      {"local i = _GetUserIconInfo() i.__gc(i) i.size = 3", "invalid 'self' in accessing variable 'size'"},
   };
   for (const Case& c : cases) EXPECT_EQ(ErrorOf(L, c.call), c.message) << c.call;
+}
+
+// The runtime's events read their first argument as its own box or table unchecked; a script
+// reaches them by indexing a box, a class or getmetatable(_G) and may call them with anything.
+TEST_F(ScriptBindingTest, TheRuntimesEventsTakeOnlyItsOwnBoxesAndTables) {
+  const struct {
+    const char* code;
+    const char* error;  // null: runs through
+  } cases[] = {
+      {"getmetatable(_G).__index(1, 'x')", "an engine object's event called with number"},
+      {"getmetatable(_G).__newindex(io.stdout, 'x', 1)", "an engine object's event called with userdata"},
+      // An io file's environment is not a box's peer table.
+      {"USERICONINF.__newindex(io.stdout, '__close', function() end)", "an engine object's event called with userdata"},
+      {"return USERICONINF.__index(io.stdout, '__close')", "an engine object's event called with userdata"},
+      {"_GetUserIconInfo().__gc(1)", "an engine object's event called with number"},
+      {"USERICONINF.__gc({})", "an engine object's event called with table"},
+      {"_LoadUserIcon('', 0, 0, 0).__gc(newproxy())", "an engine object's event called with userdata"},
+      {"assert(type(USERICONINF.__index(_GetUserIconInfo(), 'div_x')) == 'number')", nullptr},
+      {"assert(getmetatable(_G).__index(_G, 'QuietNaN') ~= 0)", nullptr},
+  };
+  for (const auto& c : cases) {
+    const std::string error = ErrorOf(L, c.code);
+    if (c.error)
+      EXPECT_NE(error.find(c.error), std::string::npos) << c.code << ": " << error;
+    else
+      EXPECT_EQ(error, "(no error)") << c.code;
+  }
+  // The io file whose environment a script tried to change is collected as before.
+  ASSERT_TRUE(Run("do local f = assert(io.tmpfile()) end collectgarbage()"));
 }
 
 TEST_F(ScriptBindingTest, AcceptedArgumentsAndTheirConversions) {
@@ -125,19 +159,34 @@ TEST_F(ScriptBindingTest, UserTypesAreOwnedAndCollectedByLua) {
     lua_pushinteger(s, n);
     return 1;
   });
+  // Nor the binding runtime's module: the type name comes from the host as well.
+  lua_register(L, "TypeName", [](lua_State* s) -> int {
+    tolua_typename(s, 1);
+    return 1;
+  });
   ASSERT_TRUE(Run(R"(
     _ReleaseUserIcon()
     local info = _GetUserIconInfo()                -- no sheet: the default 16 x 16 cells of 16
-    assert(tolua.type(info) == 'USERICONINF' and info.div_x == 16 and info.div_y == 16 and info.size == 16)
+    assert(TypeName(info) == 'USERICONINF' and info.div_x == 16 and info.div_y == 16 and info.size == 16)
     info.div_x = 5.7; info.div_y = -2.5; info.size = '16'
     assert(info.div_x == 5 and info.div_y == -2 and info.size == 16)
     local box = _LoadUserIcon('', 0, 0, 0)
-    assert(tolua.type(box) == 'BOOL' and box)     -- a user data is true in a condition
+    assert(TypeName(box) == 'BOOL' and box)     -- a user data is true in a condition
     local function count() return OwnedCount() end
     assert(count() == 2)
     info, box = nil, nil
     collectgarbage(); collectgarbage()
     assert(count() == 0)
+  )"));
+  // The collectors are fields a script can index: an object is freed once, however often and
+  // by whichever way they are called before the box is collected.
+  ASSERT_TRUE(Run(R"(
+    local info, box = _GetUserIconInfo(), _LoadUserIcon('', 0, 0, 0)
+    info['.collector'](info); info['.collector'](info); info.__gc(info)
+    box.__gc(box); box.__gc(box)
+    assert(OwnedCount() == 0)
+    info, box = nil, nil
+    collectgarbage(); collectgarbage()
   )"));
 }
 

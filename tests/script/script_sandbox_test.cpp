@@ -44,13 +44,18 @@ class ScriptSandbox : public FilesFixture {
 
 TEST_F(ScriptSandbox, TheWaysOutAreGone) {
   for (const char* gone : {"os.execute", "io.popen", "package.loadlib", "debug", "package.loaded.debug",
-                           "os.tmpname", "package.loaders[3]", "package.loaders[4]"})
+                           "os.tmpname", "package.loaders[3]", "package.loaders[4]", "tolua",
+                           "package.loaded.tolua"})
     EXPECT_EQ(Eval(gone), "nil") << gone;
   EXPECT_EQ(Eval("package.cpath"), "");
   // What the demo and the scripts' own additions use stays.
   for (const char* kept : {"string.format", "table.concat", "math.floor", "coroutine.create", "os.time",
                            "os.clock", "os.date", "io.open", "pcall", "loadstring", "bit32.band"})
     EXPECT_NE(Eval(kept), "nil") << kept;
+  // xpcall's message handler still runs at the error, before the stack unwinds.
+  EXPECT_EQ(Eval("select(2, xpcall(function() error('x', 0) end, function(m) return 'handled ' .. m end))"),
+            "handled x");
+  EXPECT_EQ(Eval("select(2, xpcall(error, 7))"), "error in error handling");
 }
 
 // "return 42" compiled by a plain Lua state of the test's own.
@@ -184,6 +189,13 @@ TEST_F(ScriptSandbox, NoScriptSetsAFinalizer) {
       {"newproxy's metatable, raw", "local p = newproxy(true) rawset(getmetatable(p), '__gc', mark)", nullptr},
       {"a proxy sharing it", "local p = newproxy(true) getmetatable(newproxy(p)).__gc = mark",
        "__gc cannot be set by a script"},
+      // Clearing the lock would hand the real metatable out.
+      {"newproxy's metatable, unlocked first",
+       "local p = newproxy(true) pcall(function() getmetatable(p).__metatable = nil end) "
+       "getmetatable(p).__gc = mark",
+       "__gc cannot be set by a script"},
+      {"newproxy's metatable, unlocked", "local p = newproxy(true) getmetatable(p).__metatable = nil",
+       "__metatable of a proxy cannot be set by a script"},
       {"the file handles' metatable", "getmetatable(io.stdout).__gc = mark", nullptr},
       {"the same, raw", "rawset(getmetatable(io.stdout), '__gc', mark)", nullptr},
       {"the file handles' metatable through indexing", "io.stdout.__index.__gc = mark", nullptr},

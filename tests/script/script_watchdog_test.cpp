@@ -37,14 +37,19 @@ TEST_F(ScriptWatchdog, ASpinningCallIsStoppedAtItsLine) {
                   "  local co = coroutine.create(function() local n = 0 while true do n = n + 1 end end)\n"
                   "  while true do coroutine.resume(co) end\n"
                   "end\n"
-                  "function fine() local n = 0 for i = 1, 100000 do n = n + i end return n end\n",
+                  "function fine() local n = 0 for i = 1, 100000 do n = n + i end return n end\n"
+                  // Lua calls a message handler for a stop raised by the hook with the hooks off.
+                  "function handler() xpcall(function() while true do end end, function() while true do end end) end\n"
+                  "function handler_of_an_error() xpcall(error, function() while true do end end) end\n",
                   "spin.scb"));
   struct Case {
     const char* function;
     const char* where;
   } cases[] = {{"spin", "[string \"spin.scb\"]:2: "},
                {"caught", "[string \"spin.scb\"]:5: "},
-               {"inside", "[string \"spin.scb\"]:"}};
+               {"inside", "[string \"spin.scb\"]:"},
+               {"handler", "[string \"spin.scb\"]:12: "},
+               {"handler_of_an_error", "[string \"spin.scb\"]:13: "}};
   for (const Case& c : cases) {
     ClearLog();
     EXPECT_FALSE(lua_.CallFunction(c.function, nullptr, 0, nullptr)) << c.function;
