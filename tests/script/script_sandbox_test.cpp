@@ -211,7 +211,9 @@ TEST_F(ScriptSandbox, NoScriptSetsAFinalizer) {
     ASSERT_TRUE(lua_.DoBuffer(code.data(), code.size(), "probe"));
     ScratchFolder::Write(logPath_, "");
     EXPECT_EQ(lua_.CallFunction("probe", nullptr, 0, nullptr), c.error == nullptr);
-    if (c.error) EXPECT_NE(ScratchFolder::Read(logPath_).find(c.error), std::string::npos) << ScratchFolder::Read(logPath_);
+    if (c.error) {
+      EXPECT_NE(ScratchFolder::Read(logPath_).find(c.error), std::string::npos) << ScratchFolder::Read(logPath_);
+    }
     // Values of every kind with a finalizer are made and dropped.
     const std::string churn =
         "function churn() for i = 1, 3 do local f = io.open('data/handle.txt') local u = _GetUserIconInfo() "
