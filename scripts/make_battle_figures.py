@@ -2,7 +2,7 @@
 """Writes the demo's battle figures: articulated projects content/articulated/chNNN.* (a
 project, one animation pack, one cell map and its 64 x 64 picture each).
 
-ch001 to ch004 are the party (Ari in a red tunic, Mina in a green robe, zod in dark armour with
+ch001 to ch004 are the party (Alto in a red tunic, Mira in a green robe, zod in dark armour with
 a long sword, Clare in a white robe with a staff), facing left towards the enemies; ch101 is the
 slime, ch102 the goblin, ch103 the stone golem and ch104 the dragon (a teal body on four legs, a
 raised neck and horned head, wings and a tail), facing right. The colours keep clear of those the

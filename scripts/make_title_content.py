@@ -18,8 +18,9 @@ the moon drawn into the night; each picture shown by the script of its name),
 data/title_balloon.dat (each entry's help text, the balloon over its thumbnail) and
 data/title_page.dat (the page count of each title section: the main title has one page, on
 which the gallery's row of thumbnails stands: seen entries half bright, glowing and
-clickable, unseen ones as placeholders). Run it again after
-changing a design.
+clickable, unseen ones as placeholders). music/bgm02a.wav is the staff roll's own track (a
+calm looping arpeggio): the roll's times are the music's, counted from the start of this track,
+which the script "title" starts with the roll. Run it again after changing a design.
 """
 import math
 import os
@@ -30,6 +31,7 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import make_battle_pictures as battle_pictures  # noqa: E402
+import make_effect_sounds as sounds  # noqa: E402
 import make_scenario_pictures as pictures  # noqa: E402
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content")
@@ -151,6 +153,58 @@ def staff_record(kind, value, align=b"C", words=""):
     return body
 
 
+# The staff roll: the lines' fonts (10 to 14) are 60, 48, 28, 20 and 16 reference pixels high;
+# the roll rises at ROLL_SPEED reference pixels a second, and its last space leaves the closing
+# line in the middle of the screen (576 high) when the roll stops and fades out.
+STAFF_LINE_HEIGHTS = {10: 60, 11: 48, 12: 28, 13: 20, 14: 16}
+ROLL_SPEED = 80
+STAFF_CREDITS = [
+    ("登場人物", ["ミラ", "アルト", "ゾッド", "クレア", "老師"]),
+    ("企画・脚本", ["ヴォストレル制作室"]),
+    ("プログラム", ["ヴォストレル エンジン班"]),
+    ("グラフィック", ["ヴォストレル 美術班"]),
+    ("音楽・効果音", ["星詠楽団"]),
+    ("テストプレイ", ["ヴォストレル 検証班"]),
+]
+
+
+def staff_roll():
+    """The roll's records: one block from music time 0, as long as its lines take to rise."""
+    lines = [(10, "星詠の塔"), (100, 96)]
+    for heading, names in STAFF_CREDITS:
+        lines.append((12, heading))
+        lines += [(13, n) for n in names]
+        lines.append((100, 48))
+    lines += [(100, 48), (14, "遊んでいただき、ありがとうございました。"), (100, 24), (11, "おわり")]
+    last = 576 // 2 - STAFF_LINE_HEIGHTS[11] // 2
+    length = sum(what if kind == 100 else STAFF_LINE_HEIGHTS[kind] for kind, what in lines) + last
+    roll = [staff_record(0, 0), staff_record(1, int(length * 1000 / ROLL_SPEED))]
+    for kind, what in lines:
+        roll.append(staff_record(kind, what) if kind == 100 else staff_record(kind, 0, b"C", what))
+    roll.append(staff_record(101, last))
+    return b"".join(roll)
+
+
+def staff_music():
+    """Four bars of a slow arpeggio in C major, A minor, F major and G major, 6 seconds, looping."""
+    rate, beat = sounds.RATE, 0.1875
+    chords = [(261.63, 329.63, 392.0, 523.25), (220.0, 261.63, 329.63, 440.0), (174.61, 220.0, 261.63, 349.23),
+              (196.0, 246.94, 293.66, 392.0)]
+    out = [0.0] * int(32 * beat * rate)
+    for bar, chord in enumerate(chords):
+        for step in range(8):
+            pitch = chord[(0, 1, 2, 3, 2, 1, 2, 1)[step]]
+            note = sounds.chime(1.0, pitch, 0.22)
+            start = int((bar * 8 + step) * beat * rate)
+            for i, v in enumerate(note):
+                out[(start + i) % len(out)] += v
+        bass = chord[0] / 2
+        for i in range(int(8 * beat * rate)):
+            t = i / rate
+            out[int(bar * 8 * beat * rate) + i] += 0.18 * math.sin(2 * math.pi * bass * t) * math.exp(-1.2 * t) * min(1.0, 50 * t)
+    return out
+
+
 def write(rel, data):
     path = os.path.join(ROOT, rel)
     os.makedirs(os.path.dirname(path), exist_ok=True)
@@ -191,15 +245,8 @@ def main():
     write("data/title_balloon.dat", text("夕暮れと夜の塔", 64) + text("塔の上の月", 64))
     write("data/title_page.dat", struct.pack("<i", 1))
 
-    roll = [staff_record(0, 0), staff_record(1, 5000)]
-    roll += [staff_record(10, 0, b"C", "星詠の塔"), staff_record(100, 40)]
-    for heading, names in (("企画・脚本", ["ヴォストレル制作室"]), ("プログラム", ["ヴォストレル エンジン班"]),
-                           ("音楽", ["星詠楽団"])):
-        roll.append(staff_record(12, 0, b"C", heading))
-        roll += [staff_record(13, 0, b"C", n) for n in names]
-        roll.append(staff_record(100, 24))
-    roll += [staff_record(11, 0, b"C", "おわり"), staff_record(101, 120)]
-    write("data/staff.dat", b"".join(roll))
+    write("data/staff.dat", staff_roll())
+    sounds.save("bgm02a", staff_music(), folder=os.path.join(ROOT, "music"))
 
 
 if __name__ == "__main__":

@@ -621,6 +621,10 @@ int RunProgram(int argc, char** argv) {
   }
   CurrentCommandLine() = cl;
   if (cl.fill_near_pictures >= 0) platform::gpu::SetFillPolicy(FillNearPictures);
+  // A player's run with "Vsync" on shows at most one picture a refresh, also where the buffer
+  // swap does not wait for the display; a run that ends by itself keeps its own frame clock and
+  // goes as fast as the machine lets it.
+  platform::gpu::SetRefreshPacing(cl.frames < 0);
   platform::SetDialogCapturePath(cl.dialog_capture);
   if (cl.frames >= 0) {
     // Nobody answers questions in a run that ends by itself: a box or dialog would hold it for

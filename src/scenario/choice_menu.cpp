@@ -197,10 +197,11 @@ void ChoiceSelect(int number, bool cancellable, int cursor, const char* const* t
       LogPrint("Script Loading Error. select(%d)", number);
     }
     // The question stood with the answers and went with them: its lines must not join the
-    // next page's. The backlog gets the question and the answer as the reader saw them.
+    // next page's. On the saved page the backlog gets the question and the answer as the
+    // reader saw them; a page passed on the way is not recorded.
     FlushPendingLines();
     FinishBacklogMessage();
-    if (answered) {
+    if (answered && ReplayRecordsBacklog()) {
       int count = 0;
       while (count < 16 && texts[count] && *texts[count]) ++count;
       if (record.result >= 0 && record.result < count)

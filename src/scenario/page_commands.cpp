@@ -110,7 +110,18 @@ void QueueTextLine(const char* line) {
   AddSnapshotText(line ? ExpandGlobalWords(line).c_str() : nullptr);
 }
 
-void FinishBacklogMessage() { CommitBacklogEntry(); }
+bool ReplayRecordsBacklog() {
+  return !IsReplayActive() ||
+         static_cast<std::uint32_t>(std::max(0, Scenario().pageCounter)) + 1 >= ReplayTargetPage();
+}
+
+void FinishBacklogMessage() {
+  const bool passedPage = !ReplayRecordsBacklog();
+  const bool recordingOff = GetSystemFlag(kSystemFlagBacklogRecordingOff);
+  if (passedPage) SetSystemFlagValue(kSystemFlagBacklogRecordingOff, true);
+  CommitBacklogEntry();
+  if (passedPage) SetSystemFlagValue(kSystemFlagBacklogRecordingOff, recordingOff);
+}
 
 void SetSpeakerName(const char* name) {
   // A new speaker starts a new message: what the last one said is its own backlog entry.

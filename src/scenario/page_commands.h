@@ -11,9 +11,12 @@ void SetSpeakerName(const char* name);
 // Lays every pending line of the current window out and empties the list.
 void FlushPendingLines();
 // Ends the message being built as one backlog entry, also where no frame was drawn to commit
-// it (a load's silent replay, which records every page it passes on the way to the saved one:
-// the backlog after a load holds what was read from the save point on, in order).
+// it (a load's silent replay). The pages such a replay passes on its way to the saved one are
+// not recorded: the backlog after a load holds the saved page alone.
 void FinishBacklogMessage();
+// During a load's replay: whether the backlog records what the script shows now (the saved
+// page itself, not a page passed on the way to it). Always true outside a replay.
+bool ReplayRecordsBacklog();
 void EndPage(int page, double wait, bool record);
 void SetWindowFont(double scale, bool bold, bool italic, bool underline, bool strikeOut, const char* face, int r,
                    int g, int b);

@@ -216,10 +216,15 @@ bool ReplayToSavedPage() {
     idle = 0;
     const bool atTarget = static_cast<std::uint32_t>(s.pageCounter) >= target;
     if (CurrentWindowHasLines()) {
-      // Every page replayed goes into the backlog as it did when it was read: the backlog
-      // after the load holds what was read from the save point to the saved page, in order.
-      CommitBacklogEntry();
-      if (atTarget) {
+      if (!atTarget) {
+        // The pages replayed on the way are not recorded: the load's silent replay leaves the
+        // backlog with the saved page alone.
+        const bool recordingOff = GetSystemFlag(kSystemFlagBacklogRecordingOff);
+        SetSystemFlagValue(kSystemFlagBacklogRecordingOff, true);
+        CommitBacklogEntry();
+        SetSystemFlagValue(kSystemFlagBacklogRecordingOff, recordingOff);
+      } else {
+        CommitBacklogEntry();
         ShowMessageWindow();
         // The saved page waits for the reader as it did when it was saved: its text is all
         // shown at once, so the typing that would show the page-end mark has nothing to do.

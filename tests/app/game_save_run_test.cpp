@@ -242,10 +242,11 @@ std::string BacklogDump(const std::string& log) {
 
 // The second page stands in the upper window, with the button bar over it (not floating where
 // the lower window would be): a quick save there loads back into the upper window, its text
-// inside the window and the page-end mark under it, and the backlog holds what was read from
-// the first page on, in order, one entry for each speaker as shown, words such as "#0" with
-// the value shown.
-TEST(GameSaveRun, AQuickLoadInTheUpperWindowDrawsItsPageAndTheBacklogHoldsWhatWasRead) {
+// inside the window and the page-end mark under it. Before the save the backlog holds what was
+// read from the first page on, one entry for each speaker as shown, words such as "#0" with the
+// value shown; after the load it holds the saved page alone, in order (the replay of the pages
+// before it records nothing).
+TEST(GameSaveRun, AQuickLoadInTheUpperWindowDrawsItsPageAndTheBacklogHoldsTheSavedPage) {
   ScratchFolder scratch;
   GameRun run{scratch.path()};
   WriteSettings(scratch.path());
@@ -278,7 +279,8 @@ TEST(GameSaveRun, AQuickLoadInTheUpperWindowDrawsItsPageAndTheBacklogHoldsWhatWa
   ASSERT_NE(run.Log().find("ExecuteSlotCommand: load 40200: 0\r\n"), std::string::npos) << run.Log();
 
   // The load replays the script silently: no frame is drawn between the first page, the
-  // question, its answer and the old master's line, which still are four entries in the order
+  // question, its answer and the old master's line. The first page was passed on the way and is
+  // not recorded; the saved page's question, answer and line are three entries in the order
   // they were read.
   std::filesystem::remove(run.LogPath());
   std::ofstream(loading) << load << "60 key F5 down\n61 key F5 up\n70 key LSHIFT down\n71 key SYSRQ down\n"
@@ -289,9 +291,9 @@ TEST(GameSaveRun, AQuickLoadInTheUpperWindowDrawsItsPageAndTheBacklogHoldsWhatWa
   EXPECT_NE(second.find(" name  : 選択\r\n msg   :  塔の上へ \r\n"), std::string::npos) << second;
   EXPECT_NE(second.find(" name  : 老師\r\n voice : zm_0001\r\n msg   : 「塔の上じゃな。"), std::string::npos)
       << second;
-  EXPECT_NE(run.Log().find("backlog: open at the newest, 4 entries\r\n"), std::string::npos) << run.Log();
-  const std::size_t read[] = {second.find("<back 0>\r\n name  : ミラ"), second.find("[FF6060]3[]日目の朝です。"),
-                              second.find("どちらへ向かいますか？"), second.find(" 塔の上へ "),
+  EXPECT_NE(run.Log().find("backlog: open at the newest, 3 entries\r\n"), std::string::npos) << run.Log();
+  EXPECT_EQ(second.find("日目の朝です。"), std::string::npos) << second;
+  const std::size_t read[] = {second.find("どちらへ向かいますか？"), second.find(" 塔の上へ "),
                               second.find("「塔の上じゃな。")};
   for (std::size_t i = 0; i < std::size(read); ++i) {
     EXPECT_NE(read[i], std::string::npos) << i << second;

@@ -219,7 +219,7 @@ TEST(MarketRun, TheRoadEndsWithTheStaffRollAndTheGameStartsAgain) {
   const std::vector<std::pair<int, const char*>> keys = {
       {20, "DOWN"}, {26, "DOWN"}, {32, "DOWN"}, {38, "DOWN"}, {44, "RETURN"}};
   ASSERT_EQ(run.Run(MakeProbeGame(run.home / "game", kMarketStart) + " --input " +
-                    WriteKeyPresses(run.home / "keys.txt", keys).string() + " --frames 700"),
+                    WriteKeyPresses(run.home / "keys.txt", keys).string() + " --frames 1350"),
             0)
       << run.Report();
   const std::string log = run.Log();

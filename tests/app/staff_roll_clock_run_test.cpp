@@ -53,9 +53,9 @@ TEST(StaffRollClockRun, TheRollOverMusicLastsAsManyFramesAsWithoutIt) {
   GameRun music{scratch.path() / "music"}, silent{scratch.path() / "silent"};
   music.tile_threads = silent.tile_threads = true;
   const auto music_times = scratch.path() / "music.txt", silent_times = scratch.path() / "silent.txt";
-  RunAll({{music, MakeProbeGame(scratch.path() / "music_game", kWithMusic) + " --frames 800 --frame-times " +
+  RunAll({{music, MakeProbeGame(scratch.path() / "music_game", kWithMusic) + " --frames 1300 --frame-times " +
                       music_times.string()},
-          {silent, MakeProbeGame(scratch.path() / "silent_game", kWithoutMusic) + " --frames 800 --frame-times " +
+          {silent, MakeProbeGame(scratch.path() / "silent_game", kWithoutMusic) + " --frames 1300 --frame-times " +
                        silent_times.string()}});
   ASSERT_EQ(music.Status(), 0) << music.Report();
   ASSERT_EQ(silent.Status(), 0) << silent.Report();

@@ -13,6 +13,7 @@
 #include "core/scratch_folder.h"
 #include "game_run.h"
 #include "platform/image/png_file.h"
+#include "screenshots.h"
 
 namespace {
 
@@ -82,16 +83,40 @@ TEST(TitleRun, TheMouseAndTheKeysStartANewGameFromTheTitle) {
   }
 }
 
-// The staff roll of the fifth button always ends: on its first showing (no music plays at the
-// title, so the frame time carries it) Escape does nothing and it runs to its end; from the
-// second showing on Escape cuts it short. Either way the title comes back.
-TEST(TitleRun, TheStaffRollEndsAndTheTitleComesBack) {
+// White pixels (the roll's lines) in the middle of a picture, and whether the rest is the
+// roll's black: the credits stand on the screen.
+struct RollPicture {
+  int white = 0, black = 0, all = 0;
+};
+RollPicture ReadRollPicture(const std::filesystem::path& png) {
+  RollPicture r;
+  int w = 0, h = 0;
+  std::vector<std::uint32_t> pixels;
+  if (!platform::ReadPngFile(png.string(), &w, &h, &pixels)) return r;
+  for (std::uint32_t p : pixels) {
+    ++r.all;
+    r.white += Red(p) > 200 && Green(p) > 200 && Blue(p) > 200;
+    r.black += (p & 0xFFFFFFu) == 0;
+  }
+  return r;
+}
+
+// The staff roll of the fifth button always ends: on its first showing Escape does nothing and
+// it runs to its end; from the second showing on Escape cuts it short. Either way the title
+// comes back. The roll plays with its own music, whose clock its lines follow: started after
+// the title has been up for a while (half a minute here), its credits still rise over the
+// black screen (PrintScreen seven seconds into it), and it ends and brings the title back.
+TEST(TitleRun, TheStaffRollShowsItsCreditsEndsAndTheTitleComesBack) {
   ScratchFolder scratch;
-  const GameRun whole = TitleRun(scratch.path() / "whole"), first = TitleRun(scratch.path() / "first");
+  // (PrintScreen writes PNG pictures.)
+  const GameRun whole = TitleRun(scratch.path() / "whole", "\"CaptureFormat\"=dword:00000003\n");
+  const GameRun first = TitleRun(scratch.path() / "first");
   const GameRun second = TitleRun(scratch.path() / "second", "\"StaffSkip\"=dword:00000001\n");
   std::vector<std::string> escape = Click(2, 5);
   for (const char* line : {"60 key ESCAPE down", "70 key ESCAPE up"}) escape.push_back(line);
-  RunAll({{whole, "--frames 600 --input " + WriteInput(whole, Click(2, 5))},
+  std::vector<std::string> late = Click(1800, 5);
+  for (const char* line : {"2222 key SYSRQ down", "2223 key SYSRQ up"}) late.push_back(line);
+  RunAll({{whole, "--frames 3150 --input " + WriteInput(whole, late)},
           {first, "--frames 330 --input " + WriteInput(first, escape)},
           {second, "--frames 330 --input " + WriteInput(second, escape)}});
   for (const GameRun* run : {&whole, &first, &second}) ASSERT_EQ(run->Status(), 0) << run->Report();
@@ -105,6 +130,13 @@ TEST(TitleRun, TheStaffRollEndsAndTheTitleComesBack) {
   const std::string settings = ScratchFolder::Read(whole.SettingsPath());
   EXPECT_NE(settings.find("\"StaffSkip\"=dword:00000001"), std::string::npos) << settings;
   for (const GameRun* run : {&whole, &second}) EXPECT_EQ(run->Log().find("SSRData"), std::string::npos) << run->Log();
+
+  // Seven seconds into the roll its lines stand over the black screen.
+  const std::vector<std::filesystem::path> shots = Screenshots(whole);
+  ASSERT_EQ(shots.size(), 1u) << whole.Log();
+  const RollPicture roll = ReadRollPicture(shots[0]);
+  EXPECT_GT(roll.black, roll.all * 8 / 10);
+  EXPECT_GT(roll.white, 1500) << "no credits on the screen";
 }
 
 // The gallery's entry: two pictures. In a new installation neither is seen, so both lines are

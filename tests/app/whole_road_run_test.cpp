@@ -3,8 +3,9 @@
 // second won and its result pages read, the trial cave walked to its way out by the old tablet
 // (the leader seen through the rock wall as its camera passes low behind him), the market
 // street (an item used in the shop, Escape in the square, a quick save and its load), the road's
-// end with the staff roll, the title again, the gallery's viewer (unlocked by the opening
-// played in this run), and a second new game left through the system menu's return to title.
+// end with the staff roll (a picture of its credits), the title again, the gallery's viewer
+// (unlocked by the opening played in this run), and a second new game left through the system
+// menu's return to title.
 // PrintScreen takes the pictures checked on the way (the run's "ss" folder, in PNG).
 #include <gtest/gtest.h>
 
@@ -37,7 +38,8 @@ constexpr int kStreetAt = kCaveAt + kCaveWalkByTheTabletToTheMarket;       // th
 constexpr int kSquareAt = kStreetAt + 240;                                 // after the shop
 constexpr int kQuickSaveAt = kStreetAt + 350;                              // after the square
 constexpr int kDepartureAt = kQuickSaveAt + kQuickSaveLoadFrames + 10;     // the loaded street
-constexpr int kTitleAgainAt = kDepartureAt + 680;                          // the staff roll over
+constexpr int kRollShownAt = kDepartureAt + 530;                           // the roll's credits rising
+constexpr int kTitleAgainAt = kDepartureAt + 1290;                         // the staff roll over
 constexpr int kSecondGameAt = kTitleAgainAt + 90;                          // the title's first button
 constexpr int kSystemMenuAt = kSecondGameAt + 50;                          // on the opening's page 1
 constexpr int kFrames = kSystemMenuAt + 110;
@@ -86,6 +88,9 @@ std::vector<std::string> RoadInput() {
   Add(&lines, kSquareAt, kSquareLeftByEscape);
   Add(&lines, kQuickSaveAt, kQuickSaveLoad);
   Add(&lines, kDepartureAt, kStreetDeparture);
+  // The staff roll, its credits on the screen (the music has played since the morning: the
+  // roll keeps to its own).
+  Add(&lines, kRollShownAt, "SYSRQ");
   // The title again: the gallery's first picture shown and closed by a click; the pointer
   // onto the first button (the gallery's button left behind) and a picture of the title; a
   // new game.
@@ -219,16 +224,25 @@ TEST(WholeRoadRun, TheRoadHoldsFromTheTitleToTheStaffRollAndBackToTheTitle) {
   EXPECT_GT(launched, 10);
   EXPECT_TRUE(unseen.empty()) << JoinedLines(unseen);
 
-  // The pictures: the title as it opened, the cave's low view by the tablet, the title after
-  // the gallery with the pointer on the first button, the opening's first page, the system
-  // menu over it.
+  // The pictures: the title as it opened, the cave's low view by the tablet, the staff roll,
+  // the title after the gallery with the pointer on the first button, the opening's first
+  // page, the system menu over it.
   const std::vector<Picture> shots = ScreenshotPictures(run);
-  ASSERT_EQ(shots.size(), 5u);
-  const Picture &opened = shots[0], &cave = shots[1], &title = shots[2], &page = shots[3], &menu = shots[4];
-  for (const Picture* p : {&opened, &cave, &title, &page, &menu}) {
+  ASSERT_EQ(shots.size(), 6u);
+  const Picture &opened = shots[0], &cave = shots[1], &roll = shots[2], &title = shots[3], &page = shots[4],
+                &menu = shots[5];
+  for (const Picture* p : {&opened, &cave, &roll, &title, &page, &menu}) {
     ASSERT_EQ(p->w, 1024);
     ASSERT_EQ(p->h, 576);
   }
+  // The roll's white lines rise over its black screen.
+  int roll_black = 0, roll_white = 0;
+  for (std::uint32_t p : roll.pixels) {
+    roll_black += (p & 0xFFFFFFu) == 0;
+    roll_white += Red(p) > 200 && Green(p) > 200 && Blue(p) > 200;
+  }
+  EXPECT_GT(roll_black, 1024 * 576 * 8 / 10);
+  EXPECT_GT(roll_white, 1500) << "no credits on the screen";
   // In the cave the rock wall between the low camera and the leader hides him, and his coat
   // shows through it.
   EXPECT_TRUE(LeaderCoatBlendedWithTheRock(cave));

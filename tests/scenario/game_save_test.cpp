@@ -132,9 +132,10 @@ TEST_F(GameSaveTest, ALoadReplaysSilentlyToTheSavedPageWithTheSavedAnswers) {
 }
 
 // The answers, the music and the backlog of a replay: a choice short of a saved answer logs it
-// and keeps "Result" and "Code"; only the last music request is carried out; the backlog holds
-// what was read from the save point on, in order: the answer given, each page replayed.
-TEST_F(GameSaveTest, AReplayAnswersChoicesDefersMusicAndRecordsWhatWasReadInOrder) {
+// and keeps "Result" and "Code"; only the last music request is carried out; the replay is
+// silent for the backlog too: the pages passed on the way (the first answer, page one) are not
+// recorded, the saved page is.
+TEST_F(GameSaveTest, AReplayAnswersChoicesDefersMusicAndRecordsTheSavedPageAlone) {
   StartScript(
       "top = function()\n"
       "  _save('choices', '', false)\n"
@@ -167,7 +168,7 @@ TEST_F(GameSaveTest, AReplayAnswersChoicesDefersMusicAndRecordsWhatWasReadInOrde
   EXPECT_EQ(global("second"), "2,2");  // no answer left: "Result" and "Code" stay
   EXPECT_NE(LogText().find("Script Loading Error. select(5)"), std::string::npos) << LogText();
   EXPECT_EQ(GetScriptVar("MusicNo"), 2);
-  const char* const read[] = {" c ", "one", "two"};
+  const char* const read[] = {"two"};
   ASSERT_EQ(BacklogEntries().size(), std::size(read));
   for (std::size_t i = 0; i < std::size(read); ++i) {
     ASSERT_FALSE(BacklogEntries()[i].lines.empty()) << i;

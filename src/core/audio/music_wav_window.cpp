@@ -43,7 +43,10 @@ LRESULT OnPause(bool flag) {
       sound->buffer->Play(0, 0, m.buffer_loops ? DSBPLAY_LOOPING : 0);
   }
   m.paused = flag;
-  if (!m.timed) StartMusicClock();
+  // A queued track's clock starts when it is let play. Without a track (the window's activation
+  // pauses and resumes the music whether or not any plays) no clock starts: the position stays
+  // 0 until a track is ordered and let play.
+  if (!flag && !m.timed && m.thread.joinable()) StartMusicClock();
   return 0;
 }
 

@@ -3,7 +3,9 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <thread>
 
 #include "platform/gpu/gl_api.h"
 #include "platform/gpu/gl_draw_count.h"
@@ -15,9 +17,11 @@ namespace platform::gpu {
 
 namespace {
 FillPolicy g_fill_policy = nullptr;
+bool g_refresh_pacing = false;
 }  // namespace
 
 void SetFillPolicy(FillPolicy policy) { g_fill_policy = policy; }
+void SetRefreshPacing(bool on) { g_refresh_pacing = on; }
 
 void GlDevice::FollowFillPolicy() {
   frame_filled_ = !g_fill_policy || g_fill_policy();
@@ -74,7 +78,39 @@ GlDevice::~GlDevice() {
   }
 }
 
-void GlDevice::SetVsync(bool on) { SDL_GL_SetSwapInterval(on ? 1 : 0); }
+void GlDevice::SetVsync(bool on) {
+  SDL_GL_SetSwapInterval(on ? 1 : 0);
+  vsync_ = on;
+}
+
+std::chrono::steady_clock::duration GlDevice::RefreshPeriod() const {
+  SDL_DisplayMode mode{};
+  int hz = 60;
+  if (SDL_GetWindowDisplayMode(static_cast<SDL_Window*>(native_), &mode) == 0 && mode.refresh_rate > 0)
+    hz = std::clamp(mode.refresh_rate, 24, 480);
+  return std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(1.0 / hz));
+}
+
+void GlDevice::KeepRefreshPace(std::chrono::steady_clock::time_point swap_start) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point now = Clock::now();
+  if (!vsync_ || !g_refresh_pacing) {
+    last_present_ = now;
+    return;
+  }
+  const Clock::duration period = RefreshPeriod();
+  // A swap that waited for the display took a good part of a refresh: the display keeps the
+  // pace. One that came back at once leaves it to us: the next present is due a period after
+  // the last one (counted from when it was due, so that the sleeps' overshoot adds up to no
+  // drift), and a frame that took longer than that goes at once and starts the count again.
+  const Clock::time_point due = last_present_ + period;
+  if (now - swap_start < period / 4 && now < due && due - now <= period) {
+    std::this_thread::sleep_until(due);
+    last_present_ = due;
+  } else {
+    last_present_ = now;
+  }
+}
 
 const char* GlDevice::Renderer() const { return reinterpret_cast<const char*>(glGetString(GL_RENDERER)); }
 const char* GlDevice::Version() const { return reinterpret_cast<const char*>(glGetString(GL_VERSION)); }
@@ -167,7 +203,9 @@ bool GlDevice::Present() {
                     unscaled ? GL_NEAREST : GL_LINEAR);
   overlay_.Draw(window_, w, h);
   KeepPresentCaptureIfAsked(w, h);
+  const auto swap_start = std::chrono::steady_clock::now();
   SDL_GL_SwapWindow(native);
+  KeepRefreshPace(swap_start);
   return true;
 }
 

@@ -10,6 +10,7 @@
 // there, with no program to build or run.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <thread>
@@ -28,6 +29,12 @@ namespace platform::gpu {
 // frames after.
 using FillPolicy = bool (*)();
 void SetFillPolicy(FillPolicy policy);
+
+// Whether a device with vertical sync keeps its presents to the display's refresh rate where
+// the buffer swap returns at once (an X server without vertical sync, a software driver): off
+// until the program turns it on, so that runs on a frame clock and the tests present at their
+// own pace.
+void SetRefreshPacing(bool on);
 
 class GlDevice {
  public:
@@ -59,6 +66,10 @@ class GlDevice {
   GlDevice() = default;
   bool CreateTargets();
   void DestroyTargets();
+  // After a swap that began at `swap_start`: with vertical sync, sleeps the rest of the refresh
+  // period when the swap plainly did not wait for the display.
+  void KeepRefreshPace(std::chrono::steady_clock::time_point swap_start);
+  std::chrono::steady_clock::duration RefreshPeriod() const;
 
   HWND window_ = nullptr;
   void* native_ = nullptr;
@@ -70,6 +81,8 @@ class GlDevice {
   unsigned colour_ = 0;
   unsigned depth_ = 0;
   bool presented_ = false;
+  bool vsync_ = false;
+  std::chrono::steady_clock::time_point last_present_{};
   void Discard();
   bool frame_filled_ = true;
   bool into_back_buffer_ = true;

@@ -24,8 +24,9 @@
 namespace platform {
 namespace window_actions_x11 {
 
-#define VOSTREL_X11_ENTRY_POINTS(X) \
-  X(XInternAtom) X(XChangeProperty) X(XGetWindowProperty) X(XFree) X(XFlush) X(XShapeCombineRectangles) X(XShapeCombineMask)
+#define VOSTREL_X11_ENTRY_POINTS(X)                                                                               \
+  X(XInternAtom) X(XChangeProperty) X(XGetWindowProperty) X(XFree) X(XFlush) X(XShapeCombineRectangles) X(XShapeCombineMask) \
+  X(XSetWindowBackground)
 
 struct X11Api {
 #define VOSTREL_X11_SLOT(name) decltype(&::name) name = nullptr;
@@ -120,6 +121,16 @@ bool SystemCommandGreyed(HWND window, WPARAM command) {
   if (!native || !native->system_menu) return false;
   const UINT state = GetMenuState(native->system_menu, static_cast<UINT>(command & 0xFFF0), MF_BYCOMMAND);
   return state != 0xFFFFFFFFu && (state & (MF_GRAYED | MF_DISABLED)) != 0;
+}
+
+void PaintNewAreasBlack(SDL_Window* sdl) {
+  Display* display = nullptr;
+  Window window = 0;
+  const window_actions_x11::X11Api* x = window_actions_x11::X11();
+  if (!x || !window_actions_x11::X11Window(sdl, &display, &window)) return;
+  // Pixel 0 is black in the true-colour visuals GL windows use.
+  x->XSetWindowBackground(display, window, 0);
+  x->XFlush(display);
 }
 
 void ForgetWindowActions(NativeWindow& native) {

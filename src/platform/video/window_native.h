@@ -27,6 +27,11 @@ struct NativeWindow {
 bool SystemCommandGreyed(HWND window, WPARAM command);
 // Frees what the window's own menu and region hold (the window is being destroyed).
 void ForgetWindowActions(NativeWindow& native);
+// The window's background, which the display server paints into an area the window gains
+// (a resize, the menu bar added above the view) until the next picture is presented there:
+// black, as the margins around the picture are, instead of whatever stood behind the window
+// (a window manager's frame, often white).
+void PaintNewAreasBlack(SDL_Window* sdl);
 
 NativeWindow* NativeOf(HWND window);
 

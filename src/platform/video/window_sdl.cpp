@@ -363,6 +363,7 @@ HWND CreateNativeWindow(const char* title, int client_width, int client_height, 
     LogLine("CreateWindow: %s", SDL_GetError());
     return nullptr;
   }
+  PaintNewAreasBlack(sdl);
   HWND hwnd = CreateMessageWindow(title, proc);
   g_by_id[SDL_GetWindowID(sdl)] = hwnd;
   NativeWindow& native = g_native[hwnd];

@@ -201,6 +201,17 @@ TEST_F(MusicTest, ThePositionRunsOnTheGameClockFromTheResume) {
   frames(3);
   EXPECT_EQ(position(), 50);
   StopMusic();
+  // Without a track the pause and the resume the main window's activation sends start no
+  // clock: the position stays 0, and the next track's clock starts at its own resume.
+  PauseMusic(1);
+  PauseMusic(0);
+  frames(120);
+  EXPECT_EQ(position(), 0);
+  PlayMusic(0, path.c_str(), kMusicLoop);
+  PauseMusic(0);
+  frames(6);
+  EXPECT_EQ(position(), 100);
+  StopMusic();
 }
 
 TEST_F(MusicTest, TheDeviceTakingTheSoundEndsTheStream) {
