@@ -297,7 +297,9 @@ TEST(GameSaveRun, AQuickLoadInTheUpperWindowDrawsItsPageAndTheBacklogHoldsTheSav
                               second.find("「塔の上じゃな。")};
   for (std::size_t i = 0; i < std::size(read); ++i) {
     EXPECT_NE(read[i], std::string::npos) << i << second;
-    if (i > 0) EXPECT_LT(read[i - 1], read[i]) << i << second;
+    if (i > 0) {
+      EXPECT_LT(read[i - 1], read[i]) << i << second;
+    }
   }
 
   Picture b;
