@@ -80,6 +80,7 @@
 #include "graphics/gdiplus.h"
 #include "graphics/picture_loader.h"
 #include "graphics/model/model_services.h"
+#include "platform/dialogs/gtk_session.h"
 #include "platform/dialogs/message_box.h"
 #include "platform/dialogs/tabbed_dialog.h"
 #include "platform/files/base_folders.h"
@@ -206,11 +207,14 @@ class EngineServices final : public StartupServices {
   void AskNetwork() override {
     // Nobody can answer without a display: this run stays off the network and the
     // question comes again at the next start that has one.
-    ResolveNetworkSettings(platform::HasInteractiveDisplay(), [] {
-      return MessageBoxA(nullptr,
-                         Sjis("起動時にインターネットで最新の情報を受け取ることが出来ます。\r\n"
-                              "インターネットに接続するように設定しますか？"),
-                         Sjis("確認"), MB_YESNO | MB_ICONINFORMATION) == IDYES;
+    ResolveNetworkSettings(platform::HasInteractiveDisplay(), []() -> std::optional<bool> {
+      const int answer = MessageBoxA(nullptr,
+                                     Sjis("起動時にインターネットで最新の情報を受け取ることが出来ます。\r\n"
+                                          "インターネットに接続するように設定しますか？"),
+                                     Sjis("確認"), MB_YESNO | MB_ICONINFORMATION);
+      // A box closed because the game quits was not answered: the question comes again.
+      if (QuitSignalPending()) return std::nullopt;
+      return answer == IDYES;
     });
   }
   void ReadAccount() override { ReadUserAccount(); }
@@ -641,9 +645,12 @@ int RunProgram(int argc, char** argv) {
   if (const std::string line = platform::gpu::GuardDriverDiskCache(); !line.empty()) LogPrint("%s", line.c_str());
   InstallEngineHosts();
   StartQuitSignalWatcher();
+  // A desktop dialog open when a quit signal comes closes unanswered, so the game quits.
+  platform::SetDialogQuitPoll(QuitSignalPending);
   EngineServices services;
   const int code = RunStartupSequence(services);
   FinishSystemReportWork();
+  platform::SetDialogQuitPoll(nullptr);
   StopQuitSignalWatcher();
   CloseFrameTimes();
   platform::SetUnattendedRun(false);

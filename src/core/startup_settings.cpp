@@ -69,19 +69,22 @@ void ApplyStartupVolumes() {
   g_UseEvrRenderer = UseEvrRenderer();
 }
 
-void ResolveNetworkSettings(const std::function<bool()>& askConnect) { ResolveNetworkSettings(true, askConnect); }
+void ResolveNetworkSettings(const std::function<std::optional<bool>()>& askConnect) {
+  ResolveNetworkSettings(true, askConnect);
+}
 
-void ResolveNetworkSettings(bool answerable, const std::function<bool()>& askConnect) {
+void ResolveNetworkSettings(bool answerable, const std::function<std::optional<bool>()>& askConnect) {
   Settings& s = g_Settings;
   if (!ReadRegistryValue("main", "ConnectNetwork", &s.ConnectNetwork, 4)) {
-    if (!answerable) {
+    const std::optional<bool> answer = answerable ? askConnect() : std::nullopt;
+    if (!answer) {
       // Only the question needs a player: this run stays off the network and stores
       // nothing, so the question comes again at the next start that has one.
       s.ConnectNetwork = 0;
       if (!ReadRegistryValue("main", "AutoUpdate", &s.AutoUpdate, 4)) s.AutoUpdate = 0;
       return;
     }
-    s.ConnectNetwork = askConnect() ? 1 : 0;
+    s.ConnectNetwork = *answer ? 1 : 0;
     StoreDword("ConnectNetwork", s.ConnectNetwork);
   }
   if (!ReadRegistryValue("main", "AutoUpdate", &s.AutoUpdate, 4)) {

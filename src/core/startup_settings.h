@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 // Reads "MsgSkipUnseen" to "SkipBtlTrain" in table order, with the window colour pair.
 void ReadStartupSettings();
@@ -20,12 +21,13 @@ int SoundEffectVolumeLevel();
 int VoiceVolumeLevel();
 
 // "ConnectNetwork": asked when absent (askConnect answers yes or no) and written back;
-// "AutoUpdate": when absent it follows "ConnectNetwork" and is written back.
-void ResolveNetworkSettings(const std::function<bool()>& askConnect);
+// "AutoUpdate": when absent it follows "ConnectNetwork" and is written back. A question
+// left unanswered (no value: the game quit while it was open) is taken as not answerable.
+void ResolveNetworkSettings(const std::function<std::optional<bool>()>& askConnect);
 // The same when `answerable`; otherwise nobody can be asked: an absent "ConnectNetwork"
 // is 0 for this run and neither value is written, so the question comes again (a stored
 // one is followed by an absent "AutoUpdate" as above).
-void ResolveNetworkSettings(bool answerable, const std::function<bool()>& askConnect);
+void ResolveNetworkSettings(bool answerable, const std::function<std::optional<bool>()>& askConnect);
 
 // Empties the account buffer and appends the stored "UserAccount" bytes (at most 260). A
 // password stored beside the user name (by an older build) is removed, also from the settings.

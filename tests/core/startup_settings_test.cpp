@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
 #include "core/registry.h"
 #include "core/settings.h"
@@ -160,6 +161,35 @@ TEST_F(StartupSettingsTest, NetworkQuestionIsAskedOnceOnAFirstStart) {
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(g_Settings.ConnectNetwork, answer ? 1 : 0);
     EXPECT_EQ(g_Settings.AutoUpdate, answer ? 1 : 0);
+  }
+}
+
+// Nobody to ask (no display), or the question closed unanswered because the game quits:
+// the run stays off the network and stores nothing (the question's "yes" default is no
+// answer), so the next start asks again.
+TEST_F(StartupSettingsTest, AnUnansweredNetworkQuestionStoresNothing) {
+  for (bool answerable : {false, true}) {
+    Restart();
+    std::filesystem::remove(SettingsFile());
+    int asked = 0;
+    ResolveNetworkSettings(answerable, [&]() -> std::optional<bool> {
+      ++asked;
+      return std::nullopt;
+    });
+    EXPECT_EQ(asked, answerable ? 1 : 0);
+    EXPECT_EQ(g_Settings.ConnectNetwork, 0);
+    EXPECT_EQ(g_Settings.AutoUpdate, 0);
+    std::int32_t stored = -1;
+    EXPECT_FALSE(ReadRegistryValue("main", "ConnectNetwork", &stored, 4)) << "answerable " << answerable;
+    EXPECT_FALSE(ReadRegistryValue("main", "AutoUpdate", &stored, 4)) << "answerable " << answerable;
+
+    Restart();  // the next start with a player asks again
+    ResolveNetworkSettings([&] {
+      ++asked;
+      return true;
+    });
+    EXPECT_EQ(asked, answerable ? 2 : 1);
+    EXPECT_EQ(g_Settings.ConnectNetwork, 1);
   }
 }
 

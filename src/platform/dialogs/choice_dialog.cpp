@@ -65,7 +65,7 @@ int ShowGtk(const ChoiceDialog& dialog) {
   Gtk().gtk_widget_show_all(window);
   SetDialogWindow(handle.get(), window);
   int result = -1;
-  ModalRepaintScope repaint;
+  ModalRepaintScope repaint(window);
   for (;;) {
     int response = Gtk().gtk_dialog_run(GTK_DIALOG(window));
     if (response < 0) break;

@@ -15,6 +15,7 @@ namespace {
 int g_holders = 0;
 int g_state = 0;  // 0 untried, 1 ready, -1 unavailable
 std::string g_display;
+bool (*g_quit_pending)() = nullptr;
 
 std::map<HWND, void*>& DialogWindows() {
   static std::map<HWND, void*> windows;
@@ -36,20 +37,28 @@ bool EnsureGtk() {
 
 const std::string& GtkDisplayName() { return g_display; }
 
-ModalRepaintScope::ModalRepaintScope() {
+ModalRepaintScope::ModalRepaintScope(void* gtk_dialog) : dialog_(gtk_dialog) {
   if (g_state != 1) return;
   source_ = Gtk().g_timeout_add(
       20,
-      [](gpointer) -> gboolean {
+      [](gpointer scope) -> gboolean {
         RepaintExposedWindows();
+        // Answered again at each turn: a dialog whose loop goes on (a box opened over it
+        // took the first) still ends.
+        if (void* dialog = static_cast<ModalRepaintScope*>(scope)->dialog_; dialog && DialogQuitPending())
+          Gtk().gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_DELETE_EVENT);
         return TRUE;
       },
-      nullptr);
+      this);
 }
 
 ModalRepaintScope::~ModalRepaintScope() {
   if (source_) Gtk().g_source_remove(source_);
 }
+
+void SetDialogQuitPoll(bool (*pending)()) { g_quit_pending = pending; }
+
+bool DialogQuitPending() { return g_quit_pending && g_quit_pending(); }
 
 void SetDialogWindow(HWND handle, void* gtk_window) {
   if (!handle) return;

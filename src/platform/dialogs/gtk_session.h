@@ -15,17 +15,26 @@ bool EnsureGtk();
 const std::string& GtkDisplayName();
 
 // While one lives (around a modal dialog's run), the game's windows that the dialog
-// uncovers get their last picture back (RepaintExposedWindows, every 20 ms).
+// uncovers get their last picture back (RepaintExposedWindows, every 20 ms), and a pending
+// quit (see SetDialogQuitPoll) ends the dialog's run with GTK_RESPONSE_DELETE_EVENT: the
+// dialog closes unanswered and its caller stores no answer.
 class ModalRepaintScope {
  public:
-  ModalRepaintScope();
+  explicit ModalRepaintScope(void* gtk_dialog);
   ~ModalRepaintScope();
   ModalRepaintScope(const ModalRepaintScope&) = delete;
   ModalRepaintScope& operator=(const ModalRepaintScope&) = delete;
 
  private:
+  void* dialog_;
   unsigned source_ = 0;
 };
+
+// The game's quit request (a signal) that the open dialogs give way to: polled while a
+// dialog runs its own event loop, so that the game's loop gets the quit.
+void SetDialogQuitPoll(bool (*pending)());
+// True while a quit waits: a dialog that ended for it was not answered.
+bool DialogQuitPending();
 
 // The GTK window that shows a dialog's handle while it is on the screen, so that a box or
 // dialog opened with that handle as its owner is kept above it (its transient parent).

@@ -119,7 +119,7 @@ int ShowGtkBox(const MessageBoxRequest& request) {
   ShownBox shown{dialog, text};
   if (ShownObserver()) shown.source = Gtk().g_timeout_add(200, OnBoxShown, &shown);
   {
-    ModalRepaintScope repaint;
+    ModalRepaintScope repaint(dialog);
     response = Gtk().gtk_dialog_run(GTK_DIALOG(dialog));
   }
   if (shown.source) Gtk().g_source_remove(shown.source);

@@ -719,11 +719,18 @@ bool ShowTabbedDialogGtk(TabbedDialogSession& session) {
   v.close_shown_enabled = d.close_enabled;
   SyncSession(v);
   session.SetObserver([&v] { SyncSession(v); });
-  ModalRepaintScope repaint;
+  ModalRepaintScope repaint(v.dialog);
   for (;;) {
     const int response = g.gtk_dialog_run(GTK_DIALOG(v.dialog));  // the close button, Escape or the close box
     if (session.Closed()) break;
     FlushEdits(v);
+    // The game quits: the dialog closes as its close box closes it, without its cancel
+    // button (which may ask the player first).
+    if (response != 1 && DialogQuitPending()) {
+      if (OpenPage* page = session.Page()) page->Controls().SetObserver(nullptr);
+      session.Close(0);
+      break;
+    }
     if (response != 1) {
       // With a cancel button Escape and the close box press it, and the dialog runs on until
       // its page ends it; else they close the dialog.
