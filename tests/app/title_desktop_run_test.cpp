@@ -42,10 +42,11 @@ TEST(TitleDesktopRun, ThePointerStaysWhereThePlayerClosedTheSettings) {
     if (titled) {
       std::this_thread::sleep_for(std::chrono::seconds(2));
       // "設定", the third button (240 x 40 at x 392, from y 294 in the picture, which starts
-      // under the window's 20-pixel menu bar).
+      // under the window's 20-pixel menu bar). The button is held a tenth of a second, as a
+      // hand holds it: a press and release within one paced frame is never seen down.
       const std::string window = FirstLine(xdotool + "search --onlyvisible --name '^Vostrel$' 2>/dev/null");
       std::system((xdotool + "windowactivate --sync " + window + " mousemove --window " + window +
-                   " 512 334 click 1 >/dev/null 2>&1")
+                   " 512 334 mousedown 1 sleep 0.1 mouseup 1 >/dev/null 2>&1")
                       .c_str());
       opened = WaitForText(run.LogPath(), "ShowConfigDialog", 60);
       // Off the game's window, onto the screen's corner, and the dialog closed there by Escape.
@@ -121,7 +122,7 @@ TEST(TitleDesktopRun, TheTitleStaysWholeUnderTheSettingsDialogMovedAside) {
       const std::string window = FirstLine(xdotool + "search --onlyvisible --name '^Vostrel$' 2>/dev/null");
       const std::string xwd = "DISPLAY=" + desktop.Display() + " timeout 60 " + kXTool + "xwd -silent -id " + window;
       std::system((xdotool + "windowactivate --sync " + window + " mousemove --window " + window +
-                   " 512 334 click 1 >/dev/null 2>&1")
+                   " 512 334 mousedown 1 sleep 0.1 mouseup 1 >/dev/null 2>&1")
                       .c_str());
       opened = WaitForText(run.LogPath(), "ShowConfigDialog", 60);
       std::this_thread::sleep_for(std::chrono::seconds(2));
