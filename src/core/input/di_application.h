@@ -75,6 +75,10 @@ class DIApplication {
   std::unique_ptr<platform::input::System> directInput;
   std::unique_ptr<platform::input::Device> keyboard;
   std::unique_ptr<DIMouseState> mouseAccumulator;
+  // Buttons (a bit each) pressed since the last poll, and those of them already released
+  // again: a click within one frame is shown down at the next poll and up at the one after.
+  BYTE mousePressesUnpolled = 0;
+  BYTE mouseReleasesLate = 0;
   std::unique_ptr<platform::input::Device> pad;
   BYTE inputChanged = 0;
   HWND window = nullptr;

@@ -126,6 +126,7 @@ HRESULT DIApplication::Poll() {
     mouse = DIMouseState{};
     std::memset(static_cast<void*>(&padState), 0, sizeof padState);
     if (mouseAccumulator) *mouseAccumulator = DIMouseState{};
+    mousePressesUnpolled = mouseReleasesLate = 0;
   } else {
     HRESULT hr = PollKeyboard();
     if (FAILED(hr)) {
@@ -140,7 +141,11 @@ HRESULT DIApplication::Poll() {
     if (mouseAccumulator) {
       mouse = *mouseAccumulator;
       mouseAccumulator->x = mouseAccumulator->y = mouseAccumulator->wheel = 0;
+      // The clicks this poll shows are released for the next.
+      for (int i = 0; i < 8; ++i)
+        if (mouseReleasesLate & (1u << i)) mouseAccumulator->buttons[i] = 0;
     }
+    mousePressesUnpolled = mouseReleasesLate = 0;
     if (buttonsSwapped) std::swap(mouse.buttons[0], mouse.buttons[1]);
 
     hr = PollPad();

@@ -24,13 +24,20 @@ LRESULT DIApplication::OnRawInput(LPARAM raw_input) {
   acc.y += m.lLastY;
   for (int i = 0; i < 5; ++i) {
     USHORT down = static_cast<USHORT>(1u << (2 * i)), up = static_cast<USHORT>(2u << (2 * i));
-    if (acc.buttons[i]) {
+    const BYTE bit = static_cast<BYTE>(1u << i);
+    if (acc.buttons[i] && !(mouseReleasesLate & bit)) {
       if (m.usButtonFlags & up) {
-        acc.buttons[i] = 0;
+        // A release before any poll saw the press waits for the poll after the one that does.
+        if (mousePressesUnpolled & bit)
+          mouseReleasesLate |= bit;
+        else
+          acc.buttons[i] = 0;
         inputChanged = 1;
       }
     } else if (m.usButtonFlags & down) {
       acc.buttons[i] = 0x80;
+      mousePressesUnpolled |= bit;
+      mouseReleasesLate &= static_cast<BYTE>(~bit);
       inputChanged = 1;
     }
   }
@@ -47,6 +54,8 @@ HRESULT PollInput() {
     for (int i = 0; i < 8; ++i) {
       BYTE b = 0;
       if (i < 5 && (g_diApp->directInput->GetAsyncKeyState(kVirtualKeys[i]) & 0x8000)) b = 0x80;
+      // A click no poll has shown yet stays down for this one.
+      if (g_diApp->mouseReleasesLate & (1u << i)) b = 0x80;
       if (acc->buttons[i] != b) g_diApp->inputChanged = 1;
       acc->buttons[i] = b;
     }

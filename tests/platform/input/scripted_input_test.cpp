@@ -189,4 +189,46 @@ TEST_F(ScriptedInputTest, EveryTapBetweenTwoReadsIsSeenOnceAndOnlyWhileFocused) 
   }
 }
 
+// A click whose press and release both come between two reads of the mouse (a frame slower
+// than the click) is seen down at the next read, once; a button held across reads is down at
+// each of them and up at the read after its release.
+TEST_F(ScriptedInputTest, AClickBetweenTwoReadsIsSeenOnce) {
+  Play(
+      "0 mouse left down\n"
+      "0 mouse left up\n"
+      "2 mouse right down\n"
+      "4 mouse right up\n"
+      "6 mouse left down\n"
+      "6 mouse left up\n"
+      "6 mouse right down\n"
+      "6 mouse right up\n");
+  DIApplication& in = *g_diApp;
+  struct Read {
+    int frame;
+    int button;
+    bool down;
+    const char* why;
+  };
+  const Read reads[] = {
+      {0, 0, true, "the click inside one frame counts"},
+      {1, 0, false, "and only once"},
+      {2, 1, true, "held"},
+      {3, 1, true, "still held"},
+      {4, 1, false, "released"},
+      {6, 0, true, "two buttons clicked in one frame: the left"},
+      {6, 1, true, "and the right"},
+      {7, 0, false, "each only once"},
+      {7, 1, false, "each only once"},
+  };
+  int frame = 0;
+  for (const Read& r : reads) {
+    while (frame <= r.frame) {
+      Frame();
+      ++frame;
+    }
+    SCOPED_TRACE(r.why);
+    EXPECT_EQ(in.mouse.buttons[r.button] != 0, r.down) << "frame " << r.frame;
+  }
+}
+
 }  // namespace
