@@ -121,6 +121,13 @@ class BackgroundGame {
     std::system(("timeout -s KILL 120 env " + run.Command(args) + " & echo $! >" + pid_file_).c_str());
   }
   ~BackgroundGame() { Stop(); }
+  // What each of the game's threads is doing (for a run that stopped answering), when gdb is
+  // installed and may attach.
+  std::string Stacks() const {
+    const std::string pid = std::to_string(std::atoi(ScratchFolder::Read(pid_file_).c_str()));
+    return Output("game=$(pgrep -P " + pid + " | head -n 1); [ -n \"$game\" ] && command -v gdb >/dev/null && " +
+                  "timeout 60 gdb -q -batch -p \"$game\" -ex 'thread apply all bt 8' 2>&1 | grep -E '^(Thread|#)' | cut -c1-160");
+  }
   void Stop() {
     const int pid = std::atoi(ScratchFolder::Read(pid_file_).c_str());
     if (pid <= 0 || stopped_) return;

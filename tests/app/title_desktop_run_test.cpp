@@ -24,6 +24,17 @@ std::string FirstLine(const std::string& command) {
   return text.substr(0, text.find('\n'));
 }
 
+// What the desktop held when a click on the game's window went unanswered: the windows
+// xdotool finds by the game's name, the active one, the clicked one's place and the pointer,
+// and what the game's threads were doing.
+std::string DesktopAt(const std::string& xdotool, const std::string& window, const BackgroundGame& game) {
+  return "\nclicked window: " + window + "\nwindows named Vostrel: " +
+         Output(xdotool + "search --onlyvisible --name '^Vostrel$' 2>&1") +
+         "active window: " + Output(xdotool + "getactivewindow 2>&1") +
+         Output(xdotool + "getwindowgeometry " + window + " 2>&1") + Output(xdotool + "getmouselocation 2>&1") +
+         "the game's threads:\n" + game.Stacks();
+}
+
 TEST(TitleDesktopRun, ThePointerStaysWhereThePlayerClosedTheSettings) {
   if (!Installed("Xvfb") || !Installed("openbox") || !Installed("xdotool"))
     GTEST_SKIP() << "Xvfb, openbox or xdotool is not installed";
@@ -33,7 +44,7 @@ TEST(TitleDesktopRun, ThePointerStaysWhereThePlayerClosedTheSettings) {
   GameRun run = PlayerRunOn(desktop, scratch.path() / "game");
   run.through_title = true;
   const std::string xdotool = "DISPLAY=" + desktop.Display() + " timeout 60 " + kXTool + "xdotool ";
-  std::string where;
+  std::string where, desktop_then;
   bool opened = false, closed = false;
   {
     BackgroundGame game(run, "");
@@ -49,6 +60,7 @@ TEST(TitleDesktopRun, ThePointerStaysWhereThePlayerClosedTheSettings) {
                    " 512 334 mousedown 1 sleep 0.1 mouseup 1 >/dev/null 2>&1")
                       .c_str());
       opened = WaitForText(run.LogPath(), "ShowConfigDialog", 60);
+      if (!opened) desktop_then = DesktopAt(xdotool, window, game);
       // Off the game's window, onto the screen's corner, and the dialog closed there by Escape.
       std::this_thread::sleep_for(std::chrono::seconds(2));
       std::system((xdotool + "mousemove 5 5 >/dev/null 2>&1").c_str());
@@ -60,7 +72,7 @@ TEST(TitleDesktopRun, ThePointerStaysWhereThePlayerClosedTheSettings) {
     game.Stop();
     ASSERT_TRUE(titled) << run.Report();
   }
-  ASSERT_TRUE(opened) << run.Report();
+  ASSERT_TRUE(opened) << desktop_then << run.Report();
   ASSERT_TRUE(closed) << run.Report();
   // The pointer was not put back onto the button the dialog was opened with.
   EXPECT_EQ(where.rfind("x:5 y:5 ", 0), 0u) << where;
@@ -113,6 +125,7 @@ TEST(TitleDesktopRun, TheTitleStaysWholeUnderTheSettingsDialogMovedAside) {
   const std::string xdotool = "DISPLAY=" + desktop.Display() + " timeout 60 " + kXTool + "xdotool ";
   const std::string under = (run.home / "under.xwd").string(), closed = (run.home / "closed.xwd").string();
   bool opened = false, moved = false, shut = false;
+  std::string desktop_then;
   {
     BackgroundGame game(run, "");
     const bool titled = PressStartOnStartupDialog(run.LogPath(), desktop.Display()) &&
@@ -125,6 +138,7 @@ TEST(TitleDesktopRun, TheTitleStaysWholeUnderTheSettingsDialogMovedAside) {
                    " 512 334 mousedown 1 sleep 0.1 mouseup 1 >/dev/null 2>&1")
                       .c_str());
       opened = WaitForText(run.LogPath(), "ShowConfigDialog", 60);
+      if (!opened) desktop_then = DesktopAt(xdotool, window, game);
       std::this_thread::sleep_for(std::chrono::seconds(2));
       // The dialog goes to the screen's right edge, clear of the game's window.
       std::string dialog;
@@ -145,7 +159,7 @@ TEST(TitleDesktopRun, TheTitleStaysWholeUnderTheSettingsDialogMovedAside) {
     game.Stop();
     ASSERT_TRUE(titled) << run.Report();
   }
-  ASSERT_TRUE(opened) << run.Report();
+  ASSERT_TRUE(opened) << desktop_then << run.Report();
   ASSERT_TRUE(moved) << run.Report();
   ASSERT_TRUE(shut) << run.Report();
   RunPicture aside, after;
