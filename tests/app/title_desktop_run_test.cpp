@@ -109,6 +109,16 @@ bool ReadXwd(const std::string& bytes, RunPicture* picture) {
   return true;
 }
 
+// The game's name: yellow letters over the night sky, slid down and faded in as the title
+// opens.
+int NamePixels(const RunPicture& picture) {
+  int name = 0;
+  for (int y = 100; y < 165; ++y)
+    for (int x = 400; x < 625; ++x)
+      name += picture.r(x, y) > 220 && picture.g(x, y) > 200 && picture.b(x, y) < 200;
+  return name;
+}
+
 // While the settings dialog is open the game draws no frame; moved aside, the dialog uncovers
 // the title whole (its name and buttons, "設定" chosen), not a trail of itself; closed, the
 // title is the same but for "設定", now lit under the pointer. Pictures of the game's window as the X
@@ -134,6 +144,14 @@ TEST(TitleDesktopRun, TheTitleStaysWholeUnderTheSettingsDialogMovedAside) {
       std::this_thread::sleep_for(std::chrono::seconds(2));
       const std::string window = FirstLine(xdotool + "search --onlyvisible --name '^Vostrel$' 2>/dev/null");
       const std::string xwd = "DISPLAY=" + desktop.Display() + " timeout 60 " + kXTool + "xwd -silent -id " + window;
+      // The player clicks once the game's name has come in: on a first run, whose frames
+      // compile their programs, that takes longer than on later ones.
+      RunPicture opening;
+      for (int i = 0; i < 120; ++i) {
+        std::system((xwd + " >" + under + " 2>/dev/null").c_str());
+        if (ReadXwd(ScratchFolder::Read(under), &opening) && NamePixels(opening) > 1500) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      }
       std::system((xdotool + "windowactivate --sync " + window + " mousemove --window " + window +
                    " 512 334 mousedown 1 sleep 0.1 mouseup 1 >/dev/null 2>&1")
                       .c_str());
@@ -169,11 +187,7 @@ TEST(TitleDesktopRun, TheTitleStaysWholeUnderTheSettingsDialogMovedAside) {
   ASSERT_EQ(aside.h, 596);  // the menu bar's 20 pixels over the picture
   ASSERT_EQ(after.w, aside.w);
   ASSERT_EQ(after.h, aside.h);
-  // The game's name: yellow letters over the night sky.
-  int name = 0;
-  for (int y = 100; y < 165; ++y)
-    for (int x = 400; x < 625; ++x) name += aside.r(x, y) > 220 && aside.g(x, y) > 200 && aside.b(x, y) < 200;
-  EXPECT_GT(name, 1500);
+  EXPECT_GT(NamePixels(aside), 1500);
   // "はじめから" in its own blue, and the chosen "設定" in its pale pressed picture.
   EXPECT_GT(aside.b(420, 230), aside.r(420, 230) + 60);
   EXPECT_GT(aside.r(420, 334) + aside.g(420, 334) + aside.b(420, 334), 600);
