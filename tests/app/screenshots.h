@@ -54,3 +54,34 @@ inline std::vector<RunPicture> ScreenshotPictures(const GameRun& run) {
   for (const auto& path : Screenshots(run)) pictures.push_back(ReadRunPicture(path));
   return pictures;
 }
+
+// A window's picture as xwd writes it (32 bits a pixel): its header and colours are big-endian,
+// its pixels in the byte order the header gives.
+inline bool ReadXwd(const std::string& bytes, RunPicture* picture) {
+  auto field = [&bytes](std::size_t i) {
+    std::uint32_t v = 0;
+    for (std::size_t k = 0; k < 4; ++k) v = v << 8 | static_cast<unsigned char>(bytes[i * 4 + k]);
+    return v;
+  };
+  if (bytes.size() < 100) return false;
+  const std::uint32_t header = field(0), width = field(4), height = field(5), order = field(7), bits = field(11),
+                      row = field(12), colours = field(19);
+  const std::size_t start = static_cast<std::size_t>(header) + static_cast<std::size_t>(colours) * 12;
+  if (bits != 32 || width == 0 || width > 4096 || height > 4096 || row < width * 4 ||
+      bytes.size() < start + static_cast<std::size_t>(row) * height)
+    return false;
+  picture->w = static_cast<int>(width);
+  picture->h = static_cast<int>(height);
+  picture->pixels.assign(static_cast<std::size_t>(width) * height, 0);
+  for (std::uint32_t y = 0; y < height; ++y)
+    for (std::uint32_t x = 0; x < width; ++x) {
+      const char* p = bytes.data() + start + static_cast<std::size_t>(y) * row + x * 4;
+      std::uint32_t v = 0;
+      for (int k = 0; k < 4; ++k) {
+        const auto byte = static_cast<std::uint32_t>(static_cast<unsigned char>(p[order == 0 ? 3 - k : k]));
+        v = v << 8 | byte;
+      }
+      picture->pixels[static_cast<std::size_t>(y) * width + x] = v & 0xFFFFFFu;
+    }
+  return true;
+}

@@ -1,7 +1,8 @@
 // The window's own menu and its region on a real desktop (Xvfb with openbox): a greyed item
 // tells the window manager that the window cannot do it (a greyed close refuses the
 // manager's close, Alt+F4), and a one-pixel region leaves one pixel of the window on the
-// screen, without its frame.
+// screen, without its frame. An area the window gains before the game presents into it is
+// black, as the margins around the game's picture are.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "app/desktop.h"
+#include "app/screenshots.h"
 #include "core/scratch_folder.h"
 #include "platform/menu/menu.h"
 #include "platform/messages.h"
@@ -138,6 +140,31 @@ TEST_F(WindowActionsTest, AOnePixelRegionLeavesOnePixelWithoutTheFrame) {
   const std::string whole = Output(X("xwininfo -shape -id " + id_));
   EXPECT_NE(whole.find("No window shape defined"), std::string::npos) << whole;
   EXPECT_EQ(GetWindowRgnBox(window_, &box), 0);
+}
+
+TEST_F(WindowActionsTest, AnAreaTheWindowGainsIsBlackUntilSomethingIsDrawnThere) {
+  if (!Installed("xwd")) GTEST_SKIP() << "xwd is not installed";
+  // Grown by 160 x 120 and never presented into: the server paints the new areas itself.
+  RECT before{};
+  ASSERT_TRUE(GetWindowRect(window_, &before));
+  ASSERT_TRUE(SetWindowPos(window_, nullptr, 0, 0, before.right - before.left + 160, before.bottom - before.top + 120,
+                           SWP_NOMOVE | SWP_NOZORDER));
+  Settle();
+  const std::string file = (scratch_.path() / "window.xwd").string();
+  std::system(X("xwd -silent -id " + id_ + " >" + file + " 2>/dev/null").c_str());
+  RunPicture window;
+  ASSERT_TRUE(ReadXwd(ScratchFolder::Read(file), &window));
+  ASSERT_GE(window.w, 480);
+  ASSERT_GE(window.h, 320);
+  // The strips along the right and bottom edges that the window gained.
+  int lit = 0, seen = 0;
+  for (int y = 0; y < window.h; ++y)
+    for (int x = 0; x < window.w; ++x) {
+      if (x < window.w - 150 && y < window.h - 110) continue;
+      ++seen;
+      lit += window.r(x, y) + window.g(x, y) + window.b(x, y) > 30;
+    }
+  EXPECT_EQ(lit, 0) << "of " << seen << " pixels";
 }
 
 }  // namespace window_actions_test
