@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "../../core/settings_fixture.h"
+#include "gtk_dialog_fixture.h"
 #include "app/desktop.h"
 #include "core/settings.h"
 #include "core/text_literal.h"
@@ -29,44 +29,7 @@ namespace {
 
 using namespace platform;
 
-class DialogBoxesGtkTest : public SettingsFixture {
- protected:
-  void SetUp() override {
-    SettingsFixture::SetUp();
-    settings_ = g_Settings;
-    g_Settings = DefaultSettings();
-    app_ = g_d3dApp;
-    g_d3dApp = nullptr;  // no video system: the mode list stays as the test sets it
-    modes_ = ShownModes();
-    ShownModes() = {{1024, 576, 60, D3DFMT_X8R8G8B8}};
-    if (const char* display = std::getenv("DISPLAY")) savedDisplay_ = display;
-  }
-  void TearDown() override {
-    SetShownDialogObserver(nullptr);
-    SetShownMessageBoxObserver(nullptr);
-    if (savedDisplay_)
-      ::setenv("DISPLAY", savedDisplay_->c_str(), 1);
-    else
-      ::unsetenv("DISPLAY");
-    StopLogin();
-    ClearStoredLogin();
-    ShownModes() = modes_;
-    g_d3dApp = app_;
-    g_Settings = settings_;
-    SettingsFixture::TearDown();
-  }
-  // True when the test's X server is there and GTK shows on it.
-  bool OnDisplay() {
-    const std::string display = GtkTestDisplay();
-    if (display.empty()) return false;
-    ::setenv("DISPLAY", display.c_str(), 1);
-    return true;
-  }
-  Settings settings_;
-  D3DApplication* app_ = nullptr;
-  std::vector<D3DDISPLAYMODE> modes_;
-  std::optional<std::string> savedDisplay_;
-};
+using DialogBoxesGtkTest = GtkDialogFixture;
 
 // The start-up dialog's "クリア" asks its question in a box whose transient parent is the
 // dialog: a click on the dialog cannot raise the dialog over the box.

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "../../core/settings_fixture.h"
+#include "gtk_dialog_fixture.h"
 #include "app/desktop.h"
 #include "platform/dialogs/gtk_test_display.h"
 #include "core/settings.h"
@@ -36,35 +36,12 @@ struct SmallPage : DialogPageProc {
   void OnDestroy(DialogPage&) override {}
 };
 
-class StartupDialogGtkTest : public SettingsFixture {
+class StartupDialogGtkTest : public GtkDialogFixture {
  protected:
   void SetUp() override {
-    SettingsFixture::SetUp();
-    settings_ = g_Settings;
-    g_Settings = DefaultSettings();
-    app_ = g_d3dApp;
-    g_d3dApp = nullptr;  // no video system: the mode list stays as the test sets it
-    modes_ = ShownModes();
+    GtkDialogFixture::SetUp();
     ShownModes() = {{1024, 576, 60, D3DFMT_X8R8G8B8}, {1280, 720, 60, D3DFMT_X8R8G8B8}};
-    const char* display = std::getenv("DISPLAY");
-    if (display) savedDisplay_ = display;
   }
-  void TearDown() override {
-    SetShownDialogObserver(nullptr);
-    if (savedDisplay_)
-      ::setenv("DISPLAY", savedDisplay_->c_str(), 1);
-    else
-      ::unsetenv("DISPLAY");
-    StopLogin();
-    ShownModes() = modes_;
-    g_d3dApp = app_;
-    g_Settings = settings_;
-    SettingsFixture::TearDown();
-  }
-  Settings settings_;
-  D3DApplication* app_ = nullptr;
-  std::vector<D3DDISPLAYMODE> modes_;
-  std::optional<std::string> savedDisplay_;
 };
 
 const ShownControl* Find(const ShownDialog& shown, int id, const std::string& label = {}) {
@@ -75,9 +52,7 @@ const ShownControl* Find(const ShownDialog& shown, int id, const std::string& la
 
 TEST_F(StartupDialogGtkTest, MarkedKeysAreMnemonicsAndTheWindowFitsEachPage) {
   if (!Installed("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
-  const std::string display = GtkTestDisplay();
-  ASSERT_FALSE(display.empty()) << "the X server did not start";
-  ::setenv("DISPLAY", display.c_str(), 1);
+  ASSERT_TRUE(OnDisplay()) << "the X server did not start";
 
   TabbedDialog dialog;
   dialog.caption = "Vostrel";
