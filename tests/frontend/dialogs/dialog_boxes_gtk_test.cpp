@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "gtk_dialog_fixture.h"
+#include "dialog_fixture.h"
 #include "app/desktop.h"
 #include "core/settings.h"
 #include "core/text_literal.h"
@@ -29,7 +29,7 @@ namespace {
 
 using namespace platform;
 
-using DialogBoxesGtkTest = GtkDialogFixture;
+using DialogBoxesGtkTest = DialogFixture;
 
 // The start-up dialog's "クリア" asks its question in a box whose transient parent is the
 // dialog: a click on the dialog cannot raise the dialog over the box.

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "gtk_dialog_fixture.h"
+#include "dialog_fixture.h"
 #include "app/desktop.h"
 #include "platform/dialogs/gtk_test_display.h"
 #include "core/settings.h"
@@ -36,10 +36,10 @@ struct SmallPage : DialogPageProc {
   void OnDestroy(DialogPage&) override {}
 };
 
-class StartupDialogGtkTest : public GtkDialogFixture {
+class StartupDialogGtkTest : public DialogFixture {
  protected:
   void SetUp() override {
-    GtkDialogFixture::SetUp();
+    DialogFixture::SetUp();
     ShownModes() = {{1024, 576, 60, D3DFMT_X8R8G8B8}, {1280, 720, 60, D3DFMT_X8R8G8B8}};
   }
 };

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "../../core/settings_fixture.h"
+#include "dialog_fixture.h"
 #include "core/icon_resources.h"
 #include "core/globals.h"
 #include "core/login_params.h"
@@ -64,16 +64,10 @@ class SilentServer {
   int port_ = 0;
 };
 
-class StartupDialogTest : public SettingsFixture {
+class StartupDialogTest : public DialogFixture {
  protected:
   void SetUp() override {
-    SettingsFixture::SetUp();
-    settings_ = g_Settings;
-    g_Settings = DefaultSettings();
-    app_ = g_d3dApp;
-    g_d3dApp = nullptr;  // no video system: the mode list stays as a test sets it
-    modes_ = ShownModes();
-    ShownModes() = {{1024, 576, 60, D3DFMT_X8R8G8B8}};
+    DialogFixture::SetUp();
     g_ready = true;
     platform::SetMessageBoxAnswerer([this](const MessageBoxRequest& box) {
       boxes_.push_back(box.text);
@@ -84,15 +78,10 @@ class StartupDialogTest : public SettingsFixture {
     });
   }
   void TearDown() override {
-    StopLogin();
-    ClearStoredLogin();
     SetLoginParams({});
     platform::SetTabbedDialogDriver(nullptr);
     platform::SetMessageBoxAnswerer(nullptr);
-    ShownModes() = modes_;
-    g_d3dApp = app_;
-    g_Settings = settings_;
-    SettingsFixture::TearDown();
+    DialogFixture::TearDown();
   }
   // Shows the dialog with the script in the player's place; the dialog's result.
   bool Run(const std::function<void(platform::TabbedDialogSession&)>& script) {
@@ -108,9 +97,6 @@ class StartupDialogTest : public SettingsFixture {
   std::vector<std::string> boxes_;
   std::vector<HWND> owners_;  // each box's owner
   std::vector<int> answers_;
-  Settings settings_;
-  D3DApplication* app_ = nullptr;
-  std::vector<D3DDISPLAYMODE> modes_;
 };
 
 TEST_F(StartupDialogTest, TheStartButtonWaitsForTheArchives) {

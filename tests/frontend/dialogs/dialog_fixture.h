@@ -1,7 +1,7 @@
-// The desktop dialogs shown by GTK on an X server of the test's own: default settings, no video
-// system (the display mode list stays as the test sets it: one 1024 x 576 mode unless it sets
-// more), and everything the dialogs touch put back afterwards (the display, the observers,
-// the login).
+// The desktop dialogs' tests: default settings, no video system (the display mode list stays as
+// the test sets it: one 1024 x 576 mode unless it sets more), and everything the dialogs touch
+// put back afterwards (the display, the observers, the login). OnDisplay puts the dialogs on an
+// X server of the test's own, where GTK shows them.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -22,7 +22,7 @@
 #include "platform/dialogs/tabbed_dialog.h"
 #include "platform/dialogs/tabbed_dialog_gtk.h"
 
-class GtkDialogFixture : public SettingsFixture {
+class DialogFixture : public SettingsFixture {
  protected:
   void SetUp() override {
     SettingsFixture::SetUp();
