@@ -55,7 +55,7 @@ TEST(TitleDesktopRun, ThePointerStaysWhereThePlayerClosedTheSettings) {
       // "設定", the third button (240 x 40 at x 392, from y 294 in the picture, which starts
       // under the window's 20-pixel menu bar). The button is held a tenth of a second, as a
       // hand holds it: a press and release within one paced frame is never seen down.
-      const std::string window = FirstLine(xdotool + "search --onlyvisible --name '^Vostrel$' 2>/dev/null");
+      const std::string window = FirstLine(xdotool + "search --sync --onlyvisible --name '^Vostrel$' 2>/dev/null");
       std::system((xdotool + "windowactivate --sync " + window + " mousemove --window " + window +
                    " 512 334 mousedown 1 sleep 0.1 mouseup 1 >/dev/null 2>&1")
                       .c_str());
@@ -111,7 +111,7 @@ TEST(TitleDesktopRun, TheTitleStaysWholeUnderTheSettingsDialogMovedAside) {
                         WaitForText(run.LogPath(), "title: main", 60);
     if (titled) {
       std::this_thread::sleep_for(std::chrono::seconds(2));
-      const std::string window = FirstLine(xdotool + "search --onlyvisible --name '^Vostrel$' 2>/dev/null");
+      const std::string window = FirstLine(xdotool + "search --sync --onlyvisible --name '^Vostrel$' 2>/dev/null");
       const std::string xwd = "DISPLAY=" + desktop.Display() + " timeout 60 " + kXTool + "xwd -silent -id " + window;
       // The player clicks once the game's name has come in: on a first run, whose frames
       // compile their programs, that takes longer than on later ones.
