@@ -5,6 +5,8 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "platform/input/sdl_key_table.h"
@@ -51,6 +53,10 @@ struct Tracked {
   // Keys tapped within the last read: shown down there, their release taken by the next one.
   std::vector<BYTE> late_releases;
   bool buttons[8] = {};
+  // Pad buttons pressed since the last read of them, by the pad's instance and the button
+  // (a game controller's buttons counted from kControllerButtonBase): a press released again
+  // before any read saw it is still shown down once.
+  std::set<std::pair<SDL_JoystickID, int>> pad_presses;
   bool focus_known = false;
   Uint32 focused = 0;
   unsigned focus_losses = 0;
@@ -99,6 +105,7 @@ void QueueKeyChange(Tracked& s, BYTE code, bool down) {
 
 // The focus went: the keys read up from now on, whatever was queued.
 void ForgetKeyChanges(Tracked& s) {
+  s.pad_presses.clear();
   s.key_changes.clear();
   s.late_releases.clear();
   std::memset(s.shown, 0, sizeof s.shown);
@@ -172,6 +179,12 @@ int Watch(void*, SDL_Event* e) {
         handle = QueuePacket(s, m, &target);
         break;
       }
+      case SDL_JOYBUTTONDOWN:
+        s.pad_presses.insert({e->jbutton.which, e->jbutton.button});
+        break;
+      case SDL_CONTROLLERBUTTONDOWN:
+        s.pad_presses.insert({e->cbutton.which, kControllerButtonBase + e->cbutton.button});
+        break;
       case SDL_MOUSEWHEEL: {
         int notches = e->wheel.y;
         if (e->wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
@@ -232,6 +245,12 @@ void CopyKeyState(BYTE keys[256]) {
   std::lock_guard lock(s.mutex);
   TakeKeyChanges(s);
   std::memcpy(keys, s.shown, sizeof s.shown);
+}
+
+bool TakePadPress(SDL_JoystickID pad, int button) {
+  auto& s = S();
+  std::lock_guard lock(s.mutex);
+  return s.pad_presses.erase({pad, button}) != 0;
 }
 
 SHORT MouseButtonState(int virtual_key) {

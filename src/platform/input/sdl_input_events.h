@@ -4,6 +4,8 @@
 // watch, so both reach the devices alike. Internal to the SDL input backend.
 #pragma once
 
+#include <SDL2/SDL_joystick.h>
+
 #include "platform/input/input_types.h"
 
 namespace platform::input {
@@ -19,6 +21,11 @@ void StopEventTracking();
 void CopyKeyState(BYTE keys[256]);
 // Bit 15 set while the button (VK_LBUTTON, VK_RBUTTON, VK_MBUTTON, VK_XBUTTON1/2) is down.
 SHORT MouseButtonState(int virtual_key);
+
+// Whether the pad's button was pressed since the last call for it (the press is taken); a
+// game controller's buttons are counted from kControllerButtonBase.
+constexpr int kControllerButtonBase = 1000;
+bool TakePadPress(SDL_JoystickID pad, int button);
 
 // True until the first focus event; then true only for the focused window.
 bool IsWindowFocused(HWND window);

@@ -58,8 +58,12 @@ Sint16 TriggerValue(int value) {
   return static_cast<Sint16>(std::clamp<long>(v, -32768, 32767));
 }
 
+// The pad takes each change at once, as a real pad reports each press and release: a press
+// and release within one frame are two changes, not none.
 void SetPadButton(int sdl_button, bool down) {
-  if (I().pad && sdl_button >= 0) SDL_JoystickSetVirtualButton(I().pad, sdl_button, down ? 1 : 0);
+  if (!I().pad || sdl_button < 0) return;
+  SDL_JoystickSetVirtualButton(I().pad, sdl_button, down ? 1 : 0);
+  SDL_JoystickUpdate();
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/input/sdl_devices.h"
+#include "platform/input/sdl_input_events.h"
 #include "platform/result_codes.h"
 #include "platform/text_encoding.h"
 
@@ -123,9 +124,11 @@ class SdlPad final : public SdlDeviceBase {
     return count;
   }
   bool Pressed(SDL_GameControllerButton b) const { return SDL_GameControllerGetButton(controller_, b) != 0; }
+  // Held now, or pressed since the last read (a press shorter than a frame is seen once).
   bool ButtonDown(int b) const {
-    if (controller_) return Pressed(kButtons[b]);
-    return SDL_JoystickGetButton(joystick_, b) != 0;
+    const SDL_JoystickID id = SDL_JoystickInstanceID(joystick_);
+    if (controller_) return TakePadPress(id, kControllerButtonBase + kButtons[b]) || Pressed(kButtons[b]);
+    return TakePadPress(id, b) || SDL_JoystickGetButton(joystick_, b) != 0;
   }
   // -32767 … 32767 (the lowest value folded onto its neighbour so the range is even).
   int RawAxis(int a) const {

@@ -189,10 +189,10 @@ TEST_F(ScriptedInputTest, EveryTapBetweenTwoReadsIsSeenOnceAndOnlyWhileFocused) 
   }
 }
 
-// A click whose press and release both come between two reads of the mouse (a frame slower
-// than the click) is seen down at the next read, once; a button held across reads is down at
+// A click or a pad press whose press and release both come between two reads (a frame slower
+// than the press) is seen down at the next read, once; a button held across reads is down at
 // each of them and up at the read after its release.
-TEST_F(ScriptedInputTest, AClickBetweenTwoReadsIsSeenOnce) {
+TEST_F(ScriptedInputTest, APressBetweenTwoReadsIsSeenOnce) {
   Play(
       "0 mouse left down\n"
       "0 mouse left up\n"
@@ -201,24 +201,35 @@ TEST_F(ScriptedInputTest, AClickBetweenTwoReadsIsSeenOnce) {
       "6 mouse left down\n"
       "6 mouse left up\n"
       "6 mouse right down\n"
-      "6 mouse right up\n");
+      "6 mouse right up\n"
+      "8 pad button 0 down\n"
+      "8 pad button 0 up\n"
+      "10 pad button 1 down\n"
+      "12 pad button 1 up\n");
   DIApplication& in = *g_diApp;
+  ASSERT_NE(in.pad, nullptr);
   struct Read {
     int frame;
+    bool pad;
     int button;
     bool down;
     const char* why;
   };
   const Read reads[] = {
-      {0, 0, true, "the click inside one frame counts"},
-      {1, 0, false, "and only once"},
-      {2, 1, true, "held"},
-      {3, 1, true, "still held"},
-      {4, 1, false, "released"},
-      {6, 0, true, "two buttons clicked in one frame: the left"},
-      {6, 1, true, "and the right"},
-      {7, 0, false, "each only once"},
-      {7, 1, false, "each only once"},
+      {0, false, 0, true, "the click inside one frame counts"},
+      {1, false, 0, false, "and only once"},
+      {2, false, 1, true, "held"},
+      {3, false, 1, true, "still held"},
+      {4, false, 1, false, "released"},
+      {6, false, 0, true, "two buttons clicked in one frame: the left"},
+      {6, false, 1, true, "and the right"},
+      {7, false, 0, false, "each only once"},
+      {7, false, 1, false, "each only once"},
+      {8, true, 0, true, "a pad press inside one frame counts"},
+      {9, true, 0, false, "and only once"},
+      {10, true, 1, true, "a pad button held"},
+      {11, true, 1, true, "still held"},
+      {12, true, 1, false, "released"},
   };
   int frame = 0;
   for (const Read& r : reads) {
@@ -227,7 +238,8 @@ TEST_F(ScriptedInputTest, AClickBetweenTwoReadsIsSeenOnce) {
       ++frame;
     }
     SCOPED_TRACE(r.why);
-    EXPECT_EQ(in.mouse.buttons[r.button] != 0, r.down) << "frame " << r.frame;
+    const BYTE state = r.pad ? in.padState.js.rgbButtons[r.button] : in.mouse.buttons[r.button];
+    EXPECT_EQ(state != 0, r.down) << "frame " << r.frame;
   }
 }
 
