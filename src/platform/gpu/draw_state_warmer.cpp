@@ -280,6 +280,10 @@ void DrawStateWarmer::EndFrame() {
   frame_end_ = now;
 }
 
+bool DrawStateWarmer::FrameLeftRoom() const {
+  return ThreadSeconds() - frame_start_ < kRoomyFrame && last_wall_ <= kShownFrame - kWarmBudget;
+}
+
 IDirect3DTexture9* DrawStateWarmer::Texture(IDirect3DDevice9* device, const std::uint32_t* kind, std::uint32_t copy) {
   const std::array<std::uint32_t, 5> key = {kind[0], kind[1], kind[2], kind[3], copy};
   if (auto it = textures_.find(key); it != textures_.end()) return it->second;
