@@ -113,7 +113,11 @@ TEST(ProgramRun, CommandLineAnswers) {
 // handed the journal on descriptor 3, the game's process id and a share. The build's journal
 // (its third share) leaves its programs in the program cache and the driver's code in the
 // driver's disk cache and ends with status 0; a damaged journal draws nothing and says so by
-// its status, so that its states are not taken as drawn.
+// its status, so that its states are not taken as drawn. The driver's code is kept under the
+// keys a later run looks for: a second process drawing the same share, finding every state's
+// code in the cache, builds none (the rasteriser's key of a program's later states follows
+// whether the code of its first one was built in the process or found in the cache, and a
+// player's warm run would build them again in its frames).
 TEST(ProgramRun, TheProcessDrawingAheadDrawsItsShareOfAJournalAndRefusesADamagedOne) {
   std::vector<char> journal;
   {
@@ -122,15 +126,9 @@ TEST(ProgramRun, TheProcessDrawingAheadDrawsItsShareOfAJournalAndRefusesADamaged
   }
   if (journal.size() < 64) GTEST_SKIP() << "this build has no journal of draw states";
   ScratchFolder scratch;
-  struct Case {
-    const char* name;
-    std::size_t bytes;
-    int status;
-  };
-  for (const Case& c : {Case{"whole", journal.size(), 0}, Case{"damaged", journal.size() / 2, 1}}) {
-    SCOPED_TRACE(c.name);
-    const std::filesystem::path cache = scratch.path() / c.name;
-    std::filesystem::create_directories(cache);
+  // One process drawing ahead the first `bytes` of the journal with its caches in `cache`: its
+  // exit status (-1 when it had to be stopped).
+  const auto draw_ahead = [&](const std::filesystem::path& cache, std::size_t bytes) {
     // The environment of the test with these set (the cache folders its own).
     const std::vector<std::string> set = {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy",
                                           "LIBGL_ALWAYS_SOFTWARE=1",   "LP_NUM_THREADS=0",
@@ -153,27 +151,47 @@ TEST(ProgramRun, TheProcessDrawingAheadDrawsItsShareOfAJournalAndRefusesADamaged
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     const int fd = ::memfd_create("journal", 0);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::write(fd, journal.data(), c.bytes), static_cast<ssize_t>(c.bytes));
+    EXPECT_GE(fd, 0);
+    EXPECT_EQ(::write(fd, journal.data(), bytes), static_cast<ssize_t>(bytes));
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fd, 3);
     pid_t pid = 0;
-    ASSERT_EQ(::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()), 0);
+    const int spawned = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     ::close(fd);
+    EXPECT_EQ(spawned, 0);
+    if (spawned) return -1;
     int status = -1;
     const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(10);
     while (::waitpid(pid, &status, WNOHANG) == 0) {
       if (std::chrono::steady_clock::now() > limit) {
         ::kill(pid, SIGKILL);
         ::waitpid(pid, &status, 0);
-        FAIL() << "the process drawing ahead did not end";
+        ADD_FAILURE() << "the process drawing ahead did not end";
+        return -1;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), c.status);
+    EXPECT_TRUE(WIFEXITED(status));
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  const auto files_in = [](const std::filesystem::path& folder) {
+    std::size_t files = 0;
+    if (std::filesystem::exists(folder))
+      for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) files += entry.is_regular_file();
+    return files;
+  };
+  struct Case {
+    const char* name;
+    std::size_t bytes;
+    int status;
+  };
+  for (const Case& c : {Case{"whole", journal.size(), 0}, Case{"damaged", journal.size() / 2, 1}}) {
+    SCOPED_TRACE(c.name);
+    const std::filesystem::path cache = scratch.path() / c.name;
+    std::filesystem::create_directories(cache);
+    EXPECT_EQ(draw_ahead(cache, c.bytes), c.status);
     const std::filesystem::path programs = cache / "PellumorWorks/Vostrel/programs";
     std::size_t binaries = 0;
     if (std::filesystem::exists(programs))
@@ -181,8 +199,11 @@ TEST(ProgramRun, TheProcessDrawingAheadDrawsItsShareOfAJournalAndRefusesADamaged
         binaries += entry.path().extension() == ".bin";
     EXPECT_EQ(binaries > 0, c.status == 0) << "programs left in the program cache";
     EXPECT_FALSE(std::filesystem::exists(programs / "draw-states")) << "it keeps no journal of its own";
-    if (c.status == 0)
-      EXPECT_FALSE(std::filesystem::is_empty(cache / "mesa")) << "the driver's code in its disk cache";
+    if (c.status != 0) continue;
+    const std::size_t built = files_in(cache / "mesa");
+    EXPECT_GT(built, 0u) << "the driver's code in its disk cache";
+    EXPECT_EQ(draw_ahead(cache, c.bytes), 0);
+    EXPECT_EQ(files_in(cache / "mesa"), built) << "a second process drawing the same states built code again";
   }
 }
 

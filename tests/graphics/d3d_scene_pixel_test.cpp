@@ -317,6 +317,19 @@ TEST_F(Scene, StretchedCopiesFilterConvertAndLeaveTheDrawStatesAlone) {
   EXPECT_EQ(Pixel(40, 44), clipped);
   EXPECT_NE(before, 0xFF204060u);
   EXPECT_EQ(clipped, 0xFF204060u);
+  // Pre-transformed vertices a hair in front of depth 0 (a mirrored picture's rounding) are
+  // clamped, not clipped, after a copy as before it (a clear between them, which sets the
+  // viewport again, included).
+  ASSERT_EQ(device->StretchRect(source, nullptr, target, nullptr, D3DTEXF_LINEAR), D3D_OK);
+  device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF204060u, 1.0f, 0);
+  {
+    const float z = -0.001f;
+    ScreenVertex v[4] = {{15.5f, 29.5f, z, 1, 0xFFFFFFFFu, 0, 0}, {31.5f, 29.5f, z, 1, 0xFFFFFFFFu, 1, 0},
+                         {15.5f, 45.5f, z, 1, 0xFFFFFFFFu, 0, 1}, {31.5f, 45.5f, z, 1, 0xFFFFFFFFu, 1, 1}};
+    ASSERT_EQ(device->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1), D3D_OK);
+    ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(ScreenVertex)), D3D_OK);
+  }
+  EXPECT_EQ(Pixel(24, 34), before) << "the quad in front of depth 0 was clipped";
 
   // Halved across: each target texel is the mean of a black and a white column.
   device->CreateOffscreenPlainSurface(4, 8, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &copy, nullptr);

@@ -21,6 +21,9 @@ namespace {
 // Frames a fixed-function program may go unused before it is deleted (ten seconds at 60
 // frames a second): longer than any pause inside a scene, shorter than a session.
 constexpr std::uint64_t kIdleProgramFrames = 600;
+// The vertex ring's size grown to ahead of need: the batches of a cave floor's pieces take a
+// megabyte.
+constexpr std::size_t kRingAhead = std::size_t{1} << 20;
 
 GLenum BlendFactor(DWORD b, bool alpha_slot) {
   switch (b) {
@@ -1060,6 +1063,11 @@ HRESULT IDirect3DDevice9::Present(const RECT*, const RECT*, HWND, const void*) {
   if (!OnRenderThread()) return D3DERR_INVALIDCALL;
   FlushBatch();
   const bool warmed = backend_->presented && backend_->warmer.WarmAhead(this);
+  // The vertex ring grows ahead of the scenes that need it, a doubling in a frame that left
+  // room, to kRingAhead: a cave floor's first frame would otherwise both load the floor and
+  // make (the driver fills it with zeros) the megabyte of buffer its batches take.
+  if (backend_->presented && !warmed && backend_->warmer.FrameLeftRoom())
+    backend_->ring_vbo.GrowToward(kRingAhead);
   platform::gpu::g_glDrawsOfPresentedFrame = platform::gpu::g_glDrawCount - platform::gpu::g_glDrawCountAtPresent;
   platform::gpu::g_glDrawCountAtPresent = platform::gpu::g_glDrawCount;
   backend_->DeleteBuried();

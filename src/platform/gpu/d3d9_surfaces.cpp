@@ -240,7 +240,8 @@ HRESULT IDirect3DDevice9::StretchRect(IDirect3DSurface9* source, const RECT* sou
         stex != dtex) {
       const bool drawn = backend_->DrawStretchCopy(stex, static_cast<int>(sd.Width), static_cast<int>(sd.Height), sr,
                                                    dtex, static_cast<int>(dd.Width), static_cast<int>(dd.Height), dr,
-                                                   filter >= D3DTEXF_LINEAR);
+                                                   filter >= D3DTEXF_LINEAR,
+                                                   std::uint64_t{static_cast<std::uint32_t>(sd.Format)} << 32 | dd.Format);
       if (drawn) {
         if (temp) glDeleteTextures(1, &temp);
         state_->dirty |= kDirtyViewport | kDirtyBlend | kDirtyDepthStencil | kDirtyRaster | kDirtyClipPlanes;

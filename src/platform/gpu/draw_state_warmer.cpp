@@ -280,6 +280,10 @@ void DrawStateWarmer::EndFrame() {
   frame_end_ = now;
 }
 
+bool DrawStateWarmer::FrameLeftRoom() const {
+  return ThreadSeconds() - frame_start_ < kRoomyFrame && last_wall_ <= kShownFrame - kWarmBudget;
+}
+
 IDirect3DTexture9* DrawStateWarmer::Texture(IDirect3DDevice9* device, const std::uint32_t* kind, std::uint32_t copy) {
   const std::array<std::uint32_t, 5> key = {kind[0], kind[1], kind[2], kind[3], copy};
   if (auto it = textures_.find(key); it != textures_.end()) return it->second;
@@ -320,6 +324,14 @@ DrawStateWarmer::Warmed DrawStateWarmer::Warm(IDirect3DDevice9* device, const Dr
     return DrawUnderEffectPass(device, *text, p.technique, p.pass, kEffectFrames, [] {}) ? Warmed::kLater
                                                                                           : Warmed::kDone;
   }
+  // The software rasteriser finds the code it built for a state in its disk cache by a key
+  // that hashes the program's intermediate code as the program holds it, and building the
+  // code of a program's first new state rewrites that intermediate code in place: the key of
+  // every later state of the same program object then differs from the key the same state
+  // has in a process that found all its code in the cache (a player's later run). A process
+  // drawing every state ahead builds each one under program objects of its own, made again
+  // from their binaries, so that each is kept under the key a later run looks for.
+  if (everything_) GpuAccess::Backend(device)->ff.Destroy();
   IDirect3DSurface9* target = Target(device, p.target, false);
   IDirect3DSurface9* depth = p.depth ? Target(device, p.depth, true) : nullptr;
   if (!target || (p.depth && !depth)) return Warmed::kDone;
@@ -386,6 +398,9 @@ DrawStateWarmer::Warmed DrawStateWarmer::Warm(IDirect3DDevice9* device, const Dr
   }
   if (text) {
     DrawUnderEffectPass(device, *text, p.technique, p.pass, kEffectFrames, draw);
+    // The effect's programs go with the state (see above): the next state of the effect is
+    // drawn under the effect made again.
+    if (everything_) GpuAccess::Backend(device)->TakeSpareEffect(*text);
   } else {
     device->SetProgram(0);
     draw();

@@ -93,6 +93,9 @@ class DrawStateWarmer {
   bool WarmAhead(IDirect3DDevice9* device);
   // The frame ends (after its Present).
   void EndFrame();
+  // At a Present: this frame's own work on this thread was quick and the last frame as shown
+  // left room (the test WarmAhead makes before drawing ahead).
+  bool FrameLeftRoom() const;
 
   // Frames a warmed effect is kept for the scene that will make it.
   static constexpr std::uint64_t kEffectFrames = 900;

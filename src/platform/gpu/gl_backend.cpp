@@ -615,21 +615,28 @@ void main() { o_colour = texture(u_source, v_uv); }
 }  // namespace
 
 bool GpuBackend::DrawStretchCopy(GLuint source, int source_w, int source_h, const RECT& from, GLuint target,
-                                 int target_w, int target_h, const RECT& to, bool linear) {
+                                 int target_w, int target_h, const RECT& to, bool linear, std::uint64_t variant) {
   if (stretch_unavailable || source_w <= 0 || source_h <= 0 || target_w <= 0 || target_h <= 0) return false;
-  if (!stretch_program) {
+  // The source's sides being powers of two or not and the filter make code of their own too.
+  const auto power_of_two = [](int n) { return (n & (n - 1)) == 0; };
+  variant = variant << 3 | (linear ? 4u : 0u) | (power_of_two(source_w) ? 2u : 0u) | (power_of_two(source_h) ? 1u : 0u);
+  StretchProgram& copy = stretch_programs[variant];
+  if (!copy.program) {
     std::string log;
-    stretch_program = platform::gpu::BuildGlProgram(kStretchVertex, kStretchFragment, &log);
-    if (!stretch_program) {
+    copy.program = platform::gpu::BuildGlProgram(kStretchVertex, kStretchFragment, &log);
+    if (!copy.program) {
       // Copies then go through the driver's blit.
       platform::LogLine("stretching copy program: %s", log.c_str());
+      stretch_programs.erase(variant);
       stretch_unavailable = true;
       return false;
     }
-    stretch_to = glGetUniformLocation(stretch_program, "u_to");
-    stretch_from = glGetUniformLocation(stretch_program, "u_from");
-    glUseProgram(stretch_program);
-    glUniform1i(glGetUniformLocation(stretch_program, "u_source"), 0);
+    copy.to = glGetUniformLocation(copy.program, "u_to");
+    copy.from = glGetUniformLocation(copy.program, "u_from");
+    glUseProgram(copy.program);
+    glUniform1i(glGetUniformLocation(copy.program, "u_source"), 0);
+  }
+  if (!stretch_vao) {
     glGenVertexArrays(1, &stretch_vao);
     glGenSamplers(1, &stretch_sampler);
     glSamplerParameteri(stretch_sampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -645,6 +652,9 @@ bool GpuBackend::DrawStretchCopy(GLuint source, int source_w, int source_h, cons
   glDisable(GL_STENCIL_TEST);
   glDisable(GL_CULL_FACE);
   glDisable(GL_POLYGON_OFFSET_FILL);
+  // The depth clamp that draws of pre-transformed vertices keep on makes code of its own for
+  // the copy, vertex and pixel side alike: a copy always draws without it (and puts it back).
+  if (depth_range_pretransformed) glDisable(GL_DEPTH_CLAMP);
   for (int i = 0; i < 6; ++i) glDisable(GL_CLIP_DISTANCE0 + i);
   glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -654,17 +664,18 @@ bool GpuBackend::DrawStretchCopy(GLuint source, int source_w, int source_h, cons
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, source);
   glBindSampler(0, stretch_sampler);
-  glUseProgram(stretch_program);
+  glUseProgram(copy.program);
   // Rows are stored top first on both sides, so a row's number is its GL y.
   const auto x = [&](LONG v) { return 2.0f * static_cast<float>(v) / static_cast<float>(target_w) - 1.0f; };
   const auto y = [&](LONG v) { return 2.0f * static_cast<float>(v) / static_cast<float>(target_h) - 1.0f; };
-  glUniform4f(stretch_to, x(to.left), y(to.top), x(to.right), y(to.bottom));
-  glUniform4f(stretch_from, static_cast<float>(from.left) / static_cast<float>(source_w),
+  glUniform4f(copy.to, x(to.left), y(to.top), x(to.right), y(to.bottom));
+  glUniform4f(copy.from, static_cast<float>(from.left) / static_cast<float>(source_w),
               static_cast<float>(from.top) / static_cast<float>(source_h),
               static_cast<float>(from.right) / static_cast<float>(source_w),
               static_cast<float>(from.bottom) / static_cast<float>(source_h));
   glBindVertexArray(stretch_vao);
   glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+  if (depth_range_pretransformed) glEnable(GL_DEPTH_CLAMP);
   glBindVertexArray(vao);
   glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
   return true;
@@ -692,10 +703,11 @@ void GpuBackend::Destroy() {
   ring_vbo.Destroy();
   ring_ibo.Destroy();
   glDeleteVertexArrays(1, &vao);
-  if (stretch_program) glDeleteProgram(stretch_program);
+  for (const auto& [variant, copy] : stretch_programs) glDeleteProgram(copy.program);
+  stretch_programs.clear();
   if (stretch_vao) glDeleteVertexArrays(1, &stretch_vao);
   if (stretch_sampler) glDeleteSamplers(1, &stretch_sampler);
-  stretch_program = stretch_vao = stretch_sampler = 0;
+  stretch_vao = stretch_sampler = 0;
   GLuint fbos[3] = {draw_fbo, read_fbo, scratch_fbo};
   glDeleteFramebuffers(3, fbos);
 }

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -287,8 +288,16 @@ struct GpuBackend {
   // program in its shader cache from one run to the next, while it compiles its own copy
   // programs afresh in every run (tens of milliseconds in the frame of the first save or the
   // first blurred battle frame). Made at the first such copy.
-  GLuint stretch_program = 0, stretch_vao = 0, stretch_sampler = 0;
-  GLint stretch_to = -1, stretch_from = -1;
+  // A program object for each kind of copy (`variant`: the formats and the filter, which make
+  // the driver's code of a copy): the rasteriser's cache key of a program object's second
+  // kind of copy follows whether the code of its first was built or found in the cache, and
+  // would change from one run to the next.
+  struct StretchProgram {
+    GLuint program = 0;
+    GLint to = -1, from = -1;
+  };
+  std::map<std::uint64_t, StretchProgram> stretch_programs;
+  GLuint stretch_vao = 0, stretch_sampler = 0;
   bool stretch_unavailable = false;
   // The driver clears a part of a texture without data sent (GL 4.4 or ARB_clear_texture).
   bool clears_texture = false;
@@ -298,8 +307,10 @@ struct GpuBackend {
   // `target` (target_w x target_h), filtered or not, into the scratch framebuffer. Leaves the
   // GL state a draw sets up changed (the caller marks it dirty). False when the program
   // cannot be built.
+  // `variant` tells apart the kinds of copy that the driver builds code of its own for (see
+  // stretch_programs).
   bool DrawStretchCopy(GLuint source, int source_w, int source_h, const RECT& from, GLuint target, int target_w,
-                       int target_h, const RECT& to, bool linear);
+                       int target_h, const RECT& to, bool linear, std::uint64_t variant = 0);
   void Destroy();
   void Bury(GLuint texture, GLuint buffer, GLuint renderbuffer);
   // A texture's or depth buffer's storage let go of: kept as a spare (any thread).

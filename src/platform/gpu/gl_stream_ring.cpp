@@ -68,6 +68,11 @@ void StreamRing::Destroy() {
   mapped_ = nullptr;
 }
 
+bool StreamRing::GrowToward(std::size_t bytes) {
+  if (!mapped_ || live_ >= std::min(bytes, size_)) return false;
+  return Allocate(std::min(live_ * 2, size_));
+}
+
 // Leaving one half for the other: the draws issued so far are the last to read the half
 // left, so its fence goes in now; the half entered is written only once its own fence (put
 // in when it was left before) has passed.

@@ -26,6 +26,11 @@ class StreamRing {
   // The buffer is left bound to its target.
   std::size_t Put(const void* data, std::size_t bytes, std::size_t align);
   bool Persistent() const { return mapped_ != nullptr; }
+  // A mapped ring smaller than `bytes` (and than its size) is replaced by one twice as large;
+  // true when it grew. Only between frames: the draws already sent keep reading the old one.
+  bool GrowToward(std::size_t bytes);
+  // The size of the buffer now.
+  std::size_t LiveSize() const { return live_; }
 
  private:
   void EnterHalf(int half);
