@@ -60,6 +60,11 @@ class ScriptedInputTest : public ::testing::Test {
     }
     AdvanceInputDevices(1.0 / 60.0, true);
   }
+  // Frames up to and including the numbered one (counted from 0), each once.
+  void FramesThrough(int frame) {
+    for (; frames_ <= frame; ++frames_) Frame();
+  }
+  int frames_ = 0;
   bool changed = false;
 };
 
@@ -177,12 +182,8 @@ TEST_F(ScriptedInputTest, EveryTapBetweenTwoReadsIsSeenOnceAndOnlyWhileFocused) 
       {26, DIK_UP, false, false, "the focus went"},
       {28, DIK_A, false, false, "a tap in another window is not the game's"},
   };
-  int frame = 0;
   for (const Read& r : reads) {
-    while (frame <= r.frame) {
-      Frame();
-      ++frame;
-    }
+    FramesThrough(r.frame);
     SCOPED_TRACE(r.why);
     EXPECT_EQ(in.keys[r.key] != 0, r.down) << "frame " << r.frame;
     EXPECT_EQ(in.IsKeyTriggered(r.key), r.triggered) << "frame " << r.frame;
@@ -231,12 +232,8 @@ TEST_F(ScriptedInputTest, APressBetweenTwoReadsIsSeenOnce) {
       {11, true, 1, true, "still held"},
       {12, true, 1, false, "released"},
   };
-  int frame = 0;
   for (const Read& r : reads) {
-    while (frame <= r.frame) {
-      Frame();
-      ++frame;
-    }
+    FramesThrough(r.frame);
     SCOPED_TRACE(r.why);
     const BYTE state = r.pad ? in.padState.js.rgbButtons[r.button] : in.mouse.buttons[r.button];
     EXPECT_EQ(state != 0, r.down) << "frame " << r.frame;
