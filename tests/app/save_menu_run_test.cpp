@@ -16,18 +16,22 @@
 #include "game_run.h"
 #include "platform/image/png_file.h"
 #include "probe_game.h"
+#include "screenshots.h"
 
 namespace {
 
 struct Input {
   std::string text;
   int frame = 0;
-  // The pointer to a point of the screen, then a click there.
-  Input& Click(int x, int y, int gap = 12) {
+  // The pointer to a point of the screen, then a click there: pressed and released on
+  // consecutive frames, or `quick`, both between the same two frames (a tap, a click
+  // quicker than a frame).
+  Input& Click(int x, int y, int gap = 12, bool quick = false) {
     Line("mouse move -2000 -2000");
     Line("mouse move " + std::to_string(x) + " " + std::to_string(y));
     frame += 4;
     Line("mouse left down");
+    if (quick) --frame;
     Line("mouse left up");
     frame += gap;
     return *this;
@@ -126,6 +130,56 @@ TEST(SaveMenuRun, SaveCopyMoveDeleteAndLoadThroughTheWindowButtons) {
   for (const auto& e : std::filesystem::directory_iterator(saves))
     EXPECT_EQ(e.path().filename().string().find("save111"), std::string::npos) << e.path();
   EXPECT_EQ(log.find("error"), std::string::npos) << log;
+}
+
+// A click on an empty slot saves and opens the notice; the notice stays until a later click,
+// whether the press and release of the click that opened it came between the same two
+// frames or a frame apart (a quick click's button messages come after both of its polls,
+// after the notice opened, and once closed it again at once). A picture is taken with the
+// notice up and one after a later click anywhere: with the notice up the frozen scene is
+// drawn darkened under it, after it the scene is lit again; the quick click's first picture
+// is the slow click's, pixel for pixel.
+TEST(SaveMenuRun, TheNoticeAfterASaveStaysWhateverTheSpeedOfTheClickThatOpenedIt) {
+  ScratchFolder scratch;
+  struct Variant {
+    const char* name;
+    bool quick;
+  };
+  const Variant variants[] = {{"quick", true}, {"slow", false}};
+  std::vector<std::pair<GameRun, std::string>> runs;
+  for (const Variant& v : variants) {
+    GameRun run{scratch.path() / v.name, ""};
+    run.WriteSettings(std::string(kSettings) + "\"CaptureFormat\"=dword:00000003\n");  // PrintScreen in PNG
+    Input in = ThirdPage();
+    in.Click(kSaveButton[0], kSaveButton[1], 20);
+    in.Click(CellX(3), CellY(3), 20, v.quick);  // an empty slot: saved without a question
+    in.Key("SYSRQ", 10);
+    in.Click(100, 100, 20, v.quick);  // anywhere on the frozen screen
+    in.Key("SYSRQ", 10);
+    runs.push_back({run, "--frames " + std::to_string(in.frame) + " --input " + in.Write(run.home).string()});
+  }
+  RunAll(runs);
+  // The mean brightness of the scene at the top left, away from the notice.
+  auto backdrop = [](const RunPicture& p) {
+    long sum = 0;
+    for (int y = 10; y < 60; ++y)
+      for (int x = 10; x < 200; ++x) sum += p.r(x, y) + p.g(x, y) + p.b(x, y);
+    return static_cast<double>(sum) / (50 * 190);
+  };
+  std::vector<std::vector<RunPicture>> pictures;
+  for (const auto& [run, args] : runs) {
+    SCOPED_TRACE(run.home.filename().string());
+    ASSERT_EQ(run.Status(), 0) << run.Report();
+    const std::string log = run.Log();
+    EXPECT_EQ(FirstMissing(log, {"save menu: opened on page 1", "SaveAndNotify: slot 3: 0"}), "") << log;
+    pictures.push_back(ScreenshotPictures(run));
+    ASSERT_EQ(pictures.back().size(), 2u);
+    const double up = backdrop(pictures.back()[0]), after = backdrop(pictures.back()[1]);
+    EXPECT_LT(up, after * 0.7) << "the notice is not up after the click that saved (backdrop " << up << ", then "
+                               << after << ")";
+  }
+  ASSERT_EQ(pictures.size(), 2u);
+  EXPECT_TRUE(pictures[0][0].pixels == pictures[1][0].pixels) << "a quick click saves as a slow one does";
 }
 
 // The save menu as drawn: the grid lines of the panel in the save menu's colour where the

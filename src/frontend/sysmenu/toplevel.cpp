@@ -8,6 +8,7 @@
 #include "core/main_window.h"
 #include "core/view.h"
 #include "frontend/sysmenu/save_load_menu.h"
+#include "frontend/sysmenu/system_sound.h"
 #include "menu2/font_cache.h"
 #include "menu2/widgets.h"
 
@@ -21,6 +22,16 @@ std::weak_ptr<toplevel_t>& ToplevelWeak() {
 std::deque<std::shared_ptr<toplevel_menu_t>>& Stack() {
   static std::deque<std::shared_ptr<toplevel_menu_t>> stack;
   return stack;
+}
+
+// A box that comes or goes takes the click in progress with it. The mouse-button messages
+// still queued were sent before the change, by a press or release that the input poll has
+// already shown to the box that was on top then (a click quicker than a frame is polled down
+// and up before either message is dispatched): a notice its own click opened would take them
+// as a click on itself, and what a closing menu uncovers would answer the release that
+// closed it.
+void DropQueuedClicks() {
+  if (g_mainWindow) FlushMouseButtonMessages();
 }
 
 }  // namespace
@@ -132,7 +143,9 @@ toplevel_menu_ex::toplevel_menu_ex(bool user_opened) : toplevel_menu_t(user_open
 }
 
 void PushToplevelMenu(std::shared_ptr<toplevel_menu_t> menu) {
-  if (menu) Stack().push_front(std::move(menu));
+  if (!menu) return;
+  DropQueuedClicks();
+  Stack().push_front(std::move(menu));
 }
 
 bool RemoveToplevelMenu(const toplevel_menu_t* menu) {
@@ -141,6 +154,7 @@ bool RemoveToplevelMenu(const toplevel_menu_t* menu) {
   if (it == stack.end()) return false;
   std::shared_ptr<toplevel_menu_t> held = std::move(*it);
   stack.erase(it);
+  DropQueuedClicks();
   return true;  // `held` goes here: the menu is destroyed unless someone else holds it
 }
 

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "core/globals.h"
+#include "core/main_window.h"
 #include "core/process.h"
 #include "platform/dialogs/message_box.h"
 #include "core/text_literal.h"
@@ -14,6 +15,7 @@
 #include "frontend/system_menu.h"
 #include "graphics/sprite/sprite.h"
 #include "menu2/select_menu_fixture.h"
+#include "platform/messages.h"
 
 namespace {
 
@@ -123,6 +125,49 @@ TEST_F(ToplevelTest, ANoticeKeepsThePointerAndAnyClickClosesIt) {
   result_.reset();
   EXPECT_TRUE(top->dispatch(nullptr, WM_LBUTTONUP, 0, MAKELPARAM(10, 10)));
   EXPECT_FALSE(result_.has_value());
+}
+
+// A box that comes or goes takes the click in progress with it: the mouse-button messages
+// of the game's window still queued then were sent before the change (a click quicker than a
+// frame is polled down and up before they are dispatched), so the box that came, or the one
+// uncovered, never takes them. Other messages stay queued, in their order.
+TEST_F(ToplevelTest, AMenuThatComesOrGoesDropsTheQueuedClicks) {
+  const HWND saved = g_mainWindow;
+  g_mainWindow = CreateMessageWindow("main", DefWindowProcA);
+  auto queued = [] {
+    std::vector<UINT> out;
+    MSG msg;
+    while (PeekMessageA(&msg, PM_REMOVE))
+      if (msg.hwnd == g_mainWindow) out.push_back(msg.message);
+    return out;
+  };
+  auto click = [] {
+    PostMessageA(g_mainWindow, WM_LBUTTONDOWN, 1, MAKELPARAM(10, 10));
+    PostMessageA(g_mainWindow, WM_KEYDOWN, 'A', 0);
+    PostMessageA(g_mainWindow, WM_LBUTTONUP, 0, MAKELPARAM(10, 10));
+    PostMessageA(g_mainWindow, WM_RBUTTONUP, 0, MAKELPARAM(10, 10));
+    PostMessageA(g_mainWindow, WM_KEYUP, 'A', 0);
+  };
+  const std::vector<UINT> keys{WM_KEYDOWN, WM_KEYUP};
+  click();
+  auto question = Box(MB_YESNO, "question");
+  EXPECT_EQ(queued(), keys) << "pushed";
+  click();
+  auto notice = Box(MB_OK, "saved");
+  EXPECT_EQ(queued(), keys) << "pushed over another";
+  click();
+  notice->on_select(*notice->menu_widget, true, nullptr);
+  EXPECT_EQ(result_, IDOK);
+  EXPECT_TRUE(queued().empty()) << "answered: an answer drops the queued keys as well";
+  click();
+  question->close(false);
+  EXPECT_FALSE(IsMessageBoxOpen());
+  EXPECT_EQ(queued(), keys) << "closed";
+  // Nothing changes: the click stays for whoever is on top.
+  click();
+  EXPECT_EQ(queued(), (std::vector<UINT>{WM_LBUTTONDOWN, WM_KEYDOWN, WM_LBUTTONUP, WM_RBUTTONUP, WM_KEYUP}));
+  DestroyWindow(g_mainWindow);
+  g_mainWindow = saved;
 }
 
 TEST_F(ToplevelTest, LettersAnswerOnlyWhenPressedAfterTheBoxOpened) {
