@@ -50,7 +50,7 @@ class UserFileKinds : public FilesFixture {
   }
 };
 
-bool Is(const std::string& path, fs::file_type type) {
+bool IsOfType(const std::string& path, fs::file_type type) {
   std::error_code ec;
   return fs::symlink_status(path, ec).type() == type;
 }
@@ -107,7 +107,7 @@ TEST_F(UserFileKinds, EachReaderTakesAFifoAsAMissingOrDamagedFile) {
     if (!c.logged.empty()) {
       EXPECT_NE(log.find(c.logged), std::string::npos) << log;
     }
-    EXPECT_TRUE(Is(c.fifo, c.left));
+    EXPECT_TRUE(IsOfType(c.fifo, c.left));
     if (c.left == fs::file_type::not_found) {
       EXPECT_TRUE(IsFifo(c.fifo + ".bad"));
     }
@@ -154,7 +154,7 @@ TEST_F(UserFileKinds, WritersNeverWriteIntoAFifo) {
       EXPECT_TRUE(c.write(c.fifo));
       EXPECT_FALSE(partner.Stop()) << "bytes went into the FIFO";
     }
-    EXPECT_TRUE(Is(c.fifo, c.replaced ? fs::file_type::regular : fs::file_type::fifo));
+    EXPECT_TRUE(IsOfType(c.fifo, c.replaced ? fs::file_type::regular : fs::file_type::fifo));
     fs::remove(c.fifo);
     fs::remove(c.fifo + ".bad");
   }

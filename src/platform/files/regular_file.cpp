@@ -13,7 +13,7 @@ namespace platform {
 namespace {
 
 // Refuses what is there but is no regular file; true when `st` may be opened (or was).
-bool Acceptable(const std::string& path, const struct stat& st) {
+bool IsRegularOrRefuse(const std::string& path, const struct stat& st) {
   if (S_ISREG(st.st_mode)) return true;
   if (S_ISDIR(st.st_mode)) {
     errno = EISDIR;
@@ -48,18 +48,20 @@ int OpenRegularFile(const std::string& path, int flags, mode_t mode) {
       errno = ELOOP;  // as the open would answer
       return -1;
     }
-    if (!Acceptable(path, st)) return -1;
+    if (!IsRegularOrRefuse(path, st)) return -1;
   }
   const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, mode);
   if (fd < 0) {
     // A FIFO that came meanwhile, opened for writing with no reader.
-    if (errno == ENXIO && ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-      Acceptable(path, st);
+    const int error = errno;
+    if (error != ENXIO || ::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode)) {
+      errno = error;
       return -1;
     }
+    IsRegularOrRefuse(path, st);
     return -1;
   }
-  if (::fstat(fd, &st) != 0 || !Acceptable(path, st)) {
+  if (::fstat(fd, &st) != 0 || !IsRegularOrRefuse(path, st)) {
     const int error = errno;
     ::close(fd);
     errno = error;
@@ -72,7 +74,7 @@ int OpenRegularFile(const std::string& path, int flags, mode_t mode) {
 
 bool IsAnotherKindOfFile(const std::string& path) {
   struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) && !Acceptable(path, st);
+  return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) && !IsRegularOrRefuse(path, st);
 }
 
 int ReadRegularFile(const std::string& path, std::string* out, std::size_t limit, int extraFlags) {
