@@ -18,6 +18,7 @@
 #include "platform/file_ops.h"
 #include "platform/files/disk_path.h"
 #include "platform/files/mbcs.h"
+#include "platform/files/regular_file.h"
 #include "platform/gpu/d3dx_texture.h"
 
 namespace {
@@ -107,7 +108,7 @@ bool ReadScreenshot(const char* name, ScreenshotJob* job) {
   job->path = ScreenshotPath(name, local, format);
   if (!name || !*name) job->path = UnusedScreenshotPath(job->path);
   auto native = platform::DiskPathFor(job->path);
-  bool ok = native && platform::MakeParentFolders(*native) && platform::TruncateFile(*native);
+  bool ok = native && platform::MakeParentFolders(*native) && platform::WriteRegularFile(*native, nullptr, 0) == 0;
   if (ok) {
     job->native = *native;
     job->fileFormat = static_cast<DWORD>(ScreenshotFileFormat(format));
@@ -134,11 +135,7 @@ bool ReadScreenshot(const char* name, ScreenshotJob* job) {
 bool WriteScreenshot(ScreenshotJob job) {
   const std::vector<std::uint8_t> bytes = platform::gpu::EncodeSurfacePicture(job.fileFormat, std::move(job.picture));
   bool ok = !bytes.empty();
-  if (ok) {
-    FILE* file = std::fopen(job.native.c_str(), "wb");
-    ok = file && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    if (file) ok = std::fclose(file) == 0 && ok;
-  }
+  if (ok) ok = platform::WriteRegularFile(job.native, bytes.data(), bytes.size()) == 0;
   if (!ok) {
     LogPrint("%s: %s \"%s\"", "TakeScreenshot", ResultName(E_FAIL), job.path.c_str());
     std::remove(job.native.c_str());  // no empty or cut picture left behind

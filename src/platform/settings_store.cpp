@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/file_ops.h"
+#include "platform/files/regular_file.h"
 #include "platform/log_sink.h"
 #include "platform/xdg_folders.h"
 
@@ -22,43 +23,13 @@ constexpr unsigned kFileMode = 0600;  // the account value lives here too
 enum class ReadResult { Ok, Missing, Failed };
 
 ReadResult ReadWholeFile(const std::string& path, std::string* out, std::string* why) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ENOENT) return ReadResult::Missing;
-    *why = std::strerror(errno);
-    return ReadResult::Failed;
-  }
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    *why = "not a regular file";
-    ::close(fd);
-    return ReadResult::Failed;
-  }
-  if (static_cast<std::uint64_t>(st.st_size) > kMaxFileSize) {
-    *why = "too large";
-    ::close(fd);
-    return ReadResult::Failed;
-  }
-  out->clear();
-  char buf[8192];
-  while (true) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      *why = std::strerror(errno);
-      ::close(fd);
-      return ReadResult::Failed;
-    }
-    if (n == 0) break;
-    out->append(buf, static_cast<std::size_t>(n));
-    if (out->size() > kMaxFileSize) {
-      *why = "too large";
-      ::close(fd);
-      return ReadResult::Failed;
-    }
-  }
-  ::close(fd);
-  return ReadResult::Ok;
+  const int error = ReadRegularFile(path, out, kMaxFileSize);
+  if (error == 0) return ReadResult::Ok;
+  if (error == ENOENT) return ReadResult::Missing;
+  *why = error == kNotRegularFile || error == EISDIR ? "not a regular file"
+         : error == EFBIG                           ? "too large"
+                                                    : std::strerror(error);
+  return ReadResult::Failed;
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include "scenario/read_records.h"
 
-#include <cstdio>
 #include <strings.h>
+#include <sys/stat.h>
+
+#include <cstdio>
 
 #include <cerrno>
 #include <cstring>
@@ -12,6 +14,7 @@
 #include "core/log.h"
 #include "core/settings.h"
 #include "platform/files/disk_path.h"
+#include "platform/files/regular_file.h"
 #include "scenario/save/slot_list.h"
 #include "scenario/scenario_modes.h"
 #include "script/script_frame.h"
@@ -79,17 +82,23 @@ Load LoadRecord(int number, std::vector<Entry>* out, Parse parse) {
   const std::string path = save::SaveFilePath(number);
   const auto native = platform::DiskPathFor(path);
   if (!native) return Load::ok;
-  if (std::FILE* f = std::fopen(native->c_str(), "rb"))
-    std::fclose(f);
-  else
-    return errno == ENOENT ? Load::ok : Load::unreadable;
-  FileBuffer file = LoadFileBuffer(path.c_str());
-  if (!file) return Load::unreadable;
-  if (!parse(file.data(), file.size(), out)) {
+  struct stat st {};
+  if (::stat(native->c_str(), &st) != 0) return errno == ENOENT ? Load::ok : Load::unreadable;
+  if (S_ISDIR(st.st_mode)) return Load::unreadable;
+  // A FIFO or a device in the record's place is never opened (a FIFO's open would wait for a
+  // writer): it is kept aside as a damaged record is.
+  const bool regular = S_ISREG(st.st_mode);
+  FileBuffer file = regular ? LoadFileBuffer(path.c_str()) : FileBuffer();
+  if (regular && !file) return Load::unreadable;
+  if (!regular || !parse(file.data(), file.size(), out)) {
     out->clear();
     const std::string aside = *native + ".bad";
     std::rename(native->c_str(), aside.c_str());
-    LogPrint("%s is damaged; it is kept as %s and the record starts empty", path.c_str(), aside.c_str());
+    if (regular)
+      LogPrint("%s is damaged; it is kept as %s and the record starts empty", path.c_str(), aside.c_str());
+    else
+      LogPrint("%s is %s, not a regular file; it is kept as %s and the record starts empty", path.c_str(),
+               platform::FileKindName(st.st_mode), aside.c_str());
   }
   return Load::ok;
 }

@@ -9,6 +9,7 @@
 #include "core/main_window.h"
 #include "platform/messages.h"
 #include "platform/files/disk_path.h"
+#include "platform/files/regular_file.h"
 #include "script/metatable_lock.h"
 #include "script/script_files.h"
 #include "script/source_chunks.h"
@@ -58,6 +59,13 @@ int Refuse(lua_State* L, Guard guard, const char* name) {
   return 2;
 }
 
+int RefuseKind(lua_State* L, Guard guard, const char* name) {
+  if (guard == kRaise || guard == kOptional) return luaL_error(L, "%s: not a regular file", name);
+  lua_pushnil(L);
+  lua_pushfstring(L, "%s: not a regular file", name);
+  return 2;
+}
+
 // Pushes the disk path of `name` when a script may reach it. Nothing that raises runs while
 // this function's strings are alive.
 bool PushReachable(lua_State* L, const char* name) {
@@ -78,6 +86,11 @@ int Guarded(lua_State* L) {
     }
     const char* name = lua_tostring(L, i);
     if (!PushReachable(L, name)) return Refuse(L, guard, name);
+    // The library's own open waits on a FIFO for good: such a name is refused first.
+    if (guard != kTwoNames && guard != kRemove && platform::IsAnotherKindOfFile(lua_tostring(L, -1))) {
+      lua_pop(L, 1);
+      return RefuseKind(L, guard, name);
+    }
     lua_replace(L, i);
   }
   lua_pushvalue(L, lua_upvalueindex(1));

@@ -1,7 +1,12 @@
 #include "script/source_chunks.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
+
+#include "platform/files/regular_file.h"
 
 namespace {
 
@@ -79,8 +84,11 @@ int Load(lua_State* L) {
 
 // Pushes the whole file at the disk path, or nil and a message (answers false).
 bool PushFile(lua_State* L, const char* path) {
-  std::FILE* file = std::fopen(path, "rb");
+  // A FIFO or device of the name is refused (and named in the log) rather than waited on.
+  const int fd = platform::OpenRegularFile(path, O_RDONLY);
+  std::FILE* file = fd >= 0 ? ::fdopen(fd, "rb") : nullptr;
   if (!file) {
+    if (fd >= 0) ::close(fd);
     lua_pushnil(L);
     lua_pushfstring(L, "cannot open %s", path);
     return false;

@@ -1,16 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 
+#include "core/fifo_writer.h"
 #include "core/scratch_folder.h"
 #include "platform/files/base_folders.h"
 #include "platform/files/case_lookup.h"
 #include "platform/files/disk_file.h"
 #include "platform/files/disk_path.h"
+#include "platform/files/regular_file.h"
 #include "platform/files/wildcard.h"
 
 namespace {
@@ -126,6 +129,56 @@ TEST_F(DiskFiles, TemporaryFolderIsPrivateAndNeverALink) {
   ASSERT_EQ(lstat(mine.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 077, 0u);
   unsetenv("TMPDIR");
+}
+
+}  // namespace
+
+namespace {
+
+// The one open of files a player or modder can replace: a regular file is read, anything else
+// of the name is refused with its own error and never waited on.
+TEST(RegularFiles, OnlyARegularFileIsReadAndNothingWaits) {
+  ScratchFolder folder;
+  ScratchFolder::Write(folder.File("plain.txt"), "plain");
+  ScratchFolder::Write(folder.File("large.txt"), std::string(100, 'x'));
+  std::filesystem::create_directory(folder.File("folder"));
+  ASSERT_EQ(::mkfifo(folder.File("pipe").c_str(), 0600), 0);
+  std::filesystem::create_symlink(folder.File("plain.txt"), folder.File("link.txt"));
+  std::filesystem::create_symlink(folder.File("loop-b"), folder.File("loop-a"));
+  std::filesystem::create_symlink(folder.File("loop-a"), folder.File("loop-b"));
+  struct Case {
+    std::string path;
+    int flags;
+    int error;
+    const char* text;
+  } cases[] = {
+      {folder.File("plain.txt"), 0, 0, "plain"},
+      {folder.File("link.txt"), 0, 0, "plain"},
+      {folder.File("link.txt"), O_NOFOLLOW, ELOOP, ""},
+      {folder.File("loop-a"), 0, ELOOP, ""},
+      {folder.File("missing.txt"), 0, ENOENT, ""},
+      {folder.File("folder"), 0, EISDIR, ""},
+      {folder.File("pipe"), 0, platform::kNotRegularFile, ""},
+      {"/dev/null", 0, platform::kNotRegularFile, ""},
+      {folder.File("large.txt"), 0, EFBIG, ""},
+  };
+  FifoWriter writer({folder.File("pipe")});
+  for (const Case& c : cases) {
+    std::string text = "before";
+    EXPECT_EQ(platform::ReadRegularFile(c.path, &text, 64, c.flags), c.error) << c.path;
+    EXPECT_EQ(text, c.text) << c.path;
+  }
+  EXPECT_FALSE(writer.Stop()) << "a reader waited on the FIFO";
+
+  // Writing: a new file is made, a regular one replaced in place; a FIFO is never written into.
+  FifoReader reader({folder.File("pipe")});
+  EXPECT_EQ(platform::WriteRegularFile(folder.File("new.txt"), "new", 3), 0);
+  EXPECT_EQ(platform::WriteRegularFile(folder.File("plain.txt"), "x", 1), 0);
+  EXPECT_EQ(platform::WriteRegularFile(folder.File("pipe"), "x", 1), platform::kNotRegularFile);
+  EXPECT_EQ(platform::WriteRegularFile(folder.File("folder"), "x", 1), EISDIR);
+  EXPECT_FALSE(reader.Stop()) << "bytes went into the FIFO";
+  EXPECT_EQ(ScratchFolder::Read(folder.File("new.txt")), "new");
+  EXPECT_EQ(ScratchFolder::Read(folder.File("plain.txt")), "x");
 }
 
 }  // namespace

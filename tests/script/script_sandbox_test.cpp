@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <locale.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "core/fifo_writer.h"
 #include "core/files/files_fixture.h"
 #include "script/lua_script.h"
 #include "script/script_sandbox.h"
@@ -173,6 +176,43 @@ TEST_F(ScriptSandbox, FileFunctionsReachOnlyTheGameAndUserFolders) {
   EXPECT_FALSE(std::filesystem::exists(folder_.File("new.txt")));
   EXPECT_FALSE(std::filesystem::exists(folder_.File("taken.txt")));
   EXPECT_TRUE(std::filesystem::exists(Game() + "/data/inside.txt"));
+}
+
+// A FIFO (or device) under a name the file functions reach is refused, never waited on: the
+// library's own open would hold the frame until a writer or reader came.
+TEST_F(ScriptSandbox, AFifoIsRefusedNotWaitedOn) {
+  const std::string fifo = User() + "/pipe.txt";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo((Game() + "/pipe.scb").c_str(), 0600), 0);
+  const std::vector<std::string> fifos = {fifo, Game() + "/pipe.scb"};
+  struct Case {
+    std::string expression;
+    std::string expected;
+  };
+  const Case reads[] = {
+      {"io.open('" + fifo + "')", "nil"},
+      {"select(2, io.open('" + fifo + "'))", fifo + ": not a regular file"},
+      {"pcall(io.lines, '" + fifo + "')", "false"},
+      {"pcall(io.input, '" + fifo + "')", "false"},
+      {"loadfile('pipe.scb')", "nil"},
+      {"pcall(dofile, 'pipe.scb')", "false"},
+  };
+  const Case writes[] = {
+      {"io.open('" + fifo + "', 'w')", "nil"},
+      {"io.open('" + fifo + "', 'a+')", "nil"},
+      {"pcall(io.output, '" + fifo + "')", "false"},
+  };
+  {
+    FifoWriter writer(fifos);  // lets a held reader go
+    for (const Case& c : reads) EXPECT_EQ(Eval(c.expression), c.expected) << c.expression;
+    EXPECT_FALSE(writer.Stop()) << "a script's open waited on a FIFO";
+  }
+  {
+    FifoReader reader(fifos);  // a writer's open goes through and what it writes is seen
+    for (const Case& c : writes) EXPECT_EQ(Eval(c.expression), c.expected) << c.expression;
+    EXPECT_FALSE(reader.Stop()) << "a script wrote into a FIFO";
+  }
+  EXPECT_NE(LogText().find(fifo + " is a FIFO, not a regular file"), std::string::npos) << LogText();
 }
 
 // Lua runs finalizers with the hooks off: one of a script's own that never returned would hold

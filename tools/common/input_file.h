@@ -4,17 +4,19 @@
 // log line (its spelling of the path) stays out of the tool's output.
 #pragma once
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 
 #include "core/files/file_access.h"
 #include "core/log.h"
 #include "platform/files/disk_path.h"
+#include "platform/files/regular_file.h"
 
 namespace tool_input {
 
@@ -25,8 +27,12 @@ inline std::string Problem(const std::string& path) {
   const auto status = std::filesystem::status(path, ec);
   if (path.empty() || status.type() == std::filesystem::file_type::not_found) return "no such file";
   if (status.type() == std::filesystem::file_type::directory) return "a folder, not a file";
-  std::ifstream probe(path, std::ios::binary);
-  if (!probe) return std::string("cannot be read (") + std::strerror(errno) + ")";
+  // Opened as the engine opens a file: a FIFO or a device of the name is not waited on.
+  LogSwitchOff quiet;
+  const int fd = platform::OpenRegularFile(path, O_RDONLY);
+  if (fd < 0 && errno == platform::kNotRegularFile) return "not a regular file";
+  if (fd < 0) return std::string("cannot be read (") + std::strerror(errno) + ")";
+  ::close(fd);
   return "";
 }
 
@@ -55,9 +61,8 @@ inline std::optional<std::string> ReadText(const std::string& path, std::string*
     *problem = path + ": " + why;
     return std::nullopt;
   }
-  std::ifstream in(path, std::ios::binary);
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) {
+  std::string text;
+  if (platform::ReadRegularFile(path, &text, text.max_size()) != 0) {
     *problem = path + ": cannot be read";
     return std::nullopt;
   }

@@ -4,6 +4,9 @@
 // more have been played. The thread
 // owns the music's sound from creation to release; it touches it only under the sound
 // lock, and it ends when asked, when its sound disappears, or when a ring lock fails.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -21,6 +24,7 @@
 #include "core/audio/wav_file.h"
 #include "platform/cp932.h"
 #include "platform/files/disk_path.h"
+#include "platform/files/regular_file.h"
 
 namespace {
 
@@ -43,7 +47,10 @@ void MakeLoopFileName(std::string& path) {
 // The music files live on disk only (never in an archive).
 std::FILE* OpenMusicFile(const char* path) {
   auto native = platform::DiskPathFor(path);
-  return native ? std::fopen(native->c_str(), "rb") : nullptr;
+  const int fd = native ? platform::OpenRegularFile(*native, O_RDONLY) : -1;
+  std::FILE* file = fd >= 0 ? ::fdopen(fd, "rb") : nullptr;
+  if (!file && fd >= 0) ::close(fd);
+  return file;
 }
 
 // Where a music file's samples begin: past its RIFF chunks up to "data" (a canonical file's

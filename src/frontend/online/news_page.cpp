@@ -11,6 +11,7 @@
 #include "frontend/online/game_server.h"
 #include "frontend/online/text_codec.h"
 #include "platform/files/disk_path.h"
+#include "platform/files/regular_file.h"
 #include "platform/image/image.h"
 
 namespace {
@@ -35,7 +36,8 @@ NewsAddress LocalPage() {
   const char* path = GetResourcePath(4, "index.html");
   if (!*path || !LocateFile(path, &info, &inArchive) || inArchive) return address;  // the view reads the disk
   const std::optional<std::string> native = platform::DiskPathFor(path);
-  if (!native) return address;
+  // The view's own open would wait on a FIFO of the name: only a regular file is shown.
+  if (!native || platform::IsAnotherKindOfFile(*native)) return address;
   address.url = "file://" + UriEncode(*native, "/");  // the path can add no query of its own
   address.allowed = {address.url};
   return address;

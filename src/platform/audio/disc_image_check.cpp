@@ -11,6 +11,8 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/files/regular_file.h"
+
 namespace platform {
 namespace {
 
@@ -20,14 +22,15 @@ constexpr std::size_t kMaxSheetBytes = 1u << 20;
 constexpr std::uint64_t kMaxNrgChunkBytes = 1u << 20;
 
 // A file opened without blocking (a FIFO's open would wait for a writer), kept only when it
-// is a regular file.
+// is a regular file. The check names another kind of file in its own words, so such a file is
+// left before the open would name it too.
 class RegularFile {
  public:
   explicit RegularFile(const std::string& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
-    fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd_ >= 0 && ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode)) {
+    fd_ = OpenRegularFile(path, O_RDONLY);
+    if (fd_ >= 0 && ::fstat(fd_, &st) == 0) {
       size_ = static_cast<std::uint64_t>(st.st_size);
       return;
     }

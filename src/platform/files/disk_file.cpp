@@ -6,6 +6,8 @@
 
 #include <cerrno>
 
+#include "platform/files/regular_file.h"
+
 namespace platform {
 
 DWORD ErrorFromErrno(int error) {
@@ -16,6 +18,7 @@ DWORD ErrorFromErrno(int error) {
     case EACCES:
     case EPERM:
     case EISDIR:
+    case kNotRegularFile:
     case EROFS: return ERROR_ACCESS_DENIED;
     case EBADF: return ERROR_INVALID_HANDLE;
     case ENOMEM: return ERROR_OUTOFMEMORY;
@@ -55,15 +58,9 @@ bool DiskFile::Open(const std::string& native, DWORD access, DWORD disposition) 
     case TRUNCATE_EXISTING: flags |= O_TRUNC; break;
     default: break;
   }
-  fd_ = open(native.c_str(), flags, 0666);
+  // A folder, a FIFO or a device under the name is refused (the latter named in the log).
+  fd_ = OpenRegularFile(native, flags, 0666);
   if (fd_ < 0) return Fail();
-  struct stat st {};
-  if (fstat(fd_, &st) == 0 && S_ISDIR(st.st_mode)) {
-    close(fd_);
-    fd_ = -1;
-    error_ = ERROR_ACCESS_DENIED;
-    return false;
-  }
   error_ = ERROR_SUCCESS;
   return true;
 }

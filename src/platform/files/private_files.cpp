@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "platform/file_ops.h"
+#include "platform/files/regular_file.h"
 
 namespace platform {
 
@@ -36,7 +37,7 @@ int DeleteFilesIn(const std::string& folder) {
 
 bool NewFileWriter::Open(const std::string& path) {
   Close();
-  fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+  fd_ = OpenRegularFile(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0600);
   return fd_ >= 0;
 }
 

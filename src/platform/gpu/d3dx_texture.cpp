@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/files/regular_file.h"
 #include "platform/gpu/gl_backend.h"
 #include "platform/gpu/pixel_format.h"
 #include "platform/gpu/vertex_format.h"
@@ -456,11 +457,7 @@ HRESULT D3DXSaveSurfaceToFileA(const char* path, DWORD file_format, IDirect3DSur
   if (FAILED(hr)) return hr;
   std::string native = platform::Cp932ToUtf8(path);
   std::replace(native.begin(), native.end(), '\\', '/');
-  FILE* file = std::fopen(native.c_str(), "wb");
-  if (!file) return E_FAIL;
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  ok = std::fclose(file) == 0 && ok;
-  return ok ? D3D_OK : E_FAIL;
+  return platform::WriteRegularFile(native, bytes.data(), bytes.size()) == 0 ? D3D_OK : E_FAIL;
 }
 
 UINT D3DXGetFVFVertexSize(DWORD fvf) { return FvfVertexSize(fvf); }

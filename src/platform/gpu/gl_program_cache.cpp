@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "platform/files/regular_file.h"
 #include "platform/log_sink.h"
 #include "platform/xdg_folders.h"
 
@@ -69,30 +71,16 @@ std::string DriverName() {
 }
 
 bool ReadCacheFile(const std::string& path, std::vector<char>* bytes) {
-  // Only a regular file is read, and its open never waits: anything else of the name (a FIFO
-  // would hold a blocking open until a writer came) is left alone.
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return false;
-  const int fd = S_ISREG(st.st_mode) ? ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
-  if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    if (fd >= 0) ::close(fd);
-    platform::LogLine("cache: %s is not a regular file; it is not read", path.c_str());
-    return false;
-  }
-  bool ok = st.st_size > 0 && static_cast<std::size_t>(st.st_size) <= kMaxFile;
-  if (ok) {
-    bytes->resize(static_cast<std::size_t>(st.st_size));
-    std::size_t done = 0;
-    while (ok && done < bytes->size()) {
-      const ssize_t n = ::read(fd, bytes->data() + done, bytes->size() - done);
-      if (n > 0)
-        done += static_cast<std::size_t>(n);
-      else
-        ok = false;
-    }
-  }
-  ::close(fd);
-  return ok;
+  // Only a regular file is read, and its open never waits (a FIFO of the name is named in the
+  // log and left alone). Any other failure but a missing file is named too: a link that loops
+  // or a folder in the file's place would otherwise leave the cache unused without a word.
+  std::string text;
+  const int error = ReadRegularFile(path, &text, kMaxFile);
+  if (error != 0 && error != ENOENT && error != platform::kNotRegularFile)
+    platform::LogLine("cache: %s cannot be read (%s); it is not used", path.c_str(), std::strerror(error));
+  if (error != 0 || text.empty()) return false;
+  bytes->assign(text.begin(), text.end());
+  return true;
 }
 
 namespace {

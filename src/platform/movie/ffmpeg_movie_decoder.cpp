@@ -1,4 +1,7 @@
 // FFmpeg backend of the movie decoder.
+#include <fcntl.h>
+#include <unistd.h>
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -16,8 +19,10 @@ extern "C" {
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <string>
 #include <thread>
 
+#include "platform/files/regular_file.h"
 #include "platform/movie/ffmpeg_api.h"
 #include "platform/movie/movie_decoder.h"
 #include "platform/result_codes.h"
@@ -65,7 +70,13 @@ class FfmpegMovieDecoder final : public MovieDecoder {
   }
 
   HRESULT Open(const std::string& path) {
-    int r = Av().avformat_open_input(&format_, path.c_str(), nullptr, nullptr);
+    // The library opens names with a blocking open, which a FIFO holds for good: it is given
+    // the file this open found regular instead, by the descriptor's own name.
+    const int fd = OpenRegularFile(path, O_RDONLY);
+    if (fd < 0) return errno == ENOENT ? HRESULT_FILE_NOT_FOUND : VFW_E_UNKNOWN_FILE_TYPE;
+    const std::string opened = "file:/proc/self/fd/" + std::to_string(fd);
+    const int r = Av().avformat_open_input(&format_, opened.c_str(), nullptr, nullptr);
+    ::close(fd);
     if (r < 0) return r == AVERROR(ENOENT) ? HRESULT_FILE_NOT_FOUND : VFW_E_UNKNOWN_FILE_TYPE;
     if (Av().avformat_find_stream_info(format_, nullptr) < 0) return VFW_E_INVALID_FILE_FORMAT;
     HRESULT hr = OpenCodec(format_, AVMEDIA_TYPE_VIDEO, &video_);

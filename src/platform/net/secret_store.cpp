@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <mutex>
 
+#include "platform/files/regular_file.h"
 #include "platform/loader/shared_libraries.h"
 #include "platform/secure_wipe.h"
 #include "platform/settings_store.h"
@@ -90,7 +91,7 @@ bool WriteSecretFile(const std::string& line) {
 }
 
 std::string ReadSecretFile() {
-  const int fd = ::open(SecretFilePath().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  const int fd = OpenRegularFile(SecretFilePath(), O_RDONLY | O_NOFOLLOW);
   if (fd < 0) return {};
   struct stat info {};
   std::string text;

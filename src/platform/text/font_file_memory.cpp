@@ -8,9 +8,12 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <cerrno>
 #include <map>
 #include <mutex>
 #include <utility>
+
+#include "platform/files/regular_file.h"
 
 namespace platform::text {
 
@@ -19,6 +22,7 @@ namespace {
 struct FontFileMapping {
   const FT_Byte* bytes = nullptr;
   FT_Long size = 0;
+  bool refused = false;  // no regular file: the library is not given its name either
 };
 
 // The mapping of the file, made on first use; empty when the file cannot be mapped. Files
@@ -26,8 +30,8 @@ struct FontFileMapping {
 FontFileMapping MapFontFile(const std::string& file) {
   static std::mutex lock;
   static std::map<std::pair<dev_t, ino_t>, FontFileMapping> mappings;
-  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return {};
+  const int fd = OpenRegularFile(file, O_RDONLY);
+  if (fd < 0) return {nullptr, 0, errno == kNotRegularFile || errno == EISDIR};
   FontFileMapping mapping;
   struct stat info {};
   if (::fstat(fd, &info) == 0 && info.st_size > 0 && info.st_size <= 0x7FFFFFFF) {
@@ -51,6 +55,7 @@ FontFileMapping MapFontFile(const std::string& file) {
 
 int NewSharedFace(FT_LibraryRec_* library, const std::string& file, long index, FT_FaceRec_** face) {
   const FontFileMapping mapping = MapFontFile(file);
+  if (mapping.refused) return FT_Err_Cannot_Open_Resource;
   if (!mapping.bytes) return FT_New_Face(library, file.c_str(), index, face);
   return FT_New_Memory_Face(library, mapping.bytes, mapping.size, index, face);
 }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <chrono>
 #include <optional>
 #include <thread>
@@ -12,6 +13,7 @@
 
 #include "platform/file_ops.h"
 #include "platform/files/disk_path.h"
+#include "platform/files/regular_file.h"
 
 namespace save {
 namespace {
@@ -33,29 +35,14 @@ int CodeOf(int error) {
   }
 }
 
-// The source's bytes, read without following a link; an errno value on failure.
+// The source's bytes, read without following a link; an errno value on failure. A link, a
+// folder, a FIFO or a device in a slot file's place is refused as one that cannot be read.
 int ReadNoFollow(const std::string& path, std::vector<char>& out) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return errno == ELOOP ? EACCES : errno;
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return EACCES;
-  }
-  out.clear();
-  char chunk[65536];
-  for (;;) {
-    const ssize_t got = ::read(fd, chunk, sizeof chunk);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      const int error = errno;
-      ::close(fd);
-      return error;
-    }
-    if (got == 0) break;
-    out.insert(out.end(), chunk, chunk + got);
-  }
-  ::close(fd);
+  std::string bytes;
+  const int error = platform::ReadRegularFile(path, &bytes, SIZE_MAX, O_NOFOLLOW);
+  if (error == ELOOP || error == EISDIR || error == platform::kNotRegularFile) return EACCES;
+  if (error != 0) return error;
+  out.assign(bytes.begin(), bytes.end());
   return 0;
 }
 

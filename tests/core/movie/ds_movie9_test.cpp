@@ -1,10 +1,13 @@
 // Movie playback: letterboxing, playing to the end, events, and damaged files.
+#include <sys/stat.h>
+
 #include <fstream>
 #include <vector>
 
 #include <cmath>
 
 #include "core/audio/direct_sound.h"
+#include "core/fifo_writer.h"
 #include "movie_test_fixture.h"
 #include "platform/audio/sound_mixer.h"
 #include "platform/audio/sound_output.h"
@@ -100,6 +103,8 @@ TEST_F(MovieTest, OpeningASecondMovieTearsTheFirstDown) {
 TEST_F(MovieTest, FilesThatCannotPlayAreRefusedWithALogLine) {
   std::string garbage = (dir / "garbage.avi").string();
   std::ofstream(garbage) << std::string(4096, '\x5A');
+  const std::string fifo = (dir / "pipe.avi").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   platform::movie::MovieDescription silent = RedThenBlue();
   silent.sound = false;
   struct Case {
@@ -111,7 +116,9 @@ TEST_F(MovieTest, FilesThatCannotPlayAreRefusedWithALogLine) {
       {garbage, VFW_E_UNKNOWN_FILE_TYPE, "VFW_E_UNKNOWN_FILE_TYPE"},
       {(dir / "missing.avi").string(), HRESULT_FILE_NOT_FOUND, "ERROR_FILE_NOT_FOUND"},
       {Movie("silent.avi", silent), VFW_E_NOT_FOUND, "VFW_E_NOT_FOUND"},  // no sound track
+      {fifo, VFW_E_UNKNOWN_FILE_TYPE, "VFW_E_UNKNOWN_FILE_TYPE"},          // never waited on
   };
+  FifoWriter writer({fifo});
   for (const Case& c : cases) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(OpenMovie(c.path.c_str()), c.expected) << c.path;
@@ -122,6 +129,7 @@ TEST_F(MovieTest, FilesThatCannotPlayAreRefusedWithALogLine) {
     EXPECT_FALSE(IsMoviePlaying());
     EXPECT_TRUE(MovieWindowMap().empty());
   }
+  EXPECT_FALSE(writer.Stop()) << "the movie's open waited on a FIFO";
 }
 
 TEST_F(MovieTest, DamagedMoviesPlayWhatTheyHaveThenClose) {

@@ -3,6 +3,7 @@
 #include "frontend/online/news_page.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -76,6 +77,9 @@ TEST_F(NewsPageTest, TheAddressIsTheNewsServerOrTheLocalPageWithTheQuery) {
   std::filesystem::remove(game_ + "/doc/index.html");
   EXPECT_EQ(NewsPageAddress().url, "");
   g_Settings.ConnectNetwork = 0;
+  EXPECT_EQ(NewsPageAddress().url, "");
+  // Nor with a FIFO in its place, whose open would hold the view's loader for good.
+  ASSERT_EQ(::mkfifo((game_ + "/doc/index.html").c_str(), 0600), 0);
   EXPECT_EQ(NewsPageAddress().url, "");
 }
 

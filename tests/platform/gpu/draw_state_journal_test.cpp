@@ -13,6 +13,7 @@
 #include "core/fifo_writer.h"
 #include "core/scratch_folder.h"
 #include "platform/gpu/gl_program_cache.h"
+#include "platform/gpu/private_cache_and_log.h"
 
 namespace {
 
@@ -224,6 +225,37 @@ TEST(DrawStateJournal, CacheFilesThatAreNotRegularFilesAreNotRead) {
   journal.Load(fifos[0], kJournalDriver, EncodeDrawStates("the build's driver", StateListOf({PlainState(7)})));
   EXPECT_EQ(journal.LoadedCount(), 1u);
   EXPECT_FALSE(writer.Stop()) << "a FIFO held the reader";
+}
+
+// A journal (or a drawn-ahead list) whose name is a link that loops, or a folder, is not read
+// and the log says why; the journal loads as if it were missing and its save replaces the link.
+TEST(DrawStateJournal, ACacheFileThatCannotBeReadIsNamedInTheLog) {
+  PrivateCacheAndLog home;
+  std::filesystem::create_directories(home.File("programs"));
+  const std::string loop = home.File("programs/draw-states"), other = home.File("programs/loop-b");
+  std::filesystem::create_symlink(other, loop);
+  std::filesystem::create_symlink(loop, other);
+  std::filesystem::create_directory(home.File("programs/draw-states-drawn"));
+  struct Case {
+    std::string path;
+    const char* why;
+  } cases[] = {
+      {loop, "Too many levels of symbolic links"},
+      {home.File("programs/draw-states-drawn"), "Is a directory"},
+  };
+  for (const Case& c : cases) {
+    std::vector<char> bytes;
+    EXPECT_FALSE(platform::gpu::ReadCacheFile(c.path, &bytes)) << c.path;
+    EXPECT_NE(home.LogText().find("cache: " + c.path + " cannot be read (" + c.why + "); it is not used"),
+              std::string::npos)
+        << home.LogText();
+  }
+  DrawStateJournal journal;
+  journal.Load(loop, kJournalDriver, EncodeDrawStates("the build's driver", StateListOf({PlainState(7)})));
+  EXPECT_EQ(journal.LoadedCount(), 1u);
+  journal.Note(PlainState(5));
+  ASSERT_TRUE(journal.Save(loop, kJournalDriver));
+  EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(loop)));
 }
 
 // The game's journal (of any driver) stands in for the player's until the player has one of
