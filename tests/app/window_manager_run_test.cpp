@@ -1,6 +1,6 @@
 // The framed window under a real window manager (Xvfb with openbox): the position stored at
 // a quit is where the next start puts the picture, so the window does not wander down by the
-// title bar's height from one start to the next. Skipped where either program is missing.
+// title bar's height from one start to the next. Skipped where Xvfb, openbox or xdotool is missing.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -26,9 +26,10 @@ int PlayAndQuit(const GameRun& run, const std::string& display, const std::funct
   fs::remove(run.LogPath());
   const std::string pid = (run.home / "game.pid").string();
   std::system(("timeout -s KILL 120 env " + run.Command("") + " & echo $! >" + pid).c_str());
-  const bool started =
-      PressStartOnStartupDialog(run.LogPath(), display) && WaitForText(run.LogPath(), "_global: initialized", 60);
-  std::this_thread::sleep_for(std::chrono::seconds(2));
+  // Settled: the opening's first page is up and the window shown, the manager's frame round it.
+  const bool started = PressStartOnStartupDialog(run.LogPath(), display) &&
+                       WaitForText(run.LogPath(), "_global: initialized", 60) &&
+                       WaitForText(run.LogPath(), "start: voice", 120) && !ActivateGameWindow(display).empty();
   if (started && meanwhile) meanwhile();
   const std::string game = std::to_string(std::atoi(ScratchFolder::Read(pid).c_str()));
   // The recorded process is `timeout`; the game is its child. Its end is awaited however long a
@@ -63,7 +64,8 @@ GameRun PlayerRun(const fs::path& home, const Desktop& desktop) {
 }
 
 TEST(WindowManagerRun, TheWindowComesBackWhereItWasLeft) {
-  if (!Installed("Xvfb") || !Installed("openbox")) GTEST_SKIP() << "Xvfb or openbox is not installed";
+  if (!Installed("Xvfb") || !Installed("openbox") || !Installed("xdotool"))
+    GTEST_SKIP() << "Xvfb, openbox or xdotool is not installed";
   ScratchFolder scratch;
   Desktop desktop(scratch.path() / "desktop", true);
   ASSERT_TRUE(desktop.Ready()) << "the X server or the window manager did not start";
