@@ -44,6 +44,15 @@ inline bool WaitForText(const std::filesystem::path& file, const std::string& te
       seconds);
 }
 
+// Waits until the game has ended `frames` more frame ticks, as its frame-times file (a line a
+// tick, `--frame-times FILE`) counts them, for at most a minute. Two: a frame begun after the
+// call is drawn and on the screen.
+inline bool WaitForFrames(const std::string& frame_times, std::size_t frames) {
+  const auto ended = [&] { return Occurrences(ScratchFolder::Read(frame_times), "\n"); };
+  const std::size_t before = ended();
+  return WaitUntil([&] { return ended() >= before + frames; }, 60);
+}
+
 // The X server, the window manager and the X tools start without the libraries a sanitizer
 // build preloads into the test program (the software GL driver among them, kept for the test
 // program and the game): each helper that loads them starts up to half a second later on a

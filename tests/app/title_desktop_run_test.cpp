@@ -49,18 +49,6 @@ bool InSettingsButton(int x, int y) {
   return x >= kSettingsLeft && x < kSettingsRight && y >= kSettingsTop && y < kSettingsBottom;
 }
 
-// The frame ticks the game has ended, from its frame-times file (a line each).
-std::size_t FramesEnded(const std::string& frame_times) {
-  return Occurrences(ScratchFolder::Read(frame_times), "\n");
-}
-
-// Waits until the game has ended two more frame ticks (at most a minute): a frame begun after
-// the call is then drawn and on the screen.
-bool WaitForAFrame(const std::string& frame_times) {
-  const std::size_t ended = FramesEnded(frame_times);
-  return WaitUntil([&] { return FramesEnded(frame_times) >= ended + 2; }, 60);
-}
-
 // A window's place on the screen and its size.
 struct Area {
   int x = 0, y = 0, w = 0, h = 0;
@@ -126,7 +114,7 @@ TEST(TitleDesktopRun, ThePointerStaysWhereThePlayerClosedTheSettings) {
       std::system((xdotool + "key Escape >/dev/null 2>&1").c_str());
       closed = WaitForText(run.LogPath(), "Sound levels:", 60);
       // Where the pointer is once the title has taken the player back and drawn itself again.
-      back = WaitForText(run.LogPath(), "title: back\t3", 60) && WaitForAFrame(frame_times);
+      back = WaitForText(run.LogPath(), "title: back\t3", 60) && WaitForFrames(frame_times, 2);
       where = FirstLine(xdotool + "getmouselocation 2>/dev/null");
     }
     game.Stop();
@@ -209,7 +197,7 @@ TEST(TitleDesktopRun, TheTitleStaysWholeUnderTheSettingsDialogMovedAside) {
       std::system((xdotool + "key Escape >/dev/null 2>&1").c_str());
       shut = WaitForText(run.LogPath(), "Sound levels:", 60);
       // The title taken back and drawn again after the dialog.
-      back = WaitForText(run.LogPath(), "title: back\t3", 60) && WaitForAFrame(frame_times) &&
+      back = WaitForText(run.LogPath(), "title: back\t3", 60) && WaitForFrames(frame_times, 2) &&
              picture(window, closed, &after);
     }
     game.Stop();
