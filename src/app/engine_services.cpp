@@ -167,8 +167,8 @@ class EngineServices final : public StartupServices {
     // game's marker and log.
     if (!failure_.empty()) return false;
     if (!platform::ClaimSingleInstance(kMainWindowClass)) {
-      // The player's box speaks Japanese as every other box of the game does; stderr and the
-      // log keep the start-up failure's own line.
+      // The player's box speaks Japanese as every other box of the game does; stderr keeps
+      // the start-up failure's own line.
       if (platform::HasInteractiveDisplay()) {
         DialogModeScope scope;
         MessageBoxA(nullptr, Sjis(VOSTREL_PRODUCT "は既に起動しています。"), Sjis("エラー"), MB_OK | MB_ICONERROR);
@@ -508,7 +508,9 @@ class EngineServices final : public StartupServices {
   void Fail(const std::string& why, bool box = true, const std::string& shown = {}) {
     if (!failure_.empty()) return;
     failure_ = shown.empty() ? why : shown;
-    LogPrint("start-up: %s", why.c_str());
+    // A start that fails before its log step writes no log (a second start leaves the running
+    // game's alone): a log line would only repeat on stderr what RunProgram says there.
+    if (LogStarted()) LogPrint("start-up: %s", why.c_str());
     if (box && platform::HasInteractiveDisplay()) {
       DialogModeScope scope;
       MessageBoxA(g_mainWindow, failure_.c_str(), Sjis("エラー"), MB_OK | MB_ICONERROR);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -27,13 +28,29 @@ inline std::string Output(const std::string& command) {
   return text;
 }
 
-// Polls until the file exists and holds `text`, for at most `seconds`.
-inline bool WaitForText(const std::filesystem::path& file, const std::string& text, int seconds) {
+// Polls `done` until it holds, for at most `seconds`; whether it came to hold.
+inline bool WaitUntil(const std::function<bool()>& done, int seconds) {
   for (int i = 0; i < seconds * 20; ++i) {
-    if (std::filesystem::exists(file) && ScratchFolder::Read(file.string()).find(text) != std::string::npos) return true;
+    if (done()) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
-  return false;
+  return done();
+}
+
+// Polls until the file exists and holds `text`, for at most `seconds`.
+inline bool WaitForText(const std::filesystem::path& file, const std::string& text, int seconds) {
+  return WaitUntil(
+      [&] { return std::filesystem::exists(file) && ScratchFolder::Read(file.string()).find(text) != std::string::npos; },
+      seconds);
+}
+
+// Waits until the game has ended `frames` more frame ticks, as its frame-times file (a line a
+// tick, `--frame-times FILE`) counts them, for at most a minute. Two: a frame begun after the
+// call is drawn and on the screen.
+inline bool WaitForFrames(const std::string& frame_times, std::size_t frames) {
+  const auto ended = [&] { return Occurrences(ScratchFolder::Read(frame_times), "\n"); };
+  const std::size_t before = ended();
+  return WaitUntil([&] { return ended() >= before + frames; }, 60);
 }
 
 // The X server, the window manager and the X tools start without the libraries a sanitizer
@@ -53,6 +70,54 @@ inline bool PressStartOnStartupDialog(const std::filesystem::path& log, const st
   std::system((xdotool + "search --sync --onlyvisible --name '^Vostrel$' windowactivate --sync >/dev/null 2>&1").c_str());
   std::system((xdotool + "key Return >/dev/null 2>&1").c_str());
   return true;
+}
+
+// The game's window once it is the only one shown of the program's name (the start-up dialog,
+// of the same name, gone: a key sent before may reach the dialog's window on a busy machine),
+// made the active one so that the keys go to it; "" when none came within a minute.
+inline std::string ActivateGameWindow(const std::string& display) {
+  const std::string xdotool = "DISPLAY=" + display + " timeout 60 " + kXTool + "xdotool ";
+  std::string window;
+  WaitUntil(
+      [&] {
+        const std::string shown = Output(xdotool + "search --onlyvisible --name '^Vostrel$' 2>/dev/null");
+        if (shown.empty() || shown.find('\n') != shown.size() - 1) return false;
+        window = shown.substr(0, shown.size() - 1);
+        return true;
+      },
+      60);
+  if (!window.empty()) std::system((xdotool + "windowactivate --sync " + window + " >/dev/null 2>&1").c_str());
+  return window;
+}
+
+// A visible window of exactly this name (UTF-8) once there is one, for at most a minute; ""
+// when none came. (xdotool's own search by name does not match names beyond ASCII.)
+inline std::string WindowNamed(const std::string& display, const std::string& name) {
+  const std::string xdotool = "DISPLAY=" + display + " timeout 60 " + kXTool + "xdotool ";
+  std::string found;
+  WaitUntil(
+      [&] {
+        const std::string shown = Output(xdotool + "search --onlyvisible --class . 2>/dev/null");
+        for (std::size_t at = 0, end; found.empty() && (end = shown.find('\n', at)) != std::string::npos; at = end + 1) {
+          const std::string id = shown.substr(at, end - at);
+          if (Output(xdotool + "getwindowname " + id + " 2>/dev/null") == name + "\n") found = id;
+        }
+        return !found.empty();
+      },
+      60);
+  return found;
+}
+
+// Whether the window is the active one (it has the keyboard), waiting for at most a minute.
+inline bool WaitForActiveWindow(const std::string& display, const std::string& window) {
+  const std::string xdotool = "DISPLAY=" + display + " timeout 60 " + kXTool + "xdotool ";
+  return !window.empty() && WaitUntil([&] { return Output(xdotool + "getactivewindow 2>/dev/null") == window + "\n"; }, 60);
+}
+
+// Whether the window has left the screen (closed or hidden), waiting for at most a minute.
+inline bool WaitForWindowGone(const std::string& display, const std::string& window) {
+  const std::string xwininfo = "DISPLAY=" + display + " timeout 60 " + kXTool + "xwininfo -id " + window + " 2>&1";
+  return WaitUntil([&] { return Output(xwininfo).find("IsViewable") == std::string::npos; }, 60);
 }
 
 // An X server of its own, with openbox managing it when asked; both end with the object.

@@ -49,18 +49,10 @@ TEST(DisguiseNotepadRun, F1CoversTheGameWithTheNotepadAndTheMemoKeepsWhatIsTyped
     }
     return std::string();
   };
-  // F1 is pressed once the opening's first page is up and its window, the only one shown of the
-  // program's name (the start-up dialog gone), has the keyboard: a key sent earlier may reach the
-  // dialog's window on a busy machine, where the game never sees it.
+  // F1 is pressed once the opening's first page is up and the game's window has the keyboard.
   std::string windows;
   if (started && WaitForText(run.LogPath(), "start: voice", 120)) {
-    for (int i = 0; i < 60 * 4; ++i) {
-      windows = Output(xdotool + "search --onlyvisible --name '^Vostrel$' 2>/dev/null");
-      if (!windows.empty() && windows.find('\n') == windows.size() - 1) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(250));
-    }
-    windows.resize(windows.find('\n') == std::string::npos ? windows.size() : windows.find('\n'));
-    std::system((xdotool + "windowactivate --sync " + windows + " >/dev/null 2>&1").c_str());
+    windows = ActivateGameWindow(desktop.Display());
     std::system((xdotool + "key F1 >/dev/null 2>&1").c_str());
     shown = WaitForText(run.LogPath(), "ToggleDisguise: notepad", 30);
     // The keys are typed once the notepad, a window of its own, has the keyboard.
@@ -76,8 +68,8 @@ TEST(DisguiseNotepadRun, F1CoversTheGameWithTheNotepadAndTheMemoKeepsWhatIsTyped
     }
     std::system((xdotool + "key ctrl+End >/dev/null 2>&1").c_str());
     std::system((xdotool + "type --delay 50 abc >/dev/null 2>&1").c_str());
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    // F1 asks; Return answers the default "いいえ": the notepad stays.
+    // F1, which the notepad reads after the letters, asks; Return answers the default "いいえ":
+    // the notepad stays.
     std::system((xdotool + "key F1 >/dev/null 2>&1").c_str());
     if (!notepad.empty() && !active_other_than(notepad).empty()) {
       std::system((xdotool + "key Return >/dev/null 2>&1").c_str());

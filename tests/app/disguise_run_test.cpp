@@ -74,14 +74,11 @@ TEST(DisguiseRun, TheQuestionShowsTheDisguisesIconAndNoTaskBarEntry) {
                        WaitForText(run.LogPath(), "_global: initialized", 60);
   const std::string x = "DISPLAY=" + desktop.Display() + " timeout 30 " + kXTool;
   std::string dialog, state, icon;
-  bool black = false;
-  if (started) {
-    std::this_thread::sleep_for(std::chrono::seconds(2));
-    std::system((x + "xdotool search --onlyvisible --name '^Vostrel$' windowactivate --sync >/dev/null 2>&1").c_str());
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  bool black = false, answered = false;
+  // F1 once the opening's first page is up and the game's window has the keyboard.
+  if (started && WaitForText(run.LogPath(), "start: voice", 120) && !ActivateGameWindow(desktop.Display()).empty()) {
     std::system((x + "xdotool key F1 >/dev/null 2>&1").c_str());
     black = WaitForText(run.LogPath(), "ToggleDisguise: black screen", 30);
-    std::this_thread::sleep_for(std::chrono::seconds(1));
     std::system((x + "xdotool key F1 >/dev/null 2>&1").c_str());
     // The question: the program's window that the desktop calls a dialog.
     for (int i = 0; i < 60 && dialog.empty(); ++i) {
@@ -96,7 +93,7 @@ TEST(DisguiseRun, TheQuestionShowsTheDisguisesIconAndNoTaskBarEntry) {
       icon = Output(x + "xprop -id " + dialog + " _NET_WM_ICON | head -c 200");
       std::system((x + "xdotool windowactivate --sync " + dialog + " >/dev/null 2>&1").c_str());
       std::system((x + "xdotool key Return >/dev/null 2>&1").c_str());
-      std::this_thread::sleep_for(std::chrono::seconds(2));
+      answered = WaitForWindowGone(desktop.Display(), dialog);
     }
   }
   background.Stop();
@@ -106,7 +103,10 @@ TEST(DisguiseRun, TheQuestionShowsTheDisguisesIconAndNoTaskBarEntry) {
   EXPECT_NE(state.find("_NET_WM_STATE_SKIP_TASKBAR"), std::string::npos) << state;
   // The disguise's icon: 32 × 32 pixels.
   EXPECT_TRUE(icon.find("32, 32") != std::string::npos || icon.find("(32 x 32)") != std::string::npos) << icon;
+  // Answered, the question went, and the game was still disguised when it quit.
+  ASSERT_TRUE(answered) << "the question stayed after Return" << run.Report();
   EXPECT_EQ(run.Log().find("ToggleDisguise: restored"), std::string::npos) << run.Report();
+  EXPECT_NE(run.Log().find("ToggleDisguise: ended at exit"), std::string::npos) << run.Report();
 }
 
 }  // namespace disguise_question_run
@@ -131,19 +131,21 @@ TEST(DisguiseRun, WithoutAStatusNotifierHostATrayManagerTakesTheIcon) {
   const bool started = PressStartOnStartupDialog(run.LogPath(), desktop.Display()) &&
                        WaitForText(run.LogPath(), "_global: initialized", 60);
   const std::string x = "DISPLAY=" + desktop.Display() + " timeout 30 " + kXTool;
-  bool hidden_in_tray = false, game_hidden = false, asked = false;
+  bool hidden_in_tray = false, game_hidden = false, asked = false, answered = false;
   std::string map_state;
-  if (started) {
-    std::this_thread::sleep_for(std::chrono::seconds(2));
-    std::string game = Output(x + "xdotool search --onlyvisible --name '^Vostrel$' 2>/dev/null | head -1");
-    while (!game.empty() && game.back() == '\n') game.pop_back();
-    std::system((x + "xdotool windowactivate --sync " + game + " >/dev/null 2>&1").c_str());
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  // F1 once the opening's first page is up and the game's window has the keyboard.
+  const std::string game = started && WaitForText(run.LogPath(), "start: voice", 120)
+                               ? ActivateGameWindow(desktop.Display())
+                               : std::string();
+  if (!game.empty()) {
     std::system((x + "xdotool key F1 >/dev/null 2>&1").c_str());
     hidden_in_tray = WaitForText(run.LogPath(), "ToggleDisguise: task tray", 30);
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    map_state = Output(x + "xwininfo -id " + game + " | grep 'Map State'");
-    game_hidden = !game.empty() && map_state.find("IsViewable") == std::string::npos;
+    game_hidden = WaitUntil(
+        [&] {
+          map_state = Output(x + "xwininfo -id " + game + " | grep 'Map State'");
+          return !map_state.empty() && map_state.find("IsViewable") == std::string::npos;
+        },
+        30);
     if (tray.Icon()) {
       std::system((x + "xdotool mousemove --window " + std::to_string(tray.Icon()) + " 4 4 click 1 >/dev/null 2>&1").c_str());
       for (int i = 0; i < 40 && !asked; ++i) {
@@ -155,9 +157,9 @@ TEST(DisguiseRun, WithoutAStatusNotifierHostATrayManagerTakesTheIcon) {
             asked = true;
             std::system((x + "xdotool windowactivate --sync " + id + " >/dev/null 2>&1").c_str());
             std::system((x + "xdotool key Return >/dev/null 2>&1").c_str());
+            answered = WaitForWindowGone(desktop.Display(), id);
           }
       }
-      std::this_thread::sleep_for(std::chrono::seconds(1));
     }
   }
   background.Stop();
@@ -167,7 +169,9 @@ TEST(DisguiseRun, WithoutAStatusNotifierHostATrayManagerTakesTheIcon) {
   EXPECT_TRUE(game_hidden) << map_state;
   EXPECT_NE(tray.Icon(), 0u) << "no icon docked";
   EXPECT_TRUE(asked) << "a click on the icon asked nothing" << run.Report();
+  EXPECT_TRUE(answered) << "the question stayed after Return" << run.Report();
   EXPECT_EQ(run.Log().find("ToggleDisguise: restored"), std::string::npos) << run.Report();
+  EXPECT_NE(run.Log().find("ToggleDisguise: ended at exit"), std::string::npos) << run.Report();
 }
 
 }  // namespace disguise_tray_run

@@ -178,6 +178,14 @@ inline void RunAll(const std::vector<std::pair<GameRun, std::string>>& runs) {
   std::system((all + "wait").c_str());
 }
 
+// How many times `what` stands in `text`.
+inline std::size_t Occurrences(const std::string& text, const std::string& what) {
+  std::size_t times = 0;
+  for (std::size_t at = text.find(what); !what.empty() && at != std::string::npos; at = text.find(what, at + what.size()))
+    ++times;
+  return times;
+}
+
 // A text as the log writes it (CP932).
 inline std::string Cp932(const char16_t* text) { return WStringToMultiByte(text); }
 

@@ -62,8 +62,8 @@ TEST(KeyCustomisationRun, TheWheelPicksAKeyAndOkWritesTheTable) {
   ASSERT_TRUE(WaitForText(ok.home / "out.txt", "Dialog: captured", 30)) << ok.Out();
   // The third row (cancel, function 5): two notches of the wheel over its key list, from none
   // to Escape to the 1 key; then OK (the dialog is laid out as its picture shows).
-  ok.Do(std::string("mousemove --window %1 ") + kCancelRowKeys + " sleep 0.3 click 5 sleep 0.3 click 5 sleep 0.5 " +
-        "mousemove --window %1 " + kOkButton + " click 1");
+  ok.Do(std::string("mousemove --window %1 ") + kCancelRowKeys + " click 5 click 5 mousemove --window %1 " + kOkButton +
+        " click 1");
   ASSERT_TRUE(WaitForText(ok.home / "out.txt", "status", 30)) << ok.Out();
   EXPECT_NE(ok.Out().find("status 0"), std::string::npos) << ok.Out();
   // Function 5's entry, key code 2 (the 1 key), the others none.
@@ -82,8 +82,8 @@ TEST(KeyCustomisationRun, TheCancelButtonLeavesWithoutWritingAfterAKeyWasPicked)
   PadConfigRun run{scratch.path() / "cancel", desktop.Display()};
   run.Start();
   ASSERT_TRUE(WaitForText(run.home / "out.txt", "Dialog: captured", 30)) << run.Out();
-  run.Do(std::string("mousemove --window %1 ") + kCancelRowKeys + " sleep 0.3 click 5 sleep 0.5 mousemove --window %1 " +
-         kCancelButton + " click 1");
+  run.Do(std::string("mousemove --window %1 ") + kCancelRowKeys + " click 5 mousemove --window %1 " + kCancelButton +
+         " click 1");
   ASSERT_TRUE(WaitForText(run.home / "out.txt", "status", 30)) << run.Out();
   EXPECT_NE(run.Out().find("status 0"), std::string::npos) << run.Out();
   EXPECT_EQ(run.Settings().find("KeyCustom"), std::string::npos) << run.Settings();
@@ -100,7 +100,7 @@ TEST(KeyCustomisationRun, EscapeLeavesWithoutWritingAfterAKeyWasPicked) {
   run.Start();
   ASSERT_TRUE(WaitForText(run.home / "out.txt", "Dialog: captured", 30)) << run.Out();
   // A key picked on the cancel row, then Escape: the pick is dropped with the dialog.
-  run.Do(std::string("mousemove --window %1 ") + kCancelRowKeys + " sleep 0.3 click 5 sleep 0.5");
+  run.Do(std::string("mousemove --window %1 ") + kCancelRowKeys + " click 5");
   run.Keys("Escape");
   ASSERT_TRUE(WaitForText(run.home / "out.txt", "status", 30)) << run.Out();
   EXPECT_NE(run.Out().find("status 0"), std::string::npos) << run.Out();

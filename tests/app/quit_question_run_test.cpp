@@ -120,19 +120,21 @@ TEST(QuitQuestionRun, TheOpenQuestionKeepsTheWindowOpenAndTheFarewellShrinksItTo
   };
   std::string game, hints, shape;
   bool asked = false, shrunk = false;
-  if (started) {
-    std::this_thread::sleep_for(std::chrono::seconds(2));
-    game = Output(x + "xdotool search --onlyvisible --name '^Vostrel$' 2>/dev/null | head -1");
-    while (!game.empty() && game.back() == '\n') game.pop_back();
-    std::system((x + "xdotool windowactivate --sync " + game + " >/dev/null 2>&1").c_str());
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  // F6 once the opening's first page is up and the game's window has the keyboard.
+  if (started && WaitForText(run.LogPath(), "start: voice", 120)) game = ActivateGameWindow(desktop.Display());
+  if (!game.empty()) {
     // The system menu's sixth item, quit.
     keys("F6");
     if (WaitForText(run.LogPath(), "system menu: opened", 30)) {
       keys("Down Down Down Down Down Return");
       asked = WaitForText(run.LogPath(), "system menu: item 6", 30);
-      std::this_thread::sleep_for(std::chrono::seconds(1));
-      hints = Output(x + "xprop -id " + game + " _MOTIF_WM_HINTS");
+      // While the question is open the window offers the manager no closing.
+      WaitUntil(
+          [&] {
+            hints = Output(x + "xprop -id " + game + " _MOTIF_WM_HINTS");
+            return hints.find("0x3, 0x1e,") != std::string::npos;
+          },
+          30);
       // The question's cursor starts on Yes; the window is watched from before the answer.
       QuitShapeWatch watch(desktop.Display(), std::strtoul(game.c_str(), nullptr, 10));
       shape = watch.problem();

@@ -12,6 +12,8 @@
 #include <sstream>
 #include <string>
 
+#include "game_run.h"
+
 namespace {
 
 TEST(SecondInstance, EndsAtOnceWithoutTouchingTheRunningGame) {
@@ -39,10 +41,15 @@ TEST(SecondInstance, EndsAtOnceWithoutTouchingTheRunningGame) {
   ::close(fd);
 
   EXPECT_FALSE(fs::exists(png));  // it never ran a frame
-  std::ifstream err(home / "stderr.txt");
-  std::stringstream said;
-  said << err.rdbuf();
-  EXPECT_NE(said.str().find("Vostrel is already running"), std::string::npos) << said.str();
+  // Said once on stderr: this start writes no log, so no log line repeats it.
+  const std::string said = [&] {
+    std::ifstream err(home / "stderr.txt");
+    std::stringstream text;
+    text << err.rdbuf();
+    return text.str();
+  }();
+  EXPECT_EQ(Occurrences(said, "already running"), 1u) << said;
+  EXPECT_NE(said.find("vostrel: Vostrel is already running\n"), std::string::npos) << said;
   std::ifstream in(log);
   std::stringstream text;
   text << in.rdbuf();

@@ -5,12 +5,11 @@
 // the version dialog between them. Skipped where Xvfb, openbox or xdotool is missing.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "core/registry.h"
@@ -31,38 +30,42 @@ TEST(SettingsDialogRun, F7OpensTheDialogOnTheScreenAndAVolumeChangedIsKept) {
   ASSERT_TRUE(desktop.Ready()) << "the X server or the window manager did not start";
   const GameRun run = PlayerRunOn(desktop, scratch.path() / "game");
   const std::string picture = (run.home / "dialog.png").string();
+  const std::string settings_picture = (run.home / "settings.png").string();
   BackgroundGame background(run, "--dialog-capture " + picture);
   const bool started = PressStartOnStartupDialog(run.LogPath(), desktop.Display()) &&
-                       WaitForText(run.LogPath(), "_global: initialized", 60);
-  std::this_thread::sleep_for(std::chrono::seconds(2));
+                       WaitForText(run.LogPath(), "_global: initialized", 60) &&
+                       WaitForText(run.LogPath(), "start: voice", 120);
   const std::string xdotool = "DISPLAY=" + desktop.Display() + " timeout 60 " + kXTool + "xdotool ";
   bool shown = false, version = false, closed = false;
   if (started) {
-    // Keys go to the focused window (the dialog takes the focus when it opens).
+    // Keys go to the game's window once it has the keyboard (a dialog takes it when it opens).
     auto keys = [&](const std::string& names) {
-      std::system((xdotool + "search --onlyvisible --name '^Vostrel$' windowactivate --sync >/dev/null 2>&1").c_str());
-      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      ActivateGameWindow(desktop.Display());
       std::system((xdotool + "key " + names + " >/dev/null 2>&1").c_str());
+    };
+    // Escape closes the dialog of that name, once it has the keyboard; true once it has gone.
+    auto close = [&](const std::string& name) {
+      const std::string dialog = WindowNamed(desktop.Display(), name);
+      if (!WaitForActiveWindow(desktop.Display(), dialog)) return false;
+      std::system((xdotool + "key Escape >/dev/null 2>&1").c_str());
+      return WaitForWindowGone(desktop.Display(), dialog);
     };
     keys("F7");
     // Every dialog is captured as it appears (the start-up dialog was the first): this one is
     // the settings dialog's.
     shown = WaitForText(run.LogPath(), "Dialog: captured \"" + picture + "\" (" + Sjis("環境設定") + ")", 30);
-    std::system((xdotool + "key Escape >/dev/null 2>&1").c_str());
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    // Kept before the next dialog's picture takes its place.
+    std::error_code ec;
+    std::filesystem::copy_file(picture, settings_picture, ec);
+    shown = shown && !ec && close("環境設定");
     // Alt+H opens the help menu, A its version command.
-    keys("alt+h");
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    std::system((xdotool + "key a >/dev/null 2>&1").c_str());
-    version = WaitForText(run.LogPath(), "Dialog: captured \"" + picture + "\" (" + Sjis("バージョン情報") + ")", 30);
-    std::system((xdotool + "key Escape >/dev/null 2>&1").c_str());
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    keys("alt+h a");
+    version = WaitForText(run.LogPath(), "Dialog: captured \"" + picture + "\" (" + Sjis("バージョン情報") + ")", 30) &&
+              close("バージョン情報");
     keys("F8");
-    std::this_thread::sleep_for(std::chrono::seconds(3));
     // The keyboard starts on the master slider: Home turns it down to 0; Escape closes.
-    std::system((xdotool + "key Home >/dev/null 2>&1").c_str());
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    std::system((xdotool + "key Escape >/dev/null 2>&1").c_str());
+    if (WaitForActiveWindow(desktop.Display(), WindowNamed(desktop.Display(), "環境設定")))
+      std::system((xdotool + "key Home Escape >/dev/null 2>&1").c_str());
     closed = WaitForText(run.LogPath(), "Sound levels:", 30);
   }
   background.Stop();
@@ -76,10 +79,10 @@ TEST(SettingsDialogRun, F7OpensTheDialogOnTheScreenAndAVolumeChangedIsKept) {
   ASSERT_NE(f7, std::string::npos) << log;
   EXPECT_NE(log.find("ShowConfigDialog: page 41012", f7), std::string::npos) << log;
   EXPECT_NE(log.find("Sound levels: music 0, effects 0, voice 0"), std::string::npos) << log;
-  // The picture is the dialog: a window of its own size with more than a flat fill.
+  // F7's picture is the settings dialog: a window of its own size with more than a flat fill.
   int w = 0, h = 0;
   std::vector<std::uint32_t> pixels;
-  ASSERT_TRUE(platform::ReadPngFile(picture, &w, &h, &pixels));
+  ASSERT_TRUE(platform::ReadPngFile(settings_picture, &w, &h, &pixels));
   EXPECT_GT(w, 300);
   EXPECT_GT(h, 200);
   EXPECT_LT(w, 1024);

@@ -125,6 +125,8 @@ TEST(StartFailureRun, MissingDataAndNoDisplayFailWithAReason) {
   const int status = std::system(cmd.c_str());
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
   EXPECT_NE(unseen.Err().find("vostrel: no display"), std::string::npos) << unseen.Report();
+  // Said once: a start that fails before its log step has no log line to repeat it.
+  EXPECT_EQ(Occurrences(unseen.Err(), "no display"), 1u) << unseen.Report();
 
   // A display that is named but cannot be opened is no reason to draw unseen.
   GameRun missing{scratch.path() / "missing", ""};
@@ -135,6 +137,7 @@ TEST(StartFailureRun, MissingDataAndNoDisplayFailWithAReason) {
   EXPECT_TRUE(WIFEXITED(named_status) && WEXITSTATUS(named_status) == 1) << named_status;
   EXPECT_NE(missing.Err().find("vostrel: no display: the display \":7919\" cannot be opened"), std::string::npos)
       << missing.Report();
+  EXPECT_EQ(Occurrences(missing.Err(), "no display"), 1u) << missing.Report();
 }
 
 TEST(StartFailureRun, PausedAutomatedRunsEndAfterTheirFrames) {

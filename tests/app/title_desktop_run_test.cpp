@@ -5,13 +5,14 @@
 // Xvfb, openbox or xdotool (or, for the pictures, xwd) is missing.
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <sstream>
 #include <string>
-#include <thread>
 
 #include "core/scratch_folder.h"
+#include "core/text_literal.h"
 #include "desktop.h"
 #include "game_run.h"
 #include "screenshots.h"
@@ -35,6 +36,51 @@ std::string DesktopAt(const std::string& xdotool, const std::string& window, con
          "the game's threads:\n" + game.Stacks();
 }
 
+// Two pixels a look tells apart: a colour more than 40 apart.
+bool Differs(std::uint32_t a, std::uint32_t b) {
+  for (int shift : {0, 8, 16})
+    if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 40) return true;
+  return false;
+}
+
+// "設定" in the window's picture (its button, under the 20-pixel menu bar).
+constexpr int kSettingsLeft = 390, kSettingsRight = 634, kSettingsTop = 312, kSettingsBottom = 356;
+bool InSettingsButton(int x, int y) {
+  return x >= kSettingsLeft && x < kSettingsRight && y >= kSettingsTop && y < kSettingsBottom;
+}
+
+// A window's place on the screen and its size.
+struct Area {
+  int x = 0, y = 0, w = 0, h = 0;
+};
+Area WindowArea(const std::string& xdotool, const std::string& id) {
+  Area area;
+  std::istringstream lines(Output(xdotool + "getwindowgeometry --shell " + id + " 2>/dev/null"));
+  for (std::string line; std::getline(lines, line);) {
+    const std::size_t equals = line.find('=');
+    if (equals == std::string::npos) continue;
+    const std::string name = line.substr(0, equals);
+    const int value = std::atoi(line.c_str() + equals + 1);
+    if (name == "X") area.x = value;
+    if (name == "Y") area.y = value;
+    if (name == "WIDTH") area.w = value;
+    if (name == "HEIGHT") area.h = value;
+  }
+  return area;
+}
+
+// Whether the window's picture shows little of the dialog's (under a fifth of the pixels where
+// the dialog stood over it look as the dialog did there): the window was painted again there.
+bool ShowsLittleOf(const RunPicture& window, const Area& at, const RunPicture& dialog, const Area& dialog_at) {
+  int same = 0, all = 0;
+  for (int y = std::max(at.y, dialog_at.y); y < std::min(at.y + window.h, dialog_at.y + dialog.h); ++y)
+    for (int x = std::max(at.x, dialog_at.x); x < std::min(at.x + window.w, dialog_at.x + dialog.w); ++x) {
+      ++all;
+      same += !Differs(window.At(x - at.x, y - at.y), dialog.At(x - dialog_at.x, y - dialog_at.y));
+    }
+  return same * 5 < all;
+}
+
 TEST(TitleDesktopRun, ThePointerStaysWhereThePlayerClosedTheSettings) {
   if (!Installed("Xvfb") || !Installed("openbox") || !Installed("xdotool"))
     GTEST_SKIP() << "Xvfb, openbox or xdotool is not installed";
@@ -44,36 +90,40 @@ TEST(TitleDesktopRun, ThePointerStaysWhereThePlayerClosedTheSettings) {
   GameRun run = PlayerRunOn(desktop, scratch.path() / "game");
   run.through_title = true;
   const std::string xdotool = "DISPLAY=" + desktop.Display() + " timeout 60 " + kXTool + "xdotool ";
+  const std::string frame_times = (run.home / "frame-times.txt").string();
   std::string where, desktop_then;
-  bool opened = false, closed = false;
+  bool opened = false, focused = false, closed = false, back = false;
   {
-    BackgroundGame game(run, "");
+    BackgroundGame game(run, "--frame-times " + frame_times);
     const bool titled = PressStartOnStartupDialog(run.LogPath(), desktop.Display()) &&
-                        WaitForText(run.LogPath(), "title: main", 60);
+                        WaitForText(run.LogPath(), "title: open", 60);
     if (titled) {
-      std::this_thread::sleep_for(std::chrono::seconds(2));
       // "設定", the third button (240 x 40 at x 392, from y 294 in the picture, which starts
-      // under the window's 20-pixel menu bar). The button is held a tenth of a second, as a
-      // hand holds it: a press and release within one paced frame is never seen down.
-      const std::string window = FirstLine(xdotool + "search --sync --onlyvisible --name '^Vostrel$' 2>/dev/null");
+      // under the window's 20-pixel menu bar), clicked once the title answers picks. The button
+      // is held a tenth of a second, as a hand holds it.
+      const std::string window = ActivateGameWindow(desktop.Display());
       std::system((xdotool + "windowactivate --sync " + window + " mousemove --window " + window +
                    " 512 334 mousedown 1 sleep 0.1 mouseup 1 >/dev/null 2>&1")
                       .c_str());
       opened = WaitForText(run.LogPath(), "ShowConfigDialog", 60);
       if (!opened) desktop_then = DesktopAt(xdotool, window, game);
-      // Off the game's window, onto the screen's corner, and the dialog closed there by Escape.
-      std::this_thread::sleep_for(std::chrono::seconds(2));
+      // Off the game's window, onto the screen's corner, and the dialog closed there by Escape
+      // once it has the keyboard.
+      focused = WaitForActiveWindow(desktop.Display(), WindowNamed(desktop.Display(), "環境設定"));
       std::system((xdotool + "mousemove 5 5 >/dev/null 2>&1").c_str());
-      std::system((xdotool + "key Escape >/dev/null 2>&1").c_str());  // the dialog has the keyboard
+      std::system((xdotool + "key Escape >/dev/null 2>&1").c_str());
       closed = WaitForText(run.LogPath(), "Sound levels:", 60);
-      std::this_thread::sleep_for(std::chrono::seconds(2));
+      // Where the pointer is once the title has taken the player back and drawn itself again.
+      back = WaitForText(run.LogPath(), "title: back\t3", 60) && WaitForFrames(frame_times, 2);
       where = FirstLine(xdotool + "getmouselocation 2>/dev/null");
     }
     game.Stop();
     ASSERT_TRUE(titled) << run.Report();
   }
   ASSERT_TRUE(opened) << desktop_then << run.Report();
+  ASSERT_TRUE(focused) << "the settings dialog never had the keyboard" << run.Report();
   ASSERT_TRUE(closed) << run.Report();
+  ASSERT_TRUE(back) << run.Report();
   // The pointer was not put back onto the button the dialog was opened with.
   EXPECT_EQ(where.rfind("x:5 y:5 ", 0), 0u) << where;
 }
@@ -103,55 +153,62 @@ TEST(TitleDesktopRun, TheTitleStaysWholeUnderTheSettingsDialogMovedAside) {
   run.draws_pixels = true;  // the window's pictures are read from the X server
   const std::string xdotool = "DISPLAY=" + desktop.Display() + " timeout 60 " + kXTool + "xdotool ";
   const std::string under = (run.home / "under.xwd").string(), closed = (run.home / "closed.xwd").string();
-  bool opened = false, moved = false, shut = false;
+  const std::string captured = (run.home / "dialog.png").string();
+  const std::string frame_times = (run.home / "frame-times.txt").string();
+  bool opened = false, drawn = false, moved = false, uncovered = false, shut = false, back = false;
   std::string desktop_then;
+  RunPicture aside, after;
   {
-    BackgroundGame game(run, "");
+    BackgroundGame game(run, "--dialog-capture " + captured + " --frame-times " + frame_times);
     const bool titled = PressStartOnStartupDialog(run.LogPath(), desktop.Display()) &&
-                        WaitForText(run.LogPath(), "title: main", 60);
+                        WaitForText(run.LogPath(), "title: open", 60);
     if (titled) {
-      std::this_thread::sleep_for(std::chrono::seconds(2));
-      const std::string window = FirstLine(xdotool + "search --sync --onlyvisible --name '^Vostrel$' 2>/dev/null");
-      const std::string xwd = "DISPLAY=" + desktop.Display() + " timeout 60 " + kXTool + "xwd -silent -id " + window;
+      const std::string window = ActivateGameWindow(desktop.Display());
+      const std::string xwd = "DISPLAY=" + desktop.Display() + " timeout 60 " + kXTool + "xwd -silent -id ";
+      auto picture = [&](const std::string& id, const std::string& file, RunPicture* into) {
+        std::system((xwd + id + " >" + file + " 2>/dev/null").c_str());
+        return ReadXwd(ScratchFolder::Read(file), into);
+      };
       // The player clicks once the game's name has come in: on a first run, whose frames
       // compile their programs, that takes longer than on later ones.
       RunPicture opening;
-      for (int i = 0; i < 120; ++i) {
-        std::system((xwd + " >" + under + " 2>/dev/null").c_str());
-        if (ReadXwd(ScratchFolder::Read(under), &opening) && NamePixels(opening) > 1500) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-      }
+      WaitUntil([&] { return picture(window, under, &opening) && NamePixels(opening) > 1500; }, 60);
       std::system((xdotool + "windowactivate --sync " + window + " mousemove --window " + window +
                    " 512 334 mousedown 1 sleep 0.1 mouseup 1 >/dev/null 2>&1")
                       .c_str());
       opened = WaitForText(run.LogPath(), "ShowConfigDialog", 60);
       if (!opened) desktop_then = DesktopAt(xdotool, window, game);
-      std::this_thread::sleep_for(std::chrono::seconds(2));
+      // The dialog has been drawn over the window once the game has taken its picture.
+      drawn = WaitForText(run.LogPath(), "Dialog: captured \"" + captured + "\" (" + Sjis("環境設定") + ")", 60);
+      const std::string dialog = WindowNamed(desktop.Display(), "環境設定");
+      // Where the dialog stands over the game's window, and how it looks there.
+      const Area game_area = WindowArea(xdotool, window), dialog_area = WindowArea(xdotool, dialog);
+      RunPicture face;
+      const bool faced = !dialog.empty() && picture(dialog, (run.home / "dialog.xwd").string(), &face);
       // The dialog goes to the screen's right edge, clear of the game's window.
-      std::string dialog;
-      const std::string shown = Output(xdotool + "search --onlyvisible --class . 2>/dev/null");
-      for (std::size_t at = 0, end; dialog.empty() && (end = shown.find('\n', at)) != std::string::npos; at = end + 1) {
-        const std::string id = shown.substr(at, end - at);
-        if (FirstLine(xdotool + "getwindowname " + id + " 2>/dev/null") == "環境設定") dialog = id;
-      }
-      moved = !dialog.empty() &&
-              std::system((xdotool + "windowmove --sync " + dialog + " 1340 0 >/dev/null 2>&1").c_str()) == 0;
-      std::this_thread::sleep_for(std::chrono::seconds(1));
-      std::system((xwd + " >" + under + " 2>/dev/null").c_str());
+      moved = faced && std::system((xdotool + "windowmove --sync " + dialog + " 1340 0 >/dev/null 2>&1").c_str()) == 0;
+      // The game paints the title again where the dialog stood.
+      uncovered = moved && WaitUntil(
+                               [&] {
+                                 return picture(window, under, &aside) &&
+                                        ShowsLittleOf(aside, game_area, face, dialog_area);
+                               },
+                               60);
       std::system((xdotool + "key Escape >/dev/null 2>&1").c_str());
       shut = WaitForText(run.LogPath(), "Sound levels:", 60);
-      std::this_thread::sleep_for(std::chrono::seconds(2));
-      std::system((xwd + " >" + closed + " 2>/dev/null").c_str());
+      // The title taken back and drawn again after the dialog.
+      back = WaitForText(run.LogPath(), "title: back\t3", 60) && WaitForFrames(frame_times, 2) &&
+             picture(window, closed, &after);
     }
     game.Stop();
     ASSERT_TRUE(titled) << run.Report();
   }
   ASSERT_TRUE(opened) << desktop_then << run.Report();
+  ASSERT_TRUE(drawn) << run.Report();
   ASSERT_TRUE(moved) << run.Report();
+  EXPECT_TRUE(uncovered) << "the window still shows the dialog where it stood" << run.Report();
   ASSERT_TRUE(shut) << run.Report();
-  RunPicture aside, after;
-  ASSERT_TRUE(ReadXwd(ScratchFolder::Read(under), &aside));
-  ASSERT_TRUE(ReadXwd(ScratchFolder::Read(closed), &after));
+  ASSERT_TRUE(back) << run.Report();
   ASSERT_EQ(aside.w, 1024);
   ASSERT_EQ(aside.h, 596);  // the menu bar's 20 pixels over the picture
   ASSERT_EQ(after.w, aside.w);
@@ -163,16 +220,7 @@ TEST(TitleDesktopRun, TheTitleStaysWholeUnderTheSettingsDialogMovedAside) {
   // Apart from "設定" (pressed, then lit) the two pictures are the same title.
   int differing = 0;
   for (int y = 20; y < aside.h; ++y)
-    for (int x = 0; x < aside.w; ++x) {
-      if (x >= 390 && x < 634 && y >= 312 && y < 356) continue;
-      const std::uint32_t a = aside.At(x, y), b = after.At(x, y);
-      for (int shift : {0, 8, 16}) {
-        if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 40) {
-          ++differing;
-          break;
-        }
-      }
-    }
+    for (int x = 0; x < aside.w; ++x) differing += !InSettingsButton(x, y) && Differs(aside.At(x, y), after.At(x, y));
   EXPECT_LT(differing, aside.w * aside.h / 200);
 }
 

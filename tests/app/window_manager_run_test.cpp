@@ -1,6 +1,6 @@
 // The framed window under a real window manager (Xvfb with openbox): the position stored at
 // a quit is where the next start puts the picture, so the window does not wander down by the
-// title bar's height from one start to the next. Skipped where either program is missing.
+// title bar's height from one start to the next. Skipped where Xvfb, openbox or xdotool is missing.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -21,14 +21,18 @@ namespace fs = std::filesystem;
 
 // Starts the game on the display, lets it settle, runs `meanwhile` (what a player does on the same
 // display), then quits the game the way Ctrl+C does (a normal quit that stores the window's
-// rectangle). 0 once the game had started, else -1.
-int PlayAndQuit(const GameRun& run, const std::string& display, const std::function<void()>& meanwhile = {}) {
+// rectangle). "" once the game had started and ended as a quit ends it, else what went wrong.
+std::string PlayAndQuit(const GameRun& run, const std::string& display, const std::function<void()>& meanwhile = {}) {
   fs::remove(run.LogPath());
   const std::string pid = (run.home / "game.pid").string();
-  std::system(("timeout -s KILL 120 env " + run.Command("") + " & echo $! >" + pid).c_str());
-  const bool started =
-      PressStartOnStartupDialog(run.LogPath(), display) && WaitForText(run.LogPath(), "_global: initialized", 60);
-  std::this_thread::sleep_for(std::chrono::seconds(2));
+  const std::string frame_times = (run.home / "frame-times.txt").string();
+  std::system(("timeout -s KILL 120 env " + run.Command("--frame-times " + frame_times) + " & echo $! >" + pid).c_str());
+  // Settled: the opening's first page is up and drawn, its first frames (which build the
+  // page's programs) are over, and the window is shown with the manager's frame round it.
+  const bool started = PressStartOnStartupDialog(run.LogPath(), display) &&
+                       WaitForText(run.LogPath(), "_global: initialized", 60) &&
+                       WaitForText(run.LogPath(), "start: voice", 120) && WaitForFrames(frame_times, 10) &&
+                       !ActivateGameWindow(display).empty();
   if (started && meanwhile) meanwhile();
   const std::string game = std::to_string(std::atoi(ScratchFolder::Read(pid).c_str()));
   // The recorded process is `timeout`; the game is its child. Its end is awaited however long a
@@ -37,7 +41,10 @@ int PlayAndQuit(const GameRun& run, const std::string& display, const std::funct
   std::system(("pkill -TERM -P " + game).c_str());
   for (int i = 0; i < 2600 && std::system(("kill -0 " + game + " 2>/dev/null").c_str()) == 0; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  return started ? 0 : -1;
+  if (!started) return "the game did not start";
+  // A quit clears the crash marker; a game ended otherwise leaves it for the next start's notice.
+  if (run.StoredDword("SafetyQuit", 0) != 0) return "the game did not end as a quit does (its crash marker stayed)";
+  return "";
 }
 
 RECT StoredWindowRect(const GameRun& run) {
@@ -63,14 +70,15 @@ GameRun PlayerRun(const fs::path& home, const Desktop& desktop) {
 }
 
 TEST(WindowManagerRun, TheWindowComesBackWhereItWasLeft) {
-  if (!Installed("Xvfb") || !Installed("openbox")) GTEST_SKIP() << "Xvfb or openbox is not installed";
+  if (!Installed("Xvfb") || !Installed("openbox") || !Installed("xdotool"))
+    GTEST_SKIP() << "Xvfb, openbox or xdotool is not installed";
   ScratchFolder scratch;
   Desktop desktop(scratch.path() / "desktop", true);
   ASSERT_TRUE(desktop.Ready()) << "the X server or the window manager did not start";
   const GameRun run = PlayerRun(scratch.path() / "game", desktop);
 
   // The first start centres the window (1024 × 576 and the 20-pixel menu bar) on the screen.
-  ASSERT_EQ(PlayAndQuit(run, desktop.Display()), 0) << run.Log() << run.Report();
+  ASSERT_EQ(PlayAndQuit(run, desktop.Display()), "") << run.Log() << run.Report();
   const RECT first = StoredWindowRect(run);
   EXPECT_EQ(first.left, (1600 - 1024) / 2);
   EXPECT_EQ(first.top, (1000 - 596) / 2);
@@ -79,7 +87,7 @@ TEST(WindowManagerRun, TheWindowComesBackWhereItWasLeft) {
 
   // The next starts put it back where it was.
   for (int start = 2; start <= 3; ++start) {
-    ASSERT_EQ(PlayAndQuit(run, desktop.Display()), 0) << run.Log() << run.Report();
+    ASSERT_EQ(PlayAndQuit(run, desktop.Display()), "") << run.Log() << run.Report();
     const RECT again = StoredWindowRect(run);
     EXPECT_EQ(again.left, first.left) << "start " << start;
     EXPECT_EQ(again.top, first.top) << "start " << start;
@@ -97,7 +105,7 @@ TEST(WindowManagerRun, AFullScreenRoundTripKeepsThePlace) {
   Desktop desktop(scratch.path() / "desktop", true);
   ASSERT_TRUE(desktop.Ready()) << "the X server or the window manager did not start";
   const GameRun run = PlayerRun(scratch.path() / "game", desktop);
-  ASSERT_EQ(PlayAndQuit(run, desktop.Display()), 0) << run.Log() << run.Report();
+  ASSERT_EQ(PlayAndQuit(run, desktop.Display()), "") << run.Log() << run.Report();
   const RECT first = StoredWindowRect(run);
   const std::string xdotool = "DISPLAY=" + desktop.Display() + " timeout 60 " + kXTool + "xdotool ";
   // What the log holds after the last "Changed fullscreen mode" (npos while there is none).
@@ -121,7 +129,7 @@ TEST(WindowManagerRun, AFullScreenRoundTripKeepsThePlace) {
                             if (!windowed_again) std::this_thread::sleep_for(std::chrono::milliseconds(50));
                           }
                         }),
-            0)
+            "")
       << run.Log() << run.Report();
   ASSERT_TRUE(full_screen) << run.Log();
   EXPECT_TRUE(windowed_again) << run.Log();

@@ -1,6 +1,7 @@
 // Runs the built vostrel-pak command: archives it makes read back byte-exact through the
 // engine's reader, and damaged archives end it with a message and a non-zero status.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -25,7 +26,9 @@ class PakTool : public ::testing::Test {
   };
   Run Tool(const std::string& args) const {
     const std::string out = folder_.File("stdout"), err = folder_.File("stderr");
-    const int raw = std::system(("'" + tool_.string() + "' " + args + " >'" + out + "' 2>'" + err + "'").c_str());
+    // A tool that waits for ever (on a FIFO, say) is stopped and fails the test.
+    const int raw =
+        std::system(("timeout 60 '" + tool_.string() + "' " + args + " >'" + out + "' 2>'" + err + "'").c_str());
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ScratchFolder::Read(out), ScratchFolder::Read(err)};
   }
   std::string Q(const std::string& name) const { return "'" + folder_.File(name) + "'"; }
@@ -100,6 +103,18 @@ TEST_F(PakTool, DamagedArchivesFailWithAMessage) {
     EXPECT_EQ(r.status, 1) << command;
     EXPECT_NE(r.err.find("empty file (0 bytes), not an archive"), std::string::npos) << r.err;
   }
+}
+
+// A folder holding something other than files and folders (a FIFO, whose read would wait for a
+// writer for ever) is not packed: the entry is named and no archive is written.
+TEST_F(PakTool, CreateRefusesWhatIsNoFile) {
+  Put("src/a.txt", "a");
+  fs::create_directories(folder_.File("src/sub"));
+  ASSERT_EQ(::mkfifo(folder_.File("src/sub/pipe").c_str(), 0600), 0);
+  const Run r = Tool("create " + Q("src") + " " + Q("out.pak"));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "vostrel-pak: " + folder_.File("src") + "/sub/pipe: not a regular file\n");
+  EXPECT_FALSE(fs::exists(folder_.File("out.pak")));
 }
 
 }  // namespace

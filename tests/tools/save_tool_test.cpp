@@ -203,6 +203,7 @@ TEST_F(SaveTool, DamagedOrUnloadableSavesFail) {
   run = Tool("dump " + Path("path.dat"));
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.out.find("loadable: no (script name is not a bare name)"), std::string::npos) << run.out;
+  EXPECT_EQ(run.err, "vostrel-save: " + (dir_ / "path.dat").string() + ": does not load: script name is not a bare name\n");
 
   run = Tool("dump " + Path("none.dat"));
   EXPECT_EQ(run.status, 1);

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "platform/build_info.h"
@@ -96,6 +97,46 @@ TEST(ToolOptions, AMissingInputFileIsNamedOnce) {
     EXPECT_EQ(r.status, 1) << c.name << " " << c.args;
     EXPECT_EQ(r.out, "") << c.name << " " << c.args;
     EXPECT_EQ(r.err, std::string(c.name) + ": " + c.err + "\n") << c.name << " " << c.args;
+  }
+}
+
+// A JSON file the tool cannot use: one line on stderr that names the file as it was given and
+// where in it the problem is (a syntax error's line and column, a value's place in the
+// document), status 1, nothing written.
+TEST(ToolOptions, AJsonFileThatCannotBeUsedIsNamedWithThePlace) {
+  ScratchFolder folder;
+  const std::string json = folder.File("in.json");
+  const std::string out = folder.File("out.dat");
+  const struct {
+    const char* name;
+    const char* command;
+    const char* text;
+    std::string said;  // after "TOOL: PATH: "
+  } cases[] = {
+      {"vostrel-value", "write", "{\"a\": 1,\n  \"b\": }\n", "not JSON: line 2, column 8: "},
+      {"vostrel-value", "write", "", "not JSON: line 1, column 1: "},
+      {"vostrel-value", "write", "{\"a\": {\"$uint\": -1}}", "$.a: $uint needs a non-negative integer"},
+      {"vostrel-value", "write", "[1, {\"b\": {\"$binary\": \"0g\"}}]", "$[1].b: not a hex byte string: 0g"},
+      {"vostrel-value", "table", "{\"layout\": [\n", "not JSON: line 2, column 1: "},
+      {"vostrel-value", "table", "{\"layout\": [], \"records\": 1}", "a table needs a \"layout\" array and a \"records\" array"},
+      {"vostrel-value", "table", "{\"format\": 1, \"layout\": [], \"records\": []}",
+       "format: needs a text, FLD0, FLD1 or headerless"},
+      {"vostrel-value", "table", "{\"layout\": [{\"name\": 1, \"type\": \"u8\"}], \"records\": []}",
+       "layout[0]: \"name\" needs a text"},
+      {"vostrel-sprite", "write", "{\"format\":\n\n  \"SPA4\",,}", "not JSON: line 3, column 10: "},
+      {"vostrel-sprite", "write", "{\"format\": \"SPX1\"}", "format: one of SPA2 SPA3 SPA4 SPA5 SPX0 SPX3 SPX4 SPX5"},
+      {"vostrel-cursor", "write", "{\"sets\": [}", "not JSON: line 1, column 11: "},
+      {"vostrel-cursor", "write", "{\"sets\": [{\"name\": \"a\", \"image\": \"b\"}]}", "sets[0]: missing \"cell\""},
+  };
+  for (const auto& c : cases) {
+    std::ofstream(json, std::ios::binary) << c.text;
+    const ToolRun r = Tool(folder, c.name, std::string(c.command) + " '" + json + "' '" + out + "'");
+    const std::string where = std::string(c.name) + " " + c.command + " " + c.text;
+    EXPECT_EQ(r.status, 1) << where;
+    EXPECT_EQ(r.out, "") << where;
+    EXPECT_EQ(r.err.rfind(std::string(c.name) + ": " + json + ": " + c.said, 0), 0u) << where << "\n" << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << where << "\n" << r.err;  // one line
+    EXPECT_FALSE(std::filesystem::exists(out)) << where;
   }
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <nlohmann/json.hpp>
 
+#include "common/json_input.h"
 #include "platform/text_encoding.h"
 
 namespace cursor_tool {
@@ -122,7 +123,7 @@ std::vector<CursorRecord> ParseCursorJson(const std::string& text) {
   try {
     root = json::parse(text);
   } catch (const json::exception& e) {
-    throw tool_error(std::string("not JSON: ") + e.what());
+    throw tool_error("not JSON: " + tool_input::JsonProblem(e));
   }
   if (!root.is_object() || !root.contains("sets") || !root.at("sets").is_array())
     throw tool_error("needs {\"sets\": [...]}");

@@ -12,6 +12,7 @@
 #include "core/files/file_access.h"
 #include "core/log.h"
 #include "common/input_file.h"
+#include "common/json_input.h"
 #include "common/tool_options.h"
 #include "cursor_json.h"
 #include "platform/files/disk_path.h"
@@ -28,13 +29,6 @@ constexpr const char* kUsage =
 
 using tool_input::EnginePath;
 
-std::string ReadText(const std::string& path) {
-  std::string problem;
-  std::optional<std::string> text = tool_input::ReadText(path, &problem);
-  if (!text) throw tool_error(problem);
-  return std::move(*text);
-}
-
 FileBuffer LoadInput(const std::string& path) {
   std::string problem;
   FileBuffer buffer = tool_input::Load(path, &problem);
@@ -43,7 +37,8 @@ FileBuffer LoadInput(const std::string& path) {
 }
 
 int Write(const std::string& in, const std::string& out) {
-  const std::vector<std::uint8_t> bytes = SerializeCursorRecords(cursor_tool::ParseCursorJson(ReadText(in)));
+  const std::vector<std::uint8_t> bytes =
+      SerializeCursorRecords(tool_input::CompileJsonFile<tool_error>(in, cursor_tool::ParseCursorJson));
   if (bytes.empty()) throw tool_error(in + ": no sets");
   if (!SaveFileSafely(EnginePath(out).c_str(), bytes.data(), static_cast<DWORD>(bytes.size())))
     throw tool_error("cannot write " + out);

@@ -24,8 +24,11 @@ int PakCreate(const std::string& folder, const std::string& archive) {
                  std::filesystem::exists(folder, ec) ? "not a folder" : "no such folder");
     return 1;
   }
-  if (!ScanArchiveFolder(AbsoluteArgument(folder), &root, &error) ||
-      !WriteArchiveFile(AbsoluteArgument(archive), root, 9, &error)) {
+  const std::string scanned = AbsoluteArgument(folder);
+  if (!ScanArchiveFolder(scanned, &root, &error) || !WriteArchiveFile(AbsoluteArgument(archive), root, 9, &error)) {
+    // A file of the folder is named under the folder as it was given.
+    if (const std::size_t at = error.find(scanned + "/"); at != std::string::npos && scanned != folder)
+      error.replace(at, scanned.size(), folder);
     std::fprintf(stderr, "vostrel-pak: %s\n", error.c_str());
     return 1;
   }

@@ -257,6 +257,8 @@ int Dump(const std::string& path) {
   DumpThumbnail(path);
   if (!save::IsLoadableSaveImage(image, &why)) {
     std::printf("loadable: no (%s)\n", why.c_str());
+    std::fflush(stdout);
+    std::cerr << "vostrel-save: " << path << ": does not load: " << why << '\n';
     return 1;
   }
   std::printf("loadable: yes\n");

@@ -15,6 +15,7 @@
 #include "platform/files/disk_path.h"
 #include "platform/text_encoding.h"
 #include "common/input_file.h"
+#include "common/json_input.h"
 #include "common/tool_options.h"
 #include "sprite_json.h"
 
@@ -30,13 +31,6 @@ constexpr const char* kUsage =
     "  vostrel-sprite --help | --version\n";
 
 using tool_input::EnginePath;
-
-std::string ReadText(const std::string& path) {
-  std::string problem;
-  std::optional<std::string> text = tool_input::ReadText(path, &problem);
-  if (!text) throw tool_error(problem);
-  return std::move(*text);
-}
 
 FileBuffer LoadInput(const std::string& path) {
   std::string problem;
@@ -54,7 +48,7 @@ SpriteFileContents ReadSprite(const std::string& path) {
 }
 
 int Write(const std::string& in, const std::string& out) {
-  const SpriteFileContents contents = sprite_tool::ParseSpriteJson(ReadText(in));
+  const SpriteFileContents contents = tool_input::CompileJsonFile<tool_error>(in, sprite_tool::ParseSpriteJson);
   std::vector<std::uint8_t> bytes;
   std::string error;
   if (!WriteSpriteFile(contents, &bytes, &error)) throw tool_error(in + ": " + error);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <nlohmann/json.hpp>
 
+#include "common/json_input.h"
 #include "platform/text_encoding.h"
 
 namespace sprite_tool {
@@ -86,7 +87,7 @@ SpriteFileContents ParseSpriteJson(const std::string& text) {
   try {
     root = json::parse(text);
   } catch (const json::exception& e) {
-    throw tool_error(std::string("not JSON: ") + e.what());
+    throw tool_error("not JSON: " + tool_input::JsonProblem(e));
   }
   SpriteFileContents c;
   const json& format = Member(root, "format", "root");

@@ -83,7 +83,7 @@ int DumpValueFile(const std::string& path, bool utf8) {
   auto written = [&shown](bool cp932) {
     try {
       return CompileValueJson(JsonTextAsUtf8(shown, cp932), false);
-    } catch (const tool_error&) {
+    } catch (const std::exception&) {  // the tool's own errors and the JSON library's
       return std::vector<std::uint8_t>();
     }
   };

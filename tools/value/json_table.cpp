@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "bt_layouts.h"
+#include "common/json_input.h"
 #include "hex_text.h"
 #include "tool_common.h"
 #include "vlib/vdlFLDWriter.h"
@@ -55,6 +56,7 @@ field_t ParseField(const json& spec, std::size_t offset, const std::string& wher
     type.erase(open);
     array = true;
   }
+  if (spec.contains("name") && !spec["name"].is_string()) throw tool_error(where + ": \"name\" needs a text");
   for (const base_type_t& base : kBaseTypes) {
     if (type != base.name) continue;
     field_t field{spec.value("name", std::string()), base.kind, base.width, count, array, offset};
@@ -168,6 +170,8 @@ void PutRecord(std::uint8_t* record, const std::vector<field_t>& fields, const j
 }
 
 FLDFormat ParseFormat(const json& root) {
+  if (root.contains("format") && !root["format"].is_string())
+    throw tool_error("format: needs a text, FLD0, FLD1 or headerless");
   const std::string format = root.value("format", std::string("FLD1"));
   if (format == "FLD1") return FLDFormat::fld1;
   if (format == "FLD0") return FLDFormat::fld0;
@@ -182,7 +186,7 @@ std::vector<std::uint8_t> CompileTableJson(const std::string& json_text) {
   try {
     root = json::parse(json_text);
   } catch (const json::parse_error& e) {
-    throw tool_error(std::string("JSON: ") + e.what());
+    throw tool_error("not JSON: " + tool_input::JsonProblem(e));
   }
   if (root.is_object() && root.contains("table")) {
     const builtin_layout_t* builtin = root["table"].is_string() ? FindBuiltinLayout(root["table"].get<std::string>()) : nullptr;

@@ -6,6 +6,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "common/json_input.h"
 #include "core/value/binary_value_convert.h"
 #include "core/value/binary_value_writer.h"
 #include "hex_text.h"
@@ -226,7 +227,7 @@ std::vector<std::uint8_t> CompileValueJson(const std::string& json_text, bool st
   try {
     root = json::parse(json_text);
   } catch (const json::parse_error& e) {
-    throw tool_error(std::string("JSON: ") + e.what());
+    throw tool_error("not JSON: " + tool_input::JsonProblem(e));
   }
   // A dump of a document with a string section: the section as it was, then the document.
   std::vector<std::string> preset;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "commands.h"
+#include "common/json_input.h"
 #include "common/tool_options.h"
 #include "core/log.h"
 #include "json_table.h"
@@ -56,12 +57,14 @@ int Run(std::vector<std::string> args) {
     const bool strings = TakeFlag(args, "--strings");
     const bool cp932 = TakeFlag(args, "--cp932");
     if (args.size() != 2) return UsageNaming(args);
-    WriteFileBytes(args[1], CompileValueJson(JsonTextAsUtf8(ReadFileText(args[0]), cp932), strings));
+    WriteFileBytes(args[1], tool_input::CompileJsonFile<tool_error>(args[0], [&](const std::string& text) {
+                     return CompileValueJson(JsonTextAsUtf8(text, cp932), strings);
+                   }));
     return 0;
   }
   if (command == "table") {
     if (args.size() != 2) return UsageNaming(args);
-    WriteFileBytes(args[1], CompileTableJson(ReadFileText(args[0])));
+    WriteFileBytes(args[1], tool_input::CompileJsonFile<tool_error>(args[0], CompileTableJson));
     return 0;
   }
   if (command == "dump") {

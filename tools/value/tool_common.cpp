@@ -31,13 +31,6 @@ FileBuffer LoadDataFile(const std::string& path) {
   return buffer;
 }
 
-std::string ReadFileText(const std::string& path) {
-  std::string problem;
-  std::optional<std::string> text = tool_input::ReadText(path, &problem);
-  if (!text) throw tool_error(problem);
-  return std::move(*text);
-}
-
 void WriteFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
   if (bytes.size() > 0xFFFFFFFFu) throw tool_error("output too large: " + path);
   if (!SaveFileSafely(EnginePath(path).c_str(), bytes.data(), static_cast<DWORD>(bytes.size())))

@@ -18,7 +18,6 @@ struct tool_error : std::runtime_error {
 // A data file loaded the way the engine loads its files (LoadWholeFile); a path on
 // the command line is relative to the current directory.
 FileBuffer LoadDataFile(const std::string& path);
-std::string ReadFileText(const std::string& path);
 // Saved the way the engine saves (a temporary file renamed over the target).
 void WriteFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
 

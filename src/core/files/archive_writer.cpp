@@ -1,5 +1,6 @@
 #include "core/files/archive_writer.h"
 
+#include <filesystem>
 #include <functional>
 
 #include "core/files/archive_format.h"
@@ -137,6 +138,10 @@ bool ScanArchiveFolder(const std::string& nativeFolder, std::vector<ArchiveSourc
           if (entry.folder) {
             if (!scan(path, &entry.children, depth + 1)) return false;
           } else {
+            // Only a file's bytes are packed: a FIFO's read would wait for a writer for ever,
+            // and a device or socket holds no file.
+            std::error_code ec;
+            if (!std::filesystem::is_regular_file(path, ec)) return *error = path + ": not a regular file", false;
             entry.sourcePath = path;
           }
           into->push_back(std::move(entry));
