@@ -6,20 +6,28 @@
 // player did: Clare comes back hurt at the first visit to the square only (told once), and the
 // heal and the cure given to her stay through a second visit and a save made in the square;
 // a quest taken at the board is not offered again, also after a save made while it is told.
+// A quick save whose party data was made to run past its end (its CRC-32 made good again) is
+// refused as damaged, and the game goes on as it was.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "core/crc32.h"
+#include "core/files/file_buffer.h"
 #include "core/scratch_folder.h"
+#include "core/value/zf_block.h"
 #include "demo_road.h"
 #include "game_run.h"
 #include "menu_run.h"
 #include "platform/image/png_file.h"
 #include "probe_game.h"
+#include "scenario/save/save_image.h"
 #include "screenshots.h"
 
 namespace {
@@ -287,6 +295,66 @@ TEST(TownRoadRun, ATakenQuestIsNotOfferedAgainAlsoAfterASaveWhileItIsTold) {
   const std::vector<RunPicture> pictures = ScreenshotPictures(run);
   ASSERT_EQ(pictures.size(), 1u);
   EXPECT_GT(MessageText(pictures[0]), 300);
+}
+
+// The quick save of the street, made damaged as a crafted file is: the length of the party
+// payload's last key ("general", which holds the money) runs past the payload, and the payload's
+// CRC-32 is made good again. A second start's quick load refuses it and says why in the log;
+// the box tells the player, and the street goes on with the party as it was (the shop visited
+// after it still counts the money of the gate).
+TEST(TownRoadRun, AQuickSaveWhosePartyDataRunsPastItsEndIsRefusedAndTheGameStaysAsItWas) {
+  ScratchFolder scratch;
+  GameRun run = TownRun(scratch.path() / "crafted");
+  const std::string game = MakeProbeGame(run.home / "game", kTownRoadStart);
+  const std::string saving = WriteInput(run, {}, {"20 mouse move -2000 -2000", "21 mouse move 712 428",
+                                                  "30 mouse left down", "31 mouse left up"});
+  ASSERT_EQ(run.Run(game + " --frames 50 --input " + saving), 0) << run.Report();
+  ASSERT_NE(run.Log().find("ExecuteSlotCommand: save 40400: 0\r\n"), std::string::npos) << run.Log();
+
+  const auto file = run.home / "data/PellumorWorks/Vostrel/save/save001.dat";
+  {
+    const std::string bytes = ScratchFolder::Read(file.string());
+    save::SaveImage image;
+    ASSERT_TRUE(save::ParseSaveFile(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), image));
+    std::vector<std::uint8_t>& body = image.body;
+    const auto U32 = [&body](std::size_t at) {
+      std::uint32_t v = 0;
+      for (int i = 3; i >= 0; --i) v = v << 8 | body[at + i];
+      return v;
+    };
+    const std::uint8_t magic[] = {0x44, 0x55, 0x44, 0x33};
+    const std::size_t blob = static_cast<std::size_t>(std::search(body.begin(), body.end(), magic, magic + 4) - body.begin());
+    ASSERT_LT(blob, body.size());
+    const std::size_t begin = blob + U32(blob + 8), end = blob + U32(blob + 12);
+    const char* key = "general";
+    const std::size_t at = static_cast<std::size_t>(
+        std::search(body.begin() + begin, body.begin() + end, key, key + std::strlen(key)) - body.begin());
+    ASSERT_LT(at, end);
+    body[at - 1] = 0xFF;
+    const std::uint32_t crc = Crc32(body.data() + begin, end - begin);
+    for (int i = 0; i < 4; ++i) body[blob + 4 + i] = static_cast<std::uint8_t>(crc >> (8 * i));
+    const std::vector<std::uint8_t> plain = save::SerializeSaveImage(image);
+    DWORD size = 0;
+    LocalMemoryHolder packed(CompressBlock(plain.data(), -1, static_cast<DWORD>(plain.size()), &size));
+    ASSERT_TRUE(packed);
+    std::ofstream(file, std::ios::binary).write(static_cast<const char*>(packed.get()), size);
+  }
+
+  std::filesystem::remove(run.LogPath());
+  // The quick load and Return on its question; Return closes the box; the shop (the first
+  // answer) and Back out of it.
+  const std::string loading = WriteInput(run, {{40, "RETURN"}, {60, "RETURN"}, {80, "RETURN"}, {100, "BACK"}},
+                                         {"5 mouse move -2000 -2000", "6 mouse move 816 428", "30 mouse left down",
+                                          "31 mouse left up", "35 mouse move -2000 -2000"});
+  ASSERT_EQ(run.Run(game + " --frames 120 --input " + loading), 0) << run.Report();
+  const std::string log = run.Log();
+  EXPECT_EQ(FirstMissing(log, {"party data in the save is refused: a key runs past the end\r\n",
+                               "save001.dat: the party is damaged\r\n", "LoadAndNotify: slot 0: 3\r\n",
+                               "market: shop left\t1000\t2\t0\t5\r\n"}),
+            "")
+      << log;
+  EXPECT_EQ(log.find("_global: load_init"), std::string::npos) << log;
+  EXPECT_EQ(log.find("SCRIPT"), std::string::npos) << log;
 }
 
 }  // namespace
