@@ -166,7 +166,14 @@ const std::uint8_t* ReadQuestState(const std::uint8_t* pos, const std::uint8_t* 
   reader_t r{pos, end};
   quest_state_t next;
   std::int32_t version = 0, b = 0;
-  if (!r.word(version) || !r.list(next.cleared) || !r.list(next.params) || !r.word(b)) return nullptr;
+  const auto refuse = [](const char* why) {
+    LogPrint("quest progress in the save is refused: %s", why);
+    return nullptr;
+  };
+  if (!r.word(version)) return refuse("the section ends before its version");
+  if (!r.list(next.cleared)) return refuse("the cleared quests' count runs past the section");
+  if (!r.list(next.params)) return refuse("the quest parameters' count runs past the section");
+  if (!r.word(b)) return refuse("the section ends before the quest script's size");
   if (b < 0 || b > static_cast<std::int32_t>(sizeof next.script) || end - r.pos < b) {
     LogPrint("quest progress in the save is refused: bad quest script size %d", b);
     return nullptr;
@@ -174,11 +181,8 @@ const std::uint8_t* ReadQuestState(const std::uint8_t* pos, const std::uint8_t* 
   std::memcpy(next.script, r.pos, static_cast<std::size_t>(b));
   next.script[sizeof next.script - 1] = '\0';
   r.pos += b;
-  if (!r.list(next.feats)) return nullptr;
-  if (!acceptable_script(next.script)) {
-    LogPrint("quest progress in the save is refused: quest script name refused");
-    return nullptr;
-  }
+  if (!r.list(next.feats)) return refuse("the awarded feats' count runs past the section");
+  if (!acceptable_script(next.script)) return refuse("quest script name refused");
   *out = std::move(next);
   return r.pos;
 }

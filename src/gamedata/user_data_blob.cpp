@@ -6,6 +6,7 @@
 
 #include "core/crc32.h"
 #include "core/log.h"
+#include "core/value/binary_value_convert.h"
 #include "core/value/binary_value_parse.h"
 #include "gamedata/user_data_store.h"
 
@@ -25,6 +26,24 @@ std::uint32_t get_u32(const std::uint8_t* in) {
 bool refuse(const char* why) {
   LogPrint("party data in the save is refused: %s", why);
   return false;
+}
+
+// Each member's saved form is a document of its own inside the payload's "unit" list (id,
+// form, id, form ...): what is wrong with the first damaged one, or null. An empty form is a
+// member never changed from its defaults.
+const char* damaged_member(const binary_value::document_t& root) {
+  const binary_value::document_t* units = root.find("unit");
+  const binary_value::array_t* list = units ? units->as_array() : nullptr;
+  if (!list) return nullptr;
+  for (std::size_t i = 1; i < list->size(); i += 2) {
+    const binary_value::byte_range_t form = binary_value::binary_range((*list)[i]);
+    if (!form.valid || form.begin == form.end) continue;
+    binary_value::document_t member;
+    const char* damage =
+        binary_value::parse_whole(member, form.begin, static_cast<std::size_t>(form.end - form.begin), false);
+    if (damage || !member.is_object()) return "a member's saved form is damaged";
+  }
+  return nullptr;
 }
 
 bool is_release_build(const std::uint8_t* header) {
@@ -72,9 +91,14 @@ bool read_user_data_payload(const std::uint8_t* blob, std::size_t size, std::vec
   if (Crc32(blob + begin, finish - begin) != crc) return fail("CRC-32 mismatch");
   std::vector<std::uint8_t> bytes(blob + begin, blob + finish);
   if (!bytes.empty()) {
+    // The CRC-32 only shows that the payload is the one written: a payload written damaged
+    // (or made to look whole) must still be a whole document, else what it holds past the
+    // fault would be lost without a word and the party loaded empty.
     binary_value::document_t root;
-    binary_value::parse(root, bytes);
+    const char* damage = binary_value::parse_whole(root, bytes.data(), bytes.size(), false);
     if (!root.is_object()) return fail("the payload is not an object");
+    if (damage) return fail(damage);
+    if (const char* member = damaged_member(root)) return fail(member);
   }
   *payload = std::move(bytes);
   *length = finish;

@@ -23,9 +23,9 @@ bool save_user_data(std::vector<std::uint8_t>& image);
 // before the party is reset, so a refused blob leaves the party as it was; on success the
 // party is reset, the payload becomes the next store's content and position moves past it.
 bool load_user_data(const std::uint8_t* header, const std::uint8_t*& position, const std::uint8_t* end);
-// The payload of the blob at [blob, blob + size) (header, offsets, CRC-32 and an object as
-// payload checked; the build field is not), and the bytes the blob takes; false with the
-// reason, nothing logged. Tools read saves with it.
+// The payload of the blob at [blob, blob + size) (header, offsets, CRC-32, and a whole object
+// as payload whose members' saved forms are whole too, checked; the build field is not), and
+// the bytes the blob takes; false with the reason, nothing logged. Tools read saves with it.
 bool read_user_data_payload(const std::uint8_t* blob, std::size_t size, std::vector<std::uint8_t>* payload,
                             std::size_t* length, const char** why);
 // The same checks without touching the party; position moves past a good blob.

@@ -197,18 +197,12 @@ void ChoiceSelect(int number, bool cancellable, int cursor, const char* const* t
       LogPrint("Script Loading Error. select(%d)", number);
     }
     // The question stood with the answers and went with them: its lines must not join the
-    // next page's. On the saved page the backlog gets the question and the answer as the
-    // reader saw them; a page passed on the way is not recorded.
+    // next page's (on the saved page they are recorded as the page's text; a page passed on
+    // the way is not). An answer given from the history is no answer of the reader's: only
+    // the menu's decision records one, so the replay adds none to the backlog, on the saved
+    // page either.
     FlushPendingLines();
     FinishBacklogMessage();
-    if (answered && ReplayRecordsBacklog()) {
-      int count = 0;
-      while (count < 16 && texts[count] && *texts[count]) ++count;
-      if (record.result >= 0 && record.result < count)
-        AddBacklogEntry((std::string(" ") + texts[record.result] + " ").c_str(), kSelectionSpeaker, "", "");
-      else if (record.result < 0)
-        AddBacklogEntry(kCancelLine, kSelectionSpeaker, "", "");
-    }
     CurrentMessageWindow().lineIndex = -1;
     CurrentMessageWindow().speaker.clear();
     return;

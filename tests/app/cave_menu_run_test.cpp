@@ -101,10 +101,12 @@ TEST(CaveMenuRun, InTheTownSquareTheChosenMemberGetsTheItemAndACureIsTold) {
   ScratchFolder scratch;
   GameRun run{scratch.path()};
   run.WriteSettings("\"CaptureFormat\"=dword:00000003\n");  // PrintScreen in PNG
-  // "アイテム", "使う", down to the antidote, Return: the target selection on zod; Return.
-  // After the balloon: up to the potion, Return, and a click on Clare's line.
+  // Return reads the page of Clare's return; "アイテム", "使う", down to the antidote, Return:
+  // the target selection on zod; Return. After the balloon: up to the potion, Return, and a
+  // click on Clare's line.
   const auto input = scratch.path() / "input.txt";
-  std::ofstream(input) << "20 key RETURN down\n21 key RETURN up\n30 key RETURN down\n31 key RETURN up\n"
+  std::ofstream(input) << "10 key RETURN down\n11 key RETURN up\n"
+                          "20 key RETURN down\n21 key RETURN up\n30 key RETURN down\n31 key RETURN up\n"
                           "40 key DOWN down\n41 key DOWN up\n46 key RETURN down\n47 key RETURN up\n"
                           "54 key SYSRQ down\n55 key SYSRQ up\n56 key RETURN down\n57 key RETURN up\n"
                           "125 key UP down\n126 key UP up\n131 key RETURN down\n132 key RETURN up\n"
@@ -176,7 +178,9 @@ TEST(CaveMenuRun, APoisonedMemberShowsThePoisonMarkInThePartyStatusAndOnHerStatu
   end })
 )";
   const auto input = scratch.path() / "input.txt";
-  std::ofstream(input) << "20 key DOWN down\n21 key DOWN up\n26 key DOWN down\n27 key DOWN up\n"
+  // Return reads the page of Clare's return; down to "ステータス", the member list.
+  std::ofstream(input) << "10 key RETURN down\n11 key RETURN up\n"
+                          "20 key DOWN down\n21 key DOWN up\n26 key DOWN down\n27 key DOWN up\n"
                           "32 key DOWN down\n33 key DOWN up\n40 key RETURN down\n41 key RETURN up\n"
                           "50 key SYSRQ down\n51 key SYSRQ up\n60 key DOWN down\n61 key DOWN up\n"
                           "70 key RETURN down\n71 key RETURN up\n85 key SYSRQ down\n86 key SYSRQ up\n";

@@ -107,10 +107,11 @@ inline constexpr int kCaveWalkByTheTabletToTheMarket = 2620 + kCaveLeftToTheMark
 inline const std::vector<std::pair<int, const char*>> kShopPotionUsed = {
     {20, "RETURN"}, {40, "DOWN"}, {46, "DOWN"}, {52, "RETURN"}, {62, "RETURN"}, {72, "RETURN"},
     {82, "RETURN"}, {92, "RETURN"}, {170, "BACK"}, {180, "BACK"}, {190, "BACK"}, {200, "BACK"}, {210, "BACK"}};
-// The square (the fourth answer) and Escape on its command menu, which leads back to the
-// street's choice by frame 90.
+// The square (the fourth answer), whose first visit tells of Clare's return on a page that
+// Return reads, and Escape on its command menu, which leads back to the street's choice by
+// frame 110.
 inline const std::vector<std::pair<int, const char*>> kSquareLeftByEscape = {
-    {20, "DOWN"}, {26, "DOWN"}, {32, "DOWN"}, {38, "RETURN"}, {70, "ESCAPE"}};
+    {20, "DOWN"}, {26, "DOWN"}, {32, "DOWN"}, {38, "RETURN"}, {60, "RETURN"}, {90, "ESCAPE"}};
 // The road's end (the fifth answer, "旅立つ"): the staff roll, then the title.
 inline const std::vector<std::pair<int, const char*>> kStreetDeparture = {
     {20, "DOWN"}, {26, "DOWN"}, {32, "DOWN"}, {38, "DOWN"}, {44, "RETURN"}};

@@ -244,8 +244,9 @@ std::string BacklogDump(const std::string& log) {
 // the lower window would be): a quick save there loads back into the upper window, its text
 // inside the window and the page-end mark under it. Before the save the backlog holds what was
 // read from the first page on, one entry for each speaker as shown, words such as "#0" with the
-// value shown; after the load it holds the saved page alone, in order (the replay of the pages
-// before it records nothing).
+// value shown, and the choice's answer; after the load it holds the saved page's text alone, in
+// order: the replay of the pages before it records nothing, and the choice on the saved page,
+// answered from the saved answers, adds no answer.
 TEST(GameSaveRun, AQuickLoadInTheUpperWindowDrawsItsPageAndTheBacklogHoldsTheSavedPage) {
   ScratchFolder scratch;
   GameRun run{scratch.path()};
@@ -280,21 +281,21 @@ TEST(GameSaveRun, AQuickLoadInTheUpperWindowDrawsItsPageAndTheBacklogHoldsTheSav
 
   // The load replays the script silently: no frame is drawn between the first page, the
   // question, its answer and the old master's line. The first page was passed on the way and is
-  // not recorded; the saved page's question, answer and line are three entries in the order
-  // they were read.
+  // not recorded; the saved page's question and line are two entries in the order they were
+  // read, with no answer between them.
   std::filesystem::remove(run.LogPath());
   std::ofstream(loading) << load << "60 key F5 down\n61 key F5 up\n70 key LSHIFT down\n71 key SYSRQ down\n"
                          << "72 key SYSRQ up\n73 key LSHIFT up\n";
   ASSERT_EQ(run.Run("--frames 80 --input " + loading.string()), 0) << run.Err();
   const std::string second = BacklogDump(run.Log());
   EXPECT_NE(second.find(" name  : ミラ\r\n msg   : どちらへ向かいますか？\r\n"), std::string::npos) << second;
-  EXPECT_NE(second.find(" name  : 選択\r\n msg   :  塔の上へ \r\n"), std::string::npos) << second;
+  EXPECT_EQ(second.find("選択"), std::string::npos) << second;
+  EXPECT_EQ(second.find(" 塔の上へ "), std::string::npos) << second;
   EXPECT_NE(second.find(" name  : 老師\r\n voice : zm_0001\r\n msg   : 「塔の上じゃな。"), std::string::npos)
       << second;
-  EXPECT_NE(run.Log().find("backlog: open at the newest, 3 entries\r\n"), std::string::npos) << run.Log();
+  EXPECT_NE(run.Log().find("backlog: open at the newest, 2 entries\r\n"), std::string::npos) << run.Log();
   EXPECT_EQ(second.find("日目の朝です。"), std::string::npos) << second;
-  const std::size_t read[] = {second.find("どちらへ向かいますか？"), second.find(" 塔の上へ "),
-                              second.find("「塔の上じゃな。")};
+  const std::size_t read[] = {second.find("どちらへ向かいますか？"), second.find("「塔の上じゃな。")};
   for (std::size_t i = 0; i < std::size(read); ++i) {
     EXPECT_NE(read[i], std::string::npos) << i << second;
     if (i > 0) {

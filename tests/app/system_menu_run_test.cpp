@@ -217,9 +217,10 @@ TEST(SystemMenuRun, TheTownCommandMenuAndF6OpenTheMenuOverTheTown) {
   GameRun run{scratch.path() / "town", ""};
   std::filesystem::create_directories(run.home);
   const std::string input = (run.home / "keys.txt").string();
-  std::ofstream(input) << Key(20, "DOWN") << Key(26, "DOWN") << Key(32, "DOWN") << Key(38, "DOWN")
-                       << Key(44, "DOWN") << Key(52, "RETURN") << Key(64, "ESCAPE") << Key(76, "F6")
-                       << Key(88, "ESCAPE");
+  // Return reads the page of Clare's return that comes before the menu at the first visit.
+  std::ofstream(input) << Key(10, "RETURN") << Key(20, "DOWN") << Key(26, "DOWN") << Key(32, "DOWN")
+                       << Key(38, "DOWN") << Key(44, "DOWN") << Key(52, "RETURN") << Key(64, "ESCAPE")
+                       << Key(76, "F6") << Key(88, "ESCAPE");
   const std::string start = R"(define_labels("start", { top = function()
     call("town", "square")
   end })

@@ -40,15 +40,16 @@ std::filesystem::path WriteKeys(const std::filesystem::path& path, const std::ve
 TEST(TownMenuRun, TheCommandMenuOpensTheFirstMembersStatusAndTheTutorialHandsOver) {
   ScratchFolder scratch;
   GameRun status{scratch.path() / "status"}, tutorial{scratch.path() / "tutorial"};
+  // Return reads the page of Clare's return that comes before the menu at the first visit.
   // Three rows down to "ステータス", Return opens the member list, Return the first member.
   const auto statusInput = WriteKeys(scratch.path() / "status.txt",
-                                     {Key(20, "DOWN"), Key(26, "DOWN"), Key(32, "DOWN"), Key(40, "RETURN"),
-                                      Key(50, "RETURN")});
+                                     {Key(10, "RETURN"), Key(20, "DOWN"), Key(26, "DOWN"), Key(32, "DOWN"),
+                                      Key(40, "RETURN"), Key(50, "RETURN")});
   // Four rows down to "説明" and Return; after the script gave the menus back, Back cancels
   // the command window.
   const auto tutorialInput = WriteKeys(scratch.path() / "tutorial.txt",
-                                       {Key(20, "DOWN"), Key(26, "DOWN"), Key(32, "DOWN"), Key(38, "DOWN"),
-                                        Key(46, "RETURN"), Key(80, "BACK")});
+                                       {Key(10, "RETURN"), Key(20, "DOWN"), Key(26, "DOWN"), Key(32, "DOWN"),
+                                        Key(38, "DOWN"), Key(46, "RETURN"), Key(80, "BACK")});
   const std::string statusCapture = (scratch.path() / "status.png").string();
   const std::string tutorialCapture = (scratch.path() / "tutorial.png").string();
   RunAll({{status, MakeProbeGame(status.home / "game", kTownStart) + " --input " + statusInput.string() +

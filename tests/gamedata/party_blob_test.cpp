@@ -3,6 +3,7 @@
 // damaged or edited save holds out of range.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -25,6 +26,14 @@ std::uint32_t U32(const bytes_t& b, std::size_t at) {
 void PutU32(bytes_t& b, std::size_t at, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
+// Where the bytes of text first stand in b (the blob's own texts are its keys).
+std::size_t Find(const bytes_t& b, const char* text) {
+  const auto at = std::search(b.begin(), b.end(), text, text + std::strlen(text));
+  return at == b.end() ? 0 : static_cast<std::size_t>(at - b.begin());
+}
+// A payload changed after the CRC-32 was taken, with the CRC-32 made good again: only the
+// payload's own lengths can tell that it is damaged.
+void MakeCrcGood(bytes_t& b) { PutU32(b, 4, Crc32(b.data() + 16, U32(b, 12) - 16)); }
 
 class PartyBlob : public PartyFixture {
  protected:
@@ -136,6 +145,35 @@ TEST_F(PartyBlob, DamagedBlobsAreRefusedAndLeaveThePartyAsItWas) {
          PutU32(b, 4, Crc32(b.data() + 16, 1));
        },
        "not an object"},
+      // The length of a key (the last section's, "general", which holds the money) reaches
+      // past the payload: the sections before it read well, the money would be lost.
+      {"a key's length past the payload, CRC-32 good",
+       [](bytes_t& b, auto&) {
+         b[Find(b, "general") - 1] = 0xFF;
+         MakeCrcGood(b);
+       },
+       "party data in the save is refused: a key runs past the end"},
+      {"a key's length one past the payload, CRC-32 good",
+       [](bytes_t& b, auto&) {
+         b[Find(b, "general") - 1] = static_cast<std::uint8_t>(b.size() - Find(b, "general") + 1);
+         MakeCrcGood(b);
+       },
+       "party data in the save is refused: a key runs past the end"},
+      {"the payload cut short, its end and CRC-32 made to match",
+       [](bytes_t& b, auto&) {
+         b.resize(b.size() - 3);
+         PutU32(b, 12, static_cast<std::uint32_t>(b.size()));
+         MakeCrcGood(b);
+       },
+       "party data in the save is refused: "},
+      // A member's saved form is a document inside the payload's "unit" list: its own key
+      // reaching past the form, though not past the payload, damages the member alone.
+      {"a member's key past its form, CRC-32 good",
+       [](bytes_t& b, auto&) {
+         b[Find(b, "exist") - 1] = 0x60;
+         MakeCrcGood(b);
+       },
+       "party data in the save is refused: a member's saved form is damaged"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -90,17 +90,23 @@ TEST_F(QuestProgress, TheSaveSectionRoundTripsAndRefusesTruncations) {
     EXPECT_EQ(LoadQuestState(saved.data(), saved.data() + n), nullptr) << n;
     EXPECT_EQ(QuestState().cleared, (std::vector<std::int32_t>{9}));
   }
+  // Each count or size that runs past the section is refused, and the log says which.
   struct Case {
     std::size_t at;
     std::uint32_t word;
     const char* what;
-  } cases[] = {{4, 0x40000000u, "cleared count past the data"},
-               {4, 0xFFFFFFFFu, "negative cleared count"},
-               {32, 33, "script buffer over 32 bytes"}};
+  } cases[] = {{4, 0x40000000u, "the cleared quests' count runs past the section"},
+               {4, 0xFFFFFFFFu, "the cleared quests' count runs past the section"},
+               {16, 0x00000100u, "the quest parameters' count runs past the section"},
+               {32, 33, "bad quest script size 33"},
+               {68, 0x00000003u, "the awarded feats' count runs past the section"}};
   for (const Case& c : cases) {
     bytes_t bad = saved;
     for (int i = 0; i < 4; ++i) bad[c.at + i] = static_cast<std::uint8_t>(c.word >> (8 * i));
     EXPECT_EQ(LoadQuestState(bad.data(), bad.data() + bad.size()), nullptr) << c.what;
+    EXPECT_NE(LogText().find(std::string("quest progress in the save is refused: ") + c.what), std::string::npos)
+        << c.what << LogText();
+    EXPECT_EQ(QuestState().cleared, (std::vector<std::int32_t>{9}));
   }
   bytes_t odd = saved;
   std::memcpy(odd.data() + 36, "../x", 4);

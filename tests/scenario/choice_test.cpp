@@ -129,6 +129,47 @@ TEST_F(ChoiceTest, AReplayAnswersFromTheHistoryAndLogsAMissingAnswer) {
   EXPECT_NE(LogText().find("Script Loading Error. select(4)"), std::string::npos);
 }
 
+// A choice on the saved page itself is answered by the load from the history, answered or
+// cancelled: the reader gave no answer there, so the backlog gets the page's question and
+// text as they were read and no answer of "選択".
+TEST_F(ChoiceTest, AChoiceReplayedOnTheSavedPageAddsNoAnswerToTheBacklog) {
+  struct Case {
+    const char* what;
+    std::uint8_t result, code;  // the history's one record (0xFF: -1)
+    const char* progress;
+  } cases[] = {{"answered", 1, 1, "1,1"}, {"cancelled", 0xFF, 0xFF, "-1,-1"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CSelectMenu::DeleteAll();
+    ClearScenario();
+    ResetChoices();
+    ClearScriptState();
+    ResetBacklog();
+    const std::uint8_t r = c.result, k = c.code;
+    const std::uint8_t fill = r == 0xFF ? 0xFF : 0;
+    // Page 1 saved with the one answer: format 1, page 1, one record.
+    const std::uint8_t block[] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, r, fill, fill, fill, k, fill, fill, fill};
+    StartScript("top = function()\n"
+                "  _name('mira') _text('which way?')\n"
+                "  local result, code = choose(3, true, 0, 'up', 'down')\n"
+                "  progress = result .. ',' .. code\n"
+                "  _name('master') _text('after')\n"
+                "  page(1)\n"
+                "end");
+    LoadScriptState(block, sizeof block);
+    ASSERT_TRUE(ReplayToSavedPage()) << LogText();
+    EXPECT_EQ(Progress(), c.progress);
+    const auto& entries = BacklogEntries();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].name, "mira");
+    EXPECT_EQ(entries[0].lines.at(0), "which way?");
+    EXPECT_EQ(entries[1].name, "master");
+    EXPECT_EQ(entries[1].lines.at(0), "after");
+    // The history keeps the answer, for a save made again on this page.
+    EXPECT_EQ(SelectionHistory().size(), 1u);
+  }
+}
+
 TEST_F(ChoiceTest, IncludeLoadsAScriptFileOnce) {
   Put("script/extra.scb", "loads = (loads or 0) + 1");
   StartScript("top = function()\n"

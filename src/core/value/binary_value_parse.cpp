@@ -87,7 +87,11 @@ void Read(document_t& result, const std::uint8_t*& pos, const std::uint8_t* end,
       key = to_text(pos, end, strings).value;
       if (lower_keys) key.make_lower();
       pos += value_span(pos, end);
-      if (pos >= end) break;
+      if (pos >= end) {
+        // The data ends with a key: a key cut short is the first fault met.
+        if (fault) *damage = fault;
+        break;
+      }
     }
 
     if (!fault && !Fits(pos, end)) fault = "a value runs past the end";

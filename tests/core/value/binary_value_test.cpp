@@ -61,35 +61,45 @@ TEST(BinaryValueParse, StopsWherePosLeftAndAfterTheRoot) {
   EXPECT_EQ(pos, bytes.data() + 3);  // at the root's close: later bytes are not read
 }
 
+// Bad data gives an empty or partial tree; the whole-document check names the first fault
+// (null for data that is whole, though some of its values may not convert).
 TEST(BinaryValueParse, BadDataGivesAnEmptyOrPartialTree) {
   struct Case {
     const char* name;
     bytes_t bytes;
     const char* printed;
+    const char* damage;
   };
+  constexpr const char* kCut = "the root container has no end: the data is cut short";
+  constexpr const char* kValue = "a value runs past the end";
   const Case cases[] = {
-      {"nothing", {}, "(empty)"},
-      {"scalar root", {0x14, 0x05}, "(empty)"},
-      {"bare close", {0x80}, "(empty)"},
-      {"only a string section", {0x00, 0x01, 0x61, 0x00}, "(empty)"},
-      {"section entry past the end", {0x00, 0x05, 0x61, 0x09, 0x80}, "(empty)"},
-      {"unclosed array", {0x08, 0x14, 0x01, 0x14, 0x02}, "[1,2]"},
-      {"unclosed nested", {0x08, 0x08, 0x14, 0x01}, "[[1]]"},
-      {"truncated int payload", {0x08, 0x34, 0x01, 0x02}, "[0]"},
-      {"string longer than the data", {0x08, 0x17, 0x09, 0x61}, "[\"\"]"},
-      {"key at the very end", {0x09, 0x17, 0x01, 0x61}, "{}"},
-      {"key longer than the data", {0x09, 0x17, 0x30, 0x61, 0x14, 0x01}, "{}"},
-      {"invalid types", {0x08, 0x0C, 0x0D, 0x0E, 0x0F, 0x80}, "[(error),(error),(error),(error)]"},
-      {"type 0 as an element", {0x08, 0x00, 0x80}, "[(unknown)]"},
-      {"reference without table", {0x08, 0x0B, 0x80}, "[\"\"]"},
-      {"reference past the table", {0x00, 0x01, 0x61, 0x00, 0x08, 0x1B, 0x05, 0x80}, "[\"\"]"},
-      {"second root is not read", {0x08, 0x80, 0x08, 0x14, 0x01, 0x80}, "[]"},
-      {"huge class-7 string", {0x08, 0x77, 0xFF, 0xFF}, "[\"\"]"},
-      {"binary past the end", {0x08, 0x1A, 0x09, 0x00}, "[(binary:9)]"},
+      {"nothing", {}, "(empty)", "no data"},
+      {"scalar root", {0x14, 0x05}, "(empty)", "the root is no container"},
+      {"bare close", {0x80}, "(empty)", "no root container"},
+      {"only a string section", {0x00, 0x01, 0x61, 0x00}, "(empty)", "no root container"},
+      {"section entry past the end", {0x00, 0x05, 0x61, 0x09, 0x80}, "(empty)",
+       "a string of the string section runs past the end"},
+      {"unclosed array", {0x08, 0x14, 0x01, 0x14, 0x02}, "[1,2]", kCut},
+      {"unclosed nested", {0x08, 0x08, 0x14, 0x01}, "[[1]]", kCut},
+      {"truncated int payload", {0x08, 0x34, 0x01, 0x02}, "[0]", kValue},
+      {"string longer than the data", {0x08, 0x17, 0x09, 0x61}, "[\"\"]", kValue},
+      {"key at the very end", {0x09, 0x17, 0x01, 0x61}, "{}", kCut},
+      {"key longer than the data", {0x09, 0x17, 0x30, 0x61, 0x14, 0x01}, "{}", "a key runs past the end"},
+      {"invalid types", {0x08, 0x0C, 0x0D, 0x0E, 0x0F, 0x80}, "[(error),(error),(error),(error)]", nullptr},
+      {"type 0 as an element", {0x08, 0x00, 0x80}, "[(unknown)]", nullptr},
+      {"reference without table", {0x08, 0x0B, 0x80}, "[\"\"]", nullptr},
+      {"reference past the table", {0x00, 0x01, 0x61, 0x00, 0x08, 0x1B, 0x05, 0x80}, "[\"\"]", nullptr},
+      {"second root is not read", {0x08, 0x80, 0x08, 0x14, 0x01, 0x80}, "[]", nullptr},
+      {"huge class-7 string", {0x08, 0x77, 0xFF, 0xFF}, "[\"\"]", kValue},
+      {"binary past the end", {0x08, 0x1A, 0x09, 0x00}, "[(binary:9)]", kValue},
   };
   for (const Case& c : cases) {
     document_t doc = Parse(c.bytes);
     EXPECT_EQ(Print(doc), c.printed) << c.name;
+    document_t whole;
+    const char* damage = parse_whole(whole, c.bytes.data(), c.bytes.size(), false);
+    EXPECT_STREQ(damage, c.damage) << c.name;
+    EXPECT_EQ(Print(whole), c.printed) << c.name;
   }
 }
 
