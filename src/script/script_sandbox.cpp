@@ -9,6 +9,7 @@
 #include "core/main_window.h"
 #include "platform/messages.h"
 #include "platform/files/disk_path.h"
+#include "script/checked_unpack.h"
 #include "script/metatable_lock.h"
 #include "script/script_files.h"
 #include "script/source_chunks.h"
@@ -215,6 +216,7 @@ void SandboxScriptState(lua_State* L) {
   LimitPackage(L);
   RefuseBinaryChunks(L);
   GuardNewproxy(L);
+  ReplaceUnpack(L);
 
   lua_pushvalue(L, LUA_GLOBALSINDEX);
   Wrap(L, "dofile", kRaise);
