@@ -4,7 +4,8 @@
 // engine type, hands objects to the collector or takes them back, and reads or replaces a user
 // data's environment: it is taken out of the globals. The events of its metatables (reached by
 // indexing a box, a class or getmetatable(_G)) read their first argument as the runtime's box or
-// table without a check: each is wrapped so that it takes only what the runtime made.
+// table without a check, and find the others by their distance from the top of the stack: each
+// is wrapped so that it takes only what the runtime made, with exactly the arguments it reads.
 #pragma once
 
 #include <lua.hpp>

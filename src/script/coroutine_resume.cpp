@@ -24,6 +24,9 @@ namespace {
 
 // Moves the coroutine's error value over and answers false with the error text.
 int PushFailure(lua_State* L, lua_State* co, int status) {
+  // The coroutine that ran out of memory leaves it used up: making and pushing its text may be
+  // refused too, and that refusal is reported at the coroutine's line, not at the resume's.
+  if (status == LUA_ERRMEM) PlaceNextScriptMemoryRefusal(L, co);
   lua_xmove(co, L, 1);
   // Pushing the text can raise a script error (the script's memory is used up) that leaves
   // this frame without unwinding it: the text lives outside the frame, and is emptied after.
@@ -33,6 +36,7 @@ int PushFailure(lua_State* L, lua_State* co, int status) {
   lua_pushboolean(L, 0);
   lua_pushlstring(L, text.data(), text.size());
   text.clear();
+  if (status == LUA_ERRMEM) PlaceNextScriptMemoryRefusal(L, nullptr);
   return 2;
 }
 

@@ -8,6 +8,13 @@ int LuaLogPrinter(lua_State* L) {
   const int n = lua_gettop(L);
   lua_getfield(L, LUA_GLOBALSINDEX, "tostring");
   const int tostring = lua_gettop(L);
+  // A script may have replaced its thread's globals (setfenv(0, t)) or tostring itself: the
+  // failure then names the script's line, as an error of Lua's own does.
+  if (!lua_isfunction(L, tostring)) {
+    if (!luaL_getmetafield(L, tostring, "__call"))
+      return luaL_error(L, "print: the global 'tostring' is %s, not a function", luaL_typename(L, tostring));
+    lua_pop(L, 1);
+  }
   luaL_Buffer b;
   luaL_buffinit(L, &b);
   for (int i = 1; i <= n; ++i) {

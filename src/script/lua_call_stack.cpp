@@ -101,7 +101,8 @@ std::string RedactLoginText(std::string_view text) {
   out.reserve(text.size());
   std::size_t i = 0;
   while (i < text.size()) {
-    if (text.size() - i >= kKey.size() && strncasecmp(text.data() + i, kKey.data(), kKey.size()) == 0) {
+    if ((text[i] | 0x20) == 'p' && text.size() - i >= kKey.size() &&
+        strncasecmp(text.data() + i, kKey.data(), kKey.size()) == 0) {
       out.append(text.substr(i, kKey.size()));
       i += kKey.size();
       while (i < text.size() && text[i] != '&' && text[i] != '"' && text[i] != '\'' &&

@@ -13,10 +13,11 @@ int AbsoluteIndex(lua_State* L, int index) {
   return (index < 0 && index > LUA_REGISTRYINDEX) ? lua_gettop(L) + index + 1 : index;
 }
 
-// The stored login text ("username=…&password=…") is secret under any name.
+// The stored login text ("username=…&password=…") is secret under any name. A script's
+// buffer may run to hundreds of megabytes: only a 'p' starts the slower comparison.
 bool HoldsLoginText(const char* s) {
   for (const char* p = s; *p; ++p)
-    if (strncasecmp(p, "password=", 9) == 0) return true;
+    if ((*p | 0x20) == 'p' && strncasecmp(p, "password=", 9) == 0) return true;
   return false;
 }
 

@@ -16,6 +16,7 @@ struct ScriptHeap {
   bool refused = false;  // a refusal was logged; logged again once use falls to half the cap
   lua_State* state = nullptr;  // the state's main thread, once it exists
   std::string place;           // "<chunk>:<line>: " of the latest refusal
+  std::string next_place;      // where the next refusal strikes, when the engine says so
 };
 
 lua_State* g_runningCoroutine = nullptr;
@@ -42,7 +43,10 @@ void* CountedAlloc(void* ud, void* block, std::size_t old_size, std::size_t new_
   }
   const std::size_t limit = g_limit.load(std::memory_order_relaxed);
   if (new_size > old_size && (new_size - old_size > limit || heap->used + (new_size - old_size) > limit)) {
-    if (heap->state) heap->place = PlaceOf(g_runningCoroutine ? g_runningCoroutine : heap->state);
+    if (!heap->next_place.empty())
+      heap->place = std::exchange(heap->next_place, std::string());
+    else if (heap->state)
+      heap->place = PlaceOf(g_runningCoroutine ? g_runningCoroutine : heap->state);
     if (!heap->refused) {
       heap->refused = true;
       LogPrint("script: memory: %zu bytes asked while %zu of the %zu allowed are held; the script's call fails",
@@ -81,6 +85,12 @@ std::string TakeScriptMemoryErrorPlace(lua_State* L) {
   void* heap = nullptr;
   if (lua_getallocf(L, &heap) != CountedAlloc || !heap) return {};
   return std::exchange(static_cast<ScriptHeap*>(heap)->place, std::string());
+}
+
+void PlaceNextScriptMemoryRefusal(lua_State* L, lua_State* coroutine) {
+  void* heap = nullptr;
+  if (lua_getallocf(L, &heap) != CountedAlloc || !heap) return;
+  static_cast<ScriptHeap*>(heap)->next_place = coroutine ? PlaceOf(coroutine) : std::string();
 }
 
 lua_State* SetRunningScriptCoroutine(lua_State* coroutine) { return std::exchange(g_runningCoroutine, coroutine); }

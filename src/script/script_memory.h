@@ -26,3 +26,8 @@ std::string TakeScriptMemoryErrorPlace(lua_State* state);
 // The engine's resume names the coroutine it runs (null: the main thread) and gets the one
 // named before, to name again after.
 lua_State* SetRunningScriptCoroutine(lua_State* coroutine);
+// While the engine answers a coroutine that ran out of memory in the thread that resumed it
+// (its error text is made and pushed there), a refusal is the coroutine's: the next one is
+// placed at the coroutine's line. Null forgets it once the answer is made; the refusal that
+// takes it forgets it too, so that no later refusal is placed there.
+void PlaceNextScriptMemoryRefusal(lua_State* state, lua_State* coroutine);

@@ -7,7 +7,8 @@
 // loaded from source text only (see source_chunks.h); os.exit
 // closes the game after the frame and stops the script with an error instead of ending the
 // process; os.setlocale answers without changing the process's locale; no script sets a
-// finalizer (see metatable_lock.h).
+// finalizer (see metatable_lock.h); unpack counts its range without overflow (see
+// checked_unpack.h).
 #pragma once
 
 #include <optional>

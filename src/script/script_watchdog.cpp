@@ -184,6 +184,19 @@ void CheckScriptTime(lua_State* L) {
   StopIfOver(L, &ar);
 }
 
+const char* CompileStopReason(lua_State* L, Clock::time_point started) {
+  if (g_openCalls > 0 && g_engineDepth == 0) {
+    CheckScriptTime(L);
+    return nullptr;
+  }
+  if (g_stopRequested.load(std::memory_order_relaxed)) return "the program quits";
+  const double took = std::chrono::duration<double>(Clock::now() - started).count();
+  if (took <= g_script_watchdog_limit) return nullptr;
+  static char why[64];
+  std::snprintf(why, sizeof why, "it ran %g seconds", g_script_watchdog_limit);
+  return why;
+}
+
 void ScriptEngineCallBegin() {
   if (g_engineDepth++ == 0) g_engineStart = Clock::now();
 }

@@ -3,6 +3,8 @@
 // once the program has been asked to quit. The stop is a script error at the script's line.
 #pragma once
 
+#include <chrono>
+
 #include <lua.hpp>
 
 // Installs the hook on `state` (coroutines made from it afterwards inherit it), the watched
@@ -19,6 +21,15 @@ int WatchedPcall(lua_State* state, int nargs, int nresults, int handler);
 // since the last check in full, and stops the script (raises its error) when the call has run
 // past the limit or the program quits.
 void CheckScriptTime(lua_State* state);
+
+// From inside a compile, between two pieces of its text (Lua runs no hook while it compiles,
+// and a long chain of "or"s or "elseif"s compiles in time quadratic in its length). A compile
+// that a script's own call asks for (loadstring, load, require, dofile) counts toward that
+// call: past the limit, or once the program quits, the script is stopped here as
+// CheckScriptTime does (lua_load runs its reader under its own protection, so the error comes
+// back as the load's failure). The engine's own compile of a script file may run for the limit
+// by itself, from `started`: the answer is why it must stop, or null while it may go on.
+const char* CompileStopReason(lua_State* state, std::chrono::steady_clock::time_point started);
 
 // Around an engine function called by a script (the bindings do this): of its time no more
 // than a tenth of a second counts, since it may wait for a dialog or load files.

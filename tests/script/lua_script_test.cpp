@@ -208,6 +208,29 @@ TEST_F(LuaScriptTest, PrintWritesTabSeparatedTextToTheLogEvenWhenLoggingIsOff) {
   EXPECT_EQ(LogText(), "a\\0b\t\\0\r\nc\r\n");
 }
 
+// print takes the thread's global tostring: a script that replaced its globals, or tostring,
+// gets an error at its own line; a callable table still serves.
+TEST_F(LuaScriptTest, PrintWithoutAGlobalTostringFailsAtTheScriptsLine) {
+  struct Case {
+    const char* code;
+    const char* logged;
+  } cases[] = {
+      {"setfenv(0, {})\nprint('x')",
+       "SCRIPT RUNTIME ERROR : [string \"test\"]:2: print: the global 'tostring' is nil, not a function\r\n"},
+      {"tostring = 5 print('x')",
+       "SCRIPT RUNTIME ERROR : [string \"test\"]:1: print: the global 'tostring' is number, not a function\r\n"},
+      {"tostring = setmetatable({}, {__call = function(_, v) return 'called' end}) print('x')", "called\r\n"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(lua_.Create());
+    L = lua_.State();
+    ClearLog();
+    Run(c.code);
+    const std::string log = LogText();
+    EXPECT_NE(log.find(c.logged), std::string::npos) << c.code << "\n" << log;
+  }
+}
+
 TEST_F(LuaScriptTest, AnUnprotectedErrorIsLoggedBeforeLuaEndsTheProcess) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(

@@ -77,6 +77,31 @@ TEST_F(ScriptBindingTest, TheRuntimesEventsTakeOnlyItsOwnBoxesAndTables) {
       {"_LoadUserIcon('', 0, 0, 0).__gc(newproxy())", "an engine object's event called with userdata"},
       {"assert(type(USERICONINF.__index(_GetUserIconInfo(), 'div_x')) == 'number')", nullptr},
       {"assert(getmetatable(_G).__index(_G, 'QuietNaN') ~= 0)", nullptr},
+      // Fewer or more arguments than Lua calls them with: each reads exactly its own, the
+      // missing ones nil (the globals' and a class's events found their table below the call).
+      {"assert(getmetatable(_G).__index({}) == nil)", nullptr},
+      {"getmetatable(_G).__newindex({})", "an engine object's event called with a nil key"},
+      {"assert(getmetatable(_GetUserIconInfo()).__index({}) == nil)", nullptr},
+      {"getmetatable(_GetUserIconInfo()).__newindex({})", "an engine object's event called with a nil key"},
+      {"USERICONINF.__newindex(_GetUserIconInfo())", "an engine object's event called with a nil key"},
+      {"USERICONINF.__newindex({}, 0/0, 1)", "an engine object's event called with a NaN key"},
+      {"assert(USERICONINF.__index(_GetUserIconInfo()) == nil)", nullptr},
+      {"assert(USERICONINF.__index({}, 'a', 'b', 'c') == nil)", nullptr},
+      {"local t = {} getmetatable(_G).__newindex(t, 'k', 1, 2) assert(rawget(t, 'k') == 1)", nullptr},
+      {"local i = _GetUserIconInfo() USERICONINF.__newindex(i, 'div_x', 4, 'extra') assert(i.div_x == 4)", nullptr},
+      // An operator walks its first operand's metatables; a third argument whose metatable is
+      // its own was walked for ever.
+      {"local m = {} setmetatable(m, m) USERICONINF.__add(_GetUserIconInfo(), 1, m)",
+       "Attempt to perform operation on an invalid operand"},
+      {"USERICONINF.__eq(_GetUserIconInfo())", nullptr},
+      {"USERICONINF.__call({})", "Attempt to call a non-callable object."},
+      {"USERICONINF.__call()", "an engine object's event called with no value"},
+      {"USERICONINF.__lt()", "an engine object's event called with no value"},
+      // The variables' own functions check their object, however they are called.
+      {"USERICONINF['.get'].div_x()", "invalid 'self' in accessing variable 'div_x'"},
+      {"USERICONINF['.set'].size()", "invalid 'self' in accessing variable 'size'"},
+      {"USERICONINF['.collector']()", nullptr},
+      {"assert(rawget(_G, '.get').QuietNaN(1, 2, 3) ~= 0)", nullptr},
   };
   for (const auto& c : cases) {
     const std::string error = ErrorOf(L, c.code);
@@ -87,6 +112,49 @@ TEST_F(ScriptBindingTest, TheRuntimesEventsTakeOnlyItsOwnBoxesAndTables) {
   }
   // The io file whose environment a script tried to change is collected as before.
   ASSERT_TRUE(Run("do local f = assert(io.tmpfile()) end collectgarbage()"));
+}
+
+// Every function a script reaches in the runtime's metatables and variable tables, called with
+// every shape of arguments: each answers or raises a script error, and the state goes on.
+TEST_F(ScriptBindingTest, EveryReachableEventTakesAnyArguments) {
+  ASSERT_TRUE(Run(R"(
+    local self_meta = {} setmetatable(self_meta, self_meta)
+    local shapes = {
+      function() return end,
+      function() return {} end,
+      function() return {}, 'k' end,
+      function() return {}, nil, 1 end,
+      function() return {}, 'k', 1, 2, 3 end,
+      function() return _GetUserIconInfo() end,
+      function() return _GetUserIconInfo(), 'div_x' end,
+      function() return _GetUserIconInfo(), 'div_x', 3 end,
+      function() return _GetUserIconInfo(), 1, self_meta, self_meta end,
+      function() return _LoadUserIcon('', 0, 0, 0), 'x', 1 end,
+      function() return USERICONINF, 'div_x' end,
+      function() return io.stdout, '__close', print end,
+      function() return 0/0, 0/0, 0/0 end,
+    }
+    local tables = {
+      getmetatable(_G), USERICONINF, getmetatable(USERICONINF), getmetatable(_GetUserIconInfo()),
+      getmetatable(_LoadUserIcon('', 0, 0, 0)), rawget(_G, '.get'), USERICONINF['.get'], USERICONINF['.set'],
+    }
+    calls = 0
+    for _, t in ipairs(tables) do
+      for _, f in pairs(t) do
+        if type(f) == 'function' then
+          for _, shape in ipairs(shapes) do
+            pcall(f, shape())
+            calls = calls + 1
+          end
+        end
+      end
+    end
+    collectgarbage() collectgarbage()
+  )"));
+  lua_getglobal(L, "calls");
+  EXPECT_GT(lua_tointeger(L, -1), 400);
+  lua_pop(L, 1);
+  EXPECT_EQ(ErrorOf(L, "assert(_GetUserIconInfo().div_x ~= nil and USERICONINF ~= nil)"), "(no error)");
 }
 
 TEST_F(ScriptBindingTest, AcceptedArgumentsAndTheirConversions) {

@@ -78,4 +78,32 @@ TEST_F(ScriptMemory, ACoroutinePastTheCapAnswersWithAShortError) {
   EXPECT_LT(error.size(), std::size_t{256} << 10);
 }
 
+// A coroutine that fills the memory to the brim in small blocks: the engine's resume cannot
+// even push the text of its failure, and the memory error is still placed at the coroutine's
+// own line, not at the resume's.
+TEST_F(ScriptMemory, ACoroutineThatFillsTheMemoryIsPlacedAtItsOwnLine) {
+  ASSERT_TRUE(Run("function brim()\n"
+                  "  local co = coroutine.create(function()\n"
+                  "    local pad, l = string.rep('p', 20000), nil\n"
+                  "    collectgarbage()\n"
+                  "    while true do l = {l} end\n"
+                  "  end)\n"
+                  "  local ok, err = coroutine_resume(co)\n"
+                  "  return ok, err\n"
+                  "end\n",
+                  "memory_brim.scb"));
+  ClearLog();
+  EXPECT_FALSE(lua_.CallFunction("brim", nullptr, 2, nullptr));
+  const std::string log = LogText();
+  EXPECT_NE(log.find("calling function<brim> : SCRIPT MEMORY ERROR : [string \"memory_brim.scb\"]:5: not enough memory"),
+            std::string::npos)
+      << log;
+  // The state goes on once the coroutine is gone.
+  lua_gc(L, LUA_GCCOLLECT, 0);
+  ASSERT_TRUE(Run("function small() return #string.rep('y', 1000) end"));
+  ScriptValues r;
+  ASSERT_TRUE(lua_.CallFunction("small", &r, 1, nullptr));
+  EXPECT_EQ(r[0].value.number, 1000.0);
+}
+
 }  // namespace

@@ -300,4 +300,37 @@ TEST_F(ScriptSandbox, OsSetlocaleChangesNothing) {
   EXPECT_EQ(setlocale(LC_ALL, nullptr), before);
 }
 
+// unpack keeps the standard behaviour for every range a table can have, and refuses a range
+// the stack cannot take, however far its ends lie apart (the count once overflowed an int and
+// the values were pushed past the stack's end).
+TEST_F(ScriptSandbox, UnpackAnswersOrRefusesEveryRange) {
+  const struct {
+    const char* expression;
+    const char* expected;
+  } cases[] = {
+      {"table.concat({unpack({1, 2, 3})}, ',')", "1,2,3"},
+      {"table.concat({unpack({1, 2, 3}, 2)}, ',')", "2,3"},
+      {"select('#', unpack({1, 2, 3}, 2, 5))", "4"},
+      {"select('#', unpack({}, 1, 0))", "0"},
+      {"select('#', unpack({}, 5, -5))", "0"},
+      {"select('#', unpack({1, 2}, '1', '2'))", "2"},
+      {"select('#', unpack({}, 2^31 - 1, 2^31 - 1))", "1"},
+      {"select('#', unpack({}, 2^31 - 2, 2^31 - 1))", "2"},
+      {"select('#', unpack({}, -2^31, -2^31 + 1))", "2"},
+      {"select('#', unpack({[2^31 - 1] = 'z'}, 2^31 - 1))", "0"},  // the table's length is 0
+      {"unpack({[2^31 - 1] = 'z'}, 2^31 - 1, 2^31 - 1)", "z"},
+      {"select(2, pcall(unpack, {}, 1, 1e8))", "too many results to unpack"},
+      {"select(2, pcall(unpack, {}, -2^31, 2^31 - 1))", "too many results to unpack"},
+      {"select(2, pcall(unpack, {}, -2^31 + 1, 2^31 - 1))", "too many results to unpack"},
+      {"select(2, pcall(unpack, {}, 0, 2^31 - 1))", "too many results to unpack"},
+      {"select(2, pcall(unpack, {}, -2^31, 0))", "too many results to unpack"},
+      {"select(2, pcall(unpack, {}, 1, 100000))", "too many results to unpack"},
+      {"select(2, pcall(unpack))", "bad argument #1 to '?' (table expected, got no value)"},
+      {"select(2, pcall(unpack, {}, 'x'))", "bad argument #2 to '?' (number expected, got string)"},
+      {"select(2, pcall(function() return unpack({}, 1, {}) end))",
+       "[string \"probe\"]:1: bad argument #3 to 'unpack' (number expected, got table)"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Eval(c.expression), c.expected) << c.expression;
+}
+
 }  // namespace

@@ -104,6 +104,84 @@ TEST_F(ScriptWatchdog, AQuitRequestLeavesCodeOutsideAWatchedCallToFinish) {
   EXPECT_NE(LogText().find("the script was stopped: the program quits"), std::string::npos) << LogText();
 }
 
+// Lua runs no hook while it compiles, and a chain of "or"s compiles in time quadratic in its
+// length. A compile a script asks for counts toward its call and stops with it (the script
+// does not run on after the failed load); the engine's own compile of a script file stops at
+// the limit by itself, and the log names the chunk.
+TEST_F(ScriptWatchdog, ALongCompileIsStopped) {
+  std::string chain = "return x ";
+  for (int i = 0; i < 100000; ++i) chain += "or x ";  // many seconds to compile
+  lua_pushlstring(L, chain.data(), chain.size());
+  lua_setfield(L, LUA_GLOBALSINDEX, "chain");
+  ASSERT_TRUE(Run("function by_loadstring()\n"
+                  "  local f, e = loadstring(chain)\n"
+                  "  after = true\n"
+                  "end\n"
+                  "function by_load()\n"
+                  "  local given = false\n"
+                  "  local f, e = load(function() if given then return nil end given = true return chain end)\n"
+                  "  after = true\n"
+                  "end\n"
+                  "function caught()\n"
+                  "  pcall(loadstring, chain)\n"
+                  "  after = true\n"
+                  "end\n",
+                  "compile.scb"));
+  struct Case {
+    const char* function;
+    const char* where;
+  } cases[] = {{"by_loadstring", "[string \"compile.scb\"]:2: "},
+               {"by_load", "[string \"compile.scb\"]:7: "},
+               {"caught", "[string \"compile.scb\"]:11: "}};
+  for (const Case& c : cases) {
+    ClearLog();
+    EXPECT_FALSE(lua_.CallFunction(c.function, nullptr, 0, nullptr)) << c.function;
+    EXPECT_NE(LogText().find(std::string("calling function<") + c.function + "> : SCRIPT RUNTIME ERROR : " + c.where +
+                             "the script was stopped: it ran 0.2 seconds without waiting"),
+              std::string::npos)
+        << LogText();
+    lua_getfield(L, LUA_GLOBALSINDEX, "after");
+    EXPECT_TRUE(lua_isnil(L, -1)) << c.function;
+    lua_pop(L, 1);
+  }
+  ClearLog();
+  EXPECT_FALSE(Run(chain, "chain.scb"));
+  EXPECT_EQ(LogText(), "script\\LuaScript : loading buffer : SCRIPT SYNTAX ERROR : [string \"chain.scb\"]: "
+                       "the compile was stopped: it ran 0.2 seconds\r\n");
+}
+
+// The text reaches the compiler in pieces; a chunk of many pieces compiles as one, and a quit
+// stops the engine's compile between two of them.
+TEST_F(ScriptWatchdog, AChunkOfManyPiecesCompilesWholeAndAQuitStopsIt) {
+  SetScriptTimeLimit(1e9);
+  std::string code = "s = '" + std::string(5000, 'a') + "'\nname_" + std::string(3000, 'n') + " = 7\n" +
+                           std::string(3000, ' ') + "t = {";
+  for (int i = 0; i < 1000; ++i) code += "1, ";
+  code += "}";
+  RequestScriptStop(true);
+  ClearLog();
+  EXPECT_FALSE(Run(code, "@script\\long.scb"));
+  EXPECT_NE(LogText().find("SCRIPT SYNTAX ERROR : script\\long.scb: the compile was stopped: the program quits"),
+            std::string::npos)
+      << LogText();
+  RequestScriptStop(false);
+  ASSERT_TRUE(Run(code));
+  ASSERT_TRUE(Run("function check() return #s == 5000 and name_" + std::string(3000, 'n') + " == 7 and #t == 1000 end"));
+  ScriptValues r;
+  ASSERT_TRUE(lua_.CallFunction("check", &r, 1, nullptr));
+  EXPECT_TRUE(r[0].value.boolean);
+  // A script's own load of the same text, given in pieces of every size.
+  lua_pushlstring(L, code.data(), code.size());
+  lua_setfield(L, LUA_GLOBALSINDEX, "code");
+  ASSERT_TRUE(Run("function pieces(size) local at = 1 return load(function() local p = code:sub(at, at + size - 1) "
+                  "at = at + size return p ~= '' and p or nil end) end\n"
+                  "function all() for _, size in ipairs({1, 7, 1023, 1024, 1025, 100000}) do s = nil "
+                  "assert(pieces(size))() assert(#s == 5000) end return true end"));
+  r.clear();
+  ASSERT_TRUE(lua_.CallFunction("all", &r, 1, nullptr)) << LogText();
+  EXPECT_TRUE(r[0].value.boolean);
+}
+
 }  // namespace
 
 // Time inside Lua's library counts in full: a backtracking pattern that would run for ages
