@@ -234,6 +234,12 @@ class EngineServices final : public StartupServices {
     // process down while they start is what the next run's crash notice is for.
     g_Settings.SafetyQuit = 1;
     WriteDwordSetting("SafetyQuit");
+    // A quit signal from now on clears it at once, also when the watcher must end the game
+    // before its own shut-down can (a frame that does not return in time).
+    SetQuitMarkerClear([] {
+      const DWORD cleared = 0;
+      WriteRegistryValue("main", "SafetyQuit", REG_DWORD, &cleared, sizeof cleared);
+    });
     font_size_ = DefaultFontSize(static_cast<int>(g_presentParams.BackBufferWidth),
                                  static_cast<int>(g_presentParams.BackBufferHeight));
   }
