@@ -169,6 +169,11 @@ void BlockQuitSignals() {
       sigaction(sig, &action, nullptr);
     }
   }
+  // The game's output going nowhere (a pager or tee that has gone, as when the terminal closes
+  // under a pipe) fails the write instead of ending the game in the middle of its quit.
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGPIPE, &ignore, nullptr);
 }
 
 void StartQuitSignalWatcher() {

@@ -13,6 +13,7 @@
 // that comes before the watcher starts waits for it (instead of ending the program at once).
 // An ignored SIGINT or SIGTERM (a shell's background job ignores SIGINT) is taken again, as
 // the player's quit; an ignored SIGHUP stays ignored (nohup: the run outlives its terminal).
+// SIGPIPE is ignored: a write to output nobody reads any more fails instead of ending the game.
 // Call at the program's start, before any other thread starts.
 void BlockQuitSignals();
 // Blocks the signals (as above) and starts the watcher.

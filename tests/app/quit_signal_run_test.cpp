@@ -2,7 +2,8 @@
 // ends the game as SIGTERM and SIGINT do, and a signal that comes into a frame that does not
 // return in time (a long compile, a slow driver on a busy machine; here a frame held for good)
 // ends it through the watcher within its bound, still with status 0 and the crash marker
-// cleared. The next start shows no crash notice and keeps no crash log.
+// cleared. The next start shows no crash notice and keeps no crash log. Nor does output into a
+// pipe that has closed end the game.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -79,6 +80,23 @@ TEST(QuitSignalRun, AQuitSignalIsNeverRecordedAsACrash) {
     EXPECT_EQ(log.find(notice), std::string::npos) << cases[i].what << log;
     EXPECT_FALSE(std::filesystem::exists(run.home / "data/PellumorWorks/Vostrel/Vostrel-crash.log")) << cases[i].what;
   }
+}
+
+// Output that nobody reads any more (the game's stderr into a pager or tee that has gone, as
+// when a terminal closes under a pipe) ends no game: its writes fail, the run goes on to its
+// normal end and clears its crash marker.
+TEST(QuitSignalRun, OutputIntoAClosedPipeEndsNoGame) {
+  ScratchFolder scratch;
+  GameRun run{scratch.path()};
+  std::string command = run.Command("--frames 3");
+  command.erase(command.rfind(" >/dev/null 2>"));  // the pipe below takes stderr instead
+  const std::string script = (run.home / "run.sh").string();
+  std::ofstream(script) << GameRun::TimeLimit(120) << command << " 2>&1 >/dev/null | head -c 1 >/dev/null\n"
+                        << "echo ${PIPESTATUS[0]} >" << (run.home / "status.txt").string() << "\n";
+  std::system(("bash " + script).c_str());
+  EXPECT_EQ(run.Status(), 0) << run.Report();
+  EXPECT_NE(run.Log().find("_global: initialized"), std::string::npos) << run.Report();
+  EXPECT_EQ(run.StoredDword("SafetyQuit", 99), 0u) << run.Report();
 }
 
 }  // namespace
