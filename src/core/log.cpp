@@ -1,7 +1,10 @@
 #include "core/log.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -17,6 +20,7 @@
 #include "platform/file_ops.h"
 #include "platform/files/disk_path.h"
 #include "platform/log_sink.h"
+#include "platform/text_encoding.h"
 #include "platform/xdg_folders.h"
 
 int g_LogEnabled = 1;
@@ -103,6 +107,39 @@ std::string& HeldLines() {
   return *lines;
 }
 
+// A log file that cannot be written leaves the run's lines on the debugger output (stderr):
+// the first failure says so there, once a run. What is not a regular file under the log's
+// name (a FIFO, whose open would wait for a reader; a folder) is the run's log no more.
+bool g_fileOff = false;
+bool g_toldUnwritable = false;
+
+// Caller holds the log file lock.
+void TellUnwritableLocked(const std::string& path, bool not_regular, int error) {
+  if (not_regular) g_fileOff = true;
+  if (g_toldUnwritable) return;
+  g_toldUnwritable = true;
+  const std::string why = not_regular ? "it is not a regular file" : std::strerror(error);
+  const std::string line = "log: the log file \"" + platform::Utf8ToCp932(path) + "\" cannot be written (" + why +
+                           "); the log's lines go to stderr only\r\n";
+  platform::DebugOutput(line.c_str());
+}
+
+// Caller holds the log file lock. Empties (or makes) the run's file: false when it cannot.
+bool StartFileLocked(const std::string& path) {
+  g_fileOff = false;
+  platform::MakeParentFolders(path);
+  bool not_regular = false;
+  if (platform::TruncateFile(path, &not_regular)) return true;
+  TellUnwritableLocked(path, not_regular, errno);
+  return false;
+}
+
+// Caller holds the log file lock.
+void AppendLocked(const std::string& path, const char* data, std::size_t size) {
+  bool not_regular = false;
+  if (!platform::AppendToFile(path, data, size, &not_regular)) TellUnwritableLocked(path, not_regular, errno);
+}
+
 // Caller holds the log file lock. Until start-up names the file, the write folder's
 // "Vostrel.log" is used, so tools and early lines have a log too.
 const LogPaths& BuildLogPathLocked() {
@@ -132,14 +169,13 @@ void SetLogPath(const char* path) {
 bool CreateLogFile() {
   std::lock_guard<std::recursive_mutex> guard(LogFileLock());
   const std::string& path = BuildLogPathLocked().native;
-  platform::MakeParentFolders(path);
-  bool ok = platform::TruncateFile(path);
+  const bool ok = StartFileLocked(path);
   g_firstWrite = false;
   StartCounting();
   if (g_held) {
     g_held = false;
     std::string& held = HeldLines();
-    if (!held.empty()) platform::AppendToFile(path, held.data(), held.size());
+    if (!held.empty() && ok) AppendLocked(path, held.data(), held.size());
     g_fileBytes = held.size();
     held.clear();
     held.shrink_to_fit();
@@ -158,6 +194,8 @@ void ResetLogFirstWrite() {
   std::lock_guard<std::recursive_mutex> guard(LogFileLock());
   g_firstWrite = true;
   StartCounting();
+  g_fileOff = false;
+  g_toldUnwritable = false;
   g_held = false;
   HeldLines().clear();
 }
@@ -168,9 +206,14 @@ void LogAppendRaw(const char* text) {
   std::string path;
   {
     std::lock_guard<std::recursive_mutex> guard(LogFileLock());
+    if (g_fileOff) return;
     path = BuildLogPathLocked().native;
   }
-  platform::AppendToFile(path, text, std::strlen(text));
+  bool not_regular = false;
+  if (platform::AppendToFile(path, text, std::strlen(text), &not_regular)) return;
+  const int error = errno;
+  std::lock_guard<std::recursive_mutex> guard(LogFileLock());
+  TellUnwritableLocked(path, not_regular, error);
 }
 
 void SetLogFileLimit(std::size_t bytes) {
@@ -194,9 +237,7 @@ void LogWrite(const char* raw) {
     return;
   }
   if (g_firstWrite) {
-    const std::string& path = BuildLogPathLocked().native;
-    platform::MakeParentFolders(path);
-    platform::TruncateFile(path);
+    StartFileLocked(BuildLogPathLocked().native);
     g_firstWrite = false;
     StartCounting();
   }

@@ -19,6 +19,9 @@ void LogWrite(const char* text);
 void LogAppendRaw(const char* text);
 
 // Start-up's log step: builds the path when empty, creates its folders and an empty file.
+// Only a regular file is the log: anything else under its name (a FIFO, whose open would
+// wait for a reader, a folder) is left alone, and the run's lines go to the debugger output
+// (stderr) only, which says so once. False then.
 bool CreateLogFile();
 // True once this run has written (or created) the log file, so the previous run's log is gone.
 bool LogStarted();

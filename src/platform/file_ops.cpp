@@ -37,15 +37,38 @@ std::string FolderOf(const std::string& path) {
 
 }  // namespace
 
-bool AppendToFile(const std::string& path, const void* data, std::size_t size) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+int OpenRegularFile(const std::string& path, int flags, bool* not_regular) {
+  if (not_regular) *not_regular = false;
+  auto refuse = [not_regular](int fd) {
+    if (fd >= 0) ::close(fd);
+    if (not_regular) *not_regular = true;
+    errno = EINVAL;
+    return -1;
+  };
+  // What is there already is looked at before it is opened: a FIFO opened for reading with
+  // a writer, or for writing with a reader, would open, and its other end see it close.
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0) {
+    if (!S_ISREG(st.st_mode)) return refuse(-1);
+  } else if (errno != ENOENT || !(flags & O_CREAT)) {
+    return -1;
+  }
+  // Something put there meanwhile still holds no open: O_NONBLOCK, then a second look.
+  const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0644);
+  if (fd < 0) return -1;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return refuse(fd);
+  return fd;
+}
+
+bool AppendToFile(const std::string& path, const void* data, std::size_t size, bool* not_regular) {
+  int fd = OpenRegularFile(path, O_WRONLY | O_CREAT | O_APPEND, not_regular);
   if (fd < 0) return false;
   bool ok = WriteAll(fd, data, size);
   return ::close(fd) == 0 && ok;
 }
 
-bool TruncateFile(const std::string& path) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+bool TruncateFile(const std::string& path, bool* not_regular) {
+  int fd = OpenRegularFile(path, O_WRONLY | O_CREAT | O_TRUNC, not_regular);
   if (fd < 0) return false;
   return ::close(fd) == 0;
 }

@@ -7,11 +7,18 @@
 
 namespace platform {
 
-// Opens, appends at the end, closes: the file is complete after every call.
-bool AppendToFile(const std::string& path, const void* data, std::size_t size);
+// Opens `path` with the open flags given (O_CLOEXEC and O_NONBLOCK added) only when it is a
+// regular file, or missing and O_CREAT is among them (mode 0644): the open never waits, as one
+// of a FIFO would until its other end came. The descriptor, or -1 with errno set; something
+// else under the name (a FIFO, a folder, a device) gives -1 with *not_regular set.
+int OpenRegularFile(const std::string& path, int flags, bool* not_regular = nullptr);
 
-// Creates the file empty (or empties it).
-bool TruncateFile(const std::string& path);
+// Opens, appends at the end, closes: the file is complete after every call. Only a regular
+// file (or a missing one, made) is written.
+bool AppendToFile(const std::string& path, const void* data, std::size_t size, bool* not_regular = nullptr);
+
+// Creates the file empty (or empties it); only a regular file is emptied.
+bool TruncateFile(const std::string& path, bool* not_regular = nullptr);
 
 // Creates every missing folder above the file (mode 0700 for the ones made here).
 bool MakeParentFolders(const std::string& filePath);

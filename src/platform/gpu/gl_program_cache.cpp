@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "platform/file_ops.h"
 #include "platform/log_sink.h"
 #include "platform/xdg_folders.h"
 
@@ -71,12 +72,12 @@ std::string DriverName() {
 bool ReadCacheFile(const std::string& path, std::vector<char>* bytes) {
   // Only a regular file is read, and its open never waits: anything else of the name (a FIFO
   // would hold a blocking open until a writer came) is left alone.
+  bool not_regular = false;
+  const int fd = platform::OpenRegularFile(path, O_RDONLY, &not_regular);
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return false;
-  const int fd = S_ISREG(st.st_mode) ? ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
-  if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (fd < 0 || ::fstat(fd, &st) != 0) {
     if (fd >= 0) ::close(fd);
-    platform::LogLine("cache: %s is not a regular file; it is not read", path.c_str());
+    if (not_regular) platform::LogLine("cache: %s is not a regular file; it is not read", path.c_str());
     return false;
   }
   bool ok = st.st_size > 0 && static_cast<std::size_t>(st.st_size) <= kMaxFile;
