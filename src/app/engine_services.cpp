@@ -178,6 +178,10 @@ class EngineServices final : public StartupServices {
     }
     ReadDwordSettings(std::span<const DwordSetting>(kCrashMarkers));
     if (!g_Settings.SafetyQuit) return true;
+    // The log step would empty the log that reports the crash: it is kept under its own name,
+    // which the notice and its support mail give.
+    NameLog();
+    KeepLogOfUncleanEnd();
     if (g_Settings.SafetyPause) {
       g_Settings.PauseInactive = 1;
       WriteDwordSetting("PauseInactive");
@@ -185,7 +189,7 @@ class EngineServices final : public StartupServices {
     return ShowCrashNotice() != 2;
   }
   void CreateLogFile() override {
-    if (const char* path = GetResourcePath(5, VOSTREL_PRODUCT ".log"); *path) SetLogPath(path);
+    NameLog();
     ::CreateLogFile();
   }
   void MountArchives() override {
@@ -519,6 +523,11 @@ class EngineServices final : public StartupServices {
       DialogModeScope scope;
       MessageBoxA(g_mainWindow, failure_.c_str(), Sjis("エラー"), MB_OK | MB_ICONERROR);
     }
+  }
+
+  // The log's file: "Vostrel.log" in the user's write folder.
+  static void NameLog() {
+    if (const char* path = GetResourcePath(5, VOSTREL_PRODUCT ".log"); *path) SetLogPath(path);
   }
 
   // An engine path as the log writes it, or (`native`) the file's real path on the disk

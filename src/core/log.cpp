@@ -36,11 +36,22 @@ std::recursive_mutex& LogFileLock() {
   return *lock;
 }
 
-// The path as the engine spells it (CP932, "\") and as the disk does.
+// The path as the engine spells it (CP932, "\") and as the disk does, and those of the
+// crash log beside it.
 struct LogPaths {
   std::string engine;
   std::string native;
+  std::string crashEngine;
+  std::string crashNative;
 };
+
+constexpr char kCrashLogName[] = VOSTREL_PRODUCT "-crash.log";
+
+// The crash log's paths beside the log's.
+void NameCrashLog(LogPaths& paths) {
+  paths.crashNative = paths.native.substr(0, paths.native.find_last_of('/') + 1) + kCrashLogName;
+  paths.crashEngine = platform::NativeToEngine(paths.crashNative);
+}
 
 LogPaths& LogPathStorage() {
   static auto* paths = new LogPaths;
@@ -147,6 +158,7 @@ const LogPaths& BuildLogPathLocked() {
   if (paths.native.empty()) {
     paths.native = platform::UserDataFolder() + VOSTREL_PRODUCT ".log";
     paths.engine = platform::NativeToEngine(paths.native);
+    NameCrashLog(paths);
   }
   return paths;
 }
@@ -164,6 +176,34 @@ void SetLogPath(const char* path) {
   auto native = platform::EngineToNative(path ? path : "");
   paths.engine = native ? path : "";
   paths.native = native ? *native : "";
+  if (native) NameCrashLog(paths);
+}
+
+const char* GetCrashLogPath() {
+  std::lock_guard<std::recursive_mutex> guard(LogFileLock());
+  return BuildLogPathLocked().crashEngine.c_str();
+}
+
+bool KeepLogOfUncleanEnd() {
+  std::string kept, problem;
+  {
+    std::lock_guard<std::recursive_mutex> guard(LogFileLock());
+    const LogPaths& paths = BuildLogPathLocked();
+    // Only a log the last run wrote is kept: nothing else of the name is moved.
+    struct stat st {};
+    if (::lstat(paths.native.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    if (::rename(paths.native.c_str(), paths.crashNative.c_str()) != 0)
+      problem = std::strerror(errno);
+    kept = paths.crashEngine;
+  }
+  // Lines of the start-up are held until the log step, so these reach the new log.
+  if (!problem.empty()) {
+    LogPrint("log: the log of the last run, which did not end normally, cannot be kept as \"%s\": %s", kept.c_str(),
+             problem.c_str());
+    return false;
+  }
+  LogPrint("log: the log of the last run, which did not end normally, is kept as \"%s\"", kept.c_str());
+  return true;
 }
 
 bool CreateLogFile() {

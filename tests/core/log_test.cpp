@@ -16,6 +16,7 @@
 #include "core/log_stream.h"
 #include "platform/debug_output.h"
 #include "platform/file_ops.h"
+#include "platform/files/disk_path.h"
 #include "scratch_folder.h"
 
 namespace {
@@ -264,6 +265,48 @@ TEST_F(LogTest, ALogThatIsNotARegularFileLeavesItsLinesOnStderr) {
     ASSERT_EQ(::lstat(path_.c_str(), &st), 0) << c.what;
     EXPECT_TRUE(c.fifo ? S_ISFIFO(st.st_mode) : S_ISDIR(st.st_mode)) << c.what << ": the file under the name changed";
   }
+}
+
+// Start-up after a run that did not end normally keeps that run's log as the crash log beside
+// the log (replacing an older one) before its log step empties the log, and the new log says
+// so. Nothing but a regular file is moved; without a log an older crash log stays.
+TEST_F(LogTest, TheLogOfARunThatDidNotEndNormallyIsKeptBesideTheNewOne) {
+  const std::string crash = folder_.File("sub/dir/Vostrel-crash.log");
+  ASSERT_EQ(platform::EngineToNative(GetCrashLogPath()).value_or(""), crash);
+  struct Case {
+    const char* what;
+    const char* log;  // what is under the log's name: its text, "" none, nullptr a FIFO
+    bool kept;
+    const char* crash_after;
+  } cases[] = {
+      {"a log", "the crashed run\r\n", true, "the crashed run\r\n"},
+      {"no log", "", false, "an older crash\r\n"},
+      {"a FIFO", nullptr, false, "an older crash\r\n"},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(folder_.File("sub"));
+    platform::MakeParentFolders(path_);
+    ScratchFolder::Write(crash, "an older crash\r\n");
+    if (!c.log)
+      ASSERT_EQ(::mkfifo(path_.c_str(), 0600), 0);
+    else if (*c.log)
+      ScratchFolder::Write(path_, c.log);
+    ResetLogFirstWrite();
+    HoldLogUntilCreated();
+    EXPECT_EQ(KeepLogOfUncleanEnd(), c.kept) << c.what;
+    EXPECT_EQ(ScratchFolder::Read(crash), c.crash_after) << c.what;
+    if (!c.log) {
+      struct stat st {};
+      EXPECT_TRUE(::lstat(path_.c_str(), &st) == 0 && S_ISFIFO(st.st_mode)) << c.what;
+      continue;
+    }
+    ASSERT_TRUE(CreateLogFile()) << c.what;
+    LogPrint("the new run");
+    const std::string kept_line =
+        "log: the log of the last run, which did not end normally, is kept as \"" + std::string(GetCrashLogPath()) + "\"\r\n";
+    EXPECT_EQ(Contents(), (c.kept ? kept_line : "") + "the new run\r\n") << c.what;
+  }
+  ResetLogFirstWrite();  // no lines held for the tests after this one
 }
 
 TEST_F(LogTest, UnwritableLogDropsLinesQuietly) {
