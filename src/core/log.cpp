@@ -135,9 +135,14 @@ void TellUnwritableLocked(const std::string& path, bool not_regular, int error) 
   platform::DebugOutput(line.c_str());
 }
 
+// Caller holds the log file lock. Whether lines reach the debugger output only: the log
+// pointed at the null device (as the tools do) means that, without a word.
+bool FileOffLocked(const std::string& path) { return g_fileOff || path == "/dev/null"; }
+
 // Caller holds the log file lock. Empties (or makes) the run's file: false when it cannot.
 bool StartFileLocked(const std::string& path) {
   g_fileOff = false;
+  if (FileOffLocked(path)) return true;
   platform::MakeParentFolders(path);
   bool not_regular = false;
   if (platform::TruncateFile(path, &not_regular)) return true;
@@ -147,6 +152,7 @@ bool StartFileLocked(const std::string& path) {
 
 // Caller holds the log file lock.
 void AppendLocked(const std::string& path, const char* data, std::size_t size) {
+  if (FileOffLocked(path)) return;
   bool not_regular = false;
   if (!platform::AppendToFile(path, data, size, &not_regular)) TellUnwritableLocked(path, not_regular, errno);
 }
@@ -177,6 +183,7 @@ void SetLogPath(const char* path) {
   paths.engine = native ? path : "";
   paths.native = native ? *native : "";
   if (native) NameCrashLog(paths);
+  g_fileOff = false;  // another file: tried afresh
 }
 
 const char* GetCrashLogPath() {
@@ -246,8 +253,8 @@ void LogAppendRaw(const char* text) {
   std::string path;
   {
     std::lock_guard<std::recursive_mutex> guard(LogFileLock());
-    if (g_fileOff) return;
     path = BuildLogPathLocked().native;
+    if (FileOffLocked(path)) return;
   }
   bool not_regular = false;
   if (platform::AppendToFile(path, text, std::strlen(text), &not_regular)) return;

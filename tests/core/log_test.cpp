@@ -265,6 +265,15 @@ TEST_F(LogTest, ALogThatIsNotARegularFileLeavesItsLinesOnStderr) {
     ASSERT_EQ(::lstat(path_.c_str(), &st), 0) << c.what;
     EXPECT_TRUE(c.fifo ? S_ISFIFO(st.st_mode) : S_ISDIR(st.st_mode)) << c.what << ": the file under the name changed";
   }
+  // The null device is how the tools keep the lines on stderr only: nothing is said of it.
+  SetLogPath("/dev/null");
+  ResetLogFirstWrite();
+  testing::internal::CaptureStderr();
+  platform::SetDebugOutputEnabled(true);
+  LogPrint("a tool's line");
+  platform::SetDebugOutputEnabled(false);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "a tool's line\n");
+  SetLogPath(path_.c_str());
 }
 
 // Start-up after a run that did not end normally keeps that run's log as the crash log beside
