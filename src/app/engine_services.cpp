@@ -178,6 +178,10 @@ class EngineServices final : public StartupServices {
     }
     ReadDwordSettings(std::span<const DwordSetting>(kCrashMarkers));
     if (!g_Settings.SafetyQuit) return true;
+    // The log step would empty the log that reports the crash: it is kept under its own name,
+    // which the notice and its support mail give.
+    NameLog();
+    KeepLogOfUncleanEnd();
     if (g_Settings.SafetyPause) {
       g_Settings.PauseInactive = 1;
       WriteDwordSetting("PauseInactive");
@@ -185,7 +189,7 @@ class EngineServices final : public StartupServices {
     return ShowCrashNotice() != 2;
   }
   void CreateLogFile() override {
-    if (const char* path = GetResourcePath(5, VOSTREL_PRODUCT ".log"); *path) SetLogPath(path);
+    NameLog();
     ::CreateLogFile();
   }
   void MountArchives() override {
@@ -234,6 +238,12 @@ class EngineServices final : public StartupServices {
     // process down while they start is what the next run's crash notice is for.
     g_Settings.SafetyQuit = 1;
     WriteDwordSetting("SafetyQuit");
+    // A quit signal from now on clears it at once, also when the watcher must end the game
+    // before its own shut-down can (a frame that does not return in time).
+    SetQuitMarkerClear([] {
+      const DWORD cleared = 0;
+      WriteRegistryValue("main", "SafetyQuit", REG_DWORD, &cleared, sizeof cleared);
+    });
     font_size_ = DefaultFontSize(static_cast<int>(g_presentParams.BackBufferWidth),
                                  static_cast<int>(g_presentParams.BackBufferHeight));
   }
@@ -515,6 +525,11 @@ class EngineServices final : public StartupServices {
       DialogModeScope scope;
       MessageBoxA(g_mainWindow, failure_.c_str(), Sjis("エラー"), MB_OK | MB_ICONERROR);
     }
+  }
+
+  // The log's file: "Vostrel.log" in the user's write folder.
+  static void NameLog() {
+    if (const char* path = GetResourcePath(5, VOSTREL_PRODUCT ".log"); *path) SetLogPath(path);
   }
 
   // An engine path as the log writes it, or (`native`) the file's real path on the disk

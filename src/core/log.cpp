@@ -1,7 +1,10 @@
 #include "core/log.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -17,6 +20,7 @@
 #include "platform/file_ops.h"
 #include "platform/files/disk_path.h"
 #include "platform/log_sink.h"
+#include "platform/text_encoding.h"
 #include "platform/xdg_folders.h"
 
 int g_LogEnabled = 1;
@@ -32,11 +36,22 @@ std::recursive_mutex& LogFileLock() {
   return *lock;
 }
 
-// The path as the engine spells it (CP932, "\") and as the disk does.
+// The path as the engine spells it (CP932, "\") and as the disk does, and those of the
+// crash log beside it.
 struct LogPaths {
   std::string engine;
   std::string native;
+  std::string crashEngine;
+  std::string crashNative;
 };
+
+constexpr char kCrashLogName[] = VOSTREL_PRODUCT "-crash.log";
+
+// The crash log's paths beside the log's.
+void NameCrashLog(LogPaths& paths) {
+  paths.crashNative = paths.native.substr(0, paths.native.find_last_of('/') + 1) + kCrashLogName;
+  paths.crashEngine = platform::NativeToEngine(paths.crashNative);
+}
 
 LogPaths& LogPathStorage() {
   static auto* paths = new LogPaths;
@@ -103,6 +118,45 @@ std::string& HeldLines() {
   return *lines;
 }
 
+// A log file that cannot be written leaves the run's lines on the debugger output (stderr):
+// the first failure says so there, once a run. What is not a regular file under the log's
+// name (a FIFO, whose open would wait for a reader; a folder) is the run's log no more.
+bool g_fileOff = false;
+bool g_toldUnwritable = false;
+
+// Caller holds the log file lock.
+void TellUnwritableLocked(const std::string& path, bool not_regular, int error) {
+  if (not_regular) g_fileOff = true;
+  if (g_toldUnwritable) return;
+  g_toldUnwritable = true;
+  const std::string why = not_regular ? "it is not a regular file" : std::strerror(error);
+  const std::string line = "log: the log file \"" + platform::Utf8ToCp932(path) + "\" cannot be written (" + why +
+                           "); the log's lines go to stderr only\r\n";
+  platform::DebugOutput(line.c_str());
+}
+
+// Caller holds the log file lock. Whether lines reach the debugger output only: the log
+// pointed at the null device (as the tools do) means that, without a word.
+bool FileOffLocked(const std::string& path) { return g_fileOff || path == "/dev/null"; }
+
+// Caller holds the log file lock. Empties (or makes) the run's file: false when it cannot.
+bool StartFileLocked(const std::string& path) {
+  g_fileOff = false;
+  if (FileOffLocked(path)) return true;
+  platform::MakeParentFolders(path);
+  bool not_regular = false;
+  if (platform::TruncateFile(path, &not_regular)) return true;
+  TellUnwritableLocked(path, not_regular, errno);
+  return false;
+}
+
+// Caller holds the log file lock.
+void AppendLocked(const std::string& path, const char* data, std::size_t size) {
+  if (FileOffLocked(path)) return;
+  bool not_regular = false;
+  if (!platform::AppendToFile(path, data, size, &not_regular)) TellUnwritableLocked(path, not_regular, errno);
+}
+
 // Caller holds the log file lock. Until start-up names the file, the write folder's
 // "Vostrel.log" is used, so tools and early lines have a log too.
 const LogPaths& BuildLogPathLocked() {
@@ -110,6 +164,7 @@ const LogPaths& BuildLogPathLocked() {
   if (paths.native.empty()) {
     paths.native = platform::UserDataFolder() + VOSTREL_PRODUCT ".log";
     paths.engine = platform::NativeToEngine(paths.native);
+    NameCrashLog(paths);
   }
   return paths;
 }
@@ -127,19 +182,47 @@ void SetLogPath(const char* path) {
   auto native = platform::EngineToNative(path ? path : "");
   paths.engine = native ? path : "";
   paths.native = native ? *native : "";
+  if (native) NameCrashLog(paths);
+  g_fileOff = false;  // another file: tried afresh
+}
+
+const char* GetCrashLogPath() {
+  std::lock_guard<std::recursive_mutex> guard(LogFileLock());
+  return BuildLogPathLocked().crashEngine.c_str();
+}
+
+bool KeepLogOfUncleanEnd() {
+  std::string kept, problem;
+  {
+    std::lock_guard<std::recursive_mutex> guard(LogFileLock());
+    const LogPaths& paths = BuildLogPathLocked();
+    // Only a log the last run wrote is kept: nothing else of the name is moved.
+    struct stat st {};
+    if (::lstat(paths.native.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    if (::rename(paths.native.c_str(), paths.crashNative.c_str()) != 0)
+      problem = std::strerror(errno);
+    kept = paths.crashEngine;
+  }
+  // Lines of the start-up are held until the log step, so these reach the new log.
+  if (!problem.empty()) {
+    LogPrint("log: the log of the last run, which did not end normally, cannot be kept as \"%s\": %s", kept.c_str(),
+             problem.c_str());
+    return false;
+  }
+  LogPrint("log: the log of the last run, which did not end normally, is kept as \"%s\"", kept.c_str());
+  return true;
 }
 
 bool CreateLogFile() {
   std::lock_guard<std::recursive_mutex> guard(LogFileLock());
   const std::string& path = BuildLogPathLocked().native;
-  platform::MakeParentFolders(path);
-  bool ok = platform::TruncateFile(path);
+  const bool ok = StartFileLocked(path);
   g_firstWrite = false;
   StartCounting();
   if (g_held) {
     g_held = false;
     std::string& held = HeldLines();
-    if (!held.empty()) platform::AppendToFile(path, held.data(), held.size());
+    if (!held.empty() && ok) AppendLocked(path, held.data(), held.size());
     g_fileBytes = held.size();
     held.clear();
     held.shrink_to_fit();
@@ -158,6 +241,8 @@ void ResetLogFirstWrite() {
   std::lock_guard<std::recursive_mutex> guard(LogFileLock());
   g_firstWrite = true;
   StartCounting();
+  g_fileOff = false;
+  g_toldUnwritable = false;
   g_held = false;
   HeldLines().clear();
 }
@@ -169,8 +254,13 @@ void LogAppendRaw(const char* text) {
   {
     std::lock_guard<std::recursive_mutex> guard(LogFileLock());
     path = BuildLogPathLocked().native;
+    if (FileOffLocked(path)) return;
   }
-  platform::AppendToFile(path, text, std::strlen(text));
+  bool not_regular = false;
+  if (platform::AppendToFile(path, text, std::strlen(text), &not_regular)) return;
+  const int error = errno;
+  std::lock_guard<std::recursive_mutex> guard(LogFileLock());
+  TellUnwritableLocked(path, not_regular, error);
 }
 
 void SetLogFileLimit(std::size_t bytes) {
@@ -194,9 +284,7 @@ void LogWrite(const char* raw) {
     return;
   }
   if (g_firstWrite) {
-    const std::string& path = BuildLogPathLocked().native;
-    platform::MakeParentFolders(path);
-    platform::TruncateFile(path);
+    StartFileLocked(BuildLogPathLocked().native);
     g_firstWrite = false;
     StartCounting();
   }

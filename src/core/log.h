@@ -19,7 +19,19 @@ void LogWrite(const char* text);
 void LogAppendRaw(const char* text);
 
 // Start-up's log step: builds the path when empty, creates its folders and an empty file.
+// Only a regular file is the log: anything else under its name (a FIFO, whose open would
+// wait for a reader, a folder) is left alone, and the run's lines go to the debugger output
+// (stderr) only, which says so once. False then.
 bool CreateLogFile();
+
+// The log of the last run that did not end normally, kept beside the log at the next start
+// (see KeepLogOfUncleanEnd): "Vostrel-crash.log" in the log's folder, in the engine's spelling.
+const char* GetCrashLogPath();
+// Start-up, when the last run did not end normally, before its log step empties the log:
+// the last run's log becomes the crash log (replacing an older one), which the crash notice
+// and its support mail send. False when there was no log of a regular file to keep.
+bool KeepLogOfUncleanEnd();
+
 // True once this run has written (or created) the log file, so the previous run's log is gone.
 bool LogStarted();
 // Forgets that the file was started, so the next write empties it again (tests, start-up).

@@ -23,9 +23,11 @@ int ShowCrashNotice() {
     dialog.text.assign(reinterpret_cast<const char*>(text.data()), text.size());
   dialog.buttons = {Sjis("ゲームを起動する"), Sjis("デスクトップに戻る"), Sjis("サポートにメールを送る")};
   dialog.default_button = 0;
+  // The report of the run that did not end normally is the log kept at this start (the
+  // run's own log starts empty).
   dialog.on_button = [](int button, HWND notice) {
     if (button == 2) {
-      SendSupportMail(notice);
+      SendSupportMail(notice, GetCrashLogPath());
       return false;
     }
     return true;
@@ -56,12 +58,12 @@ std::string SupportMailAddress() {
   return url;
 }
 
-std::string MailFailureText(bool reportCopied) {
+std::string MailFailureText(bool reportCopied, const char* log_path) {
   std::string text = Sjis("メールソフトを起動できませんでした。\n"
                           "お手数ですが、次のアドレスへメールでお知らせください。\n\n");
   text += kSupportAddress;
   text += "\n\n";
-  if (const auto log = platform::EngineToNative(GetLogPath())) {
+  if (const auto log = platform::EngineToNative(log_path ? log_path : GetLogPath())) {
     text += Sjis(reportCopied ? "前回動作時のレポートをクリップボードにコピーしました。\n"
                                 "メールの本文に貼り付けるか、次のファイルを添付してください。\n"
                               : "前回動作時のレポートは次のファイルにあります。\nメールに添付してください。\n");
@@ -70,11 +72,12 @@ std::string MailFailureText(bool reportCopied) {
   return text;
 }
 
-bool SendSupportMail(HWND owner) {
+bool SendSupportMail(HWND owner, const char* log_path) {
   // The clipboard gets the last run's log and the support text after it; without a log it
   // is left empty.
+  if (!log_path) log_path = GetLogPath();
   std::string text;
-  if (FileBuffer log = LoadFileBuffer(GetLogPath())) {
+  if (FileBuffer log = LoadFileBuffer(log_path)) {
     text.assign(reinterpret_cast<const char*>(log.data()), log.size());
     if (FileBuffer support = LoadFileBuffer(GetResourcePath(4, "support.txt")))
       text.append(reinterpret_cast<const char*>(support.data()), support.size());
@@ -84,6 +87,7 @@ bool SendSupportMail(HWND owner) {
   if (platform::OpenMailLink(SupportMailAddress())) return true;
   // Without a mail program the player is told where to write, above the window that asked.
   LogPrint("SendSupportMail: no mail program could be started");
-  MessageBoxA(owner, MailFailureText(copied && !text.empty()).c_str(), Sjis("エラー"), MB_OK | MB_ICONWARNING);
+  MessageBoxA(owner, MailFailureText(copied && !text.empty(), log_path).c_str(), Sjis("エラー"),
+              MB_OK | MB_ICONWARNING);
   return false;
 }

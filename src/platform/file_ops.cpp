@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <ctime>
 
+#include "platform/files/regular_file.h"
+
 namespace platform {
 
 namespace {
@@ -35,17 +37,24 @@ std::string FolderOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
+// The log's own files: a refused kind of file is told to the caller, not logged.
+int OpenLogFile(const std::string& path, int flags, bool* not_regular) {
+  const int fd = OpenRegularFileQuietly(path, flags, 0644);
+  if (not_regular) *not_regular = fd < 0 && (errno == kNotRegularFile || errno == EISDIR);
+  return fd;
+}
+
 }  // namespace
 
-bool AppendToFile(const std::string& path, const void* data, std::size_t size) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+bool AppendToFile(const std::string& path, const void* data, std::size_t size, bool* not_regular) {
+  int fd = OpenLogFile(path, O_WRONLY | O_CREAT | O_APPEND, not_regular);
   if (fd < 0) return false;
   bool ok = WriteAll(fd, data, size);
   return ::close(fd) == 0 && ok;
 }
 
-bool TruncateFile(const std::string& path) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+bool TruncateFile(const std::string& path, bool* not_regular) {
+  int fd = OpenLogFile(path, O_WRONLY | O_CREAT | O_TRUNC, not_regular);
   if (fd < 0) return false;
   return ::close(fd) == 0;
 }

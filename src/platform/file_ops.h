@@ -7,11 +7,14 @@
 
 namespace platform {
 
-// Opens, appends at the end, closes: the file is complete after every call.
-bool AppendToFile(const std::string& path, const void* data, std::size_t size);
+// Opens, appends at the end, closes: the file is complete after every call. Only a regular
+// file (or a missing one, made) is written, and the open never waits (a FIFO of the name);
+// something else under the name (a FIFO, a folder, a device) fails with *not_regular set,
+// without a log line: these write the log itself.
+bool AppendToFile(const std::string& path, const void* data, std::size_t size, bool* not_regular = nullptr);
 
-// Creates the file empty (or empties it).
-bool TruncateFile(const std::string& path);
+// Creates the file empty (or empties it); only a regular file is emptied.
+bool TruncateFile(const std::string& path, bool* not_regular = nullptr);
 
 // Creates every missing folder above the file (mode 0700 for the ones made here).
 bool MakeParentFolders(const std::string& filePath);

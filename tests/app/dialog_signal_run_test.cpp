@@ -1,6 +1,6 @@
 // SIGTERM while a desktop dialog is open (on Xvfb with openbox) ends the game as a quit does:
-// the dialog closes unanswered, the game ends with status 0 (not the watcher's 128 + the
-// signal for a signal nobody took), the crash marker is cleared, and the first-run network
+// the dialog closes unanswered, the game ends with status 0 by itself (not by the watcher's
+// forced end for a signal nobody took), the crash marker is cleared, and the first-run network
 // question's answer is not stored (its default "yes" is no answer of the player's).
 // Skipped where Xvfb, openbox, xdotool or xwininfo is missing.
 #include <gtest/gtest.h>

@@ -1,5 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -9,9 +16,49 @@
 #include "core/log_stream.h"
 #include "platform/debug_output.h"
 #include "platform/file_ops.h"
+#include "platform/files/disk_path.h"
 #include "scratch_folder.h"
 
 namespace {
+
+// Opens a FIFO for reading now and then while it lives and reads what is there, which lets go
+// a writer held in a blocking open of it: a log whose open would wait on the FIFO for good
+// fails the test (Stop() says lines came through) instead of hanging it.
+class FifoReader {
+ public:
+  explicit FifoReader(std::string fifo)
+      : thread_([this, fifo = std::move(fifo)] {
+          while (!done_) {
+            const int fd = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+            if (fd >= 0) {
+              char byte;
+              if (::read(fd, &byte, 1) > 0) read_ = true;
+              ::close(fd);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+          }
+        }) {}
+  ~FifoReader() { Stop(); }
+  FifoReader(const FifoReader&) = delete;
+  FifoReader& operator=(const FifoReader&) = delete;
+
+  // Whether anything was written into the FIFO.
+  bool Stop() {
+    done_ = true;
+    if (thread_.joinable()) thread_.join();
+    return read_;
+  }
+
+ private:
+  std::atomic<bool> done_{false}, read_{false};
+  std::thread thread_;
+};
+
+std::size_t Count(const std::string& text, const std::string& part) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
 
 class LogTest : public ::testing::Test {
  protected:
@@ -177,6 +224,98 @@ TEST_F(LogTest, LinesFromManyThreadsStayWhole) {
     pos = end + 2;
   }
   EXPECT_EQ(lines, kThreads * kLines);
+}
+
+// What is not a regular file under the log's name (a FIFO, whose blocking open would wait for
+// a reader for good; a folder) is left alone: the run goes on with its lines on stderr only,
+// and stderr says so once. A reader at the FIFO gets nothing.
+TEST_F(LogTest, ALogThatIsNotARegularFileLeavesItsLinesOnStderr) {
+  struct Case {
+    const char* what;
+    bool fifo;
+    bool log_step;  // start-up's log step empties the file (else the run's first write)
+  } cases[] = {
+      {"a FIFO at the log step", true, true},
+      {"a FIFO at the first write", true, false},
+      {"a folder at the log step", false, true},
+  };
+  const std::string told = "\" cannot be written (it is not a regular file); the log's lines go to stderr only\n";
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(path_);
+    platform::MakeParentFolders(path_);
+    if (c.fifo)
+      ASSERT_EQ(::mkfifo(path_.c_str(), 0600), 0) << c.what;
+    else
+      std::filesystem::create_directory(path_);
+    ResetLogFirstWrite();
+    FifoReader reader(c.fifo ? path_ : folder_.File("no-fifo"));
+    testing::internal::CaptureStderr();
+    platform::SetDebugOutputEnabled(true);
+    if (c.log_step) {
+      EXPECT_FALSE(CreateLogFile()) << c.what;
+    }
+    LogPrint("first line");
+    LogPrint("second line");
+    platform::SetDebugOutputEnabled(false);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(reader.Stop()) << c.what << ": lines went into the FIFO";
+    EXPECT_EQ(Count(err, "log: the log file \"" + path_ + told), 1u) << c.what << "\n" << err;
+    EXPECT_NE(err.find("first line\nsecond line\n"), std::string::npos) << c.what << "\n" << err;
+    struct stat st {};
+    ASSERT_EQ(::lstat(path_.c_str(), &st), 0) << c.what;
+    EXPECT_TRUE(c.fifo ? S_ISFIFO(st.st_mode) : S_ISDIR(st.st_mode)) << c.what << ": the file under the name changed";
+  }
+  // The null device is how the tools keep the lines on stderr only: nothing is said of it.
+  SetLogPath("/dev/null");
+  ResetLogFirstWrite();
+  testing::internal::CaptureStderr();
+  platform::SetDebugOutputEnabled(true);
+  LogPrint("a tool's line");
+  platform::SetDebugOutputEnabled(false);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "a tool's line\n");
+  SetLogPath(path_.c_str());
+}
+
+// Start-up after a run that did not end normally keeps that run's log as the crash log beside
+// the log (replacing an older one) before its log step empties the log, and the new log says
+// so. Nothing but a regular file is moved; without a log an older crash log stays.
+TEST_F(LogTest, TheLogOfARunThatDidNotEndNormallyIsKeptBesideTheNewOne) {
+  const std::string crash = folder_.File("sub/dir/Vostrel-crash.log");
+  ASSERT_EQ(platform::EngineToNative(GetCrashLogPath()).value_or(""), crash);
+  struct Case {
+    const char* what;
+    const char* log;  // what is under the log's name: its text, "" none, nullptr a FIFO
+    bool kept;
+    const char* crash_after;
+  } cases[] = {
+      {"a log", "the crashed run\r\n", true, "the crashed run\r\n"},
+      {"no log", "", false, "an older crash\r\n"},
+      {"a FIFO", nullptr, false, "an older crash\r\n"},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(folder_.File("sub"));
+    platform::MakeParentFolders(path_);
+    ScratchFolder::Write(crash, "an older crash\r\n");
+    if (!c.log)
+      ASSERT_EQ(::mkfifo(path_.c_str(), 0600), 0);
+    else if (*c.log)
+      ScratchFolder::Write(path_, c.log);
+    ResetLogFirstWrite();
+    HoldLogUntilCreated();
+    EXPECT_EQ(KeepLogOfUncleanEnd(), c.kept) << c.what;
+    EXPECT_EQ(ScratchFolder::Read(crash), c.crash_after) << c.what;
+    if (!c.log) {
+      struct stat st {};
+      EXPECT_TRUE(::lstat(path_.c_str(), &st) == 0 && S_ISFIFO(st.st_mode)) << c.what;
+      continue;
+    }
+    ASSERT_TRUE(CreateLogFile()) << c.what;
+    LogPrint("the new run");
+    const std::string kept_line =
+        "log: the log of the last run, which did not end normally, is kept as \"" + std::string(GetCrashLogPath()) + "\"\r\n";
+    EXPECT_EQ(Contents(), (c.kept ? kept_line : "") + "the new run\r\n") << c.what;
+  }
+  ResetLogFirstWrite();  // no lines held for the tests after this one
 }
 
 TEST_F(LogTest, UnwritableLogDropsLinesQuietly) {

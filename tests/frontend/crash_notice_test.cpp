@@ -145,6 +145,10 @@ TEST_F(CrashNoticeTest, TheNoticeNamesOnlyItsOwnButtons) {
   }
   EXPECT_EQ(named, 3);
   for (const std::string& t : buttons) EXPECT_EQ(t.find("Windows"), std::string::npos);
+  // The log file it asks for is the one kept of the run that did not end normally.
+  const std::string kept = std::filesystem::path(platform::EngineToNative(GetCrashLogPath()).value_or("")).filename();
+  EXPECT_EQ(kept, "Vostrel-crash.log");
+  EXPECT_NE(text.find(Sjis("ログファイル（") + kept + Sjis("）")), std::string::npos) << platform::Cp932ToUtf8(text);
 }
 
 // When no mail program can be started the player is told so on the screen, with the address
@@ -162,24 +166,31 @@ TEST_F(CrashNoticeTest, WithoutAMailProgramABoxGivesTheAddress) {
     ownerAlive = box.owner && IsWindow(box.owner);
     return IDOK;
   });
-  LogPrint("the last run's line");
+  // The notice's report is the log kept of the run that did not end normally.
+  const std::string kept = platform::EngineToNative(GetCrashLogPath()).value_or("");
+  ScratchFolder::Write(kept, "the last run's line\r\n");
+  LogPrint("this run's line");
   platform::SetChoiceDialogAnswerer([](const platform::ChoiceDialog&) { return std::vector<int>{2, 0}; });
   EXPECT_EQ(ShowCrashNotice(), 1);
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_TRUE(ownerAlive) << "the box does not belong to the notice";
   EXPECT_EQ(boxes[0].caption, Sjis("エラー"));
-  EXPECT_EQ(boxes[0].text, MailFailureText(true));
+  EXPECT_EQ(boxes[0].text, MailFailureText(true, GetCrashLogPath()));
   EXPECT_NE(boxes[0].text.find("support@pellumorworks.example"), std::string::npos);
   EXPECT_NE(boxes[0].text.find(Sjis("クリップボード")), std::string::npos);
-  EXPECT_NE(boxes[0].text.find(platform::Utf8ToCp932(logPath_)), std::string::npos) << boxes[0].text;
+  EXPECT_NE(boxes[0].text.find(platform::Utf8ToCp932(kept)), std::string::npos) << boxes[0].text;
+  EXPECT_EQ(platform::GetClipboardText().rfind("the last run's line\r\n", 0), 0u) << platform::GetClipboardText();
   EXPECT_EQ(opened_.size(), 1u);
 
-  // From the game's menu: the box belongs to the window given; a mail program that starts
-  // gives no box.
+  // From the game's menu: the box belongs to the window given and names the run's own log;
+  // a mail program that starts gives no box.
   boxes.clear();
   EXPECT_FALSE(SendSupportMail(nullptr));
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].owner, nullptr);
+  EXPECT_EQ(boxes[0].text, MailFailureText(true));
+  EXPECT_NE(boxes[0].text.find(platform::Utf8ToCp932(logPath_)), std::string::npos) << boxes[0].text;
+  EXPECT_NE(platform::GetClipboardText().find("this run's line"), std::string::npos) << platform::GetClipboardText();
   platform::SetShellOpener([](const std::string&) { return true; });
   boxes.clear();
   EXPECT_TRUE(SendSupportMail(nullptr));

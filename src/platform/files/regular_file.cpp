@@ -13,15 +13,50 @@ namespace platform {
 namespace {
 
 // Refuses what is there but is no regular file; true when `st` may be opened (or was).
-bool IsRegularOrRefuse(const std::string& path, const struct stat& st) {
+bool IsRegularOrRefuse(const std::string& path, const struct stat& st, bool tell = true) {
   if (S_ISREG(st.st_mode)) return true;
   if (S_ISDIR(st.st_mode)) {
     errno = EISDIR;
     return false;
   }
-  LogLine("files: %s is %s, not a regular file; it is not opened", path.c_str(), FileKindName(st.st_mode));
+  if (tell) LogLine("files: %s is %s, not a regular file; it is not opened", path.c_str(), FileKindName(st.st_mode));
   errno = kNotRegularFile;
   return false;
+}
+
+int OpenRegular(const std::string& path, int flags, mode_t mode, bool tell) {
+  // What is there already is looked at before it is opened: a device is then never opened at
+  // all (an open may act on the device). The name can change in between, so the open itself
+  // never waits either and its result is looked at again.
+  struct stat st {};
+  const bool nofollow = (flags & O_NOFOLLOW) != 0;
+  if ((nofollow ? ::lstat(path.c_str(), &st) : ::stat(path.c_str(), &st)) == 0) {
+    if (nofollow && S_ISLNK(st.st_mode)) {
+      errno = ELOOP;  // as the open would answer
+      return -1;
+    }
+    if (!IsRegularOrRefuse(path, st, tell)) return -1;
+  }
+  const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, mode);
+  if (fd < 0) {
+    // A FIFO that came meanwhile, opened for writing with no reader.
+    const int error = errno;
+    if (error != ENXIO || ::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode)) {
+      errno = error;
+      return -1;
+    }
+    IsRegularOrRefuse(path, st, tell);
+    return -1;
+  }
+  if (::fstat(fd, &st) != 0 || !IsRegularOrRefuse(path, st, tell)) {
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return -1;
+  }
+  const int status = ::fcntl(fd, F_GETFL);
+  if (status >= 0) ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+  return fd;
 }
 
 }  // namespace
@@ -37,39 +72,10 @@ const char* FileKindName(mode_t mode) {
   return "another kind of file";
 }
 
-int OpenRegularFile(const std::string& path, int flags, mode_t mode) {
-  // What is there already is looked at before it is opened: a device is then never opened at
-  // all (an open may act on the device). The name can change in between, so the open itself
-  // never waits either and its result is looked at again.
-  struct stat st {};
-  const bool nofollow = (flags & O_NOFOLLOW) != 0;
-  if ((nofollow ? ::lstat(path.c_str(), &st) : ::stat(path.c_str(), &st)) == 0) {
-    if (nofollow && S_ISLNK(st.st_mode)) {
-      errno = ELOOP;  // as the open would answer
-      return -1;
-    }
-    if (!IsRegularOrRefuse(path, st)) return -1;
-  }
-  const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, mode);
-  if (fd < 0) {
-    // A FIFO that came meanwhile, opened for writing with no reader.
-    const int error = errno;
-    if (error != ENXIO || ::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode)) {
-      errno = error;
-      return -1;
-    }
-    IsRegularOrRefuse(path, st);
-    return -1;
-  }
-  if (::fstat(fd, &st) != 0 || !IsRegularOrRefuse(path, st)) {
-    const int error = errno;
-    ::close(fd);
-    errno = error;
-    return -1;
-  }
-  const int status = ::fcntl(fd, F_GETFL);
-  if (status >= 0) ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
-  return fd;
+int OpenRegularFile(const std::string& path, int flags, mode_t mode) { return OpenRegular(path, flags, mode, true); }
+
+int OpenRegularFileQuietly(const std::string& path, int flags, mode_t mode) {
+  return OpenRegular(path, flags, mode, false);
 }
 
 bool IsAnotherKindOfFile(const std::string& path) {

@@ -28,6 +28,10 @@ const char* FileKindName(mode_t mode);
 // callers already tell of a folder), else the system's error.
 int OpenRegularFile(const std::string& path, int flags, mode_t mode = 0666);
 
+// As OpenRegularFile, but a refused kind of file is not logged: for the log file itself,
+// whose own refusal goes to stderr.
+int OpenRegularFileQuietly(const std::string& path, int flags, mode_t mode = 0666);
+
 // True (and logged) when `path` names something that is there but is neither a regular file
 // nor a folder: for a library that opens names itself, which is then not given the name.
 bool IsAnotherKindOfFile(const std::string& path);

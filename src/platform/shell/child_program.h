@@ -2,10 +2,28 @@
 // directly, no shell between, and reaped once they have ended.
 #pragma once
 
+#include <spawn.h>
+
 #include <string>
 #include <vector>
 
 namespace platform {
+
+// How another program the game starts (a mail program, a browser, a tool) gets its signals:
+// as from a shell, none of them blocked (the game holds its quit signals back for its watcher)
+// and SIGPIPE at its default action (the game ignores it). A hang-up ignored on purpose
+// (nohup) stays ignored for it too.
+class ChildSpawnAttributes {
+ public:
+  ChildSpawnAttributes();
+  ~ChildSpawnAttributes();
+  ChildSpawnAttributes(const ChildSpawnAttributes&) = delete;
+  ChildSpawnAttributes& operator=(const ChildSpawnAttributes&) = delete;
+  const posix_spawnattr_t* get() const { return &attr_; }
+
+ private:
+  posix_spawnattr_t attr_;
+};
 
 // Starts the program at the native path with the arguments; its id, or 0 when it could not
 // be started (missing, not executable).

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "platform/files/disk_path.h"
+#include "platform/shell/child_program.h"
 #include "platform/log_sink.h"
 #include "platform/text_encoding.h"
 
@@ -28,7 +29,9 @@ constexpr int kMailVerdictMs = 3000;
 bool RunHandler(const char* handler, const std::string& target, int verdict_ms = 0) {
   const char* argv[] = {handler, target.c_str(), nullptr};
   pid_t pid = 0;
-  if (posix_spawnp(&pid, handler, nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0) return false;
+  const ChildSpawnAttributes attributes;
+  if (posix_spawnp(&pid, handler, nullptr, attributes.get(), const_cast<char* const*>(argv), environ) != 0)
+    return false;
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(verdict_ms);
   while (verdict_ms > 0) {
     int status = 0;

@@ -1,0 +1,137 @@
+// The log of the real program across its starts: the log of a run that did not end normally
+// (killed, or ended by a fault) survives the next start as "Vostrel-crash.log" beside the new
+// log, which the crash notice sends; and what is not a regular file under the log's name (a
+// FIFO, whose open would wait for a reader; a folder) holds no start: the game runs with its
+// lines on stderr and says so once.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/scratch_folder.h"
+#include "core/text_literal.h"
+#include "game_run.h"
+
+namespace {
+
+std::string CrashLogPath(const GameRun& run) {
+  return (run.home / "data/PellumorWorks/Vostrel/Vostrel-crash.log").string();
+}
+
+std::string KeptLine(const GameRun& run) {
+  // The log names files in the engine's spelling: "\" for "/".
+  std::string path = CrashLogPath(run);
+  for (char& ch : path)
+    if (ch == '/') ch = '\\';
+  return "log: the log of the last run, which did not end normally, is kept as \"" + path + "\"";
+}
+
+TEST(LogFileRun, TheLogOfARunThatDidNotEndNormallySurvivesTheNextStart) {
+  struct Case {
+    const char* what;
+    const char* signal;  // what ends the first run
+  } cases[] = {{"killed", "KILL"}, {"a fault", "SEGV"}};
+  ScratchFolder scratch;
+  std::vector<GameRun> runs;
+  std::string all;
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    GameRun run{scratch.path() / std::to_string(i)};
+    std::filesystem::create_directories(run.home);
+    // The game itself is timeout's child; no core file is written.
+    const std::string script = (run.home / "crash.sh").string();
+    std::ofstream(script) << "ulimit -c 0\ntimeout -k 60 120 env " << run.Command("--frames 100000000") << " &\n"
+                          << "pid=$!\nfor i in $(seq 6000); do grep -qF 'start: top' " << run.LogPath()
+                          << " 2>/dev/null && break; sleep 0.01; done\n"
+                          << "kill -" << cases[i].signal << " $(pgrep -P $pid)\n{ wait $pid; } 2>/dev/null\n";
+    all += "bash " + script + " & ";
+    runs.push_back(run);
+  }
+  std::system((all + "wait").c_str());
+  std::vector<std::string> crashed;
+  std::vector<std::pair<GameRun, std::string>> next;
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    const GameRun& run = runs[i];
+    ASSERT_EQ(run.StoredDword("SafetyQuit", 0), 1u) << cases[i].what << run.Report();
+    crashed.push_back(run.Log());
+    ASSERT_NE(crashed.back().find("start: top"), std::string::npos) << cases[i].what << run.Report();
+    next.emplace_back(run, "--frames 3");
+  }
+
+  // The next start: its notice (answered with "ゲームを起動する") and its own log; the crashed
+  // run's log whole beside it.
+  RunAll(next);
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    const GameRun& run = runs[i];
+    const std::string log = run.Log();
+    EXPECT_EQ(run.Status(), 0) << cases[i].what << run.Report();
+    const std::string notice = std::string("Dialog: no display; \"") + Sjis("お知らせ") + "\" answered with button 0";
+    EXPECT_EQ(FirstMissing(log, {KeptLine(run), notice, "LogPath: ", "_global: initialized"}), "")
+        << cases[i].what << run.Report();
+    const std::string kept = ScratchFolder::Read(CrashLogPath(run));
+    EXPECT_TRUE(kept == crashed[i]) << cases[i].what << ": the crash log has " << kept.size()
+                                    << " bytes, the crashed run's log had " << crashed[i].size();
+    EXPECT_EQ(run.StoredDword("SafetyQuit", 99), 0u) << cases[i].what;
+  }
+
+  // A start after a run that ended normally keeps nothing: the crash log stays as it was.
+  RunAll(next);
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    const GameRun& run = runs[i];
+    EXPECT_EQ(run.Status(), 0) << cases[i].what << run.Report();
+    EXPECT_EQ(run.Log().find("is kept as"), std::string::npos) << cases[i].what << run.Report();
+    EXPECT_TRUE(ScratchFolder::Read(CrashLogPath(run)) == crashed[i]) << cases[i].what << ": the crash log changed";
+  }
+}
+
+TEST(LogFileRun, ALogThatIsNotARegularFileHoldsNoStart) {
+  struct Case {
+    const char* what;
+    bool fifo;   // else a folder
+    bool crash;  // the last run did not end normally: its "log" is not kept either
+  } cases[] = {{"a FIFO", true, false}, {"a folder", false, false}, {"a FIFO after a crash", true, true}};
+  ScratchFolder scratch;
+  std::vector<GameRun> runs;
+  std::string all;
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    GameRun run{scratch.path() / std::to_string(i)};
+    std::filesystem::create_directories(std::filesystem::path(run.LogPath()).parent_path());
+    if (c.fifo)
+      ::mkfifo(run.LogPath().c_str(), 0600);
+    else
+      std::filesystem::create_directory(run.LogPath());
+    if (c.crash) run.WriteSettings("\"SafetyQuit\"=dword:00000001\n");
+    // A start held by the log's open would end by the limit instead, with timeout's status.
+    const std::string script = (run.home / "run.sh").string();
+    std::ofstream(script) << GameRun::TimeLimit(120) << run.Command("--frames 3") << "\necho $? >"
+                          << (run.home / "status.txt").string() << "\n";
+    all += "sh " + script + " & ";
+    runs.push_back(run);
+  }
+  std::system((all + "wait").c_str());
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    const Case& c = cases[i];
+    const GameRun& run = runs[i];
+    const std::string err = run.Err();
+    EXPECT_EQ(run.Status(), 0) << c.what << "\n" << err;
+    const std::string told = "log: the log file \"" + run.LogPath() +
+                             "\" cannot be written (it is not a regular file); the log's lines go to stderr only";
+    const std::size_t at = err.find(told);
+    EXPECT_NE(at, std::string::npos) << c.what << "\n" << err;
+    EXPECT_EQ(err.find(told, at + 1), std::string::npos) << c.what << ": said more than once\n" << err;
+    EXPECT_EQ(FirstMissing(err, {"LogPath: ", "_global: initialized"}), "") << c.what << "\n" << err;
+    struct stat st {};
+    ASSERT_EQ(::lstat(run.LogPath().c_str(), &st), 0) << c.what;
+    EXPECT_TRUE(c.fifo ? S_ISFIFO(st.st_mode) : S_ISDIR(st.st_mode)) << c.what;
+    EXPECT_FALSE(std::filesystem::exists(CrashLogPath(run))) << c.what;
+    EXPECT_EQ(run.StoredDword("SafetyQuit", 99), 0u) << c.what;
+  }
+}
+
+}  // namespace
