@@ -53,6 +53,7 @@ int ShowGtk(const ChoiceDialog& dialog) {
   GtkWidget* scroller = Gtk().gtk_scrolled_window_new(nullptr, nullptr);
   GtkWidget* view = Gtk().gtk_text_view_new();
   Gtk().gtk_text_view_set_editable(GTK_TEXT_VIEW(view), FALSE);
+  Gtk().gtk_text_view_set_cursor_visible(GTK_TEXT_VIEW(view), FALSE);  // a text to read, not to edit
   Gtk().gtk_text_view_set_wrap_mode(GTK_TEXT_VIEW(view), GTK_WRAP_WORD_CHAR);
   std::string text = Cp932ToUtf8(dialog.text);
   Gtk().gtk_text_buffer_set_text(Gtk().gtk_text_view_get_buffer(GTK_TEXT_VIEW(view)), text.c_str(), -1);
@@ -63,6 +64,12 @@ int ShowGtk(const ChoiceDialog& dialog) {
     Gtk().gtk_dialog_add_button(GTK_DIALOG(window), Cp932ToUtf8(dialog.buttons[i]).c_str(), static_cast<int>(i));
   Gtk().gtk_dialog_set_default_response(GTK_DIALOG(window), dialog.default_button);
   Gtk().gtk_widget_show_all(window);
+  // The default button has the keyboard and shows it, as in a message box: Return answers it.
+  if (GtkWidget* button = Gtk().gtk_dialog_get_widget_for_response(GTK_DIALOG(window), dialog.default_button)) {
+    Gtk().gtk_widget_grab_focus(button);
+    Gtk().gtk_style_context_add_class(Gtk().gtk_widget_get_style_context(button), "suggested-action");
+    Gtk().gtk_window_set_focus_visible(GTK_WINDOW(window), TRUE);
+  }
   SetDialogWindow(handle.get(), window);
   int result = -1;
   ModalRepaintScope repaint(window);
@@ -74,6 +81,7 @@ int ShowGtk(const ChoiceDialog& dialog) {
       break;
     }
   }
+  repaint.End();
   SetDialogWindow(handle.get(), nullptr);
   Gtk().gtk_widget_destroy(window);
   while (Gtk().gtk_events_pending()) Gtk().gtk_main_iteration();

@@ -11,7 +11,7 @@
   X(gtk_window_set_modal) X(gtk_window_set_default_size) X(gtk_dialog_new) X(gtk_dialog_add_button)      \
   X(gtk_dialog_run) X(gtk_dialog_set_default_response) X(gtk_dialog_get_content_area)                    \
   X(gtk_message_dialog_new) X(gtk_box_pack_start) X(gtk_container_add) X(gtk_scrolled_window_new)        \
-  X(gtk_text_view_new) X(gtk_text_view_get_buffer) X(gtk_text_view_set_editable)                         \
+  X(gtk_text_view_new) X(gtk_text_view_get_buffer) X(gtk_text_view_set_editable) X(gtk_text_view_set_cursor_visible)  \
   X(gtk_text_view_set_wrap_mode) X(gtk_text_buffer_set_text) X(gtk_window_set_icon)                     \
   X(gtk_window_set_skip_taskbar_hint) X(gdk_pixbuf_new_from_data) X(g_object_unref)                     \
   X(gtk_dialog_get_widget_for_response) X(gtk_widget_grab_focus) X(gtk_window_set_focus_visible)        \

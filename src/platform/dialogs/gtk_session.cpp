@@ -52,8 +52,11 @@ ModalRepaintScope::ModalRepaintScope(void* gtk_dialog) : dialog_(gtk_dialog) {
       this);
 }
 
-ModalRepaintScope::~ModalRepaintScope() {
+ModalRepaintScope::~ModalRepaintScope() { End(); }
+
+void ModalRepaintScope::End() {
   if (source_) Gtk().g_source_remove(source_);
+  source_ = 0;
 }
 
 void SetDialogQuitPoll(bool (*pending)()) { g_quit_pending = pending; }

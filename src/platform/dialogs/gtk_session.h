@@ -24,6 +24,9 @@ class ModalRepaintScope {
   ~ModalRepaintScope();
   ModalRepaintScope(const ModalRepaintScope&) = delete;
   ModalRepaintScope& operator=(const ModalRepaintScope&) = delete;
+  // Stops the repaints before the dialog is destroyed: a turn after that would answer a
+  // dialog that is gone.
+  void End();
 
  private:
   void* dialog_;

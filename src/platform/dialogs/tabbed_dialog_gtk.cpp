@@ -754,6 +754,7 @@ bool ShowTabbedDialogGtk(TabbedDialogSession& session) {
   }
   if (v.capture_source) g.g_source_remove(v.capture_source);
   g.g_source_remove(v.tick_source);
+  repaint.End();
   v.syncing = true;
   SetDialogWindow(session.Window(), nullptr);
   g.gtk_widget_destroy(v.dialog);
