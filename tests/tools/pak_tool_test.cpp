@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "core/scratch_folder.h"
@@ -108,13 +109,28 @@ TEST_F(PakTool, DamagedArchivesFailWithAMessage) {
 // A folder holding something other than files and folders (a FIFO, whose read would wait for a
 // writer for ever) is not packed: the entry is named and no archive is written.
 TEST_F(PakTool, CreateRefusesWhatIsNoFile) {
-  Put("src/a.txt", "a");
-  fs::create_directories(folder_.File("src/sub"));
-  ASSERT_EQ(::mkfifo(folder_.File("src/sub/pipe").c_str(), 0600), 0);
-  const Run r = Tool("create " + Q("src") + " " + Q("out.pak"));
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "vostrel-pak: " + folder_.File("src") + "/sub/pipe: not a regular file\n");
-  EXPECT_FALSE(fs::exists(folder_.File("out.pak")));
+  // Each name would hold the packing for ever (a FIFO) or be left out without a word.
+  const struct {
+    const char* what;
+    std::function<int(const std::string& path)> make;
+    const char* why;
+  } cases[] = {
+      {"a FIFO", [](const std::string& path) { return ::mkfifo(path.c_str(), 0600); }, "not a regular file"},
+      {"a link to nothing", [](const std::string& path) { return ::symlink("gone.txt", path.c_str()); },
+       "a link to nothing"},
+      {"a link to itself", [](const std::string& path) { return ::symlink(path.c_str(), path.c_str()); },
+       "Too many levels of symbolic links"},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(folder_.File("src"));
+    Put("src/a.txt", "a");
+    fs::create_directories(folder_.File("src/sub"));
+    ASSERT_EQ(c.make(folder_.File("src/sub/pipe")), 0) << c.what;
+    const Run r = Tool("create " + Q("src") + " " + Q("out.pak"));
+    EXPECT_EQ(r.status, 1) << c.what;
+    EXPECT_EQ(r.err, "vostrel-pak: " + folder_.File("src") + "/sub/pipe: " + c.why + "\n") << c.what;
+    EXPECT_FALSE(fs::exists(folder_.File("out.pak"))) << c.what;
+  }
 }
 
 }  // namespace

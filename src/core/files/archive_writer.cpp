@@ -124,6 +124,17 @@ bool ScanArchiveFolder(const std::string& nativeFolder, std::vector<ArchiveSourc
   std::function<bool(const std::string&, std::vector<ArchiveSourceEntry>*, std::size_t)> scan =
       [&](const std::string& folder, std::vector<ArchiveSourceEntry>* into, std::size_t depth) {
         if (depth > kMaxArchiveDepth) return *error = "folders nested too deep at " + folder, false;
+        // A name the folder lists but that leads nowhere (a link to nothing, or a link loop) is
+        // refused by name: it would be left out of the archive without a word.
+        std::error_code listed;
+        for (const auto& item : std::filesystem::directory_iterator(folder, listed)) {
+          std::error_code ec;
+          const std::string name = item.path().filename().string();
+          if (!name.empty() && name[0] != '.' && !std::filesystem::exists(item.status(ec)))
+            return *error = item.path().string() + ": " +
+                            (ec && ec != std::errc::no_such_file_or_directory ? ec.message() : "a link to nothing"),
+                   false;
+        }
         const std::string pattern = platform::NativeToEngine(folder) + "\\*";
         for (platform::DiskFindData& found : platform::FindDiskFiles(pattern)) {
           if (found.name.empty() || found.name[0] == '.') continue;
