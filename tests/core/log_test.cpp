@@ -17,42 +17,10 @@
 #include "platform/debug_output.h"
 #include "platform/file_ops.h"
 #include "platform/files/disk_path.h"
+#include "fifo_writer.h"
 #include "scratch_folder.h"
 
 namespace {
-
-// Opens a FIFO for reading now and then while it lives and reads what is there, which lets go
-// a writer held in a blocking open of it: a log whose open would wait on the FIFO for good
-// fails the test (Stop() says lines came through) instead of hanging it.
-class FifoReader {
- public:
-  explicit FifoReader(std::string fifo)
-      : thread_([this, fifo = std::move(fifo)] {
-          while (!done_) {
-            const int fd = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
-            if (fd >= 0) {
-              char byte;
-              if (::read(fd, &byte, 1) > 0) read_ = true;
-              ::close(fd);
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-          }
-        }) {}
-  ~FifoReader() { Stop(); }
-  FifoReader(const FifoReader&) = delete;
-  FifoReader& operator=(const FifoReader&) = delete;
-
-  // Whether anything was written into the FIFO.
-  bool Stop() {
-    done_ = true;
-    if (thread_.joinable()) thread_.join();
-    return read_;
-  }
-
- private:
-  std::atomic<bool> done_{false}, read_{false};
-  std::thread thread_;
-};
 
 std::size_t Count(const std::string& text, const std::string& part) {
   std::size_t n = 0;
@@ -248,7 +216,9 @@ TEST_F(LogTest, ALogThatIsNotARegularFileLeavesItsLinesOnStderr) {
     else
       std::filesystem::create_directory(path_);
     ResetLogFirstWrite();
-    FifoReader reader(c.fifo ? path_ : folder_.File("no-fifo"));
+    // A log whose open waited on the FIFO would be let go by the reader, and its lines come
+    // through: the test then fails instead of hanging.
+    FifoReader reader(c.fifo ? std::vector<std::string>{path_} : std::vector<std::string>{});
     testing::internal::CaptureStderr();
     platform::SetDebugOutputEnabled(true);
     if (c.log_step) {
