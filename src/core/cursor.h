@@ -24,7 +24,8 @@ class CursorPlatform {
   // Framed mode: the pointer lies inside the window's rectangle.
   virtual bool PointerInWindow();
   virtual bool DisguiseActive();
-  // Client coordinates when framed (the screen is the client area otherwise).
+  // In client coordinates: the pixels of the presented picture (the back buffer), framed or
+  // full screen.
   virtual POINT PointerPosition();
   virtual void MovePointer(POINT client);
   // The system cursor over the game window: the arrow, or none.

@@ -16,15 +16,17 @@ bool CursorPlatform::PointerInWindow() {
 
 bool CursorPlatform::DisguiseActive() { return GetWindowHost().ActiveDisguise() != nullptr; }
 
+// Full screen converts too: the screen's picture may be scaled into a display mode of
+// another size, or lie on a display that does not start at the desktop's corner.
 POINT CursorPlatform::PointerPosition() {
   POINT p{-1, -1};
   GetCursorPos(&p);
-  if (g_framed && g_mainWindow) ScreenToClient(g_mainWindow, &p);
+  if (g_mainWindow) ScreenToClient(g_mainWindow, &p);
   return p;
 }
 
 void CursorPlatform::MovePointer(POINT client) {
-  if (g_framed && g_mainWindow) ClientToScreen(g_mainWindow, &client);
+  if (g_mainWindow) ClientToScreen(g_mainWindow, &client);
   SetCursorPos(client.x, client.y);
 }
 

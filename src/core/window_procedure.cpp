@@ -257,9 +257,15 @@ void OnFullScreenMouseMove(HWND window, WPARAM keys, LPARAM lParam) {
     HideFullScreenMenuBar(window);
     return;
   }
-  POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-  ClientToScreen(window, &p);
-  if (p.y != 0 || (keys & (kLeftButton | kRightButton))) return;
+  // The screen's top row in client coordinates: where the picture is scaled into a larger
+  // mode it lies above the picture, and more than one row of the screen may fall on it.
+  POINT top{0, 0};
+  RECT screen{};
+  if (GetWindowRect(window, &screen)) {
+    top = POINT{screen.left, screen.top};
+    ScreenToClient(window, &top);
+  }
+  if (GET_Y_LPARAM(lParam) > top.y || (keys & (kLeftButton | kRightButton))) return;
   EnterDialogMode();
   GetWindowHost().ShowDeviceCursor(false);
   SetMenu(window, g_mainMenu);

@@ -31,7 +31,7 @@ void ResetWindowProcedureState();
 
 // Message 1042: the window became active (wParam 1) or inactive (0).
 void OnActivationChange(HWND window, WPARAM active);
-// Full screen: the menu bar while the pointer is on the top row.
+// Full screen: the menu bar while the pointer is on the screen's top row.
 void OnFullScreenMouseMove(HWND window, WPARAM keys, LPARAM client_point);
 void HideFullScreenMenuBar(HWND window);
 

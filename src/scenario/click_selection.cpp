@@ -69,6 +69,28 @@ bool TargetPosition(const SelectionTarget& t, POINT* at) {
   return HasLayer(t.item, at);
 }
 
+// Where the pointer goes to hover a sprite: its position when the sprite is drawn over it,
+// else the middle of what was drawn. A sprite's position is only its anchor: a picture drawn
+// above or beside it (the star's mark hangs above its own) would leave the pointer beside the
+// picture, where the hover test by the drawn bounds misses it and Return then picks nothing.
+POINT PointOnSprite(const std::string& name) {
+  ClickTargetItems* items = State().items;
+  const POINT at = items->SpritePosition(name);
+  const RECT r = items->SpriteBounds(name);
+  if (r.left >= r.right || r.top >= r.bottom) return at;  // not drawn yet
+  if (at.x >= r.left && at.x < r.right && at.y >= r.top && at.y < r.bottom) return at;
+  return POINT{r.left + (r.right - r.left) / 2, r.top + (r.bottom - r.top) / 2};
+}
+
+// The point that hovers a target: a sprite's (above), a layer's centre.
+bool PointOnTarget(const SelectionTarget& t, POINT* at) {
+  if (HasSprite(t.item)) {
+    *at = PointOnSprite(t.item);
+    return true;
+  }
+  return HasLayer(t.item, at);
+}
+
 // The pointer shape follows the selection: the link shape while it waits, the normal
 // one once it ended.
 void SetScenarioCursorShape(int shape) {
@@ -167,7 +189,7 @@ void StartClickSelection(bool cancellable, const char* cursorTarget) {
     if (s.items->MoveTrackStart(target, &at))
       WarpPointer(at);
     else if (s.items->HasSprite(target))
-      WarpPointer(s.items->SpritePosition(target));
+      WarpPointer(PointOnSprite(target));
   }
   s.active = true;
   s.cancellable = cancellable;
@@ -325,7 +347,6 @@ void MoveHoverByKey(int key) {
     reference = GetCursorPlatform().PointerPosition();
   int winner = -1;
   long long bestCost = LLONG_MAX;
-  POINT winnerAt{};
   for (std::size_t i = 0; i < s.targets.size(); ++i) {
     if (static_cast<int>(i) == s.hovered) continue;
     POINT at{};
@@ -343,9 +364,11 @@ void MoveHoverByKey(int key) {
     if (!inCone || ax + ay >= bestCost) continue;
     bestCost = ax + ay;
     winner = static_cast<int>(i);
-    winnerAt = at;
   }
-  if (winner >= 0) MovePointerTo(winnerAt);
+  // The winner is found by the targets' positions; the pointer goes where the winner is hit,
+  // so that the mouse move the pointer makes hovers it.
+  POINT onWinner{};
+  if (winner >= 0 && PointOnTarget(s.targets[static_cast<std::size_t>(winner)], &onWinner)) MovePointerTo(onWinner);
 }
 
 bool ClickSelectionKey(int key) {

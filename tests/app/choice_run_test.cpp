@@ -84,6 +84,34 @@ TEST(ChoiceRun, TheMessageBoxClosesOnAClickAndTheStarIsPicked) {
   EXPECT_NE(log.find("start: link\t1\r\n"), std::string::npos) << log;
 }
 
+// The star's mark hangs above its own position: the arrow keys and the pad's stick move the
+// pointer onto the mark itself (the pointer resting elsewhere), and Return or the pad's
+// button picks it.
+TEST(ChoiceRun, TheStarIsPickedByAnArrowKeyOrThePadWithThePointerElsewhere) {
+  const struct {
+    const char* way;
+    const char* input;
+  } ways[] = {
+      {"keys", "120 key RIGHT down\n121 key RIGHT up\n140 key RETURN down\n141 key RETURN up\n"},
+      {"pad", "120 pad axis x 1000\n121 pad axis x 0\n140 pad button 0 down\n141 pad button 0 up\n"},
+  };
+  ScratchFolder scratch;
+  for (const auto& w : ways) {
+    SCOPED_TRACE(w.way);
+    const GameRun run{scratch.path() / w.way};
+    run.WriteSettings(kPagesAtOnce);
+    const auto input = run.home / "input.txt";
+    std::ofstream(input) << "5 mouse move -2000 -2000\n6 mouse move 400 200\n20 mouse left down\n21 mouse left up\n"
+                            "40 key RETURN down\n41 key RETURN up\n60 mouse left down\n61 mouse left up\n"
+                            "80 mouse left down\n81 mouse left up\n100 mouse left down\n101 mouse left up\n"
+                         << w.input;
+    const std::string log = run.RunForLog("--frames 160 --input " + input.string());
+    EXPECT_NE(log.find("click selection: 1 targets\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("click selection: target 0 (code 1)\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("start: link\t1\r\n"), std::string::npos) << log;
+  }
+}
+
 // While the choice waits, F5 and the LOG button (whose enabling does not wait for a page's
 // end) open the backlog over it: the choice's menu is hidden while the backlog is open and
 // comes back with it, and Return then answers the choice.

@@ -28,7 +28,10 @@ class FourSprites : public ClickTargetItems {
 
   bool HasSprite(const std::string& name) override { return at.count(name) != 0; }
   POINT SpritePosition(const std::string& name) override { return at.at(name); }
+  // What a sprite drew, when not the square round its position.
+  std::map<std::string, RECT> drawn;
   RECT SpriteBounds(const std::string& name) override {
+    if (auto it = drawn.find(name); it != drawn.end()) return it->second;
     const POINT p = at.at(name);
     return {p.x - 40, p.y - 40, p.x + 40, p.y + 40};
   }
@@ -136,6 +139,48 @@ TEST_F(ClickSelectionTest, ArrowKeysMoveThePointerToTheNearestTargetInTheirCone)
     EXPECT_EQ(pointer_.at.x, c.expected.x) << c.pointer.x << "," << c.pointer.y << " " << c.key;
     EXPECT_EQ(pointer_.at.y, c.expected.y) << c.pointer.x << "," << c.pointer.y << " " << c.key;
   }
+}
+
+// A sprite's position is only its anchor: a picture may hang above it (as the opening's star
+// mark does, a few pixels over its own position) or lie beside it. An arrow key puts the
+// pointer where the target is drawn, so that the mouse move it makes hovers the target and
+// Return picks it; a sprite not drawn yet (no bounds) is aimed at by its position.
+TEST_F(ClickSelectionTest, AnArrowKeyPutsThePointerWhereTheTargetIsDrawn) {
+  struct Case {
+    const char* what;
+    RECT drawn;      // b's bounds (b's position is 300, 100)
+    POINT expected;  // where Right from a puts the pointer
+    bool hovers;     // the mouse move there hovers b
+  };
+  const Case cases[] = {
+      {"drawn round its position", {260, 60, 340, 140}, {300, 100}, true},
+      {"a mark hanging above its position", {294, 90, 306, 98}, {300, 94}, true},
+      {"its position on the drawn bottom edge", {294, 92, 306, 100}, {300, 96}, true},
+      {"drawn beside its position", {310, 80, 330, 120}, {320, 100}, true},
+      {"not drawn yet", {0, 0, 0, 0}, {300, 100}, false},
+  };
+  FrameState().window_active = true;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    items_.drawn["b"] = c.drawn;
+    pointer_.at = {100, 100};
+    HoverAtPointer(pointer_.at);
+    ASSERT_EQ(HoveredTarget(), 0);
+    EXPECT_TRUE(ClickSelectionKey(VK_RIGHT));
+    EXPECT_EQ(pointer_.at.x, c.expected.x);
+    EXPECT_EQ(pointer_.at.y, c.expected.y);
+    HoverAtPointer(pointer_.at);  // the mouse move the moved pointer makes
+    EXPECT_EQ(HoveredTarget(), c.hovers ? 1 : -1);
+  }
+  // Return picks what the key hovered.
+  items_.drawn["b"] = {294, 90, 306, 98};
+  pointer_.at = {100, 100};
+  HoverAtPointer(pointer_.at);
+  ClickSelectionKey(VK_RIGHT);
+  HoverAtPointer(pointer_.at);
+  EXPECT_TRUE(ClickSelectionKey(VK_RETURN));
+  EXPECT_FALSE(ClickSelectionActive());
+  EXPECT_EQ(GetScriptVar("Code"), 2);
 }
 
 TEST_F(ClickSelectionTest, ThePadSendsKeyMessagesWithRepeats) {

@@ -12,6 +12,7 @@
 #include "platform/gpu/gl_window_overlay.h"
 #include "platform/log_sink.h"
 #include "platform/video/window.h"
+#include "platform/video/window_frame.h"
 
 namespace platform::gpu {
 
@@ -65,6 +66,7 @@ std::unique_ptr<GlDevice> GlDevice::Create(HWND window, int width, int height, b
   device->height_ = height;
   device->SetVsync(vsync);
   if (!device->CreateTargets()) return nullptr;
+  SetPresentedPicture(window, width, height);
   device->FollowFillPolicy();
   return device;
 }
@@ -152,7 +154,9 @@ bool GlDevice::ResizeBackBuffer(int width, int height) {
   DestroyTargets();
   width_ = width;
   height_ = height;
-  return CreateTargets();
+  if (!CreateTargets()) return false;
+  SetPresentedPicture(window_, width, height);
+  return true;
 }
 
 bool GlDevice::Present() {
@@ -165,10 +169,11 @@ bool GlDevice::Present() {
   glViewport(0, 0, w, h);
   // Keep the back buffer's aspect inside the client area (below a framed window's menu
   // bar); rows are stored top first, so the blit turns the picture the right way up.
+  // The pointer's client coordinates follow the same fit (WindowToClient).
   DrawableArea area = ClientAreaInDrawable(window_, w, h);
-  double scale = std::min(static_cast<double>(area.width) / width_, static_cast<double>(area.height) / height_);
-  int dw = static_cast<int>(width_ * scale), dh = static_cast<int>(height_ * scale);
-  int dx = area.x + (area.width - dw) / 2, dy = area.y + (area.height - dh) / 2;
+  const FittedPicture fitted = FitPicture(area.width, area.height, width_, height_);
+  const int dw = fitted.width, dh = fitted.height;
+  const int dx = area.x + fitted.x, dy = area.y + area.height - fitted.y - dh;
   const bool unscaled = dw == width_ && dh == height_;
   // Only the margins around the picture are cleared: the blit covers the rest. The first
   // frame clears the whole window instead when it has margins: the software driver clears a

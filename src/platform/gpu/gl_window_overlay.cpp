@@ -37,9 +37,7 @@ DrawableArea ClientAreaInDrawable(HWND window, int dw, int dh) {
   double sx, sy;
   int ww, wh;
   Scale(window, dw, dh, &sx, &sy, &ww, &wh);
-  RECT client = ClientAreaOf(*frame);
-  client.right = std::min<LONG>(client.right, ww);
-  client.bottom = std::min<LONG>(client.bottom, wh);
+  const RECT client = ShownClientAreaOf(window);
   int top = static_cast<int>(client.top * sy), bottom = static_cast<int>(client.bottom * sy);
   return DrawableArea{static_cast<int>(client.left * sx), dh - bottom, static_cast<int>((client.right - client.left) * sx),
                       std::max(bottom - top, 0)};

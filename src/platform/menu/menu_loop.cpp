@@ -166,8 +166,7 @@ class MenuLoop {
     WindowFrame* f = FrameOf(window_);
     if (!f) return p;
     if (msg.message >= WM_NCMOUSEMOVE && msg.message <= WM_NCRBUTTONUP) return POINT{p.x - f->rect.left, p.y - f->rect.top};
-    RECT client = ClientAreaOf(*f);
-    return POINT{p.x + client.left, p.y + client.top};
+    return ClientToWindow(window_, p);
   }
 
   // Deepest popup under the point, or -1.

@@ -36,6 +36,9 @@ struct WindowFrame {
   bool fullscreen = false;
   bool minimized = false;  // kept here too: not every video driver minimises
   bool paint_pending = false;
+  // The picture a device presents in the client area (its back buffer; the last device's
+  // once it is gone), 0 x 0 before any: the client area is then a picture of its own size.
+  SIZE picture{0, 0};
 };
 
 // Null for windows without a native window.
@@ -50,6 +53,30 @@ int MenuBarHeight();
 bool MenuBarAboveClient(const WindowFrame& frame);
 // The client area in window coordinates.
 RECT ClientAreaOf(const WindowFrame& frame);
+
+// Where a picture of picture_width x picture_height shows in an area of area_width x
+// area_height: as large as fits with its aspect kept, centred (x, y from the area's top left
+// corner). An empty picture fills the area.
+struct FittedPicture {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+FittedPicture FitPicture(int area_width, int area_height, int picture_width, int picture_height);
+
+// The client area as the window shows it now, in window coordinates (within the window's
+// current size, which a full screen mode may make smaller than its rectangle).
+RECT ShownClientAreaOf(HWND window);
+
+// Client coordinates count the pixels of the picture the window presents, from its top left
+// corner, wherever and however large the picture shows: below a framed window's menu bar,
+// scaled and centred in a window or screen of another size. Window points (from the window's
+// top left corner, the menu bar included) and client points are converted here only: the
+// pointer's messages, ScreenToClient, ClientToScreen and GetClientRect all go through these.
+// A window point between pixels of an enlarged picture takes the picture pixel it lies on; a
+// client point goes to the middle of its pixel on the window.
+POINT WindowToClient(HWND window, POINT at);
+POINT ClientToWindow(HWND window, POINT at);
+// A device tells the size of the picture it presents.
+void SetPresentedPicture(HWND window, int width, int height);
 
 // Asks for a WM_PAINT unless one is pending.
 void RequestPaint(HWND window);

@@ -2,6 +2,7 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -21,6 +22,75 @@ RECT ClientAreaOf(const WindowFrame& frame) {
   RECT r{0, 0, frame.rect.right - frame.rect.left, frame.rect.bottom - frame.rect.top};
   if (frame.menu && MenuBarAboveClient(frame)) r.top = std::min<LONG>(MenuBarHeight(), r.bottom);
   return r;
+}
+
+FittedPicture FitPicture(int area_width, int area_height, int picture_width, int picture_height) {
+  area_width = std::max(area_width, 0);
+  area_height = std::max(area_height, 0);
+  if (picture_width <= 0 || picture_height <= 0) return FittedPicture{0, 0, area_width, area_height};
+  const double scale = std::min(static_cast<double>(area_width) / picture_width,
+                                static_cast<double>(area_height) / picture_height);
+  const int width = static_cast<int>(picture_width * scale), height = static_cast<int>(picture_height * scale);
+  return FittedPicture{(area_width - width) / 2, (area_height - height) / 2, width, height};
+}
+
+RECT ShownClientAreaOf(HWND window) {
+  NativeWindow* n = NativeOf(window);
+  if (!n) return RECT{0, 0, 0, 0};
+  RECT client = ClientAreaOf(n->frame);
+  int width = 0, height = 0;
+  SDL_GetWindowSize(n->sdl, &width, &height);
+  if (width > 0 && height > 0) {
+    client.right = std::min<LONG>(client.right, width);
+    client.bottom = std::min<LONG>(client.bottom, height);
+    client.top = std::min(client.top, client.bottom);
+  }
+  return client;
+}
+
+namespace {
+
+// The client area and the picture's place in it.
+struct PictureInWindow {
+  RECT client{};
+  SIZE picture{};
+  FittedPicture fitted;
+  bool Scaled() const {
+    return picture.cx > 0 && picture.cy > 0 && fitted.width > 0 && fitted.height > 0 &&
+           (fitted.width != picture.cx || fitted.height != picture.cy);
+  }
+};
+
+PictureInWindow PictureOf(HWND window) {
+  PictureInWindow p;
+  p.client = ShownClientAreaOf(window);
+  if (NativeWindow* n = NativeOf(window)) p.picture = n->frame.picture;
+  p.fitted = FitPicture(p.client.right - p.client.left, p.client.bottom - p.client.top, p.picture.cx, p.picture.cy);
+  return p;
+}
+
+LONG FloorOf(double v) { return static_cast<LONG>(std::floor(v)); }
+
+}  // namespace
+
+POINT WindowToClient(HWND window, POINT at) {
+  const PictureInWindow p = PictureOf(window);
+  const LONG x = at.x - p.client.left - p.fitted.x, y = at.y - p.client.top - p.fitted.y;
+  if (!p.Scaled()) return POINT{x, y};
+  return POINT{FloorOf(static_cast<double>(x) * p.picture.cx / p.fitted.width),
+               FloorOf(static_cast<double>(y) * p.picture.cy / p.fitted.height)};
+}
+
+POINT ClientToWindow(HWND window, POINT at) {
+  const PictureInWindow p = PictureOf(window);
+  const LONG left = p.client.left + p.fitted.x, top = p.client.top + p.fitted.y;
+  if (!p.Scaled()) return POINT{at.x + left, at.y + top};
+  return POINT{left + FloorOf((at.x + 0.5) * p.fitted.width / p.picture.cx),
+               top + FloorOf((at.y + 0.5) * p.fitted.height / p.picture.cy)};
+}
+
+void SetPresentedPicture(HWND window, int width, int height) {
+  if (WindowFrame* frame = FrameOf(window)) frame->picture = SIZE{std::max(width, 0), std::max(height, 0)};
 }
 
 void RequestPaint(HWND window) {
@@ -160,6 +230,10 @@ BOOL GetWindowRect(HWND window, RECT* rect) {
 BOOL GetClientRect(HWND window, RECT* rect) {
   platform::WindowFrame* frame = FrameOf(window);
   if (!frame || !rect) return FALSE;
+  if (frame->picture.cx > 0 && frame->picture.cy > 0) {
+    *rect = RECT{0, 0, frame->picture.cx, frame->picture.cy};
+    return TRUE;
+  }
   RECT area = platform::ClientAreaOf(*frame);
   *rect = RECT{0, 0, area.right - area.left, area.bottom - area.top};
   return TRUE;
@@ -168,18 +242,15 @@ BOOL GetClientRect(HWND window, RECT* rect) {
 BOOL ClientToScreen(HWND window, POINT* point) {
   platform::WindowFrame* frame = FrameOf(window);
   if (!frame || !point) return FALSE;
-  RECT area = platform::ClientAreaOf(*frame);
-  point->x += frame->rect.left + area.left;
-  point->y += frame->rect.top + area.top;
+  const POINT at = platform::ClientToWindow(window, *point);
+  *point = POINT{at.x + frame->rect.left, at.y + frame->rect.top};
   return TRUE;
 }
 
 BOOL ScreenToClient(HWND window, POINT* point) {
   platform::WindowFrame* frame = FrameOf(window);
   if (!frame || !point) return FALSE;
-  RECT area = platform::ClientAreaOf(*frame);
-  point->x -= frame->rect.left + area.left;
-  point->y -= frame->rect.top + area.top;
+  *point = platform::WindowToClient(window, POINT{point->x - frame->rect.left, point->y - frame->rect.top});
   return TRUE;
 }
 

@@ -86,8 +86,8 @@ void PostPointer(HWND hwnd, UINT client_message, UINT nc_message, WPARAM keys, i
       PostMessageA(hwnd, nc_message, HTMENU, MAKELPARAM(frame->rect.left + x, frame->rect.top + y));
     return;
   }
-  RECT client = ClientAreaOf(*frame);
-  PostMessageA(hwnd, client_message, keys, MAKELPARAM(x - client.left, y - client.top));
+  const POINT client = WindowToClient(hwnd, POINT{x, y});
+  PostMessageA(hwnd, client_message, keys, MAKELPARAM(client.x, client.y));
 }
 
 void OnWindowEvent(HWND hwnd, const SDL_WindowEvent& e) {

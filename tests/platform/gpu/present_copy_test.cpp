@@ -10,6 +10,7 @@
 #include "graphics/gpu_test_fixture.h"
 #include "platform/gpu/gl_draw_count.h"
 #include "platform/gpu/gl_window_overlay.h"
+#include "platform/video/window_frame.h"
 
 namespace {
 
@@ -145,6 +146,72 @@ TEST_F(PresentCopy, OnlyTheMarginsBesideThePictureAreCleared) {
     EXPECT_EQ(picture_differing, 0);
     EXPECT_EQ(platform::gpu::g_glClearedPixelsOfPresentedFrame,
               static_cast<std::uint64_t>(frame == 0 ? kWindowWidth * kBack : (kWindowWidth - kBack) * kBack));
+  }
+}
+
+// The pointer meets the picture where Present shows it: in a window of another size the
+// picture is scaled and centred, and a client point (a pixel of the back buffer) taken onto
+// the window lands on that pixel's colour there; the window's client area is the picture's.
+TEST_F(PresentCopy, ThePointerMeetsThePictureWherePresentShowsIt) {
+  constexpr int kBack = 20;
+  // The picture 50 x 50: beside margins of 25 in the wide window, above and below them in the
+  // tall one (33 and 32 in the taller one).
+  const struct {
+    int width, height;
+    POINT margin;  // a point of a margin
+  } windows[] = {{100, 50, {10, 25}}, {50, 100, {25, 10}}, {50, 115, {25, 114}}};
+  for (const auto& size : windows) {
+    SCOPED_TRACE(testing::Message() << size.width << "x" << size.height);
+    window_ = platform::CreateNativeWindow("present copy pointer", size.width, size.height, DefWindowProcA, true);
+    ASSERT_NE(window_, nullptr);
+    ASSERT_TRUE(D3D_CreateApplication());
+    g_presentParams = D3DPRESENT_PARAMETERS{};
+    g_presentParams.BackBufferWidth = g_presentParams.BackBufferHeight = kBack;
+    g_presentParams.BackBufferFormat = D3DFMT_A8R8G8B8;
+    g_presentParams.hDeviceWindow = window_;
+    ASSERT_EQ(g_d3dApp->SetDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL), S_OK);
+    device = g_d3dApp->device;
+    // A colour for each quarter: the scaled copy blends only near the quarters' edges.
+    const std::uint32_t quarter[4] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFF00u};
+    std::vector<std::uint32_t> picture(static_cast<size_t>(kBack) * kBack);
+    for (int y = 0; y < kBack; ++y)
+      for (int x = 0; x < kBack; ++x)
+        picture[static_cast<size_t>(y) * kBack + x] = quarter[(y >= kBack / 2 ? 2 : 0) + (x >= kBack / 2 ? 1 : 0)];
+    IDirect3DTexture9* t = MakeTexture(kBack, kBack, picture);
+    ASSERT_EQ(device->SetTexture(0, t), D3D_OK);
+    DrawScreenQuad(0, 0, kBack, kBack, 0xFFFFFFFFu);
+    ASSERT_EQ(device->SetTexture(0, nullptr), D3D_OK);
+    t->Release();
+    platform::gpu::CaptureNextPresent();
+    ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    std::vector<std::uint32_t> shot;
+    int w = 0, h = 0;
+    ASSERT_TRUE(platform::gpu::TakePresentCapture(shot, &w, &h));
+    ASSERT_EQ(w, size.width);
+    ASSERT_EQ(h, size.height);
+    RECT client{};
+    ASSERT_TRUE(GetClientRect(window_, &client));
+    EXPECT_EQ(client.right, kBack);
+    EXPECT_EQ(client.bottom, kBack);
+    const POINT middles[4] = {{5, 5}, {15, 5}, {5, 15}, {15, 15}};
+    for (int q = 0; q < 4; ++q) {
+      SCOPED_TRACE(q);
+      const POINT at = platform::ClientToWindow(window_, middles[q]);
+      ASSERT_GE(at.x, 0);
+      ASSERT_LT(at.x, w);
+      ASSERT_GE(at.y, 0);
+      ASSERT_LT(at.y, h);
+      EXPECT_EQ(shot[static_cast<size_t>(at.y) * w + at.x] & 0xFFFFFFu, quarter[q] & 0xFFFFFFu);
+      const POINT back = platform::WindowToClient(window_, at);
+      EXPECT_EQ(back.x, middles[q].x);
+      EXPECT_EQ(back.y, middles[q].y);
+    }
+    // A margin is black and lies outside the client area.
+    EXPECT_EQ(shot[static_cast<size_t>(size.margin.y) * w + size.margin.x] & 0xFFFFFFu, 0u);
+    const POINT outside = platform::WindowToClient(window_, size.margin);
+    EXPECT_TRUE(outside.x < 0 || outside.y < 0 || outside.x >= kBack || outside.y >= kBack)
+        << outside.x << "," << outside.y;
+    TearDown();
   }
 }
 
