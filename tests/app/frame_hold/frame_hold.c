@@ -3,7 +3,9 @@
  * holds its frame for good, as a frame busy in a long compile or a slow driver does. When it
  * starts holding it creates the file VOSTREL_FRAME_HOLD_MARK, so that a test sends its signal
  * into the held frame. Nothing but the process's end lets the frame go. The processes the game
- * starts to draw states ahead present pictures of their own and are never held. */
+ * starts to draw states ahead present pictures of their own and are never held.
+ * With VOSTREL_HOLD_AFTER_CONTEXT set, the game is held instead right after it has made its GL
+ * context, in the middle of its start-up (the mark is made the same way). */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -27,17 +29,28 @@ static int IsTheGame(void) {
   return 1;
 }
 
+/* Makes the mark and holds the calling thread for good. */
+static void Hold(void) {
+  const char* mark = getenv("VOSTREL_FRAME_HOLD_MARK");
+  if (mark) close(open(mark, O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
+  for (;;) sleep(1);
+}
+
+void* SDL_GL_CreateContext(SDL_Window* window) {
+  static void* (*next)(SDL_Window*) = 0;
+  if (!next) next = (void* (*)(SDL_Window*))dlsym(RTLD_NEXT, "SDL_GL_CreateContext");
+  void* context = next ? next(window) : 0;
+  if (getenv("VOSTREL_HOLD_AFTER_CONTEXT") && IsTheGame()) Hold();
+  return context;
+}
+
 void SDL_GL_SwapWindow(SDL_Window* window) {
   static long presented = 0;
   static int game = -1;
   static void (*next)(SDL_Window*) = 0;
   if (game < 0) game = IsTheGame();
   const char* at = getenv("VOSTREL_FRAME_HOLD_AT");
-  if (game && ++presented == (at ? atol(at) : 1)) {
-    const char* mark = getenv("VOSTREL_FRAME_HOLD_MARK");
-    if (mark) close(open(mark, O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
-    for (;;) sleep(1);
-  }
+  if (game && !getenv("VOSTREL_HOLD_AFTER_CONTEXT") && ++presented == (at ? atol(at) : 1)) Hold();
   if (!next) next = (void (*)(SDL_Window*))dlsym(RTLD_NEXT, "SDL_GL_SwapWindow");
   if (next) next(window);
 }
