@@ -211,8 +211,11 @@ TEST(CaveSpellsRun, TheBoxsStonesAreCastInTheDragonsBattleWithTheFallingStarsCut
   for (int i = 0; i < 4; ++i) {
     const int x = 28 + 178 * i;  // the face's disc: 26 pixels into a panel 178 pixels wide
     EXPECT_GT(panels.Count(x - 16, 508, x + 16, 540, members[i].face), 600) << members[i].name;
-    for (int j = 0; j < 4; ++j)
-      if (j != i) EXPECT_LT(panels.Count(x - 16, 508, x + 16, 540, members[j].face), 100) << members[i].name;
+    for (int j = 0; j < 4; ++j) {
+      if (j != i) {
+        EXPECT_LT(panels.Count(x - 16, 508, x + 16, 540, members[j].face), 100) << members[i].name;
+      }
+    }
   }
 
   // The falling star's target view, as the pointer comes onto the enemies' grid, frames the

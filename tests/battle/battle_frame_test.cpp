@@ -185,9 +185,7 @@ TEST_F(BattleOffGuard, NoPartyNoHook) {
   EXPECT_EQ(Battle()->start_mode, 1);
 }
 
-}  // namespace
 
-namespace {
 
 // A framed view of the enemy side kept as the camera override after its focus is gone.
 void KeepFramedView(velmora::battle::system_t& battle) {
@@ -195,7 +193,6 @@ void KeepFramedView(velmora::battle::system_t& battle) {
   battle.framing_camera(2);
 }
 
-}  // namespace
 
 // The opening's sweep and the ending's camera start from the field's own views, not from a
 // framed view kept from before; the ending tells when its camera barely has to move.
@@ -217,3 +214,5 @@ TEST_F(BattleFrame, TheOpeningAndTheEndingDropTheKeptCameraView) {
   b.scene.camera.target_z += 9.0f;
   EXPECT_TRUE(b.move_ending_camera(-1));  // within 10 units
 }
+
+}  // namespace

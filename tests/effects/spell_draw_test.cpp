@@ -110,7 +110,6 @@ TEST_F(SpellDraw, APopupDrawsItsDigitsInTheScreenLayer) {
   EXPECT_EQ(Pixel(2, 2) & 0xFFFFFFu, 0u);
 }
 
-}  // namespace
 
 TEST_F(SpellDraw, ACutInDrawsItsPictureMirroredAndFlashing) {
   D3DTexture* picture = MakePicture(0xFFFF0000u, 0xFF0000FFu);
@@ -135,3 +134,5 @@ TEST_F(SpellDraw, ACutInDrawsItsPictureMirroredAndFlashing) {
   EXPECT_GT(static_cast<int>(flashed & 0xFF), 0x60 + 64);
   grey->Release();
 }
+
+}  // namespace

@@ -47,7 +47,6 @@ class FieldModelGpu : public GpuTest {
   ScratchFolder folder_;
 };
 
-}  // namespace
 
 TEST_F(FieldModelGpu, MirroredModelIsCulledFromTheOtherSideAndTheCullModeStays) {
   CModel* quad = Quad();
@@ -105,3 +104,5 @@ TEST_F(FieldModelGpu, ModelBeyondTheFogEndIsCulled) {
   EXPECT_TRUE(quad->IsVisible());
   device->SetRenderState(D3DRS_FOGENABLE, FALSE);
 }
+
+}  // namespace

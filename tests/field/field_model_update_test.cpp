@@ -22,7 +22,6 @@ void SetUpdateHandler(CModel* model, SubsetUpdateHandler handler) {
                        });
 }
 
-}  // namespace
 
 using FieldModelUpdate = FieldModelTest;
 
@@ -111,7 +110,6 @@ TEST_F(FieldModelUpdate, SubsetWalkStopsSkipsAndReportsTheLastResult) {
   }
 }
 
-namespace {
 
 // A camera at z = -10 looking at the origin, 45 degrees, near 1, far 100, 64 x 64 pixels.
 class FieldModelCulling : public FieldModelTest {
@@ -137,7 +135,6 @@ class FieldModelCulling : public FieldModelTest {
   D3DApplication* saved_ = nullptr;
 };
 
-}  // namespace
 
 TEST_F(FieldModelCulling, ModelsOutsideTheViewAreNeitherDrawnNorSorted) {
   CModel* m = LoadQuads({{0, 0, 0}});
@@ -166,3 +163,5 @@ TEST_F(FieldModelCulling, ModelsOutsideTheViewAreNeitherDrawnNorSorted) {
     EXPECT_EQ(services_.drawn.size(), c.visible ? 2u : 0u);
   }
 }
+
+}  // namespace

@@ -27,7 +27,6 @@ D3DXVECTOR3 Turn(const D3DXVECTOR3& v, const D3DXMATRIX& m) {
   return out;
 }
 
-}  // namespace
 
 TEST(FieldGeometry, RotationAxisAngleForTypicalAndDegenerateDirections) {
   struct Case {
@@ -81,7 +80,6 @@ TEST(FieldGeometry, AlignMatrixTurnsBothDirectionsOntoTheirTargets) {
   }
 }
 
-namespace {
 
 class ScreenGeometry : public ::testing::Test {
  protected:
@@ -105,7 +103,6 @@ class ScreenGeometry : public ::testing::Test {
   D3DApplication* saved_ = nullptr;
 };
 
-}  // namespace
 
 TEST_F(ScreenGeometry, RayThroughAPixelMeetsWhatThatPixelShows) {
   Look({3, 4, -5}, {0, 1, 2});
@@ -173,3 +170,5 @@ TEST_F(ScreenGeometry, ViewportRectangleIsSetAndKeptForCulling) {
   EXPECT_EQ(app_.viewport.Width, 200u);
   EXPECT_EQ(app_.viewport.Height, 100u);
 }
+
+}  // namespace

@@ -54,7 +54,9 @@ class ModelBlocksTest : public FieldModelTest {
   // A piece of the shared file at (x, y, z); the first one is moved there.
   CModel* Piece(float x, float y, float z) {
     CModel* model = placed_++ == 0 ? first_ : new CModel;
-    if (model != first_) EXPECT_EQ(model->Load(path_.c_str(), nullptr, nullptr, false), S_OK);
+    if (model != first_) {
+      EXPECT_EQ(model->Load(path_.c_str(), nullptr, nullptr, false), S_OK);
+    }
     Move(model, x, y, z);
     return model;
   }
@@ -121,7 +123,6 @@ const Camera kCameras[] = {
     {"beside the floor looking away", {200, 10, 0}, {400, 0, 0}, 0.5f, 1, 1000},
 };
 
-}  // namespace
 
 TEST_F(ModelBlocksTest, TheWalksDrawWhatEveryModelsOwnTestAccepts) {
   Floor(48, -120, 120);
@@ -182,3 +183,5 @@ TEST_F(ModelBlocksTest, ModelsOutOfTheCamerasReachAreNotVisited) {
   EXPECT_EQ(ModelBlocks::LastStats().candidates, visited) << "no piece beyond the view is visited";
   EXPECT_GT(CModel::Models().size(), 10 * visited);
 }
+
+}  // namespace

@@ -114,7 +114,9 @@ TEST_F(ModelClocksTest, ARestingModelWakesAndGoesOnFromItsClock) {
     EXPECT_EQ(beside->Clock(), 1.0);
     EXPECT_EQ(CModel::AdvancedInFull(), c.inFull);
     EXPECT_EQ(g_updates, static_cast<int>(c.inFull));
-    if (c.inFull) EXPECT_EQ(g_lastStep, 0.5);
+    if (c.inFull) {
+      EXPECT_EQ(g_lastStep, 0.5);
+    }
     delete model;
     delete beside;
     EXPECT_EQ(ModelClocks::RestingKinds(), 0u);

@@ -274,7 +274,9 @@ TEST_F(SaveNotifyTest, TheQuitQuestionGreysTheCloseItemAndAFarewellShrinksTheWin
     Answer(c.answer);
     EXPECT_FALSE(close_greyed());
     EXPECT_EQ(GetWindowRgnBox(g_mainWindow, &box) == SIMPLEREGION, c.shrunk);
-    if (c.shrunk) EXPECT_EQ(box.right - box.left, 1) << box.left << " " << box.right;
+    if (c.shrunk) {
+      EXPECT_EQ(box.right - box.left, 1) << box.left << " " << box.right;
+    }
     Posted();
     SetWindowRgn(g_mainWindow, nullptr, TRUE);
   }

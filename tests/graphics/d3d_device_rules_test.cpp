@@ -467,7 +467,7 @@ TEST_F(DeviceRules, ABatchTakesPicturesOfItsFirstPicturesKindOnly) {
     for (UINT level = 0; level < 2; ++level) {
       D3DLOCKED_RECT lr;
       EXPECT_EQ(t->LockRect(level, &lr, nullptr, 0), D3D_OK);
-      for (UINT y = 0; y < 2 >> level; ++y)
+      for (UINT y = 0; y < (2u >> level); ++y)
         std::fill_n(reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(lr.pBits) + y * lr.Pitch), 2 >> level,
                     colour);
       t->UnlockRect(level);

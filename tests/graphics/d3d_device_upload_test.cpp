@@ -359,7 +359,9 @@ TEST_F(DeviceBindings, AStagedTextureInTheStorageOfAnotherShowsNoneOfItsTexels) 
     const std::uint64_t reused = platform::gpu::g_glStorageReused;
     device->SetTexture(0, t);
     DrawScreenQuad(0, 0, 64, 64, 0xFFFFFFFFu);
-    if (i > 0) EXPECT_EQ(platform::gpu::g_glStorageReused, reused + 1);
+    if (i > 0) {
+      EXPECT_EQ(platform::gpu::g_glStorageReused, reused + 1);
+    }
     EXPECT_EQ(staged::PixelsOtherThan(Frame(), kWidth, staged::Expected(0, owners[i])), 0);
     device->SetTexture(0, nullptr);
     t->Release();  // its storage becomes the next one's

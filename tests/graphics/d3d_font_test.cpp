@@ -505,7 +505,9 @@ TEST_F(FontTest, TheCacheAndItsTwinHoldEveryCachedGlyphAsTheCellWriterMakesIt) {
     const std::uint64_t reused = platform::gpu::g_glStorageReused;
     ASSERT_EQ(Draw(font, 0, 0, KanjiLines(c.first, c.count).c_str()), S_OK);
     check("cached without copies");
-    if (c.first) EXPECT_GE(platform::gpu::g_glStorageReused, reused + 2);
+    if (c.first) {
+      EXPECT_GE(platform::gpu::g_glStorageReused, reused + 2);
+    }
     ASSERT_EQ(Draw(font, 0, 0, KanjiLines(c.first + c.count, c.count).c_str()), S_OK);
     check("cached after the read-back");
   }

@@ -182,7 +182,6 @@ TEST_F(ScriptWatchdog, AChunkOfManyPiecesCompilesWholeAndAQuitStopsIt) {
   EXPECT_TRUE(r[0].value.boolean);
 }
 
-}  // namespace
 
 // Time inside Lua's library counts in full: a backtracking pattern that would run for ages
 // and a loop of slow library calls are stopped like a spinning loop, at the script's line.
@@ -251,3 +250,5 @@ TEST_F(ScriptWatchdog, TimeInEngineCallsCountsOnlyInPart) {
   ScriptValues r;
   EXPECT_TRUE(lua_.CallFunction("waits", &r, 1, nullptr)) << LogText();
 }
+
+}  // namespace

@@ -70,7 +70,6 @@ class ValueTool : public testing::Test {
   fs::path dir_;
 };
 
-}  // namespace
 
 TEST_F(ValueTool, WritesTheDocumentedBytesAndDumpsThem) {
   Put("nested.json", R"({"a": [1], "b": 2})");
@@ -193,7 +192,6 @@ TEST_F(ValueTool, BuildsTablesAndLoadsThemAsTheEngineDoes) {
   EXPECT_NE(bad.err.find("records[0].a: 256 does not fit the field"), std::string::npos) << bad.err;
 }
 
-namespace {
 
 TEST_F(ValueTool, GameTablesUseTheirBuiltInLayoutsHexIdsAndNaN) {
   Put("btDear.json", R"({"table": "btDear", "records": [{"threshold": "0x10", "chance": "nan"}, [-5, 0.5]]})");
@@ -227,9 +225,7 @@ TEST_F(ValueTool, GameTablesUseTheirBuiltInLayoutsHexIdsAndNaN) {
   }
 }
 
-}  // namespace
 
-namespace {
 
 // Dumped, unchanged, and written back, a document gives its own bytes: in both dump forms (the
 // plain one in CP932, --utf8), for the demo's value files as the build writes them and for

@@ -18,7 +18,6 @@ class FLDTableFile : public FilesFixture {
   }
 };
 
-}  // namespace
 
 TEST_F(FLDTableFile, LoadsTheDataFolderTable) {
   Put("data/btRace.dat", Table(FLDFormat::fld1, 3));
@@ -86,3 +85,5 @@ TEST_F(FLDTableFile, LoadsFromTheArchivesWhenTheDiskHasNone) {
   WaitForArchives();
   EXPECT_EQ(LoadFLDTable("btSkill", true, 4).count(4), 2u);
 }
+
+}  // namespace

@@ -69,7 +69,6 @@ class FLDTableMemory : public testing::Test {
   std::string log_path_;
 };
 
-}  // namespace
 
 TEST_F(FLDTableMemory, HeaderCasesGiveTheDocumentedCountsAndLogLines) {
   struct Case {
@@ -155,3 +154,5 @@ TEST_F(FLDTableMemory, WrittenTablesReadBack) {
   }
   EXPECT_THROW(MakeFLDFile(FLDFormat::fld1, 7, records), std::invalid_argument);
 }
+
+}  // namespace

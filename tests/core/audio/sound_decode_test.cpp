@@ -230,9 +230,7 @@ TEST(SoundDecode, ErrorTextsFollowTheirCodes) {
   EXPECT_STREQ(OggOpenErrorText(-1), "unknown error.");
 }
 
-}  // namespace
 
-namespace {
 
 // A WAV file of chunks as given: {id, body}; odd bodies get their pad byte.
 std::vector<std::uint8_t> Riff(const std::vector<std::pair<std::string, std::vector<std::uint8_t>>>& chunks,
@@ -269,7 +267,6 @@ std::vector<std::uint8_t> Fmt(WORD tag, WORD channels, DWORD rate, WORD bits, in
   return f;
 }
 
-}  // namespace
 
 TEST_F(SoundDecodeTest, WavChunksAreWalkedToTheirFormatAndData) {
   const auto samples = Pcm16({5, -5, 7, -7, 9, -9});
@@ -352,3 +349,5 @@ TEST_F(SoundDecodeTest, FileQueriesReadPastLongHeadersAndTags) {
   EXPECT_EQ(DecodeSoundFile("sound\\tagged.mp3", &f, &data, 0, 1.0f), whole);
   LocalFree(data);
 }
+
+}  // namespace

@@ -22,7 +22,6 @@ std::string ThrownBy(const loaded_value_t::request_t& request) {
   return "";
 }
 
-}  // namespace
 
 TEST_F(LoadedValue, ParsesTheDataFileAndKeepsItsBuffer) {
   Put("data/btText.dat", std::string("\x09\x17\x03Key\x14\x05\x80", 8));
@@ -55,3 +54,5 @@ TEST_F(LoadedValue, FailuresThrowOnlyWhenAsked) {
     EXPECT_TRUE(loaded_value_t::load({c.name, false, false}).root().is_empty()) << c.name;
   }
 }
+
+}  // namespace

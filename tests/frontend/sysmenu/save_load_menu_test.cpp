@@ -45,7 +45,7 @@ class SaveLoadMenuTest : public SavePointTest {
                                      std::filesystem::file_time_type::clock::now() - std::chrono::seconds(age));
   }
   std::string DiskPath(int slot) {
-    char name[16];
+    char name[32];
     std::snprintf(name, sizeof name, "save%03d.dat", slot + 1);
     return folder_.File("home") + "/PellumorWorks/Vostrel/save/" + name;
   }

@@ -45,7 +45,6 @@ class ModelDraw : public GpuTest {
   }
 };
 
-}  // namespace
 
 TEST_F(ModelDraw, PuppetShowsItsMaterialsWhereItsBonesPutThem) {
   D3DObject* puppet = nullptr;
@@ -69,3 +68,5 @@ TEST_F(ModelDraw, PuppetShowsItsMaterialsWhereItsBonesPutThem) {
   EXPECT_EQ(Frame()[30 * kWidth + armSide], 0xFF000000u);
   // The device's teardown releases the model still held here.
 }
+
+}  // namespace
