@@ -164,18 +164,44 @@ struct GameRun {
   }
 };
 
+// The shell line that stores the exit status of the command before it as the run's Status().
+inline std::string StatusLine(const GameRun& run) { return "echo $? >" + (run.home / "status.txt").string() + "\n"; }
+
+// Runs every (run, bash script) side by side, each script in the run's home folder.
+inline void RunScripts(const std::vector<std::pair<GameRun, std::string>>& scripts) {
+  std::string all;
+  for (const auto& [run, body] : scripts) {
+    std::filesystem::create_directories(run.home);
+    const std::string script = (run.home / "run.sh").string();
+    std::ofstream(script) << body;
+    all += "bash " + script + " & ";
+  }
+  std::system((all + "wait").c_str());
+}
+
 // Runs every (run, arguments) side by side, each stopped should it hang (TimeLimit());
 // each run's exit status is then its Status().
 inline void RunAll(const std::vector<std::pair<GameRun, std::string>>& runs) {
-  std::string all;
-  for (const auto& [run, args] : runs) {
-    std::filesystem::create_directories(run.home);
-    const std::string script = (run.home / "run.sh").string();
-    std::ofstream(script) << GameRun::TimeLimit() << run.Command(args) << "\necho $? >"
-                          << (run.home / "status.txt").string() << "\n";
-    all += "sh " + script + " & ";
-  }
-  std::system((all + "wait").c_str());
+  std::vector<std::pair<GameRun, std::string>> scripts;
+  for (const auto& [run, args] : runs) scripts.emplace_back(run, GameRun::TimeLimit() + run.Command(args) + "\n" + StatusLine(run));
+  RunScripts(scripts);
+}
+
+// A shell test that holds once the run's log has the line `text`.
+inline std::string LogShows(const GameRun& run, const std::string& text) {
+  return "grep -qF '" + text + "' " + run.LogPath() + " 2>/dev/null";
+}
+
+// The script of a run that only a signal ends (its frame limit is far off; for RunScripts):
+// `signal` (a kill name) is sent once the shell test `ready` holds, which is polled for a
+// minute, and the exit status is the run's Status(). timeout passes the signal on, to the game
+// and its process group, and kills what still runs a minute later. A signal that timeout
+// cannot pass on (KILL), or that is a fault of the game's own (SEGV), goes `to_game` itself.
+inline std::string SignalledRun(const GameRun& run, const std::string& ready, const std::string& signal,
+                                bool to_game = false) {
+  return "timeout -k 60 120 env " + run.Command("--frames 100000000") + " &\npid=$!\n" +
+         "for i in $(seq 6000); do " + ready + " && break; sleep 0.01; done\n" + "kill -" + signal +
+         (to_game ? " $(pgrep -P $pid)" : " $pid") + "\n{ wait $pid; } 2>/dev/null\n" + StatusLine(run);
 }
 
 // How many times `what` stands in `text`.

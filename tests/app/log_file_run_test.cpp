@@ -38,21 +38,15 @@ TEST(LogFileRun, TheLogOfARunThatDidNotEndNormallySurvivesTheNextStart) {
     const char* signal;  // what ends the first run
   } cases[] = {{"killed", "KILL"}, {"a fault", "SEGV"}};
   ScratchFolder scratch;
-  std::vector<GameRun> runs;
-  std::string all;
+  std::vector<std::pair<GameRun, std::string>> scripts;
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     GameRun run{scratch.path() / std::to_string(i)};
-    std::filesystem::create_directories(run.home);
-    // The game itself is timeout's child; no core file is written.
-    const std::string script = (run.home / "crash.sh").string();
-    std::ofstream(script) << "ulimit -c 0\ntimeout -k 60 120 env " << run.Command("--frames 100000000") << " &\n"
-                          << "pid=$!\nfor i in $(seq 6000); do grep -qF 'start: top' " << run.LogPath()
-                          << " 2>/dev/null && break; sleep 0.01; done\n"
-                          << "kill -" << cases[i].signal << " $(pgrep -P $pid)\n{ wait $pid; } 2>/dev/null\n";
-    all += "bash " + script + " & ";
-    runs.push_back(run);
+    // The game itself is sent the signal; no core file is written.
+    scripts.emplace_back(run, "ulimit -c 0\n" + SignalledRun(run, LogShows(run, "start: top"), cases[i].signal, true));
   }
-  std::system((all + "wait").c_str());
+  RunScripts(scripts);
+  std::vector<GameRun> runs;
+  for (const auto& script : scripts) runs.push_back(script.first);
   std::vector<std::string> crashed;
   std::vector<std::pair<GameRun, std::string>> next;
   for (std::size_t i = 0; i < runs.size(); ++i) {
@@ -96,8 +90,7 @@ TEST(LogFileRun, ALogThatIsNotARegularFileHoldsNoStart) {
     bool crash;  // the last run did not end normally: its "log" is not kept either
   } cases[] = {{"a FIFO", true, false}, {"a folder", false, false}, {"a FIFO after a crash", true, true}};
   ScratchFolder scratch;
-  std::vector<GameRun> runs;
-  std::string all;
+  std::vector<std::pair<GameRun, std::string>> runs;
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     const Case& c = cases[i];
     GameRun run{scratch.path() / std::to_string(i)};
@@ -108,16 +101,12 @@ TEST(LogFileRun, ALogThatIsNotARegularFileHoldsNoStart) {
       std::filesystem::create_directory(run.LogPath());
     if (c.crash) run.WriteSettings("\"SafetyQuit\"=dword:00000001\n");
     // A start held by the log's open would end by the limit instead, with timeout's status.
-    const std::string script = (run.home / "run.sh").string();
-    std::ofstream(script) << GameRun::TimeLimit(120) << run.Command("--frames 3") << "\necho $? >"
-                          << (run.home / "status.txt").string() << "\n";
-    all += "sh " + script + " & ";
-    runs.push_back(run);
+    runs.emplace_back(run, "--frames 3");
   }
-  std::system((all + "wait").c_str());
+  RunAll(runs);
   for (std::size_t i = 0; i < runs.size(); ++i) {
     const Case& c = cases[i];
-    const GameRun& run = runs[i];
+    const GameRun& run = runs[i].first;
     const std::string err = run.Err();
     EXPECT_EQ(run.Status(), 0) << c.what << "\n" << err;
     const std::string told = "log: the log file \"" + run.LogPath() +

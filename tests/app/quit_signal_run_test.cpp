@@ -35,31 +35,21 @@ TEST(QuitSignalRun, AQuitSignalIsNeverRecordedAsACrash) {
   const std::string preload = std::string(preloaded && *preloaded ? std::string(preloaded) + ":" : "") +
                               VOSTREL_FRAME_HOLD_LIBRARY;
   ScratchFolder scratch;
-  std::vector<GameRun> runs;
-  std::string all;
+  std::vector<std::pair<GameRun, std::string>> scripts;
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     const Case& c = cases[i];
     GameRun run{scratch.path() / std::to_string(i)};
     std::filesystem::create_directories(run.home);
     const std::string mark = (run.home / "held").string();
     if (c.held) run.env = "VOSTREL_FRAME_HOLD_AT=30 VOSTREL_FRAME_HOLD_MARK=" + mark + " LD_PRELOAD=" + preload + " ";
-    const std::string ready = c.held ? "[ -e " + mark + " ]" : "grep -qF 'start: top' " + run.LogPath() + " 2>/dev/null";
-    // The frame limit is far off: only the signal ends the run. timeout passes the signal on
-    // (to the game and its process group) and kills what still runs a minute later.
-    const std::string script = (run.home / "run.sh").string();
-    std::ofstream(script) << "timeout -k 60 120 env " << run.Command("--frames 100000000") << " &\npid=$!\n"
-                          << "for i in $(seq 6000); do " << ready << " && break; sleep 0.01; done\n"
-                          << "kill -" << c.signal << " $pid\nwait $pid\necho $? >" << (run.home / "status.txt").string()
-                          << "\n";
-    all += "bash " + script + " & ";
-    run.env = "";
-    runs.push_back(run);
+    scripts.emplace_back(run, SignalledRun(run, c.held ? "[ -e " + mark + " ]" : LogShows(run, "start: top"), c.signal));
+    scripts.back().first.env = "";  // the next start runs as a player's
   }
-  std::system((all + "wait").c_str());
+  RunScripts(scripts);
 
   std::vector<std::pair<GameRun, std::string>> next;
-  for (std::size_t i = 0; i < runs.size(); ++i) {
-    const GameRun& run = runs[i];
+  for (std::size_t i = 0; i < scripts.size(); ++i) {
+    const GameRun& run = scripts[i].first;
     const Case& c = cases[i];
     EXPECT_EQ(run.Status(), 0) << c.what << run.Report();
     if (*c.ended) {

@@ -22,8 +22,7 @@ TEST(StartSignalRun, ASignalWhileTheGameStartsEndsItAsAQuit) {
                  {"[DirectInput]", "TERM"},    // the scripts being registered
                  {"start: top", "INT"}};       // the first frames
   ScratchFolder scratch;
-  std::vector<GameRun> runs;
-  std::string all;
+  std::vector<std::pair<GameRun, std::string>> runs;
   for (std::size_t i = 0; i < std::size(moments); ++i) {
     const Moment& m = moments[i];
     GameRun run{scratch.path() / std::to_string(i)};
@@ -33,21 +32,12 @@ TEST(StartSignalRun, ASignalWhileTheGameStartsEndsItAsAQuit) {
     const std::string held = "g=$(pgrep -P $pid); m=$(awk '/^SigBlk/ {print $2}' /proc/$g/status 2>/dev/null); "
                              "[ \"$(cat /proc/$g/comm 2>/dev/null)\" = vostrel ] && [ -n \"$m\" ] && "
                              "(( (16#$m & 0x4002) == 0x4002 ))";
-    const std::string logged = std::string("grep -qF '") + m.after + "' " + run.LogPath() + " 2>/dev/null";
-    const std::string wait = "for i in $(seq 6000); do " + (*m.after ? logged : held) + " && break; sleep 0.01; done";
-    // The frame limit is far off: only the signal ends the run (the limit stops a run that
-    // lost it, with the limit's status). timeout passes the signal on, to the game and its
-    // process group, and kills what still runs a minute later.
-    const std::string script = (run.home / "run.sh").string();
-    std::ofstream(script) << "timeout -k 60 120 env " << run.Command("--frames 100000000") << " &\npid=$!\n"
-                          << wait << "\nkill -" << m.signal << " $pid\nwait $pid\necho $? >"
-                          << (run.home / "status.txt").string() << "\n";
-    all += "bash " + script + " & ";
-    runs.push_back(run);
+    // A run that lost the signal is stopped by the limit, with the limit's status.
+    runs.emplace_back(run, SignalledRun(run, *m.after ? LogShows(run, m.after) : held, m.signal));
   }
-  std::system((all + "wait").c_str());
+  RunScripts(runs);
   for (std::size_t i = 0; i < runs.size(); ++i) {
-    const GameRun& run = runs[i];
+    const GameRun& run = runs[i].first;
     const std::string at = std::string("SIG") + moments[i].signal + " after " + moments[i].after;
     EXPECT_EQ(run.Status(), 0) << at << run.Report();
     EXPECT_EQ(run.Err().find("terminate called"), std::string::npos) << at << run.Report();
