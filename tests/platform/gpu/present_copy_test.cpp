@@ -23,6 +23,32 @@ class PresentCopy : public GpuTest {
     device = g_d3dApp && g_d3dApp->device ? g_d3dApp->device : nullptr;
     return window_ && device;
   }
+  // A device whose back buffer of back x back shows in a window of another size.
+  bool StartInWindow(const char* name, int width, int height, int back) {
+    window_ = platform::CreateNativeWindow(name, width, height, DefWindowProcA, true);
+    if (!window_ || !D3D_CreateApplication()) return false;
+    g_presentParams = D3DPRESENT_PARAMETERS{};
+    g_presentParams.BackBufferWidth = g_presentParams.BackBufferHeight = static_cast<UINT>(back);
+    g_presentParams.BackBufferFormat = D3DFMT_A8R8G8B8;
+    g_presentParams.hDeviceWindow = window_;
+    if (g_d3dApp->SetDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL) != S_OK) return false;
+    device = g_d3dApp->device;
+    return device != nullptr;
+  }
+  // Draws the picture over the whole back buffer.
+  void Draw(int width, int height, const std::vector<std::uint32_t>& picture) {
+    IDirect3DTexture9* t = MakeTexture(static_cast<UINT>(width), static_cast<UINT>(height), picture);
+    ASSERT_EQ(device->SetTexture(0, t), D3D_OK);
+    DrawScreenQuad(0, 0, static_cast<float>(width), static_cast<float>(height), 0xFFFFFFFFu);
+    ASSERT_EQ(device->SetTexture(0, nullptr), D3D_OK);
+    t->Release();
+  }
+  // Presents, and what the window then shows.
+  void PresentAndCapture(std::vector<std::uint32_t>* shot, int* width, int* height) {
+    platform::gpu::CaptureNextPresent();
+    ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    ASSERT_TRUE(platform::gpu::TakePresentCapture(*shot, width, height));
+  }
   void TearDown() override {
     delete g_d3dApp;
     g_d3dApp = nullptr;
@@ -52,21 +78,15 @@ TEST_F(PresentCopy, WindowHoldsTheBackBufferPixelForPixel) {
     std::vector<std::uint32_t> noise(static_cast<size_t>(c.width) * c.height);
     for (int y = 0; y < c.height; ++y)
       for (int x = 0; x < c.width; ++x) noise[static_cast<size_t>(y) * c.width + x] = Noise(x, y);
-    IDirect3DTexture9* t = MakeTexture(static_cast<UINT>(c.width), static_cast<UINT>(c.height), noise);
-    ASSERT_EQ(device->SetTexture(0, t), D3D_OK);
-    DrawScreenQuad(0, 0, static_cast<float>(c.width), static_cast<float>(c.height), 0xFFFFFFFFu);
-    ASSERT_EQ(device->SetTexture(0, nullptr), D3D_OK);
-    t->Release();
+    ASSERT_NO_FATAL_FAILURE(Draw(c.width, c.height, noise));
     std::vector<std::uint32_t> back = Frame();
     ASSERT_EQ(back.size(), noise.size());
 
     // Twice: the copy gives back the state it changes, so the second frame copies alike.
     for (int frame = 0; frame < 2; ++frame) {
-      platform::gpu::CaptureNextPresent();
-      ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
       std::vector<std::uint32_t> shot;
       int w = 0, h = 0;
-      ASSERT_TRUE(platform::gpu::TakePresentCapture(shot, &w, &h));
+      ASSERT_NO_FATAL_FAILURE(PresentAndCapture(&shot, &w, &h));
       ASSERT_EQ(w, c.width);
       ASSERT_EQ(h, c.height);
       int differing = 0;
@@ -87,11 +107,7 @@ TEST_F(PresentCopy, ADevicesFirstFrameCountsNoClearOfTheDeviceBeforeIt) {
   ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF102030u, 1.0f, 0), D3D_OK);
   TearDown();
   ASSERT_TRUE(Start(16, 16));
-  IDirect3DTexture9* t = MakeTexture(16, 16, std::vector<std::uint32_t>(256, 0xFF405060u));
-  ASSERT_EQ(device->SetTexture(0, t), D3D_OK);
-  DrawScreenQuad(0, 0, 16, 16, 0xFFFFFFFFu);
-  ASSERT_EQ(device->SetTexture(0, nullptr), D3D_OK);
-  t->Release();
+  ASSERT_NO_FATAL_FAILURE(Draw(16, 16, std::vector<std::uint32_t>(256, 0xFF405060u)));
   ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
   EXPECT_EQ(platform::gpu::g_glClearedPixelsOfPresentedFrame, 0u);
   EXPECT_GT(platform::gpu::g_glDrawsOfPresentedFrame, 0u);
@@ -105,31 +121,17 @@ TEST_F(PresentCopy, ADevicesFirstFrameCountsNoClearOfTheDeviceBeforeIt) {
 // picture would wait for it.
 TEST_F(PresentCopy, OnlyTheMarginsBesideThePictureAreCleared) {
   constexpr int kBack = 40, kWindowWidth = 100;
-  window_ = platform::CreateNativeWindow("present copy margins", kWindowWidth, kBack, DefWindowProcA, true);
-  ASSERT_NE(window_, nullptr);
-  ASSERT_TRUE(D3D_CreateApplication());
-  g_presentParams = D3DPRESENT_PARAMETERS{};
-  g_presentParams.BackBufferWidth = g_presentParams.BackBufferHeight = kBack;
-  g_presentParams.BackBufferFormat = D3DFMT_A8R8G8B8;
-  g_presentParams.hDeviceWindow = window_;
-  ASSERT_EQ(g_d3dApp->SetDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL), S_OK);
-  device = g_d3dApp->device;
+  ASSERT_TRUE(StartInWindow("present copy margins", kWindowWidth, kBack, kBack));
   std::vector<std::uint32_t> noise(static_cast<size_t>(kBack) * kBack);
   for (int y = 0; y < kBack; ++y)
     for (int x = 0; x < kBack; ++x) noise[static_cast<size_t>(y) * kBack + x] = Noise(x, y);
-  IDirect3DTexture9* t = MakeTexture(kBack, kBack, noise);
-  ASSERT_EQ(device->SetTexture(0, t), D3D_OK);
-  DrawScreenQuad(0, 0, kBack, kBack, 0xFFFFFFFFu);
-  ASSERT_EQ(device->SetTexture(0, nullptr), D3D_OK);
-  t->Release();
+  ASSERT_NO_FATAL_FAILURE(Draw(kBack, kBack, noise));
   const std::vector<std::uint32_t> back = Frame();
   for (int frame = 0; frame < 2; ++frame) {
     SCOPED_TRACE(testing::Message() << "frame " << frame);
-    platform::gpu::CaptureNextPresent();
-    ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
     std::vector<std::uint32_t> shot;
     int w = 0, h = 0;
-    ASSERT_TRUE(platform::gpu::TakePresentCapture(shot, &w, &h));
+    ASSERT_NO_FATAL_FAILURE(PresentAndCapture(&shot, &w, &h));
     ASSERT_EQ(w, kWindowWidth);
     ASSERT_EQ(h, kBack);
     const int left = (kWindowWidth - kBack) / 2;
@@ -162,31 +164,17 @@ TEST_F(PresentCopy, ThePointerMeetsThePictureWherePresentShowsIt) {
   } windows[] = {{100, 50, {10, 25}}, {50, 100, {25, 10}}, {50, 115, {25, 114}}};
   for (const auto& size : windows) {
     SCOPED_TRACE(testing::Message() << size.width << "x" << size.height);
-    window_ = platform::CreateNativeWindow("present copy pointer", size.width, size.height, DefWindowProcA, true);
-    ASSERT_NE(window_, nullptr);
-    ASSERT_TRUE(D3D_CreateApplication());
-    g_presentParams = D3DPRESENT_PARAMETERS{};
-    g_presentParams.BackBufferWidth = g_presentParams.BackBufferHeight = kBack;
-    g_presentParams.BackBufferFormat = D3DFMT_A8R8G8B8;
-    g_presentParams.hDeviceWindow = window_;
-    ASSERT_EQ(g_d3dApp->SetDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL), S_OK);
-    device = g_d3dApp->device;
+    ASSERT_TRUE(StartInWindow("present copy pointer", size.width, size.height, kBack));
     // A colour for each quarter: the scaled copy blends only near the quarters' edges.
     const std::uint32_t quarter[4] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFF00u};
     std::vector<std::uint32_t> picture(static_cast<size_t>(kBack) * kBack);
     for (int y = 0; y < kBack; ++y)
       for (int x = 0; x < kBack; ++x)
         picture[static_cast<size_t>(y) * kBack + x] = quarter[(y >= kBack / 2 ? 2 : 0) + (x >= kBack / 2 ? 1 : 0)];
-    IDirect3DTexture9* t = MakeTexture(kBack, kBack, picture);
-    ASSERT_EQ(device->SetTexture(0, t), D3D_OK);
-    DrawScreenQuad(0, 0, kBack, kBack, 0xFFFFFFFFu);
-    ASSERT_EQ(device->SetTexture(0, nullptr), D3D_OK);
-    t->Release();
-    platform::gpu::CaptureNextPresent();
-    ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    ASSERT_NO_FATAL_FAILURE(Draw(kBack, kBack, picture));
     std::vector<std::uint32_t> shot;
     int w = 0, h = 0;
-    ASSERT_TRUE(platform::gpu::TakePresentCapture(shot, &w, &h));
+    ASSERT_NO_FATAL_FAILURE(PresentAndCapture(&shot, &w, &h));
     ASSERT_EQ(w, size.width);
     ASSERT_EQ(h, size.height);
     RECT client{};
