@@ -1,6 +1,7 @@
 #include "core/screenshot.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -108,7 +109,8 @@ bool ReadScreenshot(const char* name, ScreenshotJob* job) {
   job->path = ScreenshotPath(name, local, format);
   if (!name || !*name) job->path = UnusedScreenshotPath(job->path);
   auto native = platform::DiskPathFor(job->path);
-  bool ok = native && platform::MakeParentFolders(*native) && platform::WriteRegularFile(*native, nullptr, 0) == 0;
+  int error = !native ? EINVAL : platform::MakeParentFolders(*native) ? platform::WriteRegularFile(*native, nullptr, 0) : errno;
+  bool ok = error == 0;
   if (ok) {
     job->native = *native;
     job->fileFormat = static_cast<DWORD>(ScreenshotFileFormat(format));
@@ -125,7 +127,7 @@ bool ReadScreenshot(const char* name, ScreenshotJob* job) {
       std::remove(native->c_str());  // no empty picture left behind
     }
   } else {
-    LogPrint("%s: cannot write \"%s\"", "TakeScreenshot", job->path.c_str());
+    LogPrint("%s: cannot write \"%s\" (%s)", "TakeScreenshot", job->path.c_str(), platform::FileErrorText(error).c_str());
   }
   target->Release();
   return ok;
@@ -134,10 +136,14 @@ bool ReadScreenshot(const char* name, ScreenshotJob* job) {
 // Encodes the picture into its file; false (logged, the file removed) when that fails.
 bool WriteScreenshot(ScreenshotJob job) {
   const std::vector<std::uint8_t> bytes = platform::gpu::EncodeSurfacePicture(job.fileFormat, std::move(job.picture));
-  bool ok = !bytes.empty();
-  if (ok) ok = platform::WriteRegularFile(job.native, bytes.data(), bytes.size()) == 0;
+  const int error = bytes.empty() ? 0 : platform::WriteRegularFile(job.native, bytes.data(), bytes.size());
+  const bool ok = !bytes.empty() && error == 0;
   if (!ok) {
-    LogPrint("%s: %s \"%s\"", "TakeScreenshot", ResultName(E_FAIL), job.path.c_str());
+    if (error != 0)
+      LogPrint("%s: %s \"%s\" (%s)", "TakeScreenshot", ResultName(E_FAIL), job.path.c_str(),
+               platform::FileErrorText(error).c_str());
+    else
+      LogPrint("%s: %s \"%s\"", "TakeScreenshot", ResultName(E_FAIL), job.path.c_str());
     std::remove(job.native.c_str());  // no empty or cut picture left behind
   }
   return ok;

@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
+#include <mutex>
+#include <utility>
 
 #include "platform/files/regular_file.h"
 
@@ -60,7 +62,10 @@ bool TruncateFile(const std::string& path, bool* not_regular) {
 }
 
 bool MakeFolders(const std::string& folder) {
-  if (folder.empty()) return false;
+  if (folder.empty()) {
+    errno = ENOENT;
+    return false;
+  }
   std::string partial;
   std::size_t pos = 0;
   while (pos != std::string::npos) {
@@ -71,10 +76,43 @@ bool MakeFolders(const std::string& folder) {
     if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) return false;
   }
   struct stat st;
-  return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  if (::stat(folder.c_str(), &st) != 0) return false;
+  if (S_ISDIR(st.st_mode)) return true;
+  errno = ENOTDIR;  // a file where a folder is needed
+  return false;
 }
 
 bool MakeParentFolders(const std::string& filePath) { return MakeFolders(FolderOf(filePath)); }
+
+namespace {
+
+struct WriteFault {
+  std::mutex mutex;
+  std::string name;
+  int error = 0;
+};
+
+WriteFault& Fault() {
+  static WriteFault fault;
+  return fault;
+}
+
+// The error a test set for writes to `path`, or 0.
+int FaultFor(const std::string& path) {
+  WriteFault& f = Fault();
+  std::lock_guard<std::mutex> guard(f.mutex);
+  if (f.error == 0 || f.name.size() > path.size()) return 0;
+  return path.compare(path.size() - f.name.size(), f.name.size(), f.name) == 0 ? f.error : 0;
+}
+
+}  // namespace
+
+void FailFileWritesForTest(std::string name, int error) {
+  WriteFault& f = Fault();
+  std::lock_guard<std::mutex> guard(f.mutex);
+  f.name = std::move(name);
+  f.error = f.name.empty() ? 0 : error;
+}
 
 bool ReplaceFileAtomically(const std::string& path, const void* data, std::size_t size,
                            unsigned mode) {
@@ -83,11 +121,16 @@ bool ReplaceFileAtomically(const std::string& path, const void* data, std::size_
   std::string temp = path + ".XXXXXX";
   int fd = ::mkstemp(temp.data());
   if (fd < 0) return false;
-  bool ok = ::fchmod(fd, mode) == 0 && WriteAll(fd, data, size) && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  if (ok) ok = ::rename(temp.c_str(), path.c_str()) == 0;
-  if (!ok) {
+  int error = 0;
+  if (::fchmod(fd, mode) != 0) error = errno;
+  if (error == 0) error = FaultFor(path);
+  if (error == 0 && !WriteAll(fd, data, size)) error = errno;
+  if (error == 0 && ::fsync(fd) != 0) error = errno;
+  if (::close(fd) != 0 && error == 0) error = errno;
+  if (error == 0 && ::rename(temp.c_str(), path.c_str()) != 0) error = errno;
+  if (error != 0) {
     ::unlink(temp.c_str());
+    errno = error;
     return false;
   }
   int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

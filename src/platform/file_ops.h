@@ -16,14 +16,21 @@ bool AppendToFile(const std::string& path, const void* data, std::size_t size, b
 // Creates the file empty (or empties it); only a regular file is emptied.
 bool TruncateFile(const std::string& path, bool* not_regular = nullptr);
 
-// Creates every missing folder above the file (mode 0700 for the ones made here).
+// Creates every missing folder above the file (mode 0700 for the ones made here). False with
+// errno set when one cannot be made (ENOTDIR where a file stands in a folder's place).
 bool MakeParentFolders(const std::string& filePath);
 bool MakeFolders(const std::string& folder);
 
 // Writes a temporary file beside the target, syncs it, renames it over the target and syncs
 // the folder, so a crash leaves either the old or the new file. The file gets the mode given.
+// False with errno set to the failing step's error (ENOSPC for a full disk, EISDIR for a
+// folder of the name, EACCES, ENOTDIR...); the file that was there is then untouched.
 bool ReplaceFileAtomically(const std::string& path, const void* data, std::size_t size,
                            unsigned mode);
+
+// Tests: every ReplaceFileAtomically whose path ends with `name` fails at its write with
+// `error`, as a full disk (ENOSPC) or a failing device (EIO) makes it fail; "" ends that.
+void FailFileWritesForTest(std::string name, int error);
 
 // Removes the temporaries ReplaceFileAtomically left beside `path` when a write was cut
 // short (a kill between creating and renaming them): "path.XXXXXX" files older than this

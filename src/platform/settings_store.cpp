@@ -26,9 +26,7 @@ ReadResult ReadWholeFile(const std::string& path, std::string* out, std::string*
   const int error = ReadRegularFile(path, out, kMaxFileSize);
   if (error == 0) return ReadResult::Ok;
   if (error == ENOENT) return ReadResult::Missing;
-  *why = error == kNotRegularFile || error == EISDIR ? "not a regular file"
-         : error == EFBIG                           ? "too large"
-                                                    : std::strerror(error);
+  *why = FileErrorText(error);
   return ReadResult::Failed;
 }
 
@@ -47,6 +45,7 @@ void SettingsStore::SetFolder(std::string folder) {
   loaded_ = Identity();
   everLoaded_ = false;
   writesBlocked_ = false;
+  toldUnwritable_ = false;
   notices_.clear();
 }
 
@@ -120,8 +119,18 @@ void SettingsStore::LoadLocked(const Identity& id) {
 bool SettingsStore::Save(const std::string& path, const SettingsTree& next) {
   const std::string text = SerializeSettings(next);
   const bool saved = ReplaceFileAtomically(path, text.data(), text.size(), kFileMode);
+  const int error = errno;
   std::lock_guard<std::mutex> guard(mutex_);
-  if (!saved) return false;
+  if (!saved) {
+    // Said once until a write goes through again: the game writes settings every frame or
+    // so at times (the crash marker), and each would fail the same way.
+    if (!toldUnwritable_)
+      notices_.push_back("Settings: " + path + " cannot be written (" + FileErrorText(error) +
+                         "); the change is not saved, nor are later ones while this lasts");
+    toldUnwritable_ = true;
+    return false;
+  }
+  toldUnwritable_ = false;
   tree_ = next;
   loaded_ = StatFile();
   return true;

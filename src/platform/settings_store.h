@@ -3,7 +3,7 @@
 // atomically after every change. Another program may change the file between calls; the
 // store re-reads it whenever its identity (inode, size, time) changes. A file that cannot
 // be read or parsed is moved aside (never overwritten), the defaults are used, and one log
-// line says so.
+// line says so; so does one line when the file cannot be written (a full or read-only folder).
 #pragma once
 
 #include <cstdint>
@@ -59,6 +59,7 @@ class SettingsStore {
   Identity loaded_;
   bool everLoaded_ = false;
   bool writesBlocked_ = false;  // a bad file could not be moved aside: keep it intact
+  bool toldUnwritable_ = false;  // a failed write was logged; cleared by the next that works
   std::vector<std::string> notices_;
 };
 

@@ -3,8 +3,6 @@
 #include <strings.h>
 #include <sys/stat.h>
 
-#include <cstdio>
-
 #include <cerrno>
 #include <cstring>
 
@@ -13,6 +11,7 @@
 #include "core/files/file_access.h"
 #include "core/log.h"
 #include "core/settings.h"
+#include "platform/file_ops.h"
 #include "platform/files/disk_path.h"
 #include "platform/files/regular_file.h"
 #include "scenario/save/slot_list.h"
@@ -53,6 +52,12 @@ void PutName(std::vector<std::uint8_t>& out, const std::string& name) {
   out.push_back(0);
 }
 
+// What was said of a record file this run: each failure is said once, not at every page.
+struct FileNotes {
+  bool toldRead = false;
+  bool toldWrite = false;
+};
+
 struct Records {
   std::vector<ReadTextEntry> readText;
   bool readTextLoaded = false;
@@ -61,6 +66,7 @@ struct Records {
   int lastPage = -1;
   std::vector<ChoiceEntry> choices;
   bool choicesLoaded = false;
+  FileNotes readTextNotes, choiceNotes;
 };
 
 Records& R() {
@@ -74,37 +80,70 @@ bool SameScript(const std::string& a, const std::string& b) { return strcasecmp(
 
 enum class Load { ok, unreadable };
 
+// The whole file is held in memory as the loader always did; larger is no record of ours.
+constexpr std::size_t kMaxRecordBytes = 0xFFFFFFFFu - 4;
+
+Load Unreadable(const std::string& path, int error, FileNotes* notes) {
+  if (!notes->toldRead)
+    LogPrint("%s cannot be read (%s); the record is neither read nor written until it can be", path.c_str(),
+             platform::FileErrorText(error).c_str());
+  notes->toldRead = true;
+  return Load::unreadable;
+}
+
 // Reads a record file: a missing file or one that does not parse gives an empty record (the
 // bad file is kept aside as "<name>.bad"); a file that is there but cannot be read is retried.
 template <typename Entry, typename Parse>
-Load LoadRecord(int number, std::vector<Entry>* out, Parse parse) {
+Load LoadRecord(int number, std::vector<Entry>* out, Parse parse, FileNotes* notes) {
   out->clear();
   const std::string path = save::SaveFilePath(number);
   const auto native = platform::DiskPathFor(path);
   if (!native) return Load::ok;
   struct stat st {};
-  if (::stat(native->c_str(), &st) != 0) return errno == ENOENT ? Load::ok : Load::unreadable;
-  if (S_ISDIR(st.st_mode)) return Load::unreadable;
-  // A FIFO or a device in the record's place is never opened (a FIFO's open would wait for a
-  // writer): it is kept aside as a damaged record is.
+  if (::stat(native->c_str(), &st) != 0) return errno == ENOENT ? Load::ok : Unreadable(path, errno, notes);
+  // What is no regular file in the record's place (a folder; a FIFO, whose open would wait for
+  // a writer; a device) is never opened: it is kept aside as a damaged record is, and the
+  // record is written anew in its place.
   const bool regular = S_ISREG(st.st_mode);
-  FileBuffer file = regular ? LoadFileBuffer(path.c_str()) : FileBuffer();
-  if (regular && !file) return Load::unreadable;
-  if (!regular || !parse(file.data(), file.size(), out)) {
-    out->clear();
-    const std::string aside = *native + ".bad";
-    std::rename(native->c_str(), aside.c_str());
-    if (regular)
-      LogPrint("%s is damaged; it is kept as %s and the record starts empty", path.c_str(), aside.c_str());
-    else
-      LogPrint("%s is %s, not a regular file; it is kept as %s and the record starts empty", path.c_str(),
-               platform::FileKindName(st.st_mode), aside.c_str());
+  std::string bytes;
+  if (regular) {
+    const int error = platform::ReadRegularFile(*native, &bytes, kMaxRecordBytes);
+    if (error == ENOENT) return Load::ok;
+    if (error != 0 && error != EFBIG) return Unreadable(path, error, notes);
   }
+  const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+  if (regular && !bytes.empty() && parse(data, bytes.size(), out)) return Load::ok;
+  out->clear();
+  const std::string what = regular ? std::string("is damaged")
+                                   : std::string("is ") + platform::FileKindName(st.st_mode) + ", not a regular file";
+  const std::string aside = platform::MoveAside(*native, ".bad");
+  if (aside.empty()) {
+    const int error = errno;
+    if (!notes->toldRead)
+      LogPrint("%s %s; it cannot be kept aside (%s), so the record is neither read nor written", path.c_str(),
+               what.c_str(), platform::FileErrorText(error).c_str());
+    notes->toldRead = true;
+    return Load::unreadable;
+  }
+  LogPrint("%s %s; it is kept as %s and the record starts empty", path.c_str(), what.c_str(),
+           platform::NativeToEngine(aside).c_str());
   return Load::ok;
 }
 
-bool WriteRecord(int number, const std::vector<std::uint8_t>& bytes) {
-  return SaveFileSafely(save::SaveFilePath(number).c_str(), bytes.data(), static_cast<DWORD>(bytes.size()));
+// Writes a record file; a failure is said once until a write goes through again. The record
+// stays in memory and is written whole by the next write that works.
+bool WriteRecord(int number, const std::vector<std::uint8_t>& bytes, FileNotes* notes) {
+  const std::string path = save::SaveFilePath(number);
+  const int error = SaveFileSafelyQuietly(path.c_str(), bytes.data(), static_cast<DWORD>(bytes.size()));
+  if (error == 0) {
+    notes->toldWrite = false;
+    return true;
+  }
+  if (!notes->toldWrite)
+    LogPrint("%s cannot be written (%s); the record is kept for this run and written once it can be", path.c_str(),
+             platform::FileErrorText(error).c_str());
+  notes->toldWrite = true;
+  return false;
 }
 
 }  // namespace
@@ -186,7 +225,7 @@ bool MarkPageRead(const char* scriptPath, int page) {
   r.currentUnread = false;
   if (page < 0) return false;
   if (!r.readTextLoaded) {
-    if (LoadRecord(kReadTextNumber, &r.readText, ParseReadTextFile) != Load::ok) return false;
+    if (LoadRecord(kReadTextNumber, &r.readText, ParseReadTextFile, &r.readTextNotes) != Load::ok) return false;
     r.readTextLoaded = true;
   }
   const std::string key = ScriptKey(scriptPath);
@@ -213,7 +252,7 @@ bool FlushReadText() {
   Records& r = R();
   if (!r.currentUnread) return false;
   if (r.changed) {
-    if (!WriteRecord(kReadTextNumber, SerializeReadTextFile(r.readText))) return false;
+    if (!WriteRecord(kReadTextNumber, SerializeReadTextFile(r.readText), &r.readTextNotes)) return false;
     r.changed = false;
   }
   return true;
@@ -239,7 +278,7 @@ bool RecordChoice(const char* scriptPath, int choice, std::int32_t value) {
   Records& r = R();
   if (choice < 0) return false;
   if (!r.choicesLoaded) {
-    if (LoadRecord(kChoiceNumber, &r.choices, ParseChoiceFile) != Load::ok) return false;
+    if (LoadRecord(kChoiceNumber, &r.choices, ParseChoiceFile, &r.choiceNotes) != Load::ok) return false;
     r.choicesLoaded = true;
   }
   const std::string key = ScriptKey(scriptPath);
@@ -253,7 +292,7 @@ bool RecordChoice(const char* scriptPath, int choice, std::int32_t value) {
   auto& list = it->choices[static_cast<std::size_t>(choice)];
   if (std::find(list.begin(), list.end(), value) != list.end()) return true;
   list.push_back(value);
-  WriteRecord(kChoiceNumber, SerializeChoiceFile(r.choices));
+  WriteRecord(kChoiceNumber, SerializeChoiceFile(r.choices), &r.choiceNotes);
   return true;
 }
 

@@ -2,7 +2,9 @@
 // were read (file 900: the colour of text read before, and whether skipping may run over a page)
 // and which answers were given at each choice (file 901). Each is loaded on first use and kept
 // for the run. A file that does not parse is kept aside under another name and the record starts
-// empty; a file that cannot be read is tried again at the next use.
+// empty, as is anything else that is no regular file in its place (a folder, a FIFO); a file
+// that cannot be read is tried again at the next use, and one that cannot be written is
+// written whole at the next change. Each such failure is logged once, naming the file and why.
 #pragma once
 
 #include <cstddef>

@@ -4,11 +4,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "core/fifo_writer.h"
 #include "core/scratch_folder.h"
+#include "platform/file_ops.h"
 #include "platform/files/base_folders.h"
 #include "platform/files/case_lookup.h"
 #include "platform/files/disk_file.h"
@@ -179,6 +185,67 @@ TEST(RegularFiles, OnlyARegularFileIsReadAndNothingWaits) {
   EXPECT_FALSE(reader.Stop()) << "bytes went into the FIFO";
   EXPECT_EQ(ScratchFolder::Read(folder.File("new.txt")), "new");
   EXPECT_EQ(ScratchFolder::Read(folder.File("plain.txt")), "x");
+}
+
+// The names in a folder, sorted.
+std::vector<std::string> Names(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A file replaced whole (a save, the settings) that cannot be: the error of the step that
+// failed, so the caller can say why; the file that was there stays, and no temporary is left.
+TEST(RegularFiles, AFailedReplaceGivesItsReasonAndKeepsTheFile) {
+  ScratchFolder folder;
+  struct Case {
+    const char* what;
+    std::function<std::string(const std::string& root)> make;  // the target's path under root
+    int error;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"a folder in the file's place",
+       [](const std::string& root) {
+         std::filesystem::create_directories(root + "/save.dat/inside");
+         return root + "/save.dat";
+       },
+       EISDIR, "not a regular file"},
+      {"a file in the folder's place",
+       [](const std::string& root) {
+         ScratchFolder::Write(root + "/sub", "a file");
+         return root + "/sub/save.dat";
+       },
+       ENOTDIR, "Not a directory"},
+      {"a full disk",
+       [](const std::string& root) {
+         ScratchFolder::Write(root + "/save.dat", "the good save");
+         platform::FailFileWritesForTest("/save.dat", ENOSPC);
+         return root + "/save.dat";
+       },
+       ENOSPC, "No space left on device"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string root = folder.File(std::to_string(n++));
+    std::filesystem::create_directories(root);
+    const std::string path = c.make(root);
+    const std::vector<std::string> before = Names(root);
+    const std::string kept = std::filesystem::is_regular_file(path) ? ScratchFolder::Read(path) : "";
+    errno = 0;
+    EXPECT_FALSE(platform::ReplaceFileAtomically(path, "new", 3, 0644));
+    const int error = errno;
+    platform::FailFileWritesForTest("", 0);
+    EXPECT_EQ(error, c.error);
+    EXPECT_EQ(platform::FileErrorText(error), c.reason);
+    EXPECT_EQ(Names(root), before);
+    if (!kept.empty()) {
+      EXPECT_EQ(ScratchFolder::Read(path), kept);
+    }
+  }
+  EXPECT_EQ(platform::FileErrorText(platform::kNotRegularFile), "not a regular file");
 }
 
 }  // namespace

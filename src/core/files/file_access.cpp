@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 
 #include "core/files/archives.h"
@@ -12,6 +13,7 @@
 #include "platform/file_ops.h"
 #include "platform/files/disk_file.h"
 #include "platform/files/disk_path.h"
+#include "platform/files/regular_file.h"
 
 bool LocateFile(const char* path, FileInfo* info, bool* inArchive) {
   if (!path || !*path) return false;
@@ -57,12 +59,18 @@ void* LoadWholeFile(const char* path, DWORD* size, DWORD limit) {
   } else {
     FileHandle handle;
     std::size_t got = 0;
+    errno = 0;
     ok = handle.Open(info.path.c_str(), GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING,
                      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN) &&
          handle.file.Read(block, static_cast<std::size_t>(n), &got);
     read = static_cast<DWORD>(got);
     // A file that shrank since it was found still ends in four zero bytes.
     if (ok && read < n) std::memset(block + read, 0, 4);
+    // Found but not read: a folder of the name, a file without permission, a failing disk.
+    // Another kind of file (a FIFO) was named already by the open that refused it.
+    const int error = errno;
+    if (!ok && error != platform::kNotRegularFile)
+      LogPrint("%s cannot be read (%s)", path, platform::FileErrorText(error != 0 ? error : EIO).c_str());
   }
   if (!ok) {
     LocalFree(block);
@@ -89,6 +97,9 @@ bool WriteDirect(const std::string& native, const void* data, DWORD size) {
   return file.Close() && ok;
 }
 
+// The error the last failed call left, or `fallback` when it left none.
+int ErrorOr(int fallback) { return errno != 0 ? errno : fallback; }
+
 bool Exists(const std::string& native) {
   struct stat st {};
   return stat(native.c_str(), &st) == 0;
@@ -96,15 +107,26 @@ bool Exists(const std::string& native) {
 
 }  // namespace
 
-bool SaveFileSafely(const char* path, const void* data, DWORD size) {
+int SaveFileSafelyQuietly(const char* path, const void* data, DWORD size) {
   const auto native = path ? platform::DiskPathFor(path) : std::nullopt;
-  if (!native || native->back() == '/') return false;
-  if (size == 0) return WriteDirect(*native, data, 0);
+  if (!native || native->back() == '/') return EINVAL;
+  errno = 0;
+  if (size == 0) return WriteDirect(*native, data, 0) ? 0 : ErrorOr(EIO);
   if (!data) size = 0;
-  if (platform::ReplaceFileAtomically(*native, data, size, 0644)) return true;
+  if (platform::ReplaceFileAtomically(*native, data, size, 0644)) return 0;
+  const int error = ErrorOr(EIO);
   // Writing in place could lose the file that is there; only a new file may be written so.
-  if (Exists(*native)) return false;
-  if (WriteDirect(*native, data, size)) return true;
+  if (Exists(*native)) return error;
+  errno = 0;
+  if (WriteDirect(*native, data, size)) return 0;
+  const int direct = ErrorOr(error);
   unlink(native->c_str());
+  return direct;
+}
+
+bool SaveFileSafely(const char* path, const void* data, DWORD size) {
+  const int error = SaveFileSafelyQuietly(path, data, size);
+  if (error == 0) return true;
+  LogPrint("files: %s cannot be written (%s)", path ? path : "(NULL)", platform::FileErrorText(error).c_str());
   return false;
 }

@@ -13,7 +13,8 @@ bool LocateFile(const char* path, FileInfo* info, bool* inArchive);
 
 // The file (or its first `limit` bytes when limit is non-zero and smaller) in a LocalAlloc
 // block followed by four zero bytes, its length in *size; null when it is missing (logged as
-// "<path> is not found."), cannot be read, or is too large to hold. Free with LocalFree.
+// "<path> is not found."), cannot be read (a file on disk is logged naming the reason: a folder
+// of the name, no permission...), or is too large to hold. Free with LocalFree.
 void* LoadWholeFile(const char* path, DWORD* size = nullptr, DWORD limit = 0);
 
 // LoadWholeFile without a limit, held by an owner.
@@ -22,5 +23,8 @@ FileBuffer LoadFileBuffer(const char* path);
 // Writes a temporary file beside the target, flushes it to disk and renames it over the target,
 // creating missing folders. A size of 0 writes an empty target directly. When no temporary file
 // can be made the target is written directly only if it does not exist yet, so an existing
-// file is never lost. True on success.
+// file is never lost. True on success; a failure is logged, naming the file and the reason.
 bool SaveFileSafely(const char* path, const void* data, DWORD size);
+// As SaveFileSafely, without the log line: 0 or the errno value of the failure, for a caller
+// that says it in its own words (or once for many writes).
+int SaveFileSafelyQuietly(const char* path, const void* data, DWORD size);

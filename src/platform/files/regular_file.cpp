@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstring>
 
 #include "platform/log_sink.h"
 
@@ -60,6 +61,12 @@ int OpenRegular(const std::string& path, int flags, mode_t mode, bool tell) {
 }
 
 }  // namespace
+
+std::string FileErrorText(int error) {
+  if (error == kNotRegularFile || error == EISDIR) return "not a regular file";
+  if (error == EFBIG) return "too large";
+  return std::strerror(error);
+}
 
 const char* FileKindName(mode_t mode) {
   if (S_ISREG(mode)) return "a regular file";

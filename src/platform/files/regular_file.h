@@ -18,6 +18,11 @@ namespace platform {
 // answers, so a caller can tell it from a missing, locked or unreadable file.
 inline constexpr int kNotRegularFile = EMEDIUMTYPE;
 
+// The reason of a failed open, read or write as log lines give it: "not a regular file" for a
+// folder or another kind of file in the place of a file, "too large", else the system's text
+// ("No space left on device", "Permission denied"...).
+std::string FileErrorText(int error);
+
 // "a FIFO", "a socket", "a character device", "a block device", "a folder", "a regular file".
 const char* FileKindName(mode_t mode);
 

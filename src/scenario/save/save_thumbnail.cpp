@@ -134,7 +134,7 @@ void WriteThumbnailFileLater(std::string path, int slot, std::string label, std:
   writer.Finish();
   writer.worker = std::thread([path = std::move(path), slot, label = std::move(label), bitmap = std::move(bitmap)] {
     if (!WriteThumbnailFile(path.c_str(), slot, label, bitmap.data(), bitmap.size()))
-      LogPrint("save: the thumbnail %s cannot be written", path.c_str());
+      LogPrint("save: the thumbnail %s cannot be written; slot %d is saved without it", path.c_str(), slot);
   });
 }
 

@@ -49,7 +49,10 @@ int SaveThumbnail(D3DTexture* texture, int slot, const std::string& label) {
     DeleteFileRetry(path.c_str());
     return 2;
   }
-  return WriteThumbnailFile(path.c_str(), slot, label, bitmap.data(), bitmap.size()) ? 0 : 2;
+  if (WriteThumbnailFile(path.c_str(), slot, label, bitmap.data(), bitmap.size())) return 0;
+  // The save itself is written and loads: it counts as saved, only its picture is missing.
+  LogPrint("Save: slot %d is saved without its thumbnail %s; the slot shows no picture", slot, path.c_str());
+  return 2;
 }
 
 void SaveThumbnailLater(D3DTexture* texture, int slot, const std::string& label) {
