@@ -19,7 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::size_t Count(const std::string& text, const std::string& what) {
+std::size_t TimesIn(const std::string& text, const std::string& what) {
   std::size_t n = 0;
   for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
   return n;
@@ -92,7 +92,7 @@ TEST(UserFileFailureRun, EachFileThatCannotBeWrittenIsNamedAndTheGameGoesOn) {
     const std::string log = run.Log();
     EXPECT_EQ(FirstMissing(log, c.logged), "") << run.Report();
     if (!c.once.empty()) {
-      EXPECT_EQ(Count(log, c.once), 1u) << run.Report();
+      EXPECT_EQ(TimesIn(log, c.once), 1u) << run.Report();
     }
   }
   // The record was kept aside and is written anew; the slot's save is there and whole beside
@@ -120,7 +120,7 @@ TEST(UserFileFailureRun, AFullConfigFolderIsSaidOnce) {
   RunScripts({{run, script}});
   EXPECT_EQ(run.Status(), 0) << run.Report();
   const std::string told = "settings.cfg cannot be written (No space left on device)";
-  EXPECT_EQ(Count(run.Log(), told), 1u) << run.Report();
+  EXPECT_EQ(TimesIn(run.Log(), told), 1u) << run.Report();
 }
 
 }  // namespace

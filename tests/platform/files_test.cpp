@@ -188,7 +188,7 @@ TEST(RegularFiles, OnlyARegularFileIsReadAndNothingWaits) {
 }
 
 // The names in a folder, sorted.
-std::vector<std::string> Names(const std::string& folder) {
+std::vector<std::string> SortedNamesIn(const std::string& folder) {
   std::vector<std::string> names;
   for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename());
   std::sort(names.begin(), names.end());
@@ -232,7 +232,7 @@ TEST(RegularFiles, AFailedReplaceGivesItsReasonAndKeepsTheFile) {
     const std::string root = folder.File(std::to_string(n++));
     std::filesystem::create_directories(root);
     const std::string path = c.make(root);
-    const std::vector<std::string> before = Names(root);
+    const std::vector<std::string> before = SortedNamesIn(root);
     const std::string kept = std::filesystem::is_regular_file(path) ? ScratchFolder::Read(path) : "";
     errno = 0;
     EXPECT_FALSE(platform::ReplaceFileAtomically(path, "new", 3, 0644));
@@ -240,7 +240,7 @@ TEST(RegularFiles, AFailedReplaceGivesItsReasonAndKeepsTheFile) {
     platform::FailFileWritesForTest("", 0);
     EXPECT_EQ(error, c.error);
     EXPECT_EQ(platform::FileErrorText(error), c.reason);
-    EXPECT_EQ(Names(root), before);
+    EXPECT_EQ(SortedNamesIn(root), before);
     if (!kept.empty()) {
       EXPECT_EQ(ScratchFolder::Read(path), kept);
     }

@@ -51,7 +51,7 @@ class UserFileFailures : public FilesFixture {
 };
 
 // What a folder holds: each name and, for a file, its bytes ("<folder>" for a folder).
-std::vector<std::string> Contents(const fs::path& folder) {
+std::vector<std::string> FolderHoldings(const fs::path& folder) {
   std::vector<std::string> out;
   std::error_code ec;
   for (const auto& e : fs::directory_iterator(folder, ec))
@@ -95,6 +95,12 @@ TEST_F(UserFileFailures, EachWriterNamesTheFileAndWhyAndKeepsWhatWasThere) {
       {"a slot's thumbnail", save + "/save001.bmp",
        [&] { return save::WriteThumbnailFile(save::SlotThumbnailPath(0).c_str(), 0, "x", bitmap.data(), bitmap.size()); },
        true, all, "", true},
+      {"a slot copied", save + "/save003.dat",
+       [&] {
+         if (fs::is_directory(save)) ScratchFolder::Write(save + "/save002.dat", "the save of slot 1");
+         return save::CopyFileRetry(save::SlotSavePath(2).c_str(), save::SlotSavePath(1).c_str()) == 0;
+       },
+       true, all, "saveload:CopyFileRetry: error."},
       {"the read-pages record", save + "/save900.dat",
        [&] { return MarkPageRead("script\\prologue.scb", page++) && FlushReadText(); }, true, all,
        "the record is kept for this run and written once it can be"},
@@ -143,7 +149,7 @@ TEST_F(UserFileFailures, EachWriterNamesTheFileAndWhyAndKeepsWhatWasThere) {
           ::chmod(folder.c_str(), 0500);
           break;
       }
-      std::vector<std::string> before = Contents(folder);
+      std::vector<std::string> before = FolderHoldings(folder);
       if (w.drops_old && c.fault != kFolderInPlace)
         std::erase_if(before, [&](const std::string& e) { return e.starts_with(file.filename().string() + "="); });
       const std::string folder_file = c.fault == kFolderIsAFile ? ScratchFolder::Read(folder.string()) : "";
@@ -159,7 +165,7 @@ TEST_F(UserFileFailures, EachWriterNamesTheFileAndWhyAndKeepsWhatWasThere) {
         EXPECT_NE(log.find(w.line), std::string::npos) << log;
       }
       // What was there is as it was (but an old thumbnail), and nothing was left beside it.
-      EXPECT_EQ(Contents(folder), before);
+      EXPECT_EQ(FolderHoldings(folder), before);
       if (c.fault == kFolderIsAFile) {
         EXPECT_EQ(ScratchFolder::Read(folder.string()), folder_file);
       }

@@ -10,6 +10,7 @@
 #include "core/random.h"
 #include "core/settings.h"
 #include "core/window_procedure.h"
+#include "platform/files/regular_file.h"
 
 TitleData g_TitleData;
 
@@ -139,10 +140,16 @@ std::vector<std::uint8_t> BuildTitleFlagFile(const std::vector<std::uint8_t>& se
 }
 
 bool WriteTitleFlags() {
-  const TitleData& d = g_TitleData;
+  TitleData& d = g_TitleData;
   if (d.seenList.empty() || d.scrambleCode == 0) return false;
   const std::vector<std::uint8_t> file = BuildTitleFlagFile(d.seenList, g_Random.Next(), d.scrambleCode);
-  return SaveFileSafely(d.flagPath.c_str(), file.data(), static_cast<DWORD>(file.size()));
+  // Written at every newly seen item: a failure is said once until a write goes through again.
+  const int error = SaveFileSafelyQuietly(d.flagPath.c_str(), file.data(), static_cast<DWORD>(file.size()));
+  if (error != 0 && !d.toldUnwritable)
+    LogPrint("Title: %s cannot be written (%s); what was seen is kept for this run and written once it can be",
+             d.flagPath.c_str(), platform::FileErrorText(error).c_str());
+  d.toldUnwritable = error != 0;
+  return error == 0;
 }
 
 bool LoadTitleFlags(const char* path) {

@@ -19,6 +19,7 @@ struct TitleData {
   std::vector<std::int32_t> pageCounts;  // by section, -1 = no pages
   std::vector<std::int32_t> pages;       // current page by section, -1 = none
   std::int32_t currentEntry = -1;        // the entry chosen for the entry menu
+  bool toldUnwritable = false;           // a failed write of the flag file was logged
 };
 
 extern TitleData g_TitleData;

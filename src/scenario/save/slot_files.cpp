@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/log.h"
 #include "platform/file_ops.h"
 #include "platform/files/disk_path.h"
 #include "platform/files/regular_file.h"
@@ -37,9 +38,10 @@ int CodeOf(int error) {
 
 // The source's bytes, read without following a link; an errno value on failure. A link, a
 // folder, a FIFO or a device in a slot file's place is refused as one that cannot be read.
-int ReadNoFollow(const std::string& path, std::vector<char>& out) {
+int ReadNoFollow(const std::string& path, std::vector<char>& out, int* why) {
   std::string bytes;
   const int error = platform::ReadRegularFile(path, &bytes, SIZE_MAX, O_NOFOLLOW);
+  *why = error;
   if (error == ELOOP || error == EISDIR || error == platform::kNotRegularFile) return EACCES;
   if (error != 0) return error;
   out.assign(bytes.begin(), bytes.end());
@@ -59,20 +61,27 @@ int CopyFileRetry(const char* target, const char* source) {
   const auto from = platform::DiskPathFor(source);
   if (!to || !from) return kPathNotFound;
   for (int attempt = 1;; ++attempt) {
-    int error = 0;
+    int error = 0, why = 0;
     if (Fault() && Fault()(*to)) {
       error = EIO;
     } else {
       std::vector<char> bytes;
-      error = ReadNoFollow(*from, bytes);
+      error = ReadNoFollow(*from, bytes, &why);
       errno = 0;
       if (error == 0 && !platform::ReplaceFileAtomically(*to, bytes.data(), bytes.size(), 0644))
         error = errno ? errno : EIO;
       if (error == 0) return 0;
     }
     const int code = CodeOf(error);
-    if (code != kSharingViolation || attempt == kTries) return code;
-    Pause();
+    if (code == kSharingViolation && attempt < kTries) {
+      Pause();
+      continue;
+    }
+    // A missing source is no failure to tell of: CopyOrClear clears the target then.
+    if (code != kFileNotFound)
+      LogPrint("%s:%s: error. %s cannot be written as a copy of %s (%s)", "saveload", "CopyFileRetry", target, source,
+               platform::FileErrorText(error == EACCES && why != 0 ? why : error).c_str());
+    return code;
   }
 }
 

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "../../core/files/files_fixture.h"
 #include "core/files/file_access.h"
 #include "core/files/resource_path.h"
 #include "frontend/title/title_data.h"
+#include "platform/files/disk_path.h"
 
 namespace {
 
@@ -139,6 +141,28 @@ TEST_F(TitleDataTest, FlagFileFailures) {
   SetTitleFlagByte(5, 1);  // outside: nothing
   SetTitleFlagByte(0, 300);
   EXPECT_EQ(GetTitleFlagByte(0), 44);
+}
+
+// The flag file is written at every newly seen item: one that cannot be written (a folder in
+// its place) is said once, naming it and why, and what was seen meanwhile reaches the file
+// with the next write that goes through.
+TEST_F(TitleDataTest, AFlagFileThatCannotBeWrittenIsSaidOnce) {
+  LoadGallery();
+  const auto native = *platform::DiskPathFor(GetResourcePath(6, 99));
+  std::filesystem::create_directories(native + "/inside");
+  ClearLogText();
+  EXPECT_TRUE(SetMeFlag("a.png", true));
+  EXPECT_TRUE(SetMeFlag("c.png", true));
+  const std::string told = "save099.dat cannot be written (not a regular file)";
+  const std::string log = LogText();
+  EXPECT_NE(log.find(told), std::string::npos) << log;
+  EXPECT_EQ(log.find(told), log.rfind(told)) << log;
+  std::filesystem::remove_all(native);
+  EXPECT_TRUE(SetMeFlag("b.png", true));
+  ResetTitleData();
+  LoadGallery();
+  EXPECT_TRUE(FindFlag("a.png"));
+  EXPECT_TRUE(FindFlag("c.png"));
 }
 
 TEST_F(TitleDataTest, RecordFilesAreReadWithinTheirRecords) {
