@@ -150,7 +150,8 @@ TEST_F(UserFileFailures, EachWriterNamesTheFileAndWhyAndKeepsWhatWasThere) {
           break;
       }
       std::vector<std::string> before = FolderHoldings(folder);
-      if (w.drops_old && c.fault != kFolderInPlace)
+      // (Only where it can be removed: a folder in its place, a read-only folder keep it.)
+      if (w.drops_old && (c.fault == kFullDisk || c.fault == kFolderIsAFile))
         std::erase_if(before, [&](const std::string& e) { return e.starts_with(file.filename().string() + "="); });
       const std::string folder_file = c.fault == kFolderIsAFile ? ScratchFolder::Read(folder.string()) : "";
       ClearLogText();

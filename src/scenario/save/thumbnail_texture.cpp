@@ -72,9 +72,10 @@ int LoadSaveThumbnail(int slot, D3DTexture** texture, std::string* label) {
   if (slot < 0 || slot >= kSlotCount) return 1;
   const std::string path = SlotThumbnailPath(slot);
   if (!ReadThumbnailFile(path.c_str(), slot, &content)) {
-    // A slot without a thumbnail is usual; one whose file is there and cannot be used is named.
+    // A slot without a thumbnail is usual; one whose file is there and cannot be used is named
+    // (a folder of the name was named by the reader already).
     FileInfo info{};
-    if (!path.empty() && LocateFile(path.c_str(), &info, nullptr))
+    if (!path.empty() && LocateFile(path.c_str(), &info, nullptr) && !(info.attributes & FILE_ATTRIBUTE_DIRECTORY))
       LogPrint("Save: \"%s\": the thumbnail of slot %d is damaged (or of another slot) and is not shown",
                path.c_str(), slot);
     return 1;
