@@ -109,7 +109,9 @@ bool ReadScreenshot(const char* name, ScreenshotJob* job) {
   job->path = ScreenshotPath(name, local, format);
   if (!name || !*name) job->path = UnusedScreenshotPath(job->path);
   auto native = platform::DiskPathFor(job->path);
-  int error = !native ? EINVAL : platform::MakeParentFolders(*native) ? platform::WriteRegularFile(*native, nullptr, 0) : errno;
+  const int error = !native                              ? EINVAL
+                    : platform::MakeParentFolders(*native) ? platform::WriteRegularFile(*native, nullptr, 0)
+                                                           : errno;
   bool ok = error == 0;
   if (ok) {
     job->native = *native;
@@ -127,7 +129,8 @@ bool ReadScreenshot(const char* name, ScreenshotJob* job) {
       std::remove(native->c_str());  // no empty picture left behind
     }
   } else {
-    LogPrint("%s: cannot write \"%s\" (%s)", "TakeScreenshot", job->path.c_str(), platform::FileErrorText(error).c_str());
+    LogPrint("%s: cannot write \"%s\" (%s)", "TakeScreenshot", job->path.c_str(),
+             platform::FileErrorText(error).c_str());
   }
   target->Release();
   return ok;

@@ -93,7 +93,9 @@ TEST_F(UserFileFailures, EachWriterNamesTheFileAndWhyAndKeepsWhatWasThere) {
        [] { return save::WriteSlotSave(save::SaveSlots(), 100, save::SaveImage{}); }, true, all,
        "saveload:SaveGameData: error. Auto game data save error."},
       {"a slot's thumbnail", save + "/save001.bmp",
-       [&] { return save::WriteThumbnailFile(save::SlotThumbnailPath(0).c_str(), 0, "x", bitmap.data(), bitmap.size()); },
+       [&] {
+         return save::WriteThumbnailFile(save::SlotThumbnailPath(0).c_str(), 0, "x", bitmap.data(), bitmap.size());
+       },
        true, all, "", true},
       {"a slot copied", save + "/save003.dat",
        [&] {
