@@ -214,6 +214,57 @@ TEST_F(ScriptWatchdog, LibraryCallsThatRunOnAreStoppedAtTheLineThatCalledThem) {
   }
 }
 
+void SetGlobalString(lua_State* L, const char* name, const std::string& value) {
+  lua_pushlstring(L, value.data(), value.size());
+  lua_setfield(L, LUA_GLOBALSINDEX, name);
+}
+
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// A match step costs what it scans: a long bracket class tried against each character, a
+// plain find's long needle compared at each candidate, a long back-reference compared at each
+// length. Each of the four functions is stopped within the limit (and the watchdog's 2 s of
+// slack) at the line that called it, a gmatch loop of short calls too; unchecked, each of
+// these runs for many seconds.
+TEST_F(ScriptWatchdog, LongPatternScansAreStoppedWithinTheLimit) {
+  SetGlobalString(L, "a100k", std::string(100000, 'a'));
+  SetGlobalString(L, "class", "[" + std::string(100000, 'b') + "]");  // 10^10 bytes over a100k
+  SetGlobalString(L, "a60k", std::string(60000, 'a'));
+  SetGlobalString(L, "other", "[^" + std::string(30000, 'b') + "]");  // one short call per character
+  SetGlobalString(L, "a8m", std::string(8 << 20, 'a'));
+  SetGlobalString(L, "needle", std::string(4 << 20, 'a') + "b");
+  // A capture of 4 MB compared at each of 4 million positions: 1.6 * 10^13 bytes.
+  SetGlobalString(L, "backref", std::string(4 << 20, 'a') + "b" + std::string(8 << 20, 'a'));
+  ASSERT_TRUE(Run("function class_find() return string.find(a100k, class) end\n"
+                  "function class_match() return string.match(a100k, class) end\n"
+                  "function class_gmatch() for w in string.gmatch(a100k, class) do end end\n"
+                  "function class_gsub() return string.gsub(a100k, class, '') end\n"
+                  "function gmatch_loop() while true do for w in string.gmatch(a60k, other) do end end end\n"
+                  "function plain_find() return string.find(a8m, needle, 1, true) end\n"
+                  "function backref_find() return string.find(backref, '^(a*)b.-%1c') end\n"
+                  "function backref_match() return string.match(backref, '^(a*)b.-%1c') end\n"
+                  "function backref_gmatch() for w in string.gmatch(backref, '(a*)b.-%1c') do end end\n"
+                  "function backref_gsub() return string.gsub(backref, '^(a*)b.-%1c', '') end\n",
+                  "scan.scb"));
+  const char* functions[] = {"class_find", "class_match",  "class_gmatch",  "class_gsub",     "gmatch_loop",
+                             "plain_find", "backref_find", "backref_match", "backref_gmatch", "backref_gsub"};
+  int line = 0;
+  for (const char* function : functions) {
+    ++line;
+    ClearLog();
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(lua_.CallFunction(function, nullptr, 0, nullptr)) << function;
+    EXPECT_LT(SecondsSince(start), ScriptTimeLimit() + 2.0) << function;
+    EXPECT_NE(LogText().find("SCRIPT RUNTIME ERROR : [string \"scan.scb\"]:" + std::to_string(line) +
+                             ": the script was stopped: it ran 0.2 seconds without waiting"),
+              std::string::npos)
+        << function << "\n"
+        << LogText();
+  }
+}
+
 // A quit request reaches a pattern match that is under way: the match itself checks (the
 // request comes from another thread, as the quit signal's watcher sends it).
 TEST_F(ScriptWatchdog, AQuitRequestStopsAPatternMatchUnderWay) {
