@@ -24,6 +24,7 @@ constexpr double kLongestCountedEngineCall = 0.1;
 std::atomic<bool> g_stopRequested{false};
 double g_script_watchdog_limit = 10.0;
 int g_openCalls = 0;
+int g_runDepth = 0;  // a run of the script stack is open (ScriptRun): its calls share one time
 double g_ran = 0.0;
 Clock::time_point g_lastCheck;
 int g_engineDepth = 0;
@@ -178,13 +179,15 @@ void UnwatchScriptState(lua_State* state) {
 
 int WatchedPcall(lua_State* state, int nargs, int nresults, int handler) {
   if (g_openCalls++ == 0) {
-    g_ran = 0.0;
+    if (g_runDepth == 0) g_ran = 0.0;
     g_lastCheck = Clock::now();
     g_engineDepth = 0;
     g_engineCaller = nullptr;
     g_engineExcluded = 0.0;
   }
   const int status = lua_pcall(state, nargs, nresults, handler);
+  // The call's last stretch since its last check counts toward the run's next calls.
+  if (g_openCalls == 1 && g_runDepth > 0) Account();
   if (--g_openCalls == 0 && g_stopping) {
     g_stopping = false;
     if (g_main) lua_sethook(g_main, Check, kMask, kCheckEvery);
@@ -209,6 +212,11 @@ ScriptCompile::ScriptCompile()
       engine_counted_(g_engineCounted),
       engine_caller_(g_engineCaller),
       compile_caller_(g_compileCaller) {
+  if (g_openCalls == 0 && g_runDepth > 0) {
+    // Between two calls of a run: the compile's time counts from here.
+    g_lastCheck = Clock::now();
+    g_engineExcluded = 0.0;
+  }
   if (g_engineDepth == 0) return;
   SettleEngineTime(Clock::now());
   g_compileCaller = g_engineCaller;
@@ -217,6 +225,7 @@ ScriptCompile::ScriptCompile()
 }
 
 ScriptCompile::~ScriptCompile() {
+  if (g_openCalls == 0 && g_runDepth > 0) Account();
   g_compileCaller = compile_caller_;
   if (engine_depth_ == 0) return;
   g_engineDepth = engine_depth_;
@@ -238,12 +247,24 @@ const char* CompileStopReason(lua_State* L, Clock::time_point started) {
     return nullptr;
   }
   if (g_stopRequested.load(std::memory_order_relaxed)) return "the program quits";
+  static char why[64];
+  if (g_runDepth > 0) {
+    Account();
+    if (g_ran <= g_script_watchdog_limit) return nullptr;
+    std::snprintf(why, sizeof why, "the script ran %g seconds without waiting", g_script_watchdog_limit);
+    return why;
+  }
   const double took = std::chrono::duration<double>(Clock::now() - started).count();
   if (took <= g_script_watchdog_limit) return nullptr;
-  static char why[64];
   std::snprintf(why, sizeof why, "it ran %g seconds", g_script_watchdog_limit);
   return why;
 }
+
+ScriptRun::ScriptRun() {
+  if (g_runDepth++ == 0 && g_openCalls == 0) g_ran = 0.0;
+}
+
+ScriptRun::~ScriptRun() { --g_runDepth; }
 
 void ScriptEngineCallBegin(lua_State* caller) {
   if (g_engineDepth++ > 0) return;

@@ -14,8 +14,21 @@ void WatchScriptState(lua_State* state);
 // Forgets `state` before it is closed.
 void UnwatchScriptState(lua_State* state);
 
-// lua_pcall, with the call's running time counted from its start when no other call is open.
+// lua_pcall, with the call's running time counted from its start when no other call (nor a
+// run, ScriptRun) is open.
 int WatchedPcall(lua_State* state, int nargs, int nresults, int handler);
+
+// Around one run of the script stack (a frame's chain of label steps, with the calls, exits
+// and jumps they answer and the compiles of the script files these load): its calls and
+// compiles count as one call, so that a chain of steps that each end in time still holds the
+// frame no longer than the limit. The engine's own time between them does not count.
+class ScriptRun {
+ public:
+  ScriptRun();
+  ~ScriptRun();
+  ScriptRun(const ScriptRun&) = delete;
+  ScriptRun& operator=(const ScriptRun&) = delete;
+};
 
 // From inside a library function that works for a while (a pattern match): counts the time
 // since the last check in full, and stops the script (raises its error) when the call has run
