@@ -7,6 +7,7 @@
 
 #include <lua.hpp>
 
+#include <iterator>
 #include <string>
 
 #include "script/pattern_match.h"
@@ -14,7 +15,7 @@
 namespace {
 
 // The text the cases work on: 200 lines of words, numbers and punctuation (about 12 KB).
-std::string Text() {
+std::string PatternBenchText() {
   std::string text;
   for (int i = 0; i < 200; ++i)
     text += "line " + std::to_string(i) + ": the quick brown fox = " + std::to_string(i * 37 % 1000) +
@@ -22,12 +23,12 @@ std::string Text() {
   return text;
 }
 
-struct Case {
+struct PatternBenchCase {
   const char* name;
   const char* code;  // a function of the global `text`
 };
 
-const Case kCases[] = {
+const PatternBenchCase kPatternBenchCases[] = {
     {"gsub_words", "return function() return (text:gsub('%a+', string.upper)) end"},
     {"gmatch_pairs", "return function() local n = 0 for k, v in text:gmatch('(%w+)%s*=%s*(%d+)') do n = n + v end "
                      "return n end"},
@@ -38,12 +39,12 @@ const Case kCases[] = {
     {"find_backref", "return function() return text:find('(%a)%1') end"},
 };
 
-void RunCase(benchmark::State& state, bool watched) {
-  const Case& c = kCases[state.range(0)];
+void RunPatternBenchCase(benchmark::State& state, bool watched) {
+  const PatternBenchCase& c = kPatternBenchCases[state.range(0)];
   lua_State* L = luaL_newstate();
   luaL_openlibs(L);
   if (watched) OpenWatchedPatterns(L);
-  const std::string text = Text();
+  const std::string text = PatternBenchText();
   lua_pushlstring(L, text.data(), text.size());
   lua_setglobal(L, "text");
   if (luaL_loadstring(L, c.code) != 0 || lua_pcall(L, 0, 1, 0) != 0) {
@@ -64,9 +65,9 @@ void RunCase(benchmark::State& state, bool watched) {
   lua_close(L);
 }
 
-void BM_PatternWatched(benchmark::State& state) { RunCase(state, true); }
-void BM_PatternLuaOwn(benchmark::State& state) { RunCase(state, false); }
-BENCHMARK(BM_PatternWatched)->DenseRange(0, static_cast<int>(std::size(kCases)) - 1);
-BENCHMARK(BM_PatternLuaOwn)->DenseRange(0, static_cast<int>(std::size(kCases)) - 1);
+void BM_PatternWatched(benchmark::State& state) { RunPatternBenchCase(state, true); }
+void BM_PatternLuaOwn(benchmark::State& state) { RunPatternBenchCase(state, false); }
+BENCHMARK(BM_PatternWatched)->DenseRange(0, static_cast<int>(std::size(kPatternBenchCases)) - 1);
+BENCHMARK(BM_PatternLuaOwn)->DenseRange(0, static_cast<int>(std::size(kPatternBenchCases)) - 1);
 
 }  // namespace
