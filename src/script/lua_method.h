@@ -199,7 +199,7 @@ int Method(lua_State* L) {
   failure[0] = 0;
   int count = 0;
   // The watchdog counts only a small part of an engine call's time.
-  ScriptEngineCallBegin();
+  ScriptEngineCallBegin(L);
   {
     std::shared_ptr<T> self = Cast(detail::held_self(L));
     lua_settop(L, 0);

@@ -14,8 +14,13 @@ constexpr int kUnfinished = -1;  // a capture whose ')' is not reached yet
 constexpr int kPosition = -2;    // "()": the position, not a text
 // Nested items of one match; deeper patterns fail as too complex instead of using up the stack.
 constexpr int kMaxDepth = 200;
-// Steps between two looks at the watchdog (a step is an item tried or a character scanned).
-constexpr unsigned kStepsPerCheck = 1u << 16;
+// Steps between two looks at the watchdog. A step is an item tried or a byte scanned: a
+// bracket class costs its length each time a character is tried against it, a comparison
+// (a plain find's needle, a back-reference) the bytes it compares, so that no step costs
+// more than its own bytes whatever the script gives.
+constexpr std::size_t kStepsPerCheck = std::size_t{1} << 16;
+// Long comparisons are made in pieces of this size, each counted before it is made.
+constexpr std::size_t kComparePiece = 4096;
 
 struct MatchState {
   const char* src_init;
@@ -23,7 +28,7 @@ struct MatchState {
   lua_State* L;
   int level;
   int depth;
-  unsigned steps;
+  std::size_t steps;
   struct {
     const char* init;
     std::ptrdiff_t len;
@@ -32,12 +37,25 @@ struct MatchState {
 
 unsigned char U(char c) { return static_cast<unsigned char>(c); }
 
-void Count(MatchState* ms, unsigned steps) {
+void Count(MatchState* ms, std::size_t steps) {
   ms->steps += steps;
   if (ms->steps >= kStepsPerCheck) {
     ms->steps = 0;
     CheckScriptTime(ms->L);
   }
+}
+
+// Whether the n bytes at a and b are the same, compared piece by piece.
+bool SameBytes(MatchState* ms, const char* a, const char* b, std::size_t n) {
+  while (n > 0) {
+    const std::size_t piece = n < kComparePiece ? n : kComparePiece;
+    Count(ms, piece);
+    if (std::memcmp(a, b, piece) != 0) return false;
+    a += piece;
+    b += piece;
+    n -= piece;
+  }
+  return true;
 }
 
 int CaptureToClose(MatchState* ms) {
@@ -130,21 +148,27 @@ const char* MatchBalance(MatchState* ms, const char* s, const char* p) {
   while (++s < ms->src_end) {
     if (*s == e) {
       if (--cont == 0) {
-        Count(ms, static_cast<unsigned>(s - from));
+        Count(ms, static_cast<std::size_t>(s - from));
         return s + 1;
       }
     } else if (*s == b) {
       cont++;
     }
   }
-  Count(ms, static_cast<unsigned>(s - from));
+  Count(ms, static_cast<std::size_t>(s - from));
   return nullptr;
 }
 
+// What trying one character against the single class at p (ending at ep) costs: its length.
+std::size_t ClassCost(const char* p, const char* ep) { return static_cast<std::size_t>(ep - p); }
+
 const char* MaxExpand(MatchState* ms, const char* s, const char* p, const char* ep) {
+  const std::size_t cost = ClassCost(p, ep);
   std::ptrdiff_t i = 0;
-  while (s + i < ms->src_end && SingleMatch(U(*(s + i)), p, ep)) i++;
-  Count(ms, static_cast<unsigned>(i));
+  while (s + i < ms->src_end && SingleMatch(U(*(s + i)), p, ep)) {
+    i++;
+    Count(ms, cost);
+  }
   // Tries the longest repetition first, then one fewer each time.
   while (i >= 0) {
     const char* res = Match(ms, s + i, ep + 1);
@@ -155,7 +179,9 @@ const char* MaxExpand(MatchState* ms, const char* s, const char* p, const char* 
 }
 
 const char* MinExpand(MatchState* ms, const char* s, const char* p, const char* ep) {
+  const std::size_t cost = ClassCost(p, ep);
   for (;;) {
+    Count(ms, cost);
     const char* res = Match(ms, s, ep + 1);
     if (res) return res;
     if (s < ms->src_end && SingleMatch(U(*s), p, ep)) {
@@ -187,8 +213,7 @@ const char* EndCapture(MatchState* ms, const char* s, const char* p) {
 const char* MatchCapture(MatchState* ms, const char* s, int l) {
   l = CheckCapture(ms, l);
   const std::size_t len = static_cast<std::size_t>(ms->capture[l].len);
-  if (static_cast<std::size_t>(ms->src_end - s) >= len && std::memcmp(ms->capture[l].init, s, len) == 0)
-    return s + len;
+  if (static_cast<std::size_t>(ms->src_end - s) >= len && SameBytes(ms, ms->capture[l].init, s, len)) return s + len;
   return nullptr;
 }
 
@@ -214,6 +239,7 @@ const char* MatchItems(MatchState* ms, const char* s, const char* p) {
           p += 2;
           if (*p != '[') luaL_error(ms->L, "missing '[' after '%%f' in pattern");
           const char* ep = ClassEnd(ms, p);
+          Count(ms, ClassCost(p, ep));
           const int previous = s == ms->src_init ? '\0' : U(*(s - 1));
           const int current = s < ms->src_end ? U(*s) : '\0';
           if (MatchBracketClass(previous, p, ep - 1) || !MatchBracketClass(current, p, ep - 1)) return nullptr;
@@ -237,6 +263,7 @@ const char* MatchItems(MatchState* ms, const char* s, const char* p) {
     }
     // A single character class, perhaps repeated.
     const char* ep = ClassEnd(ms, p);
+    Count(ms, ClassCost(p, ep));
     const bool m = s < ms->src_end && SingleMatch(U(*s), p, ep);
     switch (*ep) {
       case '?': {
@@ -315,10 +342,11 @@ const char* PlainFind(MatchState* ms, const char* s, std::size_t ls, const char*
   if (lp > ls) return nullptr;
   const char* last = s + (ls - lp);
   for (const char* at = s; at <= last; ++at) {
+    const char* from = at;
     at = static_cast<const char*>(std::memchr(at, *p, static_cast<std::size_t>(last - at) + 1));
+    Count(ms, static_cast<std::size_t>((at ? at : last) - from) + 1);
     if (!at) return nullptr;
-    Count(ms, 1);
-    if (std::memcmp(at + 1, p + 1, lp - 1) == 0) return at;
+    if (SameBytes(ms, at + 1, p + 1, lp - 1)) return at;
   }
   return nullptr;
 }
@@ -400,6 +428,7 @@ int Gmatch(lua_State* L) {
 void AddString(MatchState* ms, luaL_Buffer* b, const char* s, const char* e) {
   std::size_t l = 0;
   const char* news = lua_tolstring(ms->L, 3, &l);
+  Count(ms, l);
   for (std::size_t i = 0; i < l; i++) {
     if (news[i] != kEscape) {
       luaL_addchar(b, news[i]);

@@ -231,7 +231,7 @@ int CallAndPush(lua_State* L) {
   using R = typename S::Result;
   const Args args = ReadArguments<Args>(L, std::make_index_sequence<std::tuple_size_v<Args>>{});
   // The watchdog counts only a small part of an engine call's time (it may wait for a dialog).
-  ScriptEngineCallBegin();
+  ScriptEngineCallBegin(L);
   if constexpr (std::is_void_v<R>) {
     try {
       std::apply(Fn, args);

@@ -6,6 +6,7 @@
 #include "core/log.h"
 #include "script/script_files.h"
 #include "script/script_stack.h"
+#include "script/script_watchdog.h"
 
 namespace {
 
@@ -61,6 +62,7 @@ ScriptStack::Step ScriptStack::Apply(const ScriptValues& r) {
 
 bool ScriptStack::Run() {
   if (ScriptErrorCount != 0) return false;
+  const ScriptRun run;  // the chain's calls share the watchdog's limit
   for (int step = 0; !frames.empty(); ++step) {
     if (step == kMaxStepsPerRun) {
       LogPrint("error: RunScript: the script does not wait. %d steps", step);

@@ -165,6 +165,7 @@ int Load(lua_State* L) {
   luaL_checktype(L, 1, LUA_TFUNCTION);
   lua_settop(L, 3);
   ReaderState reader(name);
+  const ScriptCompile compile;
   const int status = CompileStatus(reader.watch, lua_load(L, ReadPiece, &reader, name));
   if (reader.binary) {
     if (status == 0) lua_pop(L, 1);
@@ -249,6 +250,7 @@ bool IsBinaryChunk(const char* data, std::size_t size) {
 int LoadSourceBuffer(lua_State* L, const char* data, std::size_t size, const char* chunk_name) {
   if (IsBinaryChunk(data, size)) return PushRefusal(L, chunk_name);
   BufferReader reader{data, size, 0, CompileWatch(chunk_name)};
+  const ScriptCompile compile;
   return CompileStatus(reader.watch, lua_load(L, ReadSlice, &reader, chunk_name));
 }
 

@@ -56,6 +56,18 @@ TEST_F(PatternMatch, GivesWhatLuasOwnLibraryGives) {
       "string.gsub('50%', '%%', '%%%%')", "string.gsub('$name is $age', '%$(%w+)', {name = 'Ann', age = 7})",
       "string.gsub('a b c', '%w', function(c) if c == 'b' then return false end return c:upper() end)",
       "string.gsub('x x', 'x', 12)", "string.gsub('aaa', '^a', 'b')", "('abc'):gsub('.', {a = 1})",
+      // long needles, classes and back-references, compared piece by piece: a difference at a
+      // piece's edge, a needle found at the very end, one a byte longer than the text
+      "string.find(string.rep('a', 4097) .. 'b' .. string.rep('a', 5000), string.rep('a', 4096) .. 'b', 1, true)",
+      "string.find(string.rep('a', 9000) .. 'b', string.rep('a', 8193) .. 'b', 1, true)",
+      "string.find(string.rep('a', 9000), string.rep('a', 8192) .. 'b', 1, true)",
+      "string.find(string.rep('a', 5000), string.rep('a', 5001), 1, true)", "string.find('abc', 'c', 3, true)",
+      "string.find(string.rep('xy', 3000) .. '!', string.rep('xy', 2500) .. '!')",
+      "string.match(string.rep('xy', 5000), '^(.*)%1$')", "string.match(string.rep('xy', 5000) .. 'x', '^(.*)%1$')",
+      "string.gsub(string.rep('abc', 2000), '[' .. string.rep('b', 5000) .. 'c]+', '-')",
+      "string.gsub(string.rep('abc', 2000), '[^' .. string.rep('b', 5000) .. ']-c', '<%0>')",
+      "string.match(string.rep('ab', 100) .. ' z', '%f[' .. string.rep('%s', 3000) .. ']%s*(.)')",
+      "string.gsub(string.rep('ab', 100), 'a', string.rep('%0', 3000))",
       // errors
       "string.find('a', '[a')", "string.find('a', '%')", "string.gsub('a', '(a', 'x')", "string.gsub('a', 'a)', 'x')",
       "string.find('a', '%1')", "string.gsub('abc', '(a)', '%2')", "string.gsub('a', 'a', true)",

@@ -8,6 +8,7 @@
 #include "scenario/game_state.h"
 #include "script/script_process.h"
 #include "script/script_vars.h"
+#include "script/script_watchdog.h"
 #include "script_stack_fixture.h"
 
 namespace {
@@ -78,6 +79,53 @@ TEST_F(ScriptStackTest, AScriptThatNeverWaitsIsStopped) {
   EXPECT_NE(LogText().find("error: RunScript: the script does not wait. 10000 steps\r\nScript call stack\r\n"),
             std::string::npos);
   EXPECT_EQ(Processes(), "Script");
+}
+
+// A frame's chain of steps is one call to the watchdog: two scripts that hand over to each
+// other, each step well within the limit, are stopped once the chain has run the limit; the
+// compile of a script file the chain starts counts toward it too.
+TEST_F(ScriptStackTest, AChainOfStepsThatEachEndInTimeIsStoppedAtTheLimit) {
+  const double saved_limit = ScriptTimeLimit();
+  SetScriptTimeLimit(0.2);
+  // Each step spins 0.15 s and exits to the other script; after 20 steps the chain waits.
+  const auto Spinner = [this](const std::string& stem, const std::string& next) {
+    Put("script/" + stem + ".scb", "_" + stem + "_exist_ = function() return true end\n"
+        "_" + stem + "_jump_ = function() end\n"
+        "_" + stem + "_loop_ = function()\n"
+        "  steps = steps + 1 if steps > 20 then return nil end\n"
+        "  local t = os.clock() while os.clock() - t < 0.15 do end\n"
+        "  return 'e', '" + next + "', 'top'\n"
+        "end\n");
+  };
+  Spinner("ping", "pong");
+  Spinner("pong", "ping");
+  Spinner("first", "slow");
+  std::string chain = "local y = x ";
+  for (int i = 0; i < 100000; ++i) chain += "or x ";  // many seconds to compile
+  Put("script/slow.scb", chain);
+  ASSERT_TRUE(InitScript());
+  struct Case {
+    const char* start;
+    const char* said;
+  } cases[] = {
+      {"ping", "SCRIPT RUNTIME ERROR : [string \"pong.scb\"]:5: the script was stopped: it ran 0.2 seconds without "
+               "waiting"},
+      {"first", "SCRIPT SYNTAX ERROR : [string \"slow.scb\"]: the compile was stopped: the script ran 0.2 seconds "
+                "without waiting"},
+  };
+  for (const Case& c : cases) {
+    ClearLogForTest();
+    ScriptErrorCount = 0;
+    luaL_dostring(Stack().lua.State(), "steps = 0");
+    ASSERT_TRUE(ExecScript(Path(c.start).c_str(), "top")) << c.start;
+    EXPECT_FALSE(RunScript()) << c.start;
+    EXPECT_NE(LogText().find(c.said), std::string::npos) << c.start << "\n" << LogText();
+    lua_State* L = Stack().lua.State();
+    lua_getglobal(L, "steps");
+    EXPECT_LE(lua_tonumber(L, -1), 2.0) << c.start;
+    lua_pop(L, 1);
+  }
+  SetScriptTimeLimit(saved_limit);
 }
 
 // The demo's own scripts, from the archive the build packs.

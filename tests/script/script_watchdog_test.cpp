@@ -214,6 +214,57 @@ TEST_F(ScriptWatchdog, LibraryCallsThatRunOnAreStoppedAtTheLineThatCalledThem) {
   }
 }
 
+void SetGlobalString(lua_State* L, const char* name, const std::string& value) {
+  lua_pushlstring(L, value.data(), value.size());
+  lua_setfield(L, LUA_GLOBALSINDEX, name);
+}
+
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// A match step costs what it scans: a long bracket class tried against each character, a
+// plain find's long needle compared at each candidate, a long back-reference compared at each
+// length. Each of the four functions is stopped within the limit (and the watchdog's 2 s of
+// slack) at the line that called it, a gmatch loop of short calls too; unchecked, each of
+// these runs for many seconds.
+TEST_F(ScriptWatchdog, LongPatternScansAreStoppedWithinTheLimit) {
+  SetGlobalString(L, "a100k", std::string(100000, 'a'));
+  SetGlobalString(L, "class", "[" + std::string(100000, 'b') + "]");  // 10^10 bytes over a100k
+  SetGlobalString(L, "a60k", std::string(60000, 'a'));
+  SetGlobalString(L, "other", "[^" + std::string(30000, 'b') + "]");  // one short call per character
+  SetGlobalString(L, "a8m", std::string(8 << 20, 'a'));
+  SetGlobalString(L, "needle", std::string(4 << 20, 'a') + "b");
+  // A capture of 4 MB compared at each of 4 million positions: 1.6 * 10^13 bytes.
+  SetGlobalString(L, "backref", std::string(4 << 20, 'a') + "b" + std::string(8 << 20, 'a'));
+  ASSERT_TRUE(Run("function class_find() return string.find(a100k, class) end\n"
+                  "function class_match() return string.match(a100k, class) end\n"
+                  "function class_gmatch() for w in string.gmatch(a100k, class) do end end\n"
+                  "function class_gsub() return string.gsub(a100k, class, '') end\n"
+                  "function gmatch_loop() while true do for w in string.gmatch(a60k, other) do end end end\n"
+                  "function plain_find() return string.find(a8m, needle, 1, true) end\n"
+                  "function backref_find() return string.find(backref, '^(a*)b.-%1c') end\n"
+                  "function backref_match() return string.match(backref, '^(a*)b.-%1c') end\n"
+                  "function backref_gmatch() for w in string.gmatch(backref, '(a*)b.-%1c') do end end\n"
+                  "function backref_gsub() return string.gsub(backref, '^(a*)b.-%1c', '') end\n",
+                  "scan.scb"));
+  const char* functions[] = {"class_find", "class_match",  "class_gmatch",  "class_gsub",     "gmatch_loop",
+                             "plain_find", "backref_find", "backref_match", "backref_gmatch", "backref_gsub"};
+  int line = 0;
+  for (const char* function : functions) {
+    ++line;
+    ClearLog();
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(lua_.CallFunction(function, nullptr, 0, nullptr)) << function;
+    EXPECT_LT(SecondsSince(start), ScriptTimeLimit() + 2.0) << function;
+    EXPECT_NE(LogText().find("SCRIPT RUNTIME ERROR : [string \"scan.scb\"]:" + std::to_string(line) +
+                             ": the script was stopped: it ran 0.2 seconds without waiting"),
+              std::string::npos)
+        << function << "\n"
+        << LogText();
+  }
+}
+
 // A quit request reaches a pattern match that is under way: the match itself checks (the
 // request comes from another thread, as the quit signal's watcher sends it).
 TEST_F(ScriptWatchdog, AQuitRequestStopsAPatternMatchUnderWay) {
@@ -234,12 +285,81 @@ TEST_F(ScriptWatchdog, AQuitRequestStopsAPatternMatchUnderWay) {
   RequestScriptStop(false);
 }
 
+// An engine call that compiles script text (an included file, a script the call starts)
+// counts the compile toward the script that made the call, from whatever coroutine: a loop of
+// slow includes is stopped within the limit at the caller's line, in its first compile. The
+// engine call's own time around the compile still counts only in part.
+LuaScript* g_compilingHost = nullptr;
+int g_compiles = 0;
+
+TEST_F(ScriptWatchdog, AnEngineCallsCompileCountsTowardTheScriptThatMadeIt) {
+  g_compilingHost = &lua_;
+  g_compiles = 0;
+  // include(text [, seconds]): waits the seconds, then compiles and runs the text as the
+  // engine's _include does.
+  lua_pushcfunction(L, [](lua_State* state) {
+    std::size_t size = 0;
+    const char* text = luaL_checklstring(state, 1, &size);
+    const double wait = luaL_optnumber(state, 2, 0.0);
+    ScriptEngineCallBegin(state);
+    std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+    ++g_compiles;
+    const bool done = g_compilingHost->DoBuffer(text, size, "included.scb");
+    ScriptEngineCallEnd();
+    lua_pushboolean(state, done);
+    return 1;
+  });
+  lua_setfield(L, LUA_GLOBALSINDEX, "include");
+  std::string chain = "local y = x ";
+  for (int i = 0; i < 100000; ++i) chain += "or x ";  // many seconds to compile
+  SetGlobalString(L, "chain", chain);
+  // More than one slice of text, so that its compile is looked at.
+  SetGlobalString(L, "quick", "quick = 1 --" + std::string(5000, '-'));
+  ASSERT_TRUE(Run("function loop() while true do include(chain) end end\n"
+                  "function from_coroutine() local co = coroutine.create(function()\n"
+                  "  while true do include(chain) end\n"
+                  "end) local ok, e = coroutine.resume(co) error(e, 0) end\n"
+                  "function waits() include(quick, 0.8) return quick end\n",
+                  "include.scb"));
+  struct Case {
+    const char* function;
+    int line;
+  } cases[] = {{"loop", 1}, {"from_coroutine", 3}};
+  for (const Case& c : cases) {
+    ClearLog();
+    g_compiles = 0;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(lua_.CallFunction(c.function, nullptr, 0, nullptr)) << c.function;
+    EXPECT_LT(SecondsSince(start), ScriptTimeLimit() + 2.0) << c.function;
+    EXPECT_EQ(g_compiles, 1) << c.function;
+    // The stopped compile's own report names the caller's line too, not the coroutine's resume.
+    EXPECT_NE(LogText().find("loading buffer : SCRIPT RUNTIME ERROR : [string \"include.scb\"]:" +
+                             std::to_string(c.line) + ": the script was stopped: it ran 0.2 seconds without waiting"),
+              std::string::npos)
+        << c.function << "\n"
+        << LogText();
+    EXPECT_NE(LogText().find(std::string("calling function<") + c.function +
+                             "> : SCRIPT RUNTIME ERROR : [string \"include.scb\"]:" + std::to_string(c.line) +
+                             ": the script was stopped: it ran 0.2 seconds without waiting"),
+              std::string::npos)
+        << c.function << "\n"
+        << LogText();
+  }
+  // The wait before the compile is the engine's: of it only the allowance counts.
+  SetScriptTimeLimit(0.5);
+  ScriptValues r;
+  EXPECT_TRUE(lua_.CallFunction("waits", &r, 1, nullptr)) << LogText();
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_EQ(r[0].value.number, 1.0);
+  g_compilingHost = nullptr;
+}
+
 // Engine calls count only in small part: a script that waits in them (a dialog, a file load)
 // for longer than the limit goes on.
 TEST_F(ScriptWatchdog, TimeInEngineCallsCountsOnlyInPart) {
   SetScriptTimeLimit(1.0);
-  lua_pushcfunction(L, [](lua_State*) {
-    ScriptEngineCallBegin();
+  lua_pushcfunction(L, [](lua_State* state) {
+    ScriptEngineCallBegin(state);
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
     while (std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     ScriptEngineCallEnd();
