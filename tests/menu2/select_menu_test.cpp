@@ -329,8 +329,8 @@ TEST_F(SelectMenuInputSteps, APressChoosesTheLineUnderItWithoutAMotionBefore) {
   struct Case {
     const char* what;
     POINT press;
-    bool onB;         // the press lands on menu b
-    int chosen;       // the line chosen, -1 none
+    bool onB;    // the press lands on menu b
+    int chosen;  // the line chosen, -1 none
   };
   const Case cases[] = {
       {"a's line 2", {150, 100 + 48 + 3}, false, 2},
@@ -346,7 +346,8 @@ TEST_F(SelectMenuInputSteps, APressChoosesTheLineUnderItWithoutAMotionBefore) {
     left_ = true;
     Frame({});
     EXPECT_EQ(CSelectMenu::Active(), c.onB ? b : a);
-    const auto chosen = std::find_if(events_.begin(), events_.end(), [](const MenuEvent& e) { return e.event == kEventChosen; });
+    const auto chosen =
+        std::find_if(events_.begin(), events_.end(), [](const MenuEvent& e) { return e.event == kEventChosen; });
     if (c.chosen < 0) {
       EXPECT_EQ(chosen, events_.end());
     } else {
