@@ -1,8 +1,8 @@
 // Text-list menu input: once a frame the active menu turns the keyboard, pad, mouse buttons
-// and wheel into one key with repeat and reports it to its handler; pointer movement moves
-// the cursor and the focus between menus. A handler may delete its menu in any event (and make
-// another, which can reuse its memory), so the step asks its reference to the very menu it
-// started with after every call that can do so.
+// and wheel into one key with repeat and reports it to its handler (a press acting on the line
+// under its own place); pointer movement moves the cursor and the focus between menus. A
+// handler may delete its menu in any event (and make another, which can reuse its memory), so
+// the step asks its reference to the very menu it started with after every call that can do so.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -63,11 +63,34 @@ void MovePointer(POINT client) {
   SetCursorPos(client.x, client.y);
 }
 
+// Where the left button went down, in the main window's client coordinates: a press is
+// hit-tested where it was made, not where the pointer has got to by the poll. A press and the
+// motion that brought the pointer there can come in one poll (a tap, a quick click), the
+// press's raw packet ahead of the motion's window message, and the pointer may move on after
+// the press within that poll.
+POINT SelectMenuPressPointer() {
+  if (SelectMenus().pointer || !g_mainWindow || !IsMainWindowActive()) return SelectMenuPointer();
+  POINT screen;
+  // The buttons' roles follow the desktop's swap, as the poll's do.
+  if (!platform::PointerAtPress(g_diApp && g_diApp->buttonsSwapped ? 1 : 0, &screen)) return SelectMenuPointer();
+  ScreenToClient(g_mainWindow, &screen);
+  return screen;
+}
+
+// The point lies on the lines of an open menu, off the active menu's cursor line.
+bool OnAnotherLine(POINT p) {
+  SelectMenuState& s = SelectMenus();
+  RECT row{};
+  if (s.active && s.active->GetItemRect(&row, -1) && PointIn(row, p)) return false;
+  return std::any_of(s.menus.begin(), s.menus.end(), [p](const CSelectMenu* m) { return PointIn(m->contentRect, p); });
+}
+
 }  // namespace
 
 struct SelectMenuInput {
   static void Step(double dt);
-  static void MouseMove();
+  static void MouseMove() { MouseMoveAt(SelectMenuPointer()); }
+  static void MouseMoveAt(POINT pointer);
   static void DrawPointerPlacement(CSelectMenu* menu, const RECT& bar) {
     SelectMenuState& s = SelectMenus();
     const POINT pointer = SelectMenuPointer();
@@ -87,11 +110,20 @@ void SelectMenuInput::Step(double dt) {
   s.pulseTime += dt;
   s.helpDelay = std::max(0, s.helpDelay - static_cast<int>(dt * 1000));
   for (CSelectMenu* m : s.menus) m->flags &= ~kMenuDrawn;
+  DIApplication* in = g_diApp;
+  // A press acts on the line under its own place: a press on a menu's line other than the
+  // cursor line moves the pointer there first, as its motion message would, whichever
+  // messages this poll has not handed on yet.
+  const bool pressed = in && in->mouse.buttons[0] && !in->prevMouse.buttons[0];
+  const POINT pressedAt = pressed ? SelectMenuPressPointer() : POINT{INT32_MIN, INT32_MIN};
+  if (pressed && OnAnotherLine(pressedAt)) {
+    MouseMoveAt(pressedAt);
+    if (s.menus.empty()) return;
+  }
   CSelectMenu* q = s.active;
   if (!q) return;
   const CSelectMenu::Ref menu(q);
   auto open = [&menu] { return menu.Get() != nullptr; };
-  DIApplication* in = g_diApp;
 
   // The key of this frame.
   int key = 0;
@@ -135,7 +167,7 @@ void SelectMenuInput::Step(double dt) {
   if (key && s.keyLock) return;
   if (!key) s.keyLock = false;
 
-  const POINT pointer = SelectMenuPointer();
+  const POINT pointer = pressed ? pressedAt : SelectMenuPointer();
   const LONG threshold = in ? in->wheelThreshold : 0;
   const LONG residual = in ? std::max<LONG>(in->wheelStep, 0) : 0;
   const bool wheelOn = g_Settings.WheelEnable != 0 && threshold >= 1;
@@ -154,8 +186,8 @@ void SelectMenuInput::Step(double dt) {
   if (hit || onRow) mode = 2;
 
   bool fromArrow = false;
-  const bool leftNow = in && in->mouse.buttons[0], leftBefore = in && in->prevMouse.buttons[0];
-  if (leftNow && !leftBefore) {
+  const bool leftNow = in && in->mouse.buttons[0];
+  if (pressed) {
     if (q->Count() > 0) {
       s.dragMode = hit;
       s.grabOffset = pointer.y - q->thumbRect.top;
@@ -316,10 +348,9 @@ void SelectMenuInput::Step(double dt) {
   if (q->Notify(kEventFrame, q->current) == 0 && open()) q->frameTime = 0;
 }
 
-void SelectMenuInput::MouseMove() {
+void SelectMenuInput::MouseMoveAt(POINT pointer) {
   SelectMenuState& s = SelectMenus();
   g_pointerMode = 1;
-  const POINT pointer = SelectMenuPointer();
   auto onScrollPart = [&](const CSelectMenu* m) {
     return !PointIn(m->frameRect, pointer) &&
            (PointIn(m->upArrowRect, pointer) || PointIn(m->downArrowRect, pointer) || PointIn(m->thumbRect, pointer));

@@ -84,7 +84,9 @@ void PlaceChoiceMenu(CSelectMenu* menu) {
                          : static_cast<int>(view.bottom);
   const int L = std::max(1, ChoiceLineHeight());
   const int n = menu->Count();
-  // At least one line is always shown, so that a crowded screen still offers the choice.
+  // The menu is never taller than its answers (blank rows under them would stand over the
+  // message window's text), and at least one line is always shown, so that a crowded screen
+  // still offers the choice.
   const int k = std::max(1, (bottom - static_cast<int>(view.top)) / L - 4);
   menu->height = std::max(1, std::min(k, n)) * L;
   menu->width = kMenuAuto;

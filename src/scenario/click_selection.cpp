@@ -340,7 +340,10 @@ void MoveHoverByKey(int key) {
   ClickSelection& s = State();
   if (!s.active || IsBacklogOpen() || s.targets.empty()) return;
   POINT reference{INT_MIN, INT_MIN};
-  // Every hovered target serves as the reference, the first one too.
+  // Every hovered target serves as the reference, the first one too: the pointer hovering a
+  // target lies where it is drawn, which can be far from the position the other targets are
+  // measured by (a figure standing on its position), and a neighbour level with the target
+  // would lie outside the key's cone from there.
   if (s.hovered >= 0 && s.hovered < static_cast<int>(s.targets.size()) && HasSprite(s.targets[s.hovered].item))
     reference = s.items->SpritePosition(s.targets[s.hovered].item);
   else if (FrameState().window_active)

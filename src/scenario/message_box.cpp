@@ -7,6 +7,7 @@
 #include "core/view.h"
 #include "menu2/select_menu.h"
 #include "platform/cp932.h"
+#include "platform/input/key_codes.h"
 #include "scenario/backlog.h"
 #include "scenario/global_words.h"
 #include "scenario/message_window.h"
@@ -32,6 +33,20 @@ CSelectMenu* PreviousMenu(CSelectMenu* box) {
 }
 
 void ResetWheel() { Scenario().wheelAccumulator = WheelResidual(); }
+
+// The first line the cursor can stand on (a heading cannot take it), -1 when none can.
+std::int32_t FirstChoosableLine(CSelectMenu* menu) {
+  for (std::int32_t i = 0; i < menu->Count(); ++i)
+    if (!(menu->GetItem(i)->flags & (kItemDisabled | kItemUnchoosable))) return i;
+  return -1;
+}
+
+// Return, keypad Enter or the pad's first (or fourth) button pressed in this frame: what the
+// text-list menus take as Enter.
+bool ConfirmPressed() {
+  return KeyTriggered(DIK_RETURN) || KeyTriggered(DIK_NUMPADENTER) || PadButtonTriggered(0) ||
+         PadButtonTriggered(3);
+}
 
 std::int32_t Dismiss(CSelectMenu* menu) {
   if (IsBacklogOpen() || Scenario().inputBlockTime > 0.0) return 1;
@@ -120,6 +135,10 @@ CSelectMenu* ShowMessageBox(double y, const char* text, bool modal) {
     menu->AddItem(item);
     collected += line.text + "\n";
   }
+  // The cursor stands on a line Return can choose, so that Return (and the pad's first
+  // button) closes the box as a click does; a box that opens with a heading would keep it on
+  // the heading, where Return chooses nothing.
+  if (const std::int32_t first = FirstChoosableLine(menu); first >= 0) menu->current = first;
   ResetWheel();
   PollInput();
   menu->Activate();
@@ -134,7 +153,13 @@ std::int32_t MessageBoxHandler(CSelectMenu* menu, int event, std::intptr_t param
       return Dismiss(menu);
     case kEventPageUp:
     case kEventUp:
-      if (menu->current <= 0 && !IsBacklogOpen()) OpenBacklogAt(false);
+      // On the first line the cursor can take (a heading above it cannot).
+      if (menu->current <= std::max(0, FirstChoosableLine(menu)) && !IsBacklogOpen()) OpenBacklogAt(false);
+      return 0;
+    case kEventFrame:
+      // A box of headings only (or of no line) has no line for Return to choose: the press
+      // closes it all the same.
+      if (FirstChoosableLine(menu) < 0 && ConfirmPressed()) Dismiss(menu);
       return 0;
     case kEventDown:
       if (menu->current >= menu->Count() - 1) return Dismiss(menu);

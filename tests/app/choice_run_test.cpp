@@ -84,6 +84,39 @@ TEST(ChoiceRun, TheMessageBoxClosesOnAClickAndTheStarIsPicked) {
   EXPECT_NE(log.find("start: link\t1\r\n"), std::string::npos) << log;
 }
 
+// The box after the third page opens with its heading ("星詠の塔"); Return and the pad's
+// first button close it as a click does.
+TEST(ChoiceRun, TheMessageBoxClosesOnReturnOrThePadsFirstButton) {
+  const struct {
+    const char* way;
+    const char* input;
+  } ways[] = {
+      {"return", "100 key RETURN down\n101 key RETURN up\n"},
+      {"pad", "100 pad button 0 down\n101 pad button 0 up\n"},
+  };
+  ScratchFolder scratch;
+  std::vector<std::pair<GameRun, std::string>> runs;
+  for (const auto& w : ways) {
+    const GameRun run{scratch.path() / w.way};
+    run.WriteSettings(kPagesAtOnce);
+    const auto input = run.home / "input.txt";
+    std::filesystem::create_directories(run.home);
+    // The pages up to the third are read by clicks, the choice answered by Return.
+    std::ofstream(input) << "5 mouse move -2000 -2000\n6 mouse move 400 200\n20 mouse left down\n21 mouse left up\n"
+                            "40 key RETURN down\n41 key RETURN up\n60 mouse left down\n61 mouse left up\n"
+                            "80 mouse left down\n81 mouse left up\n"
+                         << w.input;
+    runs.emplace_back(run, "--frames 130 --input " + input.string());
+  }
+  RunAll(runs);
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    SCOPED_TRACE(ways[i].way);
+    const GameRun& run = runs[i].first;
+    ASSERT_EQ(run.Status(), 0) << run.Report();
+    EXPECT_EQ(FirstMissing(run.Log(), {"start: page 3 read\r\n", "start: message box closed\r\n"}), "") << run.Log();
+  }
+}
+
 // The star's mark hangs above its own position: the arrow keys and the pad's stick move the
 // pointer onto the mark itself (the pointer resting elsewhere), and Return or the pad's
 // button picks it.

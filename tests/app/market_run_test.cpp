@@ -212,6 +212,54 @@ TEST(MarketRun, TheShopsLongListScrollsByWheelAndThumb) {
   }
 }
 
+// A tap (the pointer's move and the press in one poll, as a touch screen gives them and a
+// quick click does) picks the line under it: in the street's choice, whether the button is
+// let go at once or held 120 ms, and when the pointer moves on after the press in that poll;
+// and in the shop's menus, where a potion's buying is tapped through ("買う", the antidote,
+// "1個買う").
+TEST(MarketRun, ATapPicksTheLineUnderIt) {
+  ScratchFolder scratch;
+  // The street's answers stand at x 510 from y 240, one every 24 pixels down.
+  const std::vector<std::string> smith = {"choice 3: answer 1 (code 1)\r\n", "market: smith\ttrue\r\n"};
+  struct Case {
+    const char* name;
+    std::vector<std::vector<std::string>> input;
+    int frames;
+    std::vector<std::string> wanted;
+  };
+  const Case cases[] = {
+      {"a quick tap", {Tap(20, 510, 265)}, 40, smith},
+      {"held 120 ms", {Tap(20, 510, 265, 7)}, 40, smith},
+      // After the press the pointer goes on to "広場" within the same poll.
+      {"moved on after the press",
+       {{"19 mouse move -2000 -2000", "20 mouse move 510 265", "20 mouse left down", "20 mouse move 0 50",
+         "21 mouse left up"}},
+       40,
+       smith},
+      {"the shop",
+       {Tap(20, 510, 240), Tap(50, 96, 122), Tap(70, 200, 127), Tap(90, 503, 122),
+        {"105 key BACK down", "106 key BACK up", "115 key BACK down", "116 key BACK up"}},
+       140,
+       {"choice 3: answer 0 (code 0)\r\n", "market: shop\ttrue\r\n", "market: shop left\t970\t0\t1\t5\r\n"}},
+  };
+  std::vector<std::pair<GameRun, std::string>> runs;
+  for (const Case& c : cases) {
+    GameRun run{scratch.path() / std::to_string(runs.size()), ""};
+    run.WriteSettings("\"TextSpeed\"=dword:0000000c\n");
+    runs.emplace_back(run, MakeProbeGame(run.home / "game", kMarketStart) + " --input " +
+                               WriteInputLines(run.home / "input.txt", c.input).string() + " --frames " +
+                               std::to_string(c.frames));
+  }
+  RunAll(runs);
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    const GameRun& run = runs[i].first;
+    ASSERT_EQ(run.Status(), 0) << run.Report();
+    EXPECT_EQ(FirstMissing(run.Log(), cases[i].wanted), "") << run.Log();
+    EXPECT_EQ(run.Log().find("error"), std::string::npos) << run.Log();
+  }
+}
+
 TEST(MarketRun, TheRoadEndsWithTheStaffRollAndTheGameStartsAgain) {
   ScratchFolder scratch;
   GameRun run{scratch.path() / "end", ""};

@@ -1,5 +1,5 @@
-// What the program runs of the town menus share: key presses written as input lines, and the
-// caption green of the menu windows counted in a capture.
+// What the program runs of the town menus share: key presses and pointer taps written as input
+// lines, and the caption green of the menu windows counted in a capture.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +15,24 @@ inline std::filesystem::path WriteKeyPresses(const std::filesystem::path& path,
   std::ofstream out(path);
   for (const auto& [frame, key] : keys)
     out << frame << " key " << key << " down\n" << frame + 1 << " key " << key << " up\n";
+  return path;
+}
+
+// A tap at (x, y) of the client area on `frame`: the pointer comes there from the corner it
+// waited in and the left button goes down in that one poll, as a touch screen's tap and a
+// quick click give them; the button is let go `held` polls later.
+inline std::vector<std::string> Tap(int frame, int x, int y, int held = 1) {
+  const std::string at = std::to_string(frame);
+  return {std::to_string(frame - 1) + " mouse move -2000 -2000", at + " mouse move " + std::to_string(x) + " " +
+          std::to_string(y), at + " mouse left down", std::to_string(frame + held) + " mouse left up"};
+}
+
+// Input lines, group after group.
+inline std::filesystem::path WriteInputLines(const std::filesystem::path& path,
+                                             const std::vector<std::vector<std::string>>& groups) {
+  std::ofstream out(path);
+  for (const auto& group : groups)
+    for (const std::string& line : group) out << line << "\n";
   return path;
 }
 

@@ -86,4 +86,26 @@ TEST(TownMenuRun, TheCommandMenuOpensTheFirstMembersStatusAndTheTutorialHandsOve
   EXPECT_EQ(GreenPixels(pixels, w, 0, 0, w, h), 0);
 }
 
+// A tap on "ステータス" and one on "クレア", the member list's second line (the cursor stands
+// on the first), each the pointer's move and the press in one poll: Clare's status opens, its
+// caption row marked with her element's blue dot (zod's is red).
+TEST(TownMenuRun, TapsOpenTheStatusOfTheMemberTapped) {
+  ScratchFolder scratch;
+  GameRun run{scratch.path()};
+  const auto input = WriteInputLines(scratch.path() / "input.txt",
+                                     {Key(10, "RETURN"), Tap(30, 88, 160), Tap(45, 136, 180, 7)});
+  const std::string capture = (scratch.path() / "status.png").string();
+  ASSERT_EQ(run.Run(MakeProbeGame(run.home / "game", kTownStart) + " --input " + input.string() +
+                    " --frames 60 --capture " + capture),
+            0)
+      << run.Report();
+  EXPECT_NE(run.Log().find("town: command\ttrue\r\n"), std::string::npos) << run.Log();
+  int w = 0, h = 0;
+  std::vector<std::uint32_t> pixels;
+  ASSERT_TRUE(platform::ReadPngFile(capture, &w, &h, &pixels));
+  ASSERT_EQ(w, 1024);
+  EXPECT_EQ(pixels[static_cast<std::size_t>(104) * w + 184] & 0xFFFFFFu, 0x4090FFu);
+  EXPECT_GT(GreenPixels(pixels, w, 176, 95, 400, 114), 20);
+}
+
 }  // namespace

@@ -2,6 +2,8 @@
 // handler events, and the drawing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/text_literal.h"
 #include <cstdint>
 #include <functional>
@@ -318,6 +320,46 @@ TEST_F(SelectMenuInputSteps, AModalMenuReportsAClickOutsideAsMinusOne) {
   left_ = true;
   Frame({});
   EXPECT_EQ(events_, (std::vector<MenuEvent>{{kEventChosen, -1}}));
+}
+
+// A press whose pointer motion has not been handed on yet (a tap: the motion and the press in
+// one poll) chooses the line under the press, in the active menu or in another one, which
+// takes the focus first; a disabled line under it chooses nothing.
+TEST_F(SelectMenuInputSteps, APressChoosesTheLineUnderItWithoutAMotionBefore) {
+  struct Case {
+    const char* what;
+    POINT press;
+    bool onB;    // the press lands on menu b
+    int chosen;  // the line chosen, -1 none
+  };
+  const Case cases[] = {
+      {"a's line 2", {150, 100 + 48 + 3}, false, 2},
+      {"b's line 2", {450, 100 + 48 + 3}, true, 2},
+      {"b's disabled line 1", {450, 100 + 24 + 3}, false, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CSelectMenu* a = MakeMenu(3, 0, {}, 100, 100, 200, 72);
+    CSelectMenu* b = MakeMenu(3, 0, {1}, 400, 100, 200, 72);
+    Open(a);
+    pointer_ = c.press;
+    left_ = true;
+    Frame({});
+    EXPECT_EQ(CSelectMenu::Active(), c.onB ? b : a);
+    const auto chosen =
+        std::find_if(events_.begin(), events_.end(), [](const MenuEvent& e) { return e.event == kEventChosen; });
+    if (c.chosen < 0) {
+      EXPECT_EQ(chosen, events_.end());
+    } else {
+      ASSERT_NE(chosen, events_.end());
+      EXPECT_EQ(chosen->parameter, c.chosen);
+      EXPECT_EQ((c.onB ? b : a)->current, c.chosen);
+    }
+    left_ = false;
+    Frame({});
+    CSelectMenu::Delete(b);
+    CSelectMenu::Delete(a);
+  }
 }
 
 TEST_F(SelectMenuInputSteps, AHandlerMayDeleteItsMenuInTheMiddleOfAnEvent) {

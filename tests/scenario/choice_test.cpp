@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/files/file_access.h"
+#include "core/view.h"
 #include "menu2/select_menu.h"
 #include "scenario/backlog.h"
 #include "scenario/choice_menu.h"
@@ -87,6 +88,36 @@ TEST_F(ChoiceTest, LinesFromParamComeFirstAndTheAnswerGoesToHistoryRecordAndBack
   EXPECT_EQ(file[0].script, "start");
   ASSERT_EQ(file[0].choices.size(), 4u);
   EXPECT_EQ(file[0].choices[3], std::vector<std::int32_t>{0});
+}
+
+// The menu is as tall as its answers while the room above the message area holds them with
+// four lines to spare, as tall as that room allows when it does not (the rest scrolls), and one
+// line tall when the room is less than that.
+TEST_F(ChoiceTest, TheMenuIsAsTallAsItsAnswersUpToTheRoomItHas) {
+  StartChoice(false);
+  CSelectMenu* menu = CSelectMenu::Active();
+  ASSERT_NE(menu, nullptr) << LogText();
+  ASSERT_EQ(menu->Count(), 3);
+  const int L = menu->lineHeight;
+  ASSERT_GT(L, 0);
+  const RECT saved = CurrentView().rect;
+  struct Case {
+    const char* what;
+    int viewHeight;
+    int lines;
+  };
+  const Case cases[] = {
+      {"a roomy view: no blank line under the answers", 20 * L, 3},
+      {"room for two lines", 6 * L + L / 2, 2},
+      {"a crowded view: one line still stands", 3 * L, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CurrentView().rect = RECT{0, 0, saved.right, c.viewHeight};
+    PlaceChoiceMenu(menu);
+    EXPECT_EQ(menu->height, c.lines * L);
+  }
+  CurrentView().rect = saved;
 }
 
 TEST_F(ChoiceTest, ACancelledChoiceAnswersMinusOneOnlyWhenCancellable) {

@@ -183,6 +183,26 @@ TEST_F(ClickSelectionTest, AnArrowKeyPutsThePointerWhereTheTargetIsDrawn) {
   EXPECT_EQ(GetScriptVar("Code"), 2);
 }
 
+// The keys look from the hovered target's position, the first target's too: a's picture
+// hangs far above its position (a standing figure's feet), and the pointer hovering it there
+// lies out of the cone of b, which stands level with a to its right.
+TEST_F(ClickSelectionTest, TheKeysLookFromTheFirstTargetsPositionNotFromThePointerOnIt) {
+  items_.drawn["a"] = {60, -260, 140, -180};
+  FrameState().window_active = true;
+  pointer_.at = {100, -220};
+  HoverAtPointer(pointer_.at);
+  ASSERT_EQ(HoveredTarget(), 0);
+  EXPECT_TRUE(ClickSelectionKey(VK_RIGHT));
+  EXPECT_EQ(pointer_.at.x, 300);
+  EXPECT_EQ(pointer_.at.y, 100);
+  HoverAtPointer(pointer_.at);
+  EXPECT_EQ(HoveredTarget(), 1);
+  // And back: from b, Left reaches a, the pointer going where a is drawn.
+  EXPECT_TRUE(ClickSelectionKey(VK_LEFT));
+  EXPECT_EQ(pointer_.at.x, 100);
+  EXPECT_EQ(pointer_.at.y, -220);
+}
+
 TEST_F(ClickSelectionTest, ThePadSendsKeyMessagesWithRepeats) {
   g_diApp->pad = std::make_unique<PresentPadForScenario>();
   g_diApp->axisMinimum = -1000;

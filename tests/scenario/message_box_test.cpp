@@ -2,6 +2,8 @@
 // text without braced groups, and the box's handler.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "menu2/select_menu.h"
 #include "scenario/backlog.h"
 #include "scenario/message_box.h"
@@ -105,6 +107,41 @@ TEST_F(MessageBoxTest, UpOnTheFirstLineOpensTheBacklogAndItsCloseLeavesTheBoxAct
   CloseBacklog();
   EXPECT_FALSE(box->flags & kMenuHidden);
   EXPECT_EQ(CSelectMenu::Active(), box);
+}
+
+// The cursor of a box that opens with its heading stands on the line below it, where Up
+// still opens the backlog, as on a box's first line.
+TEST_F(MessageBoxTest, UnderAHeadingUpOpensTheBacklog) {
+  ResetBacklog();
+  CSelectMenu* box = ShowMessageBox(0.3, "*Head/line/+end", true);
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->current, 1);
+  box->Notify(kEventUp, 1);
+  EXPECT_TRUE(IsBacklogOpen());
+  CloseBacklog();
+}
+
+// Return and keypad Enter close a box as a click does, whatever its first line: one that
+// opens with a heading (the cursor stands on the first line below it), one of plain lines, one
+// of a heading only and an empty one.
+TEST_F(MessageBoxTest, ReturnClosesEveryBox) {
+  const char* const texts[] = {"*Head/line/+end", "plain/second", "*heading only", ""};
+  for (const unsigned key : {0x1Cu, 0x9Cu}) {
+    for (const char* text : texts) {
+      SCOPED_TRACE(std::string(text) + " key " + std::to_string(key));
+      CSelectMenu* box = ShowMessageBox(0.3, text, true);
+      ASSERT_NE(box, nullptr);
+      Frame();
+      CSelectMenu::UpdateInput(1.0 / 60);
+      ASSERT_TRUE(CSelectMenu::Exists(box));
+      Frame([key](DIApplication& in) { in.keys[key] = 0x80; });
+      CSelectMenu::UpdateInput(1.0 / 60);
+      EXPECT_FALSE(CSelectMenu::Exists(box));
+      CSelectMenu::DeleteIfOpen(box);
+      Frame([key](DIApplication& in) { in.keys[key] = 0; });
+      CSelectMenu::UpdateInput(1.0 / 60);
+    }
+  }
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 
 namespace {
 POINT g_pointer;
+POINT g_pressedAt[5];
+bool g_pressed[5] = {};
 HCURSOR g_cursor = nullptr;
 HCURSOR const kArrow = reinterpret_cast<HCURSOR>(1);
 HWND g_capture = nullptr;
@@ -17,6 +19,18 @@ HWND g_capture = nullptr;
 
 namespace platform {
 void NotePointer(int x, int y) { g_pointer = POINT{x, y}; }
+
+void NotePress(int button, int x, int y) {
+  if (button < 0 || button >= 5) return;
+  g_pressedAt[button] = POINT{x, y};
+  g_pressed[button] = true;
+}
+
+bool PointerAtPress(int button, POINT* point) {
+  if (button < 0 || button >= 5 || !g_pressed[button] || !point) return false;
+  *point = g_pressedAt[button];
+  return true;
+}
 
 void RefreshPointerFromDesktop() {
   const char* driver = SDL_GetCurrentVideoDriver();

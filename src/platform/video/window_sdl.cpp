@@ -90,6 +90,22 @@ void PostPointer(HWND hwnd, UINT client_message, UINT nc_message, WPARAM keys, i
   PostMessageA(hwnd, client_message, keys, MAKELPARAM(client.x, client.y));
 }
 
+// A button went down at (x, y) of the window (its corner, above a menu bar).
+void NotePressOf(HWND hwnd, Uint8 sdl_button, int x, int y) {
+  WindowFrame* frame = FrameOf(hwnd);
+  if (!frame) return;
+  int button = -1;
+  switch (sdl_button) {
+    case SDL_BUTTON_LEFT: button = 0; break;
+    case SDL_BUTTON_RIGHT: button = 1; break;
+    case SDL_BUTTON_MIDDLE: button = 2; break;
+    case SDL_BUTTON_X1: button = 3; break;
+    case SDL_BUTTON_X2: button = 4; break;
+    default: return;
+  }
+  NotePress(button, frame->rect.left + x, frame->rect.top + y);
+}
+
 void OnWindowEvent(HWND hwnd, const SDL_WindowEvent& e) {
   WindowFrame* frame = FrameOf(hwnd);
   switch (e.event) {
@@ -184,6 +200,7 @@ void Translate(const SDL_Event& e) {
         nc = down ? WM_NCRBUTTONDOWN : WM_NCRBUTTONUP;
       }
       if (e.button.button == SDL_BUTTON_MIDDLE) msg = down ? WM_MBUTTONDOWN : WM_MBUTTONUP;
+      if (down) NotePressOf(hwnd, e.button.button, e.button.x, e.button.y);
       if (msg) PostPointer(hwnd, msg, nc, MouseKeys(), e.button.x, e.button.y);
       break;
     }
