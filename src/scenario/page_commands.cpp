@@ -2,6 +2,7 @@
 #include "scenario/voice_player.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -101,6 +102,10 @@ int ItemEffectState(const char* name) {
   return 0;
 }
 
+// The longest a script's own wait may hold it, as for the curtain: a longer one (or one
+// without end) would hold the script for good, so it is said and ends after this.
+constexpr double kLongestScriptWait = 3600.0;
+
 }  // namespace
 
 void QueueTextLine(const char* line) {
@@ -194,7 +199,12 @@ int WaitCommand(const char* item, double seconds, bool newThumbnail) {
   if (item && *item) return ItemEffectState(item);
   // A replay waits no time; the items catch up with what the wait would have taken.
   if (IsReplayActive() && g_Settings.AdvEffectEnable) AddReplayTime(seconds);
-  s.waitTime = s.skipNow ? 1u : static_cast<std::uint32_t>(time > 0.0 ? std::min(time * 1000.0, 4.0e9) : 0.0);
+  if (time > kLongestScriptWait) {
+    LogPrint("%s: a wait of %g seconds would hold the script for good; it ends after %g seconds", "_wait", time,
+             kLongestScriptWait);
+  }
+  s.waitTime = s.skipNow ? 1u
+                         : static_cast<std::uint32_t>(time > 0.0 ? std::min(time, kLongestScriptWait) * 1000.0 : 0.0);
   return 0;
 }
 
@@ -205,6 +215,12 @@ void StrictWaitCommand(double time, bool clickable) {
   double deadline = g_Settings.AdvEffectEnable && !IsReplayActive() ? time : 0.0;
   if (s.skipNow) deadline = GetElapsedTime() + 0.0001;
   if (deadline < 0.0 || IsReplayActive()) deadline = 0.0;
+  const double latest = GetElapsedTime() + kLongestScriptWait;
+  if (deadline > latest) {
+    LogPrint("%s: the deadline %g is %g seconds away and would hold the script for good; it ends after %g seconds",
+             "_strict_wait", deadline, deadline - GetElapsedTime(), kLongestScriptWait);
+    deadline = latest;
+  }
   s.waitDeadline = deadline;
   s.strictWaitState = clickable ? (deadline != 0.0 ? 1 : -1) : 0;
 }
