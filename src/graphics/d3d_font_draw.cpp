@@ -1,6 +1,7 @@
 // Drawing and measuring text in the program's markup.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "core/log.h"
 #include "core/result_names.h"
@@ -451,6 +452,25 @@ const char* D3DFont::FitLine(const char* text, const char* end, float width, std
     pen += advance;
   }
   return p;
+}
+
+std::string D3DFont::ShownText(const char* text, int width, int height, std::size_t byteLimit) const {
+  std::string out;
+  if (!text) return out;
+  const char* end = text + std::strlen(text);
+  const int step = std::max(LineStep(), 1);
+  long y = 0;
+  for (const char* p = text;;) {
+    std::size_t kept = 0;
+    const char* lineEnd = FitLine(p, end, static_cast<float>(width), byteLimit, &kept);
+    out.append(p, kept);
+    y += step;
+    if (lineEnd >= end || y >= height) break;
+    const std::size_t breakBytes = (*lineEnd == '\r' && lineEnd + 1 < end && lineEnd[1] == '\n') ? 2 : 1;
+    out.append(lineEnd, breakBytes);
+    p = lineEnd + breakBytes;
+  }
+  return out;
 }
 
 SIZE* D3DFont::MeasureText(SIZE* out, const char* text) {
