@@ -76,7 +76,9 @@ bool LayOutLine(const std::string& original) {
       w.speaker.assign(1, '*');
       options.newText = false;  // the name line started the page
     }
-    for (std::size_t at = 0; at < text.size();) {
+    // Lines below the bottom of the screen never show: a text of any length lays out, types
+    // and waits for no more than the window's lines.
+    for (std::size_t at = 0; at < text.size() && MessageLineCanShow(options);) {
       ok = DrawMessageLine(text, &at, options) && ok;
       options.firstLine = false;
       options.newText = false;

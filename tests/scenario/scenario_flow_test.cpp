@@ -7,6 +7,8 @@
 #include "core/timer.h"
 #include "scenario_fixture.h"
 #include "scenario/speech_balloon.h"
+#include "scenario/text_queue.h"
+#include "scenario/message_window.h"
 #include "script/script_process.h"
 
 namespace {
@@ -291,6 +293,41 @@ TEST_F(ScenarioTest, StrictWaitsHoldTheScriptAndAClickCutsAClickableOneShort) {
   Click();
   Frame();
   EXPECT_EQ(Progress(), "true true");
+}
+
+// Lines below the bottom of the screen never show: a text of any length lays out and types
+// the window's lines only, and a further text on the same page adds nothing; a page that
+// fits is laid out whole.
+TEST_F(ScenarioTest, ATextPastTheBottomOfTheScreenLaysOutOnlyTheLinesThatShow) {
+  StartScript(R"(top = function()
+      _text(string.rep("abcdefghij", 200000))
+      _text("after")
+      page(1)
+      progress = "read"
+      while true do wait() end
+    end,)");
+  Frame();
+  const MessageWindow& w = GetMessageWindow(0);
+  EXPECT_GT(w.lineIndex, 1);
+  EXPECT_LT(w.lineIndex, 20);
+  EXPECT_LT(TextQueueState().pieces.size(), 2000u);
+  Click();  // the typing completes
+  EXPECT_EQ(Shown().find("after"), std::string::npos);
+  EXPECT_EQ(Shown().substr(0, 10), "abcdefghij");
+  Click();
+  Frame();
+  EXPECT_EQ(Progress(), "read");
+
+  ClearScenario();
+  StartScript(R"(top = function()
+      _text("first line")
+      _text("second line")
+      page(1)
+      while true do wait() end
+    end,)");
+  Frame();
+  Click();
+  EXPECT_EQ(Shown(), "first linesecond line");
 }
 
 // A wait longer than an hour, or without end, would hold the script for good: it is said,
