@@ -26,6 +26,7 @@
 #include "scenario/text_layout.h"
 #include "scenario/text_queue.h"
 #include "script/script_system.h"
+#include "script/script_wait_bound.h"
 
 namespace {
 
@@ -103,10 +104,6 @@ int ItemEffectState(const char* name) {
   if (const CSprite* sprite = FindScenarioSprite(name)) return sprite->transitions.empty() ? 1 : 2;
   return 0;
 }
-
-// The longest a script's own wait may hold it, as for the curtain: a longer one (or one
-// without end) would hold the script for good, so it is said and ends after this.
-constexpr double kLongestScriptWait = 3600.0;
 
 }  // namespace
 
@@ -201,12 +198,8 @@ int WaitCommand(const char* item, double seconds, bool newThumbnail) {
   if (item && *item) return ItemEffectState(item);
   // A replay waits no time; the items catch up with what the wait would have taken.
   if (IsReplayActive() && g_Settings.AdvEffectEnable) AddReplayTime(seconds);
-  if (time > kLongestScriptWait) {
-    LogPrint("%s: a wait of %g seconds would hold the script for good; it ends after %g seconds", "_wait", time,
-             kLongestScriptWait);
-  }
-  s.waitTime = s.skipNow ? 1u
-                         : static_cast<std::uint32_t>(time > 0.0 ? std::min(time, kLongestScriptWait) * 1000.0 : 0.0);
+  const double bounded = BoundedScriptWait("_wait", time);
+  s.waitTime = s.skipNow ? 1u : static_cast<std::uint32_t>(bounded > 0.0 ? bounded * 1000.0 : 0.0);
   return 0;
 }
 
