@@ -6,6 +6,7 @@
 #include "dungeon/dungeon_script_apis.h"
 #include "script/script_api_families.h"
 #include "script/script_binding.h"
+#include "script/script_wait_bound.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ void OnField(A... a) {
   if (CurrentField) (CurrentField->*Op)(a...);
 }
 
-void SetWait(D time) { OnField<&CBaseField::PushWait>(time); }
+void SetWait(D time) { OnField<&CBaseField::PushWait>(BoundedScriptWait("FLD_SetWait", time)); }
 bool IsWait() { return CurrentField && CurrentField->IsBusy(); }
 void SetCameraShake(F amplitude, D time) { OnField<&CBaseField::SetShake>(amplitude, time); }
 void SetCameraMoveSpeed(F speed, D time, int curve) { OnField<&CBaseField::SetCameraMoveSpeed>(speed, time, curve); }

@@ -9,6 +9,7 @@
 #include "dungeon/dungeon_script_apis.h"
 #include "script/script_api_families.h"
 #include "script/script_binding.h"
+#include "script/script_wait_bound.h"
 
 namespace {
 
@@ -57,6 +58,7 @@ void Release(int selector) {
 }
 
 void SetWait(int selector, D time) {
+  time = BoundedScriptWait("UNIT_SetWait", time);
   ForEachPicked(selector, [time](CBaseUnit& u) { u.QueueWait(time); });
 }
 

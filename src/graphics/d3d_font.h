@@ -11,6 +11,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -66,6 +67,20 @@ class D3DFont {
   // Draw at (x, y) with the single offset (0, 0), as menus and balloons draw their lines.
   static HRESULT DrawAt(D3DFont* font, int x, int y, const char* text);
   SIZE* MeasureText(SIZE* out, const char* text);
+  // Of one line of text, from `text` to `end`, a CR or a LF: the bytes (*kept) that a Draw
+  // from a pen at 0 shows left of `width` pixels, that is every character, icon and tag before
+  // the first character or icon that starts at or past it, and no more than `byteLimit`
+  // bytes. Answers where the line ends (its CR or LF, or `end`), read as Draw reads it (a tag
+  // or an escape may take a CR). A text that no Draw shows answers *kept = 0.
+  // How far a CR or LF moves Draw's pen down (0 for a font without glyphs).
+  int LineStep() const { return glyphRects.empty() ? 0 : static_cast<int>(SpaceRect().bottom - SpaceRect().top); }
+  // What of a text a Draw at (0, 0) shows on a `width` x `height` target: each line (at CR,
+  // LF or CR LF, kept as they stand) cut by FitLine, and no line that starts at or below the
+  // bottom. A text that fits comes back whole. The whole text is read once; what comes back
+  // is bounded by the target.
+  std::string ShownText(const char* text, int width, int height, std::size_t byteLimit) const;
+  const char* FitLine(const char* text, const char* end, float width, std::size_t byteLimit,
+                      std::size_t* kept) const;
   // Gives the font its own icon sheet (10 x 10 icons of 24 pixels) from a picture.
   bool SetIcons(const char* path);
 

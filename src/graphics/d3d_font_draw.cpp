@@ -1,6 +1,7 @@
 // Drawing and measuring text in the program's markup.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "core/log.h"
 #include "core/result_names.h"
@@ -46,6 +47,12 @@ const char* ReadTag(const char* p, DWORD* value, bool* empty) {
   *value = v;
   *empty = !any;
   return p;
+}
+
+// A character that ReadTag takes into a tag's value.
+bool IsTagCharacter(unsigned char c) {
+  const unsigned lower = c | 0x20u;
+  return (c >= '0' && c <= '9') || (lower >= 'a' && lower <= 'z');
 }
 
 // The colour a tag asks for: its own alpha (0xFF when it has none) scaled by the font's.
@@ -388,6 +395,82 @@ HRESULT D3DFont::Draw(int x, int y, const D3DXVECTOR2* offsets, UINT offsetCount
     return flushed;
   }
   return last;
+}
+
+const char* D3DFont::FitLine(const char* text, const char* end, float width, std::size_t byteLimit,
+                             std::size_t* kept) const {
+  *kept = 0;
+  // A font without glyphs tells no widths: its lines keep their first `byteLimit` bytes.
+  const bool measured = !glyphRects.empty();
+  bool fits = true;  // characters still show
+  const D3DFontIcons sheetIcons = icons ? *icons : D3D_DefaultFontIcons();
+  float pen = 0.0f;
+  const char* p = text;
+  // The next character within the line: a lead byte at its end stands alone.
+  auto next = [end](const char* q) {
+    return IsLead(static_cast<unsigned char>(*q)) && q + 1 < end && q[1] ? q + 2 : q + 1;
+  };
+  while (p < end && *p) {
+    const auto c = static_cast<unsigned char>(*p);
+    if (c == '\r' || c == '\n') break;
+    float advance = 0.0f;
+    bool shows = false;  // the piece puts something on the target where the pen is
+    if (c == '[' || c == '{') {
+      // The tag's letters and digits, and the character that closes it (not the line's end).
+      ++p;
+      while (p < end && IsTagCharacter(static_cast<unsigned char>(*p))) ++p;
+      if (p < end && *p) p = next(p);
+      if (c == '{' && sheetIcons.texture) {
+        advance = static_cast<float>(cellWidth);
+        shows = !(flags & D3DFONT_NOICONS);
+      }
+    } else {
+      unsigned char shown = c;
+      if (c == '\\') {
+        ++p;
+        if (p >= end || !*p) break;
+        shown = static_cast<unsigned char>(*p);
+      }
+      if (IsLead(shown) && p + 1 < end && p[1]) {
+        advance = static_cast<float>(cellWidth);
+        shows = IsShiftJis();
+        p += 2;
+      } else {
+        ++p;
+        if (IsSheetCharacter(shown) && measured) {
+          const RECT& r = glyphRects[shown - kD3dFontDrawFirstSheetCharacter];
+          advance = IsShiftJis() ? static_cast<float>(cellWidth) * 0.5f : static_cast<float>(r.right - r.left - 2);
+          shows = true;
+        } else if (shown >= 0x80 && IsShiftJis()) {
+          advance = static_cast<float>(cellWidth) * 0.5f;
+          shows = true;
+        }
+      }
+    }
+    if (fits && ((shows && pen >= width) || static_cast<std::size_t>(p - text) > byteLimit)) fits = false;
+    if (fits) *kept = static_cast<std::size_t>(p - text);
+    pen += advance;
+  }
+  return p;
+}
+
+std::string D3DFont::ShownText(const char* text, int width, int height, std::size_t byteLimit) const {
+  std::string out;
+  if (!text) return out;
+  const char* end = text + std::strlen(text);
+  const int step = std::max(LineStep(), 1);
+  long y = 0;
+  for (const char* p = text;;) {
+    std::size_t kept = 0;
+    const char* lineEnd = FitLine(p, end, static_cast<float>(width), byteLimit, &kept);
+    out.append(p, kept);
+    y += step;
+    if (lineEnd >= end || y >= height) break;
+    const std::size_t breakBytes = (*lineEnd == '\r' && lineEnd + 1 < end && lineEnd[1] == '\n') ? 2 : 1;
+    out.append(lineEnd, breakBytes);
+    p = lineEnd + breakBytes;
+  }
+  return out;
 }
 
 SIZE* D3DFont::MeasureText(SIZE* out, const char* text) {

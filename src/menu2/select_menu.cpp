@@ -290,6 +290,7 @@ std::int32_t CSelectMenu::AddItem(const SelectMenuItem& item) {
   items_.push_back(CopyItem(item));
   lineFonts_.push_back(nullptr);
   SelectMenuItem* added = items_.back();
+  KeepShownCaption(added);
   if (logFont.lfHeight != 0) {
     platform::text::FontRequest request;
     request.face = logFont.lfFaceName;
@@ -328,9 +329,22 @@ void CSelectMenu::SetItem(std::int32_t index, const SelectMenuItem& item) {
   if (index < 0) index = current;
   if (index < 0 || index >= Count()) return;
   SelectMenuItem* copy = CopyItem(item);
+  KeepShownCaption(copy);
   copy->extent = items_[static_cast<std::size_t>(index)]->extent;
   FreeItem(items_[static_cast<std::size_t>(index)]);
   items_[static_cast<std::size_t>(index)] = copy;
+}
+
+void CSelectMenu::KeepShownCaption(SelectMenuItem* item) const {
+  if (!font || !item->caption) return;
+  // The back buffer: the view is centred in it. A caption is measured and drawn every frame,
+  // so what of it cannot show there is not kept (a script's choice may be any length).
+  const RECT& view = CurrentView().rect;
+  const std::string shown =
+      font->ShownText(item->caption, view.left + view.right, view.top + view.bottom, kCaptionLineBytes);
+  if (shown.size() == std::strlen(item->caption)) return;
+  delete[] item->caption;
+  item->caption = Duplicate(shown.c_str());
 }
 
 SelectMenuItem* CSelectMenu::GetItem(std::int32_t index) {

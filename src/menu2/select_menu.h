@@ -120,8 +120,9 @@ class CSelectMenu {
   static LRESULT OnWindowMessage(UINT message);
   static void OnMouseMove();
 
-  // A copy of the line (strings duplicated); the new index, or -1 when it could not be
-  // measured (the line stays).
+  // A copy of the line (strings duplicated, the caption cut to what can show in the back
+  // buffer with the menu's font); the new index, or -1 when it could not be measured (the
+  // line stays).
   std::int32_t AddItem(const SelectMenuItem& item);
   // Negative index: the cursor line. Out of range: nothing (Set) or null (Get).
   void SetItem(std::int32_t index, const SelectMenuItem& item);
@@ -165,6 +166,9 @@ class CSelectMenu {
   D3DTexture* frameParts[5] = {};
 
  private:
+  // The bytes a caption's line keeps at most (far more than a line of any screen shows).
+  static constexpr std::size_t kCaptionLineBytes = 2048;
+  void KeepShownCaption(SelectMenuItem* item) const;
   CSelectMenu() = default;
   ~CSelectMenu();
   void Init(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height, std::int32_t lineHeight,

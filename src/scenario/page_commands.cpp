@@ -2,6 +2,7 @@
 #include "scenario/voice_player.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -25,6 +26,7 @@
 #include "scenario/text_layout.h"
 #include "scenario/text_queue.h"
 #include "script/script_system.h"
+#include "script/script_wait_bound.h"
 
 namespace {
 
@@ -75,7 +77,9 @@ bool LayOutLine(const std::string& original) {
       w.speaker.assign(1, '*');
       options.newText = false;  // the name line started the page
     }
-    for (std::size_t at = 0; at < text.size();) {
+    // Lines below the bottom of the screen never show: a text of any length lays out, types
+    // and waits for no more than the window's lines.
+    for (std::size_t at = 0; at < text.size() && MessageLineCanShow(options);) {
       ok = DrawMessageLine(text, &at, options) && ok;
       options.firstLine = false;
       options.newText = false;
@@ -194,7 +198,8 @@ int WaitCommand(const char* item, double seconds, bool newThumbnail) {
   if (item && *item) return ItemEffectState(item);
   // A replay waits no time; the items catch up with what the wait would have taken.
   if (IsReplayActive() && g_Settings.AdvEffectEnable) AddReplayTime(seconds);
-  s.waitTime = s.skipNow ? 1u : static_cast<std::uint32_t>(time > 0.0 ? std::min(time * 1000.0, 4.0e9) : 0.0);
+  const double bounded = BoundedScriptWait("_wait", time);
+  s.waitTime = s.skipNow ? 1u : static_cast<std::uint32_t>(bounded > 0.0 ? bounded * 1000.0 : 0.0);
   return 0;
 }
 
@@ -205,6 +210,12 @@ void StrictWaitCommand(double time, bool clickable) {
   double deadline = g_Settings.AdvEffectEnable && !IsReplayActive() ? time : 0.0;
   if (s.skipNow) deadline = GetElapsedTime() + 0.0001;
   if (deadline < 0.0 || IsReplayActive()) deadline = 0.0;
+  const double latest = GetElapsedTime() + kLongestScriptWait;
+  if (deadline > latest) {
+    LogPrint("%s: the deadline %g is %g seconds away and would hold the script for good; it ends after %g seconds",
+             "_strict_wait", deadline, deadline - GetElapsedTime(), kLongestScriptWait);
+    deadline = latest;
+  }
   s.waitDeadline = deadline;
   s.strictWaitState = clickable ? (deadline != 0.0 ? 1 : -1) : 0;
 }

@@ -29,6 +29,7 @@
 #include "scenario/system_flags.h"
 #include "script/script_stack.h"
 #include "script/script_system.h"
+#include "script/script_wait_bound.h"
 
 namespace {
 
@@ -353,7 +354,7 @@ void PatchCommand(const char* file, const char* layerName, int x, int y) {
 void CurtainCommand(bool show, double seconds) {
   const RECT v = CurrentView().rect;
   if (v.left > 0 || v.top > 0) {
-    const double time = std::isfinite(seconds) && seconds >= 0 ? std::min(seconds, 3600.0) : 0.5;
+    const double time = std::isfinite(seconds) && seconds >= 0 ? BoundedScriptWait("_curtain", seconds) : 0.5;
     SetCurtain(show, time);
     Scenario().curtainTime = time;
   }

@@ -243,6 +243,37 @@ bool LayoutTextLine(int y, int x, const std::string& text, std::size_t* position
   return !l.rejected;
 }
 
+namespace {
+
+// Where the current window's next visual line of text starts: (x, y) on its message layer.
+POINT NextMessageLinePoint(int index, D3DFont* font) {
+  const MessageWindow& w = GetMessageWindow(index);
+  const int c = CellSize();
+  const double m = CurrentView().scale;
+  const int fontHeight = font ? std::abs(static_cast<int>(font->record.lfHeight)) : c;
+  const int pitch = (fontHeight > 0 ? fontHeight : c) - c + static_cast<int>(1.4 * c);
+  const int above = w.anchor[1].y < w.anchor[2].y ? w.anchor[2].y - w.anchor[1].y : 0;
+  const int line = std::max(w.lineIndex, 0);
+  POINT at{w.anchor[2].x - (w.face && w.faceSide ? 3 * c : c), c / 2 + above + line * pitch};
+  const TextQueue& q = TextQueueState();
+  if (q.drawPointX != kNoDrawPoint) {
+    at.x = static_cast<int>(1.99 * m);
+    at.y = static_cast<int>(1.99 * m) + 4 * c / 9 + line * pitch;
+  }
+  return at;
+}
+
+}  // namespace
+
+bool MessageLineCanShow(const MessageLineOptions& options) {
+  const int index = CurrentMessageWindowIndex();
+  const MessageWindow& w = GetMessageWindow(index);
+  D3DFont* font = options.font ? options.font : MessageFont(index);
+  // The first line of a page is laid out whatever: it starts the page (clears the layer).
+  if (options.newText && w.lineIndex <= 0) return true;
+  return w.layerHeight <= 0 || NextMessageLinePoint(index, font).y < w.layerHeight;
+}
+
 bool DrawMessageLine(const std::string& text, std::size_t* position, const MessageLineOptions& options) {
   const int index = CurrentMessageWindowIndex();
   MessageWindow& w = GetMessageWindow(index);
@@ -253,7 +284,6 @@ bool DrawMessageLine(const std::string& text, std::size_t* position, const Messa
     ClearTextQueue();
   }
   const int c = CellSize();
-  const double m = CurrentView().scale;
   const int top = std::min(w.anchor[1].y, w.anchor[2].y);
   std::string line;
   if (options.name) {
@@ -266,16 +296,8 @@ bool DrawMessageLine(const std::string& text, std::size_t* position, const Messa
     return ok;
   }
   D3DFont* font = options.font ? options.font : MessageFont(index);
-  const int fontHeight = font ? std::abs(static_cast<int>(font->record.lfHeight)) : c;
-  const int pitch = (fontHeight > 0 ? fontHeight : c) - c + static_cast<int>(1.4 * c);
-  const int above = w.anchor[1].y < w.anchor[2].y ? w.anchor[2].y - w.anchor[1].y : 0;
-  int x = w.anchor[2].x - (w.face && w.faceSide ? 3 * c : c);
-  int y = c / 2 + above + w.lineIndex * pitch;
-  const TextQueue& q = TextQueueState();
-  if (q.drawPointX != kNoDrawPoint) {
-    x = static_cast<int>(1.99 * m);
-    y = static_cast<int>(1.99 * m) + 4 * c / 9 + w.lineIndex * pitch;
-  }
+  const POINT next = NextMessageLinePoint(index, font);
+  const int x = next.x, y = next.y;
   const std::uint32_t colour = g_Settings.MsgAlreadyColor && !IsCurrentPageUnread() ? 0xFF00C0FFu : w.colour;
   const std::size_t at = *position;
   const char* first = text.c_str() + std::min(at, text.size());

@@ -31,3 +31,6 @@ struct MessageLineOptions {
   D3DFont* font = nullptr; // null: the window's text font
 };
 bool DrawMessageLine(const std::string& text, std::size_t* position, const MessageLineOptions& options);
+// Whether the current window's next visual line starts above the bottom of its message layer
+// (the bottom of the screen): one that does not can never show.
+bool MessageLineCanShow(const MessageLineOptions& options);

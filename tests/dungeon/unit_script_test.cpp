@@ -164,6 +164,26 @@ TEST_F(UnitScriptTest, QueuedChangesColoursAndMotions) {
   EXPECT_NE(LogText().find("_UNIT_SetAnime: no motion name"), std::string::npos);
 }
 
+// A field's or a unit's wait longer than an hour (or without end) would keep a script that
+// waits on it waiting for good: it is said, naming the call, and lasts an hour.
+TEST_F(UnitScriptTest, AWaitOfMoreThanAnHourIsSaidAndLastsAnHour) {
+  CBaseField field;
+  CDunUnit* a = Unit(Record(kRecord, CBaseUnit::kModelSprite));
+  a->eventNo = 4;
+  ASSERT_EQ(ErrorOf("FLD_SetWait(1e308) UNIT_SetWait(4, 1/0) UNIT_SetWait(4, 2)"), "");
+  field.UpdateTweens(3599.0);
+  ASSERT_EQ(ErrorOf("assert(FLD_IsWait() == true)"), "");
+  field.UpdateTweens(1.5);
+  ASSERT_EQ(ErrorOf("assert(FLD_IsWait() == false)"), "");
+  ASSERT_EQ(a->tweens.size(), 2u);
+  EXPECT_EQ(a->tweens[0].duration, 3600.0);
+  EXPECT_EQ(a->tweens[1].duration, 2.0);
+  const std::string log = LogText();
+  EXPECT_NE(log.find("FLD_SetWait: a wait of 1e+308 seconds would hold the script for good"), std::string::npos) << log;
+  EXPECT_NE(log.find("UNIT_SetWait: a wait of inf seconds"), std::string::npos) << log;
+  EXPECT_EQ(log.find("of 2 seconds"), std::string::npos) << log;
+}
+
 TEST_F(UnitScriptTest, FieldFunctionsActOnTheLiveField) {
   ASSERT_EQ(ErrorOf("assert(FLD_IsWait() == false) FLD_SetWait(1) _FLD_SetCameraAxis(1, 0, 0)"), "");
   CBaseField field;

@@ -80,6 +80,46 @@ TEST_F(SelectMenuModel, ATwoLineCaptionGivesEveryLineItsHeight) {
   EXPECT_EQ(menu->GetItem(2)->extent.right, other->GetItem(0)->extent.right);  // the widest line
 }
 
+// A caption is measured and drawn every frame: what of it cannot show in the 1024 x 576 back
+// buffer is not kept, and one that fits is kept as it stands.
+TEST_F(SelectMenuModel, ACaptionKeepsWhatCanShowAndOneThatFitsStaysWhole) {
+  CSelectMenu* menu = MakeMenu(0);
+  auto times = [](const std::string& piece, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += piece;
+    return out;
+  };
+  struct Case {
+    std::string caption;
+    bool whole;
+  } cases[] = {
+      {Sjis("[ff8080]はじめから[] Start"), true},
+      {"first row\nsecond row\r\nthird", true},
+      {times("a", 1 << 20), false},                // one line of a megabyte
+      {times("row\n", 100000), false},             // rows far below the bottom
+      {times(Sjis("あ"), 100) + "\n" + "next", false},  // the first row cut, the second kept
+  };
+  for (const auto& c : cases) {
+    SelectMenuItem item;
+    item.caption = const_cast<char*>(c.caption.c_str());
+    const std::int32_t index = menu->AddItem(item);
+    ASSERT_GE(index, 0);
+    const std::string kept = menu->GetItem(index)->caption;
+    if (c.whole) {
+      EXPECT_EQ(kept, c.caption);
+    } else {
+      EXPECT_LT(kept.size(), 8192u);
+      EXPECT_EQ(kept.compare(0, 3, c.caption, 0, 3), 0);
+      EXPECT_LE(menu->GetItem(index)->extent.right, 2 * 1024);  // about the screen, not the text
+    }
+    // Set in place, the caption is cut the same way.
+    menu->SetItem(index, item);
+    EXPECT_EQ(std::string(menu->GetItem(index)->caption), kept);
+  }
+  const std::string last = menu->GetItem(menu->Count() - 1)->caption;
+  EXPECT_EQ(last.substr(last.size() - 5), "\nnext");
+}
+
 TEST_F(SelectMenuModel, ItemsOutOfRangeAreIgnored) {
   CSelectMenu* menu = MakeMenu(2);
   EXPECT_EQ(menu->GetItem(2), nullptr);

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "core/pointer_hint.h"
+#include "core/timer.h"
 #include "scenario_fixture.h"
 #include "scenario/speech_balloon.h"
+#include "scenario/text_queue.h"
+#include "scenario/message_window.h"
 #include "script/script_process.h"
 
 namespace {
@@ -290,6 +293,86 @@ TEST_F(ScenarioTest, StrictWaitsHoldTheScriptAndAClickCutsAClickableOneShort) {
   Click();
   Frame();
   EXPECT_EQ(Progress(), "true true");
+}
+
+// Lines below the bottom of the screen never show: a text of any length lays out and types
+// the window's lines only, and a further text on the same page adds nothing; a page that
+// fits is laid out whole.
+TEST_F(ScenarioTest, ATextPastTheBottomOfTheScreenLaysOutOnlyTheLinesThatShow) {
+  StartScript(R"(top = function()
+      _text(string.rep("abcdefghij", 200000))
+      _text("after")
+      page(1)
+      progress = "read"
+      while true do wait() end
+    end,)");
+  Frame();
+  const MessageWindow& w = GetMessageWindow(0);
+  EXPECT_GT(w.lineIndex, 1);
+  EXPECT_LT(w.lineIndex, 20);
+  EXPECT_LT(TextQueueState().pieces.size(), 2000u);
+  Click();  // the typing completes
+  EXPECT_EQ(Shown().find("after"), std::string::npos);
+  EXPECT_EQ(Shown().substr(0, 10), "abcdefghij");
+  Click();
+  Frame();
+  EXPECT_EQ(Progress(), "read");
+
+  ClearScenario();
+  StartScript(R"(top = function()
+      _text("first line")
+      _text("second line")
+      page(1)
+      while true do wait() end
+    end,)");
+  Frame();
+  Click();
+  EXPECT_EQ(Shown(), "first linesecond line");
+}
+
+// A wait longer than an hour, or without end, would hold the script for good: it is said,
+// naming the call, and ends after an hour; the script goes on once it has.
+TEST_F(ScenarioTest, AWaitThatWouldNeverEndIsSaidAndEndsAfterAnHour) {
+  g_Settings.AdvEffectEnable = 1;
+  struct Case {
+    const char* call;
+    const char* name;
+  } cases[] = {
+      {"_wait('', 1e308, false)", "_wait"},
+      {"_wait('', 1/0, false)", "_wait"},
+      {"_wait('', 2^31, false)", "_wait"},
+      {"_strict_wait(1e308, false)", "_strict_wait"},
+      {"_strict_wait(1/0, true)", "_strict_wait"},
+      {"_strict_wait(GetTimer() + 2^31, false)", "_strict_wait"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.call);
+    ClearScenario();
+    ClearLogText();
+    StartScript(std::string("top = function()\n") + c.call +
+                "\n progress = 'set'\n coroutine.yield()\n progress = 'on'\n while true do wait() end\n end,");
+    Frame();
+    EXPECT_EQ(Progress(), "set");
+    const ScenarioState& s = Scenario();
+    if (s.waitDeadline != 0.0) {
+      EXPECT_LE(s.waitDeadline - GetElapsedTime(), 3600.0);
+    } else {
+      EXPECT_EQ(s.waitTime, 3600000u);
+    }
+    EXPECT_NE(LogText().find(std::string(c.name) + ": "), std::string::npos) << LogText();
+    EXPECT_NE(LogText().find("for good"), std::string::npos) << LogText();
+    // The hour runs out: the script goes on.
+    Scenario().waitTime = 1;
+    Scenario().waitDeadline = s.waitDeadline != 0.0 ? GetElapsedTime() : 0.0;
+    Frames(2);
+    EXPECT_EQ(Progress(), "on");
+  }
+  // Waits of reasonable length say nothing.
+  ClearScenario();
+  ClearLogText();
+  StartScript("top = function() _wait('', 2, false) _strict_wait(GetTimer() + 2, false) coroutine.yield() end,");
+  Frame();
+  EXPECT_EQ(LogText().find("for good"), std::string::npos) << LogText();
 }
 
 }  // namespace

@@ -102,6 +102,47 @@ std::string BalloonExtentText(const char* text) {
   return out;
 }
 
+std::string BalloonShownText(const char* text, bool slashBreaks, const D3DFont* font, int lineStep, int width,
+                             int height) {
+  std::string out;
+  if (!text) return out;
+  auto breaks = [slashBreaks](char c) { return c == '\n' || (slashBreaks && c == '/'); };
+  const int step = std::max(lineStep, 1);
+  const int crStep = std::max(font ? font->LineStep() : step, 1);
+  const std::size_t lineLimit = static_cast<std::size_t>(std::max(height, 0) / step) + 1;
+  std::size_t lines = 0;
+  const char* p = text;
+  while (*p) {
+    for (std::size_t run = 0; *p && breaks(*p); ++p, ++run)
+      if (run < lineLimit) out += *p;
+    if (!*p || lines >= lineLimit) break;
+    const long top = static_cast<long>(lines++) * step;
+    const char* end = p;
+    while (*end && !breaks(*end)) ++end;
+    // The line, and the lines a CR starts inside it, while they start above the bottom.
+    for (long y = top;;) {
+      std::size_t kept = 0;
+      const char* lineEnd = p;
+      if (font) {
+        lineEnd = font->FitLine(p, end, static_cast<float>(width), kBalloonLineBytes, &kept);
+      } else {
+        while (lineEnd < end && *lineEnd != '\r') {
+          const char* next = lineEnd + ((IsCp932LeadByte(static_cast<unsigned char>(*lineEnd)) && lineEnd + 1 < end) ? 2 : 1);
+          if (static_cast<std::size_t>(next - p) <= kBalloonLineBytes) kept = static_cast<std::size_t>(next - p);
+          lineEnd = next;
+        }
+      }
+      out.append(p, kept);
+      y += crStep;
+      if (lineEnd >= end || y >= height) break;
+      out += '\r';
+      p = lineEnd + 1;
+    }
+    p = end;
+  }
+  return out;
+}
+
 CTextBalloon* CTextBalloon::Create(int x, int y, int w, int h) {
   CTextBalloon* b = NewWithFrame();
   if (!b) return nullptr;
@@ -120,13 +161,17 @@ CTextBalloon* CTextBalloon::CreateWithText(int x, int y, const char* text, const
   const LOGFONTA font = description ? *description : DefaultBalloonFont();
   D3D_GetFont(&b->font, &font, 256, 0);
 
-  std::vector<int> lines = BalloonLineBytes(text, true);
+  // Sized to what of the text can show: the font's height is no more than the line height
+  // the measure below gives, so no line that could show is left out.
+  const RECT& view = CurrentView().rect;
+  b->body = BalloonShownText(text, true, b->font, std::abs(font.lfHeight), view.left + view.right,
+                             view.top + view.bottom);
+  std::vector<int> lines = BalloonLineBytes(b->body.c_str(), true);
   b->contentHeight = static_cast<int>(lines.size());
   b->contentWidth = *std::max_element(lines.begin(), lines.end());
-  b->body = text ? text : "";
 
   // The extent of the stripped text's first (longest line's count) bytes, whole characters.
-  std::string measured = BalloonExtentText(text);
+  std::string measured = BalloonExtentText(b->body.c_str());
   std::size_t count = 0, limit = std::min(measured.size(), static_cast<std::size_t>(b->contentWidth));
   while (count < limit) {
     std::size_t n = IsCp932LeadByte(static_cast<unsigned char>(measured[count])) ? 2 : 1;
@@ -162,7 +207,11 @@ void CTextBalloon::SetAnchor(int x, int y) {
   Place(x, y, rect.right - rect.left, rect.bottom - rect.top);
 }
 
-void CTextBalloon::SetText(const char* text) { body = text ? text : ""; }
+void CTextBalloon::SetText(const char* text) {
+  // The back buffer: the view is centred in it.
+  const RECT& view = CurrentView().rect;
+  body = BalloonShownText(text, !literalSlash, font, lineHeight, view.left + view.right, view.top + view.bottom);
+}
 
 void CTextBalloon::SetFont(D3DFont* newFont, int newLineHeight) {
   if (newFont) {

@@ -31,7 +31,9 @@ class CTextBalloon {
   // room) in the given font, or the default bold "ＭＳ ゴシック" scaled to the view.
   static CTextBalloon* CreateWithText(int x, int y, const char* text, const LOGFONTA* description);
 
-  // Replaces the body (null clears it); the size stays.
+  // Replaces the body (null clears it) with what of the text can show in the back buffer
+  // (BalloonShownText with the balloon's font, line height and line breaks: set
+  // `literalSlash` first); the size stays.
   void SetText(const char* text);
   // Takes a reference to the font (null only releases the old one); a line height of 0
   // becomes 1.2 times the font's height.
@@ -83,3 +85,14 @@ class CTextBalloon {
 std::vector<int> BalloonLineBytes(const char* text, bool slashBreaks);
 // The text without tags and line breaks, as its extent is measured.
 std::string BalloonExtentText(const char* text);
+// What of a text a balloon can ever show on a target `width` x `height` pixels: the lines
+// (at "\n", and "/" while `slashBreaks`, empty ones taking no room) that start above its
+// bottom, `lineStep` apart from the top, each cut where the font's pen passes the right edge
+// (lines a CR breaks inside one, the font's own line step apart, likewise), and at most
+// kBalloonLineBytes bytes of each. The line breaks between the lines stay as they stand, a
+// run of them cut to what the lines kept can fill, so that a text that fits is kept whole and
+// is measured as before. Bounded by the target, not by the text: a balloon lays out and
+// draws this, never a script's whole text. Without a font the lines keep their bytes.
+constexpr std::size_t kBalloonLineBytes = 2048;
+std::string BalloonShownText(const char* text, bool slashBreaks, const D3DFont* font, int lineStep, int width,
+                             int height);

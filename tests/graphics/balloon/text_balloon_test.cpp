@@ -236,6 +236,115 @@ TEST_F(TextBalloon, MissingFramePictureGivesNoBalloon) {
   EXPECT_NE(LogText().find("baloon"), std::string::npos);
 }
 
+TEST_F(TextBalloon, FontFitLineKeepsWhatStartsLeftOfTheWidth) {
+  const LOGFONTA record = Gothic(12);
+  D3DFont* font = nullptr;
+  ASSERT_EQ(D3D_GetFont(&font, &record, 256, 0), S_OK);
+  const float half = static_cast<float>(font->cellWidth) * 0.5f;  // a single byte's advance
+  struct Case {
+    const char* text;
+    float halves;       // the width in half cells
+    std::size_t limit;  // bytes
+    std::size_t kept;
+    std::size_t end;    // where the line ends
+  } cases[] = {
+      {"abcdef", 3.0f, 100, 3, 6},        // c starts at 2 halves, d at 3: past
+      {"abcdef", 2.5f, 100, 3, 6},        // c starts inside, so it shows in part
+      {"[ff0000]abc", 1.0f, 100, 9, 11},  // tags take no room
+      {"\\[ab", 1.0f, 100, 2, 4},          // an escaped bracket is a character
+      {"ab\rcd", 100.0f, 100, 2, 2},      // a CR ends the line
+      {"[ff\rcd", 100.0f, 100, 6, 6},     // but not the one that closes a tag
+      {"abcdef", 100.0f, 4, 4, 6},        // at most the limit
+      {"ab", 0.0f, 100, 0, 2},            // nothing starts left of 0
+      {"\x82", 100.0f, 100, 1, 1},        // a lead byte at the end stands alone
+  };
+  for (const auto& c : cases) {
+    const char* end = c.text + std::strlen(c.text);
+    std::size_t kept = 99;
+    const char* lineEnd = font->FitLine(c.text, end, c.halves * half, c.limit, &kept);
+    EXPECT_EQ(kept, c.kept) << c.text;
+    EXPECT_EQ(static_cast<std::size_t>(lineEnd - c.text), c.end) << c.text;
+  }
+  // The line's end is the caller's: a separator there is not read as a tag's closing.
+  const char* slash = "[ff/x";
+  std::size_t kept = 0;
+  EXPECT_EQ(font->FitLine(slash, slash + 3, 100.0f, 100, &kept), slash + 3);
+  EXPECT_EQ(kept, 3u);
+  font->Release();
+}
+
+TEST_F(TextBalloon, ALongTextKeepsWhatCanShowAndDrawsAsItWould) {
+  // 256 x 144 with a 12-pixel font: each short text already runs past the right edge or
+  // the bottom, so whatever follows it can never show.
+  ResizeBackBuffer(256, 144);
+  UpdateView(256, 144);
+  const LOGFONTA record = Gothic(12);
+  D3DFont* font = nullptr;
+  ASSERT_EQ(D3D_GetFont(&font, &record, 256, 0), S_OK);
+  auto times = [](const std::string& piece, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += piece;
+    return out;
+  };
+  struct Case {
+    const char* what;
+    int literalSlash;
+    std::string shown, tail;
+    std::string same = {};  // drawn as the whole text; the shown part when empty
+  } cases[] = {
+      {"past the right edge", 1, times("a", 60), times("b", 100000)},
+      {"double-byte characters", 1, times(Sjis("あ"), 30), times(Sjis("い"), 50000)},
+      {"past the bottom", 1, times("line\n", 20), times("more\n", 100000)},
+      {"slashes break lines", 0, times("x/", 20), times("y/", 100000)},
+      {"slashes kept in one line", 1, times("x/", 30), times("y/", 100000)},
+      {"a CR inside a line", 1, "a" + times("\rb", 20), times("\rc", 100000)},
+      {"tags and escapes", 1, "[c00000]" + times("\\[", 60), times("[00c000]d", 50000)},
+      {"a run of breaks takes no room", 1, "a" + times("\n", 100000), "b", "a\nb"},
+  };
+  for (const auto& c : cases) {
+    CTextBalloon* b = CTextBalloon::Create(128, 100, 200, 40);
+    ASSERT_NE(b, nullptr);
+    b->SetFont(font, 0);
+    b->literalSlash = c.literalSlash;
+    auto drawn = [&](const std::string& text) {
+      device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF406080u, 1.0f, 0);
+      b->SetText(text.c_str());
+      b->Draw();
+      return Region(0, 0, 256, 144);
+    };
+    const auto expected = drawn(c.same.empty() ? c.shown : c.same);
+    const std::string whole = c.shown + c.tail;
+    EXPECT_EQ(drawn(whole), expected) << c.what;
+    EXPECT_LT(b->body.size(), 8192u) << c.what;
+    b->Close();
+    delete b;
+  }
+  font->Release();
+}
+
+TEST_F(TextBalloon, TextsThatFitAreKeptWholeAndLongOnesSizeTheBalloonToTheView) {
+  const LOGFONTA font = Gothic(12);
+  for (const char* text : {"abc", "a\n\nb", "a//b", "[c00000]ab[]\r\ncd", "\\[x{0}"}) {
+    CTextBalloon* b = CTextBalloon::CreateWithText(300, 300, text, &font);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->body, text);
+    b->SetText(text);
+    EXPECT_EQ(b->body, text);
+  }
+  // A 10 MB line and a million lines: the balloon is sized to what can show in the 1024 x 576
+  // view (measured with some room: the cut errs towards keeping), not to the text.
+  const std::string wide(10 << 20, 'w');
+  std::string tall;
+  for (int i = 0; i < 1000000; ++i) tall += "t\n";
+  for (const std::string* text : std::vector<const std::string*>{&wide, &tall}) {
+    CTextBalloon* b = CTextBalloon::CreateWithText(512, 300, text->c_str(), &font);
+    ASSERT_NE(b, nullptr);
+    EXPECT_LT(b->body.size(), 8192u);
+    EXPECT_LE(b->rect.right - b->rect.left, 2 * 1024);
+    EXPECT_LE(b->rect.bottom - b->rect.top, 2 * 576);
+  }
+}
+
 TEST_F(TextBalloon, GoldenFrame) {
   // 256 x 144: the reference screen at a quarter. A balloon above its anchor with a title
   // and two lines (the tail points down at the anchor), and one below an anchor near the
