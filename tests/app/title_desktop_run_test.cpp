@@ -7,9 +7,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "core/scratch_folder.h"
 #include "core/text_literal.h"
@@ -69,8 +72,40 @@ Area WindowArea(const std::string& xdotool, const std::string& id) {
   return area;
 }
 
+// The ids of the program's popups shown over an area: the dialogs' balloons, windows of the
+// program's class straight under the root (its window and its dialogs stand in the window
+// manager's frames).
+std::vector<std::string> PopupsOver(const std::string& display, const Area& area) {
+  const std::string xwininfo = "DISPLAY=" + display + " timeout 60 " + kXTool + "xwininfo ";
+  const char* const of_class = "(\"vostrel\" \"Vostrel\")";
+  std::vector<std::string> popups;
+  std::istringstream lines(Output(xwininfo + "-root -children 2>/dev/null"));
+  for (std::string line; std::getline(lines, line);) {
+    const std::size_t id = line.find("0x"), named = line.find(of_class);
+    Area at;  // "WxH+X+Y" after the class
+    if (id == std::string::npos || named == std::string::npos ||
+        std::sscanf(line.c_str() + named + std::strlen(of_class), " %dx%d%d%d", &at.w, &at.h, &at.x, &at.y) != 4)
+      continue;
+    if (at.x >= area.x + area.w || area.x >= at.x + at.w || at.y >= area.y + area.h || area.y >= at.y + at.h) continue;
+    const std::string window = line.substr(id, line.find(' ', id) - id);
+    if (Output(xwininfo + "-id " + window + " 2>&1").find("IsViewable") != std::string::npos) popups.push_back(window);
+  }
+  return popups;
+}
+
+// Whether the game has painted its window whole (under the menu bar): the title has no pure
+// black, which is what the window's picture shows where it was uncovered and not painted again
+// yet, or where another window still stands over it.
+bool PaintedWhole(const RunPicture& window) {
+  for (int y = 20; y < window.h; ++y)
+    for (int x = 0; x < window.w; ++x)
+      if (window.At(x, y) == 0) return false;
+  return true;
+}
+
 // Whether the window's picture shows little of the dialog's (under a fifth of the pixels where
-// the dialog stood over it look as the dialog did there): the window was painted again there.
+// the dialog stood over it look as the dialog did there). A part not painted again yet shows
+// little of it too: PaintedWhole tells them apart.
 bool ShowsLittleOf(const RunPicture& window, const Area& at, const RunPicture& dialog, const Area& dialog_at) {
   int same = 0, all = 0;
   for (int y = std::max(at.y, dialog_at.y); y < std::min(at.y + window.h, dialog_at.y + dialog.h); ++y)
@@ -138,10 +173,23 @@ int NamePixels(const RunPicture& picture) {
   return name;
 }
 
-// While the settings dialog is open the game draws no frame; moved aside, the dialog uncovers
-// the title whole (its name and buttons, "設定" chosen), not a trail of itself; closed, the
-// title is the same but for "設定", now lit under the pointer. Pictures of the game's window as the X
-// server holds it (xwd). Skipped where Xvfb, openbox, xdotool or xwd is missing.
+// The game's name wholly in: its letters in their own colour (within 2 of 255, 236, 170), no
+// longer faded into the sky nor sliding (which NamePixels counts from 85% in, 4 pixels above
+// its place).
+int NameLettersWhollyIn(const RunPicture& picture) {
+  int letters = 0;
+  for (int y = 100; y < 165; ++y)
+    for (int x = 400; x < 625; ++x)
+      letters += std::abs(picture.r(x, y) - 255) <= 2 && std::abs(picture.g(x, y) - 236) <= 2 &&
+                 std::abs(picture.b(x, y) - 170) <= 2;
+  return letters;
+}
+
+// While the settings dialog is open the game draws no frame; moved aside, the dialog (its
+// balloon gone with it) uncovers the title whole (its name and buttons, "設定" chosen), not a
+// trail of itself; closed, the title is the same but for "設定", now lit under the pointer.
+// Pictures of the game's window as the X server holds it (xwd). Skipped where Xvfb, openbox,
+// xdotool or xwd is missing.
 TEST(TitleDesktopRun, TheTitleStaysWholeUnderTheSettingsDialogMovedAside) {
   if (!Installed("Xvfb") || !Installed("openbox") || !Installed("xdotool") || !Installed("xwd"))
     GTEST_SKIP() << "Xvfb, openbox, xdotool or xwd is not installed";
@@ -155,7 +203,7 @@ TEST(TitleDesktopRun, TheTitleStaysWholeUnderTheSettingsDialogMovedAside) {
   const std::string under = (run.home / "under.xwd").string(), closed = (run.home / "closed.xwd").string();
   const std::string captured = (run.home / "dialog.png").string();
   const std::string frame_times = (run.home / "frame-times.txt").string();
-  bool opened = false, drawn = false, moved = false, uncovered = false, shut = false, back = false;
+  bool opened = false, drawn = false, moved = false, popups_gone = false, uncovered = false, shut = false, back = false;
   std::string desktop_then;
   RunPicture aside, after;
   {
@@ -169,10 +217,11 @@ TEST(TitleDesktopRun, TheTitleStaysWholeUnderTheSettingsDialogMovedAside) {
         std::system((xwd + id + " >" + file + " 2>/dev/null").c_str());
         return ReadXwd(ScratchFolder::Read(file), into);
       };
-      // The player clicks once the game's name has come in: on a first run, whose frames
-      // compile their programs, that takes longer than on later ones.
+      // The player clicks once the game's name has come in whole: on a first run, whose frames
+      // compile their programs, that takes longer than on later ones. (Clicked while the name
+      // still slid in, the title under the dialog would show it where it was then.)
       RunPicture opening;
-      WaitUntil([&] { return picture(window, under, &opening) && NamePixels(opening) > 1500; }, 60);
+      WaitUntil([&] { return picture(window, under, &opening) && NameLettersWhollyIn(opening) > 1500; }, 60);
       std::system((xdotool + "windowactivate --sync " + window + " mousemove --window " + window +
                    " 512 334 mousedown 1 sleep 0.1 mouseup 1 >/dev/null 2>&1")
                       .c_str());
@@ -185,15 +234,22 @@ TEST(TitleDesktopRun, TheTitleStaysWholeUnderTheSettingsDialogMovedAside) {
       const Area game_area = WindowArea(xdotool, window), dialog_area = WindowArea(xdotool, dialog);
       RunPicture face;
       const bool faced = !dialog.empty() && picture(dialog, (run.home / "dialog.xwd").string(), &face);
-      // The dialog goes to the screen's right edge, clear of the game's window.
+      // The pointer rests on a control of the dialog: that control's balloon, a window of its
+      // own, stands over the game's window too.
+      const std::vector<std::string> balloons = PopupsOver(desktop.Display(), game_area);
+      // The dialog goes to the screen's right edge, clear of the game's window, and from under
+      // the pointer: the balloon goes.
       moved = faced && std::system((xdotool + "windowmove --sync " + dialog + " 1340 0 >/dev/null 2>&1").c_str()) == 0;
-      // The game paints the title again where the dialog stood.
-      uncovered = moved && WaitUntil(
-                               [&] {
-                                 return picture(window, under, &aside) &&
-                                        ShowsLittleOf(aside, game_area, face, dialog_area);
-                               },
-                               60);
+      popups_gone = moved;
+      for (const std::string& balloon : balloons)
+        popups_gone = popups_gone && WaitForWindowGone(desktop.Display(), balloon);
+      // The game paints the title again wherever the dialog and its balloon stood.
+      uncovered = popups_gone && WaitUntil(
+                                     [&] {
+                                       return picture(window, under, &aside) && PaintedWhole(aside) &&
+                                              ShowsLittleOf(aside, game_area, face, dialog_area);
+                                     },
+                                     60);
       std::system((xdotool + "key Escape >/dev/null 2>&1").c_str());
       shut = WaitForText(run.LogPath(), "Sound levels:", 60);
       // The title taken back and drawn again after the dialog.
@@ -206,7 +262,8 @@ TEST(TitleDesktopRun, TheTitleStaysWholeUnderTheSettingsDialogMovedAside) {
   ASSERT_TRUE(opened) << desktop_then << run.Report();
   ASSERT_TRUE(drawn) << run.Report();
   ASSERT_TRUE(moved) << run.Report();
-  EXPECT_TRUE(uncovered) << "the window still shows the dialog where it stood" << run.Report();
+  EXPECT_TRUE(popups_gone) << "the dialog's balloon stayed over the game's window after the dialog left the pointer";
+  EXPECT_TRUE(uncovered) << "the window still shows the dialog (or nothing) where it stood" << run.Report();
   ASSERT_TRUE(shut) << run.Report();
   ASSERT_TRUE(back) << run.Report();
   ASSERT_EQ(aside.w, 1024);
