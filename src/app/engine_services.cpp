@@ -1,4 +1,7 @@
 // The engine's own start-up and shut-down services, in the order of the start-up sequence.
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -540,30 +543,34 @@ class EngineServices final : public StartupServices {
     return disk ? platform::Utf8ToCp932(*disk) : path;
   }
 
-  // Why the start script did not start: no game data at all, an empty or damaged archive, a
-  // script the data lacks, "_global" or the script itself with an error (its file and line).
+  // Why the start script did not start: no game data at all or an empty or damaged archive
+  // (named alone: the scripts are only what it took with it), a script the data lacks,
+  // "_global" or the script itself with an error (its file and line).
   std::string StartScriptFailure(const std::string& start, bool native) const {
+    if (!LocateFile(start.c_str(), nullptr, nullptr))
+      if (std::string data = GameDataProblem(native); !data.empty()) return data;
     if (!GlobalScriptError().empty())
       return "the script \"" + PathText(ScriptResourcePath("_global"), native) +
              "\" cannot be loaded: " + GlobalScriptError();
     return "the start script \"" + PathText(start, native) + "\" cannot be loaded: " +
-           StartScriptProblem(start, native);
+           StartScriptProblem(start);
   }
-  std::string StartScriptProblem(const std::string& start, bool native) const {
-    if (!LocateFile(start.c_str(), nullptr, nullptr)) {
-      const std::string folder = GetResourcePath(0, "");
-      const std::string data = GetResourcePath(0, "data.pak");
-      FileInfo info;
-      if (LocateFile(data.c_str(), &info, nullptr) && info.size == 0)
-        return "\"" + PathText(data, native) + "\" is empty (0 bytes)";
-      // Mounting stops at the archive it cannot read: a truncated or foreign file.
-      const ArchiveSystem::OpenFailure failure = GetArchiveSystem().last_open_failure();
-      if (!failure.archive.empty())
-        return "\"" + PathText(failure.archive, native) + "\" is damaged: " + failure.problem;
-      if (GetArchiveSystem().archive_count() == 0)
-        return "no game data: no archives (*.pak) in \"" + PathText(folder, native) + "\"";
-      return "the game data has no such script";
-    }
+  // What is wrong with the game data's archives, or empty when they were all read.
+  std::string GameDataProblem(bool native) const {
+    const std::string data = GetResourcePath(0, "data.pak");
+    FileInfo info;
+    if (LocateFile(data.c_str(), &info, nullptr) && info.size == 0)
+      return "the game data \"" + PathText(data, native) + "\" is empty (0 bytes)";
+    // Mounting stops at the archive it cannot read: a truncated or foreign file.
+    const ArchiveSystem::OpenFailure failure = GetArchiveSystem().last_open_failure();
+    if (!failure.archive.empty())
+      return "the game data \"" + PathText(failure.archive, native) + "\" is damaged: " + failure.problem;
+    if (GetArchiveSystem().archive_count() == 0)
+      return "no game data: no archives (*.pak) in \"" + PathText(GetResourcePath(0, ""), native) + "\"";
+    return "";
+  }
+  std::string StartScriptProblem(const std::string& start) const {
+    if (!LocateFile(start.c_str(), nullptr, nullptr)) return "the game data has no such script";
     if (!LastScriptError().empty()) return LastScriptError();
     return "the game data is missing or damaged";
   }
@@ -598,6 +605,15 @@ class EngineServices final : public StartupServices {
 
 }  // namespace
 
+// Why a --data folder cannot be the program folder.
+static std::string NotAFolder(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0)
+    return errno == ENOENT ? "no such folder" : std::string("cannot be opened (") + std::strerror(errno) + ")";
+  if (!S_ISDIR(st.st_mode)) return "not a folder (the folder that holds the game's *.pak archives)";
+  return "cannot be opened";
+}
+
 int RunProgram(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], kDrawAheadSwitch) == 0) return platform::gpu::RunDrawAheadProcess(argc, argv);
   // A quit signal from now on waits for the watcher, which starts with the game's services.
@@ -609,7 +625,8 @@ int RunProgram(int argc, char** argv) {
   KeepThreadInCLocale();
   CommandLine cl = ParseCommandLine(argc, argv);
   if (!cl.error.empty()) {
-    std::fprintf(stderr, "vostrel: %s\n%s", cl.error.c_str(), CommandLineUsage());
+    // One line, the reason in it: the options' list would bury it.
+    std::fprintf(stderr, "vostrel: %s (vostrel --help lists the options)\n", cl.error.c_str());
     return 2;
   }
   if (cl.help) {
@@ -620,8 +637,12 @@ int RunProgram(int argc, char** argv) {
     std::printf("%s %s\n", VOSTREL_DESCRIPTION, VOSTREL_VERSION_STRING);
     return 0;
   }
+  // A player's terminal shows what the game tells the player (a failed start's reason, last);
+  // the log file keeps every line. VOSTREL_LOG_STDERR=1 copies the log's lines there as well.
+  const char* echo = std::getenv("VOSTREL_LOG_STDERR");
+  SetLogEchoed(echo && std::strcmp(echo, "1") == 0);
   if (!cl.data_dir.empty() && !platform::SetProgramFolder(cl.data_dir)) {
-    std::fprintf(stderr, "vostrel: --data %s: no such folder\n", cl.data_dir.c_str());
+    std::fprintf(stderr, "vostrel: --data %s: %s\n", cl.data_dir.c_str(), NotAFolder(cl.data_dir).c_str());
     return 2;
   }
   if (!cl.input.empty()) {
@@ -637,7 +658,8 @@ int RunProgram(int argc, char** argv) {
     return 1;
   }
   if (!OpenFrameTimes(cl.frame_times)) {
-    std::fprintf(stderr, "vostrel: --frame-times: cannot write \"%s\"\n", cl.frame_times.c_str());
+    std::fprintf(stderr, "vostrel: --frame-times: cannot write \"%s\": %s\n", cl.frame_times.c_str(),
+                 std::strerror(errno));
     return 2;
   }
   CurrentCommandLine() = cl;
