@@ -1,5 +1,6 @@
 // The engine's own start-up and shut-down services, in the order of the start-up sequence.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
@@ -9,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/engine_frame_host.h"
@@ -593,8 +595,11 @@ class EngineServices final : public StartupServices {
     written = true;
     std::vector<std::uint32_t> pixels;
     int w = 0, h = 0;
-    if (!g_d3dApp->ReadBackBuffer(pixels, &w, &h) || !platform::WritePngFile(path, w, h, pixels.data()))
+    if (!g_d3dApp->ReadBackBuffer(pixels, &w, &h) || !platform::WritePngFile(path, w, h, pixels.data())) {
       LogPrint("capture: cannot write \"%s\"", path.c_str());
+      // The picture was the run's job: its terminal says so too.
+      std::fprintf(stderr, "vostrel: --capture: cannot write \"%s\"\n", path.c_str());
+    }
   }
 
   int font_size_ = 20;
@@ -612,6 +617,19 @@ static std::string NotAFolder(const std::string& path) {
     return errno == ENOENT ? "no such folder" : std::string("cannot be opened (") + std::strerror(errno) + ")";
   if (!S_ISDIR(st.st_mode)) return "not a folder (the folder that holds the game's *.pak archives)";
   return "cannot be opened";
+}
+
+// Why a picture cannot be written at `path` (a folder there, its folder missing or not
+// writable), or empty when it can be.
+static std::string UnwritableFile(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return "it is a folder";
+  const std::size_t slash = path.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  if (::stat(folder.c_str(), &st) != 0) return std::strerror(errno);
+  if (!S_ISDIR(st.st_mode)) return std::strerror(ENOTDIR);
+  if (::access(folder.c_str(), W_OK | X_OK) != 0) return std::strerror(errno);
+  return "";
 }
 
 int RunProgram(int argc, char** argv) {
@@ -645,6 +663,13 @@ int RunProgram(int argc, char** argv) {
     std::fprintf(stderr, "vostrel: --data %s: %s\n", cl.data_dir.c_str(), NotAFolder(cl.data_dir).c_str());
     return 2;
   }
+  // A picture asked for is the run's job: a place it cannot be written is said before the run.
+  for (const auto& [option, path] : {std::pair{"--capture", &cl.capture}, std::pair{"--dialog-capture", &cl.dialog_capture}})
+    if (!path->empty())
+      if (const std::string why = UnwritableFile(*path); !why.empty()) {
+        std::fprintf(stderr, "vostrel: %s: cannot write \"%s\": %s\n", option, path->c_str(), why.c_str());
+        return 2;
+      }
   if (!cl.input.empty()) {
     std::string problem;
     if (!PrepareInputScript(cl.input, &problem)) {

@@ -133,6 +133,11 @@ TEST(ProgramRun, ABadOptionSaysWhatIsWrongWithIt) {
        "--input: cannot read \"" + dir + "/missing.txt\": No such file or directory"},
       {"--frames 1 --frame-times " + dir + "/no/such/times.txt",
        "--frame-times: cannot write \"" + dir + "/no/such/times.txt\": No such file or directory"},
+      {"--frames 1 --capture " + dir + "/no/such/last.png",
+       "--capture: cannot write \"" + dir + "/no/such/last.png\": No such file or directory"},
+      {"--frames 1 --capture " + dir + "/folder", "--capture: cannot write \"" + dir + "/folder\": it is a folder"},
+      {"--frames 1 --dialog-capture " + dir + "/file.pak/dialog.png",
+       "--dialog-capture: cannot write \"" + dir + "/file.pak/dialog.png\": Not a directory"},
   };
   for (const Case& c : cases) {
     std::string err;
