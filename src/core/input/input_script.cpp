@@ -157,7 +157,10 @@ bool ParseInputScript(std::string_view text, InputScript* script, std::string* e
     if (words.empty()) continue;
     ScriptedInput ev;
     std::string problem;
-    if (words.size() < 3 || !ToInt(words[0], 0, kMaxFrame, &ev.frame))
+    if (words.size() >= 3 && !words[0].empty() &&
+        words[0].find_first_not_of("0123456789") == std::string_view::npos && !ToInt(words[0], 0, kMaxFrame, &ev.frame))
+      problem = "frame " + std::string(words[0]) + " is too large (at most " + std::to_string(kMaxFrame) + ")";
+    else if (words.size() < 3 || !ToInt(words[0], 0, kMaxFrame, &ev.frame))
       problem = "expected a frame number, a device and an action";
     else
       problem = ParseEvent(words, &ev);
