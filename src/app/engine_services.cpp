@@ -664,7 +664,8 @@ int RunProgram(int argc, char** argv) {
     return 2;
   }
   // A picture asked for is the run's job: a place it cannot be written is said before the run.
-  for (const auto& [option, path] : {std::pair{"--capture", &cl.capture}, std::pair{"--dialog-capture", &cl.dialog_capture}})
+  for (const auto& [option, path] :
+       {std::pair{"--capture", &cl.capture}, std::pair{"--dialog-capture", &cl.dialog_capture}})
     if (!path->empty())
       if (const std::string why = UnwritableFile(*path); !why.empty()) {
         std::fprintf(stderr, "vostrel: %s: cannot write \"%s\": %s\n", option, path->c_str(), why.c_str());

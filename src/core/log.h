@@ -1,6 +1,7 @@
 // The program's one log channel: a text file per run in the user's write folder, every
-// line also sent to the debugger output (stderr here) unless the game turns that copy off. Owns the log path, the first-write
-// rule that empties the previous run's file, the logging switch and the log file lock.
+// line also sent to the debugger output (stderr here) unless the game turns that copy off.
+// Owns the log path, the first-write rule that empties the previous run's file, the logging
+// switch and the log file lock.
 #pragma once
 
 // Writes one printf-style line (at most 4091 characters, then CR LF) unless logging is off.

@@ -308,7 +308,10 @@ TEST(DungeonRun, ADamagedFloorSendsThePartyBackToTownWithAMessage) {
   ASSERT_EQ(pictures.size(), 1u);
   int text = 0;  // white text on the message window's line, over the dark cave
   for (int y = 480; y < 510; ++y)
-    for (int x = 200; x < 820; ++x) text += pictures[0].r(x, y) > 200 && pictures[0].g(x, y) > 200 && pictures[0].b(x, y) > 200;
+    for (int x = 200; x < 820; ++x) {
+      const RunPicture& p = pictures[0];
+      text += p.r(x, y) > 200 && p.g(x, y) > 200 && p.b(x, y) > 200;
+    }
   EXPECT_GT(text, 1000);
   EXPECT_EQ(pictures[0].At(40, 40) & 0xFFFFFFu, 0u);  // the cave's black, not the street's dusk
 }
