@@ -288,8 +288,9 @@ TEST_F(LogTest, WithoutTheCopyOnlyLinesTheFileCannotTakeReachStderr) {
       err.erase(0, told + std::strlen("the log's lines go to stderr only\n"));
     }
     EXPECT_EQ(err, c.err) << c.what;
-    if (under == "file")
+    if (under == "file") {
       EXPECT_EQ(Contents(), std::string(c.held ? "held line\r\n" : "") + "first line\r\nsecond line\r\n") << c.what;
+    }
   }
   SetLogEchoed(true);
   SetLogPath(path_.c_str());
