@@ -1,4 +1,8 @@
 // The engine's own start-up and shut-down services, in the order of the start-up sequence.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -6,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/engine_frame_host.h"
@@ -540,30 +545,34 @@ class EngineServices final : public StartupServices {
     return disk ? platform::Utf8ToCp932(*disk) : path;
   }
 
-  // Why the start script did not start: no game data at all, an empty or damaged archive, a
-  // script the data lacks, "_global" or the script itself with an error (its file and line).
+  // Why the start script did not start: no game data at all or an empty or damaged archive
+  // (named alone: the scripts are only what it took with it), a script the data lacks,
+  // "_global" or the script itself with an error (its file and line).
   std::string StartScriptFailure(const std::string& start, bool native) const {
+    if (!LocateFile(start.c_str(), nullptr, nullptr))
+      if (std::string data = GameDataProblem(native); !data.empty()) return data;
     if (!GlobalScriptError().empty())
       return "the script \"" + PathText(ScriptResourcePath("_global"), native) +
              "\" cannot be loaded: " + GlobalScriptError();
     return "the start script \"" + PathText(start, native) + "\" cannot be loaded: " +
-           StartScriptProblem(start, native);
+           StartScriptProblem(start);
   }
-  std::string StartScriptProblem(const std::string& start, bool native) const {
-    if (!LocateFile(start.c_str(), nullptr, nullptr)) {
-      const std::string folder = GetResourcePath(0, "");
-      const std::string data = GetResourcePath(0, "data.pak");
-      FileInfo info;
-      if (LocateFile(data.c_str(), &info, nullptr) && info.size == 0)
-        return "\"" + PathText(data, native) + "\" is empty (0 bytes)";
-      // Mounting stops at the archive it cannot read: a truncated or foreign file.
-      const ArchiveSystem::OpenFailure failure = GetArchiveSystem().last_open_failure();
-      if (!failure.archive.empty())
-        return "\"" + PathText(failure.archive, native) + "\" is damaged: " + failure.problem;
-      if (GetArchiveSystem().archive_count() == 0)
-        return "no game data: no archives (*.pak) in \"" + PathText(folder, native) + "\"";
-      return "the game data has no such script";
-    }
+  // What is wrong with the game data's archives, or empty when they were all read.
+  std::string GameDataProblem(bool native) const {
+    const std::string data = GetResourcePath(0, "data.pak");
+    FileInfo info;
+    if (LocateFile(data.c_str(), &info, nullptr) && info.size == 0)
+      return "the game data \"" + PathText(data, native) + "\" is empty (0 bytes)";
+    // Mounting stops at the archive it cannot read: a truncated or foreign file.
+    const ArchiveSystem::OpenFailure failure = GetArchiveSystem().last_open_failure();
+    if (!failure.archive.empty())
+      return "the game data \"" + PathText(failure.archive, native) + "\" is damaged: " + failure.problem;
+    if (GetArchiveSystem().archive_count() == 0)
+      return "no game data: no archives (*.pak) in \"" + PathText(GetResourcePath(0, ""), native) + "\"";
+    return "";
+  }
+  std::string StartScriptProblem(const std::string& start) const {
+    if (!LocateFile(start.c_str(), nullptr, nullptr)) return "the game data has no such script";
     if (!LastScriptError().empty()) return LastScriptError();
     return "the game data is missing or damaged";
   }
@@ -586,8 +595,11 @@ class EngineServices final : public StartupServices {
     written = true;
     std::vector<std::uint32_t> pixels;
     int w = 0, h = 0;
-    if (!g_d3dApp->ReadBackBuffer(pixels, &w, &h) || !platform::WritePngFile(path, w, h, pixels.data()))
+    if (!g_d3dApp->ReadBackBuffer(pixels, &w, &h) || !platform::WritePngFile(path, w, h, pixels.data())) {
       LogPrint("capture: cannot write \"%s\"", path.c_str());
+      // The picture was the run's job: its terminal says so too.
+      std::fprintf(stderr, "vostrel: --capture: cannot write \"%s\"\n", path.c_str());
+    }
   }
 
   int font_size_ = 20;
@@ -597,6 +609,28 @@ class EngineServices final : public StartupServices {
 };
 
 }  // namespace
+
+// Why a --data folder cannot be the program folder.
+static std::string NotAFolder(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0)
+    return errno == ENOENT ? "no such folder" : std::string("cannot be opened (") + std::strerror(errno) + ")";
+  if (!S_ISDIR(st.st_mode)) return "not a folder (the folder that holds the game's *.pak archives)";
+  return "cannot be opened";
+}
+
+// Why a picture cannot be written at `path` (a folder there, its folder missing or not
+// writable), or empty when it can be.
+static std::string UnwritableFile(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return "it is a folder";
+  const std::size_t slash = path.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  if (::stat(folder.c_str(), &st) != 0) return std::strerror(errno);
+  if (!S_ISDIR(st.st_mode)) return std::strerror(ENOTDIR);
+  if (::access(folder.c_str(), W_OK | X_OK) != 0) return std::strerror(errno);
+  return "";
+}
 
 int RunProgram(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], kDrawAheadSwitch) == 0) return platform::gpu::RunDrawAheadProcess(argc, argv);
@@ -609,7 +643,8 @@ int RunProgram(int argc, char** argv) {
   KeepThreadInCLocale();
   CommandLine cl = ParseCommandLine(argc, argv);
   if (!cl.error.empty()) {
-    std::fprintf(stderr, "vostrel: %s\n%s", cl.error.c_str(), CommandLineUsage());
+    // One line, the reason in it: the options' list would bury it.
+    std::fprintf(stderr, "vostrel: %s (vostrel --help lists the options)\n", cl.error.c_str());
     return 2;
   }
   if (cl.help) {
@@ -620,10 +655,22 @@ int RunProgram(int argc, char** argv) {
     std::printf("%s %s\n", VOSTREL_DESCRIPTION, VOSTREL_VERSION_STRING);
     return 0;
   }
+  // A player's terminal shows what the game tells the player (a failed start's reason, last);
+  // the log file keeps every line. VOSTREL_LOG_STDERR=1 copies the log's lines there as well.
+  const char* echo = std::getenv("VOSTREL_LOG_STDERR");
+  SetLogEchoed(echo && std::strcmp(echo, "1") == 0);
   if (!cl.data_dir.empty() && !platform::SetProgramFolder(cl.data_dir)) {
-    std::fprintf(stderr, "vostrel: --data %s: no such folder\n", cl.data_dir.c_str());
+    std::fprintf(stderr, "vostrel: --data %s: %s\n", cl.data_dir.c_str(), NotAFolder(cl.data_dir).c_str());
     return 2;
   }
+  // A picture asked for is the run's job: a place it cannot be written is said before the run.
+  for (const auto& [option, path] :
+       {std::pair{"--capture", &cl.capture}, std::pair{"--dialog-capture", &cl.dialog_capture}})
+    if (!path->empty())
+      if (const std::string why = UnwritableFile(*path); !why.empty()) {
+        std::fprintf(stderr, "vostrel: %s: cannot write \"%s\": %s\n", option, path->c_str(), why.c_str());
+        return 2;
+      }
   if (!cl.input.empty()) {
     std::string problem;
     if (!PrepareInputScript(cl.input, &problem)) {
@@ -637,7 +684,8 @@ int RunProgram(int argc, char** argv) {
     return 1;
   }
   if (!OpenFrameTimes(cl.frame_times)) {
-    std::fprintf(stderr, "vostrel: --frame-times: cannot write \"%s\"\n", cl.frame_times.c_str());
+    std::fprintf(stderr, "vostrel: --frame-times: cannot write \"%s\": %s\n", cl.frame_times.c_str(),
+                 std::strerror(errno));
     return 2;
   }
   CurrentCommandLine() = cl;

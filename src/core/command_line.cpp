@@ -1,5 +1,6 @@
 #include "core/command_line.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -34,9 +35,12 @@ CommandLine ParseCommandLine(int argc, char** argv) {
       if (const char* v = value(arg)) {
         char* end = nullptr;
         errno = 0;
-        long n = std::strtol(v, &end, 10);
-        if (errno || end == v || *end || n < 0)
-          cl.error = std::string(arg) + " needs a whole number of 0 or more";
+        const long n = std::strtol(v, &end, 10);
+        const bool whole = end != v && !*end && !std::isspace(static_cast<unsigned char>(*v));
+        if (whole && n >= 0 && (errno == ERANGE || n > kMaxFrameCount))
+          cl.error = std::string(arg) + " " + v + " is too large (at most " + std::to_string(kMaxFrameCount) + ")";
+        else if (errno || !whole || n < 0)
+          cl.error = std::string(arg) + " needs a whole number of 0 or more, not \"" + v + "\"";
         else
           (std::strcmp(arg, "--frames") == 0 ? cl.frames : cl.fill_near_pictures) = n;
       }

@@ -18,6 +18,10 @@ struct CommandLine {
   std::string error;     // non-empty when the command line is malformed
 };
 
+// The largest frame count an option takes: a year and more of frames at 60 a second, and
+// small enough that a count added to the frames run so far never overflows.
+inline constexpr long kMaxFrameCount = 2147483647;
+
 CommandLine ParseCommandLine(int argc, char** argv);
 const char* CommandLineUsage();
 

@@ -61,6 +61,11 @@ LogPaths& LogPathStorage() {
 std::atomic<bool> g_firstWrite{true};
 bool g_held = false;
 
+// Whether every line also goes to the debugger output (stderr here). Tests and tools keep it
+// on; a player's game turns it off, so that the terminal shows what the game tells the player
+// and the file keeps the rest. A line the file cannot take goes there all the same.
+std::atomic<bool> g_echoed{true};
+
 // The file of one run stays below its limit: a script that prints without end must not fill
 // the disk. Once a write would pass it, one last line says so and later lines reach only the
 // debugger output. Caller of each holds the log file lock.
@@ -223,6 +228,8 @@ bool CreateLogFile() {
     g_held = false;
     std::string& held = HeldLines();
     if (!held.empty() && ok) AppendLocked(path, held.data(), held.size());
+    // Lines not echoed while they were held would be lost with the file.
+    if (!held.empty() && !g_echoed && (!ok || FileOffLocked(path))) platform::DebugOutput(held.c_str());
     g_fileBytes = held.size();
     held.clear();
     held.shrink_to_fit();
@@ -247,20 +254,27 @@ void ResetLogFirstWrite() {
   HeldLines().clear();
 }
 
+void SetLogEchoed(bool echoed) { g_echoed = echoed; }
+
 void LogAppendRaw(const char* text) {
   if (!text || !*text) return;
-  platform::DebugOutput(text);
+  const bool echoed = g_echoed;
+  if (echoed) platform::DebugOutput(text);
   std::string path;
   {
     std::lock_guard<std::recursive_mutex> guard(LogFileLock());
     path = BuildLogPathLocked().native;
-    if (FileOffLocked(path)) return;
+    if (FileOffLocked(path)) {
+      if (!echoed) platform::DebugOutput(text);
+      return;
+    }
   }
   bool not_regular = false;
   if (platform::AppendToFile(path, text, std::strlen(text), &not_regular)) return;
   const int error = errno;
   std::lock_guard<std::recursive_mutex> guard(LogFileLock());
   TellUnwritableLocked(path, not_regular, error);
+  if (!echoed) platform::DebugOutput(text);
 }
 
 void SetLogFileLimit(std::size_t bytes) {
@@ -278,7 +292,7 @@ void LogWrite(const char* raw) {
   std::lock_guard<std::recursive_mutex> guard(LogFileLock());
   if (g_held) {
     if (!*text) return;
-    platform::DebugOutput(text);
+    if (g_echoed) platform::DebugOutput(text);
     std::string& held = HeldLines();
     if (held.size() < kMaxHeldBytes) held += text;
     return;
@@ -290,13 +304,13 @@ void LogWrite(const char* raw) {
   }
   if (!*text) return;
   if (g_fileFull) {
-    platform::DebugOutput(text);
+    if (g_echoed) platform::DebugOutput(text);
     return;
   }
   const std::size_t size = std::strlen(text);
   if (g_fileBytes + size > g_fileLimit - kLogFullLineRoom) {
     g_fileFull = true;
-    platform::DebugOutput(text);
+    if (g_echoed) platform::DebugOutput(text);
     const std::string last = "log: the log file has reached its limit of " + std::to_string(g_fileLimit) +
                              " bytes; later lines are left out of it\r\n";
     LogAppendRaw(last.c_str());

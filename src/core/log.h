@@ -1,6 +1,7 @@
 // The program's one log channel: a text file per run in the user's write folder, every
-// line also sent to the debugger output (stderr here). Owns the log path, the first-write
-// rule that empties the previous run's file, the logging switch and the log file lock.
+// line also sent to the debugger output (stderr here) unless the game turns that copy off.
+// Owns the log path, the first-write rule that empties the previous run's file, the logging
+// switch and the log file lock.
 #pragma once
 
 // Writes one printf-style line (at most 4091 characters, then CR LF) unless logging is off.
@@ -17,6 +18,12 @@ void SetLogPath(const char* path);
 void LogWrite(const char* text);
 // Sends text to the debugger output and appends it to the file, without the lock.
 void LogAppendRaw(const char* text);
+
+// Whether every line is also copied to the debugger output (on by default: tests and tools
+// read it there). Off, only the lines the file cannot take go there: those of a log that
+// cannot be written (or is the null device, as for the tools) and those held before a log
+// step that fails; the lines past the file's limit are then dropped.
+void SetLogEchoed(bool echoed);
 
 // Start-up's log step: builds the path when empty, creates its folders and an empty file.
 // Only a regular file is the log: anything else under its name (a FIFO, whose open would

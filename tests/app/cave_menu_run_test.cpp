@@ -21,9 +21,9 @@ namespace {
 
 // Return reads the floor's name; Escape asks for the menu. Return on "アイテム", "使う" and the
 // potion opens the target selection; down to Clare and Return (the balloon under the menus
-// says what came of it for a second). Three times Escape back to the command window; down to
-// "まほう", Return, down to Clare, Return, Return on her spell and on zod in the target
-// selection (told the same way). Three times Escape back; down to "そうび", Return, Return on
+// says what came of it until Return reads it). Three times Escape back to the command window;
+// down to "まほう", Return, down to Clare, Return, Return on her spell and on zod in the target
+// selection (told the same way, read by Return). Three times Escape back; down to "そうび", Return, Return on
 // zod, Return on the weapon line: the candidates stand on the long sword; up to the short
 // sword and Return. Three times Escape closes the menus; right, then up to face the box;
 // Return reads what it held; Escape opens the menu again.
@@ -35,6 +35,7 @@ constexpr const char* kInput =
     "150 key RETURN down\n151 key RETURN up\n"
     "160 key DOWN down\n161 key DOWN up\n"
     "170 key RETURN down\n171 key RETURN up\n"
+    "230 key RETURN down\n231 key RETURN up\n"
     "245 key ESCAPE down\n246 key ESCAPE up\n"
     "255 key ESCAPE down\n256 key ESCAPE up\n"
     "265 key ESCAPE down\n266 key ESCAPE up\n"
@@ -44,6 +45,7 @@ constexpr const char* kInput =
     "295 key RETURN down\n296 key RETURN up\n"
     "305 key RETURN down\n306 key RETURN up\n"
     "315 key RETURN down\n316 key RETURN up\n"
+    "375 key RETURN down\n376 key RETURN up\n"
     "390 key ESCAPE down\n391 key ESCAPE up\n"
     "400 key ESCAPE down\n401 key ESCAPE up\n"
     "410 key ESCAPE down\n411 key ESCAPE up\n"
@@ -102,13 +104,14 @@ TEST(CaveMenuRun, InTheTownSquareTheChosenMemberGetsTheItemAndACureIsTold) {
   GameRun run{scratch.path()};
   run.WriteSettings("\"CaptureFormat\"=dword:00000003\n");  // PrintScreen in PNG
   // Return reads the page of Clare's return; "アイテム", "使う", down to the antidote, Return:
-  // the target selection on zod; Return. After the balloon: up to the potion, Return, and a
-  // click on Clare's line.
+  // the target selection on zod; Return. Return reads the balloon; up to the potion, Return,
+  // and a click on Clare's line.
   const auto input = scratch.path() / "input.txt";
   std::ofstream(input) << "10 key RETURN down\n11 key RETURN up\n"
                           "20 key RETURN down\n21 key RETURN up\n30 key RETURN down\n31 key RETURN up\n"
                           "40 key DOWN down\n41 key DOWN up\n46 key RETURN down\n47 key RETURN up\n"
                           "54 key SYSRQ down\n55 key SYSRQ up\n56 key RETURN down\n57 key RETURN up\n"
+                          "110 key RETURN down\n111 key RETURN up\n"
                           "125 key UP down\n126 key UP up\n131 key RETURN down\n132 key RETURN up\n"
                           "140 mouse move -2000 -2000\n141 mouse move 520 123\n"
                           "145 mouse left down\n146 mouse left up\n";

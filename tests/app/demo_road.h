@@ -101,12 +101,12 @@ inline constexpr int kCaveWalkByTheTabletToTheMarket = 2620 + kCaveLeftToTheMark
 // presses, each released a frame later, count from the street's start):
 // the shop (the first answer), its "準備する" (two rows down from "買う"), "アイテム", "使う",
 // the first potion and zod, the first member of the target selection: the potion is used by
-// the party's script while the shop stays open (the balloon under the menus says so for a
-// second); Backspace backs out of the menus and leaves the shop, and the street's choice
-// comes back by frame 230.
+// the party's script while the shop stays open (the balloon under the menus says so until
+// Return at 150 reads it); Backspace backs out of the menus and leaves the shop, and the
+// street's choice comes back by frame 230.
 inline const std::vector<std::pair<int, const char*>> kShopPotionUsed = {
-    {20, "RETURN"}, {40, "DOWN"}, {46, "DOWN"}, {52, "RETURN"}, {62, "RETURN"}, {72, "RETURN"},
-    {82, "RETURN"}, {92, "RETURN"}, {170, "BACK"}, {180, "BACK"}, {190, "BACK"}, {200, "BACK"}, {210, "BACK"}};
+    {20, "RETURN"}, {40, "DOWN"},  {46, "DOWN"},  {52, "RETURN"}, {62, "RETURN"}, {72, "RETURN"}, {82, "RETURN"},
+    {92, "RETURN"}, {150, "RETURN"}, {170, "BACK"}, {180, "BACK"}, {190, "BACK"}, {200, "BACK"}, {210, "BACK"}};
 // The square (the fourth answer), whose first visit tells of Clare's return on a page that
 // Return reads, and Escape on its command menu, which leads back to the street's choice by
 // frame 110.

@@ -284,20 +284,36 @@ TEST(DungeonRun, F6OpensTheSystemMenuOverTheCaveAndTheWalkGoesOnAfterIt) {
 
 // A floor whose map definition is damaged is refused with a line naming the file, and the demo
 // leaves the cave with a word for the player instead of waiting on a black screen; the
-// message's own time moves the page on, and the party stands at the market's gate.
+// message's own time moves the page on, and the party stands at the market's gate. That time
+// is the time its text takes to read at the pace of auto mode (2.68 s for its 56 bytes) after
+// it is typed (about half a second): the page still stands at frame 175, past the two seconds
+// it once had.
 TEST(DungeonRun, ADamagedFloorSendsThePartyBackToTownWithAMessage) {
   ScratchFolder scratch;
   GameRun run{scratch.path()};
+  run.WriteSettings("\"CaptureFormat\"=dword:00000003\n");  // PrintScreen in PNG
   const std::string args = MakeProbeGame(scratch.path() / "cave", kCaveProbeStart);
   std::filesystem::create_directories(scratch.path() / "cave" / "data");
   std::ofstream(scratch.path() / "cave" / "data" / "cave1.dat") << "\x01\x02 not a map definition \xff\n";
-  ASSERT_EQ(run.Run(args + " --frames 400"), 0) << run.Report();
+  const auto input = scratch.path() / "input.txt";
+  std::ofstream(input) << "175 key SYSRQ down\n176 key SYSRQ up\n";
+  ASSERT_EQ(run.Run(args + " --frames 400 --input " + input.string()), 0) << run.Report();
   const std::string log = run.Log();
   EXPECT_EQ(FirstMissing(log, {"cave1.dat", "cave: floor\tcave1\tfalse\tfalse\r\n",
                                "cave: the floor cannot be loaded; the party leaves the cave\r\n", "market: gate"}),
             "")
       << log;
   EXPECT_EQ(log.find("cave: result"), std::string::npos) << log;
+  const std::vector<RunPicture> pictures = ScreenshotPictures(run);
+  ASSERT_EQ(pictures.size(), 1u);
+  int text = 0;  // white text on the message window's line, over the dark cave
+  for (int y = 480; y < 510; ++y)
+    for (int x = 200; x < 820; ++x) {
+      const RunPicture& p = pictures[0];
+      text += p.r(x, y) > 200 && p.g(x, y) > 200 && p.b(x, y) > 200;
+    }
+  EXPECT_GT(text, 1000);
+  EXPECT_EQ(pictures[0].At(40, 40) & 0xFFFFFFu, 0u);  // the cave's black, not the street's dusk
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -107,6 +108,44 @@ TEST(ProgramRun, CommandLineAnswers) {
   // The switch of the processes the game starts to draw ahead, given by hand: refused.
   EXPECT_EQ(RunProgramWith("--draw-states-ahead 1 0 1", scratch.path(), &err), 2);
   EXPECT_NE(err.find("started by the game itself"), std::string::npos) << err;
+}
+
+// A bad option is said in one line on stderr that tells what is wrong with it (and nothing of
+// the log comes before it), with status 2.
+TEST(ProgramRun, ABadOptionSaysWhatIsWrongWithIt) {
+  ScratchFolder scratch;
+  const std::string dir = scratch.path().string();
+  std::filesystem::create_directories(scratch.path() / "folder");
+  ScratchFolder::Write(dir + "/file.pak", "not a folder");
+  struct Case {
+    std::string args;
+    std::string said;
+  } cases[] = {
+      {"--data " + dir + "/file.pak",
+       "--data " + dir + "/file.pak: not a folder (the folder that holds the game's *.pak archives)"},
+      {"--data " + dir + "/missing", "--data " + dir + "/missing: no such folder"},
+      {"--frames 99999999999999999999", "--frames 99999999999999999999 is too large (at most 2147483647)"},
+      {"--frames nope", "--frames needs a whole number of 0 or more, not \"nope\""},
+      {"--frames", "--frames needs a value"},
+      {"--bogus", "unknown option --bogus"},
+      {"--frames 1 --input " + dir + "/folder",
+       "--input: cannot read \"" + dir + "/folder\": it is a folder, not a file"},
+      {"--frames 1 --input " + dir + "/missing.txt",
+       "--input: cannot read \"" + dir + "/missing.txt\": No such file or directory"},
+      {"--frames 1 --frame-times " + dir + "/no/such/times.txt",
+       "--frame-times: cannot write \"" + dir + "/no/such/times.txt\": No such file or directory"},
+      {"--frames 1 --capture " + dir + "/no/such/last.png",
+       "--capture: cannot write \"" + dir + "/no/such/last.png\": No such file or directory"},
+      {"--frames 1 --capture " + dir + "/folder", "--capture: cannot write \"" + dir + "/folder\": it is a folder"},
+      {"--frames 1 --dialog-capture " + dir + "/file.pak/dialog.png",
+       "--dialog-capture: cannot write \"" + dir + "/file.pak/dialog.png\": Not a directory"},
+  };
+  for (const Case& c : cases) {
+    std::string err;
+    EXPECT_EQ(RunProgramWith(c.args, scratch.path(), &err), 2) << c.args;
+    EXPECT_EQ(err.substr(0, err.find('\n')).rfind("vostrel: " + c.said, 0), 0u) << c.args << ": " << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << c.args << ": " << err;
+  }
 }
 
 // The processes the game starts to draw its journal's states ahead, run as the game runs them:

@@ -26,7 +26,9 @@ bool StoredDword(const GameRun& run, const char* name, DWORD* value) {
 }
 
 // A start that cannot run its script names the cause: an empty or damaged archive (and why
-// it cannot be read), or the script's own syntax error with its file and line.
+// it cannot be read; the archive alone, not the script it held), or the script's own syntax
+// error with its file and line. The reason is all the terminal shows: the log's lines stay in
+// the log file.
 TEST(StartFailureRun, AStartScriptThatCannotRunNamesTheCause) {
   ScratchFolder scratch;
   std::string random(5000, '\0');
@@ -39,12 +41,14 @@ TEST(StartFailureRun, AStartScriptThatCannotRunNamesTheCause) {
     const char* file;
     std::string content;
     const char* said;
+    const char* begins;  // how the reason begins
   } cases[] = {
-      {"empty archive", "data.pak", "", "data.pak\" is empty (0 bytes)"},
-      {"random archive", "data.pak", random, "data.pak\" is damaged: not an archive of version 0"},
-      {"truncated archive", "data.pak", real.substr(0, real.size() / 2), "data.pak\" is damaged: "},
+      {"empty archive", "data.pak", "", "data.pak\" is empty (0 bytes)", "the game data \""},
+      {"random archive", "data.pak", random, "data.pak\" is damaged: not an archive of version 0", "the game data \""},
+      {"truncated archive", "data.pak", real.substr(0, real.size() / 2), "data.pak\" is damaged: ",
+       "the game data \""},
       {"syntax error", "script/start.scb", "define_labels(\"start\", {\n  top = function()\n    print(\"x\"\n  end,\n})\n",
-       "cannot be loaded: SCRIPT SYNTAX ERROR : [string \"start.scb\"]:4:"},
+       "cannot be loaded: SCRIPT SYNTAX ERROR : [string \"start.scb\"]:4:", "the start script \""},
   };
   std::vector<std::pair<GameRun, std::string>> runs;
   for (const Case& c : cases) {
@@ -64,6 +68,10 @@ TEST(StartFailureRun, AStartScriptThatCannotRunNamesTheCause) {
     const std::string file = (run.home / "game" / cases[i].file).string();
     EXPECT_NE(run.Err().find("\"" + file + "\""), std::string::npos) << cases[i].what << ": " << run.Err();
     EXPECT_EQ(run.Log().find(file), std::string::npos) << cases[i].what;
+    EXPECT_EQ(run.Err().rfind(std::string("vostrel: ") + cases[i].begins + file + "\"", 0), 0u)
+        << cases[i].what << ": " << run.Err();
+    EXPECT_EQ(Occurrences(run.Err(), "\n"), 1u) << cases[i].what << ": " << run.Err();
+    EXPECT_NE(run.Log().find(std::string("start-up: ") + cases[i].begins), std::string::npos) << cases[i].what;
   }
 }
 
@@ -109,10 +117,10 @@ TEST(StartFailureRun, MissingDataAndNoDisplayFailWithAReason) {
   GameRun empty{scratch.path() / "empty", ""};
   std::filesystem::create_directories(empty.home / "game");
   EXPECT_EQ(empty.Run("--frames 5 --data " + (empty.home / "game").string()), 1);
-  EXPECT_NE(empty.Err().find("vostrel: the start script"), std::string::npos) << empty.Report();
-  EXPECT_NE(empty.Err().find("cannot be loaded: no game data: no archives (*.pak) in"), std::string::npos)
+  // The missing archives are the cause, not the start script they would have held.
+  EXPECT_EQ(empty.Err(), "vostrel: no game data: no archives (*.pak) in \"" + (empty.home / "game").string() + "/\"\n")
       << empty.Report();
-  EXPECT_NE(empty.Log().find("start-up: the start script"), std::string::npos) << empty.Log();
+  EXPECT_NE(empty.Log().find("start-up: no game data: no archives (*.pak) in"), std::string::npos) << empty.Log();
   // The window was made before the start script failed: the run did not end normally, and its
   // crash marker stays set for the next start.
   DWORD marker = 0;

@@ -95,6 +95,14 @@ int MessageText(const RunPicture& p) {
   return n;
 }
 
+// Pixels that differ between two pictures where the balloon under the menus stands.
+int BalloonDifference(const RunPicture& a, const RunPicture& b) {
+  int differing = 0;
+  for (int y = 470; y < 570; ++y)
+    for (int x = 180; x < 840; ++x) differing += a.At(x, y) != b.At(x, y);
+  return differing;
+}
+
 std::size_t Count(const std::string& text, const std::string& what) {
   std::size_t n = 0;
   for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
@@ -162,36 +170,68 @@ TEST(TownRoadRun, AnItemUsedFromTheShopsPartyMenuIsUsedAndTheShopStaysOpen) {
   EXPECT_EQ(log.find("error"), std::string::npos) << log;
 }
 
-// In the square no member is named as the caster of a spell ("まほう", zod, his first spell,
-// after Return read the page of Clare's return): the spell is not cast, and the player reads
-// why in the balloon under the menus.
-TEST(TownRoadRun, ASpellThatCannotBeCastInTheSquareIsToldToThePlayer) {
+// What came of an item stands in the balloon under the menus as long as its text takes to read
+// at the pace of auto mode (1000 ms and 30 ms a byte by default, and half a second for its
+// opening: 166 frames for "ゾッドに傷薬を使ったが、効き目はなかった。"), then goes by itself: the
+// potion used in the shop at frame 92 is told unchanged from frame 105 to 250, and by 290 the
+// potion's help stands in its place.
+TEST(TownRoadRun, TheWordOfAnItemUsedStandsItsReadingTimeAndThenGoesByItself) {
   ScratchFolder scratch;
-  GameRun run = TownRun(scratch.path() / "spell");
-  const std::string capture = (run.home / "spell.png").string();
-  const std::string keys = WriteInput(run, {{20, "DOWN"}, {26, "DOWN"}, {32, "DOWN"}, {38, "RETURN"}, {60, "RETURN"},
-                                            {80, "DOWN"}, {86, "RETURN"}, {96, "RETURN"}, {106, "RETURN"}});
-  ASSERT_EQ(run.Run(MakeProbeGame(run.home / "game", kTownRoadStart) + " --frames 130 --input " + keys +
-                    " --capture " + capture),
+  GameRun run = PictureRun(scratch.path() / "word");
+  std::vector<std::pair<int, const char*>> keys;
+  for (const auto& key : kShopPotionUsed)
+    if (key.first <= 92) keys.push_back(key);
+  for (int frame : {105, 250, 290}) keys.push_back({frame, "SYSRQ"});
+  ASSERT_EQ(run.Run(MakeProbeGame(run.home / "game", kTownRoadStart) + " --frames 300 --input " +
+                    WriteInput(run, keys)),
             0)
       << run.Report();
+  EXPECT_EQ(Count(run.Log(), "party: told\t"), 1u) << run.Log();
+  const std::vector<RunPicture> pictures = ScreenshotPictures(run);
+  ASSERT_EQ(pictures.size(), 3u);
+  EXPECT_EQ(BalloonDifference(pictures[0], pictures[1]), 0);
+  EXPECT_GT(BalloonDifference(pictures[1], pictures[2]), 100);
+}
+
+// In the square no member is named as the caster of a spell ("まほう", zod, his first spell,
+// after Return read the page of Clare's return): the spell is not cast, and the player reads
+// why in the balloon under the menus until the next press. The page of Clare's return waits for
+// its Return too: it still stands 150 frames after it opened. The refusal stands unchanged
+// from its first frames until the Return at 410, more than two seconds on; the Return closes it
+// (and casts nothing again), and the spell's help comes back in its place.
+TEST(TownRoadRun, ASpellThatCannotBeCastInTheSquareIsToldToThePlayerUntilTheNextPress) {
+  ScratchFolder scratch;
+  GameRun run = PictureRun(scratch.path() / "spell");
+  const std::string keys =
+      WriteInput(run, {{20, "DOWN"}, {26, "DOWN"}, {32, "DOWN"}, {38, "RETURN"}, {190, "SYSRQ"}, {200, "RETURN"},
+                       {220, "DOWN"}, {226, "RETURN"}, {236, "RETURN"}, {246, "RETURN"}, {262, "SYSRQ"},
+                       {400, "SYSRQ"}, {410, "RETURN"}, {440, "SYSRQ"}});
+  ASSERT_EQ(run.Run(MakeProbeGame(run.home / "game", kTownRoadStart) + " --frames 450 --input " + keys), 0)
+      << run.Report();
   const std::string log = run.Log();
-  EXPECT_NE(log.find("party: the spell cannot be cast\t0x06000004\t0\r\n"), std::string::npos) << log;
+  EXPECT_EQ(Count(log, "party: the spell cannot be cast\t0x06000004\t0\r\n"), 1u) << log;
+  EXPECT_EQ(Count(log, "party: told\t"), 1u) << log;
   EXPECT_EQ(log.find("party: spell\t"), std::string::npos) << log;
   EXPECT_EQ(log.find("SCRIPT"), std::string::npos) << log;
+  const std::vector<RunPicture> pictures = ScreenshotPictures(run);
+  ASSERT_EQ(pictures.size(), 4u);
+  EXPECT_GT(MessageText(pictures[0]), 300);  // the page of Clare's return
   // The balloon: light cream over the lower part of the screen, with dark text in it.
-  int w = 0, h = 0;
-  std::vector<std::uint32_t> pixels;
-  ASSERT_TRUE(platform::ReadPngFile(capture, &w, &h, &pixels));
+  const auto balloon = [](const RunPicture& p, int* light, int* dark) {
+    *light = *dark = 0;
+    for (int y = 480; y < 505; ++y)
+      for (int x = 190; x < 440; ++x) {
+        *light += p.r(x, y) > 0xE0 && p.g(x, y) > 0xE0 && p.b(x, y) > 0xC0;
+        *dark += p.r(x, y) < 0x80 && p.g(x, y) < 0x80 && p.b(x, y) < 0x80;
+      }
+  };
   int light = 0, dark = 0;
-  for (int y = 480; y < 505; ++y)
-    for (int x = 190; x < 440; ++x) {
-      const std::uint32_t p = pixels[static_cast<std::size_t>(y) * w + x];
-      const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
-      light += r > 0xE0 && g > 0xE0 && b > 0xC0;
-      dark += r < 0x80 && g < 0x80 && b < 0x80;
-    }
+  balloon(pictures[1], &light, &dark);
   EXPECT_GT(light, 2000);
+  EXPECT_GT(dark, 100);
+  EXPECT_EQ(BalloonDifference(pictures[1], pictures[2]), 0);    // the refusal stood on
+  EXPECT_GT(BalloonDifference(pictures[2], pictures[3]), 100);  // the help of the spell in its place
+  balloon(pictures[3], &light, &dark);
   EXPECT_GT(dark, 100);
 }
 
@@ -206,15 +246,17 @@ TEST(TownRoadRun, TheSquareHurtsClareOnceAndHerHealAndCureStayThroughAVisitAndAS
   GameRun run = PictureRun(scratch.path() / "care");
   const std::string game = MakeProbeGame(run.home / "game", kTownCareStart);
   // The square (fourth answer) and Return on its page; a picture; "アイテム", "使う", down to
-  // the antidote, Return, down to Clare, Return; after the balloon, up to the potion, Return,
-  // down to Clare, Return; Back out of the targets, the list and "使う"; Escape. The square
+  // the antidote, Return, down to Clare, Return; Return reads the balloon; up to the potion,
+  // Return, down to Clare, Return; Return reads the balloon; Back out of the targets, the list
+  // and "使う"; Escape. The square
   // again from the street, a picture, F6 and Return (the system menu's save), a click on the
   // fourth slot, Return on the notice.
   const std::string saving = WriteInput(
       run,
       {{20, "DOWN"}, {26, "DOWN"}, {32, "DOWN"}, {38, "RETURN"}, {60, "RETURN"}, {75, "SYSRQ"}, {80, "RETURN"},
-       {90, "RETURN"}, {100, "DOWN"}, {106, "RETURN"}, {116, "DOWN"}, {122, "RETURN"}, {200, "UP"},
-       {206, "RETURN"}, {216, "DOWN"}, {222, "RETURN"}, {300, "BACK"}, {320, "BACK"}, {340, "BACK"},
+       {90, "RETURN"}, {100, "DOWN"}, {106, "RETURN"}, {116, "DOWN"}, {122, "RETURN"}, {180, "RETURN"},
+       {200, "UP"}, {206, "RETURN"}, {216, "DOWN"}, {222, "RETURN"}, {280, "RETURN"}, {300, "BACK"}, {320, "BACK"},
+       {340, "BACK"},
        {365, "ESCAPE"}, {400, "DOWN"}, {406, "DOWN"}, {412, "DOWN"}, {418, "RETURN"}, {445, "SYSRQ"},
        {455, "F6"}, {470, "RETURN"}, {515, "RETURN"}},
       {"490 mouse move -2000 -2000", "491 mouse move 300 406", "500 mouse left down", "501 mouse left up"});
@@ -255,10 +297,11 @@ TEST(TownRoadRun, TheSquareHurtsClareOnceAndHerHealAndCureStayThroughAVisitAndAS
 }
 
 // The board (third answer) with both quests; the first taken ("はい"): the street tells it on
-// a page, where a click on the quick-save button saves. The street's choice again and the
-// board: only the second quest is offered. A second start loads the quick save: the page that
-// tells the quest comes back (a load replays from the street's save point, which the board's
-// menus lie before), and the board still offers the second quest alone.
+// a page, where a click on the quick-save button saves. The page waits for its Return (it
+// still stands 150 frames after it opened); the street's choice again and the board: only the
+// second quest is offered. A second start loads the quick save: the page that tells the quest
+// comes back (a load replays from the street's save point, which the board's menus lie
+// before), and after its Return the board still offers the second quest alone.
 TEST(TownRoadRun, ATakenQuestIsNotOfferedAgainAlsoAfterASaveWhileItIsTold) {
   ScratchFolder scratch;
   GameRun run = PictureRun(scratch.path() / "quest");
@@ -266,10 +309,10 @@ TEST(TownRoadRun, ATakenQuestIsNotOfferedAgainAlsoAfterASaveWhileItIsTold) {
   const std::string saving =
       WriteInput(run,
                  {{20, "DOWN"}, {26, "DOWN"}, {32, "RETURN"}, {52, "RETURN"}, {62, "UP"}, {68, "RETURN"},
-                  {240, "DOWN"}, {246, "DOWN"}, {252, "RETURN"}},
+                  {220, "SYSRQ"}, {230, "RETURN"}, {260, "DOWN"}, {266, "DOWN"}, {272, "RETURN"}},
                  {"90 mouse move -2000 -2000", "91 mouse move 712 428", "100 mouse left down", "101 mouse left up",
                   "110 mouse move -2000 -2000"});
-  ASSERT_EQ(run.Run(game + " --frames 280 --input " + saving), 0) << run.Report();
+  ASSERT_EQ(run.Run(game + " --frames 300 --input " + saving), 0) << run.Report();
   const std::string first = run.Log();
   EXPECT_EQ(FirstMissing(first, {"market: offered\t1,2\r\n", "market: board\ttrue\r\n", "market: quest\t1\t1\r\n",
                                  "ExecuteSlotCommand: save 40400: 0\r\n", "market: street\t",
@@ -277,12 +320,16 @@ TEST(TownRoadRun, ATakenQuestIsNotOfferedAgainAlsoAfterASaveWhileItIsTold) {
             "")
       << first;
   EXPECT_EQ(first.find("error"), std::string::npos) << first;
+  const std::vector<RunPicture> told = ScreenshotPictures(run);
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_GT(MessageText(told[0]), 300);  // the page, well past the two seconds it stood once
 
   std::filesystem::remove(run.LogPath());
-  const std::string loading = WriteInput(run, {{40, "RETURN"}, {230, "DOWN"}, {236, "DOWN"}, {242, "RETURN"}},
-                                         {"5 mouse move -2000 -2000", "6 mouse move 816 428", "30 mouse left down",
-                                          "31 mouse left up", "35 mouse move -2000 -2000", "60 key SYSRQ down",
-                                          "61 key SYSRQ up"});
+  std::filesystem::remove_all(run.home / "data/PellumorWorks/Vostrel/ss");
+  const std::string loading =
+      WriteInput(run, {{40, "RETURN"}, {100, "RETURN"}, {230, "DOWN"}, {236, "DOWN"}, {242, "RETURN"}},
+                 {"5 mouse move -2000 -2000", "6 mouse move 816 428", "30 mouse left down", "31 mouse left up",
+                  "35 mouse move -2000 -2000", "60 key SYSRQ down", "61 key SYSRQ up"});
   ASSERT_EQ(run.Run(game + " --frames 270 --input " + loading), 0) << run.Report();
   const std::string second = run.Log();
   const std::size_t loaded = second.find("ExecuteSlotCommand: load 40200: 0\r\n");

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -243,6 +244,55 @@ TEST_F(LogTest, ALogThatIsNotARegularFileLeavesItsLinesOnStderr) {
   LogPrint("a tool's line");
   platform::SetDebugOutputEnabled(false);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "a tool's line\n");
+  SetLogPath(path_.c_str());
+}
+
+// A player's game copies no line to stderr: the file has them all. Only lines the file cannot
+// take reach stderr then: those of a log that is no regular file, of the null device, and
+// those held before a log step that fails.
+TEST_F(LogTest, WithoutTheCopyOnlyLinesTheFileCannotTakeReachStderr) {
+  struct Case {
+    const char* what;
+    const char* under;  // what stands under the log's name: "file", "folder", "null"
+    bool held;          // lines held before the log step
+    const char* err;    // what stderr shows after the told line ("" for nothing at all)
+  } cases[] = {
+      {"a regular file", "file", false, ""},
+      {"a regular file, held lines", "file", true, ""},
+      {"a folder", "folder", false, "first line\nsecond line\n"},
+      {"a folder, held lines", "folder", true, "held line\nfirst line\nsecond line\n"},
+      {"the null device", "null", true, "held line\nfirst line\nsecond line\n"},
+  };
+  SetLogEchoed(false);
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(path_);
+    platform::MakeParentFolders(path_);
+    const std::string under = c.under;
+    if (under == "folder") std::filesystem::create_directory(path_);
+    SetLogPath(under == "null" ? "/dev/null" : path_.c_str());
+    ResetLogFirstWrite();
+    testing::internal::CaptureStderr();
+    platform::SetDebugOutputEnabled(true);
+    if (c.held) {
+      HoldLogUntilCreated();
+      LogPrint("held line");
+    }
+    CreateLogFile();
+    LogPrint("first line");
+    LogPrint("second line");
+    platform::SetDebugOutputEnabled(false);
+    std::string err = testing::internal::GetCapturedStderr();
+    if (under == "folder") {
+      const std::size_t told = err.find("the log's lines go to stderr only\n");
+      ASSERT_NE(told, std::string::npos) << c.what << "\n" << err;
+      err.erase(0, told + std::strlen("the log's lines go to stderr only\n"));
+    }
+    EXPECT_EQ(err, c.err) << c.what;
+    if (under == "file") {
+      EXPECT_EQ(Contents(), std::string(c.held ? "held line\r\n" : "") + "first line\r\nsecond line\r\n") << c.what;
+    }
+  }
+  SetLogEchoed(true);
   SetLogPath(path_.c_str());
 }
 

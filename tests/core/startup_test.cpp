@@ -161,4 +161,30 @@ TEST(CommandLineParse, Options) {
     EXPECT_FALSE(parse(bad).error.empty()) << bad[0];
 }
 
+// A bad count says what is wrong with it: a number too large for a count is a whole number.
+TEST(CommandLineParse, ABadCountSaysWhatIsWrongWithIt) {
+  struct Case {
+    std::vector<const char*> args;
+    const char* said;
+  } cases[] = {
+      {{"--frames", "99999999999999999999"}, "--frames 99999999999999999999 is too large (at most 2147483647)"},
+      {{"--frames", "2147483648"}, "--frames 2147483648 is too large (at most 2147483647)"},
+      {{"--fill-near-pictures", "99999999999999999999"},
+       "--fill-near-pictures 99999999999999999999 is too large (at most 2147483647)"},
+      {{"--frames", "-99999999999999999999"},
+       "--frames needs a whole number of 0 or more, not \"-99999999999999999999\""},
+      {{"--frames", "1.5"}, "--frames needs a whole number of 0 or more, not \"1.5\""},
+      {{"--frames", " 5"}, "--frames needs a whole number of 0 or more, not \" 5\""},
+      {{"--frames", ""}, "--frames needs a whole number of 0 or more, not \"\""},
+      {{"--frames"}, "--frames needs a value"},
+  };
+  for (Case& c : cases) {
+    c.args.insert(c.args.begin(), "vostrel");
+    const CommandLine cl = ParseCommandLine(static_cast<int>(c.args.size()), const_cast<char**>(c.args.data()));
+    EXPECT_EQ(cl.error, c.said);
+  }
+  const char* largest[] = {"vostrel", "--frames", "2147483647"};
+  EXPECT_EQ(ParseCommandLine(3, const_cast<char**>(largest)).frames, 2147483647);
+}
+
 }  // namespace

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -64,6 +66,35 @@ TEST_F(PakTool, CreateListExtractRoundTrip) {
               ScratchFolder::Read(folder_.File(std::string("src/") + file)))
         << file;
   EXPECT_FALSE(fs::exists(folder_.File("back/.hidden")));
+}
+
+// A folder that cannot take the entries is said in one line, however many entries there are.
+TEST_F(PakTool, AFolderThatCannotTakeTheEntriesIsSaidOnce) {
+  for (int i = 0; i < 30; ++i) Put("src/data/file" + std::to_string(i) + ".txt", "x");
+  Put("src/bmp/a.png", "y");
+  ASSERT_EQ(Tool("create " + Q("src") + " " + Q("many.pak")).status, 0);
+  Put("plain", "a file");
+  Put("clash/bmp", "a file where the archive has a folder");
+  fs::create_directories(folder_.File("locked"));
+  fs::permissions(folder_.File("locked"), fs::perms::owner_read | fs::perms::owner_exec);
+  struct Case {
+    const char* into;
+    std::string said;  // empty: not tried
+  } cases[] = {
+      {"plain", "plain: not a folder; nothing is extracted"},
+      {"plain/sub", "plain/sub: cannot be made: " + folder_.File("plain") + " is not a folder; nothing is extracted"},
+      {"clash", "cannot create " + folder_.File("clash/bmp") + " (File exists); the rest is not extracted"},
+      // Root writes into any folder: only another user meets the locked one.
+      {"locked", ::geteuid() == 0 ? "" : "locked: cannot be written into (Permission denied); nothing is extracted"},
+  };
+  for (const Case& c : cases) {
+    if (c.said.empty()) continue;
+    const Run r = Tool("extract " + Q("many.pak") + " " + Q(c.into));
+    EXPECT_EQ(r.status, 1) << c.into;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.into << ": " << r.err;
+    EXPECT_NE(r.err.find(c.said), std::string::npos) << c.into << ": " << r.err;
+  }
+  fs::permissions(folder_.File("locked"), fs::perms::owner_all);
 }
 
 TEST_F(PakTool, DamagedArchivesFailWithAMessage) {

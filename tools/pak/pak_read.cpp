@@ -1,7 +1,12 @@
 // list and extract: names come from the archive's own directory (in its order and spelling),
 // data from the engine's reader, which checks every entry's stream and size (both commands
 // read every entry, so a damaged one ends either with a failure status).
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cinttypes>
+#include <cstring>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -77,6 +82,26 @@ bool ReadEntry(const std::string& archive, OpenedArchive& opened, const std::str
   return false;
 }
 
+// Why the extraction's folder (made when missing) cannot take files, or empty when it can.
+std::string FolderProblem(const std::string& folder) {
+  struct stat st {};
+  if (::stat(folder.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) return "not a folder";
+  if (!platform::MakeFolders(folder)) {
+    const int error = errno;
+    // A file where a folder of the path should be says why.
+    for (std::size_t at = folder.find('/', 1);; at = folder.find('/', at + 1)) {
+      const std::string part = folder.substr(0, at);
+      if (::stat(part.c_str(), &st) != 0) break;
+      if (!S_ISDIR(st.st_mode)) return "cannot be made: " + part + " is not a folder";
+      if (at == std::string::npos) break;
+    }
+    return std::string("cannot be made (") + std::strerror(error) + ")";
+  }
+  if (::access(folder.c_str(), W_OK | X_OK) != 0)
+    return std::string("cannot be written into (") + std::strerror(errno) + ")";
+  return "";
+}
+
 }  // namespace
 
 int PakList(const std::string& archive) {
@@ -97,16 +122,27 @@ int PakExtract(const std::string& archive, const std::string& folder) {
   OpenedArchive opened;
   if (!OpenArchiveFile(archive, &opened)) return 1;
   const std::string base = AbsoluteArgument(folder);
+  // A folder that cannot take the files is said once, not once an entry.
+  if (const std::string why = FolderProblem(base); !why.empty()) {
+    std::fprintf(stderr, "vostrel-pak: %s: %s; nothing is extracted\n", folder.c_str(), why.c_str());
+    return 1;
+  }
   int failures = 0;
+  bool stopped = false;  // a write failed: the folder takes no more, and the rest is not tried
   ForEachEntry(opened, [&](const std::string& path, const ArchiveEntryRecord& record) {
+    if (stopped) return;
     std::string native = base + "/" + platform::Cp932ToUtf8(path);
     for (char& c : native)
       if (c == '\\') c = '/';
+    const auto cannot = [&](const char* what) {
+      const int error = errno;
+      std::fprintf(stderr, "vostrel-pak: cannot %s %s (%s); the rest is not extracted\n", what, native.c_str(),
+                   std::strerror(error));
+      ++failures;
+      stopped = true;
+    };
     if (record.IsFolder()) {
-      if (!platform::MakeFolders(native)) {
-        std::fprintf(stderr, "vostrel-pak: cannot create %s\n", native.c_str());
-        ++failures;
-      }
+      if (!platform::MakeFolders(native)) cannot("create");
       return;
     }
     std::vector<unsigned char> data;
@@ -114,8 +150,7 @@ int PakExtract(const std::string& archive, const std::string& folder) {
     if (!ReadEntry(archive, opened, path, record, &data, &size)) {
       ++failures;
     } else if (!platform::ReplaceFileAtomically(native, data.data(), size, 0644)) {
-      std::fprintf(stderr, "vostrel-pak: cannot write %s\n", native.c_str());
-      ++failures;
+      cannot("write");
     }
   });
   return failures == 0 ? 0 : 1;

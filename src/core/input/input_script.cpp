@@ -1,15 +1,15 @@
 #include "core/input/input_script.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cctype>
 #include <charconv>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <strings.h>
 
 #include "core/main_window.h"
 #include "platform/input/input_injection.h"
+#include "platform/files/regular_file.h"
 #include "platform/input/key_codes.h"
 
 namespace {
@@ -18,6 +18,8 @@ using Kind = ScriptedInput::Kind;
 
 // No run is longer than this many polls; larger numbers are typing mistakes.
 constexpr long kMaxFrame = 100000000;
+// An input script is a short text; a bigger file is not one.
+constexpr std::size_t kMaxInputScriptBytes = 64u << 20;
 
 bool Same(std::string_view a, const char* b) {
   return a.size() == std::strlen(b) && strncasecmp(a.data(), b, a.size()) == 0;
@@ -155,7 +157,10 @@ bool ParseInputScript(std::string_view text, InputScript* script, std::string* e
     if (words.empty()) continue;
     ScriptedInput ev;
     std::string problem;
-    if (words.size() < 3 || !ToInt(words[0], 0, kMaxFrame, &ev.frame))
+    if (words.size() >= 3 && !words[0].empty() &&
+        words[0].find_first_not_of("0123456789") == std::string_view::npos && !ToInt(words[0], 0, kMaxFrame, &ev.frame))
+      problem = "frame " + std::string(words[0]) + " is too large (at most " + std::to_string(kMaxFrame) + ")";
+    else if (words.size() < 3 || !ToInt(words[0], 0, kMaxFrame, &ev.frame))
       problem = "expected a frame number, a device and an action";
     else
       problem = ParseEvent(words, &ev);
@@ -172,14 +177,17 @@ bool ParseInputScript(std::string_view text, InputScript* script, std::string* e
 }
 
 bool LoadInputScript(const std::string& path, InputScript* script, std::string* error) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    *error = "cannot read \"" + path + "\"";
+  // A folder would read as an empty script, and a FIFO's open could wait for ever.
+  std::string text;
+  if (const int failed = platform::ReadRegularFile(path, &text, kMaxInputScriptBytes)) {
+    const std::string why = failed == EISDIR                     ? "it is a folder, not a file"
+                            : failed == platform::kNotRegularFile ? "it is not a regular file"
+                            : failed == EFBIG ? "it holds more than " + std::to_string(kMaxInputScriptBytes) + " bytes"
+                                              : std::strerror(failed);
+    *error = "cannot read \"" + path + "\": " + why;
     return false;
   }
-  std::ostringstream text;
-  text << file.rdbuf();
-  return ParseInputScript(text.str(), script, error);
+  return ParseInputScript(text, script, error);
 }
 
 void InputScriptPlayer::Start(InputScript script) {

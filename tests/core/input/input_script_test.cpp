@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "core/input/input_script.h"
+#include "core/scratch_folder.h"
 #include "platform/input/key_codes.h"
 
 namespace {
@@ -59,6 +61,8 @@ TEST(InputScript, MalformedLinesAreReportedWithTheirNumber) {
       {"1 pad pov 36000", "line 1: bad POV"},
       {"1 mouse move 1", "line 1: bad mouse event"},
       {"-1 key A down", "line 1: expected a frame number"},
+      {"100000001 key A down", "line 1: frame 100000001 is too large (at most 100000000)"},
+      {"99999999999999999999 key A down", "line 1: frame 99999999999999999999 is too large (at most 100000000)"},
       {"1 joystick fire", "line 1: unknown event"},
       {"1 focus maybe", "line 1: expected lost or gained"},
   };
@@ -71,11 +75,23 @@ TEST(InputScript, MalformedLinesAreReportedWithTheirNumber) {
   }
 }
 
-TEST(InputScript, MissingFileIsAnError) {
-  InputScript script;
-  std::string error;
-  EXPECT_FALSE(LoadInputScript("/nonexistent/input.txt", &script, &error));
-  EXPECT_NE(error.find("cannot read"), std::string::npos);
+// A file that cannot be read says why; a folder is not taken for an empty script, and a FIFO
+// is not opened (its open would wait for a writer).
+TEST(InputScript, AFileThatCannotBeReadIsAnErrorThatSaysWhy) {
+  ScratchFolder folder;
+  const std::string fifo = folder.File("fifo.txt");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string cases[][2] = {
+      {"/nonexistent/input.txt", "No such file or directory"},
+      {folder.path().string(), "it is a folder, not a file"},
+      {fifo, "it is not a regular file"},
+  };
+  for (const auto& c : cases) {
+    InputScript script;
+    std::string error;
+    EXPECT_FALSE(LoadInputScript(c[0], &script, &error)) << c[0];
+    EXPECT_EQ(error, "cannot read \"" + c[0] + "\": " + c[1]);
+  }
 }
 
 }  // namespace
