@@ -333,4 +333,142 @@ TEST_F(ScriptSandbox, UnpackAnswersOrRefusesEveryRange) {
   for (const auto& c : cases) EXPECT_EQ(Eval(c.expression), c.expected) << c.expression;
 }
 
+// What a chunk's function "tables" answers (its text, or what went wrong) in a plain state.
+std::string TablesAnswer(lua_State* state, const std::string& code) {
+  if (luaL_loadbuffer(state, code.data(), code.size(), "probe") != 0 || lua_pcall(state, 0, 0, 0) != 0)
+    return std::string("<load failed> ") + lua_tostring(state, -1);
+  lua_getfield(state, LUA_GLOBALSINDEX, "tables");
+  if (lua_pcall(state, 0, 1, 0) != 0) return std::string("<error> ") + lua_tostring(state, -1);
+  std::string answer = lua_tostring(state, -1);
+  lua_pop(state, 1);
+  return answer;
+}
+
+// table.insert, table.remove and table.sort (which look at the watchdog as they work) answer
+// as Lua's own do for every position they take: the same results, the same order of a
+// comparator's calls (so an order that is not one gives the same odd table or the same
+// error), the same messages. Each case is run in the sandbox and in a plain state.
+TEST_F(ScriptSandbox, TableFunctionsAnswerAsTheStandardOnes) {
+  const std::string code = R"(
+function tables()
+  local out = {}
+  local function put(...)
+    local s = {}
+    for i = 1, select('#', ...) do s[i] = tostring((select(i, ...))) end
+    out[#out + 1] = table.concat(s, ' ')
+  end
+  local function show(t, n) local s = {} for i = 1, n do s[i] = tostring(t[i]) end return table.concat(s, ',') end
+  local function copy(t, n) local c = {} for i = 1, n do c[i] = t[i] end return c end
+  local seed = 7
+  local function rand(n) seed = (seed * 16807) % 2147483647 return seed % n end
+  local orders = {
+    function(x, y) return x > y end,
+    function(x, y) return true end,
+    function(x, y) return x <= y end,
+    function(x, y) return rand(2) == 0 end,
+  }
+  for size = 0, 70 do
+    for _, spread in ipairs({3, 1000}) do
+      local a = {}
+      for i = 1, size do a[i] = rand(spread) end
+      local s = {} for i = 1, size do s[i] = 'v' .. a[i] end
+      local plain = copy(a, size)
+      table.sort(plain)
+      table.sort(s)
+      put(size, show(plain, size), show(s, size))
+      for n, order in ipairs(orders) do
+        local calls, t = {}, copy(a, size)
+        local ok, message = pcall(table.sort, t, function(x, y)
+          calls[#calls + 1] = x .. ':' .. y
+          return order(x, y)
+        end)
+        put(n, ok, message, show(t, size + 1), table.concat(calls, ' '))
+      end
+    end
+  end
+  local lt = {__lt = function(x, y) return x.v < y.v end}
+  local objects = {}
+  for i = 1, 30 do objects[i] = setmetatable({v = rand(10) + i / 100}, lt) end
+  table.sort(objects)
+  local s = {} for i = 1, 30 do s[i] = objects[i].v end
+  put('metamethod', table.concat(s, ','))
+  put(pcall(table.sort, {3, 'a', 1}))
+  put(pcall(table.sort, {1, 2}, 3))
+  put(pcall(table.sort))
+  put(pcall(function() table.sort(nil) end))
+  put(pcall(function() table.sort({3, 2, 1}, {}) end))
+  local holes = {3, nil, 1, 2}
+  put('holes', pcall(table.sort, holes))
+  put('holes', show(holes, 4))
+  for size = 0, 6 do
+    for pos = 1, size + 3 do
+      local t = {} for i = 1, size do t[i] = i end
+      table.insert(t, pos, 'x')
+      put('insert', size, pos, show(t, size + 4), #t)
+    end
+    local t = {} for i = 1, size do t[i] = i end
+    table.insert(t, 'y')
+    put('append', size, show(t, size + 2))
+    for _, pos in ipairs({-1, 0, 1, 2, size, size + 1, size + 2, '1', 1.9}) do
+      local t = {} for i = 1, size do t[i] = i end
+      put('remove', size, pos, table.remove(t, pos), show(t, size + 1), #t)
+    end
+    local t = {} for i = 1, size do t[i] = i end
+    put('remove last', select('#', table.remove(t)), table.remove(t), show(t, size))
+  end
+  local t = {}
+  table.insert(t, 2^31 - 1, 'far')
+  table.insert(t, '2', 'two')
+  table.insert(t, 1.5, 'one')
+  put('far', t[2^31 - 1], t[2], t[1], #t)
+  local holes = {1, nil, 3}
+  put('holes', table.remove(holes, 1), show(holes, 3))
+  put(pcall(table.insert, {}))
+  put(pcall(table.insert, {}, 1, 2, 3))
+  put(pcall(table.insert, {}, 'a', 1))
+  put(pcall(table.insert, nil, 1))
+  put(pcall(function() table.insert({}, {}, 1) end))
+  put(pcall(table.remove))
+  put(pcall(table.remove, {1}, 'a'))
+  put(pcall(function() table.remove(7) end))
+  return table.concat(out, '\n')
+end
+)";
+  lua_State* plain = luaL_newstate();
+  luaL_openlibs(plain);
+  const std::string expected = TablesAnswer(plain, code);
+  lua_close(plain);
+  ASSERT_NE(expected.substr(0, 1), "<") << expected;
+  ASSERT_GT(expected.size(), 10000u);
+  ASSERT_TRUE(lua_.DoBuffer(code.data(), code.size(), "probe"));
+  ScriptValues answer;
+  ASSERT_TRUE(lua_.CallFunction("tables", &answer, 1, nullptr)) << LogText();
+  EXPECT_EQ(answer[0].text, expected);
+}
+
+// A position below 1 would move every index from there up to the end (2^31 of them from
+// -2^31, which 2^31 also reads as) in one call: it is refused, by a message placed at the
+// script's line; the table is left as it was.
+TEST_F(ScriptSandbox, TableInsertRefusesAPositionBelowOne) {
+  const char* const refused = "bad argument #2 to 'insert' (position out of bounds)";
+  const struct {
+    const char* position;
+    const char* expected;
+  } cases[] = {
+      {"-2^31", refused}, {"2^31", refused},   {"0", refused},     {"-1", refused},
+      {"2^53", refused},  {"-2^53", refused},  {"2^63", refused},  {"-1e308", refused},
+      {"1/0", refused},   {"0/0", refused},    {"1", "x,1,2,3,nil"}, {"4", "1,2,3,x,nil"},
+      {"5", "1,2,3,nil,x"}, {"2^32 + 2", "1,x,2,3,nil"},
+  };
+  for (const auto& c : cases) {
+    const std::string expression = std::string("(function() local t = {1, 2, 3} local ok, m = pcall(table.insert, t, ") +
+                                   c.position + ", 'x') return ok and table.concat({tostring(t[1]), tostring(t[2]), "
+                                   "tostring(t[3]), tostring(t[4]), tostring(t[5])}, ',') or m .. (#t == 3 and t[3] == 3 "
+                                   "and '' or ' (the table changed)') end)()";
+    EXPECT_EQ(Eval(expression), c.expected) << c.position;
+  }
+  EXPECT_EQ(Eval("select(2, pcall(function() table.insert({}, -2^31, 1) end))"),
+            "[string \"probe\"]:1: bad argument #2 to 'insert' (position out of bounds)");
+}
+
 }  // namespace
