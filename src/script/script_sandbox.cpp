@@ -10,6 +10,7 @@
 #include "platform/messages.h"
 #include "platform/files/disk_path.h"
 #include "platform/files/regular_file.h"
+#include "script/checked_rep.h"
 #include "script/checked_table.h"
 #include "script/checked_unpack.h"
 #include "script/metatable_lock.h"
@@ -232,6 +233,7 @@ void SandboxScriptState(lua_State* L) {
   GuardNewproxy(L);
   ReplaceUnpack(L);
   ReplaceTableFunctions(L);
+  ReplaceRep(L);
 
   lua_pushvalue(L, LUA_GLOBALSINDEX);
   Wrap(L, "dofile", kRaise);

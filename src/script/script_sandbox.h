@@ -9,7 +9,8 @@
 // process; os.setlocale answers without changing the process's locale; no script sets a
 // finalizer (see metatable_lock.h); unpack counts its range without overflow (see
 // checked_unpack.h); table.insert, table.remove and table.sort look at the watchdog as they
-// work (see checked_table.h).
+// work (see checked_table.h), and so does string.rep, which takes its result's memory at once
+// (see checked_rep.h).
 #pragma once
 
 #include <optional>

@@ -41,6 +41,13 @@ class ScriptSandbox : public FilesFixture {
     if (!lua_.CallFunction("probe", &r, 1, nullptr)) return "<error>";
     return r[0].text;
   }
+  // What the chunk's function "answer" gives in the script's state.
+  std::string Answer(const std::string& code) {
+    if (!lua_.DoBuffer(code.data(), code.size(), "probe")) return "<load failed>";
+    ScriptValues r;
+    if (!lua_.CallFunction("answer", &r, 1, nullptr)) return "<error> " + LogText();
+    return r[0].text;
+  }
 
   LuaScript lua_;
 };
@@ -333,14 +340,20 @@ TEST_F(ScriptSandbox, UnpackAnswersOrRefusesEveryRange) {
   for (const auto& c : cases) EXPECT_EQ(Eval(c.expression), c.expected) << c.expression;
 }
 
-// What a chunk's function "tables" answers (its text, or what went wrong) in a plain state.
-std::string TablesAnswer(lua_State* state, const std::string& code) {
-  if (luaL_loadbuffer(state, code.data(), code.size(), "probe") != 0 || lua_pcall(state, 0, 0, 0) != 0)
-    return std::string("<load failed> ") + lua_tostring(state, -1);
-  lua_getfield(state, LUA_GLOBALSINDEX, "tables");
-  if (lua_pcall(state, 0, 1, 0) != 0) return std::string("<error> ") + lua_tostring(state, -1);
-  std::string answer = lua_tostring(state, -1);
-  lua_pop(state, 1);
+// What a chunk's function "answer" gives (its text, or what went wrong) in a plain state with
+// Lua's own library.
+std::string PlainStateAnswer(const std::string& code) {
+  lua_State* state = luaL_newstate();
+  luaL_openlibs(state);
+  std::string answer;
+  if (luaL_loadbuffer(state, code.data(), code.size(), "probe") != 0 || lua_pcall(state, 0, 0, 0) != 0) {
+    answer = std::string("<load failed> ") + lua_tostring(state, -1);
+  } else {
+    lua_getfield(state, LUA_GLOBALSINDEX, "answer");
+    answer = lua_pcall(state, 0, 1, 0) != 0 ? std::string("<error> ") + lua_tostring(state, -1)
+                                            : std::string(lua_tostring(state, -1));
+  }
+  lua_close(state);
   return answer;
 }
 
@@ -350,7 +363,7 @@ std::string TablesAnswer(lua_State* state, const std::string& code) {
 // error), the same messages. Each case is run in the sandbox and in a plain state.
 TEST_F(ScriptSandbox, TableFunctionsAnswerAsTheStandardOnes) {
   const std::string code = R"(
-function tables()
+function answer()
   local out = {}
   local function put(...)
     local s = {}
@@ -434,16 +447,10 @@ function tables()
   return table.concat(out, '\n')
 end
 )";
-  lua_State* plain = luaL_newstate();
-  luaL_openlibs(plain);
-  const std::string expected = TablesAnswer(plain, code);
-  lua_close(plain);
+  const std::string expected = PlainStateAnswer(code);
   ASSERT_NE(expected.substr(0, 1), "<") << expected;
   ASSERT_GT(expected.size(), 10000u);
-  ASSERT_TRUE(lua_.DoBuffer(code.data(), code.size(), "probe"));
-  ScriptValues answer;
-  ASSERT_TRUE(lua_.CallFunction("tables", &answer, 1, nullptr)) << LogText();
-  EXPECT_EQ(answer[0].text, expected);
+  EXPECT_EQ(Answer(code), expected);
 }
 
 // A position below 1 would move every index from there up to the end (2^31 of them from
@@ -469,6 +476,49 @@ TEST_F(ScriptSandbox, TableInsertRefusesAPositionBelowOne) {
   }
   EXPECT_EQ(Eval("select(2, pcall(function() table.insert({}, -2^31, 1) end))"),
             "[string \"probe\"]:1: bad argument #2 to 'insert' (position out of bounds)");
+}
+
+// string.rep (which takes its result's memory at once and fills it by doubling) answers as Lua's
+// own does; an empty text repeated 2^31 - 1 times is empty, a result past the memory cap is
+// refused as "not enough memory".
+TEST_F(ScriptSandbox, StringRepAnswersAsTheStandardOne) {
+  const std::string code = R"(
+function answer()
+  local out = {}
+  local function put(...)
+    local s = {}
+    for i = 1, select('#', ...) do s[i] = tostring((select(i, ...))) end
+    out[#out + 1] = table.concat(s, ' ')
+  end
+  for _, text in ipairs({'', 'a', 'ab', 'abc\0d', ('xyz'):rep(100)}) do
+    for _, n in ipairs({-2^31, -1, 0, 1, 2, 3, 7, 8, 9, 1000, 2.9, '4'}) do
+      local r = string.rep(text, n)
+      put(#text, n, #r, r == text:rep(1):rep(1) and '' or r:sub(1, 20), r:sub(-7))
+    end
+  end
+  put(('ab'):rep(3), string.rep(12, 2), string.rep('x', 2^32 + 2))
+  put(pcall(string.rep))
+  put(pcall(string.rep, 'x'))
+  put(pcall(string.rep, {}, 1))
+  put(pcall(function() return string.rep('x', {}) end))
+  return table.concat(out, '\n')
+end
+)";
+  const std::string expected = PlainStateAnswer(code);
+  ASSERT_NE(expected.substr(0, 1), "<") << expected;
+  EXPECT_EQ(Answer(code), expected);
+  // Counts whose standard answer takes seconds (Lua's own copies until the memory runs out).
+  const struct {
+    const char* expression;
+    const char* expected;
+  } huge[] = {
+      {"#string.rep('', 2^31 - 1)", "0"},
+      {"#string.rep('', 2^53)", "0"},
+      {"select(2, pcall(string.rep, 'x', 2^31 - 1))", "not enough memory"},
+      {"select(2, pcall(string.rep, ('x'):rep(1000), 2^31 - 1))", "not enough memory"},
+      {"#string.rep('ab', 2^24)", "33554432"},
+  };
+  for (const auto& c : huge) EXPECT_EQ(Eval(c.expression), c.expected) << c.expression;
 }
 
 }  // namespace

@@ -260,6 +260,23 @@ TEST_F(ScriptWatchdog, TableCallsOfAnyLengthAreStoppedAtTheLineThatCalledThem) {
   }
 }
 
+// string.rep answers a count of any size without running on: an empty text (2^31 - 1 copies of
+// nothing took Lua's own seconds) and a result past the memory cap (refused before any copy).
+// The calls after them look at the clock, and would stop a script that had run on.
+TEST_F(ScriptWatchdog, StringRepOfAnyCountAnswersAtOnce) {
+  SetScriptTimeLimit(1.0);
+  ASSERT_TRUE(Run("function repeats()\n"
+                  "  local empty = string.rep('', 2^31 - 1)\n"
+                  "  local ok, message = pcall(string.rep, 'x', 2^31 - 1)\n"
+                  "  for i = 1, 100 do tostring(i) end\n"
+                  "  return #empty .. ' ' .. tostring(ok) .. ' ' .. message\n"
+                  "end\n",
+                  "rep.scb"));
+  ScriptValues r;
+  ASSERT_TRUE(lua_.CallFunction("repeats", &r, 1, nullptr)) << LogText();
+  EXPECT_EQ(r[0].text, "0 false not enough memory");
+}
+
 // A quit request reaches a pattern match that is under way: the match itself checks (the
 // request comes from another thread, as the quit signal's watcher sends it).
 TEST_F(ScriptWatchdog, AQuitRequestStopsAPatternMatchUnderWay) {
