@@ -114,6 +114,72 @@ void Wrap(lua_State* L, const char* name, Guard guard) {
   lua_setfield(L, -2, name);
 }
 
+// The program's standard input is not a script's: a read of it waits on the terminal, or on a
+// pipe that stays open, where no hook runs and no frame comes. Such a read is refused; a read of
+// any other file (io.input set to one) goes through.
+enum StdinRead {
+  kDefaultInput,  // io.read: the default input
+  kLinesOfInput,  // io.lines: the default input when no file name is given
+  kFileMethod,    // file:read, file:lines: the file it is called on
+};
+
+// Upvalues: 1 the library's own function; 2 io.stdin; 3 io.input (which answers the default
+// input); 4 the StdinRead; 5 the name the refusal gives.
+int StdinGuarded(lua_State* L) {
+  const auto read = static_cast<StdinRead>(lua_tointeger(L, lua_upvalueindex(4)));
+  bool of_stdin = false;
+  if (read == kFileMethod) {
+    of_stdin = lua_rawequal(L, 1, lua_upvalueindex(2)) != 0;
+  } else if (read == kDefaultInput || lua_isnoneornil(L, 1)) {
+    lua_pushvalue(L, lua_upvalueindex(3));
+    lua_call(L, 0, 1);
+    of_stdin = lua_rawequal(L, -1, lua_upvalueindex(2)) != 0;
+    lua_pop(L, 1);
+  }
+  if (of_stdin)
+    return luaL_error(L, "%s: a script does not read the program's standard input", lua_tostring(L, lua_upvalueindex(5)));
+  lua_pushvalue(L, lua_upvalueindex(1));
+  lua_insert(L, 1);
+  lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+  return lua_gettop(L);
+}
+
+// Wraps field `field` of the table at `table` in a StdinGuarded closure.
+void GuardStdinRead(lua_State* L, int table, const char* field, StdinRead read, const char* name, int stdin_file,
+                    int input) {
+  lua_getfield(L, table, field);
+  if (!lua_isfunction(L, -1)) {
+    lua_pop(L, 1);
+    return;
+  }
+  lua_pushvalue(L, stdin_file);
+  lua_pushvalue(L, input);
+  lua_pushinteger(L, read);
+  lua_pushstring(L, name);
+  lua_pushcclosure(L, StdinGuarded, 5);
+  lua_setfield(L, table, field);
+}
+
+// With the io table on top of the stack: every read of io.stdin is refused.
+void GuardStdin(lua_State* L) {
+  const int io = lua_gettop(L);
+  lua_getfield(L, io, "stdin");
+  const int stdin_file = lua_gettop(L);
+  lua_getfield(L, io, "input");
+  const int input = lua_gettop(L);
+  luaL_getmetatable(L, LUA_FILEHANDLE);
+  const int methods = lua_gettop(L);
+  if (lua_isuserdata(L, stdin_file) && lua_isfunction(L, input)) {
+    GuardStdinRead(L, io, "read", kDefaultInput, "io.read", stdin_file, input);
+    GuardStdinRead(L, io, "lines", kLinesOfInput, "io.lines", stdin_file, input);
+    if (lua_istable(L, methods)) {
+      GuardStdinRead(L, methods, "read", kFileMethod, "io.stdin:read", stdin_file, input);
+      GuardStdinRead(L, methods, "lines", kFileMethod, "io.stdin:lines", stdin_file, input);
+    }
+  }
+  lua_settop(L, io);
+}
+
 // os.exit: the program is never ended from inside a script call (its threads, saves and
 // settings would be cut off). The game is asked to close after the frame, as _QuitGame(true)
 // does, and the script stops here with an error that says so.
@@ -245,6 +311,7 @@ void SandboxScriptState(lua_State* L) {
     Wrap(L, "lines", kOptional);
     Wrap(L, "input", kOptional);
     Wrap(L, "output", kOptional);
+    GuardStdin(L);
   }
   lua_pop(L, 1);
   lua_getfield(L, LUA_GLOBALSINDEX, "os");

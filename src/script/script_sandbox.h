@@ -10,7 +10,8 @@
 // finalizer (see metatable_lock.h); unpack counts its range without overflow (see
 // checked_unpack.h); table.insert, table.remove and table.sort look at the watchdog as they
 // work (see checked_table.h), and so does string.rep, which takes its result's memory at once
-// (see checked_rep.h).
+// (see checked_rep.h); no read of the program's standard input is made (io.read,
+// io.lines and the read and lines of io.stdin refuse it with an error that says so).
 #pragma once
 
 #include <optional>

@@ -3,9 +3,12 @@
 // user folder.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <locale.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -519,6 +522,69 @@ end
       {"#string.rep('ab', 2^24)", "33554432"},
   };
   for (const auto& c : huge) EXPECT_EQ(Eval(c.expression), c.expected) << c.expression;
+}
+
+// Puts a pipe in place of the process's standard input for a scope, with a line in it that a
+// read would take. Its writing end is closed, so that a read that got through ends (at the end
+// of the line) instead of waiting as it would on a terminal or a pipe that stays open.
+class PipedStandardInput {
+ public:
+  PipedStandardInput() {
+    EXPECT_EQ(::pipe(fds_), 0);
+    EXPECT_EQ(::write(fds_[1], "typed\n", 6), 6);
+    ::close(fds_[1]);
+    saved_ = ::dup(0);
+    ::dup2(fds_[0], 0);
+    std::clearerr(stdin);
+  }
+  ~PipedStandardInput() {
+    ::dup2(saved_, 0);
+    ::close(saved_);
+    std::clearerr(stdin);
+    ::close(fds_[0]);
+  }
+  // What is left in the pipe.
+  std::string Left() const {
+    ::fcntl(fds_[0], F_SETFL, O_NONBLOCK);
+    char buffer[64];
+    const ssize_t n = ::read(fds_[0], buffer, sizeof buffer);
+    return n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : std::string();
+  }
+
+ private:
+  int fds_[2] = {-1, -1};  // the reading end is kept, the writing end closed at once
+  int saved_ = -1;
+};
+
+// The program's standard input is not a script's: a read of it would wait on the terminal or
+// on a pipe that stays open, where no hook runs. Every way to read it is refused at once with
+// a message that says so; a file made the default input is read as before.
+TEST_F(ScriptSandbox, TheProgramsStandardInputIsNeverRead) {
+  Put("data/input.txt", "first\nsecond\nthird\n");
+  PipedStandardInput piped;
+  const std::string refused = ": a script does not read the program's standard input";
+  const struct {
+    std::string expression;
+    std::string expected;
+  } cases[] = {
+      {"select(2, pcall(io.read))", "io.read" + refused},
+      {"select(2, pcall(io.read, '*a'))", "io.read" + refused},
+      {"select(2, pcall(io.lines))", "io.lines" + refused},
+      {"select(2, pcall(function() for l in io.lines() do end end))", "[string \"probe\"]:1: io.lines" + refused},
+      {"select(2, pcall(function() return io.stdin:read('*l') end))", "[string \"probe\"]:1: io.stdin:read" + refused},
+      {"select(2, pcall(function() return io.stdin:lines() end))", "[string \"probe\"]:1: io.stdin:lines" + refused},
+      {"select(2, pcall(function() return io.input():read(1) end))", "[string \"probe\"]:1: io.stdin:read" + refused},
+      {"io.type(io.stdin)", "file"},
+      {"(function() io.input('data/input.txt') local a = io.read('*l') local b = io.lines()() "
+       "local c = io.input():read('*l') io.input(io.stdin) return a .. ',' .. b .. ',' .. c end)()",
+       "first,second,third"},
+      {"select(2, pcall(io.read, '*l'))", "io.read" + refused},
+      {"io.open('data/input.txt'):read('*l')", "first"},
+      {"io.open('data/input.txt'):lines()()", "first"},
+      {"io.lines('data/input.txt')()", "first"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Eval(c.expression), c.expected) << c.expression;
+  EXPECT_EQ(piped.Left(), "typed\n");
 }
 
 }  // namespace
