@@ -1,5 +1,8 @@
 #include "script/script_sandbox.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -10,6 +13,7 @@
 #include "platform/messages.h"
 #include "platform/files/disk_path.h"
 #include "platform/files/regular_file.h"
+#include "platform/standard_stream.h"
 #include "script/checked_rep.h"
 #include "script/checked_table.h"
 #include "script/checked_unpack.h"
@@ -180,6 +184,99 @@ void GuardStdin(lua_State* L) {
   lua_settop(L, io);
 }
 
+// The program's standard output and error are written without waiting on them (a pipe that
+// nobody reads would hold the frame for good): what does not fit is left out, and the write
+// answers as a failed one does, nil and a message. Writes to any other file go through.
+enum StandardWrite {
+  kDefaultOutput,  // io.write: the default output
+  kWriteMethod,    // file:write: the file it is called on
+};
+
+// 1 for io.stdout, 2 for io.stderr at `index`, else -1 (upvalues 2 and 3 hold them).
+int StandardStreamAt(lua_State* L, int index) {
+  if (lua_rawequal(L, index, lua_upvalueindex(2))) return 1;
+  if (lua_rawequal(L, index, lua_upvalueindex(3))) return 2;
+  return -1;
+}
+
+// Upvalues: 1 the library's own function; 2 io.stdout; 3 io.stderr; 4 io.output (which answers
+// the default output); 5 the StandardWrite.
+int StandardStreamWrite(lua_State* L) {
+  const auto write = static_cast<StandardWrite>(lua_tointeger(L, lua_upvalueindex(5)));
+  int fd = -1;
+  int first = 1;
+  if (write == kWriteMethod) {
+    fd = StandardStreamAt(L, 1);
+    first = 2;
+  } else {
+    lua_pushvalue(L, lua_upvalueindex(4));
+    lua_call(L, 0, 1);
+    fd = StandardStreamAt(L, -1);
+    lua_pop(L, 1);
+  }
+  if (fd < 0) {
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+    return lua_gettop(L);
+  }
+  // As the library's own: every argument is checked, none is written after one that failed.
+  bool written = true;
+  for (int i = first, top = lua_gettop(L); i <= top; ++i) {
+    if (lua_type(L, i) == LUA_TNUMBER) {
+      char number[64];
+      const int n = std::snprintf(number, sizeof number, LUA_NUMBER_FMT, lua_tonumber(L, i));
+      written = written && platform::WriteStandardStream(fd, number, static_cast<std::size_t>(std::max(n, 0)));
+    } else {
+      std::size_t size = 0;
+      const char* text = luaL_checklstring(L, i, &size);
+      written = written && platform::WriteStandardStream(fd, text, size);
+    }
+  }
+  if (written) {
+    lua_pushboolean(L, 1);
+    return 1;
+  }
+  lua_pushnil(L);
+  lua_pushfstring(L, "%s: the stream is full or closed (nothing reads it); the text was left out",
+                  fd == 1 ? "io.stdout" : "io.stderr");
+  lua_pushinteger(L, EAGAIN);
+  return 3;
+}
+
+void GuardStandardWrite(lua_State* L, int table, StandardWrite write, int stdout_file, int stderr_file,
+                        int output) {
+  lua_getfield(L, table, "write");
+  if (!lua_isfunction(L, -1)) {
+    lua_pop(L, 1);
+    return;
+  }
+  lua_pushvalue(L, stdout_file);
+  lua_pushvalue(L, stderr_file);
+  lua_pushvalue(L, output);
+  lua_pushinteger(L, write);
+  lua_pushcclosure(L, StandardStreamWrite, 5);
+  lua_setfield(L, table, "write");
+}
+
+// With the io table on top of the stack: writes to io.stdout and io.stderr never wait.
+void GuardStandardWrites(lua_State* L) {
+  const int io = lua_gettop(L);
+  lua_getfield(L, io, "stdout");
+  const int stdout_file = lua_gettop(L);
+  lua_getfield(L, io, "stderr");
+  const int stderr_file = lua_gettop(L);
+  lua_getfield(L, io, "output");
+  const int output = lua_gettop(L);
+  luaL_getmetatable(L, LUA_FILEHANDLE);
+  const int methods = lua_gettop(L);
+  if (lua_isuserdata(L, stdout_file) && lua_isuserdata(L, stderr_file) && lua_isfunction(L, output)) {
+    GuardStandardWrite(L, io, kDefaultOutput, stdout_file, stderr_file, output);
+    if (lua_istable(L, methods)) GuardStandardWrite(L, methods, kWriteMethod, stdout_file, stderr_file, output);
+  }
+  lua_settop(L, io);
+}
+
 // os.exit: the program is never ended from inside a script call (its threads, saves and
 // settings would be cut off). The game is asked to close after the frame, as _QuitGame(true)
 // does, and the script stops here with an error that says so.
@@ -312,6 +409,7 @@ void SandboxScriptState(lua_State* L) {
     Wrap(L, "input", kOptional);
     Wrap(L, "output", kOptional);
     GuardStdin(L);
+    GuardStandardWrites(L);
   }
   lua_pop(L, 1);
   lua_getfield(L, LUA_GLOBALSINDEX, "os");

@@ -15,6 +15,7 @@
 
 #include "core/fifo_writer.h"
 #include "core/files/files_fixture.h"
+#include "core/full_pipe.h"
 #include "script/lua_script.h"
 #include "script/script_sandbox.h"
 #include "script/source_chunks.h"
@@ -585,6 +586,51 @@ TEST_F(ScriptSandbox, TheProgramsStandardInputIsNeverRead) {
   };
   for (const auto& c : cases) EXPECT_EQ(Eval(c.expression), c.expected) << c.expression;
   EXPECT_EQ(piped.Left(), "typed\n");
+}
+
+// The program's standard output and error may be pipes that nobody reads: a script's write to
+// one that is full is left out and answers as a failed write (nil and a message) instead of
+// holding the frame; with room again the text goes out, and other files are written as before.
+TEST_F(ScriptSandbox, AWriteToAFullStandardStreamIsNotWaitedOn) {
+  const std::string left = ": the stream is full or closed (nothing reads it); the text was left out";
+  const std::string file = User() + "/written.txt";
+  const struct {
+    std::string expression;
+    std::string expected;
+  } full[] = {
+      {"select(2, io.stdout:write('x'))", "io.stdout" + left},
+      {"select(2, io.stderr:write(('y'):rep(100000), 7))", "io.stderr" + left},
+      {"select(2, io.write('z'))", "io.stdout" + left},
+      {"select(3, io.write('z'))", "11"},
+      {"select(2, io.output():write('z'))", "io.stdout" + left},
+      {"select(2, pcall(function() return io.stdout:write({}) end))",
+       "[string \"probe\"]:1: bad argument #1 to 'write' (string expected, got table)"},
+      {"select(2, pcall(io.write, 'a', false))", "bad argument #2 to '?' (string expected, got boolean)"},
+      {"(function() local f = io.open('" + file + "', 'w') local r = f:write('k', 2) f:close() return r end)()",
+       "true"},
+      {"(function() io.output('" + file + "') local r = io.write('+o') io.close() io.output(io.stdout) return r end)()",
+       "true"},
+      {"io.open('" + file + "'):read('*a')", "+o"},
+  };
+  std::vector<std::string> answers;
+  FullPipe out, err;
+  out.StandIn(1);
+  err.StandIn(2);
+  for (const auto& c : full) answers.push_back(Eval(c.expression));
+  out.Restore();
+  err.Restore();
+  EXPECT_FALSE(out.Stop()) << "a write waited on the full standard output";
+  EXPECT_FALSE(err.Stop()) << "a write waited on the full standard error";
+  for (std::size_t i = 0; i < answers.size(); ++i) EXPECT_EQ(answers[i], full[i].expected) << full[i].expression;
+  EXPECT_EQ(out.Drain(), "");
+  EXPECT_EQ(err.Drain(), "");
+  out.StandIn(1);
+  const std::string method = Eval("io.stdout:write('a', 1.5, 'b')");
+  const std::string function = Eval("io.write('c', 2^53)");
+  out.Restore();
+  EXPECT_EQ(method, "true");
+  EXPECT_EQ(function, "true");
+  EXPECT_EQ(out.Drain(), "a1.5bc9.007199254741e+15");
 }
 
 }  // namespace
