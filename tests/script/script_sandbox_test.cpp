@@ -454,6 +454,8 @@ end
   const std::string expected = PlainStateAnswer(code);
   ASSERT_NE(expected.substr(0, 1), "<") << expected;
   ASSERT_GT(expected.size(), 10000u);
+  EXPECT_NE(expected.find("invalid order function for sorting"), std::string::npos);
+  EXPECT_NE(expected.find("attempt to compare"), std::string::npos);
   EXPECT_EQ(Answer(code), expected);
 }
 
