@@ -1,9 +1,9 @@
 #include "platform/debug_output.h"
 
 #include <atomic>
-#include <cstdio>
 #include <string>
 
+#include "platform/standard_stream.h"
 #include "platform/text_encoding.h"
 
 namespace platform {
@@ -23,7 +23,7 @@ void DebugOutput(const char* text) {
     if (utf8[i] == '\r' && i + 1 < utf8.size() && utf8[i + 1] == '\n') continue;
     out.push_back(utf8[i]);
   }
-  std::fwrite(out.data(), 1, out.size(), stderr);
+  WriteStandardStream(2, out.data(), out.size());  // never waits on a stderr nobody reads
 }
 
 }  // namespace platform

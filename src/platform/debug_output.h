@@ -3,7 +3,9 @@
 
 namespace platform {
 
-// Sends CP932 text to stderr; CR LF line ends become LF for the terminal.
+// Sends CP932 text to stderr; CR LF line ends become LF for the terminal. A stderr that is
+// full (a pipe nobody reads) is not waited on: the text is left out of it (the log file keeps
+// its lines).
 void DebugOutput(const char* text);
 
 // Benchmarks and noisy tests turn the copy off; it is on by default.

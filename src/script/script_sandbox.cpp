@@ -1,5 +1,8 @@
 #include "script/script_sandbox.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -10,6 +13,9 @@
 #include "platform/messages.h"
 #include "platform/files/disk_path.h"
 #include "platform/files/regular_file.h"
+#include "platform/standard_stream.h"
+#include "script/checked_rep.h"
+#include "script/checked_table.h"
 #include "script/checked_unpack.h"
 #include "script/metatable_lock.h"
 #include "script/script_files.h"
@@ -110,6 +116,165 @@ void Wrap(lua_State* L, const char* name, Guard guard) {
   lua_pushinteger(L, guard);
   lua_pushcclosure(L, Guarded, 2);
   lua_setfield(L, -2, name);
+}
+
+// The program's standard input is not a script's: a read of it waits on the terminal, or on a
+// pipe that stays open, where no hook runs and no frame comes. Such a read is refused; a read of
+// any other file (io.input set to one) goes through.
+enum StdinRead {
+  kDefaultInput,  // io.read: the default input
+  kLinesOfInput,  // io.lines: the default input when no file name is given
+  kFileMethod,    // file:read, file:lines: the file it is called on
+};
+
+// Upvalues: 1 the library's own function; 2 io.stdin; 3 io.input (which answers the default
+// input); 4 the StdinRead; 5 the name the refusal gives.
+int StdinGuarded(lua_State* L) {
+  const auto read = static_cast<StdinRead>(lua_tointeger(L, lua_upvalueindex(4)));
+  bool of_stdin = false;
+  if (read == kFileMethod) {
+    of_stdin = lua_rawequal(L, 1, lua_upvalueindex(2)) != 0;
+  } else if (read == kDefaultInput || lua_isnoneornil(L, 1)) {
+    lua_pushvalue(L, lua_upvalueindex(3));
+    lua_call(L, 0, 1);
+    of_stdin = lua_rawequal(L, -1, lua_upvalueindex(2)) != 0;
+    lua_pop(L, 1);
+  }
+  if (of_stdin)
+    return luaL_error(L, "%s: a script does not read the program's standard input", lua_tostring(L, lua_upvalueindex(5)));
+  lua_pushvalue(L, lua_upvalueindex(1));
+  lua_insert(L, 1);
+  lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+  return lua_gettop(L);
+}
+
+// Wraps field `field` of the table at `table` in a StdinGuarded closure.
+void GuardStdinRead(lua_State* L, int table, const char* field, StdinRead read, const char* name, int stdin_file,
+                    int input) {
+  lua_getfield(L, table, field);
+  if (!lua_isfunction(L, -1)) {
+    lua_pop(L, 1);
+    return;
+  }
+  lua_pushvalue(L, stdin_file);
+  lua_pushvalue(L, input);
+  lua_pushinteger(L, read);
+  lua_pushstring(L, name);
+  lua_pushcclosure(L, StdinGuarded, 5);
+  lua_setfield(L, table, field);
+}
+
+// With the io table on top of the stack: every read of io.stdin is refused.
+void GuardStdin(lua_State* L) {
+  const int io = lua_gettop(L);
+  lua_getfield(L, io, "stdin");
+  const int stdin_file = lua_gettop(L);
+  lua_getfield(L, io, "input");
+  const int input = lua_gettop(L);
+  luaL_getmetatable(L, LUA_FILEHANDLE);
+  const int methods = lua_gettop(L);
+  if (lua_isuserdata(L, stdin_file) && lua_isfunction(L, input)) {
+    GuardStdinRead(L, io, "read", kDefaultInput, "io.read", stdin_file, input);
+    GuardStdinRead(L, io, "lines", kLinesOfInput, "io.lines", stdin_file, input);
+    if (lua_istable(L, methods)) {
+      GuardStdinRead(L, methods, "read", kFileMethod, "io.stdin:read", stdin_file, input);
+      GuardStdinRead(L, methods, "lines", kFileMethod, "io.stdin:lines", stdin_file, input);
+    }
+  }
+  lua_settop(L, io);
+}
+
+// The program's standard output and error are written without waiting on them (a pipe that
+// nobody reads would hold the frame for good): what does not fit is left out, and the write
+// answers as a failed one does, nil and a message. Writes to any other file go through.
+enum StandardWrite {
+  kDefaultOutput,  // io.write: the default output
+  kWriteMethod,    // file:write: the file it is called on
+};
+
+// 1 for io.stdout, 2 for io.stderr at `index`, else -1 (upvalues 2 and 3 hold them).
+int StandardStreamAt(lua_State* L, int index) {
+  if (lua_rawequal(L, index, lua_upvalueindex(2))) return 1;
+  if (lua_rawequal(L, index, lua_upvalueindex(3))) return 2;
+  return -1;
+}
+
+// Upvalues: 1 the library's own function; 2 io.stdout; 3 io.stderr; 4 io.output (which answers
+// the default output); 5 the StandardWrite.
+int StandardStreamWrite(lua_State* L) {
+  const auto write = static_cast<StandardWrite>(lua_tointeger(L, lua_upvalueindex(5)));
+  int fd = -1;
+  int first = 1;
+  if (write == kWriteMethod) {
+    fd = StandardStreamAt(L, 1);
+    first = 2;
+  } else {
+    lua_pushvalue(L, lua_upvalueindex(4));
+    lua_call(L, 0, 1);
+    fd = StandardStreamAt(L, -1);
+    lua_pop(L, 1);
+  }
+  if (fd < 0) {
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+    return lua_gettop(L);
+  }
+  // As the library's own: every argument is checked, none is written after one that failed.
+  bool written = true;
+  for (int i = first, top = lua_gettop(L); i <= top; ++i) {
+    if (lua_type(L, i) == LUA_TNUMBER) {
+      char number[64];
+      const int n = std::snprintf(number, sizeof number, LUA_NUMBER_FMT, lua_tonumber(L, i));
+      written = written && platform::WriteStandardStream(fd, number, static_cast<std::size_t>(std::max(n, 0)));
+    } else {
+      std::size_t size = 0;
+      const char* text = luaL_checklstring(L, i, &size);
+      written = written && platform::WriteStandardStream(fd, text, size);
+    }
+  }
+  if (written) {
+    lua_pushboolean(L, 1);
+    return 1;
+  }
+  lua_pushnil(L);
+  lua_pushfstring(L, "%s: the stream is full or closed (nothing reads it); the text was left out",
+                  fd == 1 ? "io.stdout" : "io.stderr");
+  lua_pushinteger(L, EAGAIN);
+  return 3;
+}
+
+void GuardStandardWrite(lua_State* L, int table, StandardWrite write, int stdout_file, int stderr_file,
+                        int output) {
+  lua_getfield(L, table, "write");
+  if (!lua_isfunction(L, -1)) {
+    lua_pop(L, 1);
+    return;
+  }
+  lua_pushvalue(L, stdout_file);
+  lua_pushvalue(L, stderr_file);
+  lua_pushvalue(L, output);
+  lua_pushinteger(L, write);
+  lua_pushcclosure(L, StandardStreamWrite, 5);
+  lua_setfield(L, table, "write");
+}
+
+// With the io table on top of the stack: writes to io.stdout and io.stderr never wait.
+void GuardStandardWrites(lua_State* L) {
+  const int io = lua_gettop(L);
+  lua_getfield(L, io, "stdout");
+  const int stdout_file = lua_gettop(L);
+  lua_getfield(L, io, "stderr");
+  const int stderr_file = lua_gettop(L);
+  lua_getfield(L, io, "output");
+  const int output = lua_gettop(L);
+  luaL_getmetatable(L, LUA_FILEHANDLE);
+  const int methods = lua_gettop(L);
+  if (lua_isuserdata(L, stdout_file) && lua_isuserdata(L, stderr_file) && lua_isfunction(L, output)) {
+    GuardStandardWrite(L, io, kDefaultOutput, stdout_file, stderr_file, output);
+    if (lua_istable(L, methods)) GuardStandardWrite(L, methods, kWriteMethod, stdout_file, stderr_file, output);
+  }
+  lua_settop(L, io);
 }
 
 // os.exit: the program is never ended from inside a script call (its threads, saves and
@@ -230,6 +395,8 @@ void SandboxScriptState(lua_State* L) {
   RefuseBinaryChunks(L);
   GuardNewproxy(L);
   ReplaceUnpack(L);
+  ReplaceTableFunctions(L);
+  ReplaceRep(L);
 
   lua_pushvalue(L, LUA_GLOBALSINDEX);
   Wrap(L, "dofile", kRaise);
@@ -241,6 +408,8 @@ void SandboxScriptState(lua_State* L) {
     Wrap(L, "lines", kOptional);
     Wrap(L, "input", kOptional);
     Wrap(L, "output", kOptional);
+    GuardStdin(L);
+    GuardStandardWrites(L);
   }
   lua_pop(L, 1);
   lua_getfield(L, LUA_GLOBALSINDEX, "os");

@@ -8,7 +8,12 @@
 // closes the game after the frame and stops the script with an error instead of ending the
 // process; os.setlocale answers without changing the process's locale; no script sets a
 // finalizer (see metatable_lock.h); unpack counts its range without overflow (see
-// checked_unpack.h).
+// checked_unpack.h); table.insert, table.remove and table.sort look at the watchdog as they
+// work (see checked_table.h), and so does string.rep, which takes its result's memory at once
+// (see checked_rep.h); no read of the program's standard input is made (io.read,
+// io.lines and the read and lines of io.stdin refuse it with an error that says so), and a
+// write to the program's standard output or error never waits on a full one (see
+// platform/standard_stream.h).
 #pragma once
 
 #include <optional>

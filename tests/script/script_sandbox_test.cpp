@@ -3,15 +3,19 @@
 // user folder.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <locale.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "core/fifo_writer.h"
 #include "core/files/files_fixture.h"
+#include "core/full_pipe.h"
 #include "script/lua_script.h"
 #include "script/script_sandbox.h"
 #include "script/source_chunks.h"
@@ -39,6 +43,13 @@ class ScriptSandbox : public FilesFixture {
     if (!lua_.DoBuffer(code.data(), code.size(), "probe")) return "<load failed>";
     ScriptValues r;
     if (!lua_.CallFunction("probe", &r, 1, nullptr)) return "<error>";
+    return r[0].text;
+  }
+  // What the chunk's function "answer" gives in the script's state.
+  std::string Answer(const std::string& code) {
+    if (!lua_.DoBuffer(code.data(), code.size(), "probe")) return "<load failed>";
+    ScriptValues r;
+    if (!lua_.CallFunction("answer", &r, 1, nullptr)) return "<error> " + LogText();
     return r[0].text;
   }
 
@@ -331,6 +342,297 @@ TEST_F(ScriptSandbox, UnpackAnswersOrRefusesEveryRange) {
        "[string \"probe\"]:1: bad argument #3 to 'unpack' (number expected, got table)"},
   };
   for (const auto& c : cases) EXPECT_EQ(Eval(c.expression), c.expected) << c.expression;
+}
+
+// What a chunk's function "answer" gives (its text, or what went wrong) in a plain state with
+// Lua's own library.
+std::string PlainStateAnswer(const std::string& code) {
+  lua_State* state = luaL_newstate();
+  luaL_openlibs(state);
+  std::string answer;
+  if (luaL_loadbuffer(state, code.data(), code.size(), "probe") != 0 || lua_pcall(state, 0, 0, 0) != 0) {
+    answer = std::string("<load failed> ") + lua_tostring(state, -1);
+  } else {
+    lua_getfield(state, LUA_GLOBALSINDEX, "answer");
+    answer = lua_pcall(state, 0, 1, 0) != 0 ? std::string("<error> ") + lua_tostring(state, -1)
+                                            : std::string(lua_tostring(state, -1));
+  }
+  lua_close(state);
+  return answer;
+}
+
+// table.insert, table.remove and table.sort (which look at the watchdog as they work) answer
+// as Lua's own do for every position they take: the same results, the same order of a
+// comparator's calls (so an order that is not one gives the same odd table or the same
+// error), the same messages. Each case is run in the sandbox and in a plain state.
+TEST_F(ScriptSandbox, TableFunctionsAnswerAsTheStandardOnes) {
+  const std::string code = R"(
+function answer()
+  local out = {}
+  local function put(...)
+    local s = {}
+    for i = 1, select('#', ...) do s[i] = tostring((select(i, ...))) end
+    out[#out + 1] = table.concat(s, ' ')
+  end
+  local function show(t, n) local s = {} for i = 1, n do s[i] = tostring(t[i]) end return table.concat(s, ',') end
+  local function copy(t, n) local c = {} for i = 1, n do c[i] = t[i] end return c end
+  local seed = 7
+  local function rand(n) seed = (seed * 16807) % 2147483647 return seed % n end
+  local orders = {
+    function(x, y) return x > y end,
+    function(x, y) return true end,
+    function(x, y) return x <= y end,
+    function(x, y) return rand(2) == 0 end,
+  }
+  for size = 0, 70 do
+    for _, spread in ipairs({3, 1000}) do
+      local a = {}
+      for i = 1, size do a[i] = rand(spread) end
+      local s = {} for i = 1, size do s[i] = 'v' .. a[i] end
+      local plain = copy(a, size)
+      table.sort(plain)
+      table.sort(s)
+      put(size, show(plain, size), show(s, size))
+      for n, order in ipairs(orders) do
+        local calls, t = {}, copy(a, size)
+        local ok, message = pcall(table.sort, t, function(x, y)
+          calls[#calls + 1] = x .. ':' .. y
+          return order(x, y)
+        end)
+        put(n, ok, message, show(t, size + 1), table.concat(calls, ' '))
+      end
+    end
+  end
+  local lt = {__lt = function(x, y) return x.v < y.v end}
+  local objects = {}
+  for i = 1, 30 do objects[i] = setmetatable({v = rand(10) + i / 100}, lt) end
+  table.sort(objects)
+  local s = {} for i = 1, 30 do s[i] = objects[i].v end
+  put('metamethod', table.concat(s, ','))
+  put(pcall(table.sort, {3, 'a', 1}))
+  put(pcall(table.sort, {1, 2}, 3))
+  put(pcall(table.sort))
+  put(pcall(function() table.sort(nil) end))
+  put(pcall(function() table.sort({3, 2, 1}, {}) end))
+  local holes = {3, nil, 1, 2}
+  put('holes', pcall(table.sort, holes))
+  put('holes', show(holes, 4))
+  for size = 0, 6 do
+    for pos = 1, size + 3 do
+      local t = {} for i = 1, size do t[i] = i end
+      table.insert(t, pos, 'x')
+      put('insert', size, pos, show(t, size + 4), #t)
+    end
+    local t = {} for i = 1, size do t[i] = i end
+    table.insert(t, 'y')
+    put('append', size, show(t, size + 2))
+    for _, pos in ipairs({-1, 0, 1, 2, size, size + 1, size + 2, '1', 1.9}) do
+      local t = {} for i = 1, size do t[i] = i end
+      put('remove', size, pos, table.remove(t, pos), show(t, size + 1), #t)
+    end
+    local t = {} for i = 1, size do t[i] = i end
+    put('remove last', select('#', table.remove(t)), table.remove(t), show(t, size))
+  end
+  local t = {}
+  table.insert(t, 2^31 - 1, 'far')
+  table.insert(t, '2', 'two')
+  table.insert(t, 1.5, 'one')
+  put('far', t[2^31 - 1], t[2], t[1], #t)
+  local holes = {1, nil, 3}
+  put('holes', table.remove(holes, 1), show(holes, 3))
+  put(pcall(table.insert, {}))
+  put(pcall(table.insert, {}, 1, 2, 3))
+  put(pcall(table.insert, {}, 'a', 1))
+  put(pcall(table.insert, nil, 1))
+  put(pcall(function() table.insert({}, {}, 1) end))
+  put(pcall(table.remove))
+  put(pcall(table.remove, {1}, 'a'))
+  put(pcall(function() table.remove(7) end))
+  return table.concat(out, '\n')
+end
+)";
+  const std::string expected = PlainStateAnswer(code);
+  ASSERT_NE(expected.substr(0, 1), "<") << expected;
+  ASSERT_GT(expected.size(), 10000u);
+  EXPECT_NE(expected.find("invalid order function for sorting"), std::string::npos);
+  EXPECT_NE(expected.find("attempt to compare"), std::string::npos);
+  EXPECT_EQ(Answer(code), expected);
+}
+
+// A position below 1 would move every index from there up to the end (2^31 of them from
+// -2^31, which 2^31 also reads as) in one call: it is refused, by a message placed at the
+// script's line; the table is left as it was.
+TEST_F(ScriptSandbox, TableInsertRefusesAPositionBelowOne) {
+  const char* const refused = "bad argument #2 to 'insert' (position out of bounds)";
+  const struct {
+    const char* position;
+    const char* expected;
+  } cases[] = {
+      {"-2^31", refused}, {"2^31", refused},   {"0", refused},     {"-1", refused},
+      {"2^53", refused},  {"-2^53", refused},  {"2^63", refused},  {"-1e308", refused},
+      {"1/0", refused},   {"0/0", refused},    {"1", "x,1,2,3,nil"}, {"4", "1,2,3,x,nil"},
+      {"5", "1,2,3,nil,x"}, {"2^32 + 2", "1,x,2,3,nil"},
+  };
+  for (const auto& c : cases) {
+    const std::string expression = std::string("(function() local t = {1, 2, 3} local ok, m = pcall(table.insert, t, ") +
+                                   c.position + ", 'x') return ok and table.concat({tostring(t[1]), tostring(t[2]), "
+                                   "tostring(t[3]), tostring(t[4]), tostring(t[5])}, ',') or m .. (#t == 3 and t[3] == 3 "
+                                   "and '' or ' (the table changed)') end)()";
+    EXPECT_EQ(Eval(expression), c.expected) << c.position;
+  }
+  EXPECT_EQ(Eval("select(2, pcall(function() table.insert({}, -2^31, 1) end))"),
+            "[string \"probe\"]:1: bad argument #2 to 'insert' (position out of bounds)");
+}
+
+// string.rep (which takes its result's memory at once and fills it by doubling) answers as Lua's
+// own does; an empty text repeated 2^31 - 1 times is empty, a result past the memory cap is
+// refused as "not enough memory".
+TEST_F(ScriptSandbox, StringRepAnswersAsTheStandardOne) {
+  const std::string code = R"(
+function answer()
+  local out = {}
+  local function put(...)
+    local s = {}
+    for i = 1, select('#', ...) do s[i] = tostring((select(i, ...))) end
+    out[#out + 1] = table.concat(s, ' ')
+  end
+  for _, text in ipairs({'', 'a', 'ab', 'abc\0d', ('xyz'):rep(100)}) do
+    for _, n in ipairs({-2^31, -1, 0, 1, 2, 3, 7, 8, 9, 1000, 2.9, '4'}) do
+      local r = string.rep(text, n)
+      put(#text, n, #r, r == text:rep(1):rep(1) and '' or r:sub(1, 20), r:sub(-7))
+    end
+  end
+  put(('ab'):rep(3), string.rep(12, 2), string.rep('x', 2^32 + 2))
+  put(pcall(string.rep))
+  put(pcall(string.rep, 'x'))
+  put(pcall(string.rep, {}, 1))
+  put(pcall(function() return string.rep('x', {}) end))
+  return table.concat(out, '\n')
+end
+)";
+  const std::string expected = PlainStateAnswer(code);
+  ASSERT_NE(expected.substr(0, 1), "<") << expected;
+  EXPECT_EQ(Answer(code), expected);
+  // Counts whose standard answer takes seconds (Lua's own copies until the memory runs out).
+  const struct {
+    const char* expression;
+    const char* expected;
+  } huge[] = {
+      {"#string.rep('', 2^31 - 1)", "0"},
+      {"#string.rep('', 2^53)", "0"},
+      {"select(2, pcall(string.rep, 'x', 2^31 - 1))", "not enough memory"},
+      {"select(2, pcall(string.rep, ('x'):rep(1000), 2^31 - 1))", "not enough memory"},
+      {"#string.rep('ab', 2^24)", "33554432"},
+  };
+  for (const auto& c : huge) EXPECT_EQ(Eval(c.expression), c.expected) << c.expression;
+}
+
+// Puts a pipe in place of the process's standard input for a scope, with a line in it that a
+// read would take. Its writing end is closed, so that a read that got through ends (at the end
+// of the line) instead of waiting as it would on a terminal or a pipe that stays open.
+class PipedStandardInput {
+ public:
+  PipedStandardInput() {
+    EXPECT_EQ(::pipe(fds_), 0);
+    EXPECT_EQ(::write(fds_[1], "typed\n", 6), 6);
+    ::close(fds_[1]);
+    saved_ = ::dup(0);
+    ::dup2(fds_[0], 0);
+    std::clearerr(stdin);
+  }
+  ~PipedStandardInput() {
+    ::dup2(saved_, 0);
+    ::close(saved_);
+    std::clearerr(stdin);
+    ::close(fds_[0]);
+  }
+  // What is left in the pipe.
+  std::string Left() const {
+    ::fcntl(fds_[0], F_SETFL, O_NONBLOCK);
+    char buffer[64];
+    const ssize_t n = ::read(fds_[0], buffer, sizeof buffer);
+    return n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : std::string();
+  }
+
+ private:
+  int fds_[2] = {-1, -1};  // the reading end is kept, the writing end closed at once
+  int saved_ = -1;
+};
+
+// The program's standard input is not a script's: a read of it would wait on the terminal or
+// on a pipe that stays open, where no hook runs. Every way to read it is refused at once with
+// a message that says so; a file made the default input is read as before.
+TEST_F(ScriptSandbox, TheProgramsStandardInputIsNeverRead) {
+  Put("data/input.txt", "first\nsecond\nthird\n");
+  PipedStandardInput piped;
+  const std::string refused = ": a script does not read the program's standard input";
+  const struct {
+    std::string expression;
+    std::string expected;
+  } cases[] = {
+      {"select(2, pcall(io.read))", "io.read" + refused},
+      {"select(2, pcall(io.read, '*a'))", "io.read" + refused},
+      {"select(2, pcall(io.lines))", "io.lines" + refused},
+      {"select(2, pcall(function() for l in io.lines() do end end))", "[string \"probe\"]:1: io.lines" + refused},
+      {"select(2, pcall(function() return io.stdin:read('*l') end))", "[string \"probe\"]:1: io.stdin:read" + refused},
+      {"select(2, pcall(function() return io.stdin:lines() end))", "[string \"probe\"]:1: io.stdin:lines" + refused},
+      {"select(2, pcall(function() return io.input():read(1) end))", "[string \"probe\"]:1: io.stdin:read" + refused},
+      {"io.type(io.stdin)", "file"},
+      {"(function() io.input('data/input.txt') local a = io.read('*l') local b = io.lines()() "
+       "local c = io.input():read('*l') io.input(io.stdin) return a .. ',' .. b .. ',' .. c end)()",
+       "first,second,third"},
+      {"select(2, pcall(io.read, '*l'))", "io.read" + refused},
+      {"io.open('data/input.txt'):read('*l')", "first"},
+      {"io.open('data/input.txt'):lines()()", "first"},
+      {"io.lines('data/input.txt')()", "first"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Eval(c.expression), c.expected) << c.expression;
+  EXPECT_EQ(piped.Left(), "typed\n");
+}
+
+// The program's standard output and error may be pipes that nobody reads: a script's write to
+// one that is full is left out and answers as a failed write (nil and a message) instead of
+// holding the frame; with room again the text goes out, and other files are written as before.
+TEST_F(ScriptSandbox, AWriteToAFullStandardStreamIsNotWaitedOn) {
+  const std::string left = ": the stream is full or closed (nothing reads it); the text was left out";
+  const std::string file = User() + "/written.txt";
+  const struct {
+    std::string expression;
+    std::string expected;
+  } full[] = {
+      {"select(2, io.stdout:write('x'))", "io.stdout" + left},
+      {"select(2, io.stderr:write(('y'):rep(100000), 7))", "io.stderr" + left},
+      {"select(2, io.write('z'))", "io.stdout" + left},
+      {"select(3, io.write('z'))", "11"},
+      {"select(2, io.output():write('z'))", "io.stdout" + left},
+      {"select(2, pcall(function() return io.stdout:write({}) end))",
+       "[string \"probe\"]:1: bad argument #1 to 'write' (string expected, got table)"},
+      {"select(2, pcall(io.write, 'a', false))", "bad argument #2 to '?' (string expected, got boolean)"},
+      {"(function() local f = io.open('" + file + "', 'w') local r = f:write('k', 2) f:close() return r end)()",
+       "true"},
+      {"(function() io.output('" + file + "') local r = io.write('+o') io.close() io.output(io.stdout) return r end)()",
+       "true"},
+      {"io.open('" + file + "'):read('*a')", "+o"},
+  };
+  std::vector<std::string> answers;
+  FullPipe out, err;
+  out.StandIn(1);
+  err.StandIn(2);
+  for (const auto& c : full) answers.push_back(Eval(c.expression));
+  out.Restore();
+  err.Restore();
+  EXPECT_FALSE(out.Stop()) << "a write waited on the full standard output";
+  EXPECT_FALSE(err.Stop()) << "a write waited on the full standard error";
+  for (std::size_t i = 0; i < answers.size(); ++i) EXPECT_EQ(answers[i], full[i].expected) << full[i].expression;
+  EXPECT_EQ(out.Drain(), "");
+  EXPECT_EQ(err.Drain(), "");
+  out.StandIn(1);
+  const std::string method = Eval("io.stdout:write('a', 1.5, 'b')");
+  const std::string function = Eval("io.write('c', 2^53)");
+  out.Restore();
+  EXPECT_EQ(method, "true");
+  EXPECT_EQ(function, "true");
+  EXPECT_EQ(out.Drain(), "a1.5bc9.007199254741e+15");
 }
 
 }  // namespace

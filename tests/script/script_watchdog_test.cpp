@@ -265,6 +265,69 @@ TEST_F(ScriptWatchdog, LongPatternScansAreStoppedWithinTheLimit) {
   }
 }
 
+// Lua's table library moves and compares in C, where no hook runs: a sort with Lua's own order
+// over a big table, and an insert or remove at the front of a table whose length border lies
+// far out (a table of the keys 1, 2, 4 ... 2^26 has the length 2^26), are stopped at the line
+// that called them.
+TEST_F(ScriptWatchdog, TableCallsOfAnyLengthAreStoppedAtTheLineThatCalledThem) {
+  SetScriptTimeLimit(1e9);
+  ASSERT_TRUE(Run("function fill()\n"
+                  "  numbers, strings = {}, {}\n"
+                  "  for i = 1, 2000000 do numbers[i] = (i * 7919) % 1000003 end\n"
+                  "  for i = 1, 300000 do strings[i] = tostring((i * 7919) % 1000003) end\n"
+                  "  local keys = {} for k = 0, 26 do keys[#keys + 1] = '[' .. 2 ^ k .. ']=1' end\n"
+                  "  far = loadstring('return {' .. table.concat(keys, ',') .. '}')\n"
+                  "  return #far()\n"
+                  "end\n"
+                  "function sort_numbers()\n"
+                  "  table.sort(numbers)\n"
+                  "  after = true\n"
+                  "end\n"
+                  "function sort_strings() pcall(table.sort, strings) after = true end\n"
+                  "function insert_front() table.insert(far(), 1, 'x') after = true end\n"
+                  "function remove_front() table.remove(far(), 1) after = true end\n",
+                  "table.scb"));
+  ScriptValues length;
+  ASSERT_TRUE(lua_.CallFunction("fill", &length, 1, nullptr)) << LogText();
+  ASSERT_EQ(length[0].value.number, 67108864.0);
+  SetScriptTimeLimit(0.05);
+  struct Case {
+    const char* function;
+    const char* where;
+  } cases[] = {{"sort_numbers", "[string \"table.scb\"]:10: "},
+               {"sort_strings", "[string \"table.scb\"]:13: "},
+               {"insert_front", "[string \"table.scb\"]:14: "},
+               {"remove_front", "[string \"table.scb\"]:15: "}};
+  for (const Case& c : cases) {
+    ClearLog();
+    EXPECT_FALSE(lua_.CallFunction(c.function, nullptr, 0, nullptr)) << c.function;
+    EXPECT_NE(LogText().find(std::string("calling function<") + c.function + "> : SCRIPT RUNTIME ERROR : " + c.where +
+                             "the script was stopped: it ran 0.05 seconds without waiting"),
+              std::string::npos)
+        << LogText();
+    lua_getfield(L, LUA_GLOBALSINDEX, "after");
+    EXPECT_TRUE(lua_isnil(L, -1)) << c.function;
+    lua_pop(L, 1);
+  }
+}
+
+// string.rep answers a count of any size without running on: an empty text (2^31 - 1 copies of
+// nothing took Lua's own seconds) and a result past the memory cap (refused before any copy).
+// The calls after them look at the clock, and would stop a script that had run on.
+TEST_F(ScriptWatchdog, StringRepOfAnyCountAnswersAtOnce) {
+  SetScriptTimeLimit(1.0);
+  ASSERT_TRUE(Run("function repeats()\n"
+                  "  local empty = string.rep('', 2^31 - 1)\n"
+                  "  local ok, message = pcall(string.rep, 'x', 2^31 - 1)\n"
+                  "  for i = 1, 100 do tostring(i) end\n"
+                  "  return #empty .. ' ' .. tostring(ok) .. ' ' .. message\n"
+                  "end\n",
+                  "rep.scb"));
+  ScriptValues r;
+  ASSERT_TRUE(lua_.CallFunction("repeats", &r, 1, nullptr)) << LogText();
+  EXPECT_EQ(r[0].text, "0 false not enough memory");
+}
+
 // A quit request reaches a pattern match that is under way: the match itself checks (the
 // request comes from another thread, as the quit signal's watcher sends it).
 TEST_F(ScriptWatchdog, AQuitRequestStopsAPatternMatchUnderWay) {
