@@ -83,7 +83,7 @@ TEST_F(PakTool, AFolderThatCannotTakeTheEntriesIsSaidOnce) {
   } cases[] = {
       {"plain", "plain: not a folder; nothing is extracted"},
       {"plain/sub", "plain/sub: cannot be made: " + folder_.File("plain") + " is not a folder; nothing is extracted"},
-      {"clash", "cannot create " + folder_.File("clash/bmp") + " (File exists); the rest is not extracted"},
+      {"clash", "cannot create " + folder_.File("clash/bmp") + " (Not a directory); the rest is not extracted"},
       // Root writes into any folder: only another user meets the locked one.
       {"locked", ::geteuid() == 0 ? "" : "locked: cannot be written into (Permission denied); nothing is extracted"},
   };
