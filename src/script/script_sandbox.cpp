@@ -10,6 +10,7 @@
 #include "platform/messages.h"
 #include "platform/files/disk_path.h"
 #include "platform/files/regular_file.h"
+#include "script/checked_rep.h"
 #include "script/checked_unpack.h"
 #include "script/metatable_lock.h"
 #include "script/script_files.h"
@@ -230,6 +231,7 @@ void SandboxScriptState(lua_State* L) {
   RefuseBinaryChunks(L);
   GuardNewproxy(L);
   ReplaceUnpack(L);
+  ReplaceRep(L);
 
   lua_pushvalue(L, LUA_GLOBALSINDEX);
   Wrap(L, "dofile", kRaise);

@@ -8,7 +8,8 @@
 // closes the game after the frame and stops the script with an error instead of ending the
 // process; os.setlocale answers without changing the process's locale; no script sets a
 // finalizer (see metatable_lock.h); unpack counts its range without overflow (see
-// checked_unpack.h).
+// checked_unpack.h); string.rep refuses an empty or too large repetition before it loops (see
+// checked_rep.h).
 #pragma once
 
 #include <optional>

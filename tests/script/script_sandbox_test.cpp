@@ -333,4 +333,32 @@ TEST_F(ScriptSandbox, UnpackAnswersOrRefusesEveryRange) {
   for (const auto& c : cases) EXPECT_EQ(Eval(c.expression), c.expected) << c.expression;
 }
 
+// string.rep answers as the standard one does, except that no repetition it cannot use runs
+// in C: an empty string or a count of 0 or less answers "" at once (2^31 - 1 empty strings once
+// held the frame for seconds), and a result larger than the script's cap is refused before it
+// is built.
+TEST_F(ScriptSandbox, StringRepAnswersOrRefusesBeforeItLoops) {
+  const struct {
+    const char* expression;
+    const char* expected;
+  } cases[] = {
+      {"string.rep('ab', 3)", "ababab"},
+      {"('x'):rep(2)", "xx"},
+      {"#string.rep('abc', 1000)", "3000"},
+      {"string.rep('ab', 0)", ""},
+      {"string.rep('ab', -2^31)", ""},
+      {"string.rep('ab', 2^31)", ""},  // read as -2^31, as the standard one does
+      {"string.rep('', 2^31 - 1)", ""},
+      {"string.rep('', 2^53)", ""},
+      {"string.rep(12, 2)", "1212"},
+      {"select(2, pcall(string.rep, 'x', 2^31 - 1))",
+       "string.rep: a result of 2147483647 bytes is more than a script may hold"},
+      {"select(2, pcall(string.rep, ('x'):rep(1000), 2^30))",
+       "string.rep: a result of 1073741824000 bytes is more than a script may hold"},
+      {"select(2, pcall(string.rep, 'x'))", "bad argument #2 to '?' (number expected, got no value)"},
+      {"select(2, pcall(string.rep, {}, 1))", "bad argument #1 to '?' (string expected, got table)"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Eval(c.expression), c.expected) << c.expression;
+}
+
 }  // namespace
