@@ -5,7 +5,7 @@
 --   local SWEEP_ONLY = { ["path"] = true, ... }  -- when not empty, the only functions swept
 --   local SWEEP_DEPTH = 2  -- 1: each value alone; 2: also in pairs; 3: also in triples
 -- The depth is the engine calls'; the rest (Lua's library, the script functions of the demo's
--- own scripts) is quick to call and goes at least to pairs.
+-- own scripts) is quick to call and goes to triples.
 -- Every function reachable from the globals (tables walked, and the method tables of strings,
 -- files and engine objects, the objects that engine calls answer included) is called with a
 -- table of extreme values. Each call is timed by the wall clock; one held past its bound is
@@ -19,8 +19,7 @@ local print, pcall, type, pairs, next, tostring, select, unpack, rawget = print,
     select, unpack, rawget
 local wait, getmetatable, collectgarbage, setmetatable, setfenv, error = wait, getmetatable, collectgarbage,
     setmetatable, setfenv, error
-local sort, concat, clock, time, rep, find, max = table.sort, table.concat, os.clock, os.time, string.rep, string.find,
-    math.max
+local sort, concat, clock, time, rep, find = table.sort, table.concat, os.clock, os.time, string.rep, string.find
 local create, newproxy, io_open, io_type, remove = coroutine.create, newproxy, io.open, io.type, table.remove
 local G = _G
 
@@ -231,7 +230,7 @@ local function run(from)
     if i < from or LAST[name] or SWEEP_SKIP[name] or (next(SWEEP_ONLY) and not SWEEP_ONLY[name]) then return end
     progress(i)
     local of_engine = engine[name] or (self ~= nil and not find(name, "^io%."))
-    sweep(name, f, self, of_engine and SWEEP_DEPTH or max(SWEEP_DEPTH, 2))
+    sweep(name, f, self, of_engine and SWEEP_DEPTH or 3)
     wait(1)
     slice = clock()
   end
