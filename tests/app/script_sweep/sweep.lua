@@ -49,7 +49,7 @@ local VALUES = {
 }
 -- The values taken in pairs and triples: a few of each kind.
 local PAIRED = { 1, 2, 3, 5, 7, 11, 13, 14, 16, 18, 19, 21, 25, 28 }
-local TRIPLED = { 1, 3, 7, 11, 18, 19, 25 }
+local TRIPLED = { 1, 3, 11, 18, 19, 25, 28 }
 
 local calls, held, functions = 0, 0, 0
 local slice = clock()
