@@ -108,14 +108,16 @@ TEST(ScriptSweepRun, NoCallHoldsItsFrameTakesMemoryPastTheCapsOrEndsTheGame) {
       input << frame << " " << press << " down\n" << frame + 1 << " " << press << " up\n";
     }
   }
-  // The game's standard input is an open pipe nobody writes to, as a terminal's is.
+  // The game's standard input is an open pipe nobody writes to, as a terminal's is; what it
+  // writes on its standard error goes nowhere (the writes of the long string to io.stderr add
+  // up to gigabytes; the log tells what went wrong).
   const std::string pipe = (home / "stdin").string();
   ASSERT_EQ(std::system(("mkfifo " + pipe).c_str()), 0);
   const std::string times = (home / "frame-times.txt").string();
   const int status = std::system(
       (GameRun::TimeLimit(kRunSeconds) + run.Command("--frames " + std::to_string(kFrameLimit) + " --input " +
                                              (home / "keys.txt").string() + " --frame-times " + times + " " + game) +
-       " 0<>" + pipe)
+       " 0<>" + pipe + " 2>/dev/null")
           .c_str());
   rusage children{};
   getrusage(RUSAGE_CHILDREN, &children);

@@ -21,6 +21,7 @@ local wait, getmetatable, collectgarbage, setmetatable, setfenv, error = wait, g
     setmetatable, setfenv, error
 local sort, concat, clock, time, rep, find = table.sort, table.concat, os.clock, os.time, string.rep, string.find
 local create, newproxy, io_open, io_type, remove = coroutine.create, newproxy, io.open, io.type, table.remove
+local io_input, io_output, io_stdin, io_stdout = io.input, io.output, io.stdin, io.stdout
 local G = _G
 
 -- Calls that close the game after their frame: swept last, after the sweep's last line, and the
@@ -56,6 +57,10 @@ local slice = clock()
 
 local function settle()
   setfenv(0, G)  -- the thread's globals, which the engine's own functions read
+  -- io.write and io.read go back to the standard files (the game's output goes nowhere), so that
+  -- a file a call made the default does not grow with every later write.
+  io_input(io_stdin)
+  io_output(io_stdout)
   collectgarbage("restart")
   collectgarbage("setpause", 200)
   collectgarbage("setstepmul", 200)
@@ -209,10 +214,12 @@ local function run(from)
       if type(rawget(G, name)) ~= "function" then print("sweep: not reachable " .. name) end
     end
   end
-  -- A file of the game's folder stands for every file; it is opened again once a call closed it.
+  -- A file of the game's folder stands for every file, opened empty again for each call so that
+  -- the writes of the long string (and seeks far out) never add up.
   local file
   local function a_file()
-    if not file or io_type(file) ~= "file" then file = io_open("sweep.txt", "w+") end
+    if file and io_type(file) == "file" then file:close() end
+    file = io_open("sweep.txt", "w+")
     return file
   end
   local file_methods = { from = "io.open", self = a_file, names = {}, functions = {} }
