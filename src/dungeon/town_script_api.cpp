@@ -13,14 +13,24 @@
 #include "dungeon/town/smith_menu.h"
 #include "dungeon/town/status_windows.h"
 #include "gamedata/dun_tables.h"
+#include "platform/cp932.h"
 #include "script/script_binding.h"
 #include "script/script_vars.h"
 
 namespace {
 
+// A title plate is one line ten columns wide: a longer title is cut to what could show (whole
+// characters kept), so that no frame lays out more of a script's text than that.
+constexpr std::size_t kMaxFacilityTitleBytes = 64;
+
 // What every facility does first: "Result" 0, every menu window released, the dungeon tables
 // loaded, the title plate (when there is a title) and the party status.
-void PrepareFacility(const std::string& title) {
+void PrepareFacility(const char* call, std::string title) {
+  if (title.size() > kMaxFacilityTitleBytes) {
+    const std::size_t kept = Cp932FitLength(title, kMaxFacilityTitleBytes);
+    LogPrint("%s: a title of %zu bytes is cut to its first %zu.", call, title.size(), kept);
+    title.resize(kept);
+  }
   SetScriptVar("Result", 0);
   ReleaseTownMenus();
   // The facilities show what they can without a table; the missing one is told once a call.
@@ -30,22 +40,22 @@ void PrepareFacility(const std::string& title) {
 }
 
 bool Command(const char* title, bool withTutorial) {
-  PrepareFacility(title && *title ? std::string(title) : CurrentDungeonTitle());
+  PrepareFacility("GM_Command", title && *title ? std::string(title) : CurrentDungeonTitle());
   return OpenCommandMenu(nullptr, withTutorial) != nullptr;
 }
 
 bool Store(const char* title, bool trade) {
-  PrepareFacility(title);
+  PrepareFacility("GM_Store", title ? title : "");
   return OpenShopMenu(trade);
 }
 
 bool Smith(const char* title, bool synthesis) {
-  PrepareFacility(title);
+  PrepareFacility("GM_Smith", title ? title : "");
   return OpenSmithMenu(synthesis);
 }
 
 bool Quest(const char* title, int levelOffset) {
-  PrepareFacility(title);
+  PrepareFacility("GM_Quest", title ? title : "");
   SetScriptVar("Result", 0);
   return OpenQuestBoard(levelOffset) != nullptr;
 }

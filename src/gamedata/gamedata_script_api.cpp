@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/log.h"
 #include "gamedata/dun_tables.h"
 #include "gamedata/gamedata_access.h"
 #include "gamedata/help_texts.h"
@@ -72,7 +73,10 @@ int QuestDataID(N index) {
 }
 B IsClearQuest(N id) { return gamedata::IsClearQuest(id); }
 void SetClearQuest(N id) { gamedata::SetClearQuest(id); }
-void SetQuestParam(N index, N value) { gamedata::SetQuestParam(index, value); }
+void SetQuestParam(N index, N value) {
+  if (!gamedata::SetQuestParam(index, value))
+    LogPrint("BTL_SetQuestParam: index %d refused (0 to %d).", static_cast<int>(index), gamedata::kMaxQuestParamIndex);
+}
 int GetQuestParam(N index) { return gamedata::GetQuestParam(index); }
 S GetQuestScript() { return gamedata::QuestState().script; }
 void SetQuestScript(std::optional<S> name) { gamedata::SetQuestScript(name.value_or(nullptr)); }

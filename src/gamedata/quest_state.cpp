@@ -88,7 +88,10 @@ void InitQuestParam() { g_state.params.clear(); }
 bool SetQuestParam(std::int32_t index, std::int32_t value) {
   if (index < 0) return false;
   const auto at = static_cast<std::size_t>(index);
-  if (g_state.params.size() <= at) g_state.params.resize(at + 1, 0);
+  if (g_state.params.size() <= at) {
+    if (index > kMaxQuestParamIndex) return false;
+    g_state.params.resize(at + 1, 0);
+  }
   g_state.params[at] = value;
   return true;
 }

@@ -23,7 +23,12 @@ const quest_state_t& QuestState();
 void SetClearQuest(std::int32_t quest);
 bool IsClearQuest(std::int32_t quest);
 void InitQuestParam();
-// Refused (false) for a negative index; the list grows with zeros up to index + 1.
+// The highest index a script may set: the list never grows past 65 536 entries (256 KiB) on a
+// script's word. A save holding a longer list still loads whole (its length is checked against
+// the section's bytes only), and its entries past the bound still read back and change.
+constexpr std::int32_t kMaxQuestParamIndex = 65535;
+// Refused (false, nothing changes) for a negative index, and for one past the list that is
+// above kMaxQuestParamIndex; the list grows with zeros up to index + 1.
 bool SetQuestParam(std::int32_t index, std::int32_t value);
 std::int32_t GetQuestParam(std::int32_t index);  // 0 past the list or below 0
 // A null name or one starting with '*' stands for the running script. Other names are

@@ -222,6 +222,18 @@ void ChoiceSelect(int number, bool cancellable, int cursor, const char* const* t
     item.user = static_cast<std::uint32_t>(i);
     menu->AddItem(item);
   }
+  // Nothing could ever answer a choice with no answer (from `_param` or here) that the reader
+  // may not cancel: it answers as a cancel at once (recorded, so that a replay's answers stay
+  // in step) and says so.
+  if (!cancellable && menu->Count() == 0) {
+    LogPrint("choice %d: _select has no answer to choose and may not be cancelled; it answers -1", number);
+    Answer(-1, -1);
+    CSelectMenu::DeleteIfOpen(menu);
+    c.building = nullptr;
+    c.showing = 0;
+    FlushPendingLines();
+    return;
+  }
   c.number = number;
   menu->Activate();
   PlaceChoiceMenu(menu);

@@ -180,6 +180,14 @@ void StartClickSelection(bool cancellable, const char* cursorTarget) {
     s.hovered = -1;
     return;
   }
+  // Nothing could ever answer a selection with no target that the reader may not cancel: it
+  // answers as a cancel at once (recorded, so that a replay's answers stay in step) and says so.
+  if (s.targets.empty() && !cancellable) {
+    SetScriptVar("Code", -1);
+    RecordSelection(-1, -1);
+    LogPrint("%s", "click selection: _startlink has no target to choose and may not be cancelled; it answers -1");
+    return;
+  }
   HideMessageWindows(false);
   SetEnterCursorVisible(false);
   ++scenario.selectionBusy;

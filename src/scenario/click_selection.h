@@ -55,6 +55,8 @@ int HoveredTarget();
 
 // `_setlink` and `_startlink`.
 void AddSelectionTarget(const char* item, int code, const char* const* animations);
+// A selection with no target that may not be cancelled does not start: "Code" becomes -1 (a
+// recorded answer, as a cancel's) and the log says why.
 void StartClickSelection(bool cancellable, const char* cursorTarget);
 
 void HoverTargetGroup(int index);

@@ -5,10 +5,13 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
+#include <vector>
 
 #include "core/log.h"
 #include "core/settings.h"
 #include "core/timer.h"
+#include "platform/cp932.h"
 #include "graphics/d3d_camera.h"
 #include "graphics/d3d_font.h"
 #include "graphics/d3d_plane.h"
@@ -108,10 +111,21 @@ int ItemEffectState(const char* name) {
 }  // namespace
 
 void QueueTextLine(const char* line) {
-  CurrentMessageWindow().pendingLines.emplace_back(line ? line : "");
+  std::vector<std::string>& pending = CurrentMessageWindow().pendingLines;
+  if (pending.size() >= kMaxPendingLines) {
+    LogPrint("_text: the window holds %zu lines for its page already; the line is refused.", kMaxPendingLines);
+    return;
+  }
+  std::string_view text = line ? line : "";
+  if (text.size() > kMaxTextLineBytes) {
+    const std::size_t kept = Cp932FitLength(text, kMaxTextLineBytes);
+    LogPrint("_text: a line of %zu bytes is cut to its first %zu.", text.size(), kept);
+    text = text.substr(0, kept);
+  }
+  const std::string& queued = pending.emplace_back(text);
   // The thumbnail's label is the text as the page shows it: a word such as "#0" is written
   // with its value now, as the line is laid out with it.
-  AddSnapshotText(line ? ExpandGlobalWords(line).c_str() : nullptr);
+  AddSnapshotText(line ? ExpandGlobalWords(queued).c_str() : nullptr);
 }
 
 bool ReplayRecordsBacklog() {

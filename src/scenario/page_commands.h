@@ -4,8 +4,15 @@
 // and `_strict_wait` hold the script for a time.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
+// A line a script queues is bounded by what a window can show: one longer than
+// kMaxTextLineBytes is cut there (whole characters kept), and a window holds at most
+// kMaxPendingLines lines until its page is laid out; each cut or refusal writes a line naming
+// `_text`.
+inline constexpr std::size_t kMaxTextLineBytes = 4096;
+inline constexpr std::size_t kMaxPendingLines = 256;
 void QueueTextLine(const char* line);
 void SetSpeakerName(const char* name);
 // Lays every pending line of the current window out and empties the list.

@@ -232,6 +232,10 @@ bool MarkPageRead(const char* scriptPath, int page) {
   auto it = std::find_if(r.readText.begin(), r.readText.end(),
                          [&](const ReadTextEntry& e) { return SameScript(e.script, key); });
   const std::size_t need = static_cast<std::size_t>(page) / 8 + 1;
+  if (page > kMaxRecordedPage && (it == r.readText.end() || it->bits.size() < need)) {
+    LogPrint("_page: page %d of \"%s\" is not recorded as read (0 to %d).", page, key.c_str(), kMaxRecordedPage);
+    return false;
+  }
   if (it == r.readText.end()) {
     r.readText.push_back({key, {}});
     it = r.readText.end() - 1;
@@ -284,6 +288,11 @@ bool RecordChoice(const char* scriptPath, int choice, std::int32_t value) {
   const std::string key = ScriptKey(scriptPath);
   auto it = std::find_if(r.choices.begin(), r.choices.end(),
                          [&](const ChoiceEntry& e) { return SameScript(e.script, key); });
+  if (choice > kMaxRecordedChoice &&
+      (it == r.choices.end() || it->choices.size() < static_cast<std::size_t>(choice) + 1)) {
+    LogPrint("_select: choice %d of \"%s\" is not recorded (0 to %d).", choice, key.c_str(), kMaxRecordedChoice);
+    return false;
+  }
   if (it == r.choices.end()) {
     r.choices.push_back({key, {}});
     it = r.choices.end() - 1;

@@ -29,6 +29,12 @@ std::vector<std::uint8_t> SerializeReadTextFile(const std::vector<ReadTextEntry>
 bool ParseChoiceFile(const std::uint8_t* data, std::size_t size, std::vector<ChoiceEntry>* out);
 std::vector<std::uint8_t> SerializeChoiceFile(const std::vector<ChoiceEntry>& entries);
 
+// The records grow by the numbers scripts give, so those are bounded: a page above
+// kMaxRecordedPage or a choice above kMaxRecordedChoice that the script's entry does not hold
+// yet is not recorded (one line names the command). Records read from the files keep whatever
+// they hold.
+inline constexpr int kMaxRecordedPage = (1 << 20) - 1;
+inline constexpr int kMaxRecordedChoice = 65535;
 // Marks a page of a script read; true when it was unread before. With "MsgSkipUnseen" off an
 // unread page ends skip mode.
 bool MarkPageRead(const char* scriptPath, int page);

@@ -76,4 +76,17 @@ TEST_F(TownFacilityScript, TheOpenersOpenTheirFacilityAndTellAMissingTable) {
   EXPECT_EQ(MenuIconCount(), 1);
 }
 
+// A facility's title longer than its plate can show is cut on a whole character, with a line
+// naming the call (a 10 MB title was laid out again every frame the facility stood).
+TEST_F(TownFacilityScript, ALongTitleIsCutToWhatItsPlateShows) {
+  ClearLog();
+  ASSERT_TRUE(Run("opened = GM_Quest(string.rep('\\130\\160', 50) .. string.rep('x', 10 * 2^20), 0)"));
+  ASSERT_TRUE(Run("assert(opened == true)"));
+  EXPECT_NE(FindMenuWindow("Title"), nullptr);
+  EXPECT_NE(LogText().find("GM_Quest: a title of 10485860 bytes is cut to its first 64."), std::string::npos)
+      << LogText();
+  ASSERT_TRUE(Run("assert(GM_Store(string.rep('x', 65), false) == true)"));
+  EXPECT_NE(LogText().find("GM_Store: a title of 65 bytes is cut to its first 64."), std::string::npos) << LogText();
+}
+
 }  // namespace

@@ -2,6 +2,8 @@
 // save section with its truncations, and the lottery.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "gamedata/dun_tables.h"
 #include "gamedata/party_fixture.h"
 #include "gamedata/quest_state.h"
@@ -112,6 +114,36 @@ TEST_F(QuestProgress, TheSaveSectionRoundTripsAndRefusesTruncations) {
   std::memcpy(odd.data() + 36, "../x", 4);
   EXPECT_EQ(LoadQuestState(odd.data(), odd.data() + odd.size()), nullptr);
   EXPECT_EQ(QuestState().cleared, (std::vector<std::int32_t>{9}));
+}
+
+// A script's index is bounded (the list would grow to index + 1 entries); a saved list longer
+// than the bound, as an earlier build could write, still loads, reads back and changes whole.
+TEST_F(QuestProgress, ParameterIndexesPastTheBoundAreRefusedAndLongSavedListsStillLoad) {
+  EXPECT_TRUE(SetQuestParam(kMaxQuestParamIndex, 3));
+  EXPECT_EQ(QuestState().params.size(), static_cast<std::size_t>(kMaxQuestParamIndex) + 1);
+  for (std::int32_t index : {kMaxQuestParamIndex + 1, INT32_MAX, INT32_MIN}) {
+    EXPECT_FALSE(SetQuestParam(index, 7)) << index;
+    EXPECT_EQ(GetQuestParam(index), 0) << index;
+  }
+  EXPECT_EQ(QuestState().params.size(), static_cast<std::size_t>(kMaxQuestParamIndex) + 1);
+  EXPECT_EQ(GetQuestParam(kMaxQuestParamIndex), 3);
+
+  const std::int32_t longer = kMaxQuestParamIndex + 11;
+  bytes_t saved = {1, 0, 0, 0, 0, 0, 0, 0};  // version 1, no cleared quest
+  for (int i = 0; i < 4; ++i) saved.push_back(static_cast<std::uint8_t>(longer >> (8 * i)));
+  for (std::int32_t i = 0; i < longer; ++i)
+    for (int b = 0; b < 4; ++b) saved.push_back(static_cast<std::uint8_t>(i >> (8 * b)));
+  saved.insert(saved.end(), {32, 0, 0, 0});
+  saved.insert(saved.end(), 32, 0);
+  saved.insert(saved.end(), {0, 0, 0, 0});  // no feat
+  InitData();
+  ASSERT_EQ(LoadQuestState(saved.data(), saved.data() + saved.size()), saved.data() + saved.size()) << LogText();
+  EXPECT_EQ(QuestState().params.size(), static_cast<std::size_t>(longer));
+  EXPECT_EQ(GetQuestParam(longer - 1), longer - 1);
+  EXPECT_TRUE(SetQuestParam(longer - 1, 5));
+  EXPECT_EQ(GetQuestParam(longer - 1), 5);
+  EXPECT_FALSE(SetQuestParam(longer, 5));
+  EXPECT_EQ(QuestState().params.size(), static_cast<std::size_t>(longer));
 }
 
 TEST_F(QuestProgress, TheLotteryDrawsByWeight) {

@@ -225,4 +225,35 @@ TEST_F(ChoiceTest, BranchJumpsToTheLabelOfItsIndexAndLogsAnIndexOutOfRange) {
   EXPECT_NE(LogText().find("Branch(16): error no. (16)"), std::string::npos);
 }
 
+// A choice with no answer that the reader may not cancel could never end: it answers -1 at
+// once, recorded as a cancel is, and the script goes on; a cancellable one still waits.
+TEST_F(ChoiceTest, AChoiceWithNoAnswerThatMayNotBeCancelledAnswersAtOnce) {
+  StartScript("top = function()\n"
+              "  local result, code = choose(4, false, 0)\n"
+              "  progress = result .. ',' .. code\n"
+              "end");
+  Frames(2);
+  EXPECT_EQ(Progress(), "-1,-1");
+  EXPECT_EQ(CSelectMenu::Active(), nullptr);
+  ASSERT_EQ(SelectionHistory().size(), 1u);
+  EXPECT_EQ(SelectionHistory()[0].code, -1);
+  EXPECT_NE(LogText().find("choice 4: _select has no answer to choose and may not be cancelled; it answers -1"),
+            std::string::npos)
+      << LogText();
+  ClearScenario();
+  ResetChoices();
+
+  StartScript("top = function()\n"
+              "  local result, code = choose(5, true, 0)\n"
+              "  progress = result .. ',' .. code\n"
+              "end");
+  Frames(2);
+  EXPECT_EQ(Progress(), "");
+  CSelectMenu* menu = CSelectMenu::Active();
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->Notify(kEventCancel, 0), 1);
+  Frames(2);
+  EXPECT_EQ(Progress(), "-1,-1");
+}
+
 }  // namespace

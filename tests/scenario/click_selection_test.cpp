@@ -299,4 +299,27 @@ TEST_F(ClickSelectionTest, AKeyHeldWhenTheSelectionStartsActsOnlyAfterItIsLetGo)
   }
 }
 
+// A selection with no target that the reader may not cancel could never end: it answers -1 at
+// once, recorded as a cancel is, and never holds the script; a cancellable one still waits.
+TEST_F(ClickSelectionTest, ASelectionWithNoTargetThatMayNotBeCancelledAnswersAtOnce) {
+  ClearClickSelection();
+  Scenario().selectionBusy = 0;
+  SetScriptVar("Code", 5);
+  const std::size_t recorded = SelectionHistory().size();
+  StartClickSelection(false, "a");
+  EXPECT_FALSE(ClickSelectionActive());
+  EXPECT_EQ(Scenario().selectionBusy, 0);
+  EXPECT_EQ(GetScriptVar("Code"), -1);
+  ASSERT_EQ(SelectionHistory().size(), recorded + 1);
+  EXPECT_EQ(SelectionHistory().back().code, -1);
+  EXPECT_NE(LogText().find("click selection: _startlink has no target to choose and may not be cancelled; it answers -1"),
+            std::string::npos)
+      << LogText();
+  StartClickSelection(true, "");
+  EXPECT_TRUE(ClickSelectionActive());
+  EXPECT_EQ(Scenario().selectionBusy, 1);
+  EXPECT_TRUE(ClickSelectionKey(VK_ESCAPE));
+  EXPECT_EQ(Scenario().selectionBusy, 0);
+}
+
 }  // namespace

@@ -118,4 +118,31 @@ TEST_F(ReadRecordsTest, AnAnswerGivenTwiceIsWrittenOnce) {
   EXPECT_EQ(ChoiceRecord()[0].choices[2], std::vector<std::int32_t>({5, -1}));
 }
 
+// Both records grow by the numbers scripts give: up to the bounds they grow, past them nothing
+// is recorded and the log names the command (`_page` 2^31 - 1 once grew a record by 256 MB,
+// `_select` 2^31 - 1 would have grown one by 48 GB).
+TEST_F(ReadRecordsTest, PagesAndChoicesPastTheirBoundsAreNotRecorded) {
+  EXPECT_TRUE(MarkPageRead("a", kMaxRecordedPage));
+  ASSERT_EQ(ReadTextRecord().size(), 1u);
+  EXPECT_EQ(ReadTextRecord()[0].bits.size(), static_cast<std::size_t>(kMaxRecordedPage) / 8 + 1);
+  for (int page : {kMaxRecordedPage + 1, 2147483647}) {
+    EXPECT_FALSE(MarkPageRead("a", page)) << page;
+    EXPECT_FALSE(MarkPageRead("b", page)) << page;
+  }
+  EXPECT_EQ(ReadTextRecord().size(), 1u);
+  EXPECT_EQ(ReadTextRecord()[0].bits.size(), static_cast<std::size_t>(kMaxRecordedPage) / 8 + 1);
+
+  EXPECT_TRUE(RecordChoice("a", kMaxRecordedChoice, 1));
+  for (int choice : {kMaxRecordedChoice + 1, 2147483647}) {
+    EXPECT_FALSE(RecordChoice("a", choice, 1)) << choice;
+    EXPECT_FALSE(RecordChoice("b", choice, 1)) << choice;
+  }
+  ASSERT_EQ(ChoiceRecord().size(), 1u);
+  EXPECT_EQ(ChoiceRecord()[0].choices.size(), static_cast<std::size_t>(kMaxRecordedChoice) + 1);
+  const std::string log = LogText();
+  EXPECT_NE(log.find("_page: page 2147483647 of \"b\" is not recorded as read (0 to 1048575)."), std::string::npos)
+      << log;
+  EXPECT_NE(log.find("_select: choice 65536 of \"a\" is not recorded (0 to 65535)."), std::string::npos) << log;
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include "core/pointer_hint.h"
 #include "core/timer.h"
 #include "scenario_fixture.h"
+#include "scenario/page_commands.h"
 #include "scenario/speech_balloon.h"
 #include "scenario/text_queue.h"
 #include "scenario/message_window.h"
@@ -415,6 +416,31 @@ TEST_F(ScenarioTest, ALabelCalledFromOutsideRunsAboveTheWaitingScriptWhichThenGo
     EXPECT_EQ(ScriptErrorCount, 0);
     ClearScenario();
   }
+}
+
+// What `_text` queues is bounded by what a window can show: a long line is cut on a whole
+// character (a 10 MB line once took a gigabyte of the game's memory as its page was laid out),
+// and lines past the window's bound are refused; each says so in the log, and the page shows
+// what was kept.
+TEST_F(ScenarioTest, TextLinesAreCutToWhatAWindowShowsAndTheirCountIsBounded) {
+  StartScript(R"(top = function()
+    _text(string.rep("\130\160", 3000))  -- 6000 bytes of two-byte characters
+    for i = 1, 300 do _text("x") end
+    progress = "queued"
+    while true do wait() end
+  end,)");
+  Frame();
+  EXPECT_EQ(Progress(), "queued");
+  const std::vector<std::string>& pending = GetMessageWindow(0).pendingLines;
+  ASSERT_EQ(pending.size(), kMaxPendingLines);
+  EXPECT_EQ(pending[0].size(), kMaxTextLineBytes);
+  EXPECT_EQ(pending[0].substr(pending[0].size() - 2), "\x82\xA0");
+  EXPECT_EQ(pending[1], "x");
+  const std::string log = LogText();
+  EXPECT_NE(log.find("_text: a line of 6000 bytes is cut to its first 4096."), std::string::npos) << log;
+  EXPECT_NE(log.find("_text: the window holds 256 lines for its page already; the line is refused."),
+            std::string::npos)
+      << log;
 }
 
 }  // namespace

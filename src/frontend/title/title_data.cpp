@@ -234,17 +234,23 @@ int GetTitleSection() { return g_TitleData.section; }
 
 namespace {
 
-void SetBySection(std::vector<std::int32_t>& list, int value) {
+void SetBySection(std::vector<std::int32_t>& list, int value, const char* call) {
   const int section = g_TitleData.section;
   if (section < 0) return;
-  if (list.size() <= static_cast<std::size_t>(section)) list.resize(section + 1, -1);
+  if (list.size() <= static_cast<std::size_t>(section)) {
+    if (section > kMaxTitleSection) {
+      LogPrint("%s: title section %d refused (0 to %d).", call, section, kMaxTitleSection);
+      return;
+    }
+    list.resize(static_cast<std::size_t>(section) + 1, -1);
+  }
   list[section] = value;
 }
 
 }  // namespace
 
-void SetTitlePageMax(int count) { SetBySection(g_TitleData.pageCounts, count); }
-void SetTitlePage(int page) { SetBySection(g_TitleData.pages, page); }
+void SetTitlePageMax(int count) { SetBySection(g_TitleData.pageCounts, count, "SetTitlePageMax"); }
+void SetTitlePage(int page) { SetBySection(g_TitleData.pages, page, "SetTitlePage"); }
 
 int GetTitlePage() {
   const TitleData& d = g_TitleData;

@@ -67,6 +67,10 @@ bool ApplyTitleUnlockWord();
 
 void SetTitleSection(int section);
 int GetTitleSection();
+// The page tables grow by section as a script sets them: a section above kMaxTitleSection is
+// refused there (nothing changes; the log names the script call) instead of growing a table to
+// its index.
+inline constexpr int kMaxTitleSection = 255;
 void SetTitlePageMax(int count);
 void SetTitlePage(int page);
 int GetTitlePage();                     // -1 without a section or page entry

@@ -224,4 +224,25 @@ TEST_F(TitleDataTest, PagesWrapAndNeedASection) {
   EXPECT_EQ(GetTitlePage(), 2);
 }
 
+// A section a script names grows the page tables up to it, and no further than the bound:
+// SetTitleMode(2^31 - 1) and a page once grew a table to 8 GB.
+TEST_F(TitleDataTest, PageTablesGrowOnlyUpToTheSectionBound) {
+  SetTitleSection(kMaxTitleSection);
+  SetTitlePageMax(4);
+  SetTitlePage(2);
+  EXPECT_EQ(g_TitleData.pages.size(), static_cast<std::size_t>(kMaxTitleSection) + 1);
+  EXPECT_EQ(GetTitlePage(), 2);
+  for (int section : {kMaxTitleSection + 1, 2147483647}) {
+    SetTitleSection(section);
+    SetTitlePageMax(3);
+    SetTitlePage(1);
+    EXPECT_EQ(GetTitlePage(), -1) << section;
+    EXPECT_EQ(g_TitleData.pages.size(), static_cast<std::size_t>(kMaxTitleSection) + 1) << section;
+    EXPECT_EQ(g_TitleData.pageCounts.size(), static_cast<std::size_t>(kMaxTitleSection) + 1) << section;
+  }
+  const std::string log = LogText();
+  EXPECT_NE(log.find("SetTitlePageMax: title section 2147483647 refused (0 to 255)."), std::string::npos) << log;
+  EXPECT_NE(log.find("SetTitlePage: title section 256 refused (0 to 255)."), std::string::npos) << log;
+}
+
 }  // namespace
