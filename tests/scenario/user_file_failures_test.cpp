@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "core/files/file_access.h"
-#include "core/files/files_fixture.h"
 #include "core/registry.h"
 #include "platform/file_ops.h"
 #include "platform/settings_store.h"
+#include "scenario/player_files_fixture.h"
 #include "scenario/read_records.h"
 #include "scenario/save/auto_slots.h"
 #include "scenario/save/save_image.h"
@@ -29,25 +29,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class UserFileFailures : public FilesFixture {
+class UserFileFailures : public PlayerFilesFixture {
  protected:
-  void SetUp() override {
-    FilesFixture::SetUp();
-    g_LogEnabled = 1;
-    fs::create_directories(SaveFolder());
-    fs::create_directories(ConfigFolder());
-    platform::SettingsStore::Instance().SetFolder(ConfigFolder());
-    ResetReadRecordsForTest();
-  }
   void TearDown() override {
     platform::FailFileWritesForTest("", 0);
     for (const std::string& folder : {SaveFolder(), ConfigFolder()}) ::chmod(folder.c_str(), 0700);
-    ResetReadRecordsForTest();
-    platform::SettingsStore::Instance().SetFolder("");
-    FilesFixture::TearDown();
+    PlayerFilesFixture::TearDown();
   }
-  std::string SaveFolder() const { return folder_.File("home") + "/PellumorWorks/Vostrel/save"; }
-  std::string ConfigFolder() const { return folder_.File("config"); }
 };
 
 // What a folder holds: each name and, for a file, its bytes ("<folder>" for a folder).

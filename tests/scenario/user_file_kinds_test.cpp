@@ -13,10 +13,10 @@
 #include "core/fifo_writer.h"
 #include "core/files/archives.h"
 #include "core/files/file_access.h"
-#include "core/files/files_fixture.h"
 #include "core/registry.h"
 #include "platform/files/regular_file.h"
 #include "platform/settings_store.h"
+#include "scenario/player_files_fixture.h"
 #include "scenario/read_records.h"
 #include "scenario/save/save_image.h"
 #include "scenario/save/save_thumbnail.h"
@@ -27,23 +27,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class UserFileKinds : public FilesFixture {
+class UserFileKinds : public PlayerFilesFixture {
  protected:
-  void SetUp() override {
-    FilesFixture::SetUp();
-    g_LogEnabled = 1;
-    fs::create_directories(SaveFolder());
-    fs::create_directories(ConfigFolder());
-    platform::SettingsStore::Instance().SetFolder(ConfigFolder());
-    ResetReadRecordsForTest();
-  }
-  void TearDown() override {
-    ResetReadRecordsForTest();
-    platform::SettingsStore::Instance().SetFolder("");
-    FilesFixture::TearDown();
-  }
-  std::string SaveFolder() const { return folder_.File("home") + "/PellumorWorks/Vostrel/save"; }
-  std::string ConfigFolder() const { return folder_.File("config"); }
   static bool IsFifo(const std::string& path) {
     struct stat st {};
     return ::lstat(path.c_str(), &st) == 0 && S_ISFIFO(st.st_mode);
