@@ -33,7 +33,8 @@ constexpr long kScriptCapKiB = 512 * 1024;  // the script state's cap
 // the copies of the sweep's 10 MB string that engine calls keep for a frame.
 constexpr long kEngineOwnKiB = 768 * 1024;
 constexpr int kFrameLimit = 200000;  // the sweep ends the run itself once it is done
-// A call that never returns shows as a run stopped at this limit (the sweep takes about 30 s).
+// A call that never returns shows as a run stopped at this limit (the sweep takes about three
+// minutes on two busy cores).
 constexpr int kRunSeconds = 480;
 
 // The names of the package's global functions (a class's members are its methods).
