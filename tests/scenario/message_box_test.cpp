@@ -144,4 +144,21 @@ TEST_F(MessageBoxTest, ReturnClosesEveryBox) {
   }
 }
 
+// A box opened in the frame of the press that led to it (the Return that closed a page) is
+// not closed by that same press, whatever lines it has: the press was the page's.
+TEST_F(MessageBoxTest, ThePressThatOpensABoxDoesNotCloseIt) {
+  const char* const texts[] = {"*Head/line/+end", "plain/second", "*heading only", ""};
+  for (const char* text : texts) {
+    SCOPED_TRACE(text);
+    Frame([](DIApplication& in) { in.keys[0x1C] = 0x80; });
+    CSelectMenu* box = ShowMessageBox(0.3, text, true);
+    ASSERT_NE(box, nullptr);
+    CSelectMenu::UpdateInput(1.0 / 60);
+    EXPECT_TRUE(CSelectMenu::Exists(box));
+    CSelectMenu::DeleteIfOpen(box);
+    Frame([](DIApplication& in) { in.keys[0x1C] = 0; });
+    CSelectMenu::UpdateInput(1.0 / 60);
+  }
+}
+
 }  // namespace
