@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -337,20 +338,13 @@ TEST_F(ScenarioTest, ATextPastTheBottomOfTheScreenLaysOutOnlyTheLinesThatShow) {
   EXPECT_EQ(Shown(), "first linesecond line");
 }
 
-// The timer moves on with the frames as a frame tick moves it, by steps a test chooses: a
-// --frames run's 1/60 s, or the uneven steps of a paced run.
+// The timer moves on with the frames as a frame tick moves it, and each frame's step is the
+// timer's difference, as a frame tick takes it: a --frames run's frame clock for a single
+// step, a counter moved on by uneven steps, as a paced run's clock, for several.
 class TimedWaitTest : public ScenarioTest {
  protected:
   void SetUp() override {
     ScenarioTest::SetUp();
-    TimeCounter counter;
-    counter.frequency = 1e9;
-    counter.read = [this](std::int64_t* out) {
-      *out = ns_;
-      return true;
-    };
-    SetTimeCounterForTesting(counter);
-    GetElapsedTime();  // the timer starts at 0
     g_Settings.AdvEffectEnable = 1;
   }
   void TearDown() override {
@@ -364,17 +358,38 @@ class TimedWaitTest : public ScenarioTest {
   double Lasted(const std::string& call, const std::vector<double>& steps, long limit, double* last) {
     ClearScenario();
     ClearLogText();
+    if (steps.size() == 1) {
+      UseFrameClock(steps[0]);
+    } else {
+      TimeCounter counter;
+      counter.frequency = 1e9;
+      counter.read = [this](std::int64_t* out) {
+        *out = ns_;
+        return true;
+      };
+      SetTimeCounterForTesting(counter);
+    }
+    // The script starts on the first frame tick, as at start-up: 1/60 s on a frame clock, and
+    // the tick's step is the least there is (the tick before it is none).
+    if (steps.size() == 1) AdvanceFrameClock();
+    GetElapsedTime();
     StartScript("top = function()\n" + call +
                 "\n progress = 'set'\n coroutine.yield()\n progress = 'on'\n while true do wait() end\n end,");
-    Frame();
+    Frame(std::numeric_limits<double>::min());
     if (Progress() != "set") return -1;
     const double start = GetElapsedTime();
+    double before = start;
     for (long n = 0; n < limit; ++n) {
-      const std::int64_t stepNs = std::llround(steps[static_cast<std::size_t>(n) % steps.size()] * 1e9);
-      ns_ += stepNs;
-      *last = static_cast<double>(stepNs) / 1e9;
+      if (steps.size() == 1) {
+        AdvanceFrameClock();
+      } else {
+        ns_ += std::llround(steps[static_cast<std::size_t>(n) % steps.size()] * 1e9);
+      }
+      const double now = GetElapsedTime();
+      *last = now - before;
+      before = now;
       Frame(*last);
-      if (Progress() == "on") return GetElapsedTime() - start;
+      if (Progress() == "on") return now - start;
     }
     return -1;
   }
@@ -384,6 +399,49 @@ class TimedWaitTest : public ScenarioTest {
 
 // Steps of a paced run: from the shortest a frame tick gives to the longest.
 const std::vector<double> kPacedSteps = {1.0 / 60, 1.0 / 990, 1.0 / 15, 0.0173, 1.0 / 144, 0.0201, 1.0 / 59.94};
+constexpr double kLongestWait = 4294967.295;  // 2^32 - 1 ms
+
+// A `_wait` lasts its time to within a frame, whatever the frames' steps: the frames count
+// the milliseconds their steps make together, not each step's whole ones. Every time the
+// wait's millisecond count holds is kept as it stands; only NaN (no wait) and a time past
+// the count (its longest) are said in the log.
+TEST_F(TimedWaitTest, AWaitLastsItsTimeToWithinAFrame) {
+  struct Case {
+    const char* seconds;
+    std::vector<double> steps;
+    double lasts;
+    bool said;
+  } cases[] = {
+      {"0.001", {1.0 / 60}, 0.001, false},
+      {"10", {1.0 / 60}, 10, false},
+      {"10", kPacedSteps, 10, false},
+      {"3600", {1.0 / 15}, 3600, false},
+      {"7200", {1.0 / 15}, 7200, false},
+      {"(2^32 - 1) / 1000", {600}, kLongestWait, false},
+      {"2^32 / 1000", {600}, kLongestWait, true},
+      {"1e308", {600}, kLongestWait, true},
+      {"1/0", {600}, kLongestWait, true},
+      {"0/0", {1.0 / 60}, 0, true},
+      {"0", {1.0 / 60}, 0, false},
+      {"-1", {1.0 / 60}, 0, false},
+      {"-1/0", {1.0 / 60}, 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.seconds) + (c.steps.size() > 1 ? " in paced steps" : ""));
+    double last = 0;
+    const double lasted = Lasted(std::string("_wait('', ") + c.seconds + ", false)", c.steps, 10'000'000, &last);
+    ASSERT_GE(lasted, 0.0) << LogText();
+    // It ends on the frame that reaches its time, not one later.
+    EXPECT_GE(lasted, c.lasts - 1e-6);
+    if (c.lasts > 0) {
+      EXPECT_LT(lasted - last, c.lasts - 1e-9);
+    } else {
+      EXPECT_NEAR(lasted, last, 1e-9);  // the first frame goes on
+    }
+    const std::string log = LogText();
+    EXPECT_EQ(log.find("_wait: ") != std::string::npos, c.said) << log;
+  }
+}
 
 // A strict wait holds the script until the timer reaches its deadline, however far away;
 // a deadline that is not a number ends it at once and one without end holds it until the
@@ -417,7 +475,7 @@ TEST_F(TimedWaitTest, AStrictWaitEndsWhenTheTimerReachesItsDeadline) {
       if (c.lasts > 0) {
         EXPECT_LT(lasted - last, c.lasts);  // not a frame later
       } else {
-        EXPECT_NEAR(lasted, last, 1e-6);  // the first frame goes on
+        EXPECT_NEAR(lasted, last, 1e-9);  // the first frame goes on
       }
       const std::string log = LogText();
       EXPECT_EQ(log.find("_strict_wait: ") != std::string::npos, c.said) << log;
@@ -454,7 +512,7 @@ TEST_F(TimedWaitTest, ACurtainHoldsTheScriptForItsTime) {
     } else {
       ASSERT_GE(lasted, 0.0) << LogText();
       EXPECT_GE(lasted, c.lasts - 1e-6);
-      EXPECT_LT(lasted - last, std::max(c.lasts, 1e-6));
+      EXPECT_LE(lasted - last, c.lasts + 1e-6);  // within a frame
     }
     EXPECT_EQ(LogText().find("_curtain: ") != std::string::npos, c.said) << LogText();
   }
