@@ -195,6 +195,32 @@ TEST_F(ScenarioTest, APageWithItsOwnTimeEndsByItself) {
   EXPECT_EQ(Progress(), "done");
 }
 
+// A page's own time is kept as its count holds it, however long; one the count cannot hold
+// (an endless one) is its longest, said in the log.
+TEST_F(ScenarioTest, APagesOwnTimeIsKeptAsItsCountHoldsIt) {
+  struct Case {
+    const char* seconds;
+    std::uint32_t ms;
+    bool said;
+  } cases[] = {
+      {"0.25", 250, false},
+      {"7200", 7'200'000, false},
+      {"(2^32 - 1) / 1000", 0xFFFFFFFFu, false},
+      {"1e308", 0xFFFFFFFFu, true},
+      {"1/0", 0xFFFFFFFFu, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.seconds);
+    ClearScenario();
+    ClearLogText();
+    StartScript(std::string("top = function() _text('x') _page(1, ") + c.seconds +
+                ", true) coroutine.yield() progress = 'done' end,");
+    Frame();
+    EXPECT_EQ(Scenario().waitTime, c.ms);
+    EXPECT_EQ(LogText().find("_page: ") != std::string::npos, c.said) << LogText();
+  }
+}
+
 TEST_F(ScenarioTest, TheCancelLabelTurnsARightClickIntoACancelRequest) {
   StartScript(R"(top = function()
       _SetCancelLabel("back")
