@@ -19,7 +19,7 @@ void OnField(A... a) {
   if (CurrentField) (CurrentField->*Op)(a...);
 }
 
-void SetWait(D time) { OnField<&CBaseField::PushWait>(BoundedScriptWait("FLD_SetWait", time)); }
+void SetWait(D time) { OnField<&CBaseField::PushWait>(ScriptWaitSeconds("FLD_SetWait", time)); }
 bool IsWait() { return CurrentField && CurrentField->IsBusy(); }
 void SetCameraShake(F amplitude, D time) { OnField<&CBaseField::SetShake>(amplitude, time); }
 void SetCameraMoveSpeed(F speed, D time, int curve) { OnField<&CBaseField::SetCameraMoveSpeed>(speed, time, curve); }

@@ -58,7 +58,7 @@ void Release(int selector) {
 }
 
 void SetWait(int selector, D time) {
-  time = BoundedScriptWait("UNIT_SetWait", time);
+  time = ScriptWaitSeconds("UNIT_SetWait", time);
   ForEachPicked(selector, [time](CBaseUnit& u) { u.QueueWait(time); });
 }
 

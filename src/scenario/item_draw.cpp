@@ -172,7 +172,7 @@ void DrawCurtains() {
 
 void SetCurtain(bool shown, double seconds) {
   g_curtain.shown = shown;
-  g_curtain.seconds = std::isfinite(seconds) && seconds >= 0 ? std::min(seconds, 3600.0) : 0.5;
+  g_curtain.seconds = std::isfinite(seconds) && seconds >= 0 ? seconds : 0.5;
 }
 
 void StepCurtain(double step) {

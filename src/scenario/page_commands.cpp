@@ -212,8 +212,8 @@ int WaitCommand(const char* item, double seconds, bool newThumbnail) {
   if (item && *item) return ItemEffectState(item);
   // A replay waits no time; the items catch up with what the wait would have taken.
   if (IsReplayActive() && g_Settings.AdvEffectEnable) AddReplayTime(seconds);
-  const double bounded = BoundedScriptWait("_wait", time);
-  s.waitTime = s.skipNow ? 1u : static_cast<std::uint32_t>(bounded > 0.0 ? bounded * 1000.0 : 0.0);
+  const std::uint32_t ms = ScriptWaitMilliseconds("_wait", time);
+  s.waitTime = s.skipNow ? 1u : ms;
   return 0;
 }
 
@@ -224,12 +224,7 @@ void StrictWaitCommand(double time, bool clickable) {
   double deadline = g_Settings.AdvEffectEnable && !IsReplayActive() ? time : 0.0;
   if (s.skipNow) deadline = GetElapsedTime() + 0.0001;
   if (deadline < 0.0 || IsReplayActive()) deadline = 0.0;
-  const double latest = GetElapsedTime() + kLongestScriptWait;
-  if (deadline > latest) {
-    LogPrint("%s: the deadline %g is %g seconds away and would hold the script for good; it ends after %g seconds",
-             "_strict_wait", deadline, deadline - GetElapsedTime(), kLongestScriptWait);
-    deadline = latest;
-  }
+  deadline = ScriptWaitSeconds("_strict_wait", deadline);
   s.waitDeadline = deadline;
   s.strictWaitState = clickable ? (deadline != 0.0 ? 1 : -1) : 0;
 }

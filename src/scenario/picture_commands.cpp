@@ -354,7 +354,7 @@ void PatchCommand(const char* file, const char* layerName, int x, int y) {
 void CurtainCommand(bool show, double seconds) {
   const RECT v = CurrentView().rect;
   if (v.left > 0 || v.top > 0) {
-    const double time = std::isfinite(seconds) && seconds >= 0 ? BoundedScriptWait("_curtain", seconds) : 0.5;
+    const double time = seconds < 0 ? 0.5 : ScriptWaitSeconds("_curtain", seconds);
     SetCurtain(show, time);
     Scenario().curtainTime = time;
   }

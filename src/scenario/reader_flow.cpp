@@ -1,6 +1,7 @@
 #include "scenario/reader_flow.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/audio/sound_cache.h"
 #include "core/input/di_application.h"
@@ -193,8 +194,32 @@ void HandleReaderInput(double step, CScriptProcess* process) {
   ApplyModeLocks();
 }
 
-bool WaitsAllowResume(std::uint32_t stepMs) {
+namespace {
+
+// The frame's step in the whole milliseconds of the timed wait. The part of a millisecond a
+// step leaves over is carried to the next, so that frames of 1/60 s count 16 and 17 ms in
+// turn and a wait ends on the frame that reaches its time; a step above 0 counts at least
+// 1 ms (and then carries nothing). Steps that are differences of the clock's binary
+// fractions fall a hair short of their sum (600 of 1/60 s make 9999.99999... ms): a
+// millionth of a millisecond short counts as reached.
+std::uint32_t TimedWaitStep(double step) {
   ScenarioState& s = Scenario();
+  if (!(step > 0.0)) return 0;
+  const double ms = std::min(s.waitStepCarry + step * 1000.0, 4294967295.0);
+  const double whole = std::floor(ms + 1e-6);
+  if (whole < 1.0) {
+    s.waitStepCarry = 0.0;
+    return 1;
+  }
+  s.waitStepCarry = ms - whole;
+  return static_cast<std::uint32_t>(whole);
+}
+
+}  // namespace
+
+bool WaitsAllowResume(double step) {
+  ScenarioState& s = Scenario();
+  const std::uint32_t stepMs = TimedWaitStep(step);
   if (AutoModeFlag && s.waitTime != 0) {
     if (IsVoicePlaying()) return false;
     ReleaseVoices();

@@ -19,6 +19,7 @@
 #include "scenario/scenario_state.h"
 #include "scenario/system_flags.h"
 #include "scenario/text_queue.h"
+#include "script/script_wait_bound.h"
 
 std::int32_t SkipModeFlag = 0;
 std::int32_t AutoModeFlag = 0;
@@ -106,7 +107,10 @@ void SetPageTiming(double seconds) {
   const std::int64_t r = static_cast<std::int64_t>(1000.0 * typing);
   if (seconds > 0.0) {
     q.displayTime = seconds;
-    s.waitTime = static_cast<std::uint32_t>(static_cast<std::int64_t>(1000.0 * seconds) + r);
+    // The page's own time, then the typing still to come; together no longer than the count holds.
+    const std::uint64_t total = std::uint64_t{ScriptWaitMilliseconds("_page", seconds)} +
+                                static_cast<std::uint64_t>(std::max<std::int64_t>(r, 0));
+    s.waitTime = static_cast<std::uint32_t>(std::min<std::uint64_t>(total, kLongestWaitMilliseconds));
   } else if (AutoModeFlag) {
     if (IsVoicePlaying()) {
       s.waitTime = static_cast<std::uint32_t>(std::max(0, g_Settings.MsgAutoInterval));

@@ -13,6 +13,7 @@ struct ScenarioState {
   // Waits.
   int pageWait = 0;             // the script waits for the reader at the end of a page
   std::uint32_t waitTime = 0;   // ms of a running timed wait; 0 = none
+  double waitStepCarry = 0.0;   // the part of a ms the frames' steps left over (below 1)
   double waitDeadline = 0.0;    // a running strict wait, on the elapsed-time clock
   int strictWaitState = 0;      // 1 running, -1 cut short, 0 none
   double curtainTime = 0.0;

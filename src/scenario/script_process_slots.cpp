@@ -134,12 +134,12 @@ void Resume() {
   if (GetScriptStack()) RunScript();
 }
 
-bool MayResume(std::uint32_t stepMs) {
+bool MayResume(double step) {
   const ScenarioState& s = Scenario();
   if (s.curtainTime > 0.0 || s.selectionBusy > 0 || SelectMenuHoldsScript() || IsToplevelMenuOpen() ||
       IsBacklogOpen())
     return false;
-  return WaitsAllowResume(stepMs);
+  return WaitsAllowResume(step);
 }
 
 void EndOfUpdateChecks() {
@@ -204,8 +204,6 @@ bool CScriptProcess::Update(double step) {
   StepTimers(step);
   StepWheel();
   RunScenarioEffectPass(step);
-  const std::uint32_t stepMs =
-      step > 0.0 ? std::max<std::uint32_t>(1, static_cast<std::uint32_t>(step * 1000.0)) : 0;
   if (FrameState().window_active) {
     if (g_framed && !s.variableViewer && CheckTypedText("checkvar")) OpenVariableViewer();
     StepVariableViewer();
@@ -220,7 +218,7 @@ bool CScriptProcess::Update(double step) {
     ReadMouse();
     StepButtonsAndBacklog(step);
     HandleReaderInput(step, static_cast<CScriptProcess*>(FindProcess("Script")));
-    if (MayResume(stepMs)) Resume();
+    if (MayResume(step)) Resume();
   }
   RunClickSelectionEndHooks();
   AdvanceScenarioItems(step);

@@ -1,7 +1,7 @@
 // The real program given a script's longest texts and waits: a 20 MB help balloon, a 5 MB
 // page and a 1 MB choice each lay out what can show once, so the frames go on at their usual
 // pace (none near the watchdog's 10 s) and the script goes on after them; a wait whose end is
-// 68 years away is said in the log, naming the call.
+// 68 years away holds the script, as any deadline on the timer does, and says nothing.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -32,7 +32,7 @@ constexpr const char* kLongTexts = R"(define_labels("start", { top = function()
   end })
 )";
 
-TEST(LongScriptTextRun, LongTextsLayOutWhatCanShowAndAnEndlessWaitIsSaid) {
+TEST(LongScriptTextRun, LongTextsLayOutWhatCanShowAndAFarWaitHoldsTheScript) {
   ScratchFolder scratch;
   GameRun run{scratch.path(), ""};
   const std::filesystem::path keys = run.home / "input.txt";
@@ -49,7 +49,7 @@ TEST(LongScriptTextRun, LongTextsLayOutWhatCanShowAndAnEndlessWaitIsSaid) {
   EXPECT_NE(log.find("probe: balloon shown"), std::string::npos) << run.Report();
   EXPECT_NE(log.find("probe: page read"), std::string::npos) << run.Report();
   EXPECT_NE(log.find("probe: chosen"), std::string::npos) << run.Report();
-  EXPECT_NE(log.find("_strict_wait: the deadline"), std::string::npos) << run.Report();
+  EXPECT_EQ(log.find("_strict_wait: "), std::string::npos) << run.Report();
   EXPECT_EQ(log.find("probe: after the wait"), std::string::npos) << run.Report();
   EXPECT_EQ(log.find("SCRIPT"), std::string::npos) << run.Report();
   // The watchdog's bound, 10 s, with 2 s of slack for a busy core.

@@ -2,6 +2,7 @@
 // and what they do to the units and the live field.
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <string>
 
 #include "../script/script_fixture.h"
@@ -164,24 +165,63 @@ TEST_F(UnitScriptTest, QueuedChangesColoursAndMotions) {
   EXPECT_NE(LogText().find("_UNIT_SetAnime: no motion name"), std::string::npos);
 }
 
-// A field's or a unit's wait longer than an hour (or without end) would keep a script that
-// waits on it waiting for good: it is said, naming the call, and lasts an hour.
-TEST_F(UnitScriptTest, AWaitOfMoreThanAnHourIsSaidAndLastsAnHour) {
+// A field's or a unit's wait keeps its seconds as the script gave them, however long: only a
+// time that is no number of seconds is said in the log, naming the call (NaN waits no time;
+// an infinite one becomes the longest a double holds, of its sign: a negative wait is a
+// parallel one).
+TEST_F(UnitScriptTest, AWaitKeepsItsTimeAndOnlyNoNumberIsSaid) {
+  struct Case {
+    const char* time;
+    double kept;
+    bool said;
+  } cases[] = {
+      {"0.001", 0.001, false},
+      {"7200", 7200.0, false},
+      {"1e308", 1e308, false},
+      {"-7200", -7200.0, false},
+      {"1/0", DBL_MAX, true},
+      {"-1/0", -DBL_MAX, true},
+      {"0/0", 0.0, true},
+  };
+  CDunUnit* a = Unit(Record(kRecord, CBaseUnit::kModelSprite));
+  a->eventNo = 4;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.time);
+    ClearLog();
+    a->tweens.clear();
+    ASSERT_EQ(ErrorOf(std::string("UNIT_SetWait(4, ") + c.time + ")"), "");
+    ASSERT_EQ(a->tweens.size(), 1u);
+    EXPECT_EQ(a->tweens[0].duration, c.kept);
+    EXPECT_EQ(LogText().find("UNIT_SetWait: ") != std::string::npos, c.said) << LogText();
+    {
+      CBaseField field;
+      ASSERT_EQ(ErrorOf(std::string("FLD_SetWait(") + c.time + ")"), "");
+      EXPECT_EQ(LogText().find("FLD_SetWait: ") != std::string::npos, c.said) << LogText();
+    }
+  }
+}
+
+// Two hours of frames of 1/60 s: a field's and a unit's wait of 7200 seconds hold as long,
+// and end on the frame that reaches them.
+TEST_F(UnitScriptTest, AWaitOfTwoHoursLastsTwoHours) {
   CBaseField field;
   CDunUnit* a = Unit(Record(kRecord, CBaseUnit::kModelSprite));
   a->eventNo = 4;
-  ASSERT_EQ(ErrorOf("FLD_SetWait(1e308) UNIT_SetWait(4, 1/0) UNIT_SetWait(4, 2)"), "");
-  field.UpdateTweens(3599.0);
-  ASSERT_EQ(ErrorOf("assert(FLD_IsWait() == true)"), "");
-  field.UpdateTweens(1.5);
-  ASSERT_EQ(ErrorOf("assert(FLD_IsWait() == false)"), "");
-  ASSERT_EQ(a->tweens.size(), 2u);
-  EXPECT_EQ(a->tweens[0].duration, 3600.0);
-  EXPECT_EQ(a->tweens[1].duration, 2.0);
-  const std::string log = LogText();
-  EXPECT_NE(log.find("FLD_SetWait: a wait of 1e+308 seconds would hold the script for good"), std::string::npos) << log;
-  EXPECT_NE(log.find("UNIT_SetWait: a wait of inf seconds"), std::string::npos) << log;
-  EXPECT_EQ(log.find("of 2 seconds"), std::string::npos) << log;
+  ASSERT_EQ(ErrorOf("FLD_SetWait(7200) UNIT_SetWait(4, 7200)"), "");
+  constexpr double kStep = 1.0 / 60;
+  double elapsed = 0;
+  while (field.IsBusy() && elapsed < 8000) {
+    field.UpdateTweens(kStep);
+    a->UpdateTweens(kStep);
+    elapsed += kStep;
+    if (elapsed < 7200 - 1e-6) {
+      ASSERT_TRUE(field.IsBusy()) << elapsed;
+      ASSERT_EQ(a->tweens.size(), 1u) << elapsed;
+    }
+  }
+  EXPECT_NEAR(elapsed, 7200, kStep);
+  EXPECT_TRUE(a->tweens.empty());
+  EXPECT_EQ(LogText().find("SetWait"), std::string::npos) << LogText();
 }
 
 TEST_F(UnitScriptTest, FieldFunctionsActOnTheLiveField) {

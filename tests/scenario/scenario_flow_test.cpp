@@ -3,6 +3,13 @@
 // cancel label, hiding the windows, the wheel, and the restart.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
 #include "core/pointer_hint.h"
 #include "core/timer.h"
 #include "scenario_fixture.h"
@@ -188,6 +195,32 @@ TEST_F(ScenarioTest, APageWithItsOwnTimeEndsByItself) {
   EXPECT_EQ(Progress(), "done");
 }
 
+// A page's own time is kept as its count holds it, however long; one the count cannot hold
+// (an endless one) is its longest, said in the log.
+TEST_F(ScenarioTest, APagesOwnTimeIsKeptAsItsCountHoldsIt) {
+  struct Case {
+    const char* seconds;
+    std::uint32_t ms;
+    bool said;
+  } cases[] = {
+      {"0.25", 250, false},
+      {"7200", 7'200'000, false},
+      {"(2^32 - 1) / 1000", 0xFFFFFFFFu, false},
+      {"1e308", 0xFFFFFFFFu, true},
+      {"1/0", 0xFFFFFFFFu, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.seconds);
+    ClearScenario();
+    ClearLogText();
+    StartScript(std::string("top = function() _text('x') _page(1, ") + c.seconds +
+                ", true) coroutine.yield() progress = 'done' end,");
+    Frame();
+    EXPECT_EQ(Scenario().waitTime, c.ms);
+    EXPECT_EQ(LogText().find("_page: ") != std::string::npos, c.said) << LogText();
+  }
+}
+
 TEST_F(ScenarioTest, TheCancelLabelTurnsARightClickIntoACancelRequest) {
   StartScript(R"(top = function()
       _SetCancelLabel("back")
@@ -331,49 +364,201 @@ TEST_F(ScenarioTest, ATextPastTheBottomOfTheScreenLaysOutOnlyTheLinesThatShow) {
   EXPECT_EQ(Shown(), "first linesecond line");
 }
 
-// A wait longer than an hour, or without end, would hold the script for good: it is said,
-// naming the call, and ends after an hour; the script goes on once it has.
-TEST_F(ScenarioTest, AWaitThatWouldNeverEndIsSaidAndEndsAfterAnHour) {
-  g_Settings.AdvEffectEnable = 1;
-  struct Case {
-    const char* call;
-    const char* name;
-  } cases[] = {
-      {"_wait('', 1e308, false)", "_wait"},
-      {"_wait('', 1/0, false)", "_wait"},
-      {"_wait('', 2^31, false)", "_wait"},
-      {"_strict_wait(1e308, false)", "_strict_wait"},
-      {"_strict_wait(1/0, true)", "_strict_wait"},
-      {"_strict_wait(GetTimer() + 2^31, false)", "_strict_wait"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.call);
+// The timer moves on with the frames as a frame tick moves it, and each frame's step is the
+// timer's difference, as a frame tick takes it: a --frames run's frame clock for a single
+// step, a counter moved on by uneven steps, as a paced run's clock, for several.
+class TimedWaitTest : public ScenarioTest {
+ protected:
+  void SetUp() override {
+    ScenarioTest::SetUp();
+    g_Settings.AdvEffectEnable = 1;
+  }
+  void TearDown() override {
+    ResetTimeSource();
+    ScenarioTest::TearDown();
+  }
+
+  // Starts a script that makes `call` and goes on after it, and runs frames of `steps` (in
+  // turn) until it has gone on: the seconds those frames took on the timer (-1 when it had
+  // not gone on after `limit` frames) and the last frame's step in *last.
+  double Lasted(const std::string& call, const std::vector<double>& steps, long limit, double* last) {
     ClearScenario();
     ClearLogText();
-    StartScript(std::string("top = function()\n") + c.call +
-                "\n progress = 'set'\n coroutine.yield()\n progress = 'on'\n while true do wait() end\n end,");
-    Frame();
-    EXPECT_EQ(Progress(), "set");
-    const ScenarioState& s = Scenario();
-    if (s.waitDeadline != 0.0) {
-      EXPECT_LE(s.waitDeadline - GetElapsedTime(), 3600.0);
+    if (steps.size() == 1) {
+      UseFrameClock(steps[0]);
     } else {
-      EXPECT_EQ(s.waitTime, 3600000u);
+      TimeCounter counter;
+      counter.frequency = 1e9;
+      counter.read = [this](std::int64_t* out) {
+        *out = ns_;
+        return true;
+      };
+      SetTimeCounterForTesting(counter);
     }
-    EXPECT_NE(LogText().find(std::string(c.name) + ": "), std::string::npos) << LogText();
-    EXPECT_NE(LogText().find("for good"), std::string::npos) << LogText();
-    // The hour runs out: the script goes on.
-    Scenario().waitTime = 1;
-    Scenario().waitDeadline = s.waitDeadline != 0.0 ? GetElapsedTime() : 0.0;
-    Frames(2);
-    EXPECT_EQ(Progress(), "on");
+    // The script starts on the first frame tick, as at start-up: 1/60 s on a frame clock, and
+    // the tick's step is the least there is (the tick before it is none).
+    if (steps.size() == 1) AdvanceFrameClock();
+    GetElapsedTime();
+    StartScript("top = function()\n" + call +
+                "\n progress = 'set'\n coroutine.yield()\n progress = 'on'\n while true do wait() end\n end,");
+    Frame(std::numeric_limits<double>::min());
+    if (Progress() != "set") return -1;
+    const double start = GetElapsedTime();
+    double before = start;
+    for (long n = 0; n < limit; ++n) {
+      if (steps.size() == 1) {
+        AdvanceFrameClock();
+      } else {
+        ns_ += std::llround(steps[static_cast<std::size_t>(n) % steps.size()] * 1e9);
+      }
+      const double now = GetElapsedTime();
+      *last = now - before;
+      before = now;
+      Frame(*last);
+      if (Progress() == "on") return now - start;
+    }
+    return -1;
   }
-  // Waits of reasonable length say nothing.
-  ClearScenario();
-  ClearLogText();
-  StartScript("top = function() _wait('', 2, false) _strict_wait(GetTimer() + 2, false) coroutine.yield() end,");
-  Frame();
-  EXPECT_EQ(LogText().find("for good"), std::string::npos) << LogText();
+
+  std::int64_t ns_ = 0;
+};
+
+// Steps of a paced run: from the shortest a frame tick gives to the longest.
+const std::vector<double> kPacedSteps = {1.0 / 60, 1.0 / 990, 1.0 / 15, 0.0173, 1.0 / 144, 0.0201, 1.0 / 59.94};
+constexpr double kLongestWait = 4294967.295;  // 2^32 - 1 ms
+
+// A `_wait` lasts its time to within a frame, whatever the frames' steps: the frames count
+// the milliseconds their steps make together, not each step's whole ones. Every time the
+// wait's millisecond count holds is kept as it stands; only NaN (no wait) and a time past
+// the count (its longest) are said in the log.
+TEST_F(TimedWaitTest, AWaitLastsItsTimeToWithinAFrame) {
+  struct Case {
+    const char* seconds;
+    std::vector<double> steps;
+    double lasts;
+    bool said;
+  } cases[] = {
+      {"0.001", {1.0 / 60}, 0.001, false},
+      {"10", {1.0 / 60}, 10, false},
+      {"10", kPacedSteps, 10, false},
+      {"3600", {1.0 / 15}, 3600, false},
+      {"7200", {1.0 / 15}, 7200, false},
+      {"(2^32 - 1) / 1000", {600}, kLongestWait, false},
+      {"2^32 / 1000", {600}, kLongestWait, true},
+      {"1e308", {600}, kLongestWait, true},
+      {"1/0", {600}, kLongestWait, true},
+      {"0/0", {1.0 / 60}, 0, true},
+      {"0", {1.0 / 60}, 0, false},
+      {"-1", {1.0 / 60}, 0, false},
+      {"-1/0", {1.0 / 60}, 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.seconds) + (c.steps.size() > 1 ? " in paced steps" : ""));
+    double last = 0;
+    const double lasted = Lasted(std::string("_wait('', ") + c.seconds + ", false)", c.steps, 10'000'000, &last);
+    ASSERT_GE(lasted, 0.0) << LogText();
+    // It ends on the frame that reaches its time, not one later.
+    EXPECT_GE(lasted, c.lasts - 1e-6);
+    if (c.lasts > 0) {
+      EXPECT_LT(lasted - last, c.lasts - 1e-9);
+    } else {
+      EXPECT_NEAR(lasted, last, 1e-9);  // the first frame goes on
+    }
+    const std::string log = LogText();
+    EXPECT_EQ(log.find("_wait: ") != std::string::npos, c.said) << log;
+  }
+}
+
+// A strict wait holds the script until the timer reaches its deadline, however far away;
+// a deadline that is not a number ends it at once and one without end holds it until the
+// reader cuts it short. Those two are said in the log.
+TEST_F(TimedWaitTest, AStrictWaitEndsWhenTheTimerReachesItsDeadline) {
+  struct Case {
+    const char* deadline;
+    std::vector<double> steps;
+    double lasts;
+    bool said;
+  } cases[] = {
+      {"GetTimer() + 0.001", {1.0 / 60}, 0.001, false},
+      {"GetTimer() + 10", {1.0 / 60}, 10, false},
+      {"GetTimer() + 10", kPacedSteps, 10, false},
+      {"GetTimer() + 3700", {1.0 / 15}, 3700, false},
+      {"GetTimer() + 7200", {1.0}, 7200, false},
+      {"GetTimer() + 2^32 / 1000", {600}, 4294967.296, false},
+      {"0/0", {1.0 / 60}, 0, true},
+      {"0", {1.0 / 60}, 0, false},
+      {"-1/0", {1.0 / 60}, 0, false},
+  };
+  for (const auto& c : cases) {
+    for (const char* clickable : {"false", "true"}) {
+      SCOPED_TRACE(std::string(c.deadline) + ", clickable " + clickable +
+                   (c.steps.size() > 1 ? " in paced steps" : ""));
+      double last = 0;
+      const double lasted = Lasted(std::string("_strict_wait(") + c.deadline + ", " + clickable + ")", c.steps,
+                                   10'000'000, &last);
+      ASSERT_GE(lasted, 0.0) << LogText();
+      EXPECT_GE(lasted, c.lasts - 1e-9);
+      if (c.lasts > 0) {
+        EXPECT_LT(lasted - last, c.lasts);  // not a frame later
+      } else {
+        EXPECT_NEAR(lasted, last, 1e-9);  // the first frame goes on
+      }
+      const std::string log = LogText();
+      EXPECT_EQ(log.find("_strict_wait: ") != std::string::npos, c.said) << log;
+    }
+  }
+}
+
+// A curtain over the view's margins holds the script for its fade time, however long; a
+// negative time is the standard half second, NaN none and an infinite one the longest a
+// double holds (the last two said in the log).
+TEST_F(TimedWaitTest, ACurtainHoldsTheScriptForItsTime) {
+  UpdateView(1280, 800);  // margins above and below the view
+  ASSERT_GT(CurrentView().rect.top, 0);
+  struct Case {
+    const char* seconds;
+    std::vector<double> steps;
+    double lasts;  // -1: still held after a thousand frames
+    bool said;
+  } cases[] = {
+      {"0.25", {1.0 / 60}, 0.25, false},
+      {"7200", {1.0 / 15}, 7200, false},
+      {"-1", {1.0 / 60}, 0.5, false},
+      {"0/0", {1.0 / 60}, 0, true},
+      {"-1/0", {1.0 / 60}, 0.5, false},
+      {"1/0", {1.0 / 15}, -1, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.seconds);
+    double last = 0;
+    const double lasted = Lasted(std::string("_curtain(true, ") + c.seconds + ")", c.steps,
+                                 c.lasts < 0 ? 1000 : 10'000'000, &last);
+    if (c.lasts < 0) {
+      EXPECT_LT(lasted, 0.0);
+    } else {
+      ASSERT_GE(lasted, 0.0) << LogText();
+      EXPECT_GE(lasted, c.lasts - 1e-6);
+      EXPECT_LE(lasted - last, c.lasts + 1e-6);  // within a frame
+    }
+    EXPECT_EQ(LogText().find("_curtain: ") != std::string::npos, c.said) << LogText();
+  }
+  UpdateView(1024, 576);
+}
+
+// A clickable strict wait far away, or without end, is a scene's "until the reader clicks":
+// it still holds the script past an hour, and the click ends it as cut short (flag 22).
+TEST_F(TimedWaitTest, AFarClickableStrictWaitHoldsUntilTheClick) {
+  for (const char* deadline : {"GetTimer() + 3700", "1e308", "1/0"}) {
+    SCOPED_TRACE(deadline);
+    double last = 0;
+    EXPECT_LT(Lasted(std::string("_strict_wait(") + deadline + ", true)", {1.0}, 3650, &last), 0.0);
+    EXPECT_EQ(Progress(), "set");
+    EXPECT_EQ(LogText().find("_strict_wait: ") != std::string::npos, std::string(deadline) == "1/0") << LogText();
+    Click();
+    Frame();
+    EXPECT_EQ(Progress(), "on");
+    EXPECT_TRUE(GetSystemFlag(kSystemFlagWaitClicked));
+  }
 }
 
 }  // namespace
