@@ -214,9 +214,8 @@ bool SetWindowFullscreen(HWND window, bool fullscreen, int width, int height) {
   if (own_mode) {
     LogLine("SetWindowFullscreen: display mode %dx%d at %dHz", width, height, refresh);
   } else {
-    const FittedPicture shown = FitPicture(bounds.w, bounds.h, width, height);
     LogLine("SetWindowFullscreen: no display mode of %dx%d; the %dx%d desktop shows the picture at %dx%d", width,
-            height, bounds.w, bounds.h, shown.width, shown.height);
+            height, placed.screen_width, placed.screen_height, placed.picture.width, placed.picture.height);
   }
   return true;
 }
