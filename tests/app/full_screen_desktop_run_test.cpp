@@ -39,7 +39,7 @@ Geometry GeometryOf(const std::string& xdotool, const std::string& window) {
 
 bool Black(const RunPicture& p, int x, int y) { return p.r(x, y) + p.g(x, y) + p.b(x, y) < 12; }
 
-// Pixels of the row (or column) from..to that are not black.
+// The pixels of a row, or of a column from row `from` to row `to`, that are not black.
 int LitInRow(const RunPicture& p, int y) {
   int lit = 0;
   for (int x = 0; x < p.w; ++x) lit += !Black(p, x, y);
@@ -58,7 +58,8 @@ bool ShowsClaresDot(const RunPicture& p, int x, int y) {
     for (int dx = -2; dx <= 2; ++dx) {
       const int px = x + dx, py = y + dy;
       if (px < 0 || py < 0 || px >= p.w || py >= p.h) continue;
-      near += std::abs(p.r(px, py) - 0x40) < 12 && std::abs(p.g(px, py) - 0x90) < 12 && std::abs(p.b(px, py) - 0xFF) < 12;
+      near += std::abs(p.r(px, py) - 0x40) < 12 && std::abs(p.g(px, py) - 0x90) < 12 &&
+              std::abs(p.b(px, py) - 0xFF) < 12;
     }
   return near >= 9;
 }
