@@ -120,13 +120,15 @@ inline bool WaitForWindowGone(const std::string& display, const std::string& win
   return WaitUntil([&] { return Output(xwininfo).find("IsViewable") == std::string::npos; }, 60);
 }
 
-// An X server of its own, with openbox managing it when asked; both end with the object.
+// An X server of its own, with openbox managing it when asked; both end with the object. Its
+// one screen is 1600 x 1000 unless named ("1280x800"); Xvfb's screen has no other mode.
 class Desktop {
  public:
-  Desktop(const std::filesystem::path& home, bool window_manager) : home_(home) {
+  Desktop(const std::filesystem::path& home, bool window_manager, const std::string& screen = "1600x1000")
+      : home_(home) {
     std::filesystem::create_directories(home / "wm");
     const std::string display_file = (home / "display.txt").string();
-    std::system((kXTool + std::string("Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>") + display_file +
+    std::system((kXTool + std::string("Xvfb -displayfd 3 -screen 0 ") + screen + "x24 -nolisten tcp 3>" + display_file +
                  " >/dev/null 2>" + (home / "xvfb.err").string() + " </dev/null & echo $! >" +
                  (home / "xvfb.pid").string())
                     .c_str());

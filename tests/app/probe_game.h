@@ -39,3 +39,11 @@ inline constexpr const char* kMarketProbeStart = R"(define_labels("start", { top
     exec("market", "gate")
   end })
 )";
+
+// A probe that enters the demo's town square at once: Clare's return is told on a page, then
+// the party's command menu opens.
+inline constexpr const char* kTownProbeStart = R"(define_labels("start", { top = function()
+    print("probe: town")
+    call("town", "square")
+  end })
+)";

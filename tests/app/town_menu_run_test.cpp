@@ -19,12 +19,7 @@
 
 namespace {
 
-// The demo's town square entered at once.
-constexpr const char* kTownStart = R"(define_labels("start", { top = function()
-    print("probe: town")
-    call("town", "square")
-  end })
-)";
+constexpr const char* kTownStart = kTownProbeStart;
 
 std::vector<std::string> Key(int frame, const char* key) {
   return {std::to_string(frame) + " key " + key + " down", std::to_string(frame + 1) + " key " + key + " up"};

@@ -62,6 +62,19 @@ struct FittedPicture {
 };
 FittedPicture FitPicture(int area_width, int area_height, int picture_width, int picture_height);
 
+// How full screen shows a picture: in a display mode of the picture's own size when the
+// display has one (the screen is then the picture), else on the desktop as it is, the picture
+// fitted into it (as large as fits with its shape kept, centred). A display mode of another
+// size is never taken: the picture would still not fill it, and a panel stretches a mode of
+// another shape than its own. `modes` are the display's sizes; an unknown desktop (0 x 0)
+// takes the picture's size.
+struct FullScreenPlacement {
+  bool own_mode = false;
+  int screen_width = 0, screen_height = 0;
+  FittedPicture picture;
+};
+FullScreenPlacement PlaceFullScreen(const std::vector<SIZE>& modes, SIZE desktop, SIZE picture);
+
 // The client area as the window shows it now, in window coordinates (within the window's
 // current size, which a full screen mode may make smaller than its rectangle).
 RECT ShownClientAreaOf(HWND window);

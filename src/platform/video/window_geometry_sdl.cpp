@@ -34,6 +34,18 @@ FittedPicture FitPicture(int area_width, int area_height, int picture_width, int
   return FittedPicture{(area_width - width) / 2, (area_height - height) / 2, width, height};
 }
 
+FullScreenPlacement PlaceFullScreen(const std::vector<SIZE>& modes, SIZE desktop, SIZE picture) {
+  FullScreenPlacement p;
+  p.own_mode = picture.cx > 0 && picture.cy > 0 &&
+               std::any_of(modes.begin(), modes.end(),
+                           [&](const SIZE& m) { return m.cx == picture.cx && m.cy == picture.cy; });
+  const bool desktop_known = desktop.cx > 0 && desktop.cy > 0;
+  p.screen_width = p.own_mode || !desktop_known ? picture.cx : desktop.cx;
+  p.screen_height = p.own_mode || !desktop_known ? picture.cy : desktop.cy;
+  p.picture = FitPicture(p.screen_width, p.screen_height, picture.cx, picture.cy);
+  return p;
+}
+
 RECT ShownClientAreaOf(HWND window) {
   NativeWindow* n = NativeOf(window);
   if (!n) return RECT{0, 0, 0, 0};
@@ -147,29 +159,64 @@ void SettlePendingPlacements() {
   }
 }
 
+namespace {
+
+std::vector<SIZE> DisplaySizes(int display) {
+  std::vector<SIZE> sizes;
+  const int count = SDL_GetNumDisplayModes(display);
+  for (int i = 0; i < count; ++i) {
+    SDL_DisplayMode m{};
+    if (SDL_GetDisplayMode(display, i, &m) == 0) sizes.push_back(SIZE{m.w, m.h});
+  }
+  return sizes;
+}
+
+// The display's mode of exactly this size (its highest refresh rate), taken for the window.
+bool TakeDisplayMode(SDL_Window* sdl, int display, int width, int height, int* refresh) {
+  SDL_DisplayMode wanted{SDL_PIXELFORMAT_UNKNOWN, width, height, 0, nullptr}, mode{};
+  if (!SDL_GetClosestDisplayMode(display, &wanted, &mode) || mode.w != width || mode.h != height) return false;
+  *refresh = mode.refresh_rate;
+  return SDL_SetWindowDisplayMode(sdl, &mode) == 0 && SDL_SetWindowFullscreen(sdl, SDL_WINDOW_FULLSCREEN) == 0;
+}
+
+}  // namespace
+
 bool SetWindowFullscreen(HWND window, bool fullscreen, int width, int height) {
   NativeWindow* n = NativeOf(window);
   if (!n) return false;
   if (!fullscreen) {
-    if (n->frame.fullscreen) SDL_SetWindowFullscreen(n->sdl, 0);
+    if (n->frame.fullscreen) {
+      SDL_SetWindowFullscreen(n->sdl, 0);
+      n->frame.rect = n->windowed_rect;
+    }
     n->frame.fullscreen = false;
     ApplyRect(*n);
     return true;
   }
-  SDL_DisplayMode wanted{SDL_PIXELFORMAT_UNKNOWN, width, height, 0, nullptr}, mode;
-  int display = std::max(SDL_GetWindowDisplayIndex(n->sdl), 0);
-  bool ok = false;
-  if (SDL_GetClosestDisplayMode(display, &wanted, &mode) && SDL_SetWindowDisplayMode(n->sdl, &mode) == 0)
-    ok = SDL_SetWindowFullscreen(n->sdl, SDL_WINDOW_FULLSCREEN) == 0;
-  // The back buffer is scaled into whatever the display gives.
-  if (!ok && SDL_SetWindowFullscreen(n->sdl, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+  const int display = std::max(SDL_GetWindowDisplayIndex(n->sdl), 0);
+  SDL_DisplayMode desktop{};
+  SDL_GetDesktopDisplayMode(display, &desktop);
+  const FullScreenPlacement placed =
+      PlaceFullScreen(DisplaySizes(display), SIZE{desktop.w, desktop.h}, SIZE{width, height});
+  int refresh = 0;
+  bool own_mode = placed.own_mode && TakeDisplayMode(n->sdl, display, width, height, &refresh);
+  // Without a mode of the picture's size the desktop stays as it is and the picture is scaled
+  // into it (the device's presentation fits it to the window, the pointer follows the fit).
+  if (!own_mode && SDL_SetWindowFullscreen(n->sdl, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
     LogLine("SetWindowFullscreen: %s", SDL_GetError());
     return false;
   }
+  if (!n->frame.fullscreen) n->windowed_rect = n->frame.rect;
   n->frame.fullscreen = true;
   SDL_Rect bounds{0, 0, width, height};
   SDL_GetDisplayBounds(display, &bounds);
   n->frame.rect = RECT{bounds.x, bounds.y, bounds.x + bounds.w, bounds.y + bounds.h};
+  if (own_mode) {
+    LogLine("SetWindowFullscreen: display mode %dx%d at %dHz", width, height, refresh);
+  } else {
+    LogLine("SetWindowFullscreen: no display mode of %dx%d; the %dx%d desktop shows the picture at %dx%d", width,
+            height, placed.screen_width, placed.screen_height, placed.picture.width, placed.picture.height);
+  }
   return true;
 }
 
@@ -199,7 +246,9 @@ LONG SetWindowLongA(HWND window, int index, LONG value) {
 BOOL SetWindowPos(HWND window, HWND insert_after, int x, int y, int width, int height, UINT flags) {
   platform::NativeWindow* n = NativeOf(window);
   if (!n) return FALSE;
-  RECT& r = n->frame.rect;
+  // A window in full screen covers its screen: what it is given now is where it goes when it
+  // leaves full screen.
+  RECT& r = n->frame.fullscreen ? n->windowed_rect : n->frame.rect;
   if (!(flags & SWP_NOZORDER)) {
     if (insert_after == HWND_TOPMOST) n->frame.ex_style |= WS_EX_TOPMOST;
     if (insert_after == HWND_NOTOPMOST) n->frame.ex_style &= ~WS_EX_TOPMOST;

@@ -18,6 +18,9 @@ struct NativeWindow {
   // again once the sizes are known.
   bool placement_pending = false;
   POINT placement{};
+  // While the window is in full screen its rectangle is the screen it covers; the rectangle
+  // it had, or was last given, takes effect again when it leaves full screen.
+  RECT windowed_rect{};
   // The window's own menu (null until asked for) and its region (null: the whole window).
   HMENU system_menu = nullptr;
   HRGN region = nullptr;

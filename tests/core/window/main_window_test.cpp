@@ -6,6 +6,7 @@
 #include "core/registry.h"
 #include "core/window_placement.h"
 #include "platform/menu/menu.h"
+#include "platform/video/window_frame.h"
 #include "window_fixture.h"
 
 namespace {
@@ -94,6 +95,43 @@ TEST_F(MainWindowTest, SwitchingToFullScreenAndBackRestoresTheSavedPosition) {
   RECT stored{};
   ASSERT_TRUE(ReadRegistryValue("main", "WindowRect", &stored, sizeof stored));
   EXPECT_EQ(stored, r);
+}
+
+// The offscreen display is a 1024 x 768 desktop without a 1024 x 576 mode: in full screen the
+// window covers it, the picture shown across its width with bars of 96 pixels above and below
+// and the pointer counting the picture's pixels; back in the window, the window is as it was.
+TEST_F(MainWindowTest, FullScreenWithoutThePicturesModeCoversTheScreenAndFitsThePicture) {
+  HWND w = OpenFramedWindow();
+  platform::SetPresentedPicture(w, 1024, 576);  // as the device does
+  SetWindowPos(w, nullptr, 300, 200, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  const RECT framed = WindowRect();
+  SendMessageA(w, WM_COMMAND, kCmdScreenMode, 0);
+  ASSERT_FALSE(g_presentParams.Windowed);
+  EXPECT_EQ(WindowRect(), (RECT{0, 0, 1024, 768}));
+  const RECT shown = platform::ShownClientAreaOf(w);
+  EXPECT_EQ(shown, (RECT{0, 0, 1024, 768}));
+  const struct {
+    POINT screen, client;
+  } points[] = {{{0, 96}, {0, 0}}, {{512, 384}, {512, 288}}, {{1023, 671}, {1023, 575}}, {{512, 95}, {512, -1}},
+                {{512, 672}, {512, 576}}};
+  for (const auto& p : points) {
+    POINT at = p.screen;
+    ASSERT_TRUE(ScreenToClient(w, &at));
+    EXPECT_EQ(at.x, p.client.x) << p.screen.y;
+    EXPECT_EQ(at.y, p.client.y) << p.screen.y;
+  }
+  EXPECT_NE(LogText().find("SetWindowFullscreen: no display mode of 1024x576; the 1024x768 desktop shows the picture "
+                           "at 1024x576"),
+            std::string::npos)
+      << LogText();
+
+  SendMessageA(w, WM_COMMAND, kCmdScreenMode, 0);
+  ASSERT_TRUE(g_presentParams.Windowed);
+  EXPECT_EQ(WindowRect(), framed);
+  POINT corner{framed.left, framed.top + GetSystemMetrics(SM_CYMENU)};
+  ASSERT_TRUE(ScreenToClient(w, &corner));
+  EXPECT_EQ(corner.x, 0);
+  EXPECT_EQ(corner.y, 0);
 }
 
 TEST_F(MainWindowTest, DesktopModeNeedsAFullScreenDeviceAndAFailedResetKeepsTheWindowedFlag) {

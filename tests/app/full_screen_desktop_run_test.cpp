@@ -1,0 +1,156 @@
+// Full screen on a real display whose only mode is larger than the picture (Xvfb's 1280 x 800
+// screen, under openbox): Alt+Enter shows the town's 1024 x 576 picture across the screen's
+// width, 1280 x 720 with black bars of 40 pixels above and below; clicks on the command menu's
+// lines where they show pick them; Alt+Enter again brings the framed window back where it was.
+// Skipped where Xvfb, openbox, xdotool or xwd is missing.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <string>
+
+#include "desktop.h"
+#include "game_run.h"
+#include "probe_game.h"
+#include "screenshots.h"
+
+namespace {
+
+struct Geometry {
+  int x = -1, y = -1, w = -1, h = -1;
+  bool operator==(const Geometry& o) const { return x == o.x && y == o.y && w == o.w && h == o.h; }
+};
+
+Geometry GeometryOf(const std::string& xdotool, const std::string& window) {
+  Geometry g;
+  std::istringstream lines(Output(xdotool + "getwindowgeometry --shell " + window + " 2>/dev/null"));
+  for (std::string line; std::getline(lines, line);) {
+    const std::size_t eq = line.find('=');
+    if (eq == std::string::npos) continue;
+    const std::string key = line.substr(0, eq);
+    const int value = std::atoi(line.c_str() + eq + 1);
+    if (key == "X") g.x = value;
+    if (key == "Y") g.y = value;
+    if (key == "WIDTH") g.w = value;
+    if (key == "HEIGHT") g.h = value;
+  }
+  return g;
+}
+
+bool Black(const RunPicture& p, int x, int y) { return p.r(x, y) + p.g(x, y) + p.b(x, y) < 12; }
+
+// The pixels of a row, or of a column from row `from` to row `to`, that are not black.
+int LitInRow(const RunPicture& p, int y) {
+  int lit = 0;
+  for (int x = 0; x < p.w; ++x) lit += !Black(p, x, y);
+  return lit;
+}
+int LitInColumn(const RunPicture& p, int x, int from, int to) {
+  int lit = 0;
+  for (int y = from; y < to; ++y) lit += !Black(p, x, y);
+  return lit;
+}
+
+// Clare's status is open: its caption row's blue dot (0x4090FF) stands at (x, y) of the window.
+bool ShowsClaresDot(const RunPicture& p, int x, int y) {
+  int near = 0;
+  for (int dy = -2; dy <= 2; ++dy)
+    for (int dx = -2; dx <= 2; ++dx) {
+      const int px = x + dx, py = y + dy;
+      if (px < 0 || py < 0 || px >= p.w || py >= p.h) continue;
+      near += std::abs(p.r(px, py) - 0x40) < 12 && std::abs(p.g(px, py) - 0x90) < 12 &&
+              std::abs(p.b(px, py) - 0xFF) < 12;
+    }
+  return near >= 9;
+}
+
+TEST(FullScreenDesktopRun, TheTownFillsAScreenWithoutItsModeAndAClickPicksTheLineWhereItShows) {
+  if (!Installed("Xvfb") || !Installed("openbox") || !Installed("xdotool") || !Installed("xwd"))
+    GTEST_SKIP() << "Xvfb, openbox, xdotool or xwd is not installed";
+  ScratchFolder scratch;
+  Desktop desktop(scratch.path() / "desktop", true, "1280x800");
+  ASSERT_TRUE(desktop.Ready()) << "the X server or the window manager did not start";
+  GameRun run = PlayerRunOn(desktop, scratch.path() / "game");
+  run.draws_pixels = true;  // the window's pictures are read from the X server
+  const std::string xdotool = "DISPLAY=" + desktop.Display() + " timeout 60 " + kXTool + "xdotool ";
+  const std::string xwd = "DISPLAY=" + desktop.Display() + " timeout 60 " + kXTool + "xwd -silent -id ";
+  const std::string frame_times = (run.home / "frame-times.txt").string();
+  const std::string shot = (run.home / "window.xwd").string();
+
+  bool in_town = false, full = false, painted = false, status = false, back = false;
+  Geometry framed, full_geometry, after;
+  RunPicture screen, restored;
+  {
+    BackgroundGame game(run, MakeProbeGame(run.home / "probe", kTownProbeStart) + " --frame-times " + frame_times);
+    const std::string window = PressStartOnStartupDialog(run.LogPath(), desktop.Display()) &&
+                                       WaitForText(run.LogPath(), "town: told", 120)
+                                   ? ActivateGameWindow(desktop.Display())
+                                   : std::string();
+    const auto picture = [&](RunPicture* into) {
+      std::system((xwd + window + " >" + shot + " 2>/dev/null").c_str());
+      return ReadXwd(ScratchFolder::Read(shot), into);
+    };
+    if (!window.empty()) {
+      // Return reads the page of Clare's return (once it waits) and the command menu opens.
+      WaitForFrames(frame_times, 5);
+      std::system((xdotool + "key Return >/dev/null 2>&1").c_str());
+      in_town = WaitForText(run.LogPath(), "town: command\ttrue", 60) && WaitForFrames(frame_times, 2);
+      framed = GeometryOf(xdotool, window);
+    }
+    if (in_town) {
+      std::system((xdotool + "key alt+Return >/dev/null 2>&1").c_str());
+      full = WaitForText(run.LogPath(), "Changed fullscreen mode: 1024x576", 60);
+      // Painted once the window covers the screen and the picture's top row has come.
+      painted = full && WaitUntil(
+                            [&] {
+                              return WaitForFrames(frame_times, 2) && picture(&screen) && screen.w == 1280 &&
+                                     screen.h == 800 && LitInRow(screen, 40) > 1000;
+                            },
+                            60);
+      full_geometry = GeometryOf(xdotool, window);
+    }
+    if (painted) {
+      // "ステータス" at (88, 160) of the picture, then "クレア", the member list's second line,
+      // at (136, 180): on the screen 1.25 times as far from the picture's corner at (0, 40).
+      std::system((xdotool + "mousemove 110 240 click 1 >/dev/null 2>&1").c_str());
+      WaitForFrames(frame_times, 15);
+      std::system((xdotool + "mousemove 170 265 click 1 >/dev/null 2>&1").c_str());
+      // The dot at (184, 104) of the picture.
+      RunPicture now;
+      status = WaitUntil([&] { return picture(&now) && now.w == 1280 && ShowsClaresDot(now, 230, 170); }, 60);
+      std::system((xdotool + "key alt+Return >/dev/null 2>&1").c_str());
+      back = WaitUntil([&] { return Occurrences(run.Log(), "Changed windowed mode: 1024x576") >= 2; }, 60) &&
+             WaitUntil([&] { return GeometryOf(xdotool, window) == framed; }, 60) && WaitForFrames(frame_times, 2) &&
+             picture(&restored);
+      after = GeometryOf(xdotool, window);
+    }
+    game.Stop();
+  }
+  ASSERT_TRUE(in_town) << run.Report();
+  ASSERT_TRUE(full) << run.Report();
+  EXPECT_NE(run.Log().find("SetWindowFullscreen: no display mode of 1024x576; the 1280x800 desktop shows the picture "
+                           "at 1280x720"),
+            std::string::npos)
+      << run.Log();
+  ASSERT_TRUE(painted) << "full screen showed a picture of " << screen.w << "x" << screen.h
+                       << (screen.w == 1280 ? " without its first row at y 40" : "") << run.Report();
+  EXPECT_EQ(full_geometry.x, 0);
+  EXPECT_EQ(full_geometry.y, 0);
+  // Black bars of 40 rows above and below, the picture from row 40 to row 759 across the whole
+  // width: its rows at the bars' edges and its columns next to the screen's edges are lit but
+  // for the few near-black pixels of the town itself (the mortar between the paving stones).
+  for (int y : {0, 20, 39, 760, 780, 799}) EXPECT_EQ(LitInRow(screen, y), 0) << y;
+  for (int y : {40, 400, 759}) EXPECT_GT(LitInRow(screen, y), 640) << y;
+  EXPECT_GT(LitInColumn(screen, 1, 40, 760), 700);
+  EXPECT_GT(LitInColumn(screen, 1277, 40, 760), 700);
+  EXPECT_TRUE(status) << "the clicks on the command menu's lines did not open Clare's status" << run.Report();
+  ASSERT_TRUE(back) << "the framed window did not come back: " << after.x << "," << after.y << " " << after.w << "x"
+                    << after.h << " (before " << framed.x << "," << framed.y << " " << framed.w << "x" << framed.h
+                    << ")" << run.Report();
+  // The window as it was: the menu bar above the picture, Clare's status where it was shown.
+  ASSERT_EQ(restored.w, 1024);
+  ASSERT_EQ(restored.h, 596);
+  EXPECT_TRUE(ShowsClaresDot(restored, 184, 20 + 104));
+}
+
+}  // namespace
