@@ -87,7 +87,10 @@ int Guarded(lua_State* L) {
   const int names = guard == kTwoNames ? 2 : 1;
   if (guard == kRaise && !lua_isstring(L, 1)) return luaL_error(L, "dofile needs a file name");
   for (int i = 1; i <= names; ++i) {
-    if (lua_type(L, i) != LUA_TSTRING) {
+    // A number names a file as the library's own functions take it (4242 is "4242"): it is
+    // mapped and checked as that string is.
+    const int type = lua_type(L, i);
+    if (type != LUA_TSTRING && type != LUA_TNUMBER) {
       if (guard == kOptional) continue;
       return luaL_typerror(L, i, "string");
     }

@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -224,6 +225,61 @@ TEST_F(ScriptSandbox, AFifoIsRefusedNotWaitedOn) {
     EXPECT_FALSE(reader.Stop()) << "a script wrote into a FIFO";
   }
   EXPECT_NE(LogText().find(fifo + " is a FIFO, not a regular file"), std::string::npos) << LogText();
+}
+
+// A number where a file name is taken names the file of its string (4242 is "4242"), mapped
+// into the game's folders and checked as that string is: the files and the FIFO of that name in
+// the program's working folder are never opened.
+TEST_F(ScriptSandbox, ANumberNamesTheFileOfItsString) {
+  const std::filesystem::path working = folder_.File("working");
+  std::filesystem::create_directories(working);
+  const std::vector<std::string> kept = {"4242", "4243", "4244", "4245", "1e+308", "-1"};
+  for (const std::string& name : kept) ScratchFolder::Write((working / name).string(), "the working folder's");
+  const std::vector<std::string> fifos = {(working / "4246").string(), Game() + "/4247"};
+  for (const std::string& fifo : fifos) ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  Put("4242", "the game's");
+  Put("4244", "return 'a chunk of the game'");
+  Put("4245", "renamed");
+  struct Case {
+    std::string expression;
+    std::string expected;
+  } cases[] = {
+      {"io.open(4242):read('*a')", "the game's"},
+      {"io.lines(4242)()", "the game's"},
+      {"(function() io.input(4242) local text = io.read('*a') io.input():close() return text end)()", "the game's"},
+      {"(function() io.output(4243) io.write('a script') io.output():close() return io.open(4243):read('*a') end)()",
+       "a script"},
+      {"(function() local f = io.open(1e308, 'w') f:write('big') f:close() return io.open('1e+308'):read('*a') end)()",
+       "big"},
+      {"dofile(4244)", "a chunk of the game"},
+      {"loadfile(4244)()", "a chunk of the game"},
+      {"os.rename(4245, 4248)", "true"},
+      {"io.open(4248):read('*a')", "renamed"},
+      {"os.remove(4248)", "true"},
+      {"os.remove(-1)", "nil"},
+      // Missing in the game's folder, a FIFO there: refused as the strings are.
+      {"io.open(4246)", "nil"},
+      {"pcall(io.lines, 4246)", "false"},
+      {"pcall(io.input, 4246)", "false"},
+      {"pcall(dofile, 4246)", "false"},
+      {"select(2, io.open(4247))", "4247: not a regular file"},
+      {"pcall(io.lines, 4247)", "false"},
+      {"pcall(io.input, 4247)", "false"},
+      {"pcall(io.output, 4247)", "false"},
+      {"loadfile(4247)", "nil"},
+  };
+  const std::filesystem::path was = std::filesystem::current_path();
+  std::filesystem::current_path(working);
+  {
+    FifoWriter writer(fifos);  // lets a held reader go
+    for (const Case& c : cases) EXPECT_EQ(Eval(c.expression), c.expected) << c.expression;
+    EXPECT_FALSE(writer.Stop()) << "a script's open waited on a FIFO";
+  }
+  std::filesystem::current_path(was);
+  for (const std::string& name : kept) EXPECT_EQ(ScratchFolder::Read((working / name).string()), "the working folder's") << name;
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(working), {}), 7) << "a file was made in the working folder";
+  EXPECT_EQ(ScratchFolder::Read(Game() + "/4243"), "a script");
+  EXPECT_FALSE(std::filesystem::exists(Game() + "/4245"));
 }
 
 // Lua runs finalizers with the hooks off: one of a script's own that never returned would hold

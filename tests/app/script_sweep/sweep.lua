@@ -47,6 +47,9 @@ local VALUES = {
   function() return function() end end,
   function() return create(function() end) end,
   function() return newproxy(false) end,
+  -- Numbers where file names are taken: the program's working folder holds a file "4242" and a
+  -- FIFO "4246" (and files named as the numbers above), which no call may open.
+  const(4242), const(4246),
 }
 -- The values taken in pairs and triples: a few of each kind.
 local PAIRED = { 1, 2, 3, 5, 7, 11, 13, 14, 16, 18, 19, 21, 25, 28 }
