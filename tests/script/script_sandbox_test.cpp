@@ -473,11 +473,18 @@ function answer()
   local holes = {3, nil, 1, 2}
   put('holes', pcall(table.sort, holes))
   put('holes', show(holes, 4))
+  local function listing(t)  -- every key and its value, keys in order
+    local keys, s = {}, {}
+    for k in pairs(t) do keys[#keys + 1] = k end
+    table.sort(keys)
+    for i, k in ipairs(keys) do s[i] = k .. '=' .. tostring(t[k]) end
+    return table.concat(s, ' ')
+  end
   for size = 0, 6 do
-    for pos = 1, size + 3 do
+    for pos = -3, size + 3 do
       local t = {} for i = 1, size do t[i] = i end
       table.insert(t, pos, 'x')
-      put('insert', size, pos, show(t, size + 4), #t)
+      put('insert', size, pos, listing(t), #t)
     end
     local t = {} for i = 1, size do t[i] = i end
     table.insert(t, 'y')
@@ -494,6 +501,12 @@ function answer()
   table.insert(t, '2', 'two')
   table.insert(t, 1.5, 'one')
   put('far', t[2^31 - 1], t[2], t[1], #t)
+  -- Positions that are no int (the library's conversion makes them one).
+  for _, pos in ipairs({'-1', '0', 1/0, -1/0, 0/0, 2^53, -2^53, 2^63, -1e308, 2^32 + 2, -2^32, 1.9, -0.5, -1.5}) do
+    local t = {1, 2, 3}
+    table.insert(t, pos, 'x')
+    put('insert at', pos, listing(t), #t)
+  end
   local holes = {1, nil, 3}
   put('holes', table.remove(holes, 1), show(holes, 3))
   put(pcall(table.insert, {}))
@@ -515,29 +528,35 @@ end
   EXPECT_EQ(Answer(code), expected);
 }
 
-// A position below 1 would move every index from there up to the end (2^31 of them from
-// -2^31, which 2^31 also reads as) in one call: it is refused, by a message placed at the
-// script's line; the table is left as it was.
-TEST_F(ScriptSandbox, TableInsertRefusesAPositionBelowOne) {
-  const char* const refused = "bad argument #2 to 'insert' (position out of bounds)";
+// A position below 1 moves every index from there up to the end by one, as Lua's own insert
+// does: t[pos] takes the value, what was at 1 .. n is at 2 .. n + 1 and 1 .. pos + 1 are left
+// empty. Past the end, that index alone is set. (A far position, -2^31 or 2^31 read so, is a
+// long move that the watchdog stops as it does any long loop.)
+TEST_F(ScriptSandbox, TableInsertBelowOneMovesAsLuasOwnDoes) {
   const struct {
+    const char* table;
     const char* position;
     const char* expected;
   } cases[] = {
-      {"-2^31", refused}, {"2^31", refused},   {"0", refused},     {"-1", refused},
-      {"2^53", refused},  {"-2^53", refused},  {"2^63", refused},  {"-1e308", refused},
-      {"1/0", refused},   {"0/0", refused},    {"1", "x,1,2,3,nil"}, {"4", "1,2,3,x,nil"},
-      {"5", "1,2,3,nil,x"}, {"2^32 + 2", "1,x,2,3,nil"},
+      {"{}", "0", "0=x"},
+      {"{}", "-1", "-1=x"},
+      {"{1, 2}", "-1", "-1=x 2=1 3=2"},
+      {"{1, 2, 3}", "0", "0=x 2=1 3=2 4=3"},
+      {"{1, 2, 3}", "-3", "-3=x 2=1 3=2 4=3"},
+      {"{1, 2, 3}", "1", "1=x 2=1 3=2 4=3"},
+      {"{1, 2, 3}", "4", "1=1 2=2 3=3 4=x"},
+      {"{1, 2, 3}", "5", "1=1 2=2 3=3 5=x"},
+      {"{1, 2, 3}", "2^32 + 2", "1=1 2=x 3=2 4=3"},
+      {"{[0] = 'a', [-1] = 'b', 1}", "-1", "-1=x 0=b 1=a 2=1"},
   };
   for (const auto& c : cases) {
-    const std::string expression = std::string("(function() local t = {1, 2, 3} local ok, m = pcall(table.insert, t, ") +
-                                   c.position + ", 'x') return ok and table.concat({tostring(t[1]), tostring(t[2]), "
-                                   "tostring(t[3]), tostring(t[4]), tostring(t[5])}, ',') or m .. (#t == 3 and t[3] == 3 "
-                                   "and '' or ' (the table changed)') end)()";
-    EXPECT_EQ(Eval(expression), c.expected) << c.position;
+    const std::string expression =
+        std::string("(function() local t = ") + c.table + " table.insert(t, " + c.position +
+        ", 'x') local keys, s = {}, {} for k in pairs(t) do keys[#keys + 1] = k end table.sort(keys) "
+        "for i, k in ipairs(keys) do s[i] = k .. '=' .. tostring(t[k]) end return table.concat(s, ' ') end)()";
+    EXPECT_EQ(Eval(expression), c.expected) << c.table << " " << c.position;
+    EXPECT_EQ(PlainStateAnswer("function answer() return " + expression + " end"), c.expected) << c.table << " " << c.position;
   }
-  EXPECT_EQ(Eval("select(2, pcall(function() table.insert({}, -2^31, 1) end))"),
-            "[string \"probe\"]:1: bad argument #2 to 'insert' (position out of bounds)");
 }
 
 // string.rep (which takes its result's memory at once and fills it by doubling) answers as Lua's
