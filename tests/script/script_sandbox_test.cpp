@@ -5,9 +5,11 @@
 
 #include <fcntl.h>
 #include <locale.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <iterator>
@@ -669,7 +671,7 @@ TEST_F(ScriptSandbox, TheProgramsStandardInputIsNeverRead) {
 // one that is full is left out and answers as a failed write (nil and a message) instead of
 // holding the frame; with room again the text goes out, and other files are written as before.
 TEST_F(ScriptSandbox, AWriteToAFullStandardStreamIsNotWaitedOn) {
-  const std::string left = ": the stream is full or closed (nothing reads it); the text was left out";
+  const std::string left = ": the stream is full (nothing reads it); the text was left out";
   const std::string file = User() + "/written.txt";
   const struct {
     std::string expression;
@@ -708,6 +710,40 @@ TEST_F(ScriptSandbox, AWriteToAFullStandardStreamIsNotWaitedOn) {
   EXPECT_EQ(method, "true");
   EXPECT_EQ(function, "true");
   EXPECT_EQ(out.Drain(), "a1.5bc9.007199254741e+15");
+}
+
+// A write to a standard stream whose reader has gone answers with that reason, EPIPE, not
+// the full stream's EAGAIN (the game ignores SIGPIPE, as this test does while it writes).
+TEST_F(ScriptSandbox, AWriteToAClosedStandardStreamSaysItIsClosed) {
+  const std::string left = ": the stream is closed (its reader has gone); the text was left out";
+  const struct {
+    const char* expression;
+    std::string expected;
+  } cases[] = {
+      {"select(2, io.stdout:write('x'))", "io.stdout" + left},
+      {"select(3, io.stdout:write('x'))", std::to_string(EPIPE)},
+      {"select(2, io.write('z', 2))", "io.stdout" + left},
+      {"select(3, io.write('z'))", std::to_string(EPIPE)},
+      {"select(2, io.stderr:write(('y'):rep(100000)))", "io.stderr" + left},
+  };
+  struct sigaction ignore {}, saved{};
+  ignore.sa_handler = SIG_IGN;
+  ASSERT_EQ(::sigaction(SIGPIPE, &ignore, &saved), 0);
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  ::close(fds[0]);  // the reader has gone
+  std::vector<std::string> answers;
+  const int out = ::dup(1), err = ::dup(2);
+  ::dup2(fds[1], 1);
+  ::dup2(fds[1], 2);
+  for (const auto& c : cases) answers.push_back(Eval(c.expression));
+  ::dup2(out, 1);
+  ::dup2(err, 2);
+  ::close(out);
+  ::close(err);
+  ::close(fds[1]);
+  ::sigaction(SIGPIPE, &saved, nullptr);
+  for (std::size_t i = 0; i < answers.size(); ++i) EXPECT_EQ(answers[i], cases[i].expected) << cases[i].expression;
 }
 
 }  // namespace
