@@ -12,8 +12,8 @@
 namespace platform {
 
 // `fd` is 1 or 2 (any other descriptor is written the same way, without the memory of a full
-// stream). True when all of `size` bytes were written; false when some were left out (the
-// stream is full or fails).
-bool WriteStandardStream(int fd, const char* data, std::size_t size);
+// stream). 0 when all of `size` bytes were written; else why some were left out: EAGAIN for a
+// full stream, EPIPE for a pipe whose reader has gone, or the error of the failed write.
+int WriteStandardStream(int fd, const char* data, std::size_t size);
 
 }  // namespace platform

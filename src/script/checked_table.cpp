@@ -135,9 +135,9 @@ int CheckedInsert(lua_State* L) {
     case 2: break;
     case 3: {
       pos = luaL_checkint(L, 2);
-      // Named whatever the call's name reads as (a pcall of it has none).
-      if (pos < 1) return luaL_error(L, "bad argument #2 to 'insert' (position out of bounds)");
-      if (pos > end) end = pos;  // past the end: that index alone is set
+      // Past the end that index alone is set; below 1 every index from there up to the end
+      // moves up by one (2^31 of them from -2^31), with looks at the watchdog on the way.
+      if (pos > end) end = pos;
       Steps steps(L);
       for (std::int64_t i = end; i > pos; --i) {
         RawGet(L, i - 1);

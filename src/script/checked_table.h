@@ -8,9 +8,7 @@
 //
 // Otherwise they behave as the standard ones: the same argument conversions, results, order
 // of comparisons and messages ("wrong number of arguments to 'insert'", "invalid order
-// function for sorting"), except that table.insert refuses a position below 1 ("bad argument
-// #2 to 'insert' (position out of bounds)") instead of moving every index from there up; a
-// position past the end sets that index alone, as before.
+// function for sorting") for every position, below 1 and past the end included.
 #pragma once
 
 #include <lua.hpp>

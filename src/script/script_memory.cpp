@@ -1,6 +1,7 @@
 #include "script/script_memory.h"
 
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -102,4 +103,12 @@ std::size_t ScriptMemoryUsed(lua_State* L) {
   void* heap = nullptr;
   lua_getallocf(L, &heap);
   return heap ? static_cast<ScriptHeap*>(heap)->used : 0;
+}
+
+std::size_t ScriptMemoryRoom(lua_State* L) {
+  void* heap = nullptr;
+  if (lua_getallocf(L, &heap) != CountedAlloc || !heap) return SIZE_MAX;
+  const std::size_t used = static_cast<ScriptHeap*>(heap)->used;
+  const std::size_t limit = g_limit.load();
+  return used < limit ? limit - used : 0;
 }

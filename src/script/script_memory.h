@@ -18,6 +18,8 @@ std::size_t ScriptMemoryLimit();
 void SetScriptMemoryLimit(std::size_t bytes);
 // Bytes the state holds now.
 std::size_t ScriptMemoryUsed(lua_State* state);
+// Bytes the state may still take (all there are for a state whose blocks are not counted).
+std::size_t ScriptMemoryRoom(lua_State* state);
 
 // "<chunk>:<line>: " where the latest refusal struck (the innermost Lua function of the
 // coroutine running then, or of the main thread), emptied by the taking; empty when none. A

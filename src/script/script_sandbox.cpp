@@ -87,7 +87,10 @@ int Guarded(lua_State* L) {
   const int names = guard == kTwoNames ? 2 : 1;
   if (guard == kRaise && !lua_isstring(L, 1)) return luaL_error(L, "dofile needs a file name");
   for (int i = 1; i <= names; ++i) {
-    if (lua_type(L, i) != LUA_TSTRING) {
+    // A number names a file as the library's own functions take it (4242 is "4242"): it is
+    // mapped and checked as that string is.
+    const int type = lua_type(L, i);
+    if (type != LUA_TSTRING && type != LUA_TNUMBER) {
       if (guard == kOptional) continue;
       return luaL_typerror(L, i, "string");
     }
@@ -186,7 +189,8 @@ void GuardStdin(lua_State* L) {
 
 // The program's standard output and error are written without waiting on them (a pipe that
 // nobody reads would hold the frame for good): what does not fit is left out, and the write
-// answers as a failed one does, nil and a message. Writes to any other file go through.
+// answers as a failed one does, nil, a message and the reason's number (EAGAIN for a full
+// stream, EPIPE for a pipe whose reader has gone). Writes to any other file go through.
 enum StandardWrite {
   kDefaultOutput,  // io.write: the default output
   kWriteMethod,    // file:write: the file it is called on
@@ -221,26 +225,31 @@ int StandardStreamWrite(lua_State* L) {
     return lua_gettop(L);
   }
   // As the library's own: every argument is checked, none is written after one that failed.
-  bool written = true;
+  int error = 0;
   for (int i = first, top = lua_gettop(L); i <= top; ++i) {
     if (lua_type(L, i) == LUA_TNUMBER) {
       char number[64];
       const int n = std::snprintf(number, sizeof number, LUA_NUMBER_FMT, lua_tonumber(L, i));
-      written = written && platform::WriteStandardStream(fd, number, static_cast<std::size_t>(std::max(n, 0)));
+      if (error == 0) error = platform::WriteStandardStream(fd, number, static_cast<std::size_t>(std::max(n, 0)));
     } else {
       std::size_t size = 0;
       const char* text = luaL_checklstring(L, i, &size);
-      written = written && platform::WriteStandardStream(fd, text, size);
+      if (error == 0) error = platform::WriteStandardStream(fd, text, size);
     }
   }
-  if (written) {
+  if (error == 0) {
     lua_pushboolean(L, 1);
     return 1;
   }
+  const char* stream = fd == 1 ? "io.stdout" : "io.stderr";
   lua_pushnil(L);
-  lua_pushfstring(L, "%s: the stream is full or closed (nothing reads it); the text was left out",
-                  fd == 1 ? "io.stdout" : "io.stderr");
-  lua_pushinteger(L, EAGAIN);
+  if (error == EAGAIN)
+    lua_pushfstring(L, "%s: the stream is full (nothing reads it); the text was left out", stream);
+  else if (error == EPIPE)
+    lua_pushfstring(L, "%s: the stream is closed (its reader has gone); the text was left out", stream);
+  else
+    lua_pushfstring(L, "%s: %s; the text was left out", stream, std::strerror(error));
+  lua_pushinteger(L, error);
   return 3;
 }
 

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -114,9 +115,16 @@ TEST(ScriptSweepRun, NoCallHoldsItsFrameTakesMemoryPastTheCapsOrEndsTheGame) {
   // up to gigabytes; the log tells what went wrong).
   const std::string pipe = (home / "stdin").string();
   ASSERT_EQ(std::system(("mkfifo " + pipe).c_str()), 0);
+  // The program's working folder holds files named as the sweep's numbers, and a FIFO: a number
+  // given where a file name is taken names a file of the game's folders, never one of these.
+  const std::filesystem::path working = home / "working";
+  std::filesystem::create_directories(working);
+  const std::vector<std::string> kept = {"4242", "0", "1", "-1", "2147483648"};
+  for (const std::string& name : kept) ScratchFolder::Write((working / name).string(), "the working folder's " + name);
+  ASSERT_EQ(std::system(("mkfifo " + (working / "4246").string()).c_str()), 0);
   const std::string times = (home / "frame-times.txt").string();
   const int status = std::system(
-      (GameRun::TimeLimit(kRunSeconds) + run.Command("--frames " + std::to_string(kFrameLimit) + " --input " +
+      ("cd " + working.string() + " && " + GameRun::TimeLimit(kRunSeconds) + run.Command("--frames " + std::to_string(kFrameLimit) + " --input " +
                                              (home / "keys.txt").string() + " --frame-times " + times + " " + game) +
        " 0<>" + pipe + " 2>/dev/null")
           .c_str());
@@ -135,6 +143,9 @@ TEST(ScriptSweepRun, NoCallHoldsItsFrameTakesMemoryPastTheCapsOrEndsTheGame) {
   for (const std::string& line : LinesStarting(log, "sweep: not reachable ")) ADD_FAILURE() << line;
   EXPECT_LT(SlowestFrame(times), kHeldSeconds + kSliceSeconds + 1);
   EXPECT_LT(children.ru_maxrss, kScriptCapKiB + kEngineOwnKiB) << "KiB at the most";
+  for (const std::string& name : kept)
+    EXPECT_EQ(ScratchFolder::Read((working / name).string()), "the working folder's " + name) << name;
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(working), {}), 6) << "a file was made in the working folder";
 }
 
 }  // namespace

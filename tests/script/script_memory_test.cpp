@@ -54,6 +54,47 @@ TEST_F(ScriptMemory, AScriptPastTheCapFailsAndTheStateGoesOn) {
   EXPECT_EQ(r[0].value.number, 1000.0);
 }
 
+// string.rep's result counts once against the cap, and what only garbage holds is given back
+// before a result is refused: forty results of 6 MB, each dropped, all answer under the 16 MB
+// cap, and one of 12 MB answers alone; one that does not fit beside what the script keeps is
+// refused, and the state goes on.
+TEST_F(ScriptMemory, StringRepIsRefusedOnlyWhenWhatIsKeptHoldsTheMemory) {
+  ASSERT_TRUE(Run("function dropped()\n"
+                  "  local n = 0\n"
+                  "  for i = 1, 40 do n = n + #string.rep('x', 6e6 + i) end\n"
+                  "  return n\n"
+                  "end\n"
+                  "function alone() return #string.rep('ab', 6e6) end\n"
+                  "function beside()\n"
+                  "  local kept = string.rep('k', 10e6)\n"
+                  "  local ok, message = pcall(string.rep, 'x', 8e6)\n"
+                  "  return tostring(ok) .. ' ' .. message .. ' ' .. #kept\n"
+                  "end\n",
+                  "rep.scb"));
+  const struct {
+    const char* function;
+    ScriptValue::Type type;
+    double number;
+    const char* text;
+  } cases[] = {
+      {"dropped", ScriptValue::Number, 40 * 6e6 + 820, ""},
+      {"alone", ScriptValue::Number, 12e6, ""},
+      {"beside", ScriptValue::String, 0, "false not enough memory 10000000"},
+  };
+  for (const auto& c : cases) {
+    ScriptValues r;
+    ASSERT_TRUE(lua_.CallFunction(c.function, &r, 1, nullptr)) << c.function << LogText();
+    ASSERT_EQ(r[0].type, c.type) << c.function;
+    if (c.type == ScriptValue::Number) {
+      EXPECT_EQ(r[0].value.number, c.number) << c.function;
+    } else {
+      EXPECT_EQ(r[0].text, c.text) << c.function;
+    }
+  }
+  lua_gc(L, LUA_GCCOLLECT, 0);
+  EXPECT_LT(ScriptMemoryUsed(L), std::size_t{4} << 20);
+}
+
 // A coroutine that runs out of memory answers the engine's resume (which traces the call
 // stack with its variables) with a short error text: the values of its variables are cut, so the text neither copies the script's buffers (which
 // would take as much memory again) nor fails to be made.

@@ -5,11 +5,14 @@
 
 #include <fcntl.h>
 #include <locale.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -226,6 +229,61 @@ TEST_F(ScriptSandbox, AFifoIsRefusedNotWaitedOn) {
   EXPECT_NE(LogText().find(fifo + " is a FIFO, not a regular file"), std::string::npos) << LogText();
 }
 
+// A number where a file name is taken names the file of its string (4242 is "4242"), mapped
+// into the game's folders and checked as that string is: the files and the FIFO of that name in
+// the program's working folder are never opened.
+TEST_F(ScriptSandbox, ANumberNamesTheFileOfItsString) {
+  const std::filesystem::path working = folder_.File("working");
+  std::filesystem::create_directories(working);
+  const std::vector<std::string> kept = {"4242", "4243", "4244", "4245", "1e+308", "-1"};
+  for (const std::string& name : kept) ScratchFolder::Write((working / name).string(), "the working folder's");
+  const std::vector<std::string> fifos = {(working / "4246").string(), Game() + "/4247"};
+  for (const std::string& fifo : fifos) ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  Put("4242", "the game's");
+  Put("4244", "return 'a chunk of the game'");
+  Put("4245", "renamed");
+  struct Case {
+    std::string expression;
+    std::string expected;
+  } cases[] = {
+      {"io.open(4242):read('*a')", "the game's"},
+      {"io.lines(4242)()", "the game's"},
+      {"(function() io.input(4242) local text = io.read('*a') io.input():close() return text end)()", "the game's"},
+      {"(function() io.output(4243) io.write('a script') io.output():close() return io.open(4243):read('*a') end)()",
+       "a script"},
+      {"(function() local f = io.open(1e308, 'w') f:write('big') f:close() return io.open('1e+308'):read('*a') end)()",
+       "big"},
+      {"dofile(4244)", "a chunk of the game"},
+      {"loadfile(4244)()", "a chunk of the game"},
+      {"os.rename(4245, 4248)", "true"},
+      {"io.open(4248):read('*a')", "renamed"},
+      {"os.remove(4248)", "true"},
+      {"os.remove(-1)", "nil"},
+      // Missing in the game's folder, a FIFO there: refused as the strings are.
+      {"io.open(4246)", "nil"},
+      {"pcall(io.lines, 4246)", "false"},
+      {"pcall(io.input, 4246)", "false"},
+      {"pcall(dofile, 4246)", "false"},
+      {"select(2, io.open(4247))", "4247: not a regular file"},
+      {"pcall(io.lines, 4247)", "false"},
+      {"pcall(io.input, 4247)", "false"},
+      {"pcall(io.output, 4247)", "false"},
+      {"loadfile(4247)", "nil"},
+  };
+  const std::filesystem::path was = std::filesystem::current_path();
+  std::filesystem::current_path(working);
+  {
+    FifoWriter writer(fifos);  // lets a held reader go
+    for (const Case& c : cases) EXPECT_EQ(Eval(c.expression), c.expected) << c.expression;
+    EXPECT_FALSE(writer.Stop()) << "a script's open waited on a FIFO";
+  }
+  std::filesystem::current_path(was);
+  for (const std::string& name : kept) EXPECT_EQ(ScratchFolder::Read((working / name).string()), "the working folder's") << name;
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(working), {}), 7) << "a file was made in the working folder";
+  EXPECT_EQ(ScratchFolder::Read(Game() + "/4243"), "a script");
+  EXPECT_FALSE(std::filesystem::exists(Game() + "/4245"));
+}
+
 // Lua runs finalizers with the hooks off: one of a script's own that never returned would hold
 // the frame, or the quit when the state is closed, beyond the watchdog. No way a script can
 // reach sets one; the engine's own finalizers still run.
@@ -417,11 +475,18 @@ function answer()
   local holes = {3, nil, 1, 2}
   put('holes', pcall(table.sort, holes))
   put('holes', show(holes, 4))
+  local function listing(t)  -- every key and its value, keys in order
+    local keys, s = {}, {}
+    for k in pairs(t) do keys[#keys + 1] = k end
+    table.sort(keys)
+    for i, k in ipairs(keys) do s[i] = k .. '=' .. tostring(t[k]) end
+    return table.concat(s, ' ')
+  end
   for size = 0, 6 do
-    for pos = 1, size + 3 do
+    for pos = -3, size + 3 do
       local t = {} for i = 1, size do t[i] = i end
       table.insert(t, pos, 'x')
-      put('insert', size, pos, show(t, size + 4), #t)
+      put('insert', size, pos, listing(t), #t)
     end
     local t = {} for i = 1, size do t[i] = i end
     table.insert(t, 'y')
@@ -438,6 +503,12 @@ function answer()
   table.insert(t, '2', 'two')
   table.insert(t, 1.5, 'one')
   put('far', t[2^31 - 1], t[2], t[1], #t)
+  -- Positions that are no int (the library's conversion makes them one).
+  for _, pos in ipairs({'-1', '0', 1/0, -1/0, 0/0, 2^53, -2^53, 2^63, -1e308, 2^32 + 2, -2^32, 1.9, -0.5, -1.5}) do
+    local t = {1, 2, 3}
+    table.insert(t, pos, 'x')
+    put('insert at', pos, listing(t), #t)
+  end
   local holes = {1, nil, 3}
   put('holes', table.remove(holes, 1), show(holes, 3))
   put(pcall(table.insert, {}))
@@ -459,29 +530,35 @@ end
   EXPECT_EQ(Answer(code), expected);
 }
 
-// A position below 1 would move every index from there up to the end (2^31 of them from
-// -2^31, which 2^31 also reads as) in one call: it is refused, by a message placed at the
-// script's line; the table is left as it was.
-TEST_F(ScriptSandbox, TableInsertRefusesAPositionBelowOne) {
-  const char* const refused = "bad argument #2 to 'insert' (position out of bounds)";
+// A position below 1 moves every index from there up to the end by one, as Lua's own insert
+// does: t[pos] takes the value, what was at 1 .. n is at 2 .. n + 1 and 1 .. pos + 1 are left
+// empty. Past the end, that index alone is set. (A far position, -2^31 or 2^31 read so, is a
+// long move that the watchdog stops as it does any long loop.)
+TEST_F(ScriptSandbox, TableInsertBelowOneMovesAsLuasOwnDoes) {
   const struct {
+    const char* table;
     const char* position;
     const char* expected;
   } cases[] = {
-      {"-2^31", refused}, {"2^31", refused},   {"0", refused},     {"-1", refused},
-      {"2^53", refused},  {"-2^53", refused},  {"2^63", refused},  {"-1e308", refused},
-      {"1/0", refused},   {"0/0", refused},    {"1", "x,1,2,3,nil"}, {"4", "1,2,3,x,nil"},
-      {"5", "1,2,3,nil,x"}, {"2^32 + 2", "1,x,2,3,nil"},
+      {"{}", "0", "0=x"},
+      {"{}", "-1", "-1=x"},
+      {"{1, 2}", "-1", "-1=x 2=1 3=2"},
+      {"{1, 2, 3}", "0", "0=x 2=1 3=2 4=3"},
+      {"{1, 2, 3}", "-3", "-3=x 2=1 3=2 4=3"},
+      {"{1, 2, 3}", "1", "1=x 2=1 3=2 4=3"},
+      {"{1, 2, 3}", "4", "1=1 2=2 3=3 4=x"},
+      {"{1, 2, 3}", "5", "1=1 2=2 3=3 5=x"},
+      {"{1, 2, 3}", "2^32 + 2", "1=1 2=x 3=2 4=3"},
+      {"{[0] = 'a', [-1] = 'b', 1}", "-1", "-1=x 0=b 1=a 2=1"},
   };
   for (const auto& c : cases) {
-    const std::string expression = std::string("(function() local t = {1, 2, 3} local ok, m = pcall(table.insert, t, ") +
-                                   c.position + ", 'x') return ok and table.concat({tostring(t[1]), tostring(t[2]), "
-                                   "tostring(t[3]), tostring(t[4]), tostring(t[5])}, ',') or m .. (#t == 3 and t[3] == 3 "
-                                   "and '' or ' (the table changed)') end)()";
-    EXPECT_EQ(Eval(expression), c.expected) << c.position;
+    const std::string expression =
+        std::string("(function() local t = ") + c.table + " table.insert(t, " + c.position +
+        ", 'x') local keys, s = {}, {} for k in pairs(t) do keys[#keys + 1] = k end table.sort(keys) "
+        "for i, k in ipairs(keys) do s[i] = k .. '=' .. tostring(t[k]) end return table.concat(s, ' ') end)()";
+    EXPECT_EQ(Eval(expression), c.expected) << c.table << " " << c.position;
+    EXPECT_EQ(PlainStateAnswer("function answer() return " + expression + " end"), c.expected) << c.table << " " << c.position;
   }
-  EXPECT_EQ(Eval("select(2, pcall(function() table.insert({}, -2^31, 1) end))"),
-            "[string \"probe\"]:1: bad argument #2 to 'insert' (position out of bounds)");
 }
 
 // string.rep (which takes its result's memory at once and fills it by doubling) answers as Lua's
@@ -594,7 +671,7 @@ TEST_F(ScriptSandbox, TheProgramsStandardInputIsNeverRead) {
 // one that is full is left out and answers as a failed write (nil and a message) instead of
 // holding the frame; with room again the text goes out, and other files are written as before.
 TEST_F(ScriptSandbox, AWriteToAFullStandardStreamIsNotWaitedOn) {
-  const std::string left = ": the stream is full or closed (nothing reads it); the text was left out";
+  const std::string left = ": the stream is full (nothing reads it); the text was left out";
   const std::string file = User() + "/written.txt";
   const struct {
     std::string expression;
@@ -633,6 +710,40 @@ TEST_F(ScriptSandbox, AWriteToAFullStandardStreamIsNotWaitedOn) {
   EXPECT_EQ(method, "true");
   EXPECT_EQ(function, "true");
   EXPECT_EQ(out.Drain(), "a1.5bc9.007199254741e+15");
+}
+
+// A write to a standard stream whose reader has gone answers with that reason, EPIPE, not
+// the full stream's EAGAIN (the game ignores SIGPIPE, as this test does while it writes).
+TEST_F(ScriptSandbox, AWriteToAClosedStandardStreamSaysItIsClosed) {
+  const std::string left = ": the stream is closed (its reader has gone); the text was left out";
+  const struct {
+    const char* expression;
+    std::string expected;
+  } cases[] = {
+      {"select(2, io.stdout:write('x'))", "io.stdout" + left},
+      {"select(3, io.stdout:write('x'))", std::to_string(EPIPE)},
+      {"select(2, io.write('z', 2))", "io.stdout" + left},
+      {"select(3, io.write('z'))", std::to_string(EPIPE)},
+      {"select(2, io.stderr:write(('y'):rep(100000)))", "io.stderr" + left},
+  };
+  struct sigaction ignore {}, saved{};
+  ignore.sa_handler = SIG_IGN;
+  ASSERT_EQ(::sigaction(SIGPIPE, &ignore, &saved), 0);
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  ::close(fds[0]);  // the reader has gone
+  std::vector<std::string> answers;
+  const int out = ::dup(1), err = ::dup(2);
+  ::dup2(fds[1], 1);
+  ::dup2(fds[1], 2);
+  for (const auto& c : cases) answers.push_back(Eval(c.expression));
+  ::dup2(out, 1);
+  ::dup2(err, 2);
+  ::close(out);
+  ::close(err);
+  ::close(fds[1]);
+  ::sigaction(SIGPIPE, &saved, nullptr);
+  for (std::size_t i = 0; i < answers.size(); ++i) EXPECT_EQ(answers[i], cases[i].expected) << cases[i].expression;
 }
 
 }  // namespace

@@ -266,9 +266,9 @@ TEST_F(ScriptWatchdog, LongPatternScansAreStoppedWithinTheLimit) {
 }
 
 // Lua's table library moves and compares in C, where no hook runs: a sort with Lua's own order
-// over a big table, and an insert or remove at the front of a table whose length border lies
-// far out (a table of the keys 1, 2, 4 ... 2^26 has the length 2^26), are stopped at the line
-// that called them.
+// over a big table, an insert or remove at the front of a table whose length border lies far
+// out (a table of the keys 1, 2, 4 ... 2^26 has the length 2^26), and an insert far below 1
+// (-2^31, or 2^31 read so, moves 2^31 indexes), are stopped at the line that called them.
 TEST_F(ScriptWatchdog, TableCallsOfAnyLengthAreStoppedAtTheLineThatCalledThem) {
   SetScriptTimeLimit(1e9);
   ASSERT_TRUE(Run("function fill()\n"
@@ -285,7 +285,9 @@ TEST_F(ScriptWatchdog, TableCallsOfAnyLengthAreStoppedAtTheLineThatCalledThem) {
                   "end\n"
                   "function sort_strings() pcall(table.sort, strings) after = true end\n"
                   "function insert_front() table.insert(far(), 1, 'x') after = true end\n"
-                  "function remove_front() table.remove(far(), 1) after = true end\n",
+                  "function remove_front() table.remove(far(), 1) after = true end\n"
+                  "function insert_below() table.insert({}, -2^31, 'x') after = true end\n"
+                  "function insert_wrapped() table.insert({1, 2}, 2^31, 'x') after = true end\n",
                   "table.scb"));
   ScriptValues length;
   ASSERT_TRUE(lua_.CallFunction("fill", &length, 1, nullptr)) << LogText();
@@ -297,7 +299,9 @@ TEST_F(ScriptWatchdog, TableCallsOfAnyLengthAreStoppedAtTheLineThatCalledThem) {
   } cases[] = {{"sort_numbers", "[string \"table.scb\"]:10: "},
                {"sort_strings", "[string \"table.scb\"]:13: "},
                {"insert_front", "[string \"table.scb\"]:14: "},
-               {"remove_front", "[string \"table.scb\"]:15: "}};
+               {"remove_front", "[string \"table.scb\"]:15: "},
+               {"insert_below", "[string \"table.scb\"]:16: "},
+               {"insert_wrapped", "[string \"table.scb\"]:17: "}};
   for (const Case& c : cases) {
     ClearLog();
     EXPECT_FALSE(lua_.CallFunction(c.function, nullptr, 0, nullptr)) << c.function;

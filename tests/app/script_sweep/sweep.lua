@@ -21,6 +21,7 @@ local wait, getmetatable, collectgarbage, setmetatable, setfenv, error = wait, g
     setmetatable, setfenv, error
 local sort, concat, clock, time, rep, find = table.sort, table.concat, os.clock, os.time, string.rep, string.find
 local create, newproxy, io_open, io_type, remove = coroutine.create, newproxy, io.open, io.type, table.remove
+local insert, tonumber, floor, ceil = table.insert, tonumber, math.floor, math.ceil
 local io_input, io_output, io_stdin, io_stdout = io.input, io.output, io.stdin, io.stdout
 local G = _G
 
@@ -47,6 +48,9 @@ local VALUES = {
   function() return function() end end,
   function() return create(function() end) end,
   function() return newproxy(false) end,
+  -- Numbers where file names are taken: the program's working folder holds a file "4242" and a
+  -- FIFO "4246" (and files named as the numbers above), which no call may open.
+  const(4242), const(4246),
 }
 -- The values taken in pairs and triples: a few of each kind.
 local PAIRED = { 1, 2, 3, 5, 7, 11, 13, 14, 16, 18, 19, 21, 25, 28 }
@@ -85,8 +89,24 @@ end
 
 local methods_of
 
+-- The int a library function reads a number argument as (as Lua's own conversion gives it).
+local function as_int(v)
+  v = tonumber(v)
+  if not v or v ~= v or v >= 2 ^ 63 or v < -2 ^ 63 then return 0 end
+  v = (v >= 0 and floor(v) or ceil(v)) % 2 ^ 32
+  return v >= 2 ^ 31 and v - 2 ^ 32 or v
+end
+
+-- Calls that are long loops by design, which the watchdog stops as it does any (a stop ends
+-- the sweep's own call too): table.insert at a position far below 1 (-2^31, or 2^31 read so)
+-- moves every index from there up.
+local function long_by_design(f, args, n)
+  return f == insert and n == 3 and as_int(args[2]) < -65536
+end
+
 -- One call; `self` (a maker, or nil) gives the first argument when given.
 local function call(path, f, self, args, n)
+  if self == nil and long_by_design(f, args, n) then return end
   local started = time()
   local results
   if self ~= nil then
