@@ -90,6 +90,7 @@
 #include "platform/dialogs/tabbed_dialog.h"
 #include "platform/files/base_folders.h"
 #include "platform/files/disk_path.h"
+#include "platform/files/regular_file.h"
 #include "platform/image/png_file.h"
 #include "platform/instance_lock.h"
 #include "platform/menu/menu_loop_interrupt.h"
@@ -513,7 +514,7 @@ class EngineServices final : public StartupServices {
     return true;
   }
 
-  int ExitCode() override { return failure_.empty() ? 0 : 1; }
+  int ExitCode() override { return failure_.empty() && !capture_failed_ ? 0 : 1; }
   const std::string& Failure() const { return failure_; }
 
  private:
@@ -587,22 +588,28 @@ class EngineServices final : public StartupServices {
     PrefetchMessageBackgrounds();
   }
 
-  // Writes the --capture picture once.
-  static void WriteCapture() {
+  // Writes the --capture picture once. The picture is the run's job: one that cannot be
+  // written is said on the terminal with the system's reason, and the run fails.
+  void WriteCapture() {
     static bool written = false;
     const std::string& path = CurrentCommandLine().capture;
     if (written || path.empty() || !g_d3dApp || !g_d3dApp->HasDevice()) return;
     written = true;
     std::vector<std::uint32_t> pixels;
     int w = 0, h = 0;
-    if (!g_d3dApp->ReadBackBuffer(pixels, &w, &h) || !platform::WritePngFile(path, w, h, pixels.data())) {
-      LogPrint("capture: cannot write \"%s\"", path.c_str());
-      // The picture was the run's job: its terminal says so too.
-      std::fprintf(stderr, "vostrel: --capture: cannot write \"%s\"\n", path.c_str());
-    }
+    std::string why;
+    if (!g_d3dApp->ReadBackBuffer(pixels, &w, &h))
+      why = "the picture cannot be read back";
+    else if (!platform::WritePngFile(path, w, h, pixels.data()))
+      why = platform::FileErrorText(errno);
+    if (why.empty()) return;
+    capture_failed_ = true;
+    LogPrint("capture: cannot write \"%s\": %s", path.c_str(), why.c_str());
+    std::fprintf(stderr, "vostrel: --capture: cannot write \"%s\": %s\n", path.c_str(), why.c_str());
   }
 
   int font_size_ = 20;
+  bool capture_failed_ = false;  // the --capture picture could not be written
   bool append_pak_found_ = false;  // "append.pak" among the mounted archives
   BackgroundSettingWrite end_marker_;  // "SafetyQuit" back to 0 after a normal end
   std::string failure_;
@@ -719,6 +726,14 @@ int RunProgram(int argc, char** argv) {
   StopQuitSignalWatcher();
   CloseFrameTimes();
   platform::SetUnattendedRun(false);
-  if (code) std::fprintf(stderr, "vostrel: %s\n", platform::Cp932ToUtf8(services.Failure()).c_str());
-  return code;
+  // A dialog's picture asked for is the run's job as the last frame's is.
+  int status = code;
+  if (const std::string why = platform::DialogCaptureFailure(); !why.empty()) {
+    std::fprintf(stderr, "vostrel: --dialog-capture: cannot write \"%s\": %s\n", cl.dialog_capture.c_str(),
+                 why.c_str());
+    if (!status) status = 1;
+  }
+  if (code && !services.Failure().empty())
+    std::fprintf(stderr, "vostrel: %s\n", platform::Cp932ToUtf8(services.Failure()).c_str());
+  return status;
 }

@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -111,15 +112,19 @@ TEST(ProgramRun, CommandLineAnswers) {
 }
 
 // A bad option is said in one line on stderr that tells what is wrong with it (and nothing of
-// the log comes before it), with status 2.
+// the log comes before it), with status 2; a picture whose place turns out unwritable only when
+// it is written is said the same way, with the system's reason, and the run ends with status 1.
 TEST(ProgramRun, ABadOptionSaysWhatIsWrongWithIt) {
   ScratchFolder scratch;
   const std::string dir = scratch.path().string();
   std::filesystem::create_directories(scratch.path() / "folder");
   ScratchFolder::Write(dir + "/file.pak", "not a folder");
+  ::mkfifo((dir + "/fifo.png").c_str(), 0600);
+  const bool root = ::geteuid() == 0;
   struct Case {
     std::string args;
     std::string said;
+    int status = 2;  // a place found unwritable only as the picture is written: 1, after the run
   } cases[] = {
       {"--data " + dir + "/file.pak",
        "--data " + dir + "/file.pak: not a folder (the folder that holds the game's *.pak archives)"},
@@ -139,10 +144,19 @@ TEST(ProgramRun, ABadOptionSaysWhatIsWrongWithIt) {
       {"--frames 1 --capture " + dir + "/folder", "--capture: cannot write \"" + dir + "/folder\": it is a folder"},
       {"--frames 1 --dialog-capture " + dir + "/file.pak/dialog.png",
        "--dialog-capture: cannot write \"" + dir + "/file.pak/dialog.png\": Not a directory"},
+      // The picture is never written into a FIFO (nor waited on), and a folder that takes no
+      // file (root may write into any folder, so only the write finds that out) fails the run.
+      {"--frames 1 --capture " + dir + "/fifo.png",
+       "--capture: cannot write \"" + dir + "/fifo.png\": not a regular file", 1},
+      {"--frames 1 --capture /proc/x.png",
+       std::string("--capture: cannot write \"/proc/x.png\": ") +
+           (root ? "No such file or directory" : "Permission denied"),
+       root ? 1 : 2},
+      {"--frames 1 --capture /sys/x.png", "--capture: cannot write \"/sys/x.png\": Permission denied", root ? 1 : 2},
   };
   for (const Case& c : cases) {
     std::string err;
-    EXPECT_EQ(RunProgramWith(c.args, scratch.path(), &err), 2) << c.args;
+    EXPECT_EQ(RunProgramWith(c.args, scratch.path(), &err), c.status) << c.args;
     EXPECT_EQ(err.substr(0, err.find('\n')).rfind("vostrel: " + c.said, 0), 0u) << c.args << ": " << err;
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << c.args << ": " << err;
   }
