@@ -1,4 +1,5 @@
 // Runs the real program the way automated runs do and checks what it leaves behind.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -160,6 +161,21 @@ TEST(ProgramRun, ABadOptionSaysWhatIsWrongWithIt) {
     EXPECT_EQ(err.substr(0, err.find('\n')).rfind("vostrel: " + c.said, 0), 0u) << c.args << ": " << err;
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << c.args << ": " << err;
   }
+}
+
+// Where the sound library (ALSA) finds no device, its own reports of that go to the game's
+// log, not to the player's terminal: a run that does its job prints nothing there. (An
+// empty ALSA configuration stands in for a machine without a sound card.)
+TEST(ProgramRun, TheSoundLibrarysReportsGoToTheLog) {
+  if (!::dlopen("libasound.so.2", RTLD_NOW | RTLD_NOLOAD) && !::dlopen("libasound.so.2", RTLD_NOW))
+    GTEST_SKIP() << "ALSA is not installed";
+  ScratchFolder scratch;
+  const std::string config = (scratch.path() / "alsa.conf").string();
+  ScratchFolder::Write(config, "");
+  GameRun run{scratch.path() / "run", "SDL_AUDIODRIVER=alsa ALSA_CONFIG_PATH=" + config + " "};
+  ASSERT_EQ(run.Run("--frames 5"), 0) << run.Report();
+  EXPECT_EQ(run.Err(), "");
+  EXPECT_NE(run.Log().find("sound: ALSA pcm.c:"), std::string::npos) << run.Report();
 }
 
 // The processes the game starts to draw its journal's states ahead, run as the game runs them:
