@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <thread>
@@ -90,6 +91,7 @@
 #include "platform/dialogs/tabbed_dialog.h"
 #include "platform/files/base_folders.h"
 #include "platform/files/disk_path.h"
+#include "platform/files/regular_file.h"
 #include "platform/image/png_file.h"
 #include "platform/instance_lock.h"
 #include "platform/menu/menu_loop_interrupt.h"
@@ -109,6 +111,7 @@
 #include "script/script_error.h"
 #include "script/script_files.h"
 #include "script/script_stack.h"
+#include "script/script_syntax.h"
 #include "script/script_system.h"
 
 namespace {
@@ -159,7 +162,7 @@ class EngineServices final : public StartupServices {
   void InitPlatform() override {
     // The machine's facts for the log's "[Information]" block are read on a worker meanwhile.
     PrepareSystemReport();
-    if (!platform::InitVideo()) Fail("no display: " + platform::VideoStartError(), false);
+    if (!platform::InitVideo()) Fail("no display: " + platform::VideoStartError());
     platform::GetDesktopSize(&g_desktopWidth, &g_desktopHeight);
     // The font lookup's configuration loads on a worker while the window and device start.
     platform::text::PrepareEngine();
@@ -178,7 +181,7 @@ class EngineServices final : public StartupServices {
         DialogModeScope scope;
         MessageBoxA(nullptr, Sjis(VOSTREL_PRODUCT "は既に起動しています。"), Sjis("エラー"), MB_OK | MB_ICONERROR);
       }
-      Fail(VOSTREL_PRODUCT " is already running", false);
+      Fail(VOSTREL_PRODUCT " is already running");
       return false;
     }
     ReadDwordSettings(std::span<const DwordSetting>(kCrashMarkers));
@@ -205,13 +208,24 @@ class EngineServices final : public StartupServices {
   void WriteStartLines() override { ::WriteStartLines(append_pak_found_); }
   bool CreateD3DApplication() override {
     if (D3D_CreateApplication()) return true;
-    Fail("Direct3D cannot be started");
+    Fail("Direct3D cannot be started", Sjis("Direct3Dを開始できませんでした。"));
     return false;
   }
   void ReadSettings() override { ReadStartupSettings(); }
   void ApplySettings() override {
     ApplyStartupVolumes();
     LoadCursorDefinitions();
+  }
+  bool CheckStartScript() override {
+    // The start script is read and compiled here, nothing of it runs: a game that cannot start
+    // says so before the network question and the start-up dialog, which it would not need.
+    // ("_global" is not looked at: a start script that does without it still starts.) The
+    // lookup needs the archives' whole tree, which the cursor definitions have waited for.
+    WaitForArchives();
+    const std::string start = ScriptResourcePath("start");
+    if (!LocateFile(start.c_str(), nullptr, nullptr)) return FailToStart(start, {}, {});
+    const std::string error = ScriptSyntaxError(start.c_str());
+    return error.empty() || FailToStart(start, {}, error);
   }
   void AskNetwork() override {
     // Nobody can answer without a display: this run stays off the network and the
@@ -255,7 +269,7 @@ class EngineServices final : public StartupServices {
   bool CreateMainWindow() override {
     PrefetchStartPictures();
     if (!::CreateMainWindow()) {
-      Fail("the main window cannot be created");
+      Fail("the main window cannot be created", Sjis("ウィンドウを作成できませんでした。"));
       return false;
     }
     SetWindowMode(0);
@@ -285,7 +299,7 @@ class EngineServices final : public StartupServices {
                 Sjis("Direct3Dの初期化に失敗しました。ビデオカードのドライバを更新するか、\r\n"
                      "起動設定を変えてもだめな場合は動作基準を満たしていない可能性があります。"),
                 Sjis("エラー"), MB_OK | MB_ICONERROR);
-    Fail("the Direct3D device cannot be created", false);
+    Fail("the Direct3D device cannot be created");
     return false;
   }
   void AfterDevice() override {
@@ -309,7 +323,7 @@ class EngineServices final : public StartupServices {
   }
   bool StartText() override {
     if (GDIPLUS::Initialize()) return true;
-    Fail("text drawing cannot be started");
+    Fail("text drawing cannot be started", Sjis("文字の描画を開始できませんでした。"));
     return false;
   }
   void LoadDefaults() override {
@@ -377,9 +391,7 @@ class EngineServices final : public StartupServices {
     if (ExecScript(start.c_str(), "top")) return true;
     // A start script stopped by the quit signal has not failed: start-up ends as a quit.
     if (QuitSignalPending()) return false;
-    // The log names files by the engine's paths; stderr and the box by their real ones.
-    Fail(StartScriptFailure(start, false), true, StartScriptFailure(start, true));
-    return false;
+    return FailToStart(start, GlobalScriptError(), LastScriptError());
   }
   void RunMessageLoop() override {
     SetFrameHost(&EngineFrameHost());
@@ -513,23 +525,40 @@ class EngineServices final : public StartupServices {
     return true;
   }
 
-  int ExitCode() override { return failure_.empty() ? 0 : 1; }
+  int ExitCode() override { return failure_.empty() && !capture_failed_ ? 0 : 1; }
   const std::string& Failure() const { return failure_; }
 
  private:
   // Start-up cannot do its job: the reason goes to the log, to a message box when there is
-  // a display, and (by RunProgram) to stderr with a non-zero exit code.
-  // `shown`: what stderr and the box say, when it differs from the log's line.
-  void Fail(const std::string& why, bool box = true, const std::string& shown = {}) {
+  // a display and a `box` text is given (CP932, in the player's language, as every box of the
+  // game), and (by RunProgram) to stderr with a non-zero exit code.
+  // `shown`: what stderr says, when it differs from the log's line.
+  void Fail(const std::string& why, const std::string& box = {}, const std::string& shown = {}) {
     if (!failure_.empty()) return;
     failure_ = shown.empty() ? why : shown;
     // A start that fails before its log step writes no log (a second start leaves the running
     // game's alone): a log line would only repeat on stderr what RunProgram says there.
     if (LogStarted()) LogPrint("start-up: %s", why.c_str());
-    if (box && platform::HasInteractiveDisplay()) {
+    if (!box.empty() && platform::HasInteractiveDisplay()) {
       DialogModeScope scope;
-      MessageBoxA(g_mainWindow, failure_.c_str(), Sjis("エラー"), MB_OK | MB_ICONERROR);
+      MessageBoxA(g_mainWindow, box.c_str(), Sjis("エラー"), MB_OK | MB_ICONERROR);
     }
+  }
+
+  // What a failed start says: in English for the log and stderr, and the player's box.
+  struct Reason {
+    std::string text;
+    std::string box;  // CP932
+  };
+
+  // The start script cannot run: the game data, "_global" (`global_error`) or the start
+  // script (`start_error`) is the cause. The log names files by the engine's paths; stderr and
+  // the box by their real ones. Always false.
+  bool FailToStart(const std::string& start, const std::string& global_error, const std::string& start_error) {
+    const Reason logged = StartScriptFailure(start, global_error, start_error, false);
+    const Reason shown = StartScriptFailure(start, global_error, start_error, true);
+    Fail(logged.text, std::string(Sjis("ゲームを起動できません。\r\n")) + shown.box, shown.text);
+    return false;
   }
 
   // The log's file: "Vostrel.log" in the user's write folder.
@@ -548,35 +577,62 @@ class EngineServices final : public StartupServices {
   // Why the start script did not start: no game data at all or an empty or damaged archive
   // (named alone: the scripts are only what it took with it), a script the data lacks,
   // "_global" or the script itself with an error (its file and line).
-  std::string StartScriptFailure(const std::string& start, bool native) const {
+  static Reason StartScriptFailure(const std::string& start, const std::string& global_error,
+                                   const std::string& start_error, bool native) {
     if (!LocateFile(start.c_str(), nullptr, nullptr))
-      if (std::string data = GameDataProblem(native); !data.empty()) return data;
-    if (!GlobalScriptError().empty())
-      return "the script \"" + PathText(ScriptResourcePath("_global"), native) +
-             "\" cannot be loaded: " + GlobalScriptError();
-    return "the start script \"" + PathText(start, native) + "\" cannot be loaded: " +
-           StartScriptProblem(start);
+      if (Reason data = GameDataProblem(native); !data.text.empty()) return data;
+    // The script host's report (its kind, file and line) as it stands, in the box too; a load
+    // that failed without one met a file it could not read.
+    const auto script = [native](const char* what, const std::string& path, const std::string& error) {
+      const std::string file = PathText(path, native);
+      return Reason{std::string(what) + " \"" + file + "\" cannot be loaded: " +
+                        (error.empty() ? "the game data is missing or damaged" : error),
+                    Sjis("スクリプト「") + file + Sjis("」を読み込めません。\r\n") +
+                        (error.empty() ? Sjis("ゲームデータがないか、壊れています。") : error)};
+    };
+    if (!global_error.empty()) return script("the script", ScriptResourcePath("_global"), global_error);
+    if (!LocateFile(start.c_str(), nullptr, nullptr)) {
+      const std::string file = PathText(start, native);
+      return Reason{"the start script \"" + file + "\" cannot be loaded: the game data has no such script",
+                    Sjis("ゲームデータにスクリプト「") + file + Sjis("」がありません。")};
+    }
+    return script("the start script", start, start_error);
   }
   // What is wrong with the game data's archives, or empty when they were all read.
-  std::string GameDataProblem(bool native) const {
+  static Reason GameDataProblem(bool native) {
+    const auto said = [native](const std::string& archive, const std::string& what, const char* box) {
+      const std::string file = PathText(archive, native);
+      return Reason{"the game data \"" + file + "\" is " + what,
+                    Sjis("ゲームデータ「") + file + Sjis("」") + Sjis(box)};
+    };
+    // What stands there: a folder or a FIFO of the name is no archive, however it is opened.
+    const auto kind = [&said](const std::string& archive) {
+      const std::optional<std::string> disk = platform::DiskPathFor(archive);
+      const std::string what = disk ? platform::NotARegularFile(*disk, "an archive") : std::string();
+      if (what.empty()) return Reason{};
+      std::error_code error;
+      return said(archive, what,
+                  std::filesystem::is_directory(*disk, error) ? "はフォルダで、アーカイブではありません。"
+                                                              : "は通常のファイルではありません。");
+    };
     const std::string data = GetResourcePath(0, "data.pak");
+    if (Reason odd = kind(data); !odd.text.empty()) return odd;
     FileInfo info;
     if (LocateFile(data.c_str(), &info, nullptr) && info.size == 0)
-      return "the game data \"" + PathText(data, native) + "\" is empty (0 bytes)";
+      return said(data, "empty (0 bytes)", "は空のファイル（0バイト）です。");
     // Mounting stops at the archive it cannot read: a truncated or foreign file.
     const ArchiveSystem::OpenFailure failure = GetArchiveSystem().last_open_failure();
-    if (!failure.archive.empty())
-      return "the game data \"" + PathText(failure.archive, native) + "\" is damaged: " + failure.problem;
-    if (GetArchiveSystem().archive_count() == 0)
-      return "no game data: no archives (*.pak) in \"" + PathText(GetResourcePath(0, ""), native) + "\"";
-    return "";
+    if (!failure.archive.empty()) {
+      if (Reason odd = kind(failure.archive); !odd.text.empty()) return odd;
+      return said(failure.archive, "damaged: " + failure.problem, "が壊れています。");
+    }
+    if (GetArchiveSystem().archive_count() == 0) {
+      const std::string folder = PathText(GetResourcePath(0, ""), native);
+      return Reason{"no game data: no archives (*.pak) in \"" + folder + "\"",
+                    Sjis("フォルダ「") + folder + Sjis("」にゲームデータ（*.pak）がありません。")};
+    }
+    return {};
   }
-  std::string StartScriptProblem(const std::string& start) const {
-    if (!LocateFile(start.c_str(), nullptr, nullptr)) return "the game data has no such script";
-    if (!LastScriptError().empty()) return LastScriptError();
-    return "the game data is missing or damaged";
-  }
-
   // Workers decode the pictures the start script names, and the message windows'
   // backgrounds, while the window and the device start.
   static void PrefetchStartPictures() {
@@ -587,22 +643,28 @@ class EngineServices final : public StartupServices {
     PrefetchMessageBackgrounds();
   }
 
-  // Writes the --capture picture once.
-  static void WriteCapture() {
+  // Writes the --capture picture once. The picture is the run's job: one that cannot be
+  // written is said on the terminal with the system's reason, and the run fails.
+  void WriteCapture() {
     static bool written = false;
     const std::string& path = CurrentCommandLine().capture;
     if (written || path.empty() || !g_d3dApp || !g_d3dApp->HasDevice()) return;
     written = true;
     std::vector<std::uint32_t> pixels;
     int w = 0, h = 0;
-    if (!g_d3dApp->ReadBackBuffer(pixels, &w, &h) || !platform::WritePngFile(path, w, h, pixels.data())) {
-      LogPrint("capture: cannot write \"%s\"", path.c_str());
-      // The picture was the run's job: its terminal says so too.
-      std::fprintf(stderr, "vostrel: --capture: cannot write \"%s\"\n", path.c_str());
-    }
+    std::string why;
+    if (!g_d3dApp->ReadBackBuffer(pixels, &w, &h))
+      why = "the picture cannot be read back";
+    else if (!platform::WritePngFile(path, w, h, pixels.data()))
+      why = platform::FileErrorText(errno);
+    if (why.empty()) return;
+    capture_failed_ = true;
+    LogPrint("capture: cannot write \"%s\": %s", path.c_str(), why.c_str());
+    std::fprintf(stderr, "vostrel: --capture: cannot write \"%s\": %s\n", path.c_str(), why.c_str());
   }
 
   int font_size_ = 20;
+  bool capture_failed_ = false;  // the --capture picture could not be written
   bool append_pak_found_ = false;  // "append.pak" among the mounted archives
   BackgroundSettingWrite end_marker_;  // "SafetyQuit" back to 0 after a normal end
   std::string failure_;
@@ -719,6 +781,14 @@ int RunProgram(int argc, char** argv) {
   StopQuitSignalWatcher();
   CloseFrameTimes();
   platform::SetUnattendedRun(false);
-  if (code) std::fprintf(stderr, "vostrel: %s\n", platform::Cp932ToUtf8(services.Failure()).c_str());
-  return code;
+  // A dialog's picture asked for is the run's job as the last frame's is.
+  int status = code;
+  if (const std::string why = platform::DialogCaptureFailure(); !why.empty()) {
+    std::fprintf(stderr, "vostrel: --dialog-capture: cannot write \"%s\": %s\n", cl.dialog_capture.c_str(),
+                 why.c_str());
+    if (!status) status = 1;
+  }
+  if (code && !services.Failure().empty())
+    std::fprintf(stderr, "vostrel: %s\n", platform::Cp932ToUtf8(services.Failure()).c_str());
+  return status;
 }

@@ -23,6 +23,7 @@ void StartAndRun(StartupServices& s) {
   if (!on(s.CreateD3DApplication())) return;
   s.ReadSettings();
   s.ApplySettings();
+  if (!on(s.CheckStartScript())) return;
   s.AskNetwork();
   s.ReadAccount();
   if (!on(!s.UpdateBeingInstalled())) return;

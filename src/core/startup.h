@@ -16,6 +16,10 @@ class StartupServices {
   virtual bool CreateD3DApplication() = 0;      // 7
   virtual void ReadSettings() = 0;              // 8
   virtual void ApplySettings() = 0;             // 9: volume clamps, levels, cursor definitions
+  // The archives are indexed by now (the cursor definitions waited for them): a start whose
+  // game data lacks its start script, or whose start script does not compile, ends here,
+  // before the player is asked anything.
+  virtual bool CheckStartScript() = 0;          // false = the game cannot start (said why)
   virtual void AskNetwork() = 0;                // 10-11
   virtual void ReadAccount() = 0;               // 12
   virtual bool UpdateBeingInstalled() = 0;      // 13

@@ -4,6 +4,7 @@
 #include "core/files/resource_path.h"
 #include "platform/files/disk_file.h"
 #include "platform/files/disk_path.h"
+#include "platform/files/mbcs.h"
 
 namespace {
 
@@ -23,6 +24,10 @@ bool ReadScriptFile(const char* path, std::string* data) {
   if (!file || file.size() == 0) return false;
   data->assign(reinterpret_cast<const char*>(file.data()), file.size());
   return true;
+}
+
+std::string ScriptChunkName(std::string_view path) {
+  return std::string(path.substr(platform::FileNameOffset932(path)));
 }
 
 std::vector<std::string> ListProgramFolder(const std::string& pattern, bool folders) {

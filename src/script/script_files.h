@@ -15,6 +15,10 @@ bool IsRelativeScriptPath(std::string_view path);
 // The whole file (disk first, then the archives); false when it is missing or empty.
 bool ReadScriptFile(const char* path, std::string* data);
 
+// The chunk name a script file is loaded under: its own file name. Lua cuts a chunk name to 60
+// characters, which would leave only the data folder of a long path in its messages.
+std::string ScriptChunkName(std::string_view path);
+
 // The names that a wildcard pattern, relative to the program folder, matches on disk (never
 // in the archives): files, or folders without "." and "..". Hidden entries are left out; a
 // pattern that is absolute or climbs out with ".." matches nothing and is logged.

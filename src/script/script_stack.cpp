@@ -2,7 +2,6 @@
 
 #include "core/log.h"
 #include "platform/cp932.h"
-#include "platform/files/mbcs.h"
 #include "script/script_files.h"
 
 namespace {
@@ -28,11 +27,7 @@ bool ScriptStack::Load(const char* path) {
     return false;
   }
   if (g_sourceObserver) g_sourceObserver(data);
-  // The chunk is named after the script's own file name: Lua cuts a chunk name to 60
-  // characters, which would leave only the data folder of a long path in its messages.
-  const std::string_view whole(path);
-  const std::string chunk(whole.substr(platform::FileNameOffset932(whole)));
-  if (!lua.DoBuffer(data.data(), data.size(), chunk.c_str())) return false;
+  if (!lua.DoBuffer(data.data(), data.size(), ScriptChunkName(path).c_str())) return false;
   loaded.insert(path);
   return true;
 }

@@ -1,8 +1,10 @@
 // Runs the real program the way automated runs do and checks what it leaves behind.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -111,15 +113,19 @@ TEST(ProgramRun, CommandLineAnswers) {
 }
 
 // A bad option is said in one line on stderr that tells what is wrong with it (and nothing of
-// the log comes before it), with status 2.
+// the log comes before it), with status 2; a picture whose place turns out unwritable only when
+// it is written is said the same way, with the system's reason, and the run ends with status 1.
 TEST(ProgramRun, ABadOptionSaysWhatIsWrongWithIt) {
   ScratchFolder scratch;
   const std::string dir = scratch.path().string();
   std::filesystem::create_directories(scratch.path() / "folder");
   ScratchFolder::Write(dir + "/file.pak", "not a folder");
+  ::mkfifo((dir + "/fifo.png").c_str(), 0600);
+  const bool root = ::geteuid() == 0;
   struct Case {
     std::string args;
     std::string said;
+    int status = 2;  // a place found unwritable only as the picture is written: 1, after the run
   } cases[] = {
       {"--data " + dir + "/file.pak",
        "--data " + dir + "/file.pak: not a folder (the folder that holds the game's *.pak archives)"},
@@ -139,13 +145,37 @@ TEST(ProgramRun, ABadOptionSaysWhatIsWrongWithIt) {
       {"--frames 1 --capture " + dir + "/folder", "--capture: cannot write \"" + dir + "/folder\": it is a folder"},
       {"--frames 1 --dialog-capture " + dir + "/file.pak/dialog.png",
        "--dialog-capture: cannot write \"" + dir + "/file.pak/dialog.png\": Not a directory"},
+      // The picture is never written into a FIFO (nor waited on), and a folder that takes no
+      // file (root may write into any folder, so only the write finds that out) fails the run.
+      {"--frames 1 --capture " + dir + "/fifo.png",
+       "--capture: cannot write \"" + dir + "/fifo.png\": not a regular file", 1},
+      {"--frames 1 --capture /proc/x.png",
+       std::string("--capture: cannot write \"/proc/x.png\": ") +
+           (root ? "No such file or directory" : "Permission denied"),
+       root ? 1 : 2},
+      {"--frames 1 --capture /sys/x.png", "--capture: cannot write \"/sys/x.png\": Permission denied", root ? 1 : 2},
   };
   for (const Case& c : cases) {
     std::string err;
-    EXPECT_EQ(RunProgramWith(c.args, scratch.path(), &err), 2) << c.args;
+    EXPECT_EQ(RunProgramWith(c.args, scratch.path(), &err), c.status) << c.args;
     EXPECT_EQ(err.substr(0, err.find('\n')).rfind("vostrel: " + c.said, 0), 0u) << c.args << ": " << err;
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << c.args << ": " << err;
   }
+}
+
+// Where the sound library (ALSA) finds no device, its own reports of that go to the game's
+// log, not to the player's terminal: a run that does its job prints nothing there. (An
+// empty ALSA configuration stands in for a machine without a sound card.)
+TEST(ProgramRun, TheSoundLibrarysReportsGoToTheLog) {
+  if (!::dlopen("libasound.so.2", RTLD_NOW | RTLD_NOLOAD) && !::dlopen("libasound.so.2", RTLD_NOW))
+    GTEST_SKIP() << "ALSA is not installed";
+  ScratchFolder scratch;
+  const std::string config = (scratch.path() / "alsa.conf").string();
+  ScratchFolder::Write(config, "");
+  GameRun run{scratch.path() / "run", "SDL_AUDIODRIVER=alsa ALSA_CONFIG_PATH=" + config + " "};
+  ASSERT_EQ(run.Run("--frames 5"), 0) << run.Report();
+  EXPECT_EQ(run.Err(), "");
+  EXPECT_NE(run.Log().find("sound: ALSA pcm.c:"), std::string::npos) << run.Report();
 }
 
 // The processes the game starts to draw its journal's states ahead, run as the game runs them:

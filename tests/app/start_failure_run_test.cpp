@@ -2,6 +2,7 @@
 // automated run ends after its frames even while the game is paused; SIGTERM and Ctrl+C
 // end the game as a normal quit does.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <fstream>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "core/registry.h"
+#include "desktop.h"
 #include "game_run.h"
 #include "platform/settings_store.h"
 #include "platform/win_types.h"
@@ -26,9 +28,11 @@ bool StoredDword(const GameRun& run, const char* name, DWORD* value) {
 }
 
 // A start that cannot run its script names the cause: an empty or damaged archive (and why
-// it cannot be read; the archive alone, not the script it held), or the script's own syntax
-// error with its file and line. The reason is all the terminal shows: the log's lines stay in
-// the log file.
+// it cannot be read; the archive alone, not the script it held), a folder or a FIFO where the
+// archive should be (named for what it is), or the script's own syntax error with its file and
+// line. The reason is all the terminal shows: the log's lines stay in the log file. It is
+// found as soon as the archives are indexed, before anything of the game's window starts, so
+// the run is not marked as started (the next start shows no crash notice).
 TEST(StartFailureRun, AStartScriptThatCannotRunNamesTheCause) {
   ScratchFolder scratch;
   std::string random(5000, '\0');
@@ -36,17 +40,21 @@ TEST(StartFailureRun, AStartScriptThatCannotRunNamesTheCause) {
   for (char& c : random) c = static_cast<char>((seed = seed * 1103515245u + 12345u) >> 16);
   const std::string real = ScratchFolder::Read(std::string(VOSTREL_BINARY_DIR) + "/bin/data.pak");
   ASSERT_GT(real.size(), 1000u);
+  enum Kind { kFile, kFolder, kFifo };  // what is put at the file's place
   struct Case {
     const char* what;
     const char* file;
     std::string content;
     const char* said;
     const char* begins;  // how the reason begins
+    Kind kind = kFile;
   } cases[] = {
       {"empty archive", "data.pak", "", "data.pak\" is empty (0 bytes)", "the game data \""},
       {"random archive", "data.pak", random, "data.pak\" is damaged: not an archive of version 0", "the game data \""},
       {"truncated archive", "data.pak", real.substr(0, real.size() / 2), "data.pak\" is damaged: ",
        "the game data \""},
+      {"folder archive", "data.pak", "", "data.pak\" is a folder, not an archive", "the game data \"", kFolder},
+      {"FIFO archive", "data.pak", "", "data.pak\" is not a regular file", "the game data \"", kFifo},
       {"syntax error", "script/start.scb", "define_labels(\"start\", {\n  top = function()\n    print(\"x\"\n  end,\n})\n",
        "cannot be loaded: SCRIPT SYNTAX ERROR : [string \"start.scb\"]:4:", "the start script \""},
   };
@@ -55,7 +63,12 @@ TEST(StartFailureRun, AStartScriptThatCannotRunNamesTheCause) {
     GameRun run{scratch.path() / std::to_string(&c - cases), ""};
     const auto data = run.home / "game";
     std::filesystem::create_directories((data / c.file).parent_path());
-    std::ofstream(data / c.file, std::ios::binary) << c.content;
+    if (c.kind == kFolder)
+      std::filesystem::create_directories(data / c.file);
+    else if (c.kind == kFifo)
+      ASSERT_EQ(::mkfifo((data / c.file).c_str(), 0600), 0) << c.what;
+    else
+      std::ofstream(data / c.file, std::ios::binary) << c.content;
     runs.emplace_back(run, "--frames 5 --data " + data.string());
   }
   RunAll(runs);
@@ -67,11 +80,63 @@ TEST(StartFailureRun, AStartScriptThatCannotRunNamesTheCause) {
     // stderr names the file by its real path; the log keeps the engine's (with "\").
     const std::string file = (run.home / "game" / cases[i].file).string();
     EXPECT_NE(run.Err().find("\"" + file + "\""), std::string::npos) << cases[i].what << ": " << run.Err();
-    EXPECT_EQ(run.Log().find(file), std::string::npos) << cases[i].what;
+    // (The files layer's own line about a FIFO it refused names it by its real path.)
+    if (cases[i].kind != kFifo) {
+      EXPECT_EQ(run.Log().find(file), std::string::npos) << cases[i].what;
+    }
+    const std::size_t reason = run.Log().find("start-up: ");
+    EXPECT_EQ(run.Log().substr(reason, run.Log().find('\n', reason) - reason).find(file), std::string::npos)
+        << cases[i].what;
     EXPECT_EQ(run.Err().rfind(std::string("vostrel: ") + cases[i].begins + file + "\"", 0), 0u)
         << cases[i].what << ": " << run.Err();
     EXPECT_EQ(Occurrences(run.Err(), "\n"), 1u) << cases[i].what << ": " << run.Err();
     EXPECT_NE(run.Log().find(std::string("start-up: ") + cases[i].begins), std::string::npos) << cases[i].what;
+    // Nothing of the window started (its sound comes first), and no crash marker went up.
+    EXPECT_EQ(run.Log().find("[DirectSound]"), std::string::npos) << cases[i].what << run.Report();
+    EXPECT_EQ(run.StoredDword("SafetyQuit", 0), 0u) << cases[i].what;
+  }
+}
+
+// On a display a start that cannot run its script says so in the game's own box ("エラー")
+// before anything is asked: at a first start neither the network question nor the start-up
+// dialog comes first. The box's OK ends the run with the same line on stderr, and the question
+// is left for the next start. Skipped where Xvfb, openbox or xdotool is missing.
+TEST(StartFailureRun, OnADisplayTheBoxComesBeforeAnyQuestion) {
+  if (!Installed("Xvfb") || !Installed("openbox") || !Installed("xdotool"))
+    GTEST_SKIP() << "Xvfb, openbox or xdotool is not installed";
+  ScratchFolder scratch;
+  Desktop desktop(scratch.path() / "desktop", true);
+  ASSERT_TRUE(desktop.Ready()) << "the X server or the window manager did not start";
+  struct Case {
+    const char* what;
+    const char* file;
+    std::string content;
+    const char* said;
+  } cases[] = {
+      {"random archive", "data.pak", std::string(5000, '\x5a'), "data.pak\" is damaged: not an archive of version 0"},
+      {"syntax error", "script/start.scb",
+       "define_labels(\"start\", {\n  top = function()\n    print(\"x\"\n  end,\n})\n",
+       "cannot be loaded: SCRIPT SYNTAX ERROR : [string \"start.scb\"]:4:"},
+  };
+  const std::string xdotool = "DISPLAY=" + desktop.Display() + " timeout 60 " + kXTool + "xdotool ";
+  for (const Case& c : cases) {
+    GameRun run = PlayerRunOn(desktop, scratch.path() / std::to_string(&c - cases));
+    std::filesystem::remove(run.SettingsPath());  // a first start: the network question is due
+    const auto data = run.home / "game";
+    std::filesystem::create_directories((data / c.file).parent_path());
+    std::ofstream(data / c.file, std::ios::binary) << c.content;
+    const std::string status = (run.home / "status.txt").string();
+    std::system(("{ timeout -k 30 120 env " + run.Command("--data " + data.string()) + "; echo $? >" + status + "; } &")
+                    .c_str());
+    const std::string box = WindowNamed(desktop.Display(), "エラー");
+    ASSERT_FALSE(box.empty()) << c.what << ": no box came" << run.Report();
+    EXPECT_EQ(run.Log().find("StartupDialog: shown"), std::string::npos) << c.what << run.Report();
+    std::system((xdotool + "windowactivate --sync " + box + " key Return >/dev/null 2>&1").c_str());
+    ASSERT_TRUE(WaitForText(status, "\n", 60)) << c.what << ": the box did not end the run" << run.Report();
+    EXPECT_EQ(run.Status(), 1) << c.what << run.Report();
+    EXPECT_NE(run.Err().find(c.said), std::string::npos) << c.what << run.Report();
+    EXPECT_EQ(Occurrences(run.Err(), "\n"), 1u) << c.what << run.Report();
+    EXPECT_EQ(run.StoredDword("ConnectNetwork", 7), 7u) << c.what << ": the network question was asked";
   }
 }
 
@@ -121,10 +186,9 @@ TEST(StartFailureRun, MissingDataAndNoDisplayFailWithAReason) {
   EXPECT_EQ(empty.Err(), "vostrel: no game data: no archives (*.pak) in \"" + (empty.home / "game").string() + "/\"\n")
       << empty.Report();
   EXPECT_NE(empty.Log().find("start-up: no game data: no archives (*.pak) in"), std::string::npos) << empty.Log();
-  // The window was made before the start script failed: the run did not end normally, and its
-  // crash marker stays set for the next start.
-  DWORD marker = 0;
-  EXPECT_TRUE(StoredDword(empty, "SafetyQuit", &marker) && marker == 1) << marker;
+  // The start ends as soon as the missing data is known, before the run is marked as started:
+  // the next start shows no crash notice.
+  EXPECT_EQ(empty.StoredDword("SafetyQuit", 0), 0u);
 
   GameRun unseen{scratch.path() / "unseen", ""};
   std::filesystem::create_directories(unseen.home);

@@ -2,6 +2,7 @@
 // picture) and its start button starts the game; a run nobody answers skips it; after a run
 // that did not end normally the notice comes first.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -118,6 +119,31 @@ TEST(StartupDialogRun, AfterACrashTheNoticeComesFirstAndAnAutomatedRunSkipsTheDi
   EXPECT_EQ(log.find("StartupDialog: shown"), std::string::npos) << log;
   EXPECT_NE(log.find("_global: initialized", notice == std::string::npos ? 0 : notice), std::string::npos) << log;
   EXPECT_EQ(run.StoredDword("SafetyQuit", 99), 0u);
+}
+
+// A dialog's picture that cannot be written (a FIFO in its place is never written into nor
+// waited on) is said on stderr with the reason, and the run, quit as a player quits, fails.
+TEST(StartupDialogRun, ADialogPictureThatCannotBeWrittenFailsTheRun) {
+  if (!Installed("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+  ScratchFolder scratch;
+  Desktop desktop(scratch.path() / "desktop", false);
+  ASSERT_TRUE(desktop.Ready()) << "the X server did not start";
+  const GameRun run = PlayerRunOn(desktop, scratch.path() / "game");
+  const std::string picture = (run.home / "dialog.png").string();
+  ASSERT_EQ(::mkfifo(picture.c_str(), 0600), 0);
+  const std::string status = (run.home / "status.txt").string();
+  const std::string pid = (run.home / "game.pid").string();
+  std::system(("{ timeout -k 30 120 env " + run.Command("--dialog-capture " + picture) + " & echo $! >" + pid +
+               "; wait $!; echo $? >" + status + "; } &")
+                  .c_str());
+  const bool refused =
+      WaitForText(run.LogPath(), "Dialog: cannot capture \"" + picture + "\" (Vostrel): not a regular file", 60);
+  std::system(("kill -TERM $(cat " + pid + ")").c_str());
+  ASSERT_TRUE(WaitForText(status, "\n", 60)) << run.Report();
+  ASSERT_TRUE(refused) << run.Report();
+  EXPECT_EQ(run.Status(), 1) << run.Report();
+  EXPECT_EQ(run.Err(), "vostrel: --dialog-capture: cannot write \"" + picture + "\": not a regular file\n")
+      << run.Report();
 }
 
 }  // namespace

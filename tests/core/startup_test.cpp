@@ -36,6 +36,7 @@ class Recorder : public StartupServices {
   bool CreateD3DApplication() override { return Step("d3dapp"); }
   void ReadSettings() override { Step("settings"); }
   void ApplySettings() override { Step("apply"); }
+  bool CheckStartScript() override { return Step("startscript"); }
   void AskNetwork() override { Step("network"); }
   void ReadAccount() override { Step("account"); }
   bool UpdateBeingInstalled() override { return !Step("update"); }
@@ -72,8 +73,8 @@ TEST(Startup, FullOrder) {
   EXPECT_EQ(r.folder, "PellumorWorks\\Vostrel");
   EXPECT_EQ(r.calls,
             Concat({"platform", "folders", "crash", "log", "mount", "startlines", "d3dapp", "settings", "apply",
-                    "network", "account", "update", "dialog", "running", "window", "dwm", "sound", "device",
-                    "afterdevice", "input", "text", "defaults", "game", "loop"},
+                    "startscript", "network", "account", "update", "dialog", "running", "window", "dwm", "sound",
+                    "device", "afterdevice", "input", "text", "defaults", "game", "loop"},
                    kShutdown));
 }
 
@@ -81,7 +82,7 @@ TEST(Startup, EarlyExitsStillShutDown) {
   struct Case {
     const char* failing;
     const char* last_step;
-  } cases[] = {{"d3dapp", "d3dapp"}, {"update", "update"}, {"dialog", "dialog"},
+  } cases[] = {{"d3dapp", "d3dapp"}, {"startscript", "startscript"}, {"update", "update"}, {"dialog", "dialog"},
                {"window", "window"}, {"device", "device"}, {"text", "text"}, {"game", "game"}};
   for (const auto& c : cases) {
     Recorder r;
@@ -97,7 +98,7 @@ TEST(Startup, EarlyExitsStillShutDown) {
 // A quit asked for while the game starts ends start-up after the step under way; a step that
 // fails because of it (a start script stopped by the quit) is no failure of the program.
 TEST(Startup, AQuitWhileStartingEndsStartUpAfterTheStepUnderWay) {
-  for (const char* step : {"d3dapp", "dialog", "window", "device", "text", "game"}) {
+  for (const char* step : {"d3dapp", "startscript", "dialog", "window", "device", "text", "game"}) {
     for (const bool step_fails : {false, true}) {
       Recorder r;
       r.quit_after = step;

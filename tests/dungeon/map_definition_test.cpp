@@ -225,7 +225,7 @@ class MapDefinitionRead : public MapDefinitionFixture {
 TEST_F(MapDefinitionRead, ChecksEverythingBeforeAnythingIsBuilt) {
   Put("data/floor.dat", Sjis("[map]\n□03\n[unit]\n3=slime\n"));
   EXPECT_TRUE(Read("floor", 3));
-  EXPECT_TRUE(Read("FLOOR.DAT", 3));  // any letter case, as on the original's disks
+  EXPECT_TRUE(Read("FLOOR.DAT", 3));  // any letter case, as every lookup of the game's files finds a name
   EXPECT_FALSE(Read("floor", 4));
   EXPECT_TRUE(Logged(map_text::kNoFloor));
   EXPECT_FALSE(Read("missing", 3));

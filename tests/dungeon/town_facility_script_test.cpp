@@ -77,15 +77,25 @@ TEST_F(TownFacilityScript, TheOpenersOpenTheirFacilityAndTellAMissingTable) {
 }
 
 // A facility's title longer than its plate can show is cut on a whole character, with a line
-// naming the call (a 10 MB title was laid out again every frame the facility stood).
+// naming the call (a 10 MB title was laid out again every frame the facility stood). The 64th
+// byte of the first title is the lead byte of a two-byte character: the plate holds the 63
+// before it, never half a character.
 TEST_F(TownFacilityScript, ALongTitleIsCutToWhatItsPlateShows) {
   ClearLog();
-  ASSERT_TRUE(Run("opened = GM_Quest(string.rep('\\130\\160', 50) .. string.rep('x', 10 * 2^20), 0)"));
+  ASSERT_TRUE(Run("opened = GM_Quest('x' .. string.rep('\\130\\160', 50) .. string.rep('x', 10 * 2^20), 0)"));
   ASSERT_TRUE(Run("assert(opened == true)"));
-  EXPECT_NE(FindMenuWindow("Title"), nullptr);
-  EXPECT_NE(LogText().find("GM_Quest: a title of 10485860 bytes is cut to its first 64."), std::string::npos)
+  const auto held = [](const char* window) {
+    CMenuWindow* w = FindMenuWindow(window);
+    SelectMenuItem* line = w && w->CurrentMenu() ? w->CurrentMenu()->GetItem(0) : nullptr;
+    return line && line->caption ? std::string(line->caption) : std::string("(no title plate)");
+  };
+  std::string whole = "x";
+  for (int i = 0; i < 31; ++i) whole += "\x82\xa0";
+  EXPECT_EQ(held("Title"), whole);
+  EXPECT_NE(LogText().find("GM_Quest: a title of 10485861 bytes is cut to its first 63."), std::string::npos)
       << LogText();
   ASSERT_TRUE(Run("assert(GM_Store(string.rep('x', 65), false) == true)"));
+  EXPECT_EQ(held("Title"), std::string(64, 'x'));
   EXPECT_NE(LogText().find("GM_Store: a title of 65 bytes is cut to its first 64."), std::string::npos) << LogText();
 }
 

@@ -26,11 +26,11 @@ inline std::string Problem(const std::string& path) {
   std::error_code ec;
   const auto status = std::filesystem::status(path, ec);
   if (path.empty() || status.type() == std::filesystem::file_type::not_found) return "no such file";
-  if (status.type() == std::filesystem::file_type::directory) return "a folder, not a file";
+  if (std::string kind = platform::NotARegularFile(path, "a file"); !kind.empty()) return kind;
   // Opened as the engine opens a file: a FIFO or a device of the name is not waited on.
   LogSwitchOff quiet;
   const int fd = platform::OpenRegularFile(path, O_RDONLY);
-  if (fd < 0 && errno == platform::kNotRegularFile) return "not a regular file";
+  if (fd < 0 && errno == platform::kNotRegularFile) return platform::FileErrorText(errno);
   if (fd < 0) return std::string("cannot be read (") + std::strerror(errno) + ")";
   ::close(fd);
   return "";

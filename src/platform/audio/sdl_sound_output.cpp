@@ -7,16 +7,65 @@
 // over; only a second one at the same time is closed. The spare left at the end goes with
 // the process.
 #include <SDL.h>
+#include <dlfcn.h>
 
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <string>
 
 #include "platform/audio/sound_mixer.h"
 #include "platform/audio/sound_output.h"
+#include "platform/log_sink.h"
 
 namespace platform {
 
 namespace {
+
+// ALSA's reports of its own failures (a machine without a sound card gets eight lines of
+// them as SDL opens the output) go to the game's log, not to the player's terminal. Where
+// ALSA has a handler of its own for the thread (it keeps its probes of devices quiet so), that
+// one takes the report, as with ALSA's own default handler.
+using AlsaLocalHandler = void (*)(const char* file, int line, const char* function, int error, const char* format,
+                                  va_list args);
+AlsaLocalHandler (*g_alsaSetLocal)(AlsaLocalHandler) = nullptr;
+
+void LogAlsaReport(const char* file, int line, const char* function, int error, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  const AlsaLocalHandler local = g_alsaSetLocal ? g_alsaSetLocal(nullptr) : nullptr;
+  if (local) {
+    g_alsaSetLocal(local);
+    local(file, line, function, error, format, args);
+    va_end(args);
+    return;
+  }
+  char text[1024];
+  std::vsnprintf(text, sizeof text, format ? format : "", args);
+  va_end(args);
+  if (error)
+    LogLine("sound: ALSA %s:%d (%s): %s: %s", file ? file : "?", line, function ? function : "?", text,
+            std::strerror(error < 0 ? -error : error));
+  else
+    LogLine("sound: ALSA %s:%d (%s): %s", file ? file : "?", line, function ? function : "?", text);
+}
+
+// Once SDL plays through ALSA (it loads the library as it starts its audio), ALSA reports to
+// the log from then on. A run on another driver never loads ALSA for it. The library stays
+// loaded with the handler for the rest of the run.
+void RouteAlsaReportsToTheLog() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    void* alsa = ::dlopen("libasound.so.2", RTLD_NOW | RTLD_NOLOAD);
+    if (!alsa) return;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    using SetLocal = AlsaLocalHandler (*)(AlsaLocalHandler);
+    g_alsaSetLocal = reinterpret_cast<SetLocal>(::dlsym(alsa, "snd_lib_error_set_local"));
+    if (auto set = reinterpret_cast<SetHandler>(::dlsym(alsa, "snd_lib_error_set_handler"))) set(&LogAlsaReport);
+  });
+}
 
 // What SDL's audio thread calls: it renders whichever mixer the device serves now.
 struct Relay {
@@ -99,6 +148,7 @@ std::unique_ptr<SoundOutput> OpenSdlSoundOutput(std::shared_ptr<SoundMixer> mixe
     }
   }
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return nullptr;
+  RouteAlsaReportsToTheLog();
   auto* relay = new Relay{std::move(mixer)};
   SDL_AudioSpec want{};
   want.freq = SoundMixer::kRate;

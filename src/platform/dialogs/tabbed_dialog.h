@@ -115,5 +115,8 @@ TabbedDialogDriver SetTabbedDialogDriver(TabbedDialogDriver driver);
 // Where the GTK view writes a PNG of each dialog as it first appears, over the one before
 // (empty: nowhere).
 void SetDialogCapturePath(const std::string& path);
+// Why the first of those pictures that could not be written failed (the system's reason);
+// empty while none failed.
+std::string DialogCaptureFailure();
 
 }  // namespace platform

@@ -3,6 +3,8 @@
 #include "platform/dialogs/gtk_headers.h"
 
 #include <cctype>
+#include <cerrno>
+#include <cstdint>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -14,6 +16,8 @@
 #include "platform/dialogs/gtk_session.h"
 #include "platform/dialogs/web_address.h"
 #include "platform/dialogs/web_view_gtk.h"
+#include "platform/files/regular_file.h"
+#include "platform/image/png_file.h"
 #include "platform/loader/shared_libraries.h"
 #include "platform/log_sink.h"
 #include "platform/text_encoding.h"
@@ -34,7 +38,8 @@
   X(gtk_widget_set_sensitive) X(gtk_widget_set_tooltip_text) X(gtk_widget_set_hexpand)                          \
   X(gtk_widget_set_size_request) X(gtk_widget_get_window) X(gtk_widget_get_allocated_width)                     \
   X(gtk_widget_get_allocated_height) X(g_signal_connect_data) X(g_timeout_add) X(g_idle_add) X(g_source_remove)               \
-  X(gtk_widget_grab_focus) X(gdk_pixbuf_get_from_window) X(gdk_pixbuf_savev) X(g_object_unref)                 \
+  X(gtk_widget_grab_focus) X(gdk_pixbuf_get_from_window) X(gdk_pixbuf_get_pixels) X(gdk_pixbuf_get_rowstride)     \
+  X(gdk_pixbuf_get_n_channels) X(gdk_pixbuf_get_width) X(gdk_pixbuf_get_height) X(g_object_unref)             \
   X(gtk_widget_set_visible) X(gtk_widget_set_vexpand) X(gtk_scrolled_window_new) X(gtk_text_view_new)          \
   X(gtk_text_view_get_buffer) X(gtk_text_view_set_editable) X(gtk_text_view_set_monospace)                     \
   X(gtk_text_buffer_set_text) X(gtk_progress_bar_new) X(gtk_progress_bar_set_fraction) X(gtk_dialog_response)    \
@@ -77,6 +82,12 @@ const Api* Gtk3() {
 std::string& CapturePath() {
   static std::string path;
   return path;
+}
+
+// Why the first capture that failed could not be written (empty while none failed).
+std::string& CaptureFailure() {
+  static std::string why;
+  return why;
 }
 
 std::function<void(const ShownDialog&)>& ShownObserver() {
@@ -659,12 +670,30 @@ gboolean OnCapture(gpointer data) {
   GdkPixbuf* picture = window ? g.gdk_pixbuf_get_from_window(window, 0, 0, g.gtk_widget_get_allocated_width(v->dialog),
                                                              g.gtk_widget_get_allocated_height(v->dialog))
                               : nullptr;
-  char png[] = "png";
-  const bool saved = picture && g.gdk_pixbuf_savev(picture, CapturePath().c_str(), png, nullptr, nullptr, nullptr);
-  if (picture) g.g_object_unref(picture);
+  // Written as the game writes its pictures: with the system's reason when it cannot be, and
+  // never into a FIFO or a device of the name.
+  std::string why = "the dialog's window cannot be read";
+  if (picture) {
+    const int w = g.gdk_pixbuf_get_width(picture), h = g.gdk_pixbuf_get_height(picture);
+    const int stride = g.gdk_pixbuf_get_rowstride(picture), channels = g.gdk_pixbuf_get_n_channels(picture);
+    const guchar* bytes = g.gdk_pixbuf_get_pixels(picture);
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(w) * h);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const guchar* p = bytes + static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x) * channels;
+        const std::uint32_t alpha = channels == 4 ? p[3] : 0xFFu;
+        pixels[static_cast<std::size_t>(y) * w + x] = alpha << 24 | std::uint32_t{p[0]} << 16 | p[1] << 8 | p[2];
+      }
+    why = WritePngFile(CapturePath(), w, h, pixels.data()) ? "" : FileErrorText(errno);
+    g.g_object_unref(picture);
+  }
   // Every dialog is captured as it first appears, over the one before; the log names which.
-  LogLine(saved ? "Dialog: captured \"%s\" (%s)" : "Dialog: cannot capture \"%s\" (%s)", CapturePath().c_str(),
-          v->session.Dialog().caption.c_str());
+  if (why.empty())
+    LogLine("Dialog: captured \"%s\" (%s)", CapturePath().c_str(), v->session.Dialog().caption.c_str());
+  else
+    LogLine("Dialog: cannot capture \"%s\" (%s): %s", CapturePath().c_str(), v->session.Dialog().caption.c_str(),
+            why.c_str());
+  if (!why.empty() && CaptureFailure().empty()) CaptureFailure() = why;
   return FALSE;
 }
 
@@ -763,7 +792,12 @@ bool ShowTabbedDialogGtk(TabbedDialogSession& session) {
   return true;
 }
 
-void SetDialogCapturePath(const std::string& path) { CapturePath() = path; }
+void SetDialogCapturePath(const std::string& path) {
+  CapturePath() = path;
+  CaptureFailure().clear();
+}
+
+std::string DialogCaptureFailure() { return CaptureFailure(); }
 
 void SetShownDialogObserver(std::function<void(const ShownDialog&)> observer) { ShownObserver() = std::move(observer); }
 

@@ -79,6 +79,13 @@ const char* FileKindName(mode_t mode) {
   return "another kind of file";
 }
 
+std::string NotARegularFile(const std::string& path, const char* noun) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return "";
+  if (S_ISDIR(st.st_mode)) return std::string("a folder, not ") + noun;
+  return FileErrorText(kNotRegularFile);
+}
+
 int OpenRegularFile(const std::string& path, int flags, mode_t mode) { return OpenRegular(path, flags, mode, true); }
 
 int OpenRegularFileQuietly(const std::string& path, int flags, mode_t mode) {

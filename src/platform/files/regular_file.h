@@ -26,6 +26,11 @@ std::string FileErrorText(int error);
 // "a FIFO", "a socket", "a character device", "a block device", "a folder", "a regular file".
 const char* FileKindName(mode_t mode);
 
+// What stands at `path` when it is there but is no regular file, as messages name it: "a
+// folder, not " followed by `noun` for a folder ("a folder, not a file"), "not a regular file"
+// for any other kind (a FIFO, a socket, a device); empty for a regular file or nothing there.
+std::string NotARegularFile(const std::string& path, const char* noun);
+
 // Opens `path` with the given open flags (O_CLOEXEC is added; O_NONBLOCK is added for the
 // open itself and dropped again from a regular file's descriptor). Returns the descriptor,
 // or -1 with errno set: kNotRegularFile for another kind of file (logged, naming the file

@@ -1,30 +1,37 @@
 #include "platform/image/png_file.h"
 
+#include <fcntl.h>
 #include <png.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
+#include "platform/files/regular_file.h"
+
 namespace platform {
 
-bool WritePngFile(const std::string& path, int width, int height, const std::uint32_t* pixels) {
-  if (width <= 0 || height <= 0 || !pixels) return false;
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) return false;
+namespace {
+
+// Writes the picture into the open file; 0, or why the first write that failed did (the file
+// system full …): libpng only says that one did.
+int WritePng(FILE* file, int width, int height, const std::uint32_t* pixels) {
+  std::vector<png_byte> row(static_cast<size_t>(width) * 4);  // outlives the jump back below
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!png || !info || setjmp(png_jmpbuf(png))) {
+    const int error = errno ? errno : EIO;
     png_destroy_write_struct(&png, &info);
-    std::fclose(file);
-    return false;
+    return error;
   }
+  errno = 0;
   png_init_io(png, file);
   png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
-  std::vector<png_byte> row(static_cast<size_t>(width) * 4);
   for (int y = 0; y < height; ++y) {
     const std::uint32_t* src = pixels + static_cast<size_t>(y) * width;
     for (int x = 0; x < width; ++x) {
@@ -37,7 +44,30 @@ bool WritePngFile(const std::string& path, int width, int height, const std::uin
   }
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
-  return std::fclose(file) == 0;
+  return std::fflush(file) != 0 || std::ferror(file) ? (errno ? errno : EIO) : 0;
+}
+
+}  // namespace
+
+bool WritePngFile(const std::string& path, int width, int height, const std::uint32_t* pixels) {
+  if (width <= 0 || height <= 0 || !pixels) {
+    errno = EINVAL;
+    return false;
+  }
+  // A FIFO or a device of the name is never written into (an open of a FIFO would wait for a
+  // reader for good).
+  const int fd = OpenRegularFile(path, O_WRONLY | O_CREAT | O_TRUNC);
+  FILE* file = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
+  if (!file) {
+    const int error = errno;
+    if (fd >= 0) ::close(fd);
+    errno = error;
+    return false;
+  }
+  int error = WritePng(file, width, height, pixels);
+  if (std::fclose(file) != 0 && error == 0) error = errno;
+  errno = error;
+  return error == 0;
 }
 
 }  // namespace platform

@@ -6,7 +6,9 @@
 #include <vector>
 
 namespace platform {
-// Pixels are 0xAARRGGBB, top row first; `path` is a native (UTF-8) path.
+// Pixels are 0xAARRGGBB, top row first; `path` is a native (UTF-8) path. False with errno
+// saying why: the open's error (platform::kNotRegularFile for a FIFO or device of the name), or
+// the first failed write's.
 bool WritePngFile(const std::string& path, int width, int height, const std::uint32_t* pixels);
 }  // namespace platform
 
