@@ -3,6 +3,8 @@
 // the key table the game reads, and キャンセル or Escape leaves it without writing anything.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -105,6 +107,30 @@ TEST(KeyCustomisationRun, EscapeLeavesWithoutWritingAfterAKeyWasPicked) {
   ASSERT_TRUE(WaitForText(run.home / "out.txt", "status", 30)) << run.Out();
   EXPECT_NE(run.Out().find("status 0"), std::string::npos) << run.Out();
   EXPECT_EQ(run.Settings().find("KeyCustom"), std::string::npos) << run.Settings();
+}
+
+// A picture asked for that cannot be written (a FIFO in its place) is never written into, and
+// the run that could not do it ends with status 1 and says why, however the dialog closed.
+TEST(KeyCustomisationRun, ADialogPictureThatCannotBeWrittenFailsTheRun) {
+  if (!Installed("Xvfb") || !Installed("openbox") || !Installed("xdotool"))
+    GTEST_SKIP() << "Xvfb, openbox or xdotool is not installed";
+  ScratchFolder scratch;
+  Desktop desktop(scratch.path() / "desktop", true);
+  ASSERT_TRUE(desktop.Ready()) << "the X server or the window manager did not start";
+
+  PadConfigRun run{scratch.path() / "fifo", desktop.Display()};
+  std::filesystem::create_directories(run.home);
+  const std::string picture = (run.home / "dialog.png").string();
+  ASSERT_EQ(::mkfifo(picture.c_str(), 0600), 0);
+  run.Start();
+  ASSERT_TRUE(WaitForText(run.home / "out.txt", "Dialog: cannot capture", 30)) << run.Out();
+  run.Keys("Escape");
+  ASSERT_TRUE(WaitForText(run.home / "out.txt", "status", 30)) << run.Out();
+  EXPECT_NE(run.Out().find("vostrel-padconfig: --dialog-capture: cannot write \"" + picture +
+                           "\": not a regular file\n"),
+            std::string::npos)
+      << run.Out();
+  EXPECT_NE(run.Out().find("status 1"), std::string::npos) << run.Out();
 }
 
 }  // namespace

@@ -32,5 +32,11 @@ int main(int argc, char** argv) {
   if (args.size() == at + 1 && (args[at].empty() || args[at].find_first_not_of("0123456789") != std::string::npos))
     return tool_options::Unknown(
         "vostrel-padconfig", !args[at].empty() && args[at][0] == '-' ? "option" : "argument", args[at], kUsage);
-  return RunKeyCustomisation();
+  const int code = RunKeyCustomisation();
+  // The dialog's picture asked for is the run's job as the dialog is.
+  if (const std::string why = platform::DialogCaptureFailure(); !why.empty()) {
+    std::fprintf(stderr, "vostrel-padconfig: --dialog-capture: cannot write \"%s\": %s\n", args[1].c_str(), why.c_str());
+    return code ? code : 1;
+  }
+  return code;
 }
