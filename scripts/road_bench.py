@@ -43,7 +43,10 @@ The machine may be loaded: each side runs several times, by turns, and medians c
 Usage: road_bench.py BUILD_DIR [RUNS [FIRST_EVER_RUNS]]  (the build's bin/ holds vostrel,
 vostrel_tests and vostrel_minimal_frame; 3 runs and 2 first-ever runs unless named). The frame
 files are left in BUILD_DIR/road/ (warmup.txt the unmeasured road, framesN.txt warm,
-firsteverN.txt first-ever)."""
+firsteverN.txt first-ever).
+       road_bench.py BUILD_DIR --first-picture [RUNS]  the first picture's row alone: the
+unmeasured road, then RUNS runs of the game by turns with the minimal program (3 unless named),
+as the whole table times them (a minute or so; scripts/bench.sh builds BUILD_DIR=build-bench)."""
 import os
 import shutil
 import statistics
@@ -197,6 +200,23 @@ def slowest_row(label, roads, goal_ms):
             "then " + ", ".join(f"{f[2][0]} ({f[2][5]}, run {f[1] + 1}) {f[0]:.0f} ms" for f in frames[1:6]))
 
 
+def first_picture_row(first_pictures, minimal, cleared):
+    """The first picture's row: each run of the game between two of each minimal program, the
+    median of those pairs' ratios and their range."""
+    to_first = statistics.median(first_pictures)
+    bare = statistics.median(minimal)
+
+    def ratios_to(side):
+        return [f / ((side[2 * i] + side[2 * i + 1]) / 2) for i, f in enumerate(first_pictures)]
+    pairs = ratios_to(minimal)
+    ratio = statistics.median(pairs)
+    return (f"{'road: first picture / minimal program':<{WIDTH}}  {ratio:>7.2f} x  {'<= 1.30 x':>9}  "
+            f"{'yes' if ratio <= FIRST_PICTURE_GOAL else 'no':<3}  by turns, {min(pairs):.2f}-{max(pairs):.2f} "
+            f"({len(pairs)} runs); {to_first * 1e3:.0f} ms against {bare * 1e3:.0f} ms "
+            f"(its one textured quad); {statistics.median(ratios_to(cleared)):.2f} x its cleared frame "
+            f"({statistics.median(cleared) * 1e3:.0f} ms)")
+
+
 def main(argv):
     if len(argv) < 2:
         sys.exit(__doc__)
@@ -208,8 +228,11 @@ def main(argv):
         if not os.path.isfile(os.path.join(build, "bin", program)):
             sys.exit(f"road_bench: {os.path.join(build, 'bin', program)} is missing (BUILD_DIR is the build folder)\n\n"
                      + __doc__)
+    first_picture_only = len(argv) > 2 and argv[2] == "--first-picture"
+    if first_picture_only:
+        del argv[2]
     runs = int(argv[2]) if len(argv) > 2 else 3
-    first_ever_runs = int(argv[3]) if len(argv) > 3 else 2
+    first_ever_runs = int(argv[3]) if len(argv) > 3 and not first_picture_only else 2
     bin_dir = os.path.join(build, "bin")
     folder = os.path.join(build, "road")
     os.makedirs(folder, exist_ok=True)
@@ -231,6 +254,9 @@ def main(argv):
             first_pictures.append(run_first_picture(bin_dir, os.path.join(folder, f"first{i}.txt"), home, cache))
             cleared.append(run_minimal(bin_dir, home, cache, "--clear-only"))
             minimal.append(run_minimal(bin_dir, home, cache))
+        if first_picture_only:
+            print(first_picture_row(first_pictures, minimal, cleared))
+            return
         for i in range(runs):
             roads.append({r[0]: r for r in run_road(bin_dir, os.path.join(folder, f"frames{i}.txt"))})
         for i in range(first_ever_runs):
@@ -285,19 +311,7 @@ def main(argv):
     print(peak_row("road: peak resident memory", roads))
     if first_ever:
         print(peak_row("road: peak resident memory, first-ever run", first_ever))
-    to_first = statistics.median(first_pictures)
-    bare = statistics.median(minimal)
-    # Each run of the game between two of each minimal program: the median of those pairs'
-    # ratios, and their range.
-    def ratios_to(side):
-        return [f / ((side[2 * i] + side[2 * i + 1]) / 2) for i, f in enumerate(first_pictures)]
-    pairs = ratios_to(minimal)
-    ratio = statistics.median(pairs)
-    print(f"{'road: first picture / minimal program':<{width}}  {ratio:>7.2f} x  {'<= 1.30 x':>9}  "
-          f"{'yes' if ratio <= FIRST_PICTURE_GOAL else 'no':<3}  by turns, {min(pairs):.2f}-{max(pairs):.2f} "
-          f"({len(pairs)} runs); {to_first * 1e3:.0f} ms against {bare * 1e3:.0f} ms "
-          f"(its one textured quad); {statistics.median(ratios_to(cleared)):.2f} x its cleared frame "
-          f"({statistics.median(cleared) * 1e3:.0f} ms)")
+    print(first_picture_row(first_pictures, minimal, cleared))
 
 
 if __name__ == "__main__":

@@ -108,6 +108,36 @@ void DrawWipe(IDirect3DDevice9* d, ScenarioItem& item) {
   D3D_SetTexture(1, nullptr);
 }
 
+// A layer of no opacity blended over what is under it by its alpha (a picture's first frame
+// of fading in, or one faded out) changes no pixel: its draw is left out, and with it the
+// upload of its picture, until it shows.
+bool ShowsNothing(IDirect3DDevice9* d, const CLayer& l) {
+  if ((l.colour >> 24) != 0 || l.sourceBlend != D3DBLEND_SRCALPHA || l.destinationBlend != D3DBLEND_INVSRCALPHA)
+    return false;
+  // The vertices' alpha reaches the blend only through stage 0's product with the picture's.
+  DWORD blending = FALSE, separate = TRUE, operation = 0, op = 0, arg1 = 0, arg2 = 0;
+  d->GetRenderState(D3DRS_ALPHABLENDENABLE, &blending);
+  d->GetRenderState(D3DRS_SEPARATEALPHABLENDENABLE, &separate);
+  d->GetRenderState(D3DRS_BLENDOP, &operation);
+  d->GetTextureStageState(0, D3DTSS_ALPHAOP, &op);
+  d->GetTextureStageState(0, D3DTSS_ALPHAARG1, &arg1);
+  d->GetTextureStageState(0, D3DTSS_ALPHAARG2, &arg2);
+  return blending && !separate && operation == D3DBLENDOP_ADD && op == D3DTOP_MODULATE &&
+         ((arg1 == D3DTA_TEXTURE && arg2 == D3DTA_DIFFUSE) || (arg1 == D3DTA_DIFFUSE && arg2 == D3DTA_TEXTURE));
+}
+
+// What the layer's draw leaves behind for what comes after it: its vertices brought up to
+// date and its blend and filter states.
+void KeepDrawStates(IDirect3DDevice9* d, CLayer& l) {
+  if (l.flags & (D3DPLANE_GEOMETRYCHANGED | D3DPLANE_COLORCHANGED | D3DPLANE_ALPHACHANGED)) l.Transform(FALSE);
+  if (l.filter) {
+    d->SetSamplerState(0, D3DSAMP_MINFILTER, l.filter);
+    d->SetSamplerState(0, D3DSAMP_MAGFILTER, l.filter);
+  }
+  d->SetRenderState(D3DRS_SRCBLEND, l.sourceBlend);
+  d->SetRenderState(D3DRS_DESTBLEND, l.destinationBlend);
+}
+
 void DrawLayer(IDirect3DDevice9* d, ScenarioItem& item, double alpha) {
   CLayer& l = *item.layer;
   const D3DCOLOR own = l.colour;
@@ -120,6 +150,8 @@ void DrawLayer(IDirect3DDevice9* d, ScenarioItem& item, double alpha) {
   if (scrolls) SetAddressing(d, 0, D3DTADDRESS_WRAP);
   if (item.mask && item.mask->texture)
     DrawWipe(d, item);
+  else if (ShowsNothing(d, l))
+    KeepDrawStates(d, l);
   else
     l.Draw(TRUE);
   if (scrolls) SetAddressing(d, 0, D3DTADDRESS_CLAMP);

@@ -1,7 +1,7 @@
 // The scenario's pictures: the order in which transitions run, what each kind changes, quakes,
 // stands from the table with their left and right pictures, the picture commands' edge cases,
 // wipes through the transition effect and without it, and a stand fading in over a background (also
-// from pictures a script names, decoded ahead).
+// from pictures a script names, decoded ahead; a stand of no opacity is not drawn).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -358,6 +358,34 @@ TEST_F(ScenarioItemsTest, AWipeShowsThePictureWhereTheRuleIsBelowTheLayersAlpha)
 TEST_F(ScenarioItemsTest, AStandFadesInOverTheBackground) {
   PutSkyAndFigure();
   ShowStandOverSky();
+}
+
+// A stand's first frame of fading in shows nothing of it: the frame is the sky's alone, drawn
+// as many times, and the stand's picture is sent only once it shows.
+TEST_F(ScenarioItemsTest, AStandOfNoOpacityIsLeftOutUntilItShows) {
+  PutSkyAndFigure();
+  LayerCommand("sky", "", 0, 0, 0, 0, -1, 16, 16);
+  AdvanceScenarioItems(0.0);
+  DrawFrame();  // the sky's picture is sent
+  std::uint64_t draws = platform::gpu::g_glDrawCount, sent = platform::gpu::g_glTextureBytesSent;
+  const auto sky = DrawFrame();
+  const std::uint64_t skyDraws = platform::gpu::g_glDrawCount - draws;
+  StandCommand("s_cc01", 4, 1.0, 1000);
+  AdvanceScenarioItems(0.0);
+  CLayer* l = FindLayer("s_cc01");
+  ASSERT_NE(l, nullptr);
+  ASSERT_EQ(Alpha(l), 0);
+  draws = platform::gpu::g_glDrawCount;
+  EXPECT_EQ(DrawFrame(), sky);
+  EXPECT_EQ(platform::gpu::g_glDrawCount - draws, skyDraws);
+  EXPECT_EQ(platform::gpu::g_glTextureBytesSent, sent);
+  AdvanceScenarioItems(0.5);
+  ASSERT_NEAR(Alpha(l), 128, 1);
+  draws = platform::gpu::g_glDrawCount;
+  const auto shown = DrawFrame();
+  EXPECT_EQ(platform::gpu::g_glDrawCount - draws, skyDraws + 1);
+  EXPECT_GT(platform::gpu::g_glTextureBytesSent, sent);
+  EXPECT_NEAR(static_cast<int>(At(shown, 256, 259) >> 16), 0xF0 / 2, 3);  // half the figure over half the sky
 }
 
 TEST_F(ScenarioItemsTest, PicturesAScriptNamesAreDecodedAheadAndShowAsBefore) {
