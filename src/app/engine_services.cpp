@@ -225,7 +225,9 @@ class EngineServices final : public StartupServices {
     const std::string start = ScriptResourcePath("start");
     if (!LocateFile(start.c_str(), nullptr, nullptr)) return FailToStart(start, {}, {});
     const std::string error = ScriptSyntaxError(start.c_str());
-    return error.empty() || FailToStart(start, {}, error);
+    // A compile stopped by the quit signal has not failed: start-up ends as a quit.
+    if (error.empty() || QuitSignalPending()) return error.empty();
+    return FailToStart(start, {}, error);
   }
   void AskNetwork() override {
     // Nobody can answer without a display: this run stays off the network and the

@@ -291,6 +291,30 @@ TEST(StartFailureRun, TerminationQuitsNormallyAndNobodyAnswersTheNetworkQuestion
   }
 }
 
+// A quit signal while the start script is checked (a chain of "or"s that compiles for seconds)
+// ends the start as a quit: status 0, nothing said on the terminal, no crash marker.
+TEST(StartFailureRun, TerminationWhileTheStartScriptIsCheckedQuitsNormally) {
+  ScratchFolder scratch;
+  GameRun run{scratch.path() / "check", ""};
+  const auto data = run.home / "game";
+  std::filesystem::create_directories(data / "script");
+  for (const auto& entry : std::filesystem::directory_iterator(std::string(VOSTREL_BINARY_DIR) + "/bin"))
+    if (entry.path().extension() == ".pak") std::filesystem::create_symlink(entry.path(), data / entry.path().filename());
+  std::string chain;
+  for (int i = 0; i < 100000; ++i) chain += "or x ";
+  std::ofstream(data / "script/start.scb")
+      << "define_labels(\"start\", { top = function()\n  local y = x " << chain << "\nend })\n";
+  const std::string script = (run.home / "run.sh").string();
+  std::ofstream(script) << run.Command("--frames 100000000 --data " + data.string()) << " &\npid=$!\n"
+                        << "for i in $(seq 1800); do " << LogShows(run, "[Information]") << " && break; sleep 0.1; done\n"
+                        << "kill -TERM $pid\nwait $pid\n";
+  const int status = std::system(("timeout 300 bash " + script).c_str());
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << run.Report();
+  EXPECT_EQ(run.Err(), "") << run.Report();
+  EXPECT_EQ(run.Log().find("cannot be loaded"), std::string::npos) << run.Report();
+  EXPECT_EQ(run.StoredDword("SafetyQuit", 0), 0u) << run.Report();
+}
+
 // A quit signal that arrives while a menu of the menu bar is open (Alt tapped alone opens the
 // bar; the game pauses in the menu's own loop) closes the menu and ends the game normally.
 TEST(StartFailureRun, TerminationWhileAMenuIsOpenQuitsNormally) {
