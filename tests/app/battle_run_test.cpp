@@ -25,19 +25,6 @@
 
 namespace {
 
-TEST(BattleRun, TheStartScriptBuildsAndEndsARandomBattle) {
-  ScratchFolder scratch;
-  GameRun run{scratch.path(), ""};
-  ASSERT_EQ(run.Run("--frames 8"), 0) << run.Report();
-  const std::string log = run.Log();
-  EXPECT_EQ(FirstMissing(log, {"battle: before\t-3\r\n", "battle: random\ttrue\r\n", "battle: terminated\t-3\r\n",
-                               "start: music"}),
-            "")
-      << log;
-  EXPECT_EQ(log.find("btMain"), std::string::npos) << log;  // the group files hold nothing to warn about
-  EXPECT_EQ(log.find("btPortImpl"), std::string::npos) << log;
-}
-
 // The scripted input, one line per event, starts with the demo's opening.
 constexpr const auto& kOpening = kDemoOpening;
 
@@ -67,11 +54,15 @@ TEST(BattleRun, CommandsByKeyboardMouseAndPadReachTheActionsAndEscapingEndsTheBa
   ASSERT_EQ(menu.Status(), 0) << menu.Report();
   ASSERT_EQ(automatic.Status(), 0) << automatic.Report();
 
-  // Two guards, given by keyboard and by mouse, reach the first turn's actions; the pad's
-  // escape (one unit runs, the other follows) is judged by the script as the party's phase
-  // ends, and ends the battle.
+  // Before the first battle the start script builds a random one and ends it at once (the
+  // group files hold nothing to warn about). Two guards, given by keyboard and by mouse,
+  // reach the first turn's actions; the pad's escape (one unit runs, the other follows) is
+  // judged by the script as the party's phase ends, and ends the battle.
   const std::string log = escape.Log();
-  EXPECT_EQ(FirstMissing(log, {"start: link\t1\r\n", "battle: run\ttrue\r\n",
+  EXPECT_EQ(log.find("btMain"), std::string::npos) << log;
+  EXPECT_EQ(log.find("btPortImpl"), std::string::npos) << log;
+  EXPECT_EQ(FirstMissing(log, {"start: link\t1\r\n", "battle: before\t-3\r\n", "battle: random\ttrue\r\n",
+                               "battle: terminated\t-3\r\n", "battle: party\t", "battle: run\ttrue\r\n",
                                "battle log: " + Cp932(u"味方ターン 1") + "\r\n",
                                "pc_command: 2 commands 5:0x6200001 5:0x6200001\r\n",
                                "battle log: " + Cp932(u"敵ターン 1") + "\r\n",

@@ -76,7 +76,7 @@ TEST(TitleRun, TheMouseAndTheKeysStartANewGameFromTheTitle) {
   for (const GameRun* run : {&mouse, &keys}) {
     const std::string log = run->Log();
     EXPECT_EQ(FirstMissing(log, {"start: top\r\n", "title: main\r\n", "title: select\t1\r\n", "title: left\t1\r\n",
-                                 "battle: before", "start: greeting"}),
+                                 "start: greeting"}),
               "")
         << log;
     EXPECT_EQ(log.find("error"), std::string::npos) << log;

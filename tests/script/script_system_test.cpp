@@ -150,10 +150,9 @@ TEST_F(ScriptStackTest, TheStartScriptRunsFromTheArchive) {
   passTitle();
   for (int frame = 0; frame < 8; ++frame) FindProcess(nullptr)->Update(1.0 / 60);
   const std::string log = LogText();
-  // The demo's first battle is made and released between the title and the greeting.
+  // The greeting follows the title at once: no battle is built before the opening.
   EXPECT_NE(log.find("_global: initialized\ttrue\r\nstart: top\r\ntitle: main"), std::string::npos) << log;
-  EXPECT_NE(log.find("title: left\t1\r\nbattle: before"), std::string::npos) << log;
-  EXPECT_NE(log.find("battle: terminated\t-3\r\nstart: greeting\t" + std::string(Sjis("ようこそ")) +
+  EXPECT_NE(log.find("title: left\t1\r\nstart: greeting\t" + std::string(Sjis("ようこそ")) +
                      "\r\nstart: back at top\r\n"),
             std::string::npos)
       << log;
@@ -170,8 +169,7 @@ TEST_F(ScriptStackTest, TheStartScriptRunsFromTheArchive) {
   passTitle();
   for (int frame = 0; frame < 8; ++frame) FindProcess(nullptr)->Update(1.0 / 60);
   EXPECT_EQ(LogText().rfind("start: restart\r\nstart: top\r\ntitle: main", 0), 0u) << LogText();
-  EXPECT_NE(LogText().find("title: left\t1\r\nbattle: before"), std::string::npos) << LogText();
-  EXPECT_NE(LogText().find("battle: terminated\t-3\r\nstart: greeting"), std::string::npos) << LogText();
+  EXPECT_NE(LogText().find("title: left\t1\r\nstart: greeting"), std::string::npos) << LogText();
   EXPECT_EQ(Processes(), "Script");
   EXPECT_EQ(ScriptErrorCount, 0);
 }
