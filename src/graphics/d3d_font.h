@@ -86,6 +86,11 @@ class D3DFont {
 
   // The glyph cache: the slot that now holds the character (evicting the oldest).
   UINT CacheGlyph(UINT code);
+  // Caches the characters of `text` that the cache lacks (up to half its slots) before
+  // anything of it is drawn: a text drawn in several Draws (a page, line by line) then sends
+  // the cache texture to the device once, where a glyph cached between two Draws makes the
+  // device finish the Draws before it first.
+  void PrecacheGlyphs(const char* text);
   // The slot's age: 0 when free, else 0x7FFE less the cachings since it was filled.
   int SlotAge(UINT index) const;
   HRESULT DrawSheetGlyph(int character, float x, float y, const D3DXVECTOR2* offsets, UINT count, D3DCOLOR colour);
@@ -148,6 +153,11 @@ class D3DFont {
   // Starts rendering the text's characters that the glyph cache lacks on the glyph workers
   // (when there are enough of them to share); CacheGlyph then takes them from there.
   void RenderAhead(const char* text);
+  // The codes of the text's characters that Draw takes from the glyph cache and that are not
+  // there now, in their order (aheadIndex_ holds each one's place).
+  std::vector<UINT> UncachedCodes(const char* text);
+  // Renders the codes on the glyph workers (when there are enough of them to share).
+  void StartAhead(const std::vector<UINT>& codes);
   // The slot the glyph cache gives up next: the first free one, else the one filled longest ago.
   UINT ChooseSlot();
 

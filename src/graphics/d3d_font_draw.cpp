@@ -147,10 +147,8 @@ bool OneQuadComposesBothPasses(IDirect3DDevice9* device) {
 
 }  // namespace
 
-void D3DFont::RenderAhead(const char* text) {
-  ahead_.reset();
+std::vector<UINT> D3DFont::UncachedCodes(const char* text) {
   aheadIndex_.clear();
-  if (!text_ || !cache || slots.empty() || platform::text::GlyphWorkerCount() == 0) return;
   // The characters Draw takes from the glyph cache, read by its rules, that are not there now.
   std::vector<UINT> codes;
   auto want = [&](UINT code) {
@@ -179,6 +177,17 @@ void D3DFont::RenderAhead(const char* text) {
     ++p;
     if ((IsSheetCharacter(c) && !sheet) || (c >= 0x80 && !IsSheetCharacter(c) && IsShiftJis())) want(c);
   }
+  return codes;
+}
+
+void D3DFont::RenderAhead(const char* text) {
+  ahead_.reset();
+  aheadIndex_.clear();
+  if (!text_ || !cache || slots.empty() || platform::text::GlyphWorkerCount() == 0) return;
+  StartAhead(UncachedCodes(text));
+}
+
+void D3DFont::StartAhead(const std::vector<UINT>& codes) {
   if (codes.size() < kAheadAtLeast) {
     aheadIndex_.clear();
     return;
@@ -187,6 +196,21 @@ void D3DFont::RenderAhead(const char* text) {
   characters.reserve(codes.size());
   for (UINT code : codes) characters.push_back(GlyphCodeToUnicode(code));
   ahead_ = platform::text::GlyphBatch::Start(*text_, std::move(characters), -text_->Padding(), 0.0f);
+}
+
+void D3DFont::PrecacheGlyphs(const char* text) {
+  if (!text || !text_ || !cache || slots.empty()) return;
+  std::vector<UINT> codes = UncachedCodes(text);
+  // At most half the cache: glyphs cached a moment ago for the same text stay.
+  if (codes.size() > slots.size() / 2) {
+    codes.resize(slots.size() / 2);
+    for (auto it = aheadIndex_.begin(); it != aheadIndex_.end();)
+      it = it->second >= codes.size() ? aheadIndex_.erase(it) : std::next(it);
+  }
+  if (platform::text::GlyphWorkerCount() > 0) StartAhead(codes);
+  for (UINT code : codes) CacheGlyph(code);
+  ahead_.reset();
+  aheadIndex_.clear();
 }
 
 HRESULT D3DFont::FlushQuads() {

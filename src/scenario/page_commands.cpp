@@ -162,6 +162,11 @@ void FlushPendingLines() {
   MessageWindow& w = CurrentMessageWindow();
   std::vector<std::string> lines;
   lines.swap(w.pendingLines);
+  // The page's characters go into the glyph caches before its first line is drawn. A font
+  // that `_font` changed is made for each line and caches its own.
+  const int index = CurrentMessageWindowIndex();
+  if (D3DFont* font = MessageFont(index); font && SameStyle(w.style, font->record))
+    PrecacheMessageGlyphs(lines, w.speaker, font);
   for (const std::string& line : lines) LayOutLine(line);
 }
 

@@ -315,3 +315,20 @@ bool DrawMessageLine(const std::string& text, std::size_t* position, const Messa
     tq.pageLengthWait = 1;
   return ok;
 }
+
+void PrecacheMessageGlyphs(const std::vector<std::string>& lines, const std::string& speaker, D3DFont* font) {
+  if (!font || lines.empty()) return;
+  std::string text = kIndent, readings;
+  if (!speaker.empty() && speaker[0] != '*') text += ApplyNamePlate(GetNamePlate(speaker.c_str()), speaker);
+  for (const std::string& original : lines) {
+    text += StripMessageMarkup(original);
+    const std::string line = ExpandGlobalWords(original);
+    std::string base, ruby;
+    std::size_t end = 0;
+    for (std::size_t i = 0; i < line.size(); i += CharBytes(line, i))
+      if (line[i] == '{' && ReadRuby(line, i, &base, &ruby, &end)) readings += ruby;
+  }
+  font->PrecacheGlyphs(text.c_str());
+  if (readings.empty() || !g_Settings.MsgUseRuby) return;
+  if (D3DFont* rubyFont = RubyFont(CurrentMessageWindowIndex())) rubyFont->PrecacheGlyphs(readings.c_str());
+}

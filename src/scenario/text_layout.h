@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class D3DFont;
 
@@ -34,3 +35,9 @@ bool DrawMessageLine(const std::string& text, std::size_t* position, const Messa
 // Whether the current window's next visual line starts above the bottom of its message layer
 // (the bottom of the screen): one that does not can never show.
 bool MessageLineCanShow(const MessageLineOptions& options);
+
+// Puts the characters of a page's lines, of its speaker's name as the name plate shows it and
+// of the line-head indent into the glyph cache of `font`, and the readings over ruby groups
+// into the ruby font's, before any of them is drawn: the lines drawn one after another then
+// find them there (see D3DFont::PrecacheGlyphs).
+void PrecacheMessageGlyphs(const std::vector<std::string>& lines, const std::string& speaker, D3DFont* font);

@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "core/crc32.h"
@@ -386,6 +388,57 @@ TEST_F(FontTest, APageRenderedAheadOnWorkersLooksAsOneRenderedGlyphByGlyph) {
   device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
   ASSERT_EQ(Draw(single, 0, 0, page.c_str()), S_OK);
   EXPECT_EQ(Region(0, 0, 352, 128), rendered);
+}
+
+TEST_F(FontTest, APagePrecachedThenDrawnLineByLineCachesNothingMoreAndLooksAsDrawnCold) {
+  // 45 new kanji on three lines with markup, an escape and half-width kana among them.
+  ResizeBackBuffer(352, 96);
+  std::vector<std::string> lines(3);
+  for (int i = 0, trail = 0x9F; i < 45; ++i, ++trail) {
+    lines[i / 15] += static_cast<char>(0x89);
+    lines[i / 15] += static_cast<char>(trail);
+    if (i == 20) lines[1] += "[ff8080]\\[";
+    if (i == 40) lines[2] += Sjis("ｱｲｳ[]");
+  }
+  auto drawLines = [&](D3DFont* font) {
+    for (std::size_t i = 0; i < lines.size(); ++i)
+      ASSERT_EQ(Draw(font, 0, 24 * static_cast<int>(i), lines[i].c_str()), S_OK);
+  };
+  D3DFont* cold = MakeFont(gothic_, 1024);
+  drawLines(cold);
+  const auto expected = Region(0, 0, 352, 96);
+  EXPECT_GT(Lit(0, 48, 352, 20), 200);  // the last line is there
+
+  D3DFont* font = MakeFont(gothic_, 512);
+  ASSERT_NE(font, cold);
+  font->PrecacheGlyphs((lines[0] + lines[1] + lines[2]).c_str());
+  std::vector<std::pair<UINT, std::uint64_t>> cached;
+  for (const D3DFontSlot& slot : font->slots)
+    if (slot.cachedAt) cached.emplace_back(slot.code, slot.cachedAt);
+  EXPECT_EQ(cached.size(), 48u);  // the kanji and the three kana
+  device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+  drawLines(font);
+  EXPECT_EQ(Region(0, 0, 352, 96), expected);
+  std::vector<std::pair<UINT, std::uint64_t>> after;
+  for (const D3DFontSlot& slot : font->slots)
+    if (slot.cachedAt) after.emplace_back(slot.code, slot.cachedAt);
+  EXPECT_EQ(after, cached);
+
+  // A cache of nine slots takes four: the page's first four new characters, in its order;
+  // the page still draws as from a big cache.
+  D3DFont* small = MakeFont(gothic_, 64);
+  ASSERT_EQ(small->slotCount, 9u);
+  small->PrecacheGlyphs(lines[0].c_str());
+  int filled = 0;
+  for (const D3DFontSlot& slot : small->slots) {
+    if (!slot.cachedAt) continue;
+    EXPECT_EQ(slot.code, 0x89u | (static_cast<UINT>(0x9F + slot.cachedAt - 1) << 8));
+    ++filled;
+  }
+  EXPECT_EQ(filled, 4);
+  device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+  drawLines(small);
+  EXPECT_EQ(Region(0, 0, 352, 96), expected);
 }
 
 TEST_F(FontTest, AColdKanjiPageDrawsTheRecordedPixels) {

@@ -3,10 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "graphics/d3d_font.h"
 #include "scenario/global_words.h"
+#include "scenario/message_window.h"
+#include "scenario/page_commands.h"
 #include "scenario/name_plates.h"
 #include "scenario/text_layout.h"
+#include "scenario/text_queue.h"
 #include "scenario_fixture.h"
 #include "script/script_vars.h"
 
@@ -113,6 +119,42 @@ TEST_F(TextLayoutTest, TheLineHeadIndentFollowsTheFirstCharacter) {
   const std::string drawn = GetMessageWindow(0).drawnText;
   // "「あ" has no indent; "あ" gets the full-width space.
   EXPECT_EQ(drawn, kOpen + A + "\x81\x40" + A);
+}
+
+TEST_F(TextLayoutTest, APagesGlyphsAreAllCachedBeforeItsFirstLineIsDrawn) {
+  // The name as its plate shows it, the line-head indent, ruby base and reading, a colour tag
+  // and a global word: drawing the page after the precache caches nothing more in either font.
+  g_Settings.TextSpeed = 12;
+  g_Settings.MsgUseRuby = 1;
+  SetScriptVar("Result", 3);
+  const int index = CurrentMessageWindowIndex();
+  MessageWindow& w = GetMessageWindow(index);
+  w.speaker = "\x83\x7E\x83\x89";  // ミラ
+  const std::vector<std::string> lines = {"{" + kStar + "/" + kReading + "}" + A + "[FF6060]#0[]" + kStop,
+                                          "\x93\x83" + A + kClose};  // 塔あ」
+  D3DFont* font = MessageFont(index);
+  D3DFont* ruby = RubyFont(index);
+  ASSERT_TRUE(font && ruby);
+  auto filled = [](const D3DFont* f) {
+    std::vector<std::pair<UINT, std::uint64_t>> slots;
+    for (const D3DFontSlot& slot : f->slots)
+      if (slot.cachedAt) slots.emplace_back(slot.code, slot.cachedAt);
+    return slots;
+  };
+  const auto fontBefore = filled(font), rubyBefore = filled(ruby);
+  PrecacheMessageGlyphs(lines, w.speaker, font);
+  const auto fontCached = filled(font), rubyCached = filled(ruby);
+  EXPECT_GT(fontCached.size(), fontBefore.size() + 5);
+  EXPECT_EQ(rubyCached.size(), rubyBefore.size() + 4);  // ほ し よ み
+  w.pendingLines = lines;
+  FlushPendingLines();
+  MakeAllTextDue();
+  FireDueTextPieces();
+  EXPECT_NE(w.drawnText.find(kReading.substr(0, 2)), std::string::npos) << w.drawnText;
+  EXPECT_NE(w.drawnText.find("\x81\x40"), std::string::npos) << w.drawnText;  // the indent
+  EXPECT_EQ(filled(font), fontCached);
+  EXPECT_EQ(filled(ruby), rubyCached);
+  ClearScriptVars();
 }
 
 TEST(MessageMarkup, StrippingAndExpandingKeepOnlyWhatIsShown) {
