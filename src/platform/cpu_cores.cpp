@@ -1,5 +1,7 @@
 #include "platform/cpu_cores.h"
 
+#include <sched.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -56,6 +58,15 @@ int PhysicalCoreCount() {
     return n > 0 ? n : FromCpuinfo();
   }();
   return count;
+}
+
+int UsableCoreCount() {
+  const int cores = PhysicalCoreCount();
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (::sched_getaffinity(0, sizeof set, &set) != 0) return cores;
+  const int allowed = CPU_COUNT(&set);
+  return allowed > 0 && (cores <= 0 || allowed < cores) ? allowed : cores;
 }
 
 }  // namespace platform

@@ -238,7 +238,7 @@ void WorkerLoop() {
 
 int PoolSize() {
   Pool& p = ThePool();
-  return p.requestedCount > 0 ? p.requestedCount : SkinningWorkersFor(platform::PhysicalCoreCount());
+  return p.requestedCount > 0 ? p.requestedCount : SkinningWorkersFor(platform::UsableCoreCount());
 }
 
 }  // namespace

@@ -141,7 +141,7 @@ void WorkerLoop() {
 }  // namespace
 
 int GlyphWorkerCount() {
-  static const int count = std::clamp(PhysicalCoreCount() - 1, 0, 4);
+  static const int count = std::clamp(UsableCoreCount() - 1, 0, 4);
   return count;
 }
 
