@@ -18,7 +18,7 @@
 
 namespace {
 
-struct Decoded {
+struct DecodedSound {
   DWORD n = 0;
   PCMWAVEFORMAT format{};
   std::vector<std::uint8_t> bytes;
@@ -36,8 +36,8 @@ class SoundPrefetchTest : public FilesFixture {
     FilesFixture::TearDown();
   }
 
-  Decoded Decode(const std::string& path, float gain, DWORD limit = 0) {
-    Decoded d;
+  DecodedSound Decode(const std::string& path, float gain, DWORD limit = 0) {
+    DecodedSound d;
     const std::size_t logged = LogText().size();
     void* data = nullptr;
     d.n = DecodeSoundFile(path.c_str(), &d.format, &data, limit, gain);
@@ -68,7 +68,7 @@ class SoundPrefetchTest : public FilesFixture {
   void Remove(const std::string& name) { std::filesystem::remove(Game() + "/sound/" + name); }
 };
 
-void ExpectSameDecode(const Decoded& taken, const Decoded& own) {
+void ExpectSameDecode(const DecodedSound& taken, const DecodedSound& own) {
   EXPECT_EQ(taken.n, own.n);
   EXPECT_EQ(std::memcmp(&taken.format, &own.format, sizeof own.format), 0);
   EXPECT_EQ(taken.bytes, own.bytes);
@@ -90,7 +90,7 @@ TEST_F(SoundPrefetchTest, TheSameDecodeTakesThePrefetchedResultOnceWithItsBytesA
     cases.push_back({CorpusPath("sounds/pygame_punch.wav"), 2.0f});  // 8-bit samples
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    const Decoded own = Decode(c.path, c.gain);
+    const DecodedSound own = Decode(c.path, c.gain);
     ASSERT_GT(own.n, 0u);
     Prefetch(c.path, c.gain);
     EXPECT_EQ(PrefetchedSoundCount(), 1u);
@@ -101,18 +101,18 @@ TEST_F(SoundPrefetchTest, TheSameDecodeTakesThePrefetchedResultOnceWithItsBytesA
   // The result is the worker's: the file may go once it is decoded; the next decode is the
   // caller's own again.
   const std::string path = PutWav("gone.wav");
-  const Decoded own = Decode(path, 1.0f);
+  const DecodedSound own = Decode(path, 1.0f);
   Prefetch(path, 1.0f);
   Remove("gone.wav");
   ExpectSameDecode(Decode(path, 1.0f), own);
-  const Decoded again = Decode(path, 1.0f);
+  const DecodedSound again = Decode(path, 1.0f);
   EXPECT_EQ(again.n, 0u);
   EXPECT_NE(again.log.find("is not found."), std::string::npos) << again.log;
 }
 
 TEST_F(SoundPrefetchTest, AnotherGainALimitOrASizeQueryDecodesAfresh) {
   const std::string path = PutWav("kept.wav");
-  const Decoded own = Decode(path, 1.0f);
+  const DecodedSound own = Decode(path, 1.0f);
   Prefetch(path, 1.0f);
   Remove("kept.wav");  // a decode of its own now fails
   EXPECT_EQ(Decode(path, 2.0f).n, 0u);
@@ -138,11 +138,11 @@ TEST_F(SoundPrefetchTest, AFileThatCannotBeDecodedFailsWithTheLinesOfADecodeOfIt
     paths.push_back(CorpusPath("sounds/scipy_test-44100Hz-be-1ch-4bytes.wav"));
   for (const std::string& path : paths) {
     SCOPED_TRACE(path);
-    const Decoded own = Decode(path, 1.0f);
+    const DecodedSound own = Decode(path, 1.0f);
     EXPECT_EQ(own.n, 0u);
     EXPECT_NE(own.log, "");
     Prefetch(path, 1.0f);
-    const Decoded taken = Decode(path, 1.0f);
+    const DecodedSound taken = Decode(path, 1.0f);
     ExpectSameDecode(taken, own);
     EXPECT_TRUE(taken.bytes.empty());
     EXPECT_EQ(PrefetchedSoundCount(), 0u);
@@ -151,7 +151,7 @@ TEST_F(SoundPrefetchTest, AFileThatCannotBeDecodedFailsWithTheLinesOfADecodeOfIt
 
 TEST_F(SoundPrefetchTest, AnEndWhileTheWorkerDecodesDropsWhatIsLeftAndRefusesMore) {
   const std::string voice = std::string(VOSTREL_SOURCE_DIR) + "/content/voice/mi_0001.ogg";
-  const Decoded own = Decode(voice, 2.0f);
+  const DecodedSound own = Decode(voice, 2.0f);
   ASSERT_GT(own.n, 0u);
   // As many as may be asked for, of the longest sound at hand: as the prefetch ends, the
   // first is being decoded or done and the others are queued.
