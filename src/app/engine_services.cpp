@@ -20,6 +20,7 @@
 #include "app/quit_signals.h"
 #include "core/audio/direct_sound.h"
 #include "core/audio/music.h"
+#include "core/audio/sound_prefetch.h"
 #include "core/background_setting_write.h"
 #include "core/frame_times.h"
 #include "platform/build_info.h"
@@ -103,6 +104,7 @@
 #include "scenario/game_state.h"
 #include "scenario/message_window.h"
 #include "scenario/picture_commands.h"
+#include "scenario/scenario_sounds.h"
 #include "scenario/save/game_save.h"
 #include "scenario/save/save_thumbnail.h"
 #include "scenario/save/slot_list.h"
@@ -269,7 +271,7 @@ class EngineServices final : public StartupServices {
                                  static_cast<int>(g_presentParams.BackBufferHeight));
   }
   bool CreateMainWindow() override {
-    PrefetchStartPictures();
+    PrefetchStartPicturesAndSounds();
     if (!::CreateMainWindow()) {
       Fail("the main window cannot be created", Sjis("ウィンドウを作成できませんでした。"));
       return false;
@@ -496,9 +498,10 @@ class EngineServices final : public StartupServices {
     menu2::GetWidgets().HideBalloon(0);
     ReleaseSnapshotTextures();
     ClearDunUnitList();  // the list's nodes; units still alive are not destroyed
-    // Pictures still being decoded ahead are waited for, those queued dropped; a screenshot
-    // still being written is finished, and so is a save's thumbnail.
+    // Pictures and sounds still being decoded ahead are waited for, those queued dropped; a
+    // screenshot still being written is finished, and so is a save's thumbnail.
     EndPictureLoader();
+    EndSoundPrefetch();
     WaitForScreenshots();
     save::FinishThumbnailWrites();
     delete g_d3dApp;  // releases every device object and clears the image cache
@@ -635,13 +638,15 @@ class EngineServices final : public StartupServices {
     }
     return {};
   }
-  // Workers decode the pictures the start script names, and the message windows'
-  // backgrounds, while the window and the device start.
-  static void PrefetchStartPictures() {
+  // Workers decode the pictures and the sounds the start script names, and the message
+  // windows' backgrounds, while the window and the device start.
+  static void PrefetchStartPicturesAndSounds() {
     const std::string start = ScriptResourcePath("start");
     std::string text;
-    if (LocateFile(start.c_str(), nullptr, nullptr) && ReadScriptFile(start.c_str(), &text))
+    if (LocateFile(start.c_str(), nullptr, nullptr) && ReadScriptFile(start.c_str(), &text)) {
       PrefetchScriptPictures(text);
+      PrefetchScriptSounds(text);
+    }
     PrefetchMessageBackgrounds();
   }
 

@@ -11,6 +11,8 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "core/log_limits.h"
 #include "core/number_text.h"
@@ -322,8 +324,12 @@ void LogWrite(const char* raw) {
 
 namespace {
 
+// The keeper of this thread's lines, while one lives (see LogLinesKept).
+thread_local std::vector<std::string>* t_keptLines = nullptr;
+
 void LogPrintV(const char* format, va_list args) {
-  if (g_LogEnabled == 0) return;
+  // A thread that keeps its lines never reads the switch another thread may be turning.
+  if (!t_keptLines && g_LogEnabled == 0) return;
   char line[4096];
   int n = 0;
   {
@@ -335,6 +341,10 @@ void LogPrintV(const char* format, va_list args) {
   line[n] = '\r';
   line[n + 1] = '\n';
   line[n + 2] = '\0';
+  if (t_keptLines) {
+    t_keptLines->emplace_back(line, static_cast<std::size_t>(n) + 2);
+    return;
+  }
   LogWrite(line);
 }
 
@@ -347,9 +357,20 @@ const bool g_platformSinkInstalled = [] {
 }  // namespace
 
 void LogPrint(const char* format, ...) {
-  if (g_LogEnabled == 0) return;
+  if (!t_keptLines && g_LogEnabled == 0) return;
   va_list args;
   va_start(args, format);
   LogPrintV(format, args);
   va_end(args);
+}
+
+LogLinesKept::LogLinesKept() : previous_(t_keptLines) { t_keptLines = &lines_; }
+
+LogLinesKept::~LogLinesKept() { t_keptLines = previous_; }
+
+std::vector<std::string> LogLinesKept::Take() { return std::exchange(lines_, {}); }
+
+void LogKeptLines(const std::vector<std::string>& lines) {
+  if (g_LogEnabled == 0) return;
+  for (const std::string& line : lines) LogWrite(line.c_str());
 }

@@ -4,6 +4,9 @@
 // switch and the log file lock.
 #pragma once
 
+#include <string>
+#include <vector>
+
 // Writes one printf-style line (at most 4091 characters, then CR LF) unless logging is off.
 void LogPrint(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
@@ -63,3 +66,25 @@ class LogSwitchOff {
  private:
   int previous_;
 };
+
+// While one lives, the lines its thread logs are kept in it instead of written, whatever the
+// switch says: a worker that decodes ahead keeps them with its result, and the call that
+// takes the result logs them then, at the moment and in the words of a decode of its own.
+class LogLinesKept {
+ public:
+  LogLinesKept();
+  ~LogLinesKept();
+  LogLinesKept(const LogLinesKept&) = delete;
+  LogLinesKept& operator=(const LogLinesKept&) = delete;
+
+  // The lines kept so far, each as it would have been written (CR LF included).
+  std::vector<std::string> Take();
+
+ private:
+  std::vector<std::string> lines_;
+  std::vector<std::string>* previous_;
+};
+
+// Writes lines a LogLinesKept kept as LogPrint would have written them (nothing while
+// logging is off).
+void LogKeptLines(const std::vector<std::string>& lines);

@@ -20,6 +20,7 @@
 #include "platform/gpu/d3dx_texture.h"
 #include "scenario/enter_cursor.h"
 #include "scenario/game_state.h"
+#include "scenario/literal_arguments.h"
 #include "scenario/scenario_items.h"
 #include "scenario/scenario_modes.h"
 #include "scenario/scenario_neighbours.h"
@@ -69,28 +70,6 @@ void ResetPictureCommands() {
 }
 
 namespace {
-
-// The arguments of a call that are plain string literals, by place (empty for the others),
-// up to its closing parenthesis; a nested call or a literal with escapes ends the list.
-std::vector<std::string> LiteralArguments(std::string_view text, std::size_t at) {
-  std::vector<std::string> out(1);
-  while (at < text.size() && text[at] != ')') {
-    const char c = text[at];
-    if (c == '"' || c == '\'') {
-      const std::size_t end = text.find(c, at + 1);
-      if (end == std::string_view::npos) break;
-      const std::string_view literal = text.substr(at + 1, end - at - 1);
-      if (literal.find('\\') != std::string_view::npos || literal.find('\n') != std::string_view::npos) break;
-      out.back() = literal;
-      at = end + 1;
-      continue;
-    }
-    if (c == '(') break;
-    if (c == ',') out.emplace_back();
-    ++at;
-  }
-  return out;
-}
 
 void RequestPicture(const std::string& path, bool deferred) {
   if (path.empty()) return;

@@ -4,11 +4,16 @@
 #include <cmath>
 #include <list>
 #include <mutex>
+#include <string_view>
 
 #include "core/audio/direct_sound.h"
+#include "core/audio/sound_prefetch.h"
 #include "core/files/resource_path.h"
+#include "core/log.h"
 #include "core/settings.h"
 #include "scenario/game_state.h"
+#include "scenario/literal_arguments.h"
+#include "scenario/voice_player.h"
 
 namespace {
 
@@ -26,6 +31,30 @@ void DeleteSound(DSSound* sound) {
 }
 
 }  // namespace
+
+void PrefetchScenarioSound(const char* file) {
+  if (g_SoundEffectLevel == 0 || !file || !*file) return;
+  std::string path;
+  {
+    LogLinesKept quiet;  // a name the path refuses is refused by the play, in its own words
+    path = GetResourcePath(kSoundPathKind, file);
+  }
+  PrefetchSound(path, 1.0f);
+}
+
+void PrefetchScriptSounds(const std::string& source) {
+  const std::string_view text(source);
+  for (const std::string_view call : {std::string_view("_playsound("), std::string_view("_playvoice(")}) {
+    for (std::size_t at = text.find(call); at != std::string_view::npos; at = text.find(call, at + 1)) {
+      const std::string name = LiteralArguments(text, at + call.size()).front();
+      if (name.empty()) continue;
+      if (call == "_playsound(")
+        PrefetchScenarioSound(name.c_str());
+      else
+        PrefetchVoice(name.c_str());
+    }
+  }
+}
 
 void PlayScenarioSound(const char* file, const char* name, int volume, int loop) {
   if (g_SoundEffectLevel == 0 || !g_directSound || !file) return;

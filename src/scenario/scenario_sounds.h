@@ -19,6 +19,11 @@ struct KeptSound {
 // Plays "sound\<file>" at volume percent of the sound level; a named sound replaces the
 // live sound of that name. loop 1 (or below 0 with a name) loops and keeps the sound.
 void PlayScenarioSound(const char* file, const char* name, int volume, int loop);
+// Decodes the file a play of `file` would decode ahead, on a worker (sound_prefetch.h).
+void PrefetchScenarioSound(const char* file);
+// The sounds and voices a script's text names in plain literals (`_playsound`'s file,
+// `_playvoice`'s name) are decoded ahead, so that their first plays need not decode them.
+void PrefetchScriptSounds(const std::string& source);
 // An empty name stops every kept sound; otherwise the live sound of that name.
 void StopScenarioSound(const char* name);
 // The live sound of that name fades to volume percent of the sound level.

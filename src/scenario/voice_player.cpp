@@ -6,6 +6,7 @@
 
 #include "core/audio/direct_sound.h"
 #include "core/audio/sound_cache.h"
+#include "core/audio/sound_prefetch.h"
 #include "core/files/resource_path.h"
 #include "core/log.h"
 #include "core/settings.h"
@@ -26,6 +27,9 @@ int g_currentLevel = 10000;
 
 bool IsSkipping() { return Scenario().skipNow != 0; }
 
+// Louder voices ("VoicePower") are decoded with a gain.
+float VoiceGain() { return g_Settings.VoicePower ? velmora::sound::kVoiceGain : 1.0f; }
+
 // The sound of a voice file, with volume control; null (and a log line) when it cannot be
 // made.
 DSSound* CreateVoiceSound(const char* name) {
@@ -37,8 +41,7 @@ DSSound* CreateVoiceSound(const char* name) {
   const char* path = GetResourcePath(kVoicePathKind, name);
   if (!path || !*path) return nullptr;
   DSSound* sound = nullptr;
-  const float gain = g_Settings.VoicePower ? velmora::sound::kVoiceGain : 1.0f;
-  if (FAILED(g_directSound->CreateWaveBuffer(path, &sound, DSBCAPS_CTRLVOLUME, 0, gain))) return nullptr;
+  if (FAILED(g_directSound->CreateWaveBuffer(path, &sound, DSBCAPS_CTRLVOLUME, 0, VoiceGain()))) return nullptr;
   return sound;
 }
 
@@ -48,6 +51,12 @@ bool SoundIsPlaying(DSSound* sound) {
 }
 
 }  // namespace
+
+void PrefetchVoice(const char* name) {
+  if (!IsSafeVoiceName(name)) return;  // the play says why it does not play it
+  const char* path = GetResourcePath(kVoicePathKind, name);
+  if (path && *path) PrefetchSound(path, VoiceGain());
+}
 
 bool PlayVoice(const char* name) {
   g_voiceRequested = true;

@@ -2,6 +2,8 @@
 // voices now playing, their lengths and fades.
 #pragma once
 
+// Decodes the voice a play of `name` would decode ahead, on a worker (sound_prefetch.h).
+void PrefetchVoice(const char* name);
 // Plays a voice (see the voice settings for the volume). False only when the file could not
 // be loaded; a speaker switched off, muted voices or skipping play nothing and give true.
 bool PlayVoice(const char* name);

@@ -2,15 +2,19 @@
 // stored settings, and voices played through the sound device's mixer in memory.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 
 #include "core/audio/audio_test_support.h"
 #include "core/audio/sound_cache.h"
+#include "core/audio/sound_prefetch.h"
 #include "core/registry.h"
 #include "core/settings.h"
 #include "platform/settings_store.h"
 #include "scenario/interpolated_value.h"
+#include "scenario/scenario_sounds.h"
 #include "scenario/scenario_state.h"
 #include "scenario/voice_player.h"
 #include "scenario/voice_settings.h"
@@ -182,6 +186,39 @@ TEST_F(VoiceTest, SilentSpeakersMissingFilesAndUnsafeNames) {
   Scenario().skipNow = 0;
   EXPECT_EQ(VoiceCount(), 0);
   EXPECT_EQ(g_directSound->sounds.size(), 0u);
+}
+
+TEST_F(VoiceTest, TheVoicesAndSoundsAScriptNamesPlayFromTheirDecodesAhead) {
+  RestartSoundPrefetch();
+  g_Settings.VoicePower = 1;  // louder voices: decoded with the voice gain
+  const std::vector<std::uint8_t> pcm(4410 * 2, 0x20);
+  PutBytes("sound/chime.wav", audio_test::MakeWav(1, 44100, 16, pcm));
+  const std::size_t logged = LogText().size();
+  PrefetchScriptSounds(
+      "_playsound(\"chime\", \"\", 100, 0)\n"
+      "print(\"start: voice\", tostring(_playvoice(\"mi_0001\")))\n"
+      "_playvoice(name)\n"                        // no literal: left to the play
+      "_playvoice(\"zm/../../secret\")\n"          // no voice name: the play refuses it
+      "_playsound(\"../../secret\", \"\", 100, 0)\n"  // leaves its folder: likewise
+      "_playsound(\"none\", \"\", 100, 0)\n");       // missing: reported by the play
+  WaitForSoundPrefetch();
+  EXPECT_EQ(PrefetchedSoundCount(), 3u);
+  EXPECT_EQ(LogText().substr(logged), "");
+  // The plays take the decodes: their files are not read again.
+  std::filesystem::remove(Game() + "/voice/mi_0001.wav");
+  std::filesystem::remove(Game() + "/sound/chime.wav");
+  ASSERT_TRUE(PlayVoice("mi_0001"));
+  ASSERT_EQ(VoiceCount(), 1);
+  std::int16_t peak = 0;
+  for (std::int16_t s : Render(2048)) peak = std::max<std::int16_t>(peak, static_cast<std::int16_t>(std::abs(s)));
+  EXPECT_GT(peak, 0x6000);  // twice the file's 0x4000
+  PlayScenarioSound("chime", "chime", 100, 1);
+  EXPECT_NE(g_directSound->FindSound("chime"), nullptr);
+  PlayScenarioSound("none", "", 100, 0);
+  EXPECT_NE(LogText().find("none.wav is not found."), std::string::npos);
+  EXPECT_EQ(PrefetchedSoundCount(), 0u);
+  StopScenarioSound("");
+  EndSoundPrefetch();
 }
 
 }  // namespace

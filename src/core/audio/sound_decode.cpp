@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/audio/sound_decoders.h"
+#include "core/audio/sound_prefetch.h"
 #include "core/audio/wav_file.h"
 #include "core/files/file_access.h"
 #include "platform/local_memory.h"
@@ -111,6 +112,8 @@ DWORD DecodeSoundData(const std::uint8_t* bytes, DWORD size, const char* path, P
 }
 
 DWORD DecodeSoundFile(const char* path, PCMWAVEFORMAT* format, void** data, DWORD limit, float gain) {
+  // The start's first sounds are decoded ahead, whole and into a block of their own.
+  if (DWORD bytes = 0; data && !*data && !limit && TakePrefetchedSound(path, gain, format, data, &bytes)) return bytes;
   DWORD load_limit;
   if (data && !limit)
     load_limit = 0;
