@@ -51,8 +51,9 @@ std::string ExpandGlobalWords(const std::string& text) {
   return out;
 }
 
-std::string StripMessageMarkup(const std::string& text) {
-  const std::string expanded = ExpandGlobalWords(text);
+std::string StripMessageMarkup(const std::string& text) { return StripExpandedMarkup(ExpandGlobalWords(text)); }
+
+std::string StripExpandedMarkup(const std::string& expanded) {
   std::string out;
   out.reserve(expanded.size());
   for (std::size_t i = 0; i < expanded.size();) {

@@ -15,5 +15,7 @@ std::string ExpandGlobalWords(const std::string& text);
 // The text as shown: words expanded, each ruby group {base/ruby} by its base, each colour
 // tag [..] dropped; an unterminated "{" or "[" drops the rest of the text.
 std::string StripMessageMarkup(const std::string& text);
+// The same for a text whose words are expanded already: it reads no word again.
+std::string StripExpandedMarkup(const std::string& expanded);
 // Whether a byte starts a double-byte CP932 character.
 inline bool IsCp932Lead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }

@@ -56,10 +56,10 @@ D3DFont* LineFont(int index, D3DFont** temp) {
   return *temp;
 }
 
-bool LayOutLine(const std::string& original) {
+// `text` is `original` with its global words expanded.
+bool LayOutLine(const std::string& original, const std::string& text) {
   const int index = CurrentMessageWindowIndex();
   MessageWindow& w = GetMessageWindow(index);
-  const std::string text = ExpandGlobalWords(original);
   D3DFont* temp = nullptr;
   D3DFont* font = LineFont(index, &temp);
   bool ok = true;
@@ -162,12 +162,16 @@ void FlushPendingLines() {
   MessageWindow& w = CurrentMessageWindow();
   std::vector<std::string> lines;
   lines.swap(w.pendingLines);
+  // Each line's words are read once, for the glyph caches and the layout alike.
+  std::vector<std::string> expanded;
+  expanded.reserve(lines.size());
+  for (const std::string& line : lines) expanded.push_back(ExpandGlobalWords(line));
   // The page's characters go into the glyph caches before its first line is drawn. A font
   // that `_font` changed is made for each line and caches its own.
   const int index = CurrentMessageWindowIndex();
   if (D3DFont* font = MessageFont(index); font && SameStyle(w.style, font->record))
-    PrecacheMessageGlyphs(lines, w.speaker, font);
-  for (const std::string& line : lines) LayOutLine(line);
+    PrecacheMessageGlyphs(expanded, w.speaker, font);
+  for (std::size_t i = 0; i < lines.size(); ++i) LayOutLine(lines[i], expanded[i]);
 }
 
 void EndPage(int page, double wait, bool record) {

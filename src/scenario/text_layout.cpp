@@ -316,13 +316,13 @@ bool DrawMessageLine(const std::string& text, std::size_t* position, const Messa
   return ok;
 }
 
-void PrecacheMessageGlyphs(const std::vector<std::string>& lines, const std::string& speaker, D3DFont* font) {
-  if (!font || lines.empty()) return;
+void PrecacheMessageGlyphs(const std::vector<std::string>& expandedLines, const std::string& speaker,
+                           D3DFont* font) {
+  if (!font || expandedLines.empty()) return;
   std::string text = kIndent, readings;
   if (!speaker.empty() && speaker[0] != '*') text += ApplyNamePlate(GetNamePlate(speaker.c_str()), speaker);
-  for (const std::string& original : lines) {
-    text += StripMessageMarkup(original);
-    const std::string line = ExpandGlobalWords(original);
+  for (const std::string& line : expandedLines) {
+    text += StripExpandedMarkup(line);
     std::string base, ruby;
     std::size_t end = 0;
     for (std::size_t i = 0; i < line.size(); i += CharBytes(line, i))

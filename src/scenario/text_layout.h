@@ -36,8 +36,10 @@ bool DrawMessageLine(const std::string& text, std::size_t* position, const Messa
 // (the bottom of the screen): one that does not can never show.
 bool MessageLineCanShow(const MessageLineOptions& options);
 
-// Puts the characters of a page's lines, of its speaker's name as the name plate shows it and
-// of the line-head indent into the glyph cache of `font`, and the readings over ruby groups
-// into the ruby font's, before any of them is drawn: the lines drawn one after another then
-// find them there (see D3DFont::PrecacheGlyphs).
-void PrecacheMessageGlyphs(const std::vector<std::string>& lines, const std::string& speaker, D3DFont* font);
+// Puts the characters of a page's lines (their global words expanded already, as they are
+// laid out), of its speaker's name as the name plate shows it and of the line-head indent into
+// the glyph cache of `font`, and the readings over ruby groups into the ruby font's, before any
+// of them is drawn: the lines drawn one after another then find them there (see
+// D3DFont::PrecacheGlyphs).
+void PrecacheMessageGlyphs(const std::vector<std::string>& expandedLines, const std::string& speaker,
+                           D3DFont* font);

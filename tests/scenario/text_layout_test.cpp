@@ -142,7 +142,9 @@ TEST_F(TextLayoutTest, APagesGlyphsAreAllCachedBeforeItsFirstLineIsDrawn) {
     return slots;
   };
   const auto fontBefore = filled(font), rubyBefore = filled(ruby);
-  PrecacheMessageGlyphs(lines, w.speaker, font);
+  std::vector<std::string> expanded;
+  for (const std::string& line : lines) expanded.push_back(ExpandGlobalWords(line));
+  PrecacheMessageGlyphs(expanded, w.speaker, font);
   const auto fontCached = filled(font), rubyCached = filled(ruby);
   EXPECT_GT(fontCached.size(), fontBefore.size() + 5);
   EXPECT_EQ(rubyCached.size(), rubyBefore.size() + 4);  // ほ し よ み
@@ -157,6 +159,23 @@ TEST_F(TextLayoutTest, APagesGlyphsAreAllCachedBeforeItsFirstLineIsDrawn) {
   ClearScriptVars();
 }
 
+TEST_F(TextLayoutTest, AWordThatIsNotThereIsToldOnceWhenQueuedAndOnceWhenLaidOut) {
+  // The thumbnail's label reads the words as the line is queued; the glyph caches and the
+  // layout share one reading when the page is flushed.
+  g_Settings.TextSpeed = 12;
+  StartScript(R"(top = function() _text("abc #7 def") _text("#8") page(1) end,)");
+  Frame(0.0);
+  const std::string log = LogText();
+  auto count = [&log](const std::string& line) {
+    int n = 0;
+    for (std::size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("GetGlobalWord: error. no(7)"), 2) << log;
+  EXPECT_EQ(count("GetGlobalWord: error. no(8)"), 2) << log;
+  EXPECT_EQ(GetMessageWindow(0).drawnText, "\x81\x40" "abc  def") << log;  // the indent, then the line
+}
+
 TEST(MessageMarkup, StrippingAndExpandingKeepOnlyWhatIsShown) {
   SetScriptVar("Result", -5);
   SetScriptVar("Code", 7);
@@ -167,6 +186,8 @@ TEST(MessageMarkup, StrippingAndExpandingKeepOnlyWhatIsShown) {
   EXPECT_EQ(StripMessageMarkup("{" + kStar + "/" + kReading + "}" + A + A + "[FF0000]").size(), 8u);
   EXPECT_EQ(StripMessageMarkup("ab{cd"), "ab");
   EXPECT_EQ(StripMessageMarkup("ab[12"), "ab");
+  // Expanded text keeps what it has: it reads no word again.
+  EXPECT_EQ(StripExpandedMarkup("{" + kStar + "/" + kReading + "}#0[FF0000]"), kStar + "#0");
   // Long texts are not cut.
   EXPECT_EQ(ExpandGlobalWords(std::string(10000, 'x')).size(), 10000u);
   ClearScriptVars();
