@@ -56,7 +56,30 @@ enum Guard {
   kOptional,   // io.lines, io.input, io.output: no name (or a file) passes, a refused name raises
   kTwoNames,   // os.rename: both names checked; refused answers nil and a message
   kRemove,     // os.remove: as kOpen
+  kNoNames,    // no file-name arguments
 };
+
+// Runs the library's own function at `inner` on the arguments 1..top. A C function of the
+// library without upvalues runs in this call's own frame: its argument errors then name the
+// function as the script called it, at the script's line, as they do without the sandbox (one
+// called from C would be '?', with no line). It reads its environment from the running closure,
+// which has the library function's own (TakeEnvironment).
+int CallLibrary(lua_State* L, int inner) {
+  const lua_CFunction own = lua_tocfunction(L, inner);
+  if (own && !lua_getupvalue(L, inner, 1)) return own(L);
+  if (own) lua_pop(L, 1);  // the upvalue lua_getupvalue pushed
+  lua_pushvalue(L, inner);
+  lua_insert(L, 1);
+  lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+  return lua_gettop(L);
+}
+
+// Gives the closure on top of the stack the environment of the function at `inner` (an
+// absolute index).
+void TakeEnvironment(lua_State* L, int inner) {
+  lua_getfenv(L, inner);
+  lua_setfenv(L, -2);
+}
 
 int Refuse(lua_State* L, Guard guard, const char* name) {
   if (guard == kRaise || guard == kOptional)
@@ -81,10 +104,9 @@ bool PushReachable(lua_State* L, const char* name) {
   return path.has_value();
 }
 
-// Upvalue 1: the library's own function; upvalue 2: the Guard.
-int Guarded(lua_State* L) {
-  const Guard guard = static_cast<Guard>(lua_tointeger(L, lua_upvalueindex(2)));
-  const int names = guard == kTwoNames ? 2 : 1;
+// Maps and checks the file names among the arguments as `guard` says, then runs `inner`.
+int RunGuarded(lua_State* L, int inner, Guard guard) {
+  const int names = guard == kNoNames ? 0 : guard == kTwoNames ? 2 : 1;
   if (guard == kRaise && !lua_isstring(L, 1)) return luaL_error(L, "dofile needs a file name");
   for (int i = 1; i <= names; ++i) {
     // A number names a file as the library's own functions take it (4242 is "4242"): it is
@@ -103,22 +125,26 @@ int Guarded(lua_State* L) {
     }
     lua_replace(L, i);
   }
-  lua_pushvalue(L, lua_upvalueindex(1));
-  lua_insert(L, 1);
-  lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
-  return lua_gettop(L);
+  return CallLibrary(L, inner);
+}
+
+// Upvalue 1: the library's own function; upvalue 2: the Guard.
+int Guarded(lua_State* L) {
+  return RunGuarded(L, lua_upvalueindex(1), static_cast<Guard>(lua_tointeger(L, lua_upvalueindex(2))));
 }
 
 // Wraps table[name] (the table on top of the stack) in a Guarded closure.
 void Wrap(lua_State* L, const char* name, Guard guard) {
   lua_getfield(L, -1, name);
-  if (!lua_isfunction(L, -1)) {
-    lua_pop(L, 1);
-    return;
+  const int inner = lua_gettop(L);
+  if (lua_isfunction(L, inner)) {
+    lua_pushvalue(L, inner);
+    lua_pushinteger(L, guard);
+    lua_pushcclosure(L, Guarded, 2);
+    TakeEnvironment(L, inner);
+    lua_setfield(L, inner - 1, name);
   }
-  lua_pushinteger(L, guard);
-  lua_pushcclosure(L, Guarded, 2);
-  lua_setfield(L, -2, name);
+  lua_pop(L, 1);
 }
 
 // The program's standard input is not a script's: a read of it waits on the terminal, or on a
@@ -131,7 +157,7 @@ enum StdinRead {
 };
 
 // Upvalues: 1 the library's own function; 2 io.stdin; 3 io.input (which answers the default
-// input); 4 the StdinRead; 5 the name the refusal gives.
+// input); 4 the StdinRead; 5 the name the refusal gives; 6 the Guard of its file names.
 int StdinGuarded(lua_State* L) {
   const auto read = static_cast<StdinRead>(lua_tointeger(L, lua_upvalueindex(4)));
   bool of_stdin = false;
@@ -145,13 +171,12 @@ int StdinGuarded(lua_State* L) {
   }
   if (of_stdin)
     return luaL_error(L, "%s: a script does not read the program's standard input", lua_tostring(L, lua_upvalueindex(5)));
-  lua_pushvalue(L, lua_upvalueindex(1));
-  lua_insert(L, 1);
-  lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
-  return lua_gettop(L);
+  return RunGuarded(L, lua_upvalueindex(1), static_cast<Guard>(lua_tointeger(L, lua_upvalueindex(6))));
 }
 
-// Wraps field `field` of the table at `table` in a StdinGuarded closure.
+// Wraps field `field` of the table at `table` in a StdinGuarded closure. A function that is
+// Guarded already (io.lines) is replaced whole: the new closure checks its names itself, so the
+// library's own function still runs in the script's call.
 void GuardStdinRead(lua_State* L, int table, const char* field, StdinRead read, const char* name, int stdin_file,
                     int input) {
   lua_getfield(L, table, field);
@@ -159,12 +184,25 @@ void GuardStdinRead(lua_State* L, int table, const char* field, StdinRead read, 
     lua_pop(L, 1);
     return;
   }
+  lua_Integer guard = kNoNames;
+  if (lua_tocfunction(L, -1) == Guarded) {
+    lua_getupvalue(L, -1, 2);
+    guard = lua_tointeger(L, -1);
+    lua_pop(L, 1);
+    lua_getupvalue(L, -1, 1);
+    lua_replace(L, -2);
+  }
+  const int inner = lua_gettop(L);
+  lua_pushvalue(L, inner);
   lua_pushvalue(L, stdin_file);
   lua_pushvalue(L, input);
   lua_pushinteger(L, read);
   lua_pushstring(L, name);
-  lua_pushcclosure(L, StdinGuarded, 5);
+  lua_pushinteger(L, guard);
+  lua_pushcclosure(L, StdinGuarded, 6);
+  TakeEnvironment(L, inner);
   lua_setfield(L, table, field);
+  lua_pop(L, 1);
 }
 
 // With the io table on top of the stack: every read of io.stdin is refused.
@@ -218,12 +256,7 @@ int StandardStreamWrite(lua_State* L) {
     fd = StandardStreamAt(L, -1);
     lua_pop(L, 1);
   }
-  if (fd < 0) {
-    lua_pushvalue(L, lua_upvalueindex(1));
-    lua_insert(L, 1);
-    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
-    return lua_gettop(L);
-  }
+  if (fd < 0) return CallLibrary(L, lua_upvalueindex(1));
   // As the library's own: every argument is checked, none is written after one that failed.
   int error = 0;
   for (int i = first, top = lua_gettop(L); i <= top; ++i) {
@@ -256,16 +289,18 @@ int StandardStreamWrite(lua_State* L) {
 void GuardStandardWrite(lua_State* L, int table, StandardWrite write, int stdout_file, int stderr_file,
                         int output) {
   lua_getfield(L, table, "write");
-  if (!lua_isfunction(L, -1)) {
-    lua_pop(L, 1);
-    return;
+  const int inner = lua_gettop(L);
+  if (lua_isfunction(L, inner)) {
+    lua_pushvalue(L, inner);
+    lua_pushvalue(L, stdout_file);
+    lua_pushvalue(L, stderr_file);
+    lua_pushvalue(L, output);
+    lua_pushinteger(L, write);
+    lua_pushcclosure(L, StandardStreamWrite, 5);
+    TakeEnvironment(L, inner);
+    lua_setfield(L, table, "write");
   }
-  lua_pushvalue(L, stdout_file);
-  lua_pushvalue(L, stderr_file);
-  lua_pushvalue(L, output);
-  lua_pushinteger(L, write);
-  lua_pushcclosure(L, StandardStreamWrite, 5);
-  lua_setfield(L, table, "write");
+  lua_pop(L, 1);
 }
 
 // With the io table on top of the stack: writes to io.stdout and io.stderr never wait.

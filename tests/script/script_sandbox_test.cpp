@@ -667,6 +667,38 @@ TEST_F(ScriptSandbox, TheProgramsStandardInputIsNeverRead) {
   EXPECT_EQ(piped.Left(), "typed\n");
 }
 
+TEST_F(ScriptSandbox, AWrappedFunctionsArgumentErrorNamesItAtTheScriptsLine) {
+  // As without the sandbox: the library's own checks name the function as it was called and the
+  // line that called it.
+  Put("data/input.txt", "first\n");
+  const std::string at = "[string \"probe\"]:1: bad argument #";
+  const struct {
+    std::string call;
+    std::string expected;
+  } cases[] = {
+      {"io.open('data/input.txt', {})", "2 to 'open' (string expected, got table)"},
+      {"io.open({})", "1 to 'open' (string expected, got table)"},
+      {"io.lines({})", "1 to 'lines' (string expected, got table)"},
+      {"io.input({})", "1 to 'input' (FILE* expected, got table)"},
+      {"io.output({})", "1 to 'output' (FILE* expected, got table)"},
+      {"os.remove({})", "1 to 'remove' (string expected, got table)"},
+      {"os.rename('data/input.txt', {})", "2 to 'rename' (string expected, got table)"},
+      {"loadfile({})", "1 to 'loadfile' (string expected, got table)"},
+      {"io.open('data/input.txt'):read('*x')", "1 to 'read' (invalid format)"},
+      {"io.open('data/input.txt'):write({})", "1 to 'write' (string expected, got table)"},
+      {"io.open('data/input.txt'):seek('up')", "1 to 'seek' (invalid option 'up')"},
+      {"(function() io.input('data/input.txt') return io.read('*x') end)()", "1 to 'read' (invalid format)"},
+      {"io.write({})", "1 to 'write' (string expected, got table)"},
+      {"io.stdout:write('', {})", "2 to 'write' (string expected, got table)"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(Eval("select(2, pcall(function() return " + c.call + " end))"), at + c.expected) << c.call;
+  // The wrapped functions still work as the library's own.
+  EXPECT_EQ(Eval("(function() local n = 0 for l in io.lines('data/input.txt') do n = n + #l end "
+                 "io.input('data/input.txt') return n .. io.read('*l') .. io.type(io.input()) end)()"),
+            "5firstfile");
+}
+
 // The program's standard output and error may be pipes that nobody reads: a script's write to
 // one that is full is left out and answers as a failed write (nil and a message) instead of
 // holding the frame; with room again the text goes out, and other files are written as before.
