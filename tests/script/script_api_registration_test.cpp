@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "framework/core.h"
+#include "frontend/title/title_data.h"
 #include "gamedata/dun_tables.h"
 #include "gamedata/gamedata_script_api.h"
 #include "gamedata/quest_state.h"
@@ -97,9 +98,10 @@ TEST_F(ScriptApiTest, RegistrationLeavesTheStackAsItWas) {
 
 // The families whose bodies come later still answer as their empty state does.
 TEST_F(ScriptApiTest, LeastBodiesAnswerTheEmptyState) {
-  // The state of a program that has read no tables, drawn no lots and ended no battle (tests
-  // before this one in the same process may have).
+  // The state of a program that has read no tables, drawn no lots, ended no battle and shown no
+  // title (tests before this one in the same process may have).
   gamedata::empty_dun_tables();
+  ResetTitleData();
   gamedata::InitLots();
   velmora::g_lastBattleResult = -3;
   ASSERT_TRUE(Run(R"(
