@@ -29,6 +29,7 @@
 #include "scenario/read_records.h"
 #include "scenario/save/slot_list.h"
 #include "scenario/save_slots.h"
+#include "scenario/scenario_items.h"
 #include "scenario/scenario_modes.h"
 #include "scenario/scenario_state.h"
 #include "scenario/system_flags.h"
@@ -103,6 +104,8 @@ class ScenarioTest : public FilesFixture {
     ForgetNamePlates();
     DeleteWindowButtons();
     SetButtonBarVisibility(1.0);
+    SetCurtain(false, 0.0);  // the curtains an earlier test closed open at once
+    StepCurtain(1.0);
   }
 
   // Writes script "start" with the given labels (Lua source of a table's fields) and enters
