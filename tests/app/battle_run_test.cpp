@@ -1,5 +1,5 @@
-// The real program and the demo's battles: at the start a battle placed at random is built
-// and ended at once; after the opening the first battle runs as the top screen, the party
+// The real program and the demo's battles: after the opening a battle placed at random is
+// built and ended at once, then the first battle runs as the top screen, the party
 // takes its commands on the command screens (keyboard, mouse and pad), and the battle ends
 // by the party's escape or, in auto battle, by the party's victory; after a lost first
 // battle a second one is won. The ending has the script's "show_result" run, and the
