@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -81,19 +82,25 @@ TEST_F(ScriptStackTest, AScriptThatNeverWaitsIsStopped) {
   EXPECT_EQ(Processes(), "Script");
 }
 
+// The clock the watchdog counts by (a CPU-time spin lasts longer than its time on a busy machine).
+int WallSeconds(lua_State* L) {
+  lua_pushnumber(L, std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count());
+  return 1;
+}
+
 // A frame's chain of steps is one call to the watchdog: two scripts that hand over to each
 // other, each step well within the limit, are stopped once the chain has run the limit; the
 // compile of a script file the chain starts counts toward it too.
 TEST_F(ScriptStackTest, AChainOfStepsThatEachEndInTimeIsStoppedAtTheLimit) {
   const double saved_limit = ScriptTimeLimit();
-  SetScriptTimeLimit(0.2);
-  // Each step spins 0.15 s and exits to the other script; after 20 steps the chain waits.
+  SetScriptTimeLimit(0.4);
+  // Each step spins 0.25 s and exits to the other script; after 20 steps the chain waits.
   const auto Spinner = [this](const std::string& stem, const std::string& next) {
     Put("script/" + stem + ".scb", "_" + stem + "_exist_ = function() return true end\n"
         "_" + stem + "_jump_ = function() end\n"
         "_" + stem + "_loop_ = function()\n"
         "  steps = steps + 1 if steps > 20 then return nil end\n"
-        "  local t = os.clock() while os.clock() - t < 0.15 do end\n"
+        "  local t = wall_seconds() while wall_seconds() - t < 0.25 do end\n"
         "  return 'e', '" + next + "', 'top'\n"
         "end\n");
   };
@@ -104,13 +111,14 @@ TEST_F(ScriptStackTest, AChainOfStepsThatEachEndInTimeIsStoppedAtTheLimit) {
   for (int i = 0; i < 100000; ++i) chain += "or x ";  // many seconds to compile
   Put("script/slow.scb", chain);
   ASSERT_TRUE(InitScript());
+  lua_register(Stack().lua.State(), "wall_seconds", WallSeconds);
   struct Case {
     const char* start;
     const char* said;
   } cases[] = {
-      {"ping", "SCRIPT RUNTIME ERROR : [string \"pong.scb\"]:5: the script was stopped: it ran 0.2 seconds without "
+      {"ping", "SCRIPT RUNTIME ERROR : [string \"pong.scb\"]:5: the script was stopped: it ran 0.4 seconds without "
                "waiting"},
-      {"first", "SCRIPT SYNTAX ERROR : [string \"slow.scb\"]: the compile was stopped: the script ran 0.2 seconds "
+      {"first", "SCRIPT SYNTAX ERROR : [string \"slow.scb\"]: the compile was stopped: the script ran 0.4 seconds "
                 "without waiting"},
   };
   for (const Case& c : cases) {
