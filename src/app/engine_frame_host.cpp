@@ -102,6 +102,7 @@ class Host final : public FrameHost {
   void DrawFpsLine() override { ::DrawFpsLine(); }
   HRESULT EndScene() override { return g_d3dApp->EndScene(); }
   HRESULT Present() override { return g_d3dApp->Present(); }
+  void KeepPaceWithoutPresent() override { g_d3dApp->KeepPaceWithoutPresent(); }
   void ResetDevice() override { g_d3dApp->Reset(&g_presentParams); }
   HRESULT SetDialogBoxMode(bool enabled) override {
     return g_d3dApp ? g_d3dApp->SetDialogBoxMode(enabled) : S_OK;

@@ -193,6 +193,12 @@ HRESULT FrameTick(bool poll) {
       host.ResetDevice();
     else if (FAILED(hr))
       LogPrint("D3D_Present %s", ResultName(hr));
+  } else {
+    // A frame not presented still lasts a frame. Were it to end at once, the next tick would
+    // come microseconds later and take the shortest step for a 1 ms sleep, and the tick after
+    // that the sleep again: the game's time would run nearly twice as fast as the clock (a
+    // wait before the first picture cut short).
+    host.KeepPaceWithoutPresent();
   }
   return hr;
 }

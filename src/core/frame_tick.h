@@ -70,6 +70,9 @@ class FrameHost {
   // Whether anything was drawn since BeginScene (a clear is no drawing).
   virtual bool SceneDrewAnything() { return true; }
   virtual HRESULT Present() { return S_OK; }
+  // Ends a frame that is drawn but not presented when a presented one would have ended: the
+  // display's pace, not Present, is what keeps the frames of a player's run apart.
+  virtual void KeepPaceWithoutPresent() {}
   virtual void ResetDevice() {}
 
   virtual HRESULT SetDialogBoxMode(bool enabled) { return S_OK; }

@@ -221,6 +221,10 @@ HRESULT D3DApplication::Present() {
   return hr;
 }
 
+void D3DApplication::KeepPaceWithoutPresent() {
+  if (device) device->KeepPaceWithoutPresent();
+}
+
 HRESULT D3DApplication::SetDialogBoxMode(bool enabled) {
   return device ? device->SetDialogBoxMode(enabled ? TRUE : FALSE) : D3DERR_INVALIDCALL;
 }

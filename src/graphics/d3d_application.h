@@ -49,6 +49,8 @@ struct D3DApplication {
   HRESULT EndScene();
   HRESULT Clear(DWORD flags, D3DCOLOR colour, float z, DWORD stencil);
   HRESULT Present();
+  // A frame that is not presented takes the time of one that is (nothing without a device).
+  void KeepPaceWithoutPresent();
   HRESULT SetDialogBoxMode(bool enabled);
   // The back buffer as 0xAARRGGBB, top row first.
   bool ReadBackBuffer(std::vector<std::uint32_t>& pixels, int* width, int* height);

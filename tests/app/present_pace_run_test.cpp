@@ -1,7 +1,9 @@
 // A player's run with "Vsync" on (its default) shows at most one picture a refresh of the
 // display, also where the buffer swap does not wait for it: here the headless driver's swap
 // comes back at once, and the title alone would otherwise be drawn hundreds of times a second.
-// (Runs with --frames keep their own frame clock and are not held back.)
+// Its frames that present nothing (those before its first picture) keep the same pace, so that
+// the game's time, the frames' steps added up, follows the clock there too. (Runs with
+// --frames keep their own frame clock and are not held back.)
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +16,7 @@
 
 #include "core/scratch_folder.h"
 #include "game_run.h"
+#include "probe_game.h"
 
 namespace {
 
@@ -29,6 +32,32 @@ std::vector<double> TickEnds(const std::string& path) {
     if (words >> tick >> wall >> cpu >> end) ends.push_back(end);
   }
   return ends;
+}
+
+// The ticks of the frame-times file that drew anything.
+int TicksThatDrew(const std::string& path) {
+  std::istringstream in(ScratchFolder::Read(path));
+  int drew = 0;
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream words(line);
+    std::string tick, wall, cpu, end;
+    long draws = 0;
+    if (words >> tick >> wall >> cpu >> end >> draws && draws > 0) ++drew;
+  }
+  return drew;
+}
+
+// Starts a player's run of `args` (no frame limit) and ends it with a quit signal once its log
+// has the line `text` (or after two minutes).
+void RunUntilLogShows(const GameRun& run, const std::string& args, const std::string& text) {
+  std::filesystem::create_directories(run.home);
+  const std::string script = (run.home / "run.sh").string();
+  std::ofstream(script) << run.Command(args) << " &\npid=$!\nfor i in $(seq 1200); do\n"
+                        << "  " << LogShows(run, text) << " && break\n"
+                        << "  sleep 0.1\ndone\n"
+                        << "kill -INT $pid\nwait $pid\n";
+  [[maybe_unused]] const int status = std::system(("timeout -s KILL 200 bash " + script).c_str());
 }
 
 // The game runs on its title until it has drawn 150 frames, and a quit signal ends it.
@@ -53,6 +82,37 @@ TEST(PresentPaceRun, WithVsyncOnTheTitleIsDrawnNoFasterThanTheDisplayRefreshes) 
   for (std::size_t i = 30; i < ends.size(); ++i) gaps.push_back(ends[i] - ends[i - 1]);
   std::nth_element(gaps.begin(), gaps.begin() + gaps.size() / 2, gaps.end());
   EXPECT_GT(gaps[gaps.size() / 2], 0.0155) << "frames " << gaps[gaps.size() / 2] * 1000 << " ms apart";
+}
+
+// The probe's start waits 2 s at once, before anything is drawn, and says how long that took
+// by the program's clock (the elapsed time, which in a player's run is the machine's).
+constexpr const char* kWaitBeforeAnyPicture = R"(define_labels("start", { top = function()
+    local from = GetTimer()
+    _wait("", 2, false)
+    wait()
+    print(string.format("probe: _wait 2 went on after %.3f s", GetTimer() - from))
+    while true do wait() end
+  end })
+)";
+
+// A wait counts the frames' steps, and a step is the time since the tick before, but at least
+// 1/990 s: frames that presented nothing came microseconds after the one before, each counted
+// 1/990 s, and the 2 s went by in 1.1 s. A busy machine only makes the wait longer.
+TEST(PresentPaceRun, AWaitBeforeTheFirstPictureLastsItsTimeByTheClock) {
+  ScratchFolder scratch;
+  GameRun run{scratch.path() / "player", ""};
+  const std::string times = (run.home / "times.txt").string();
+  RunUntilLogShows(run, MakeProbeGame(run.home / "game", kWaitBeforeAnyPicture) + " --frame-times " + times,
+                   "probe: _wait 2 went on");
+  const std::string log = run.Log();
+  const std::size_t at = log.find("probe: _wait 2 went on after ");
+  ASSERT_NE(at, std::string::npos) << run.Report();
+  const double seconds = std::atof(log.c_str() + at + 29);
+  EXPECT_GE(seconds, 1.9) << run.Report();
+  EXPECT_LT(seconds, 30.0) << run.Report();
+  // No frame of the run drew anything: the wait ran wholly before the first picture.
+  ASSERT_GT(TickEnds(times).size(), 60u) << run.Report();
+  EXPECT_EQ(TicksThatDrew(times), 0) << run.Report();
 }
 
 }  // namespace

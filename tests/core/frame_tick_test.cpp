@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <string>
 #include <vector>
@@ -58,6 +59,7 @@ class FakeHost : public FrameHost {
     calls.push_back("present");
     return present;
   }
+  void KeepPaceWithoutPresent() override { calls.push_back("pace"); }
   void ResetDevice() override { calls.push_back("reset"); }
   HRESULT SetDialogBoxMode(bool on) override {
     calls.push_back(on ? "dialog-on" : "dialog-off");
@@ -275,7 +277,8 @@ TEST_F(FrameTickTest, SkipDrawingEndsWithoutPresentAndSecondTickRuns) {
   FrameState().second_tick = true;
   host.now = 1.0;
   RunFrameTicks(true);
-  // A frame that skips its drawing does not start it.
+  // A frame that skips its drawing does not start it, nor does it wait for the display: the
+  // second tick comes at once.
   EXPECT_EQ(host.calls,
             (std::vector<std::string>{"end", "start-drawing", "clear", "overlays", "end", "present"}));
   EXPECT_EQ(p->steps.size(), 2u);
@@ -284,7 +287,8 @@ TEST_F(FrameTickTest, SkipDrawingEndsWithoutPresentAndSecondTickRuns) {
 
 // The frames before the run's first picture (scripts setting up their first page) are not
 // presented, so the window's first picture is that page; once one was, every frame is, blank
-// or not. A disguise's black is presented whenever.
+// or not. A disguise's black is presented whenever. A frame not presented ends when the
+// display's pace lets a presented one end (Present keeps that pace itself).
 TEST_F(FrameTickTest, NothingIsPresentedBeforeTheFirstPicture) {
   struct Frame {
     bool drew;
@@ -311,7 +315,10 @@ TEST_F(FrameTickTest, NothingIsPresentedBeforeTheFirstPicture) {
       host.drew = f.drew;
       host.disguise = f.disguise;
       TickAt(t += 0.1, *p);
-      EXPECT_EQ(host.calls.back(), f.presented ? "present" : "end");
+      const std::vector<std::string> end_of_frame{"end", f.presented ? "present" : "pace"};
+      ASSERT_GE(host.calls.size(), 2u);
+      EXPECT_EQ(std::vector<std::string>(host.calls.end() - 2, host.calls.end()), end_of_frame);
+      EXPECT_EQ(std::count(host.calls.begin(), host.calls.end(), "pace"), f.presented ? 0 : 1);
       // A frame not presented still ran and drew its scene.
       EXPECT_EQ(p->steps.size(), 1u);
     }

@@ -312,6 +312,9 @@ class IDirect3DDevice9 {
   // window uncovered while a desktop dialog holds the game's thread gets its picture back.
   // Nothing of the frame's state changes; fails before the first Present.
   HRESULT PresentAgain();
+  // Ends a frame that is not presented as a presented one keeps the display's pace (see
+  // GlDevice::KeepPaceWithoutPresent); render thread only.
+  HRESULT KeepPaceWithoutPresent();
   HRESULT GetDeviceCaps(D3DCAPS9* caps) const;
   HRESULT GetDisplayMode(UINT swap_chain, D3DDISPLAYMODE* mode) const;
   UINT GetAvailableTextureMem() const;

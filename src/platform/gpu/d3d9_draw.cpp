@@ -1103,6 +1103,14 @@ HRESULT IDirect3DDevice9::PresentAgain() {
   return D3D_OK;
 }
 
+HRESULT IDirect3DDevice9::KeepPaceWithoutPresent() {
+  // Only the render thread replaces the GL side, and nothing of the frame's state is touched:
+  // the wait holds no lock that other threads' texture work takes.
+  if (!OnRenderThread()) return D3DERR_INVALIDCALL;
+  gl_->KeepPaceWithoutPresent();
+  return D3D_OK;
+}
+
 bool IDirect3DDevice9::ReadRenderTarget(std::vector<std::uint32_t>& pixels, int* width, int* height) {
   std::lock_guard lock(mutex_);
   if (!OnRenderThread() || !state_->render_target) return false;

@@ -96,21 +96,35 @@ std::chrono::steady_clock::duration GlDevice::RefreshPeriod() const {
 void GlDevice::KeepRefreshPace(std::chrono::steady_clock::time_point swap_start) {
   using Clock = std::chrono::steady_clock;
   const Clock::time_point now = Clock::now();
-  if (!vsync_ || !g_refresh_pacing) {
-    last_present_ = now;
+  // A swap that waited for the display took a good part of a refresh: the display keeps the
+  // pace. One that came back at once leaves it to us.
+  if (!vsync_ || !g_refresh_pacing || now - swap_start >= RefreshPeriod() / 4) {
+    last_frame_end_ = now;
     return;
   }
-  const Clock::duration period = RefreshPeriod();
-  // A swap that waited for the display took a good part of a refresh: the display keeps the
-  // pace. One that came back at once leaves it to us: the next present is due a period after
-  // the last one (counted from when it was due, so that the sleeps' overshoot adds up to no
-  // drift), and a frame that took longer than that goes at once and starts the count again.
-  const Clock::time_point due = last_present_ + period;
-  if (now - swap_start < period / 4 && now < due && due - now <= period) {
+  EndFrameWhenDue(now);
+}
+
+void GlDevice::KeepPaceWithoutPresent() {
+  const auto now = std::chrono::steady_clock::now();
+  if (!g_refresh_pacing) {
+    last_frame_end_ = now;
+    return;
+  }
+  EndFrameWhenDue(now);
+}
+
+void GlDevice::EndFrameWhenDue(std::chrono::steady_clock::time_point now) {
+  // The next frame is due a period after the last one (counted from when it was due, so that
+  // the sleeps' overshoot adds up to no drift), and a frame that took longer than that goes at
+  // once and starts the count again.
+  const auto period = RefreshPeriod();
+  const auto due = last_frame_end_ + period;
+  if (now < due && due - now <= period) {
     std::this_thread::sleep_until(due);
-    last_present_ = due;
+    last_frame_end_ = due;
   } else {
-    last_present_ = now;
+    last_frame_end_ = now;
   }
 }
 

@@ -31,7 +31,8 @@ using FillPolicy = bool (*)();
 void SetFillPolicy(FillPolicy policy);
 
 // Whether a device with vertical sync keeps its presents to the display's refresh rate where
-// the buffer swap returns at once (an X server without vertical sync, a software driver): off
+// the buffer swap returns at once (an X server without vertical sync, a software driver), and
+// whether frames that are not presented keep that pace (with vertical sync or without): off
 // until the program turns it on, so that runs on a frame clock and the tests present at their
 // own pace.
 void SetRefreshPacing(bool on);
@@ -53,6 +54,11 @@ class GlDevice {
   unsigned DepthRenderbuffer() const { return depth_; }
   // Copies the back buffer to the window, letterboxed, and swaps.
   bool Present();
+  // Ends a frame that is not presented (such as those before a run's first picture) as a
+  // presented one whose swap came back at once: with refresh pacing on (vertical sync or not:
+  // there is no picture to hurry), no sooner than a refresh period after the frame before it,
+  // shown or not. A loop of frames that show nothing would otherwise come microseconds apart.
+  void KeepPaceWithoutPresent();
   // Fills the next frame's pixels or not, as the fill policy says.
   void FollowFillPolicy();
   // The colour texture that the draws and clears after it go to.
@@ -69,6 +75,8 @@ class GlDevice {
   // After a swap that began at `swap_start`: with vertical sync, sleeps the rest of the refresh
   // period when the swap plainly did not wait for the display.
   void KeepRefreshPace(std::chrono::steady_clock::time_point swap_start);
+  // Sleeps until a refresh period after the last frame's end, unless that is past.
+  void EndFrameWhenDue(std::chrono::steady_clock::time_point now);
   std::chrono::steady_clock::duration RefreshPeriod() const;
 
   HWND window_ = nullptr;
@@ -82,7 +90,7 @@ class GlDevice {
   unsigned depth_ = 0;
   bool presented_ = false;
   bool vsync_ = false;
-  std::chrono::steady_clock::time_point last_present_{};
+  std::chrono::steady_clock::time_point last_frame_end_{};  // the last frame's, presented or not
   void Discard();
   bool frame_filled_ = true;
   bool into_back_buffer_ = true;
