@@ -84,7 +84,10 @@ const std::string kVoice = std::string(VOSTREL_SOURCE_DIR) + "/content/voice/mi_
 void ExpectSameDecode(const DecodedSound& taken, const DecodedSound& own) {
   EXPECT_EQ(taken.n, own.n);
   EXPECT_EQ(std::memcmp(&taken.format, &own.format, sizeof own.format), 0);
-  EXPECT_EQ(taken.bytes, own.bytes);
+  if (own.bytes.size() <= 4096)
+    EXPECT_EQ(taken.bytes, own.bytes);
+  else
+    EXPECT_TRUE(taken.bytes == own.bytes);  // not printed: megabytes
   EXPECT_EQ(taken.log, own.log);
 }
 
