@@ -24,8 +24,8 @@
 
 // At most this many sounds are asked for ahead at a time.
 constexpr std::size_t kMaxPrefetchedSounds = 8;
-// The PCM the decodes ahead may hold in all (the opening's voice and chime are a few hundred
-// kilobytes; this is some 47 seconds of CD-quality stereo).
+// The PCM the decodes ahead may hold in all: some 47 seconds of CD-quality stereo (the demo's
+// opening voice and chime are 44 KB; a spoken line of a few seconds is a few hundred).
 constexpr DWORD kSoundPrefetchBudget = 8u << 20;
 
 // Queues the decode of the file `path` (a resolved path) with `gain`; false when that file
