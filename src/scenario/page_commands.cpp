@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/audio/sound_prefetch.h"
 #include "core/log.h"
 #include "core/settings.h"
 #include "core/timer.h"
@@ -184,6 +185,9 @@ void EndPage(int page, double wait, bool record) {
   StartPageWait();
   SetPageTiming(wait);
   MarkVoicePageShown();
+  // The sounds the start decoded ahead are for its first page, which has started its
+  // sounds by now: those it did not take are let go.
+  ReleaseSoundPrefetch();
 }
 
 void SetWindowFont(double scale, bool bold, bool italic, bool underline, bool strikeOut, const char* face, int r,

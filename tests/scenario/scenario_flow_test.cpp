@@ -10,10 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "core/audio/sound_prefetch.h"
 #include "core/pointer_hint.h"
 #include "core/timer.h"
 #include "scenario_fixture.h"
 #include "scenario/page_commands.h"
+#include "scenario/scenario_sounds.h"
 #include "scenario/speech_balloon.h"
 #include "scenario/text_queue.h"
 #include "scenario/message_window.h"
@@ -51,6 +53,39 @@ TEST_F(ScenarioTest, APageWaitsForAClickThatFirstCompletesThenEndsIt) {
   Frame();
   EXPECT_EQ(Progress(), "page 1 read");
   EXPECT_EQ(Scenario().pageWait, 1);
+}
+
+// The sounds the start decodes ahead are for its first page: what that page has not taken is
+// let go as it is shown, before the reader reads on.
+TEST_F(ScenarioTest, TheSoundsDecodedAheadThatTheFirstPageDidNotTakeAreLetGoAsItShows) {
+  const std::string content = std::string(VOSTREL_SOURCE_DIR) + "/content/";
+  Put("voice/zm_0001.ogg", ScratchFolder::Read(content + "voice/zm_0001.ogg"));
+  Put("sound/chime.ogg", ScratchFolder::Read(content + "sound/chime.ogg"));
+  const int level = g_SoundEffectLevel;
+  g_SoundEffectLevel = 10000;
+  const std::string labels = R"(
+  top = function()
+    progress = "start"
+    if false then _playvoice("zm_0001") _playsound("chime", "", 100, 0) end
+    _text("first")
+    page(1)
+    progress = "page 1 read"
+    while true do wait() end
+  end,)";
+  RestartSoundPrefetch();
+  PrefetchScriptSounds(labels);
+  WaitForSoundPrefetch();
+  EXPECT_EQ(PrefetchedSoundCount(), 2u);
+  EXPECT_GT(PrefetchedSoundBytes(), 0u);
+  StartScript(labels);
+  EXPECT_EQ(PrefetchedSoundCount(), 2u);
+  Frame();  // the script runs to its first page
+  EXPECT_EQ(Scenario().pageWait, 1);
+  EXPECT_EQ(Progress(), "start");
+  EXPECT_EQ(PrefetchedSoundCount(), 0u);
+  EXPECT_EQ(PrefetchedSoundBytes(), 0u);
+  EndSoundPrefetch();
+  g_SoundEffectLevel = level;
 }
 
 // A page ended from the keyboard gives the pointer back to the mouse; one ended by a click

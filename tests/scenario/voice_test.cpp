@@ -202,11 +202,10 @@ TEST_F(VoiceTest, TheVoicesAndSoundsAScriptNamesPlayFromTheirDecodesAhead) {
       "_playsound(\"../../secret\", \"\", 100, 0)\n"  // leaves its folder: likewise
       "_playsound(\"none\", \"\", 100, 0)\n");       // missing: reported by the play
   WaitForSoundPrefetch();
-  EXPECT_EQ(PrefetchedSoundCount(), 3u);
+  EXPECT_EQ(PrefetchedSoundCount(), 2u);  // the missing one is left to its play
   EXPECT_EQ(LogText().substr(logged), "");
-  // The plays take the decodes: their files are not read again.
-  std::filesystem::remove(Game() + "/voice/mi_0001.wav");
-  std::filesystem::remove(Game() + "/sound/chime.wav");
+  // The plays take the decodes.
+  const std::size_t taken = PrefetchedSoundsTaken();
   ASSERT_TRUE(PlayVoice("mi_0001"));
   ASSERT_EQ(VoiceCount(), 1);
   std::int16_t peak = 0;
@@ -214,6 +213,7 @@ TEST_F(VoiceTest, TheVoicesAndSoundsAScriptNamesPlayFromTheirDecodesAhead) {
   EXPECT_GT(peak, 0x6000);  // twice the file's 0x4000
   PlayScenarioSound("chime", "chime", 100, 1);
   EXPECT_NE(g_directSound->FindSound("chime"), nullptr);
+  EXPECT_EQ(PrefetchedSoundsTaken(), taken + 2);
   PlayScenarioSound("none", "", 100, 0);
   EXPECT_NE(LogText().find("none.wav is not found."), std::string::npos);
   EXPECT_EQ(PrefetchedSoundCount(), 0u);

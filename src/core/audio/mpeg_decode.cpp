@@ -18,9 +18,14 @@ DWORD DecodeMpegSound(const SoundDecodeRequest& r) {
   DWORD size = r.size;
   if (size >= 128 && std::memcmp(r.bytes + size - 128, "TAG", 3) == 0) size -= 128;  // ID3v1 tag
   DWORD cap = r.limit ? r.limit : kMaxDecodedSoundBytes;
+  // A bounded decode stops as soon as it holds more than its bound.
+  if (r.bounds && r.bounds->max_bytes < cap) cap = r.bounds->max_bytes + 1;
   platform::MpegAudio audio;
   std::string error;
-  if (!platform::DecodeMpegAudio(r.bytes, size, cap, &audio, &error)) {
+  const bool decoded_any =
+      platform::DecodeMpegAudio(r.bytes, size, cap, &audio, &error, [&r] { return DecodeStopsHere(r); });
+  if ((r.cut && *r.cut) || DecodePassesBounds(r, audio.pcm.size())) return 0;
+  if (!decoded_any) {
     // A probe of the file's first bytes may hold too little to decode; the whole file may not.
     if (r.data || r.whole) LogPrint("%s:ACM Error(%s): %s", "dslib", r.path, AcmErrorText(kAcmNotPossible));
     return 0;

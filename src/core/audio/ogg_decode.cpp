@@ -52,12 +52,13 @@ DWORD DecodeOggSound(const SoundDecodeRequest& r) {
     size = static_cast<DWORD>(bytes);
   }
   if (!r.data) return size;
-  if (size == 0) return 0;
+  if (size == 0 || DecodePassesBounds(r, size)) return 0;
   std::uint8_t* block = SoundOutputBlock(r.data, size);
   if (!block) return 0;
   DWORD got = 0;
   int link = -1;
   while (got < size) {
+    if (DecodeStopsHere(r)) return 0;
     int want = static_cast<int>(std::min<DWORD>(size - got, 1u << 20));
     long n = ov_read(&ov.vf, reinterpret_cast<char*>(block + got), want, 0, 2, 1, &link);
     if (n <= 0) break;

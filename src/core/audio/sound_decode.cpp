@@ -24,6 +24,18 @@ DWORD Id3v2TagLength(const std::uint8_t* b, DWORD n) {
   return 10 + size;
 }
 
+bool DecodePassesBounds(const SoundDecodeRequest& r, std::uint64_t pcm_bytes) {
+  if (!r.bounds || pcm_bytes <= r.bounds->max_bytes) return false;
+  *r.cut = true;
+  return true;
+}
+
+bool DecodeStopsHere(const SoundDecodeRequest& r) {
+  if (!r.bounds || !r.bounds->stop || !r.bounds->stop()) return false;
+  *r.cut = true;
+  return true;
+}
+
 std::uint8_t* SoundOutputBlock(void** data, DWORD bytes) {
   if (*data) return static_cast<std::uint8_t*>(*data);
   *data = LocalAlloc(LPTR, bytes);
@@ -55,7 +67,7 @@ namespace {
 constexpr DWORD kHeaderBytes = 4096;
 
 DWORD Decode(const std::uint8_t* bytes, DWORD size, bool whole, const char* path, PCMWAVEFORMAT* format,
-             void** data, DWORD limit, float gain) {
+             void** data, DWORD limit, float gain, const SoundDecodeBounds* bounds = nullptr, bool* cut = nullptr) {
   if (!bytes) return 0;
   DWORD tag = Id3v2TagLength(bytes, size);
   if (tag && size >= tag) {
@@ -64,7 +76,7 @@ DWORD Decode(const std::uint8_t* bytes, DWORD size, bool whole, const char* path
   }
   PCMWAVEFORMAT local{};
   void* caller_block = data ? *data : nullptr;
-  SoundDecodeRequest r{bytes, size, path ? path : "(NULL)", format ? format : &local, data, limit, whole};
+  SoundDecodeRequest r{bytes, size, path ? path : "(NULL)", format ? format : &local, data, limit, whole, bounds, cut};
   DWORD n;
   if (IsMpegFrameStart(bytes, size))
     n = DecodeMpegSound(r);
@@ -137,4 +149,29 @@ DWORD DecodeSoundFile(const char* path, PCMWAVEFORMAT* format, void** data, DWOR
   DWORD n = Decode(file, size, whole, path, format, data, limit, gain);
   LocalFree(file);
   return n;
+}
+
+bool DecodeSoundFileWithin(const char* path, PCMWAVEFORMAT* format, void** data, DWORD* bytes, float gain,
+                           const SoundDecodeBounds& bounds) {
+  *data = nullptr;
+  *bytes = 0;
+  // One byte past the bound tells a file too large for it without reading the rest.
+  const DWORD load_limit = bounds.max_bytes < 0xFFFFFFFFu - 4 ? bounds.max_bytes + 1 : 0;
+  DWORD size = 0;
+  auto* file = static_cast<std::uint8_t*>(LoadWholeFile(path, &size, load_limit));
+  if (!file) return true;  // missing or unreadable: the play's own failure
+  if (load_limit && size >= load_limit) {
+    LocalFree(file);
+    return false;
+  }
+  bool cut = false;
+  const DWORD n = Decode(file, size, true, path, format, data, 0, gain, &bounds, &cut);
+  LocalFree(file);
+  if (cut) {
+    if (*data) LocalFree(*data);
+    *data = nullptr;
+    return false;
+  }
+  *bytes = n;
+  return true;
 }

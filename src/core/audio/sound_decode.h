@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "platform/audio/sound_types.h"
 #include "platform/win_types.h"
@@ -20,6 +21,21 @@ constexpr DWORD kMaxDecodedSoundBytes = 64u << 20;
 // pointing to a block = the samples are copied there. `limit` 0 = the whole file. A size-only
 // call reads a WAV file up to its data and a compressed file whole (its decoded size).
 DWORD DecodeSoundFile(const char* path, PCMWAVEFORMAT* format, void** data, DWORD limit, float gain);
+
+// The bounds of a decode that must stay small and may be called off (a decode ahead of its
+// play): at most `max_bytes` of PCM, and `stop`, when set, is asked before each block the
+// decoder takes (a few kilobytes of PCM) and ends the decode there when it answers true.
+struct SoundDecodeBounds {
+  DWORD max_bytes = 0;
+  std::function<bool()> stop;
+};
+
+// DecodeSoundFile's decode of the whole file into a block of its own, within `bounds`: true
+// with its result as DecodeSoundFile gives it (a failure included: *bytes 0, *data null) when
+// it stayed within them; false, with nothing handed out, when the file itself or its PCM
+// would pass max_bytes or `stop` ended it (its log lines then tell of no play's decode).
+bool DecodeSoundFileWithin(const char* path, PCMWAVEFORMAT* format, void** data, DWORD* bytes, float gain,
+                           const SoundDecodeBounds& bounds);
 
 // The same on a file already in memory (its first bytes as loaded, so a WAV file's stated
 // data size stands for a size-only call); `path` names it in the log.

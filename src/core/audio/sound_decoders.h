@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "core/audio/sound_decode.h"
 #include "platform/audio/sound_types.h"
 #include "platform/win_types.h"
 
@@ -14,7 +15,14 @@ struct SoundDecodeRequest {
   void** data;            // as DecodeSoundFile's
   DWORD limit;
   bool whole;  // the bytes are the entire file, not only its first part
+  const SoundDecodeBounds* bounds = nullptr;  // a bounded decode's (DecodeSoundFileWithin)
+  bool* cut = nullptr;                        // with bounds: set when they ended the decode
 };
+
+// For a bounded decode: true (and the request marked cut) when `pcm_bytes` of PCM would pass
+// its bounds, or when its stop says to end before the next block.
+bool DecodePassesBounds(const SoundDecodeRequest& r, std::uint64_t pcm_bytes);
+bool DecodeStopsHere(const SoundDecodeRequest& r);
 
 DWORD DecodeWavSound(const SoundDecodeRequest& r);
 DWORD DecodeOggSound(const SoundDecodeRequest& r);

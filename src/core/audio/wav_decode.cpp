@@ -44,7 +44,7 @@ DWORD DecodeWavSound(const SoundDecodeRequest& r) {
 
   data_size = std::min(data_size, present - present % w.block_align);
   DWORD result = r.limit ? r.limit : data_size;
-  if (result == 0) return 0;
+  if (result == 0 || DecodePassesBounds(r, result)) return 0;
   std::uint8_t* block = SoundOutputBlock(r.data, result);
   if (!block) return 0;
   DWORD copy = r.limit ? std::min(data_size, r.limit) : data_size;

@@ -121,6 +121,10 @@ bool ArchiveSystem::Lookup(std::string_view path, FileInfo* info, ArchiveEntryRe
 
 bool ArchiveSystem::Find(FileInfo* info, std::string_view path) const { return Lookup(path, info, nullptr, nullptr); }
 
+bool ArchiveSystem::FindRecord(std::string_view path, ArchiveEntryRecord* record, WORD* archive) const {
+  return Lookup(path, nullptr, record, archive);
+}
+
 bool ArchiveSystem::Read(std::string_view path, void* dst, DWORD limit, DWORD* size) {
   ArchiveEntryRecord record;
   WORD number = 0;

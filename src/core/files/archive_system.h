@@ -58,6 +58,9 @@ class ArchiveSystem {
   // Looks a path (relative to the program folder, or absolute under it) up in the tree; the
   // last component may hold "*" and "?" (first match in the directory's order).
   bool Find(FileInfo* info, std::string_view path) const;
+  // The record of the entry a Read of the path reads, and the archive it is in (its place in
+  // the mount list).
+  bool FindRecord(std::string_view path, ArchiveEntryRecord* record, WORD* archive) const;
   // Inflates min(limit, unpacked size) bytes of an entry into dst (that count goes to *size);
   // with no dst only the unpacked size is reported. Fails unless exactly that many bytes come
   // out, and for a whole entry unless its stream ends there too.

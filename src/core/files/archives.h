@@ -17,5 +17,7 @@ bool ArchivesReady();
 // Blocks until ArchivesReady; for start-ups that show no dialog to wait behind.
 void WaitForArchives();
 bool FindArchiveEntry(FileInfo* info, const char* path);
+// The record of the entry a read of `path` reads and the archive that holds it.
+bool FindArchiveRecord(const char* path, ArchiveEntryRecord* record, WORD* archive);
 bool ReadArchiveEntry(const char* path, void* destination, DWORD limit, DWORD* size);
 void UnmountArchives();

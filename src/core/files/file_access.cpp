@@ -38,6 +38,37 @@ bool LocateFile(const char* path, FileInfo* info, bool* inArchive) {
   return FindArchiveEntry(info, path);
 }
 
+FileIdentity IdentifyFile(const char* path) {
+  FileIdentity id;
+  FileInfo info;
+  bool inArchive = false;
+  if (!LocateFile(path, &info, &inArchive)) return id;
+  if (inArchive) {
+    ArchiveEntryRecord record;
+    WORD archive = 0;
+    if (!FindArchiveRecord(path, &record, &archive)) return id;
+    id.where = FileIdentity::Where::kArchive;
+    id.regular = !record.IsFolder();
+    id.device = archive;
+    id.place = record.offset;
+    id.size = record.size;
+    id.packedSize = record.packedSize;
+    return id;
+  }
+  const auto native = platform::DiskPathFor(info.path);
+  struct stat st {};
+  if (!native || stat(native->c_str(), &st) != 0) return id;
+  const auto nanoseconds = [](const timespec& t) { return std::int64_t{t.tv_sec} * 1000000000 + t.tv_nsec; };
+  id.where = FileIdentity::Where::kDisk;
+  id.regular = S_ISREG(st.st_mode);
+  id.device = static_cast<std::uint64_t>(st.st_dev);
+  id.place = static_cast<std::uint64_t>(st.st_ino);
+  id.size = static_cast<std::uint64_t>(st.st_size);
+  id.modified = nanoseconds(st.st_mtim);
+  id.changed = nanoseconds(st.st_ctim);
+  return id;
+}
+
 void* LoadWholeFile(const char* path, DWORD* size, DWORD limit) {
   FileInfo info;
   bool inArchive = false;

@@ -19,7 +19,7 @@ struct Handle {
 }  // namespace
 
 bool DecodeMpegAudio(const std::uint8_t* data, std::size_t size, std::size_t max_bytes, MpegAudio* out,
-                     std::string* error) {
+                     std::string* error, const std::function<bool()>& stop) {
   static std::once_flag init;
   std::call_once(init, [] { mpg123_init(); });
   out->pcm.clear();
@@ -44,6 +44,7 @@ bool DecodeMpegAudio(const std::uint8_t* data, std::size_t size, std::size_t max
   std::size_t fed = 0;
   unsigned char chunk[16384];
   for (;;) {
+    if (stop && stop()) break;
     std::size_t got = 0;
     int rc = mpg123_read(h, chunk, sizeof chunk, &got);
     if (rc == MPG123_NEW_FORMAT) {

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,9 +16,10 @@ struct MpegAudio {
 };
 
 // Decodes the frames in `data`; stops once at least `max_bytes` of PCM are out (0 = no
-// limit). False with a reason when no audio can be decoded; a stream that goes bad half
-// way keeps what was decoded before.
+// limit), or when `stop` (asked before each block of at most 16 KB of PCM) answers true.
+// False with a reason when no audio can be decoded; a stream that goes bad half way, or is
+// stopped, keeps what was decoded before.
 bool DecodeMpegAudio(const std::uint8_t* data, std::size_t size, std::size_t max_bytes, MpegAudio* out,
-                     std::string* error);
+                     std::string* error, const std::function<bool()>& stop = {});
 
 }  // namespace platform
