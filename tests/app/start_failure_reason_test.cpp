@@ -1,0 +1,58 @@
+// What a start that cannot run the game's scripts tells the terminal and the player's box.
+#include "app/start_failure.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "core/files/files_fixture.h"
+#include "core/text_literal.h"
+#include "platform/text_encoding.h"
+#include "script/script_files.h"
+
+namespace {
+
+class StartFailureReasonTest : public FilesFixture {
+ protected:
+  // The reason as the terminal and the box give it (files by their real paths), after the
+  // program folder's archives are mounted.
+  StartFailureReason Shown(const std::string& global_error = {}, const std::string& start_error = {}) {
+    MountArchives(GetResourcePath(0, "*.pak"));
+    WaitForArchives();
+    return StartScriptFailure(ScriptResourcePath("start"), global_error, start_error, true);
+  }
+  // A file's real path as the box names it.
+  std::string Real(const std::string& relative) const {
+    return platform::Utf8ToCp932((std::filesystem::path(Game()) / relative).string());
+  }
+};
+
+// Without archives, loose scripts are the game data (a game run from its files): the start
+// script they lack is the cause; a folder without either holds no game data.
+TEST_F(StartFailureReasonTest, LooseScriptsWithoutTheStartScriptNameTheStartScript) {
+  const std::string folder = platform::Utf8ToCp932(Game()) + "/";
+  EXPECT_EQ(Shown().text, "no game data: no archives (*.pak) in \"" + folder + "\"");
+  EXPECT_EQ(Shown().box, Sjis("フォルダ「") + folder + Sjis("」にゲームデータ（*.pak）がありません。"));
+  Put("script/_global.scb", "function reload() end\n");
+  const StartFailureReason shown = Shown();
+  const std::string start = Real("script/start.scb");
+  EXPECT_EQ(shown.text, "the start script \"" + start + "\" cannot be loaded: the game data has no such script");
+  EXPECT_EQ(shown.box, Sjis("ゲームデータにスクリプト「") + start + Sjis("」がありません。"))
+      << platform::Cp932ToUtf8(shown.box);
+}
+
+// "_global" that does not compile is named, with its load's report, before the start script.
+TEST_F(StartFailureReasonTest, AGlobalScriptThatDoesNotCompileIsNamed) {
+  Put("script/_global.scb", "function f(\n");
+  Put("script/start.scb", "x = 1\n");
+  const std::string error = "SCRIPT SYNTAX ERROR : [string \"_global.scb\"]:2: <name> expected near '<eof>'";
+  const StartFailureReason shown = Shown(error);
+  const std::string global = Real("script/_global.scb");
+  EXPECT_EQ(shown.text, "the script \"" + global + "\" cannot be loaded: " + error);
+  EXPECT_EQ(shown.box, Sjis("スクリプト「") + global + Sjis("」を読み込めません。\r\n") + error)
+      << platform::Cp932ToUtf8(shown.box);
+}
+
+}  // namespace
