@@ -26,6 +26,23 @@ std::string PathText(const std::string& path, bool native) {
   return disk ? platform::Utf8ToCp932(*disk) : path;
 }
 
+// Why an archive cannot be read, for the player's box: in words, then the reader's own detail
+// as it stands ("アーカイブの形式ではありません（not an archive of version 0）。").
+std::string DamageInWords(const ArchiveSystem::OpenFailure& failure) {
+  const auto begins = [&failure](const char* words) { return failure.problem.rfind(words, 0) == 0; };
+  const bool cut = begins("truncated") || failure.problem.find("past the end of the file") != std::string::npos;
+  const char* words = "ファイルを読み込めません";
+  if (failure.error == ERROR_BAD_FORMAT)
+    words = cut                        ? "ファイルが途中で切れています"
+            : begins("not an archive") ? "アーカイブの形式ではありません"
+                                       : "アーカイブの目録が壊れています";
+  else if (failure.error == ERROR_OUTOFMEMORY)
+    words = "メモリが足りません";
+  else if (failure.error == ERROR_GEN_FAILURE)
+    words = "アーカイブが多すぎます";
+  return std::string(Sjis(words)) + Sjis("（") + failure.problem + Sjis("）。");
+}
+
 // What is wrong with the game data, or empty when its archives were all read (or there are
 // none, but loose scripts).
 Reason GameDataProblem(bool native) {
@@ -52,7 +69,8 @@ Reason GameDataProblem(bool native) {
   const ArchiveSystem::OpenFailure failure = GetArchiveSystem().last_open_failure();
   if (!failure.archive.empty()) {
     if (Reason odd = kind(failure.archive); !odd.text.empty()) return odd;
-    return said(failure.archive, "damaged: " + failure.problem, Sjis("が壊れています。"));
+    return said(failure.archive, "damaged: " + failure.problem,
+                Sjis("が壊れています。\r\n") + DamageInWords(failure));
   }
   // Loose scripts (a game run from its files, as in development) are game data without archives.
   std::error_code error;

@@ -1,4 +1,5 @@
-// What a start that cannot run the game's scripts tells the terminal and the player's box.
+// What a start that cannot run the game's scripts tells the terminal and the player's box: the
+// cause, in the box in Japanese words with the reader's own detail as it stands.
 #include "app/start_failure.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +29,39 @@ class StartFailureReasonTest : public FilesFixture {
     return platform::Utf8ToCp932((std::filesystem::path(Game()) / relative).string());
   }
 };
+
+// A damaged archive: the box says why it cannot be read, as the terminal does, in words and
+// with the reader's detail.
+TEST_F(StartFailureReasonTest, ADamagedArchiveIsNamedWithWhyItCannotBeRead) {
+  const std::string archive = ArchiveBytes({Folder("script", {File("start.scb", "x = 1\n")})});
+  std::string damaged = archive;
+  damaged[kArchiveHeaderSize + 12] ^= 1;  // the directory's unpacked size in the index header
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const char* words;   // the box's words for the cause
+    const char* detail;  // the reader's own, in the box and on the terminal
+  } cases[] = {
+      {"another kind of file", std::string(5000, 'Z'), "アーカイブの形式ではありません",
+       "not an archive of version 0"},
+      {"cut short", archive.substr(0, archive.size() / 2), "ファイルが途中で切れています",
+       "directory past the end of the file"},
+      {"cut inside its header", archive.substr(0, 10), "ファイルが途中で切れています", "truncated header"},
+      {"its directory damaged", damaged, "アーカイブの目録が壊れています", "directory does not inflate to its size"},
+  };
+  for (const Case& c : cases) {
+    Put("data.pak", c.bytes);
+    const StartFailureReason shown = Shown();
+    const std::string file = Real("data.pak");
+    EXPECT_EQ(shown.text.rfind("the game data \"" + file + "\" is damaged: " + c.detail, 0), 0u)
+        << c.what << ": " << shown.text;
+    const std::string box = Sjis("ゲームデータ「") + file + Sjis("」が壊れています。\r\n") + Sjis(c.words) + Sjis("（");
+    // The detail in the box is the terminal's, whole.
+    const std::string detail = shown.text.substr(shown.text.find("damaged: ") + 9);
+    EXPECT_EQ(shown.box, box + detail + Sjis("）。")) << c.what << ": " << platform::Cp932ToUtf8(shown.box);
+    UnmountArchives();
+  }
+}
 
 // Without archives, loose scripts are the game data (a game run from its files): the start
 // script they lack is the cause; a folder without either holds no game data.
