@@ -320,6 +320,8 @@ class EngineServices final : public StartupServices {
     if (!(g_d3dApp->caps.TextureCaps & D3DPTEXTURECAPS_MIPMAP)) g_Settings.MipMap = 0;
     InstallModelServices();
     D3D_LogMemoryReport();
+    // The journal's lines of the device's start come after the device's own block.
+    platform::gpu::WriteDrawStateStartLines();
     g_d3dApp->Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
     UpdateView(static_cast<int>(g_presentParams.BackBufferWidth),
                static_cast<int>(g_presentParams.BackBufferHeight));
