@@ -30,7 +30,9 @@ std::string PathText(const std::string& path, bool native) {
 // as it stands ("アーカイブの形式ではありません（not an archive of version 0）。").
 std::string DamageInWords(const ArchiveSystem::OpenFailure& failure) {
   const auto begins = [&failure](const char* words) { return failure.problem.rfind(words, 0) == 0; };
-  const bool cut = begins("truncated") || failure.problem.find("past the end of the file") != std::string::npos;
+  // The directory, or an entry's data, reaching past the end: the file was cut short.
+  const bool cut = begins("truncated") || begins("directory past the end of the file") ||
+                   begins("entry data past the end of the archive");
   const char* words = "ファイルを読み込めません";
   if (failure.error == ERROR_BAD_FORMAT)
     words = cut                        ? "ファイルが途中で切れています"

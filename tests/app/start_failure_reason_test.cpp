@@ -34,6 +34,10 @@ class StartFailureReasonTest : public FilesFixture {
 // with the reader's detail.
 TEST_F(StartFailureReasonTest, ADamagedArchiveIsNamedWithWhyItCannotBeRead) {
   const std::string archive = ArchiveBytes({Folder("script", {File("start.scb", "x = 1\n")})});
+  std::string noise(4000, '\0');
+  unsigned seed = 7;
+  for (char& c : noise) c = static_cast<char>((seed = seed * 1103515245u + 12345u) >> 16);
+  const std::string larger = ArchiveBytes({File("noise.bin", noise), Folder("script", {File("start.scb", "x = 1\n")})});
   std::string damaged = archive;
   damaged[kArchiveHeaderSize + 12] ^= 1;  // the directory's unpacked size in the index header
   struct Case {
@@ -46,6 +50,8 @@ TEST_F(StartFailureReasonTest, ADamagedArchiveIsNamedWithWhyItCannotBeRead) {
        "not an archive of version 0"},
       {"cut short", archive.substr(0, archive.size() / 2), "ファイルが途中で切れています",
        "directory past the end of the file"},
+      {"cut inside its entries", larger.substr(0, larger.size() / 2), "ファイルが途中で切れています",
+       "entry data past the end of the archive"},
       {"cut inside its header", archive.substr(0, 10), "ファイルが途中で切れています", "truncated header"},
       {"its directory damaged", damaged, "アーカイブの目録が壊れています", "directory does not inflate to its size"},
   };
