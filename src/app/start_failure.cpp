@@ -91,10 +91,12 @@ StartFailureReason StartScriptFailure(const std::string& start, const std::strin
                                       const std::string& start_error, bool native) {
   if (!LocateFile(start.c_str(), nullptr, nullptr))
     if (Reason data = GameDataProblem(native); !data.text.empty()) return data;
-  // The script host's report (its kind, file and line) as it stands, in the box too; a load
-  // that failed without one met a file it could not read.
-  const auto script = [native](const char* what, const std::string& path, const std::string& error) {
+  // The script host's report (its kind, file and line) as it stands, in the box too, without
+  // the Lua call stack a run-time error's report goes on with (the log has it in the report);
+  // a load that failed without one met a file it could not read.
+  const auto script = [native](const char* what, const std::string& path, const std::string& report) {
     const std::string file = PathText(path, native);
+    const std::string error = report.substr(0, report.find("\r\nLua call stack\r\n"));
     return Reason{std::string(what) + " \"" + file + "\" cannot be loaded: " +
                       (error.empty() ? "the game data is missing or damaged" : error),
                   Sjis("スクリプト「") + file + Sjis("」を読み込めません。\r\n") +

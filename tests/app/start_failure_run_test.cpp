@@ -190,6 +190,31 @@ TEST(StartFailureRun, AGlobalScriptWithAnErrorIsNamedAsTheCause) {
   EXPECT_EQ(run.Log().find("[DirectSound]"), std::string::npos) << run.Report();
 }
 
+// A start script that fails as it loads (a binding given a wrong argument at its top level)
+// is named with the error in one line; the Lua call stack stays in the log's report.
+TEST(StartFailureRun, AStartScriptThatFailsAsItLoadsIsNamedInOneLine) {
+  ScratchFolder scratch;
+  GameRun run{scratch.path() / "run", ""};
+  const auto data = run.home / "game";
+  std::filesystem::create_directories(data / "script");
+  std::filesystem::create_symlink(std::string(VOSTREL_BINARY_DIR) + "/bin/data.pak", data / "data.pak");
+  std::ofstream(data / "script/start.scb") << "_wait(\"\", nil, false)\n";
+  EXPECT_EQ(run.Run("--frames 5 --data " + data.string()), 1) << run.Report();
+  const std::string error =
+      "SCRIPT RUNTIME ERROR : [string \"start.scb\"]:1: error in function '_wait'. bad argument #2 (number "
+      "expected, got nil)";
+  EXPECT_EQ(run.Err(), "vostrel: the start script \"" + (data / "script/start.scb").string() +
+                           "\" cannot be loaded: " + error + "\n")
+      << run.Report();
+  EXPECT_NE(run.Log().find("script\\LuaScript : executing buffer : " + error + "\r\nLua call stack\r\n"),
+            std::string::npos)
+      << run.Report();
+  const std::size_t reason = run.Log().find("start-up: ");
+  ASSERT_NE(reason, std::string::npos) << run.Report();
+  EXPECT_EQ(run.Log().find(error + "\r\nLua call stack", reason), std::string::npos)
+      << "the reason goes on with the call stack" << run.Report();
+}
+
 // An unattended run skips only the question: a stored "ConnectNetwork" still gives an absent
 // "AutoUpdate" its value, as every start does.
 TEST(StartFailureRun, UnattendedRunsFollowAStoredNetworkSetting) {
