@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <thread>
@@ -18,6 +17,7 @@
 #include "app/engine_hosts.h"
 #include "app/engine_services.h"
 #include "app/quit_signals.h"
+#include "app/start_failure.h"
 #include "core/audio/direct_sound.h"
 #include "core/audio/music.h"
 #include "core/audio/sound_prefetch.h"
@@ -219,17 +219,27 @@ class EngineServices final : public StartupServices {
     LoadCursorDefinitions();
   }
   bool CheckStartScript() override {
-    // The start script is read and compiled here, nothing of it runs: a game that cannot start
-    // says so before the network question and the start-up dialog, which it would not need.
-    // ("_global" is not looked at: a start script that does without it still starts.) The
-    // lookup needs the archives' whole tree, which the cursor definitions have waited for.
+    // The scripts the game starts with, "_global" and the start script, are read and compiled
+    // here, nothing of them runs: a game that cannot start says so before the network question
+    // and the start-up dialog, which it would not need. What cannot be loaded is logged as its
+    // load logs it. A missing "_global" is no failure (a start script that does without it
+    // still starts); its load says so when the game starts. The lookup needs the archives'
+    // whole tree, which the cursor definitions have waited for.
     WaitForArchives();
     const std::string start = ScriptResourcePath("start");
-    if (!LocateFile(start.c_str(), nullptr, nullptr)) return FailToStart(start, {}, {});
-    const std::string error = ScriptSyntaxError(start.c_str());
-    // A compile stopped by the quit signal has not failed: start-up ends as a quit.
-    if (error.empty() || QuitSignalPending()) return error.empty();
-    return FailToStart(start, {}, error);
+    const std::string global = ScriptResourcePath("_global");
+    std::string error;
+    FileInfo info;
+    // (A compile that the quit signal stopped has not failed: start-up ends as a quit.)
+    if (LocateFile(global.c_str(), &info, nullptr) && info.size > 0 &&
+        CheckScriptFile(global.c_str(), &error) == ScriptCheck::kError)
+      return !QuitSignalPending() && FailToStart(start, error, {});
+    switch (CheckScriptFile(start.c_str(), &error)) {
+      case ScriptCheck::kCompiles: return true;
+      case ScriptCheck::kMissing: return FailToStart(start, {}, {});
+      case ScriptCheck::kError: break;
+    }
+    return !QuitSignalPending() && FailToStart(start, {}, error);
   }
   void AskNetwork() override {
     // Nobody can answer without a display: this run stays off the network and the
@@ -310,6 +320,8 @@ class EngineServices final : public StartupServices {
     if (!(g_d3dApp->caps.TextureCaps & D3DPTEXTURECAPS_MIPMAP)) g_Settings.MipMap = 0;
     InstallModelServices();
     D3D_LogMemoryReport();
+    // The journal's lines of the device's start come after the device's own block.
+    platform::gpu::WriteDrawStateStartLines();
     g_d3dApp->Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
     UpdateView(static_cast<int>(g_presentParams.BackBufferWidth),
                static_cast<int>(g_presentParams.BackBufferHeight));
@@ -338,6 +350,7 @@ class EngineServices final : public StartupServices {
     ReadDwordSettings(std::span<const DwordSetting>(kDeveloperSettings));
   }
   bool StartGame() override {
+    game_started_ = true;
     InstallEffectView();
     efEffect::RegisterSpellEffects();
     efEffect::RegisterSkillEffects();
@@ -462,8 +475,13 @@ class EngineServices final : public StartupServices {
   }
 
   // The scenario back to its start state: its script frames and their "Script" processes
-  // are released with the process stack, so nothing of the run outlives it.
+  // are released with the process stack, so nothing of the run outlives it. A start that
+  // ended before the game (a start script that cannot run, the start-up dialog cancelled)
+  // left it there: the reset, which sets the scripts up for a new game, would run the game's
+  // "_global" and its hooks while the program ends (and report again what kept it from
+  // starting).
   void ResetScenario() override {
+    if (!game_started_) return;
     ::ResetScenario();
     SaveLastVoices();
     CSelectMenu::DeleteAll();
@@ -550,18 +568,12 @@ class EngineServices final : public StartupServices {
     }
   }
 
-  // What a failed start says: in English for the log and stderr, and the player's box.
-  struct Reason {
-    std::string text;
-    std::string box;  // CP932
-  };
-
   // The start script cannot run: the game data, "_global" (`global_error`) or the start
   // script (`start_error`) is the cause. The log names files by the engine's paths; stderr and
   // the box by their real ones. Always false.
   bool FailToStart(const std::string& start, const std::string& global_error, const std::string& start_error) {
-    const Reason logged = StartScriptFailure(start, global_error, start_error, false);
-    const Reason shown = StartScriptFailure(start, global_error, start_error, true);
+    const StartFailureReason logged = StartScriptFailure(start, global_error, start_error, false);
+    const StartFailureReason shown = StartScriptFailure(start, global_error, start_error, true);
     Fail(logged.text, std::string(Sjis("ゲームを起動できません。\r\n")) + shown.box, shown.text);
     return false;
   }
@@ -571,73 +583,6 @@ class EngineServices final : public StartupServices {
     if (const char* path = GetResourcePath(5, VOSTREL_PRODUCT ".log"); *path) SetLogPath(path);
   }
 
-  // An engine path as the log writes it, or (`native`) the file's real path on the disk
-  // (CP932, as the messages are).
-  static std::string PathText(const std::string& path, bool native) {
-    if (!native) return path;
-    const std::optional<std::string> disk = platform::DiskPathFor(path);
-    return disk ? platform::Utf8ToCp932(*disk) : path;
-  }
-
-  // Why the start script did not start: no game data at all or an empty or damaged archive
-  // (named alone: the scripts are only what it took with it), a script the data lacks,
-  // "_global" or the script itself with an error (its file and line).
-  static Reason StartScriptFailure(const std::string& start, const std::string& global_error,
-                                   const std::string& start_error, bool native) {
-    if (!LocateFile(start.c_str(), nullptr, nullptr))
-      if (Reason data = GameDataProblem(native); !data.text.empty()) return data;
-    // The script host's report (its kind, file and line) as it stands, in the box too; a load
-    // that failed without one met a file it could not read.
-    const auto script = [native](const char* what, const std::string& path, const std::string& error) {
-      const std::string file = PathText(path, native);
-      return Reason{std::string(what) + " \"" + file + "\" cannot be loaded: " +
-                        (error.empty() ? "the game data is missing or damaged" : error),
-                    Sjis("スクリプト「") + file + Sjis("」を読み込めません。\r\n") +
-                        (error.empty() ? Sjis("ゲームデータがないか、壊れています。") : error)};
-    };
-    if (!global_error.empty()) return script("the script", ScriptResourcePath("_global"), global_error);
-    if (!LocateFile(start.c_str(), nullptr, nullptr)) {
-      const std::string file = PathText(start, native);
-      return Reason{"the start script \"" + file + "\" cannot be loaded: the game data has no such script",
-                    Sjis("ゲームデータにスクリプト「") + file + Sjis("」がありません。")};
-    }
-    return script("the start script", start, start_error);
-  }
-  // What is wrong with the game data's archives, or empty when they were all read.
-  static Reason GameDataProblem(bool native) {
-    const auto said = [native](const std::string& archive, const std::string& what, const char* box) {
-      const std::string file = PathText(archive, native);
-      return Reason{"the game data \"" + file + "\" is " + what,
-                    Sjis("ゲームデータ「") + file + Sjis("」") + Sjis(box)};
-    };
-    // What stands there: a folder or a FIFO of the name is no archive, however it is opened.
-    const auto kind = [&said](const std::string& archive) {
-      const std::optional<std::string> disk = platform::DiskPathFor(archive);
-      const std::string what = disk ? platform::NotARegularFile(*disk, "an archive") : std::string();
-      if (what.empty()) return Reason{};
-      std::error_code error;
-      return said(archive, what,
-                  std::filesystem::is_directory(*disk, error) ? "はフォルダで、アーカイブではありません。"
-                                                              : "は通常のファイルではありません。");
-    };
-    const std::string data = GetResourcePath(0, "data.pak");
-    if (Reason odd = kind(data); !odd.text.empty()) return odd;
-    FileInfo info;
-    if (LocateFile(data.c_str(), &info, nullptr) && info.size == 0)
-      return said(data, "empty (0 bytes)", "は空のファイル（0バイト）です。");
-    // Mounting stops at the archive it cannot read: a truncated or foreign file.
-    const ArchiveSystem::OpenFailure failure = GetArchiveSystem().last_open_failure();
-    if (!failure.archive.empty()) {
-      if (Reason odd = kind(failure.archive); !odd.text.empty()) return odd;
-      return said(failure.archive, "damaged: " + failure.problem, "が壊れています。");
-    }
-    if (GetArchiveSystem().archive_count() == 0) {
-      const std::string folder = PathText(GetResourcePath(0, ""), native);
-      return Reason{"no game data: no archives (*.pak) in \"" + folder + "\"",
-                    Sjis("フォルダ「") + folder + Sjis("」にゲームデータ（*.pak）がありません。")};
-    }
-    return {};
-  }
   // Workers decode the pictures and the sounds the start script names, and the message
   // windows' backgrounds, while the window and the device start.
   static void PrefetchStartPicturesAndSounds() {
@@ -672,6 +617,7 @@ class EngineServices final : public StartupServices {
 
   int font_size_ = 20;
   bool capture_failed_ = false;  // the --capture picture could not be written
+  bool game_started_ = false;    // start-up came to the game's start (StartGame)
   bool append_pak_found_ = false;  // "append.pak" among the mounted archives
   BackgroundSettingWrite end_marker_;  // "SafetyQuit" back to 0 after a normal end
   std::string failure_;

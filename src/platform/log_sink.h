@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdarg>
+#include <string>
+#include <vector>
 
 namespace platform {
 
@@ -16,5 +18,21 @@ void SetLogSink(LogSink sink);
 
 // Writes one printf-style line through the sink.
 void LogLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// While one stands, the lines this thread writes through LogLine are kept (formatted, in their
+// order) instead of written, for a part of the log where they would stand among lines of
+// another kind; Take gives them, and the caller writes them where they belong.
+class HeldLogLines {
+ public:
+  HeldLogLines();
+  ~HeldLogLines();
+  HeldLogLines(const HeldLogLines&) = delete;
+  HeldLogLines& operator=(const HeldLogLines&) = delete;
+  std::vector<std::string> Take();
+
+ private:
+  std::vector<std::string> lines_;
+  std::vector<std::string>* outer_;
+};
 
 }  // namespace platform

@@ -64,6 +64,15 @@ bool DisownBox(lua_State* L, int index, const char* type) {
   return true;
 }
 
+int RaiseArgumentError(lua_State* L, const char* message, const tolua_Error& e) {
+  if (message[0] == '#' && message[1] == 'f') message += 2;
+  // The runtime's name of what was given (pushed): a user type's own name, "[no object]" for
+  // nothing there, which Lua's checks call "no value".
+  const char* given = lua_type(L, e.index) == LUA_TNONE ? "no value" : tolua_typename(L, e.index);
+  return luaL_error(L, "%s bad argument #%d (%s%s expected, got %s)", message, e.index, e.array ? "array of " : "",
+                    e.type, given);
+}
+
 void LogBindingException(const char* name, const char* what) {
   LogPrint("%s: error: %s", name, what ? what : "unknown exception.");
 }

@@ -83,10 +83,15 @@ struct Joined {
   }();
 };
 
-// "#ferror in function 'NAME'." — the runtime drops the "#f" and adds the argument's
-// number, its type and the expected type.
+// "#ferror in function 'NAME'.": the binding's own message for a failed argument check.
 template <FixedName Name>
 using ErrorText = Joined<"#ferror in function '", Name, "'.">;
+
+// Raises the binding's message (its "#f" dropped) for the check `e` failed, followed by the
+// argument in the words of Lua's own checks: "error in function '_wait'. bad argument #2
+// (number expected, got nil)". An argument left out is "no value"; a surplus one expects
+// "[no object]" (no argument there); a user type is named by its own name.
+int RaiseArgumentError(lua_State* L, const char* message, const tolua_Error& e);
 
 // ---- parameters -------------------------------------------------------------------------
 
@@ -260,8 +265,7 @@ template <FixedName Name, auto Fn>
 int Binding(lua_State* L) {
   tolua_Error e;
   if (!CheckFor<Fn>(L, &e)) {
-    tolua_error(L, ErrorText<Name>::value.data(), &e);
-    return 0;
+    return RaiseArgumentError(L, ErrorText<Name>::value.data(), e);
   }
   return CallAndPush<Name, Fn>(L);
 }

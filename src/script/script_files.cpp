@@ -2,6 +2,7 @@
 
 #include "core/files/file_access.h"
 #include "core/files/resource_path.h"
+#include "core/log.h"
 #include "platform/files/disk_file.h"
 #include "platform/files/disk_path.h"
 #include "platform/files/mbcs.h"
@@ -24,6 +25,12 @@ bool ReadScriptFile(const char* path, std::string* data) {
   if (!file || file.size() == 0) return false;
   data->assign(reinterpret_cast<const char*>(file.data()), file.size());
   return true;
+}
+
+bool ReadScriptToLoad(const char* path, std::string* data) {
+  if (ReadScriptFile(path, data)) return true;
+  LogPrint("error: LoadScript: script is not found. %s", path);
+  return false;
 }
 
 std::string ScriptChunkName(std::string_view path) {

@@ -14,6 +14,9 @@ bool IsRelativeScriptPath(std::string_view path);
 
 // The whole file (disk first, then the archives); false when it is missing or empty.
 bool ReadScriptFile(const char* path, std::string* data);
+// The same for loading the script: a file that is missing or empty is logged as
+// "error: LoadScript: script is not found. <path>" (after the file layer's own line).
+bool ReadScriptToLoad(const char* path, std::string* data);
 
 // The chunk name a script file is loaded under: its own file name. Lua cuts a chunk name to 60
 // characters, which would leave only the data folder of a long path in its messages.

@@ -22,10 +22,7 @@ void ScriptStack::PopFrame() {
 bool ScriptStack::Load(const char* path) {
   if (loaded.count(path)) return true;
   std::string data;
-  if (!ReadScriptFile(path, &data)) {
-    LogPrint("error: LoadScript: script is not found. %s", path);
-    return false;
-  }
+  if (!ReadScriptToLoad(path, &data)) return false;
   if (g_sourceObserver) g_sourceObserver(data);
   if (!lua.DoBuffer(data.data(), data.size(), ScriptChunkName(path).c_str())) return false;
   loaded.insert(path);

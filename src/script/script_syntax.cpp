@@ -2,23 +2,22 @@
 
 #include <lua.hpp>
 
-#include "script/lua_call_stack.h"
 #include "script/script_error.h"
 #include "script/script_files.h"
 #include "script/source_chunks.h"
 
-std::string ScriptSyntaxError(const char* path) {
+ScriptCheck CheckScriptFile(const char* path, std::string* error) {
+  error->clear();
   std::string source;
-  if (!path || !ReadScriptFile(path, &source)) return "";
+  if (!path || !ReadScriptToLoad(path, &source)) return ScriptCheck::kMissing;
   // A state of its own, closed again: compiling runs none of the chunk, so it needs no library.
   lua_State* L = luaL_newstate();
-  if (!L) return "";
+  if (!L) return ScriptCheck::kCompiles;  // the load itself will say that no state can be made
   const int status = LoadSourceBuffer(L, source.data(), source.size(), ScriptChunkName(path).c_str());
-  std::string error;
   if (status != 0) {
-    const char* message = lua_isstring(L, -1) ? lua_tostring(L, -1) : "unknown error";
-    error = std::string(ScriptErrorKind(status)) + " : " + RedactLoginText(message);
+    ReportScriptError(L, status, "loading buffer");
+    *error = LastScriptError();
   }
   lua_close(L);
-  return error;
+  return status == 0 ? ScriptCheck::kCompiles : ScriptCheck::kError;
 }

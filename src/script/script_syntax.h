@@ -5,7 +5,16 @@
 
 #include <string>
 
-// "" when the script file compiles (or cannot be read: its load says why), else what its load
-// would report: the kind and Lua's message ("SCRIPT SYNTAX ERROR : [string "start.scb"]:4:
-// ..."). Nothing of the file runs.
-std::string ScriptSyntaxError(const char* path);
+// What checking a script file found.
+enum class ScriptCheck {
+  kCompiles,
+  kMissing,  // missing or empty
+  kError,    // it does not compile
+};
+
+// Reads and compiles the script file as its load does, and logs what its load would: a missing
+// or empty file "error: LoadScript: script is not found. <path>" (after the file layer's own
+// line), a compile error the report "script\LuaScript : loading buffer : <kind> : <message>".
+// `error` gets the kind and Lua's message of a compile error ("SCRIPT SYNTAX ERROR : [string
+// "start.scb"]:4: ..."). Nothing of the file runs.
+ScriptCheck CheckScriptFile(const char* path, std::string* error);

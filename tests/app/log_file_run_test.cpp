@@ -1,8 +1,8 @@
 // The log of the real program across its starts: the log of a run that did not end normally
 // (killed, or ended by a fault) survives the next start as "Vostrel-crash.log" beside the new
-// log, which the crash notice sends; and what is not a regular file under the log's name (a
-// FIFO, whose open would wait for a reader; a folder) holds no start: the game runs with its
-// lines on stderr and says so once.
+// log, which the crash notice sends; what is not a regular file under the log's name (a FIFO,
+// whose open would wait for a reader; a folder) holds no start: the game runs with its lines
+// on stderr and says so once; and the blocks of the start hold their own lines.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -17,6 +17,7 @@
 #include "core/scratch_folder.h"
 #include "core/text_literal.h"
 #include "game_run.h"
+#include "platform/gpu/draw_state_journal.h"
 
 namespace {
 
@@ -121,6 +122,30 @@ TEST(LogFileRun, ALogThatIsNotARegularFileHoldsNoStart) {
     EXPECT_FALSE(std::filesystem::exists(CrashLogPath(run))) << c.what;
     EXPECT_EQ(run.StoredDword("SafetyQuit", 99), 0u) << c.what;
   }
+}
+
+// The device's block of the log ("[Direct3D]" to its memory report) holds the device's own
+// lines: what the journal of draw states met as the device started (here another driver's
+// journal, which is left for that driver) comes after it, before the input devices' block.
+TEST(LogFileRun, TheDevicesBlockHoldsTheDevicesOwnLines) {
+  ScratchFolder scratch;
+  GameRun run{scratch.path() / "run"};
+  // The program cache of a run that fills no pixel (see game_run.h).
+  const std::filesystem::path programs = run.home / "no-fill-cache/PellumorWorks/Vostrel/programs";
+  std::filesystem::create_directories(programs);
+  platform::gpu::DrawStateList list;
+  list.states = {{0, 0, 0, 0, 1}};
+  const std::vector<char> journal = platform::gpu::EncodeDrawStates("another driver", list);
+  std::ofstream(programs / "draw-states", std::ios::binary).write(journal.data(), journal.size());
+  const std::string log = run.RunForLog("--frames 3");
+  EXPECT_NE(log.find("\r\n[Direct3D]\r\nDisplay Driver Name: "), std::string::npos) << log;
+  const std::string ignored =
+      "draw states: " + (programs / "draw-states").string() + " is ignored (a journal of another driver)\r\n";
+  const std::size_t at = log.find(ignored);
+  ASSERT_NE(at, std::string::npos) << log;
+  EXPECT_GT(at, log.find("Texture Memory")) << log;
+  EXPECT_LT(at, log.find("[DirectInput]")) << log;
+  EXPECT_EQ(Occurrences(log, ignored), 1u) << log;
 }
 
 }  // namespace

@@ -165,7 +165,7 @@ TEST(ScenarioProbeRun, LotsAndTheMapTestTakeTheirDefaults) {
               )",
               "--frames 8",
               {"probe: lots\t3\t1\t1", "probe: map test\tfalse"},
-              {"#ferror in function 'btl_initialize_for_maptest_'"}}});
+              {"error in function 'btl_initialize_for_maptest_'"}}});
 }
 
 }  // namespace

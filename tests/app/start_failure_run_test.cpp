@@ -29,10 +29,12 @@ bool StoredDword(const GameRun& run, const char* name, DWORD* value) {
 
 // A start that cannot run its script names the cause: an empty or damaged archive (and why
 // it cannot be read; the archive alone, not the script it held), a folder or a FIFO where the
-// archive should be (named for what it is), or the script's own syntax error with its file and
-// line. The reason is all the terminal shows: the log's lines stay in the log file. It is
-// found as soon as the archives are indexed, before anything of the game's window starts, so
-// the run is not marked as started (the next start shows no crash notice).
+// archive should be (named for what it is), a start script that loose scripts lack, or the
+// syntax error of "_global" or of the start script with its file and line. The reason is all
+// the terminal shows: the log's lines stay in the log file, where the script's load writes what
+// it meets (once: nothing of the scripts is loaded again while the program ends). It is found
+// as soon as the archives are indexed, before anything of the game's window starts, so the run
+// is not marked as started (the next start shows no crash notice).
 TEST(StartFailureRun, AStartScriptThatCannotRunNamesTheCause) {
   ScratchFolder scratch;
   std::string random(5000, '\0');
@@ -48,6 +50,10 @@ TEST(StartFailureRun, AStartScriptThatCannotRunNamesTheCause) {
     const char* said;
     const char* begins;  // how the reason begins
     Kind kind = kFile;
+    const char* named = nullptr;  // the file the reason names, when not `file`
+    // Lines of the script's load before the reason, "{}" standing for the named file's path
+    // as the log spells it.
+    std::vector<std::string> loaded = {};
   } cases[] = {
       {"empty archive", "data.pak", "", "data.pak\" is empty (0 bytes)", "the game data \""},
       {"random archive", "data.pak", random, "data.pak\" is damaged: not an archive of version 0", "the game data \""},
@@ -56,7 +62,15 @@ TEST(StartFailureRun, AStartScriptThatCannotRunNamesTheCause) {
       {"folder archive", "data.pak", "", "data.pak\" is a folder, not an archive", "the game data \"", kFolder},
       {"FIFO archive", "data.pak", "", "data.pak\" is not a regular file", "the game data \"", kFifo},
       {"syntax error", "script/start.scb", "define_labels(\"start\", {\n  top = function()\n    print(\"x\"\n  end,\n})\n",
-       "cannot be loaded: SCRIPT SYNTAX ERROR : [string \"start.scb\"]:4:", "the start script \""},
+       "cannot be loaded: SCRIPT SYNTAX ERROR : [string \"start.scb\"]:4:", "the start script \"", kFile, nullptr,
+       {"script\\LuaScript : loading buffer : SCRIPT SYNTAX ERROR : [string \"start.scb\"]:4:"}},
+      // Loose scripts (no archive) without the start script: the start script is missing.
+      {"loose scripts without start.scb", "script/_global.scb", "function reload() end\n",
+       "start.scb\" cannot be loaded: the game data has no such script", "the start script \"", kFile,
+       "script/start.scb", {"{} is not found.", "error: LoadScript: script is not found. {}"}},
+      {"_global syntax error", "script/_global.scb", "function wait(frames)\n  for i = 1, frames do\nend\n",
+       "_global.scb\" cannot be loaded: SCRIPT SYNTAX ERROR : [string \"_global.scb\"]:4:", "the script \"", kFile,
+       nullptr, {"script\\LuaScript : loading buffer : SCRIPT SYNTAX ERROR : [string \"_global.scb\"]:4:"}},
   };
   std::vector<std::pair<GameRun, std::string>> runs;
   for (const Case& c : cases) {
@@ -78,7 +92,7 @@ TEST(StartFailureRun, AStartScriptThatCannotRunNamesTheCause) {
     EXPECT_NE(run.Err().find(cases[i].said), std::string::npos) << cases[i].what << ": " << run.Err();
     EXPECT_NE(run.Log().find(cases[i].said), std::string::npos) << cases[i].what;
     // stderr names the file by its real path; the log keeps the engine's (with "\").
-    const std::string file = (run.home / "game" / cases[i].file).string();
+    const std::string file = (run.home / "game" / (cases[i].named ? cases[i].named : cases[i].file)).string();
     EXPECT_NE(run.Err().find("\"" + file + "\""), std::string::npos) << cases[i].what << ": " << run.Err();
     // (The files layer's own line about a FIFO it refused names it by its real path.)
     if (cases[i].kind != kFifo) {
@@ -91,6 +105,16 @@ TEST(StartFailureRun, AStartScriptThatCannotRunNamesTheCause) {
         << cases[i].what << ": " << run.Err();
     EXPECT_EQ(Occurrences(run.Err(), "\n"), 1u) << cases[i].what << ": " << run.Err();
     EXPECT_NE(run.Log().find(std::string("start-up: ") + cases[i].begins), std::string::npos) << cases[i].what;
+    std::string engine_file = file;
+    std::replace(engine_file.begin(), engine_file.end(), '/', '\\');
+    for (std::string line : cases[i].loaded) {
+      if (const std::size_t at = line.find("{}"); at != std::string::npos) line.replace(at, 2, engine_file);
+      const std::size_t logged = run.Log().find(line);
+      EXPECT_LT(logged, reason) << cases[i].what << ": " << line << run.Report();
+      EXPECT_EQ(Occurrences(run.Log(), line), 1u) << cases[i].what << ": " << line << run.Report();
+    }
+    // Nothing of the game's scripts ran while the program ended (no hook was looked for).
+    EXPECT_EQ(run.Log().find("calling function<"), std::string::npos) << cases[i].what << run.Report();
     // Nothing of the window started (its sound comes first), and no crash marker went up.
     EXPECT_EQ(run.Log().find("[DirectSound]"), std::string::npos) << cases[i].what << run.Report();
     EXPECT_EQ(run.StoredDword("SafetyQuit", 0), 0u) << cases[i].what;
@@ -117,6 +141,10 @@ TEST(StartFailureRun, OnADisplayTheBoxComesBeforeAnyQuestion) {
       {"syntax error", "script/start.scb",
        "define_labels(\"start\", {\n  top = function()\n    print(\"x\"\n  end,\n})\n",
        "cannot be loaded: SCRIPT SYNTAX ERROR : [string \"start.scb\"]:4:"},
+      {"_global syntax error", "script/_global.scb", "function wait(frames)\n  for i = 1, frames do\nend\n",
+       "_global.scb\" cannot be loaded: SCRIPT SYNTAX ERROR : [string \"_global.scb\"]:4:"},
+      {"loose scripts without start.scb", "script/_global.scb", "function reload() end\n",
+       "start.scb\" cannot be loaded: the game data has no such script"},
   };
   const std::string xdotool = "DISPLAY=" + desktop.Display() + " timeout 60 " + kXTool + "xdotool ";
   for (const Case& c : cases) {
@@ -140,8 +168,8 @@ TEST(StartFailureRun, OnADisplayTheBoxComesBeforeAnyQuestion) {
   }
 }
 
-// "_global" that cannot be loaded is only logged where it is loaded, but a start that then
-// cannot run its script names it, with its line, as the cause (not the start script).
+// A "_global" that does not compile, beside the game's archive, is named with its line as the
+// cause (not the start script that would fail after it), before anything of the window starts.
 TEST(StartFailureRun, AGlobalScriptWithAnErrorIsNamedAsTheCause) {
   ScratchFolder scratch;
   GameRun run{scratch.path() / "run", ""};
@@ -159,6 +187,32 @@ TEST(StartFailureRun, AGlobalScriptWithAnErrorIsNamedAsTheCause) {
   EXPECT_EQ(err.substr(reason, err.find('\n', reason) - reason).find("start.scb"), std::string::npos) << err;
   EXPECT_NE(run.Log().find("start-up: the script \""), std::string::npos) << run.Log();
   EXPECT_NE(run.Log().find(said), std::string::npos) << run.Log();
+  EXPECT_EQ(run.Log().find("[DirectSound]"), std::string::npos) << run.Report();
+}
+
+// A start script that fails as it loads (a binding given a wrong argument at its top level)
+// is named with the error in one line; the Lua call stack stays in the log's report.
+TEST(StartFailureRun, AStartScriptThatFailsAsItLoadsIsNamedInOneLine) {
+  ScratchFolder scratch;
+  GameRun run{scratch.path() / "run", ""};
+  const auto data = run.home / "game";
+  std::filesystem::create_directories(data / "script");
+  std::filesystem::create_symlink(std::string(VOSTREL_BINARY_DIR) + "/bin/data.pak", data / "data.pak");
+  std::ofstream(data / "script/start.scb") << "_wait(\"\", nil, false)\n";
+  EXPECT_EQ(run.Run("--frames 5 --data " + data.string()), 1) << run.Report();
+  const std::string error =
+      "SCRIPT RUNTIME ERROR : [string \"start.scb\"]:1: error in function '_wait'. bad argument #2 (number "
+      "expected, got nil)";
+  EXPECT_EQ(run.Err(), "vostrel: the start script \"" + (data / "script/start.scb").string() +
+                           "\" cannot be loaded: " + error + "\n")
+      << run.Report();
+  EXPECT_NE(run.Log().find("script\\LuaScript : executing buffer : " + error + "\r\nLua call stack\r\n"),
+            std::string::npos)
+      << run.Report();
+  const std::size_t reason = run.Log().find("start-up: ");
+  ASSERT_NE(reason, std::string::npos) << run.Report();
+  EXPECT_EQ(run.Log().find(error + "\r\nLua call stack", reason), std::string::npos)
+      << "the reason goes on with the call stack" << run.Report();
 }
 
 // An unattended run skips only the question: a stored "ConnectNetwork" still gives an absent

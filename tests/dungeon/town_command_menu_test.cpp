@@ -511,7 +511,7 @@ TEST_F(MenuScriptTest, ArgumentsAreCheckedByName) {
       {"MENU_UpdateStatusMenu({})", ArgumentError("MENU_UpdateStatusMenu", 1, "table", "[no object]")},
       {"MENU_Return(0)", ArgumentError("MENU_Return", 1, "number", "[no object]")},
       {"MENU_Release(0)", ArgumentError("MENU_Release", 1, "number", "[no object]")},
-      {"MENU_SetBalloon()", ArgumentError("MENU_SetBalloon", 1, "[no object]", "string")},
+      {"MENU_SetBalloon()", ArgumentError("MENU_SetBalloon", 1, "no value", "string")},
       {"MENU_SetBalloon(true)", ArgumentError("MENU_SetBalloon", 1, "boolean", "string")},
       {"MENU_SetBalloon('a', 'b')", ArgumentError("MENU_SetBalloon", 2, "string", "[no object]")},
       {"MENU_ClearBalloon(nil)", ArgumentError("MENU_ClearBalloon", 1, "nil", "[no object]")},

@@ -50,7 +50,7 @@ TEST_F(TownFacilityScript, TheListsTakeTruncatedIdsUntilCleared) {
 
 TEST_F(TownFacilityScript, WrongCallsAreRefusedByName) {
   EXPECT_EQ(ErrorOf(L, "GM_ClearItemList(1)"), ArgumentError("GM_ClearItemList", 1, "number", "[no object]"));
-  EXPECT_EQ(ErrorOf(L, "GM_Quest('x')"), ArgumentError("GM_Quest", 2, "[no object]", "number"));
+  EXPECT_EQ(ErrorOf(L, "GM_Quest('x')"), ArgumentError("GM_Quest", 2, "no value", "number"));
   EXPECT_EQ(ErrorOf(L, "GM_AddTradeList('a')"), ArgumentError("GM_AddTradeList", 1, "string", "number"));
   EXPECT_EQ(ErrorOf(L, "GM_Smith('x', 1)"), ArgumentError("GM_Smith", 2, "number", "boolean"));
   EXPECT_TRUE(ShopTradeList().empty());

@@ -156,17 +156,17 @@ TEST_F(FieldSceneScriptTest, ArgumentErrorsNameTheFunctionAndChangeNothing) {
   };
   const Case cases[] = {
       {"OBJ_SetPos(1, 'x', 2, 3)", ArgumentError("OBJ_SetPos", 2, "string", "number")},
-      {"OBJ_SetPos(1, 2, 3)", ArgumentError("OBJ_SetPos", 4, "[no object]", "number")},
+      {"OBJ_SetPos(1, 2, 3)", ArgumentError("OBJ_SetPos", 4, "no value", "number")},
       {"OBJ_SetActive(1, 1)", ArgumentError("OBJ_SetActive", 2, "number", "boolean")},
       {"OBJ_SetAnime(1, {}, true)", ArgumentError("OBJ_SetAnime", 2, "table", "string")},
       {"OBJ_GetDirID(1, 2)", ArgumentError("OBJ_GetDirID", 2, "number", "[no object]")},
-      {"OBJ_GetColorA()", ArgumentError("OBJ_GetColorA", 1, "[no object]", "number")},
+      {"OBJ_GetColorA()", ArgumentError("OBJ_GetColorA", 1, "no value", "number")},
       {"SCD_Begin('a')", ArgumentError("SCD_Begin", 1, "string", "number")},
       {"SCD_GetTag(1)", ArgumentError("SCD_GetTag", 1, "number", "[no object]")},
       {"SCD_SetPos(0, 1, {}, 1, 2, 3)", ArgumentError("SCD_SetPos", 3, "table", "string")},
       {"SCD_SetVisible(0, 'no')", ArgumentError("SCD_SetVisible", 2, "string", "boolean")},
       {"SCD_SetCameraZoom(0, 1, '', 2, 3)", ArgumentError("SCD_SetCameraZoom", 5, "number", "[no object]")},
-      {"SCD_SetCameraSpeed(0, 1, '', 2, 3, 4)", ArgumentError("SCD_SetCameraSpeed", 7, "[no object]", "number")},
+      {"SCD_SetCameraSpeed(0, 1, '', 2, 3, 4)", ArgumentError("SCD_SetCameraSpeed", 7, "no value", "number")},
       {"OBJ_SetPos('1', '4', 5, 6)", "(no error)"},
       {"SCD_SetPos(0, 1, 5, 1, 2, 3)", "(no error)"},
   };

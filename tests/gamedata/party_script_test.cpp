@@ -264,8 +264,8 @@ TEST_F(PartyScriptTest, CastsKeepOwnershipAndRefuseOtherClasses) {
 }
 
 std::string ArgumentError(const char* function, int n, const char* given, const char* expected) {
-  return std::string("t:1: error in function '") + function + "'.\n     argument #" + std::to_string(n) + " is '" +
-         given + "'; '" + expected + "' expected.\n";
+  return std::string("t:1: error in function '") + function + "'. bad argument #" + std::to_string(n) + " (" +
+         expected + " expected, got " + given + ")";
 }
 
 TEST_F(PartyScriptTest, ArgumentErrors) {
@@ -274,16 +274,16 @@ TEST_F(PartyScriptTest, ArgumentErrors) {
     std::string message;
   } cases[] = {
       {"BTL_AddItem('x', 1)", ArgumentError("BTL_AddItem", 1, "string", "number")},
-      {"BTL_AddItem(0x05000001)", ArgumentError("BTL_AddItem", 2, "[no object]", "number")},
+      {"BTL_AddItem(0x05000001)", ArgumentError("BTL_AddItem", 2, "no value", "number")},
       {"BTL_AddItem(0x05000001, 1, 2)", ArgumentError("BTL_AddItem", 3, "number", "[no object]")},
       {"BTL_GetMoney(1)", ArgumentError("BTL_GetMoney", 1, "number", "[no object]")},
       {"BTL_SetMoney(nil)", ArgumentError("BTL_SetMoney", 1, "nil", "number")},
       {"_BTL_TransferData(1)", ArgumentError("_BTL_TransferData", 1, "number", "boolean")},
       {"BTL_SetQuestScript({})", ArgumentError("BTL_SetQuestScript", 1, "table", "string")},
-      {"BTL_ApplySkill(1, 2)", ArgumentError("BTL_ApplySkill", 3, "[no object]", "number")},
+      {"BTL_ApplySkill(1, 2)", ArgumentError("BTL_ApplySkill", 3, "no value", "number")},
       {"BTL_IsAreaChange(true)", ArgumentError("BTL_IsAreaChange", 1, "boolean", "number")},
       {"BTL_ReleaseCache(0)", ArgumentError("BTL_ReleaseCache", 1, "number", "[no object]")},
-      {"BTL_GetAwardFeatComment()", ArgumentError("BTL_GetAwardFeatComment", 1, "[no object]", "number")},
+      {"BTL_GetAwardFeatComment()", ArgumentError("BTL_GetAwardFeatComment", 1, "no value", "number")},
       {"BTL_GetHuntCount('x')", ArgumentError("BTL_GetHuntCount", 1, "string", "number")},
       {"_BTL_AddLots(1, user_data())", ArgumentError("_BTL_AddLots", 2, "[undefined]", "number")},
       // Methods: the receiver first, then their own arguments.

@@ -20,23 +20,27 @@ TEST_F(ScriptBindingTest, ArgumentErrorTexts) {
     std::string message;
   };
   const Case cases[] = {
-      {"GetVar()", ArgumentError("GetVar", 1, "[no object]", "string")},
+      {"GetVar()", ArgumentError("GetVar", 1, "no value", "string")},
       {"GetVar({})", ArgumentError("GetVar", 1, "table", "string")},
       {"GetVar('a', 2)", ArgumentError("GetVar", 2, "number", "[no object]")},
       {"GetVar(_GetUserIconInfo())", ArgumentError("GetVar", 1, "USERICONINF", "string")},
       {"HasVar(true)", ArgumentError("HasVar", 1, "boolean", "string")},
       {"SetVar('a', 'x')", ArgumentError("SetVar", 2, "string", "number")},
       {"SetVar('a', nil)", ArgumentError("SetVar", 2, "nil", "number")},
-      {"SetVar('a')", ArgumentError("SetVar", 2, "[no object]", "number")},
+      {"SetVar('a')", ArgumentError("SetVar", 2, "no value", "number")},
       {"SetGlobalVar('a', 1, 2)", ArgumentError("SetGlobalVar", 3, "number", "[no object]")},
       {"InitGlobalVar(0)", ArgumentError("InitGlobalVar", 1, "number", "[no object]")},
       {"EFFTEST_SetEnable(1)", ArgumentError("EFFTEST_SetEnable", 1, "number", "boolean")},
       {"EFFTEST_SetEnable(true, 1)", ArgumentError("EFFTEST_SetEnable", 2, "number", "[no object]")},
-      {"FLD_SetFogEnable()", ArgumentError("FLD_SetFogEnable", 1, "[no object]", "boolean")},
+      {"FLD_SetFogEnable()", ArgumentError("FLD_SetFogEnable", 1, "no value", "boolean")},
       {"FLD_SetWait(1, 2)", ArgumentError("FLD_SetWait", 2, "number", "[no object]")},
-      {"GM_Quest('x')", ArgumentError("GM_Quest", 2, "[no object]", "number")},
-      {"MENU_SetBalloon()", ArgumentError("MENU_SetBalloon", 1, "[no object]", "string")},
+      {"GM_Quest('x')", ArgumentError("GM_Quest", 2, "no value", "number")},
+      {"MENU_SetBalloon()", ArgumentError("MENU_SetBalloon", 1, "no value", "string")},
       {"btl_run_(print)", ArgumentError("btl_run_", 1, "function", "[no object]")},
+      // The scenario's wait, as a script meets it: its time left nil, or left out.
+      {"_wait('', nil, false)", ArgumentError("_wait", 2, "nil", "number")},
+      {"_wait('')", ArgumentError("_wait", 2, "no value", "number")},
+      {"_wait('', 1, false, 0)", ArgumentError("_wait", 4, "number", "[no object]")},
       // The later overload hands a call it rejects to the earlier one, which raises.
       {"BTL_GetHuntCount('x')", ArgumentError("BTL_GetHuntCount", 1, "string", "number")},
       {"BTL_GetBattleCount(1)", ArgumentError("BTL_GetBattleCount", 1, "number", "[no object]")},

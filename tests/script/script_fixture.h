@@ -20,10 +20,11 @@ inline std::string ErrorOf(lua_State* L, const std::string& code) {
   return message;
 }
 
-// The binding runtime's text for a failed argument check in the first line of chunk "t".
+// A binding's message for a failed argument check in the first line of chunk "t": the
+// argument's number, the type expected and what was given ("no value" for one left out).
 inline std::string ArgumentError(const char* function, int n, const char* given, const char* expected) {
-  return std::string("t:1: error in function '") + function + "'.\n     argument #" + std::to_string(n) +
-         " is '" + given + "'; '" + expected + "' expected.\n";
+  return std::string("t:1: error in function '") + function + "'. bad argument #" + std::to_string(n) + " (" +
+         expected + " expected, got " + given + ")";
 }
 
 class LuaHostTest : public ::testing::Test {

@@ -41,7 +41,7 @@ bool ArchiveSystem::Fail(DWORD error, std::string_view what, std::string_view na
   lastError_ = error;
   {
     std::lock_guard lock(failureMutex_);
-    openFailure_ = {std::string(name), std::string(what)};
+    openFailure_ = {std::string(name), std::string(what), error};
   }
   LogPrint("%s: error: %.*s \"%.*s\"", "OpenArchive", static_cast<int>(what.size()), what.data(),
            static_cast<int>(name.size()), name.data());

@@ -75,6 +75,7 @@ class ArchiveSystem {
   struct OpenFailure {
     std::string archive;  // as named to Open (an engine path)
     std::string problem;
+    DWORD error = ERROR_SUCCESS;  // as last_error() gives it
   };
   OpenFailure last_open_failure() const;
   std::size_t archive_count() const;

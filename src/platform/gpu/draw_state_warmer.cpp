@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <mutex>
 
 #include "platform/gpu/d3dx_effect.h"
 #include "platform/gpu/effect_source.h"
@@ -38,6 +39,9 @@ bool g_keep = false;
 std::vector<char> g_seed;
 std::vector<char> g_every;
 int g_share = 0, g_shares = 1;
+// The lines of devices' starts not written yet (WriteDrawStateStartLines).
+std::mutex g_start_lines_mutex;
+std::vector<std::string> g_start_lines;
 
 constexpr std::uint32_t kKindWords = std::tuple_size_v<PictureKind>;
 constexpr std::uint32_t kMaxElements = 64;
@@ -152,6 +156,15 @@ bool Parse(const DrawStateWords& w, Parsed* p) {
 
 }  // namespace
 
+void WriteDrawStateStartLines() {
+  std::vector<std::string> lines;
+  {
+    std::lock_guard lock(g_start_lines_mutex);
+    lines.swap(g_start_lines);
+  }
+  for (const std::string& line : lines) platform::LogLine("%s", line.c_str());
+}
+
 void KeepDrawStateJournal(bool keep) { g_keep = keep; }
 
 void SetDrawStateSeed(std::vector<char> bytes) { g_seed = std::move(bytes); }
@@ -217,6 +230,14 @@ DrawStateWords DrawStateOf(const GpuDeviceState& s, const VertexLayout& layout, 
 }
 
 void DrawStateWarmer::Start() {
+  HeldLogLines held;
+  StartJournal();
+  std::vector<std::string> lines = held.Take();
+  std::lock_guard lock(g_start_lines_mutex);
+  g_start_lines.insert(g_start_lines.end(), lines.begin(), lines.end());
+}
+
+void DrawStateWarmer::StartJournal() {
   everything_ = !g_every.empty();
   on_ = g_keep || everything_;
   if (!on_) return;
@@ -242,6 +263,7 @@ void DrawStateWarmer::Start() {
 }
 
 void DrawStateWarmer::Stop() {
+  WriteDrawStateStartLines();
   if (on_ && !everything_ && !journal_.Save(path_, driver_))
     platform::LogLine("draw states: %s cannot be written", path_.c_str());
   processes_.Poll();

@@ -43,6 +43,12 @@ void SetDrawStateSeed(std::vector<char> bytes);
 // whose bytes are given, in its order and as fast as they can, and keep no journal of their own.
 void SetDrawEveryStateAhead(std::vector<char> journal, int share = 0, int shares = 1);
 
+// The lines of a device's start about its journal (one that was ignored or removed, the
+// states processes draw ahead) are held, so that the log's block of the device's start holds
+// the device's own lines alone; this writes them, once that block is written. A device that
+// ends writes what is still held.
+void WriteDrawStateStartLines();
+
 // The clock a frame's time as shown is read from (seconds; null: the monotonic clock). Tests
 // give their own, as a busy machine's wall times would decide what they check.
 void SetDrawAheadWallClock(double (*clock)());
@@ -109,6 +115,7 @@ class DrawStateWarmer {
   const DrawStateJournal& Journal() const { return journal_; }
 
  private:
+  void StartJournal();
   void Note(const GpuDeviceState& s, const VertexLayout& layout, UINT stride, int slots, int worlds);
   // Draws a state ahead; kLater when this frame made the effect it needs instead (or
   // kDone, also for a state that cannot be drawn again).
