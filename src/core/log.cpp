@@ -284,7 +284,19 @@ void SetLogFileLimit(std::size_t bytes) {
   g_fileLimit = bytes ? std::max(bytes, 2 * kLogFullLineRoom) : kLogFileLimit;
 }
 
+namespace {
+
+// The keeper of this thread's lines, while one lives (see LogLinesKept).
+thread_local std::vector<std::string>* t_keptLines = nullptr;
+
+}  // namespace
+
 void LogWrite(const char* raw) {
+  // A script's print comes here whole: a thread that keeps its lines keeps it too.
+  if (t_keptLines) {
+    if (raw && *raw) t_keptLines->emplace_back(raw);
+    return;
+  }
   std::string cut;
   const char* text = raw ? raw : "";
   if (HasLongLine(text)) {
@@ -323,9 +335,6 @@ void LogWrite(const char* raw) {
 }
 
 namespace {
-
-// The keeper of this thread's lines, while one lives (see LogLinesKept).
-thread_local std::vector<std::string>* t_keptLines = nullptr;
 
 void LogPrintV(const char* format, va_list args) {
   // A thread that keeps its lines never reads the switch another thread may be turning.

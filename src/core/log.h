@@ -67,9 +67,10 @@ class LogSwitchOff {
   int previous_;
 };
 
-// While one lives, the lines its thread logs are kept in it instead of written, whatever the
-// switch says: a worker that decodes ahead keeps them with its result, and the call that
-// takes the result logs them then, at the moment and in the words of a decode of its own.
+// While one lives, the lines its thread logs (by LogPrint, and the text it gives LogWrite, such
+// as a script's print) are kept in it instead of written, whatever the switch says: a worker
+// that decodes ahead keeps them with its result, and the call that takes the result logs them
+// then, at the moment and in the words of a decode of its own.
 class LogLinesKept {
  public:
   LogLinesKept();

@@ -91,8 +91,10 @@ bool CDunMain::EnterFloor(std::int32_t point, bool restore) {
     const std::int32_t facing = state.leaderDirection;
     if (restore) {
       // Direction -1: no place was saved; the leader stands on the point instead of on
-      // cell (0, 0), which may be a wall or lie outside a small floor.
-      if (facing == -1) {
+      // cell (0, 0), which may be a wall or lie outside a small floor. Nor is a cell this
+      // floor lets no one stand on a place of it (one saved on another floor, as a save made
+      // before a floor's first hand-over kept): the point again.
+      if (facing == -1 || !IsCellWalkable(state.leaderX, state.leaderY)) {
         leader->PlaceAtPoint(point, 0, -1);
       } else {
         leader->SetCell(state.leaderX, state.leaderY);

@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "core/audio/direct_sound.h"
 #include "core/audio/music.h"
 #include "core/audio/sound_cache.h"
 #include "core/log.h"
+#include "core/process.h"
 #include "scenario/message_window.h"
 #include "scenario/backlog.h"
 #include "scenario/game_state.h"
@@ -155,6 +158,22 @@ const std::uint8_t* LoadScriptData(const std::uint8_t* block, std::size_t size) 
   return block + used;
 }
 
+namespace {
+
+// The process that holds the game: the topmost one other than the system menu (a load made
+// from the menu runs under it). The frame loop runs the script only while this is the
+// scenario's own; any other (the dungeon walking until the party meets something, a battle
+// until it ends) holds the script until it hands the game back, which is the player's part.
+const CProcess* ProcessHoldingTheGame() {
+  for (std::size_t i = 0; i < ProcessCount(); ++i) {
+    const CProcess* p = ProcessFromTop(i);
+    if (p && p->Name() != "SystemMenu") return p;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 void ResumeSilently() {
   ScenarioState& s = Scenario();
   if (s.pageWait && CurrentWindowShown()) {
@@ -195,18 +214,59 @@ bool ReplayToSavedPage() {
   r.musicTrack = r.musicLoop = r.musicVolume = 0;
   s.pageCounter = 0;
 
-  bool reached = false;
+  bool reached = false, handedOver = false;
   int idle = 0;
+  // A script that waits on something the silent run never brings (its steps find no page)
+  // would log the same lines at every step: of a run of steps without a page, one that logs
+  // what the one before it logged is counted instead (steps that log nothing do not count).
+  std::vector<std::string> lastLines;
+  int repeats = 0;
+  const auto tellRepeats = [&repeats] {
+    if (repeats > 0)
+      LogPrint("%s:%s: %d more silent steps logged the same lines", "saveload", "ReplayToSavedPage", repeats);
+    repeats = 0;
+  };
   while (static_cast<std::uint32_t>(std::max(0, s.pageCounter)) < target) {
     if (IsScriptStackEmpty() || ScriptErrorCount != 0) {
+      tellRepeats();
       LogPrint("%s:%s: error. the script ended at page %d of %u", "saveload", "ReplayToSavedPage", s.pageCounter,
                target);
       break;
     }
+    // The script has given the game to another process: the pages after that come of what the
+    // player does there (a page of a dungeon event is shown after the party walked into it),
+    // so the load ends here, with the game as the save point left it and that process playing.
+    if (const CProcess* holder = ProcessHoldingTheGame(); holder && holder->Name() != "Script") {
+      tellRepeats();
+      LogPrint("%s:%s: the script gave the game to \"%s\" at page %d of %u; the load goes on from there",
+               "saveload", "ReplayToSavedPage", holder->Name().c_str(), s.pageCounter, target);
+      handedOver = true;
+      break;
+    }
     const int before = s.pageCounter;
-    ResumeSilently();
-    if (s.pageCounter == before) {
+    std::vector<std::string> lines;
+    {
+      LogLinesKept kept;
+      ResumeSilently();
+      lines = kept.Take();
+    }
+    const bool newPage = s.pageCounter != before;
+    if (newPage) {
+      tellRepeats();
+      LogKeptLines(lines);
+      lastLines.clear();
+    } else if (!lines.empty()) {
+      if (lines == lastLines) {
+        ++repeats;
+      } else {
+        tellRepeats();
+        LogKeptLines(lines);
+        lastLines = std::move(lines);
+      }
+    }
+    if (!newPage) {
       if (++idle >= kMaxStepsWithoutPage) {
+        tellRepeats();
         LogPrint("%s:%s: error. no page after %d steps at page %d of %u", "saveload", "ReplayToSavedPage", idle,
                  s.pageCounter, target);
         break;
@@ -233,6 +293,7 @@ bool ReplayToSavedPage() {
     }
     if (atTarget) reached = true;
   }
+  tellRepeats();
 
   r.active = false;
   if (r.musicTrack != 0)
@@ -244,5 +305,5 @@ bool ReplayToSavedPage() {
   StopScenarioSounds();
   for (const KeptSound& sound : named)
     PlayScenarioSound(sound.file.c_str(), sound.name.c_str(), sound.volume, 1);
-  return reached;
+  return reached || handedOver;
 }

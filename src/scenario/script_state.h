@@ -53,9 +53,11 @@ const std::uint8_t* LoadScriptData(const std::uint8_t* block, std::size_t size);
 // One silent step: a waiting page ends as an advance would, the modes go off and the script
 // runs once; the scenario items then catch up with the time the step's waits asked for.
 void ResumeSilently();
-// Runs the entered script silently to the loaded page. False when there is no script, the
-// script ends or stops making progress before the page; the master volume is restored and the
-// deferred music and the kept sounds are started again in every case.
+// Runs the entered script silently to the loaded page, or until the script gives the game to
+// another process (the dungeon, a battle), whose play no replay can answer: the load then goes
+// on from there. False when there is no script, the script ends or stops making progress
+// before the page; the master volume is restored and the deferred music and the kept sounds
+// are started again in every case.
 bool ReplayToSavedPage();
 
 // Shift + Print Screen: the save header, the process and script stacks and the screen's text in

@@ -107,10 +107,11 @@ TEST(DungeonRun, TheCaveIsWalkedThroughItsBattleToTheExitAndALoadStandsOnTheSave
   EXPECT_EQ(first.find("is not found"), std::string::npos) << first;
 
   // The load enters the cave again where the save was made: on (3, 2) facing the box, which
-  // stays open, so facing it again is no event.
+  // stays open, with the box's word standing again (Return reads it), so facing the box again
+  // is no event.
   std::filesystem::remove(run.LogPath());
   const auto face = scratch.path() / "face.txt";
-  std::ofstream(face) << "150 key UP down\n160 key UP up\n";
+  std::ofstream(face) << "100 key RETURN down\n101 key RETURN up\n150 key UP down\n160 key UP up\n";
   ASSERT_EQ(run.Run(MakeProbeGame(scratch.path() / "load", kLoadStart) + " --frames 240 --input " + face.string()), 0)
       << run.Report();
   const std::string second = run.Log();

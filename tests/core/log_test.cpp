@@ -346,3 +346,21 @@ TEST_F(LogTest, UnwritableLogDropsLinesQuietly) {
 }
 
 }  // namespace
+
+// A keeper takes its thread's lines whether they come formatted or as text written whole (a
+// script's print), in order; they are written when given back, and another thread's lines
+// are not kept.
+TEST_F(LogTest, AKeeperKeepsItsThreadsLinesFormattedOrWrittenWhole) {
+  std::vector<std::string> lines;
+  {
+    LogLinesKept kept;
+    LogPrint("formatted %d", 1);
+    LogWrite("written whole\r\n");
+    std::thread([] { LogPrint("another thread"); }).join();
+    lines = kept.Take();
+  }
+  ASSERT_EQ(lines, (std::vector<std::string>{"formatted 1\r\n", "written whole\r\n"}));
+  EXPECT_EQ(Contents(), "another thread\r\n");
+  LogKeptLines(lines);
+  EXPECT_EQ(Contents(), "another thread\r\nformatted 1\r\nwritten whole\r\n");
+}

@@ -115,7 +115,7 @@ TEST_F(DunMainTest, AFailedLoadKeepsTheRunningDungeon) {
   EXPECT_EQ(FindProcess("Dungeon"), nullptr);
 }
 
-TEST_F(DunMainTest, ARestoreWithoutASavedPlaceEntersAtThePoint) {
+TEST_F(DunMainTest, ARestoreWithoutASavedPlaceOfTheFloorEntersAtThePoint) {
   DunState().leaderX = 0, DunState().leaderY = 0, DunState().leaderDirection = -1;
   DunState().ArriveByFall = 1;
   ASSERT_TRUE(LoadDungeon("floor", 3, true)) << LogText();
@@ -130,6 +130,16 @@ TEST_F(DunMainTest, ARestoreWithoutASavedPlaceEntersAtThePoint) {
   EXPECT_EQ(Leader()->cell[0], 3);
   EXPECT_EQ(Leader()->cell[1], 2);
   EXPECT_EQ(Leader()->GetDirection(), 6);
+
+  // A place this floor has no standing room on (saved on another floor): a wall, a cell
+  // outside the grid. The leader stands on the point.
+  for (auto [x, y] : {std::pair{4, 0}, {0, 2}, {9, 9}, {-1, 1}}) {
+    SCOPED_TRACE(std::to_string(x) + ", " + std::to_string(y));
+    DunState().leaderX = x, DunState().leaderY = y, DunState().leaderDirection = 2;
+    ASSERT_TRUE(LoadDungeon("floor", 3, true));
+    EXPECT_EQ(Leader()->cell[0], 1);
+    EXPECT_EQ(Leader()->cell[1], 2);
+  }
 }
 
 TEST_F(DunMainTest, AFallDropsTheLeaderInAndAWarpGrowsHimAfterAHold) {
