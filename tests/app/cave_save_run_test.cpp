@@ -16,6 +16,7 @@
 #include "game_run.h"
 #include "platform/image/png_file.h"
 #include "probe_game.h"
+#include "save_menu_input.h"
 #include "screenshots.h"
 
 namespace {
@@ -88,33 +89,6 @@ constexpr const char* kProbeToTheBox = "100 key RIGHT down\n101 key RIGHT up\n14
 constexpr const char* kToTheTablet = "40 key DOWN down\n41 key DOWN up\n80 key DOWN down\n81 key DOWN up\n"
                                      "140 key DOWN down\n141 key DOWN up\n200 key RIGHT down\n201 key RIGHT up\n"
                                      "330 key UP down\n331 key UP up\n";
-
-// From frame `at`: F6, the save item, the save menu's 002, Return on the notice; F6, the load
-// item, 002, yes. The load is made by frame at + 142.
-std::string SaveAndLoad(int at) {
-  std::string text;
-  const auto line = [&](int frame, const std::string& event) { text += std::to_string(at + frame) + " " + event + "\n"; };
-  const auto key = [&](int frame, const char* name) {
-    line(frame, std::string("key ") + name + " down");
-    line(frame + 1, std::string("key ") + name + " up");
-  };
-  const auto slot = [&](int frame) {
-    line(frame, "mouse move -2000 -2000");
-    line(frame + 1, "mouse move 300 230");
-    line(frame + 5, "mouse left down");
-    line(frame + 6, "mouse left up");
-  };
-  key(0, "F6");
-  key(12, "RETURN");
-  slot(30);
-  key(55, "RETURN");
-  key(80, "F6");
-  key(92, "DOWN");
-  key(100, "RETURN");
-  slot(115);
-  key(140, "RETURN");
-  return text;
-}
 
 // White text in the lower message window's lines.
 int WindowText(const RunPicture& p) {
