@@ -5,6 +5,8 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/dialogs/gtk_session.h"
 #include "platform/dialogs/notepad_window.h"
@@ -87,16 +89,19 @@ bool HasKeyboard(HWND hwnd) {
 // are the dialog taking the keyboard and giving it back (or the player clicking between them):
 // the windows hear of them, the program stays the active one.
 void TakeFocusChangesOfOwnDialog() {
+  // Posted once they are out of the queue (a post wakes the event source, which adds to it).
+  std::vector<std::pair<HWND, WPARAM>> changes;
   SDL_FilterEvents(
-      [](void*, SDL_Event* e) -> int {
+      [](void* taken, SDL_Event* e) -> int {
         if (e->type != SDL_WINDOWEVENT) return 1;
         const bool lost = e->window.event == SDL_WINDOWEVENT_FOCUS_LOST;
         if (!lost && e->window.event != SDL_WINDOWEVENT_FOCUS_GAINED) return 1;
         if (HWND hwnd = WindowOfEvent(e->window.windowID))
-          PostMessageA(hwnd, WM_ACTIVATE, lost ? WA_INACTIVE : WA_ACTIVE, 0);
+          static_cast<std::vector<std::pair<HWND, WPARAM>>*>(taken)->emplace_back(hwnd, lost ? WA_INACTIVE : WA_ACTIVE);
         return 0;
       },
-      nullptr);
+      &changes);
+  for (const auto& [hwnd, state] : changes) PostMessageA(hwnd, WM_ACTIVATE, state, 0);
 }
 
 // A pointer event at (x, y) in window coordinates: over the menu bar it becomes the
