@@ -145,7 +145,7 @@ HRESULT IDirect3D9::GetAdapterDisplayMode(UINT adapter, D3DDISPLAYMODE* mode) co
 
 HRESULT IDirect3DDevice9::GetDisplayMode(UINT, D3DDISPLAYMODE* mode) const {
   if (!mode) return D3DERR_INVALIDCALL;
-  auto* sdl = gl_ ? static_cast<SDL_Window*>(platform::NativeWindowOf(gl_->Window())) : nullptr;
+  auto* sdl = gl_ ? static_cast<SDL_Window*>(platform::NativeWindowOf(gl_->DeviceWindow())) : nullptr;
   const int display = sdl && SDL_WasInit(SDL_INIT_VIDEO) ? SDL_GetWindowDisplayIndex(sdl) : -1;
   SDL_DisplayMode m{};
   if (display < 0 || SDL_GetCurrentDisplayMode(display, &m) != 0) return IDirect3D9().GetAdapterDisplayMode(0, mode);
