@@ -60,8 +60,12 @@ void D3D_LogDisplayMode() {
   device->GetDisplayMode(0, &mode);
   int bits = 0;
   D3D_GetFormatName(mode.Format, &bits);
+  // Full screen names the display's mode in effect: the back buffer's size where the display
+  // has a mode of it, else the desktop's, which the picture is fitted into.
+  const bool own_size = p.Windowed || mode.Width == 0 || mode.Height == 0;
   LogPrint(p.Windowed ? "\r\nChanged windowed mode: %dx%dx%d:%dHz" : "\r\nChanged fullscreen mode: %dx%dx%d:%dHz",
-           p.BackBufferWidth, p.BackBufferHeight, bits, mode.RefreshRate);
+           own_size ? p.BackBufferWidth : mode.Width, own_size ? p.BackBufferHeight : mode.Height, bits,
+           mode.RefreshRate);
   D3DSURFACE_DESC desc;
   IDirect3DSurface9* surface = nullptr;
   if (SUCCEEDED(device->GetRenderTarget(0, &surface))) {

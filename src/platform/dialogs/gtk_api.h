@@ -16,7 +16,8 @@
   X(gtk_window_set_skip_taskbar_hint) X(gdk_pixbuf_new_from_data) X(g_object_unref)                     \
   X(gtk_dialog_get_widget_for_response) X(gtk_widget_grab_focus) X(gtk_window_set_focus_visible)        \
   X(gtk_widget_get_style_context) X(gtk_style_context_add_class) X(g_timeout_add) X(g_source_remove)    \
-  X(gtk_window_set_transient_for) X(gtk_window_get_transient_for) X(gtk_window_get_title) X(gtk_dialog_response)
+  X(gtk_window_set_transient_for) X(gtk_window_get_transient_for) X(gtk_window_get_title) X(gtk_dialog_response) \
+  X(gtk_window_is_active)
 
 namespace platform {
 

@@ -39,6 +39,8 @@ const std::string& GtkDisplayName() { return g_display; }
 
 ModalRepaintScope::ModalRepaintScope(void* gtk_dialog) : dialog_(gtk_dialog) {
   if (g_state != 1) return;
+  had_focus_ = BeginOwnDialog();
+  own_dialog_ = true;
   source_ = Gtk().g_timeout_add(
       20,
       [](gpointer scope) -> gboolean {
@@ -57,6 +59,11 @@ ModalRepaintScope::~ModalRepaintScope() { End(); }
 void ModalRepaintScope::End() {
   if (source_) Gtk().g_source_remove(source_);
   source_ = 0;
+  if (!own_dialog_) return;
+  own_dialog_ = false;
+  // The player closed it (it had the keyboard), or something else did while the player was
+  // elsewhere: only then is the keyboard left where it is.
+  EndOwnDialog(had_focus_, dialog_ && Gtk().gtk_window_is_active(GTK_WINDOW(dialog_)));
 }
 
 void SetDialogQuitPoll(bool (*pending)()) { g_quit_pending = pending; }

@@ -15,9 +15,11 @@ bool EnsureGtk();
 const std::string& GtkDisplayName();
 
 // While one lives (around a modal dialog's run), the game's windows that the dialog
-// uncovers get their last picture back (RepaintExposedWindows, every 20 ms), and a pending
-// quit (see SetDialogQuitPoll) ends the dialog's run with GTK_RESPONSE_DELETE_EVENT: the
-// dialog closes unanswered and its caller stores no answer.
+// uncovers get their last picture back (RepaintExposedWindows, every 20 ms), the keyboard the
+// dialog takes from the game's window stays within the program and goes back to the window as
+// the dialog ends (BeginOwnDialog), and a pending quit (see SetDialogQuitPoll) ends the
+// dialog's run with GTK_RESPONSE_DELETE_EVENT: the dialog closes unanswered and its caller
+// stores no answer.
 class ModalRepaintScope {
  public:
   explicit ModalRepaintScope(void* gtk_dialog);
@@ -25,12 +27,14 @@ class ModalRepaintScope {
   ModalRepaintScope(const ModalRepaintScope&) = delete;
   ModalRepaintScope& operator=(const ModalRepaintScope&) = delete;
   // Stops the repaints before the dialog is destroyed: a turn after that would answer a
-  // dialog that is gone.
+  // dialog that is gone. The keyboard goes back to the game's window here.
   void End();
 
  private:
   void* dialog_;
   unsigned source_ = 0;
+  bool own_dialog_ = false;
+  HWND had_focus_ = nullptr;
 };
 
 // The game's quit request (a signal) that the open dialogs give way to: polled while a

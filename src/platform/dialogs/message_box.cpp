@@ -151,7 +151,10 @@ int ShowSdlBox(const MessageBoxRequest& request) {
   SDL_MessageBoxData box{kind, nullptr, caption.c_str(), text.c_str(), static_cast<int>(data.size()),
                          data.data(), nullptr};
   int answer = 0;
-  if (SDL_ShowMessageBox(&box, &answer) != 0 || answer <= 0) return -1;
+  const HWND had_focus = BeginOwnDialog();
+  const bool shown = SDL_ShowMessageBox(&box, &answer) == 0;
+  EndOwnDialog(had_focus, shown);
+  if (!shown || answer <= 0) return -1;
   return answer;
 }
 

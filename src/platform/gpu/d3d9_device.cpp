@@ -562,12 +562,6 @@ HRESULT IDirect3DDevice9::GetDeviceCaps(D3DCAPS9* caps) const {
   return D3D_OK;
 }
 
-HRESULT IDirect3DDevice9::GetDisplayMode(UINT, D3DDISPLAYMODE* mode) const {
-  if (!mode) return D3DERR_INVALIDCALL;
-  IDirect3D9 d3d;
-  return d3d.GetAdapterDisplayMode(0, mode);
-}
-
 UINT IDirect3DDevice9::GetAvailableTextureMem() const { return 512u << 20; }
 
 std::size_t IDirect3DDevice9::FixedFunctionProgramCount() const {

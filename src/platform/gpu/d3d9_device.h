@@ -316,6 +316,8 @@ class IDirect3DDevice9 {
   // GlDevice::KeepPaceWithoutPresent); render thread only.
   HRESULT KeepPaceWithoutPresent();
   HRESULT GetDeviceCaps(D3DCAPS9* caps) const;
+  // The mode the display of the device's window shows: in full screen the one taken for it,
+  // which is the desktop's where the display has no mode of the back buffer's size.
   HRESULT GetDisplayMode(UINT swap_chain, D3DDISPLAYMODE* mode) const;
   UINT GetAvailableTextureMem() const;
   const D3DPRESENT_PARAMETERS& PresentParameters() const { return params_; }

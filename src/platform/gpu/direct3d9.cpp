@@ -13,6 +13,7 @@
 #include "platform/gpu/pixel_format.h"
 #include "platform/log_sink.h"
 #include "platform/result_codes.h"
+#include "platform/video/window.h"
 
 using platform::gpu::GpuAccess;
 using namespace platform::gpu;
@@ -127,14 +128,28 @@ HRESULT IDirect3D9::GetAdapterIdentifier(UINT adapter, DWORD, D3DADAPTER_IDENTIF
   return D3D_OK;
 }
 
+namespace {
+D3DDISPLAYMODE ModeOf(const SDL_DisplayMode& m) {
+  return D3DDISPLAYMODE{static_cast<UINT>(m.w), static_cast<UINT>(m.h), static_cast<UINT>(std::max(0, m.refresh_rate)),
+                        SDL_BITSPERPIXEL(m.format) == 16 ? D3DFMT_R5G6B5 : D3DFMT_X8R8G8B8};
+}
+}  // namespace
+
 HRESULT IDirect3D9::GetAdapterDisplayMode(UINT adapter, D3DDISPLAYMODE* mode) const {
   if (adapter != 0 || !mode) return D3DERR_INVALIDCALL;
   SDL_DisplayMode m{};
   if (!SDL_WasInit(SDL_INIT_VIDEO) || SDL_GetDesktopDisplayMode(0, &m) != 0) return D3DERR_NOTAVAILABLE;
-  mode->Width = static_cast<UINT>(m.w);
-  mode->Height = static_cast<UINT>(m.h);
-  mode->RefreshRate = static_cast<UINT>(std::max(0, m.refresh_rate));
-  mode->Format = SDL_BITSPERPIXEL(m.format) == 16 ? D3DFMT_R5G6B5 : D3DFMT_X8R8G8B8;
+  *mode = ModeOf(m);
+  return D3D_OK;
+}
+
+HRESULT IDirect3DDevice9::GetDisplayMode(UINT, D3DDISPLAYMODE* mode) const {
+  if (!mode) return D3DERR_INVALIDCALL;
+  auto* sdl = gl_ ? static_cast<SDL_Window*>(platform::NativeWindowOf(gl_->DeviceWindow())) : nullptr;
+  const int display = sdl && SDL_WasInit(SDL_INIT_VIDEO) ? SDL_GetWindowDisplayIndex(sdl) : -1;
+  SDL_DisplayMode m{};
+  if (display < 0 || SDL_GetCurrentDisplayMode(display, &m) != 0) return IDirect3D9().GetAdapterDisplayMode(0, mode);
+  *mode = ModeOf(m);
   return D3D_OK;
 }
 

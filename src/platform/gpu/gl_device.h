@@ -43,6 +43,7 @@ class GlDevice {
   static std::unique_ptr<GlDevice> Create(HWND window, int width, int height, bool vsync);
   ~GlDevice();
 
+  HWND DeviceWindow() const { return window_; }
   int Width() const { return width_; }
   int Height() const { return height_; }
   // Recreates the back buffer at a new size (contents are lost).

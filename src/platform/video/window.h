@@ -40,6 +40,16 @@ void* NativeWindowOf(HWND window);
 void SetModalRepaint(std::function<void()> repaint);
 void RepaintExposedWindows();
 
+// A dialog or box of the program's own on the screen takes the focus from the game's window
+// and gives it back within the program: the window is told that it is no longer the active
+// one (WM_ACTIVATE) but not that the program is (no WM_ACTIVATEAPP), so that a window in full
+// screen is not minimised for it. BeginOwnDialog is called as the dialog's run starts and
+// returns the game's window that has the keyboard then (null: none); EndOwnDialog, as it ends,
+// with that window and whether the dialog had the keyboard at the end: the window then gets
+// it back. The focus changes meanwhile are taken at RepaintExposedWindows' turns.
+HWND BeginOwnDialog();
+void EndOwnDialog(HWND had_focus, bool dialog_had_focus);
+
 // Exclusive full screen at the given size (a display mode of that size when there is one,
 // else the desktop), or back to a window.
 bool SetWindowFullscreen(HWND window, bool fullscreen, int width, int height);

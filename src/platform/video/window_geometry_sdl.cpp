@@ -172,10 +172,9 @@ std::vector<SIZE> DisplaySizes(int display) {
 }
 
 // The display's mode of exactly this size (its highest refresh rate), taken for the window.
-bool TakeDisplayMode(SDL_Window* sdl, int display, int width, int height, int* refresh) {
+bool TakeDisplayMode(SDL_Window* sdl, int display, int width, int height) {
   SDL_DisplayMode wanted{SDL_PIXELFORMAT_UNKNOWN, width, height, 0, nullptr}, mode{};
   if (!SDL_GetClosestDisplayMode(display, &wanted, &mode) || mode.w != width || mode.h != height) return false;
-  *refresh = mode.refresh_rate;
   return SDL_SetWindowDisplayMode(sdl, &mode) == 0 && SDL_SetWindowFullscreen(sdl, SDL_WINDOW_FULLSCREEN) == 0;
 }
 
@@ -198,8 +197,7 @@ bool SetWindowFullscreen(HWND window, bool fullscreen, int width, int height) {
   SDL_GetDesktopDisplayMode(display, &desktop);
   const FullScreenPlacement placed =
       PlaceFullScreen(DisplaySizes(display), SIZE{desktop.w, desktop.h}, SIZE{width, height});
-  int refresh = 0;
-  bool own_mode = placed.own_mode && TakeDisplayMode(n->sdl, display, width, height, &refresh);
+  bool own_mode = placed.own_mode && TakeDisplayMode(n->sdl, display, width, height);
   // Without a mode of the picture's size the desktop stays as it is and the picture is scaled
   // into it (the device's presentation fits it to the window, the pointer follows the fit).
   if (!own_mode && SDL_SetWindowFullscreen(n->sdl, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
@@ -211,11 +209,12 @@ bool SetWindowFullscreen(HWND window, bool fullscreen, int width, int height) {
   SDL_Rect bounds{0, 0, width, height};
   SDL_GetDisplayBounds(display, &bounds);
   n->frame.rect = RECT{bounds.x, bounds.y, bounds.x + bounds.w, bounds.y + bounds.h};
-  if (own_mode) {
-    LogLine("SetWindowFullscreen: display mode %dx%d at %dHz", width, height, refresh);
-  } else {
-    LogLine("SetWindowFullscreen: no display mode of %dx%d; the %dx%d desktop shows the picture at %dx%d", width,
-            height, placed.screen_width, placed.screen_height, placed.picture.width, placed.picture.height);
+  // The mode in effect is named by the device's reset that follows; here only why the picture
+  // does not fill the screen, and how large it shows.
+  if (!own_mode) {
+    const FittedPicture shown = PlaceFullScreen({}, SIZE{desktop.w, desktop.h}, SIZE{width, height}).picture;
+    LogLine("SetWindowFullscreen: no display mode of %dx%d; the desktop keeps its mode and shows the picture at %dx%d",
+            width, height, shown.width, shown.height);
   }
   return true;
 }

@@ -5,6 +5,8 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/dialogs/gtk_session.h"
 #include "platform/dialogs/notepad_window.h"
@@ -28,6 +30,7 @@ Uint32 g_wake_event = 0;
 std::map<Uint32, HWND> g_by_id;  // SDL window id → handle
 std::map<HWND, NativeWindow> g_native;
 std::function<void()> g_modal_repaint;
+int g_own_dialogs = 0;  // dialogs and boxes of the program's own on the screen
 
 UINT VirtualKeyOf(SDL_Keycode key) {
   if (key >= SDLK_a && key <= SDLK_z) return 'A' + (key - SDLK_a);
@@ -75,6 +78,32 @@ HWND WindowOfEvent(Uint32 window_id) {
   return g_by_id.empty() ? nullptr : g_by_id.begin()->second;
 }
 
+// Whether the window has the keyboard as far as the events read so far tell.
+bool HasKeyboard(HWND hwnd) {
+  SDL_Window* focused = SDL_GetKeyboardFocus();
+  auto it = g_native.find(hwnd);
+  return focused && it != g_native.end() && it->second.sdl == focused;
+}
+
+// While a dialog of the program's own is on the screen the focus changes of the game's windows
+// are the dialog taking the keyboard and giving it back (or the player clicking between them):
+// the windows hear of them, the program stays the active one.
+void TakeFocusChangesOfOwnDialog() {
+  // Posted once they are out of the queue (a post wakes the event source, which adds to it).
+  std::vector<std::pair<HWND, WPARAM>> changes;
+  SDL_FilterEvents(
+      [](void* taken, SDL_Event* e) -> int {
+        if (e->type != SDL_WINDOWEVENT) return 1;
+        const bool lost = e->window.event == SDL_WINDOWEVENT_FOCUS_LOST;
+        if (!lost && e->window.event != SDL_WINDOWEVENT_FOCUS_GAINED) return 1;
+        if (HWND hwnd = WindowOfEvent(e->window.windowID))
+          static_cast<std::vector<std::pair<HWND, WPARAM>>*>(taken)->emplace_back(hwnd, lost ? WA_INACTIVE : WA_ACTIVE);
+        return 0;
+      },
+      &changes);
+  for (const auto& [hwnd, state] : changes) PostMessageA(hwnd, WM_ACTIVATE, state, 0);
+}
+
 // A pointer event at (x, y) in window coordinates: over the menu bar it becomes the
 // non-client message with desktop coordinates, elsewhere the client message.
 void PostPointer(HWND hwnd, UINT client_message, UINT nc_message, WPARAM keys, int x, int y) {
@@ -115,7 +144,9 @@ void OnWindowEvent(HWND hwnd, const SDL_WindowEvent& e) {
       break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
       PostMessageA(hwnd, WM_ACTIVATE, WA_INACTIVE, 0);
-      PostMessageA(hwnd, WM_ACTIVATEAPP, FALSE, 0);
+      // The program is left only when the keyboard has not come back since (the window
+      // manager taking it for a moment and giving it back reads as a loss and a gain).
+      if (!HasKeyboard(hwnd)) PostMessageA(hwnd, WM_ACTIVATEAPP, FALSE, 0);
       break;
     case SDL_WINDOWEVENT_MINIMIZED:
       if (frame) frame->minimized = true;
@@ -265,6 +296,9 @@ bool InitVideo() {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // Closing the window is the window procedure's decision, not a quit of its own.
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  // So is minimising a window in full screen that loses the keyboard: the window procedure
+  // minimises it when the program is left, not when a dialog of its own takes the keyboard.
+  SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   // Started again right after a shut-down, SDL's X11 driver refuses to start now and then
   // (about one start in four on Xvfb, never 20 ms later): a refused start is tried again a
   // few times before it counts.
@@ -328,8 +362,10 @@ void ShutdownVideo() {
 void SetModalRepaint(std::function<void()> repaint) { g_modal_repaint = std::move(repaint); }
 
 void RepaintExposedWindows() {
-  if (!g_video_started || !g_modal_repaint) return;
+  if (!g_video_started) return;
   SDL_PumpEvents();
+  if (g_own_dialogs > 0) TakeFocusChangesOfOwnDialog();
+  if (!g_modal_repaint) return;
   bool exposed = false;
   // Only the uncoverings are taken: input and the rest wait for the game's own loop.
   SDL_FilterEvents(
@@ -340,6 +376,28 @@ void RepaintExposedWindows() {
       },
       &exposed);
   if (exposed) g_modal_repaint();
+}
+
+HWND BeginOwnDialog() {
+  ++g_own_dialogs;
+  if (!g_video_started) return nullptr;
+  SDL_Window* focused = SDL_GetKeyboardFocus();
+  if (!focused) return nullptr;
+  const auto it = g_by_id.find(SDL_GetWindowID(focused));
+  return it == g_by_id.end() ? nullptr : it->second;
+}
+
+void EndOwnDialog(HWND had_focus, bool dialog_had_focus) {
+  if (g_video_started) {
+    // The dialog's taking of the keyboard may not have been read yet.
+    SDL_PumpEvents();
+    TakeFocusChangesOfOwnDialog();
+  }
+  if (g_own_dialogs > 0) --g_own_dialogs;
+  // The keyboard goes back to the window it came from: a window manager does not always give
+  // it back (it may give it to another program's window, or to none).
+  auto it = g_native.find(had_focus);
+  if (dialog_had_focus && it != g_native.end()) SDL_RaiseWindow(it->second.sdl);
 }
 
 void SetUnattendedRun(bool unattended) { g_unattended = unattended; }

@@ -120,8 +120,8 @@ TEST_F(MainWindowTest, FullScreenWithoutThePicturesModeCoversTheScreenAndFitsThe
     EXPECT_EQ(at.x, p.client.x) << p.screen.y;
     EXPECT_EQ(at.y, p.client.y) << p.screen.y;
   }
-  EXPECT_NE(LogText().find("SetWindowFullscreen: no display mode of 1024x576; the 1024x768 desktop shows the picture "
-                           "at 1024x576"),
+  EXPECT_NE(LogText().find("SetWindowFullscreen: no display mode of 1024x576; the desktop keeps its mode and shows the "
+                           "picture at 1024x576"),
             std::string::npos)
       << LogText();
 

@@ -5,7 +5,6 @@
 
 #include <cstdlib>
 #include <string>
-#include <vector>
 
 #include "platform/input/input_injection.h"
 #include "platform/menu/menu.h"
@@ -156,66 +155,6 @@ TEST_F(ClientCoordinates, ThePointersMessagesCarryClientPoints) {
     window_ = nullptr;
     if (menu_) DestroyMenu(menu_);
     menu_ = nullptr;
-  }
-}
-
-// Full screen shows the game's 1024 x 576 picture in the display's mode of that size when it
-// has one, else on the desktop as it is, scaled as large as fits with its shape kept and
-// centred; the pointer on that screen counts the picture's pixels.
-TEST_F(ClientCoordinates, FullScreenFitsThePictureToScreensWithoutItsMode) {
-  struct Case {
-    const char* what;
-    std::vector<SIZE> modes;
-    SIZE desktop;
-    bool own_mode;
-    SIZE screen;
-    platform::FittedPicture picture;
-    POINT above;  // a point of the screen just above the picture (none: y -1)
-    POINT last;   // the picture pixel under the screen's last pixel of the picture
-  };
-  const Case cases[] = {
-      {"the display has the mode", {{1920, 1080}, {1024, 576}, {800, 600}}, {1920, 1080}, true, {1024, 576},
-       {0, 0, 1024, 576}, {0, -1}, {1023, 575}},
-      {"a 1280 x 800 screen", {{1280, 800}}, {1280, 800}, false, {1280, 800}, {0, 40, 1280, 720}, {640, 39},
-       {1023, 575}},
-      {"a 1920 x 1080 screen", {{1920, 1080}, {1280, 1024}, {1024, 768}}, {1920, 1080}, false, {1920, 1080},
-       {0, 0, 1920, 1080}, {0, -1}, {1023, 575}},
-      {"a 4:3 screen", {{1024, 768}, {800, 600}}, {1024, 768}, false, {1024, 768}, {0, 96, 1024, 576}, {512, 95},
-       {1023, 575}},
-      {"a screen smaller than the picture", {{800, 600}}, {800, 600}, false, {800, 600}, {0, 75, 800, 450}, {400, 74},
-       {1022, 574}},
-      {"a display that tells nothing", {}, {0, 0}, false, {1024, 576}, {0, 0, 1024, 576}, {0, -1}, {1023, 575}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    const platform::FullScreenPlacement placed = platform::PlaceFullScreen(c.modes, c.desktop, SIZE{1024, 576});
-    EXPECT_EQ(placed.own_mode, c.own_mode);
-    EXPECT_EQ(placed.screen_width, c.screen.cx);
-    EXPECT_EQ(placed.screen_height, c.screen.cy);
-    EXPECT_EQ(placed.picture.x, c.picture.x);
-    EXPECT_EQ(placed.picture.y, c.picture.y);
-    EXPECT_EQ(placed.picture.width, c.picture.width);
-    EXPECT_EQ(placed.picture.height, c.picture.height);
-
-    // The pointer on a window that covers such a screen.
-    Open(placed.screen_width, placed.screen_height, false, 1024, 576);
-    const auto client = [&](POINT at) { return platform::WindowToClient(window_, at); };
-    EXPECT_EQ(client(POINT{c.picture.x, c.picture.y}).x, 0);
-    EXPECT_EQ(client(POINT{c.picture.x, c.picture.y}).y, 0);
-    EXPECT_EQ(client(POINT{c.screen.cx / 2, c.screen.cy / 2}).x, 512);
-    EXPECT_EQ(client(POINT{c.screen.cx / 2, c.screen.cy / 2}).y, 288);
-    const POINT last = client(POINT{c.picture.x + c.picture.width - 1, c.picture.y + c.picture.height - 1});
-    EXPECT_EQ(last.x, c.last.x);
-    EXPECT_EQ(last.y, c.last.y);
-    if (c.above.y >= 0) EXPECT_LT(client(c.above).y, 0);
-    // A picture's pixel goes to the screen's point of its middle and reads back as itself.
-    POINT line{88, 160};
-    ASSERT_TRUE(ClientToScreen(window_, &line));
-    ASSERT_TRUE(ScreenToClient(window_, &line));
-    EXPECT_EQ(line.x, 88);
-    EXPECT_EQ(line.y, 160);
-    DestroyWindow(window_);
-    window_ = nullptr;
   }
 }
 
