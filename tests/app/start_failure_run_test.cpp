@@ -18,6 +18,16 @@
 
 namespace {
 
+// A data folder of the run with the game's archive and one loose script of the given text,
+// which comes before the archive's own.
+std::filesystem::path GameBesideTheArchive(const GameRun& run, const std::string& script, const std::string& text) {
+  const auto data = run.home / "game";
+  std::filesystem::create_directories(data / "script");
+  std::filesystem::create_symlink(std::string(VOSTREL_BINARY_DIR) + "/bin/data.pak", data / "data.pak");
+  std::ofstream(data / "script" / script) << text;
+  return data;
+}
+
 // Reads one stored DWORD of the run's settings; false when it is not stored.
 bool StoredDword(const GameRun& run, const char* name, DWORD* value) {
   auto& store = platform::SettingsStore::Instance();
@@ -173,10 +183,7 @@ TEST(StartFailureRun, OnADisplayTheBoxComesBeforeAnyQuestion) {
 TEST(StartFailureRun, AGlobalScriptWithAnErrorIsNamedAsTheCause) {
   ScratchFolder scratch;
   GameRun run{scratch.path() / "run", ""};
-  const auto data = run.home / "game";
-  std::filesystem::create_directories(data / "script");
-  std::filesystem::create_symlink(std::string(VOSTREL_BINARY_DIR) + "/bin/data.pak", data / "data.pak");
-  std::ofstream(data / "script/_global.scb") << "function wait(frames)\n  for i = 1, frames do\nend\n";
+  const auto data = GameBesideTheArchive(run, "_global.scb", "function wait(frames)\n  for i = 1, frames do\nend\n");
   EXPECT_EQ(run.Run("--frames 5 --data " + data.string()), 1) << run.Report();
   const std::string said = "cannot be loaded: SCRIPT SYNTAX ERROR : [string \"_global.scb\"]:4:";
   const std::string file = (data / "script/_global.scb").string();
@@ -195,10 +202,7 @@ TEST(StartFailureRun, AGlobalScriptWithAnErrorIsNamedAsTheCause) {
 TEST(StartFailureRun, AStartScriptThatFailsAsItLoadsIsNamedInOneLine) {
   ScratchFolder scratch;
   GameRun run{scratch.path() / "run", ""};
-  const auto data = run.home / "game";
-  std::filesystem::create_directories(data / "script");
-  std::filesystem::create_symlink(std::string(VOSTREL_BINARY_DIR) + "/bin/data.pak", data / "data.pak");
-  std::ofstream(data / "script/start.scb") << "_wait(\"\", nil, false)\n";
+  const auto data = GameBesideTheArchive(run, "start.scb", "_wait(\"\", nil, false)\n");
   EXPECT_EQ(run.Run("--frames 5 --data " + data.string()), 1) << run.Report();
   const std::string error =
       "SCRIPT RUNTIME ERROR : [string \"start.scb\"]:1: error in function '_wait'. bad argument #2 (number "
