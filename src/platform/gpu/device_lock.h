@@ -1,7 +1,9 @@
 // The device's lock: recursive, as a thread drawing may call back into the device while it
 // holds it. Every device call takes it, so its uncontended path is one compare-and-swap to
-// enter and one store to leave; a thread that finds it held sleeps on it (futex) until
-// it is let go.
+// enter and one store to leave, and a nested hold (a caller that holds it around several
+// calls) one compare and one increment; a thread that finds it held sleeps on it (futex)
+// until it is let go. The quick paths are inline wherever the lock is taken; the waiting is
+// out of line.
 #pragma once
 
 #include <atomic>
@@ -18,10 +20,8 @@ class DeviceLock {
       return;
     }
     std::uint32_t expected = 0;
-    while (!owner_.compare_exchange_weak(expected, me, std::memory_order_acquire, std::memory_order_relaxed)) {
-      if (expected) owner_.wait(expected, std::memory_order_relaxed);
-      expected = 0;
-    }
+    if (!owner_.compare_exchange_strong(expected, me, std::memory_order_acquire, std::memory_order_relaxed))
+      [[unlikely]] WaitFor(me);
     depth_ = 1;
   }
   bool try_lock() {
@@ -45,11 +45,20 @@ class DeviceLock {
   }
 
  private:
+  // Sleeps until the lock is free and takes it for `me`.
+  [[gnu::noinline]] void WaitFor(std::uint32_t me) {
+    std::uint32_t expected = 0;
+    while (!owner_.compare_exchange_weak(expected, me, std::memory_order_acquire, std::memory_order_relaxed)) {
+      if (expected) owner_.wait(expected, std::memory_order_relaxed);
+      expected = 0;
+    }
+  }
+
   // A number of this thread's own, never 0.
   static std::uint32_t ThreadTag() {
     static std::atomic<std::uint32_t> next{0};
     static thread_local std::uint32_t tag = 0;
-    if (!tag) tag = next.fetch_add(1, std::memory_order_relaxed) + 1;
+    if (!tag) [[unlikely]] tag = next.fetch_add(1, std::memory_order_relaxed) + 1;
     return tag;
   }
 
