@@ -504,6 +504,10 @@ TEST_F(DeviceRules, ABatchTakesPicturesOfItsFirstPicturesKindOnly) {
     std::uint64_t draws;
   };
   const std::vector<Case> cases = {
+      // The picture that the batch before took again (in its slot 0) has a slot of its own in
+      // the next batch, which another picture began; the first picture's slot after it.
+      {{second, second}, 1},
+      {{first, second, first}, 1},
       {{first, second, third, second}, 1},
       {{first, second, soft, third}, 3},
       {{first, odd, second, soft, third}, 5},
