@@ -322,7 +322,7 @@ HRESULT D3D_DrawTexturePrimitive(D3DTexture* t, DWORD fvf, const void* vertices,
   {
     // The draw's calls hold the device's lock once: their own holds are then nested ones,
     // which cost no atomic operation.
-    std::lock_guard lock(device->Lock());
+    platform::gpu::DeviceLockGuard lock(device->Lock());
     textureResult = device->SetTexture(0, t ? t->texture : nullptr);
     hr = device->SetFVF(fvf);
     if (SUCCEEDED(hr)) hr = device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, vertices, stride);
@@ -378,7 +378,7 @@ HRESULT D3D_DrawTextureQuad(D3DTexture* t, const float* destination, const float
   HRESULT hr;
   bool textureFailed;
   {
-    std::lock_guard lock(device->Lock());  // one hold for the quad's calls (see above)
+    platform::gpu::DeviceLockGuard lock(device->Lock());  // one hold for the quad's calls (see above)
     hr = device->SetTexture(0, t ? t->texture : nullptr);
     textureFailed = FAILED(hr);
     if (!textureFailed) hr = device->SetFVF(kQuadFvf);

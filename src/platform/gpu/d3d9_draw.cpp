@@ -392,7 +392,7 @@ bool Prepare(IDirect3DDevice9* device, GpuDeviceState& s, GpuBackend& b) {
 
 // The user-pointer draws leave stream 0 (and the indexed one the index buffer) unset, as
 // Direct3D 9 does: a later buffer draw that forgot its SetStreamSource fails.
-void UnbindUserPointerStreams(GpuDeviceState& s, bool indices) {
+[[gnu::always_inline]] inline void UnbindUserPointerStreams(GpuDeviceState& s, bool indices) {
   if (s.streams[0].buffer) s.streams[0].buffer->Release();
   s.streams[0] = {};
   if (indices && s.indices) s.indices->Release(), s.indices = nullptr;
@@ -597,7 +597,7 @@ double ScreenArea(const VertexLayout& layout, UINT n, VertexOf vertex) {
 // to one (see TexelsOneToOne). Such a draw's picture is of the batch's kind where only its
 // filters made it another (a banner drawn point-sampled among filtered panels). The texels
 // are looked at only where that could let the draw join.
-bool MayTakeBatchFilters(const GpuDeviceState& s, const GpuBackend& b) {
+[[gnu::always_inline]] inline bool MayTakeBatchFilters(const GpuDeviceState& s, const GpuBackend& b) {
   if (b.batch_slots.empty() || !b.layout.pretransformed || b.layout.texcoord_size[0] != 2) return false;
   IDirect3DTexture9* t = s.textures[0];
   const auto& mine = s.sampler[0];
@@ -657,7 +657,7 @@ template <std::size_t... Stage>
 bool AnyTextureOn(const GpuDeviceState& s, std::index_sequence<Stage...>) {
   return (reinterpret_cast<std::uintptr_t>(s.textures[Stage]) | ...) != 0;
 }
-bool StagesNeedUpload(const GpuDeviceState& s) {
+[[gnu::always_inline]] inline bool StagesNeedUpload(const GpuDeviceState& s) {
   static_assert(kMaxTextureStages == 8);
   if (s.textures[0] && GpuAccess::NeedsUpload(s.textures[0])) return true;
   if (!AnyTextureOn(s, std::index_sequence<1, 2, 3, 4, 5, 6, 7>{})) return false;
@@ -747,11 +747,8 @@ std::uint8_t* CopyTriangles(std::uint8_t* out, D3DPRIMITIVETYPE type, UINT count
   return out;
 }
 
-// Makes room for `more` bytes after the batched ones (the batch never outgrows the ring's
-// capacity: a draw that would flushes it first). The staging memory doubles from 64 KiB.
-void ReserveBatch(GpuBackend& b, std::size_t more) {
-  const std::size_t need = b.batch_bytes + more;
-  if (need <= b.batch_capacity) return;
+// The staging memory grown to hold `need` bytes: it doubles from 64 KiB.
+[[gnu::noinline]] void GrowBatch(GpuBackend& b, std::size_t need) {
   std::size_t capacity = b.batch_capacity ? b.batch_capacity : std::size_t{64} << 10;
   while (capacity < need) capacity *= 2;
   capacity = std::max(need, std::min(capacity, b.ring_vbo.Capacity()));
@@ -759,6 +756,13 @@ void ReserveBatch(GpuBackend& b, std::size_t more) {
   if (b.batch_bytes) std::memcpy(grown.get(), b.batch.get(), b.batch_bytes);
   b.batch = std::move(grown);
   b.batch_capacity = capacity;
+}
+
+// Makes room for `more` bytes after the batched ones (the batch never outgrows the ring's
+// capacity: a draw that would flushes it first).
+[[gnu::always_inline]] inline void ReserveBatch(GpuBackend& b, std::size_t more) {
+  const std::size_t need = b.batch_bytes + more;
+  if (need > b.batch_capacity) GrowBatch(b, need);
 }
 
 template <class VertexOf>
@@ -812,7 +816,7 @@ void PadSlots(GpuBackend& b, int program_slots) {
 }  // namespace
 
 void IDirect3DDevice9::FlushBatch() {
-  std::lock_guard lock(mutex_);
+  DeviceLockGuard lock(mutex_);
   GpuBackend& b = *backend_;
   if (!b.batch_vertices || !OnRenderThread()) return;
   const std::size_t bytes = b.batch_bytes;
@@ -874,21 +878,21 @@ void IDirect3DDevice9::SendAfterUpload() {
 }
 
 HRESULT IDirect3DDevice9::BeginScene() {
-  std::lock_guard lock(mutex_);
+  DeviceLockGuard lock(mutex_);
   if (in_scene_) return D3DERR_INVALIDCALL;
   in_scene_ = true;
   return D3D_OK;
 }
 
 HRESULT IDirect3DDevice9::EndScene() {
-  std::lock_guard lock(mutex_);
+  DeviceLockGuard lock(mutex_);
   if (!in_scene_) return D3DERR_INVALIDCALL;
   in_scene_ = false;
   return D3D_OK;
 }
 
 HRESULT IDirect3DDevice9::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT count, const void* vertices, UINT stride) {
-  std::lock_guard lock(mutex_);
+  DeviceLockGuard lock(mutex_);
   UINT n = VertexCountOf(type, count);
   if (!n || !vertices || !stride || !OnRenderThread()) return D3DERR_INVALIDCALL;
   CopyBackBufferBefore(state_->render_target);
@@ -934,7 +938,7 @@ HRESULT IDirect3DDevice9::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT count, con
 HRESULT IDirect3DDevice9::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT min_index, UINT vertex_count,
                                                  UINT count, const void* indices, D3DFORMAT index_format,
                                                  const void* vertices, UINT stride) {
-  std::lock_guard lock(mutex_);
+  DeviceLockGuard lock(mutex_);
   UINT n = VertexCountOf(type, count);
   if (!n || !indices || !vertices || !stride || !vertex_count || !OnRenderThread() ||
       (index_format != D3DFMT_INDEX16 && index_format != D3DFMT_INDEX32))
@@ -1012,7 +1016,7 @@ bool BindStreams(GpuDeviceState& s, GpuBackend& b) {
 }  // namespace
 
 HRESULT IDirect3DDevice9::DrawPrimitive(D3DPRIMITIVETYPE type, UINT start_vertex, UINT count) {
-  std::lock_guard lock(mutex_);
+  DeviceLockGuard lock(mutex_);
   UINT n = VertexCountOf(type, count);
   if (!n || !OnRenderThread()) return D3DERR_INVALIDCALL;
   CopyBackBufferBefore(state_->render_target);
@@ -1027,7 +1031,7 @@ HRESULT IDirect3DDevice9::DrawPrimitive(D3DPRIMITIVETYPE type, UINT start_vertex
 
 HRESULT IDirect3DDevice9::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT base_vertex, UINT, UINT, UINT start_index,
                                                UINT count) {
-  std::lock_guard lock(mutex_);
+  DeviceLockGuard lock(mutex_);
   UINT n = VertexCountOf(type, count);
   if (!n || !state_->indices || !OnRenderThread()) return D3DERR_INVALIDCALL;
   CopyBackBufferBefore(state_->render_target);
@@ -1046,7 +1050,7 @@ HRESULT IDirect3DDevice9::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT base_v
 
 HRESULT IDirect3DDevice9::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR colour, float z,
                                 DWORD stencil) {
-  std::lock_guard lock(mutex_);
+  DeviceLockGuard lock(mutex_);
   if (!OnRenderThread()) return D3DERR_INVALIDCALL;
   CopyBackBufferBefore(state_->render_target);
   GpuDeviceState& s = *state_;
@@ -1108,7 +1112,7 @@ HRESULT IDirect3DDevice9::Clear(DWORD count, const D3DRECT* rects, DWORD flags, 
 }
 
 HRESULT IDirect3DDevice9::Present(const RECT*, const RECT*, HWND, const void*) {
-  std::lock_guard lock(mutex_);
+  DeviceLockGuard lock(mutex_);
   if (!OnRenderThread()) return D3DERR_INVALIDCALL;
   FlushBatch();
   const bool warmed = backend_->presented && backend_->warmer.WarmAhead(this);
@@ -1143,7 +1147,7 @@ HRESULT IDirect3DDevice9::Present(const RECT*, const RECT*, HWND, const void*) {
 }
 
 HRESULT IDirect3DDevice9::PresentAgain() {
-  std::lock_guard lock(mutex_);
+  DeviceLockGuard lock(mutex_);
   if (!OnRenderThread() || !backend_->presented) return D3DERR_INVALIDCALL;
   FlushBatch();
   if (!gl_->Present()) return D3DERR_DRIVERINTERNALERROR;
@@ -1153,7 +1157,7 @@ HRESULT IDirect3DDevice9::PresentAgain() {
 }
 
 bool IDirect3DDevice9::ReadRenderTarget(std::vector<std::uint32_t>& pixels, int* width, int* height) {
-  std::lock_guard lock(mutex_);
+  DeviceLockGuard lock(mutex_);
   if (!OnRenderThread() || !state_->render_target) return false;
   FlushBatch();
   const D3DSURFACE_DESC& d = GpuAccess::Desc(state_->render_target);
