@@ -530,7 +530,9 @@ int SlotLookup(const GpuDeviceState& s, GpuBackend& b, IDirect3DTexture9* t, GLu
 // their draws came, made new code for the program many times a scene, and anew in every run
 // (the mix on screen moves with the frames' timing); batches of one kind share it. A draw that
 // shows the same pixels under the batch's filters (`batch_filters`) takes them for its picture.
-int SlotOf(const GpuDeviceState& s, GpuBackend& b, bool batch_filters) {
+// `unchanged`: no state was set since the draw before joined the batch (which found its slot,
+// with these sampler states).
+int SlotOf(const GpuDeviceState& s, GpuBackend& b, bool batch_filters, bool unchanged) {
   IDirect3DTexture9* t = s.textures[0];
   if (!t) return -1;
   const GLuint name = GpuAccess::NameOf(t);
@@ -538,7 +540,7 @@ int SlotOf(const GpuDeviceState& s, GpuBackend& b, bool batch_filters) {
   // states it is drawn with follow from those, the texture and the batch's first slot).
   GpuBackend::SlotHit& hit = b.batch_slot_hit;
   if (hit.slot >= 0 && static_cast<std::size_t>(hit.slot) < b.batch_slots.size() && hit.texture == t &&
-      hit.name == name && hit.batch_filters == batch_filters && hit.sampler == s.sampler[0])
+      hit.name == name && hit.batch_filters == batch_filters && (unchanged || hit.sampler == s.sampler[0]))
     return hit.slot;
   const int slot = SlotLookup(s, b, t, name, batch_filters);
   if (slot >= 0) hit = {slot, t, name, batch_filters, s.sampler[0]};
@@ -682,7 +684,7 @@ bool JoinSlots(GpuDeviceState& s, GpuBackend& b, UINT stride, std::size_t bytes,
   slots->world = b.batch_worlds.empty() ? 0 : WorldSlotOf(s, b);
   if (slots->world < 0) return false;
   const std::size_t slots_before = b.batch_slots.size();
-  slots->texture = b.batch_slots.empty() ? 0 : SlotOf(s, b, batch_filters);
+  slots->texture = b.batch_slots.empty() ? 0 : SlotOf(s, b, batch_filters, unchanged);
   // Until the first picture is presented a batch keeps to one texture and one world: a program
   // with slots would be one more for the driver to compile before that picture shows, where
   // drawing the batch's parts one after the other needs none.
