@@ -653,12 +653,14 @@ bool TexelsOneToOne(const VertexLayout& layout, IDirect3DTexture9* t, D3DPRIMITI
   return true;
 }
 
-// A stage's texture must be created or uploaded before the draw. Most draws have a texture
-// on stage 0 alone: the other stages are looked at one by one only when one has a texture.
+// Whether any of these stages has a texture, in one test of all their pointers.
 template <std::size_t... Stage>
 bool AnyTextureOn(const GpuDeviceState& s, std::index_sequence<Stage...>) {
   return (reinterpret_cast<std::uintptr_t>(s.textures[Stage]) | ...) != 0;
 }
+
+// A stage's texture must be created or uploaded before the draw. Most draws have a texture
+// on stage 0 alone: the other stages are looked at one by one only when one has a texture.
 [[gnu::always_inline]] inline bool StagesNeedUpload(const GpuDeviceState& s) {
   static_assert(kMaxTextureStages == 8);
   if (s.textures[0] && GpuAccess::NeedsUpload(s.textures[0])) return true;
