@@ -21,8 +21,22 @@
 constexpr int kSubmissionTarget = 512;
 
 // Makes the offscreen window and a device with a width x height back buffer; answers the
-// window, or nullptr when no device could be made.
+// window, or nullptr when no device could be made. Benchmarks run in one process (a filter
+// that picks several of them) share the device of their size that one of them made: making
+// another one makes the whole application anew, and the textures, planes and fonts that the
+// others keep from their first run would be gone with the old one. (Benchmarks of other sizes
+// run in processes of their own, as scripts/bench.sh runs them.)
 inline HWND MakeOffscreenDevice(int width, int height) {
+  struct Made {
+    HWND window = nullptr;
+    IDirect3DDevice9* device = nullptr;
+  };
+  static Made made;
+  if (made.window && g_d3dApp && g_d3dApp->device == made.device &&
+      g_d3dApp->Parameters().BackBufferWidth == static_cast<UINT>(width) &&
+      g_d3dApp->Parameters().BackBufferHeight == static_cast<UINT>(height))
+    return made.window;
+  made = Made{};
   setenv("SDL_VIDEODRIVER", "offscreen", 1);
   if (!platform::InitVideo()) return nullptr;
   HWND window = platform::CreateNativeWindow("bench", width, height, DefWindowProcA, true);
@@ -32,6 +46,7 @@ inline HWND MakeOffscreenDevice(int width, int height) {
   g_presentParams.BackBufferHeight = static_cast<UINT>(height);
   g_presentParams.hDeviceWindow = window;
   if (FAILED(g_d3dApp->SetDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL))) return nullptr;
+  made = {window, g_d3dApp->device};
   return window;
 }
 

@@ -181,7 +181,7 @@ HRESULT D3DPlane::Draw(BOOL setBlend) {
   if (SUCCEEDED(hr)) {
     // The plane's calls hold the device's lock once: their own holds are then nested ones,
     // which cost no atomic operation.
-    std::lock_guard lock(device->Lock());
+    platform::gpu::DeviceLockGuard lock(device->Lock());
     if (filter) {
       device->SetSamplerState(0, D3DSAMP_MINFILTER, filter);
       device->SetSamplerState(0, D3DSAMP_MAGFILTER, filter);

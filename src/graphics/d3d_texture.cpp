@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 
 #include "core/log.h"
 #include "core/result_names.h"
@@ -307,13 +308,9 @@ HRESULT D3DTexture::ColorFill(const RECT* rect, D3DCOLOR colour) {
 
 namespace {
 
-// The strip of a quad, with the texture already set on stage 0.
-HRESULT DrawStripOnStage0(IDirect3DDevice9* device, D3DTexture* t, DWORD fvf, const void* vertices, UINT stride) {
-  HRESULT hr = device->SetFVF(fvf);
-  if (SUCCEEDED(hr)) hr = device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, vertices, stride);
-  if (FAILED(hr))
-    LogPrint("%s: %s \"%s\"", "D3DTexture::DrawPrimitive", ResultName(hr), t && t->name ? t->name : "no name");
-  return hr;
+// Why a quad's draw failed, as the drawing calls say it.
+void LogDrawFailure(HRESULT hr, const D3DTexture* t) {
+  LogPrint("%s: %s \"%s\"", "D3DTexture::DrawPrimitive", ResultName(hr), t && t->name ? t->name : "no name");
 }
 
 }  // namespace
@@ -321,9 +318,18 @@ HRESULT DrawStripOnStage0(IDirect3DDevice9* device, D3DTexture* t, DWORD fvf, co
 HRESULT D3D_DrawTexturePrimitive(D3DTexture* t, DWORD fvf, const void* vertices, UINT stride) {
   IDirect3DDevice9* device = AppDevice();
   if (!device) return E_FAIL;
-  HRESULT hr = device->SetTexture(0, t ? t->texture : nullptr);
-  if (FAILED(hr)) LogPrint("%s: %s", "D3D_SetTexture", ResultName(hr));
-  return DrawStripOnStage0(device, t, fvf, vertices, stride);
+  HRESULT textureResult, hr;
+  {
+    // The draw's calls hold the device's lock once: their own holds are then nested ones,
+    // which cost no atomic operation.
+    platform::gpu::DeviceLockGuard lock(device->Lock());
+    textureResult = device->SetTexture(0, t ? t->texture : nullptr);
+    hr = device->SetFVF(fvf);
+    if (SUCCEEDED(hr)) hr = device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, vertices, stride);
+  }
+  if (FAILED(textureResult)) LogPrint("%s: %s", "D3D_SetTexture", ResultName(textureResult));
+  if (FAILED(hr)) LogDrawFailure(hr, t);
+  return hr;
 }
 
 HRESULT D3DTexture::DrawPrimitive(DWORD fvf, const void* vertices, UINT stride) {
@@ -369,12 +375,21 @@ HRESULT D3D_DrawTextureQuad(D3DTexture* t, const float* destination, const float
   // The texture is set once: a quad that cannot set it is not drawn.
   IDirect3DDevice9* device = AppDevice();
   if (!device) return E_FAIL;
-  HRESULT hr = device->SetTexture(0, t ? t->texture : nullptr);
-  if (FAILED(hr)) {
+  HRESULT hr;
+  bool textureFailed;
+  {
+    platform::gpu::DeviceLockGuard lock(device->Lock());  // one hold for the quad's calls (see above)
+    hr = device->SetTexture(0, t ? t->texture : nullptr);
+    textureFailed = FAILED(hr);
+    if (!textureFailed) hr = device->SetFVF(kQuadFvf);
+    if (SUCCEEDED(hr)) hr = device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(QuadVertex));
+  }
+  if (textureFailed) {
     LogPrint("%s: %s", "D3D_SetTexture", ResultName(hr));
     return hr;
   }
-  return DrawStripOnStage0(device, t, kQuadFvf, v, sizeof(QuadVertex));
+  if (FAILED(hr)) LogDrawFailure(hr, t);
+  return hr;
 }
 
 HRESULT D3D_DrawTextureQuads(D3DTexture* t, const D3DTextureQuad* quads, UINT count,

@@ -478,6 +478,7 @@ TEST_F(DeviceRules, ABatchTakesPicturesOfItsFirstPicturesKindOnly) {
   const Picture second{solid(2, 0xFF00FF00u), false, 0xFF00FF00u};
   const Picture third{solid(2, 0xFF00FFFFu), false, 0xFF00FFFFu};
   const Picture soft{solid(2, 0xFF0000FFu), true, 0xFF0000FFu};      // filtered
+  const Picture second_filtered{second.texture, true, 0xFF00FF00u};  // the same texture filtered
   const Picture odd{solid(3, 0xFFFFFF00u), false, 0xFFFFFF00u};      // sides not a power of two
   const Picture mip_filtered{solid(2, 0xFFFF00FFu), false, 0xFFFF00FFu, D3DTEXF_LINEAR};  // of one level
   const Picture with_mipmaps{mipmapped(0xFF808080u), false, 0xFF808080u, D3DTEXF_LINEAR};
@@ -504,6 +505,12 @@ TEST_F(DeviceRules, ABatchTakesPicturesOfItsFirstPicturesKindOnly) {
     std::uint64_t draws;
   };
   const std::vector<Case> cases = {
+      // The picture that the batch before took again (in its slot 0) has a slot of its own in
+      // the next batch, which another picture began; the first picture's slot after it.
+      {{second, second}, 1},
+      {{first, second, first}, 1},
+      // A picture drawn again with other sampler states is of another kind.
+      {{first, second, second_filtered}, 2},
       {{first, second, third, second}, 1},
       {{first, second, soft, third}, 3},
       {{first, odd, second, soft, third}, 5},

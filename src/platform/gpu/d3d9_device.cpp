@@ -29,7 +29,7 @@ IDirect3DDevice9::IDirect3DDevice9() : state_(std::make_unique<GpuDeviceState>()
 
 IDirect3DDevice9::~IDirect3DDevice9() {
   Register(this, false);
-  std::lock_guard lock(mutex_);
+  DeviceLockGuard lock(mutex_);
   if (cursor_shown_) ShowCursor(FALSE);
   backend_->warmer.Stop();
   GpuDeviceState& s = *state_;
@@ -82,7 +82,7 @@ IDirect3DDevice9* IDirect3DDevice9::OnThisThread() {
 // States.
 
 HRESULT IDirect3DDevice9::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
-  std::lock_guard lock(mutex_);
+  DeviceLockGuard lock(mutex_);
   if (state >= kRenderStateCount) return D3DERR_INVALIDCALL;
   if (state_->render[state] != value) {
     state_->render[state] = value;
@@ -92,14 +92,14 @@ HRESULT IDirect3DDevice9::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) 
 }
 
 HRESULT IDirect3DDevice9::GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) const {
-  std::lock_guard lock(mutex_);
+  DeviceLockGuard lock(mutex_);
   if (state >= kRenderStateCount || !value) return D3DERR_INVALIDCALL;
   *value = state_->render[state];
   return D3D_OK;
 }
 
 HRESULT IDirect3DDevice9::SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value) {
-  std::lock_guard lock(mutex_);
+  DeviceLockGuard lock(mutex_);
   if (sampler >= kMaxSamplers || type >= kSamplerStateCount) return D3DERR_INVALIDCALL;
   if (state_->sampler[sampler][type] == value) return D3D_OK;
   state_->sampler[sampler][type] = value;
@@ -108,14 +108,14 @@ HRESULT IDirect3DDevice9::SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE typ
 }
 
 HRESULT IDirect3DDevice9::GetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD* value) const {
-  std::lock_guard lock(mutex_);
+  DeviceLockGuard lock(mutex_);
   if (sampler >= kMaxSamplers || type >= kSamplerStateCount || !value) return D3DERR_INVALIDCALL;
   *value = state_->sampler[sampler][type];
   return D3D_OK;
 }
 
 HRESULT IDirect3DDevice9::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) {
-  std::lock_guard lock(mutex_);
+  DeviceLockGuard lock(mutex_);
   if (stage >= kMaxTextureStages || type >= kTextureStageStateCount) return D3DERR_INVALIDCALL;
   if (state_->stage[stage][type] == value) return D3D_OK;
   state_->stage[stage][type] = value;
@@ -124,14 +124,14 @@ HRESULT IDirect3DDevice9::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATE
 }
 
 HRESULT IDirect3DDevice9::GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD* value) const {
-  std::lock_guard lock(mutex_);
+  DeviceLockGuard lock(mutex_);
   if (stage >= kMaxTextureStages || type >= kTextureStageStateCount || !value) return D3DERR_INVALIDCALL;
   *value = state_->stage[stage][type];
   return D3D_OK;
 }
 
 HRESULT IDirect3DDevice9::SetTexture(DWORD stage, IDirect3DTexture9* texture) {
-  std::lock_guard lock(mutex_);
+  DeviceLockGuard lock(mutex_);
   if (stage >= kMaxSamplers) return D3DERR_INVALIDCALL;
   if (state_->textures[stage] == texture) return D3D_OK;
   Swap(state_->textures[stage], texture);
@@ -140,7 +140,7 @@ HRESULT IDirect3DDevice9::SetTexture(DWORD stage, IDirect3DTexture9* texture) {
 }
 
 HRESULT IDirect3DDevice9::GetTexture(DWORD stage, IDirect3DTexture9** texture) const {
-  std::lock_guard lock(mutex_);
+  DeviceLockGuard lock(mutex_);
   if (stage >= kMaxSamplers || !texture) return D3DERR_INVALIDCALL;
   *texture = state_->textures[stage];
   if (*texture) (*texture)->AddRef();
@@ -160,7 +160,7 @@ D3DMATRIX* TransformSlot(GpuDeviceState& s, D3DTRANSFORMSTATETYPE state) {
 }  // namespace
 
 HRESULT IDirect3DDevice9::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) {
-  std::lock_guard lock(mutex_);
+  DeviceLockGuard lock(mutex_);
   D3DMATRIX* slot = TransformSlot(*state_, state);
   if (!slot || !matrix) return D3DERR_INVALIDCALL;
   if (std::memcmp(slot, matrix, sizeof *slot) == 0) return D3D_OK;
@@ -170,7 +170,7 @@ HRESULT IDirect3DDevice9::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMAT
 }
 
 HRESULT IDirect3DDevice9::GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix) const {
-  std::lock_guard lock(mutex_);
+  DeviceLockGuard lock(mutex_);
   D3DMATRIX* slot = TransformSlot(*state_, state);
   if (!slot || !matrix) return D3DERR_INVALIDCALL;
   *matrix = *slot;
@@ -178,7 +178,7 @@ HRESULT IDirect3DDevice9::GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* m
 }
 
 HRESULT IDirect3DDevice9::MultiplyTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) {
-  std::lock_guard lock(mutex_);
+  DeviceLockGuard lock(mutex_);
   D3DMATRIX* slot = TransformSlot(*state_, state);
   if (!slot || !matrix) return D3DERR_INVALIDCALL;
   D3DXMATRIX a = *slot, b = *matrix;
@@ -188,7 +188,7 @@ HRESULT IDirect3DDevice9::MultiplyTransform(D3DTRANSFORMSTATETYPE state, const D
 }
 
 HRESULT IDirect3DDevice9::SetViewport(const D3DVIEWPORT9* viewport) {
-  std::lock_guard lock(mutex_);
+  DeviceLockGuard lock(mutex_);
   if (!viewport) return D3DERR_INVALIDCALL;
   if (std::memcmp(&state_->viewport, viewport, sizeof *viewport) == 0) return D3D_OK;
   state_->viewport = *viewport;
@@ -197,14 +197,14 @@ HRESULT IDirect3DDevice9::SetViewport(const D3DVIEWPORT9* viewport) {
 }
 
 HRESULT IDirect3DDevice9::GetViewport(D3DVIEWPORT9* viewport) const {
-  std::lock_guard lock(mutex_);
+  DeviceLockGuard lock(mutex_);
   if (!viewport) return D3DERR_INVALIDCALL;
   *viewport = state_->viewport;
   return D3D_OK;
 }
 
 HRESULT IDirect3DDevice9::SetMaterial(const D3DMATERIAL9* material) {
-  std::lock_guard lock(mutex_);
+  DeviceLockGuard lock(mutex_);
   if (!material) return D3DERR_INVALIDCALL;
   if (std::memcmp(&state_->material, material, sizeof *material) == 0) return D3D_OK;
   state_->material = *material;
@@ -213,14 +213,14 @@ HRESULT IDirect3DDevice9::SetMaterial(const D3DMATERIAL9* material) {
 }
 
 HRESULT IDirect3DDevice9::GetMaterial(D3DMATERIAL9* material) const {
-  std::lock_guard lock(mutex_);
+  DeviceLockGuard lock(mutex_);
   if (!material) return D3DERR_INVALIDCALL;
   *material = state_->material;
   return D3D_OK;
 }
 
 HRESULT IDirect3DDevice9::SetLight(DWORD index, const D3DLIGHT9* light) {
-  std::lock_guard lock(mutex_);
+  DeviceLockGuard lock(mutex_);
   if (!light || light->Type < D3DLIGHT_POINT || light->Type > D3DLIGHT_DIRECTIONAL) return D3DERR_INVALIDCALL;
   state_->lights[index].light = *light;
   state_->dirty |= kDirtyLights;
@@ -228,7 +228,7 @@ HRESULT IDirect3DDevice9::SetLight(DWORD index, const D3DLIGHT9* light) {
 }
 
 HRESULT IDirect3DDevice9::GetLight(DWORD index, D3DLIGHT9* light) const {
-  std::lock_guard lock(mutex_);
+  DeviceLockGuard lock(mutex_);
   auto it = state_->lights.find(index);
   if (!light || it == state_->lights.end()) return D3DERR_INVALIDCALL;
   *light = it->second.light;
@@ -236,7 +236,7 @@ HRESULT IDirect3DDevice9::GetLight(DWORD index, D3DLIGHT9* light) const {
 }
 
 HRESULT IDirect3DDevice9::LightEnable(DWORD index, BOOL enable) {
-  std::lock_guard lock(mutex_);
+  DeviceLockGuard lock(mutex_);
   // Enabling a light that was never set gives it the default light, as the model does.
   auto it = state_->lights.find(index);
   if (it == state_->lights.end()) {
@@ -251,7 +251,7 @@ HRESULT IDirect3DDevice9::LightEnable(DWORD index, BOOL enable) {
 }
 
 HRESULT IDirect3DDevice9::GetLightEnable(DWORD index, BOOL* enable) const {
-  std::lock_guard lock(mutex_);
+  DeviceLockGuard lock(mutex_);
   auto it = state_->lights.find(index);
   if (!enable || it == state_->lights.end()) return D3DERR_INVALIDCALL;
   *enable = it->second.enabled ? 128 : FALSE;
@@ -259,7 +259,7 @@ HRESULT IDirect3DDevice9::GetLightEnable(DWORD index, BOOL* enable) const {
 }
 
 HRESULT IDirect3DDevice9::SetClipPlane(DWORD index, const float* plane) {
-  std::lock_guard lock(mutex_);
+  DeviceLockGuard lock(mutex_);
   if (index >= 6 || !plane) return D3DERR_INVALIDCALL;
   std::copy(plane, plane + 4, state_->clip_planes[index]);
   state_->dirty |= kDirtyClipPlanes;
@@ -267,14 +267,14 @@ HRESULT IDirect3DDevice9::SetClipPlane(DWORD index, const float* plane) {
 }
 
 HRESULT IDirect3DDevice9::GetClipPlane(DWORD index, float* plane) const {
-  std::lock_guard lock(mutex_);
+  DeviceLockGuard lock(mutex_);
   if (index >= 6 || !plane) return D3DERR_INVALIDCALL;
   std::copy(state_->clip_planes[index], state_->clip_planes[index] + 4, plane);
   return D3D_OK;
 }
 
 HRESULT IDirect3DDevice9::SetScissorRect(const RECT* rect) {
-  std::lock_guard lock(mutex_);
+  DeviceLockGuard lock(mutex_);
   if (!rect) return D3DERR_INVALIDCALL;
   if (std::memcmp(&state_->scissor, rect, sizeof *rect) == 0) return D3D_OK;
   state_->scissor = *rect;
@@ -283,7 +283,7 @@ HRESULT IDirect3DDevice9::SetScissorRect(const RECT* rect) {
 }
 
 HRESULT IDirect3DDevice9::GetScissorRect(RECT* rect) const {
-  std::lock_guard lock(mutex_);
+  DeviceLockGuard lock(mutex_);
   if (!rect) return D3DERR_INVALIDCALL;
   *rect = state_->scissor;
   return D3D_OK;
@@ -292,7 +292,7 @@ HRESULT IDirect3DDevice9::GetScissorRect(RECT* rect) const {
 // Vertex input.
 
 HRESULT IDirect3DDevice9::SetFVF(DWORD fvf) {
-  std::lock_guard lock(mutex_);
+  DeviceLockGuard lock(mutex_);
   if (state_->fvf == fvf && !state_->declaration && backend_->layout.valid) return D3D_OK;
   auto elements = ElementsFromFvf(fvf);
   if (fvf != 0 && elements.empty()) return D3DERR_INVALIDCALL;
@@ -303,7 +303,7 @@ HRESULT IDirect3DDevice9::SetFVF(DWORD fvf) {
 }
 
 HRESULT IDirect3DDevice9::GetFVF(DWORD* fvf) const {
-  std::lock_guard lock(mutex_);
+  DeviceLockGuard lock(mutex_);
   if (!fvf) return D3DERR_INVALIDCALL;
   *fvf = state_->fvf;
   return D3D_OK;
@@ -325,7 +325,7 @@ HRESULT IDirect3DDevice9::CreateVertexDeclaration(const D3DVERTEXELEMENT9* eleme
 }
 
 HRESULT IDirect3DDevice9::SetVertexDeclaration(IDirect3DVertexDeclaration9* decl) {
-  std::lock_guard lock(mutex_);
+  DeviceLockGuard lock(mutex_);
   if (decl == state_->declaration) return D3D_OK;
   Swap(state_->declaration, decl);
   if (decl) state_->fvf = FvfFromElements(decl->Elements());
@@ -347,7 +347,7 @@ void IDirect3DDevice9::SetLayout(const std::vector<D3DVERTEXELEMENT9>& elements)
 }
 
 HRESULT IDirect3DDevice9::GetVertexDeclaration(IDirect3DVertexDeclaration9** decl) const {
-  std::lock_guard lock(mutex_);
+  DeviceLockGuard lock(mutex_);
   if (!decl) return D3DERR_INVALIDCALL;
   *decl = state_->declaration;
   if (*decl) (*decl)->AddRef();
@@ -355,7 +355,7 @@ HRESULT IDirect3DDevice9::GetVertexDeclaration(IDirect3DVertexDeclaration9** dec
 }
 
 HRESULT IDirect3DDevice9::SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, UINT offset, UINT stride) {
-  std::lock_guard lock(mutex_);
+  DeviceLockGuard lock(mutex_);
   if (stream >= state_->streams.size()) return D3DERR_INVALIDCALL;
   auto& st = state_->streams[stream];
   Swap(st.buffer, buffer);
@@ -366,7 +366,7 @@ HRESULT IDirect3DDevice9::SetStreamSource(UINT stream, IDirect3DVertexBuffer9* b
 
 HRESULT IDirect3DDevice9::GetStreamSource(UINT stream, IDirect3DVertexBuffer9** buffer, UINT* offset,
                                           UINT* stride) const {
-  std::lock_guard lock(mutex_);
+  DeviceLockGuard lock(mutex_);
   if (stream >= state_->streams.size() || !buffer || !offset || !stride) return D3DERR_INVALIDCALL;
   const auto& st = state_->streams[stream];
   *buffer = st.buffer;
@@ -377,13 +377,13 @@ HRESULT IDirect3DDevice9::GetStreamSource(UINT stream, IDirect3DVertexBuffer9** 
 }
 
 HRESULT IDirect3DDevice9::SetIndices(IDirect3DIndexBuffer9* buffer) {
-  std::lock_guard lock(mutex_);
+  DeviceLockGuard lock(mutex_);
   Swap(state_->indices, buffer);
   return D3D_OK;
 }
 
 HRESULT IDirect3DDevice9::GetIndices(IDirect3DIndexBuffer9** buffer) const {
-  std::lock_guard lock(mutex_);
+  DeviceLockGuard lock(mutex_);
   if (!buffer) return D3DERR_INVALIDCALL;
   *buffer = state_->indices;
   if (*buffer) (*buffer)->AddRef();
@@ -391,14 +391,14 @@ HRESULT IDirect3DDevice9::GetIndices(IDirect3DIndexBuffer9** buffer) const {
 }
 
 void IDirect3DDevice9::SetProgram(unsigned program) {
-  std::lock_guard lock(mutex_);
+  DeviceLockGuard lock(mutex_);
   FlushBatch();  // the effects bind their program and set its uniforms right after this
   state_->program = program;
   state_->dirty = kDirtyAll;
 }
 
 unsigned IDirect3DDevice9::Program() const {
-  std::lock_guard lock(mutex_);
+  DeviceLockGuard lock(mutex_);
   return state_->program;
 }
 
@@ -427,7 +427,7 @@ HRESULT IDirect3DDevice9::CreateTexture(UINT width, UINT height, UINT levels, DW
   UINT chain = FullChain(width, height);
   if (usage & D3DUSAGE_AUTOGENMIPMAP) levels = 1;
   if (levels == 0 || levels > chain) levels = chain;
-  std::lock_guard lock(mutex_);
+  DeviceLockGuard lock(mutex_);
   auto* t = new IDirect3DTexture9(this);
   t->usage_ = usage;
   t->format_ = format;
@@ -454,7 +454,7 @@ HRESULT IDirect3DDevice9::CreateTexture(UINT width, UINT height, UINT levels, DW
 HRESULT IDirect3DDevice9::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
                                              IDirect3DVertexBuffer9** buffer, void*) {
   if (!buffer || length == 0 || length > (256u << 20)) return D3DERR_INVALIDCALL;
-  std::lock_guard lock(mutex_);
+  DeviceLockGuard lock(mutex_);
   auto* b = new IDirect3DVertexBuffer9(this, length);
   b->desc_.Usage = usage;
   b->desc_.Pool = pool;
@@ -469,7 +469,7 @@ HRESULT IDirect3DDevice9::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT 
                                             IDirect3DIndexBuffer9** buffer, void*) {
   if (!buffer || length == 0 || length > (256u << 20) || (format != D3DFMT_INDEX16 && format != D3DFMT_INDEX32))
     return D3DERR_INVALIDCALL;
-  std::lock_guard lock(mutex_);
+  DeviceLockGuard lock(mutex_);
   auto* b = new IDirect3DIndexBuffer9(this, length);
   b->desc_.Format = format;
   b->desc_.Usage = usage;
@@ -485,7 +485,7 @@ HRESULT IDirect3DDevice9::CreateRenderTarget(UINT width, UINT height, D3DFORMAT 
   GlFormat gf;
   if (!surface || !width || !height || width > 16384 || height > 16384 || !GlFormatOf(format, &gf) || gf.via_argb)
     return D3DERR_INVALIDCALL;
-  std::lock_guard lock(mutex_);
+  DeviceLockGuard lock(mutex_);
   if (!OnRenderThread()) return D3DERR_INVALIDCALL;
   D3DSURFACE_DESC d;
   d.Format = format;
@@ -513,7 +513,7 @@ HRESULT IDirect3DDevice9::CreateDepthStencilSurface(UINT width, UINT height, D3D
                                                     DWORD, BOOL, IDirect3DSurface9** surface, void*) {
   if (!surface || !width || !height || width > 16384 || height > 16384 || !IsDepthFormat(format))
     return D3DERR_INVALIDCALL;
-  std::lock_guard lock(mutex_);
+  DeviceLockGuard lock(mutex_);
   if (!OnRenderThread()) return D3DERR_INVALIDCALL;
   D3DSURFACE_DESC d;
   d.Format = format;
@@ -543,7 +543,7 @@ HRESULT IDirect3DDevice9::CreateOffscreenPlainSurface(UINT width, UINT height, D
   if (!surface || !width || !height || width > 16384 || height > 16384 || BitsPerPixel(format) == 0 ||
       IsDepthFormat(format))
     return D3DERR_INVALIDCALL;
-  std::lock_guard lock(mutex_);
+  DeviceLockGuard lock(mutex_);
   D3DSURFACE_DESC d;
   d.Format = format;
   d.Type = D3DRTYPE_SURFACE;
@@ -565,7 +565,7 @@ HRESULT IDirect3DDevice9::GetDeviceCaps(D3DCAPS9* caps) const {
 UINT IDirect3DDevice9::GetAvailableTextureMem() const { return 512u << 20; }
 
 std::size_t IDirect3DDevice9::FixedFunctionProgramCount() const {
-  std::lock_guard lock(mutex_);
+  DeviceLockGuard lock(mutex_);
   return backend_->ff.ProgramCount();
 }
 

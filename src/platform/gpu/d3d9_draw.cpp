@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "platform/gpu/gl_backend.h"
 #include "platform/gpu/gl_device.h"
@@ -391,7 +392,7 @@ bool Prepare(IDirect3DDevice9* device, GpuDeviceState& s, GpuBackend& b) {
 
 // The user-pointer draws leave stream 0 (and the indexed one the index buffer) unset, as
 // Direct3D 9 does: a later buffer draw that forgot its SetStreamSource fails.
-void UnbindUserPointerStreams(GpuDeviceState& s, bool indices) {
+[[gnu::always_inline]] inline void UnbindUserPointerStreams(GpuDeviceState& s, bool indices) {
   if (s.streams[0].buffer) s.streams[0].buffer->Release();
   s.streams[0] = {};
   if (indices && s.indices) s.indices->Release(), s.indices = nullptr;
@@ -441,6 +442,7 @@ void BeginBatch(GpuBackend& b, const GpuDeviceState& s, UINT stride, bool slotte
   b.batch_slots.clear();
   b.batch_worlds.clear();
   b.batch_slot.clear();
+  b.batch_slot_hit.slot = -1;
   if (slotted) b.batch_slots.push_back({s.textures[0], b.bound_texture[0], SamplingOf(s.textures[0], s.sampler[0])});
   if (worlds) b.batch_worlds.push_back(s.world[0]);
 }
@@ -496,18 +498,8 @@ bool SameAsBatch(const GpuDeviceState& s, const GpuBackend& b) {
          SameBytes(s.clip_planes, o.clip_planes) && SameBytes(s.scissor, o.scissor) && SameLights(s, o);
 }
 
-// The slot of the draw's stage 0 texture and sampler states in the batch, taken up when the
-// batch has none yet and a unit is free (its texture and sampler go to that unit now: the
-// batch's draw reads them there); -1 when every slot is taken, or when the picture is of
-// another kind than the batch's first. The driver compiles a program with slots for the kind
-// of picture on each of its units: batches that mixed kinds, in whatever order and number
-// their draws came, made new code for the program many times a scene, and anew in every run
-// (the mix on screen moves with the frames' timing); batches of one kind share it. A draw that
-// shows the same pixels under the batch's filters (`batch_filters`) takes them for its picture.
-int SlotOf(const GpuDeviceState& s, GpuBackend& b, bool batch_filters) {
-  IDirect3DTexture9* t = s.textures[0];
-  if (!t) return -1;
-  const GLuint name = GpuAccess::NameOf(t);
+// SlotOf's search of the batch's slots, taking up a new one where it can.
+int SlotLookup(const GpuDeviceState& s, GpuBackend& b, IDirect3DTexture9* t, GLuint name, bool batch_filters) {
   std::array<DWORD, kSamplerStateCount> drawn = s.sampler[0];
   if (batch_filters) {
     drawn[D3DSAMP_MAGFILTER] = b.batch_slots[0].sampler[D3DSAMP_MAGFILTER];
@@ -528,6 +520,31 @@ int SlotOf(const GpuDeviceState& s, GpuBackend& b, bool batch_filters) {
   glBindSampler(unit, b.slot_samplers[k]);
   slots.push_back({t, name, sampler});
   return static_cast<int>(k);
+}
+
+// The slot of the draw's stage 0 texture and sampler states in the batch, taken up when the
+// batch has none yet and a unit is free (its texture and sampler go to that unit now: the
+// batch's draw reads them there); -1 when every slot is taken, or when the picture is of
+// another kind than the batch's first. The driver compiles a program with slots for the kind
+// of picture on each of its units: batches that mixed kinds, in whatever order and number
+// their draws came, made new code for the program many times a scene, and anew in every run
+// (the mix on screen moves with the frames' timing); batches of one kind share it. A draw that
+// shows the same pixels under the batch's filters (`batch_filters`) takes them for its picture.
+// `unchanged`: no state was set since the draw before joined the batch (which found its slot,
+// with these sampler states).
+int SlotOf(const GpuDeviceState& s, GpuBackend& b, bool batch_filters, bool unchanged) {
+  IDirect3DTexture9* t = s.textures[0];
+  if (!t) return -1;
+  const GLuint name = GpuAccess::NameOf(t);
+  // The same picture as the draw before, sampled as it was, has the same slot (the sampler
+  // states it is drawn with follow from those, the texture and the batch's first slot).
+  GpuBackend::SlotHit& hit = b.batch_slot_hit;
+  if (hit.slot >= 0 && static_cast<std::size_t>(hit.slot) < b.batch_slots.size() && hit.texture == t &&
+      hit.name == name && hit.batch_filters == batch_filters && (unchanged || hit.sampler == s.sampler[0]))
+    return hit.slot;
+  const int slot = SlotLookup(s, b, t, name, batch_filters);
+  if (slot >= 0) hit = {slot, t, name, batch_filters, s.sampler[0]};
+  return slot;
 }
 
 // The world slot of the draw's world transform in the batch, taken up when the batch has
@@ -564,17 +581,15 @@ constexpr double kSlotBatchArea = 512.0 * 256.0;
 template <class VertexOf>
 double ScreenArea(const VertexLayout& layout, UINT n, VertexOf vertex) {
   if (!layout.pretransformed) return 0;
-  std::size_t at = 0;
-  for (const auto& e : layout.elements)
-    if (e.Stream == 0 && e.Usage == D3DDECLUSAGE_POSITIONT) at = e.Offset;
-  float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-  for (UINT k = 0; k < n; ++k) {
-    float xy[2];
+  const std::size_t at = layout.positiont_offset;
+  float xy[2] = {};
+  if (n) std::memcpy(xy, vertex(0) + at, sizeof xy);
+  float x0 = xy[0], y0 = xy[1], x1 = xy[0], y1 = xy[1];
+  for (UINT k = 1; k < n; ++k) {
     std::memcpy(xy, vertex(k) + at, sizeof xy);
-    if (k == 0 || xy[0] < x0) x0 = xy[0];
-    if (k == 0 || xy[0] > x1) x1 = xy[0];
-    if (k == 0 || xy[1] < y0) y0 = xy[1];
-    if (k == 0 || xy[1] > y1) y1 = xy[1];
+    // std::min and std::max keep the first unless the second is below (above) it.
+    x0 = std::min(x0, xy[0]), x1 = std::max(x1, xy[0]);
+    y0 = std::min(y0, xy[1]), y1 = std::max(y1, xy[1]);
   }
   return static_cast<double>(x1 - x0) * static_cast<double>(y1 - y0);
 }
@@ -584,14 +599,16 @@ double ScreenArea(const VertexLayout& layout, UINT n, VertexOf vertex) {
 // to one (see TexelsOneToOne). Such a draw's picture is of the batch's kind where only its
 // filters made it another (a banner drawn point-sampled among filtered panels). The texels
 // are looked at only where that could let the draw join.
-bool MayTakeBatchFilters(const GpuDeviceState& s, const GpuBackend& b) {
+[[gnu::always_inline]] inline bool MayTakeBatchFilters(const GpuDeviceState& s, const GpuBackend& b) {
   if (b.batch_slots.empty() || !b.layout.pretransformed || b.layout.texcoord_size[0] != 2) return false;
   IDirect3DTexture9* t = s.textures[0];
   const auto& mine = s.sampler[0];
   const auto& theirs = b.batch_slots[0].sampler;
-  return t && GpuAccess::SingleLevel(t) && s.stage[0][D3DTSS_TEXCOORDINDEX] == 0 &&
-         s.stage[0][D3DTSS_TEXTURETRANSFORMFLAGS] == D3DTTFF_DISABLE &&
-         (mine[D3DSAMP_MAGFILTER] != theirs[D3DSAMP_MAGFILTER] || mine[D3DSAMP_MINFILTER] != theirs[D3DSAMP_MINFILTER]);
+  // The filters first: most draws of a batch have its own.
+  const bool own_filters =
+      mine[D3DSAMP_MAGFILTER] != theirs[D3DSAMP_MAGFILTER] || mine[D3DSAMP_MINFILTER] != theirs[D3DSAMP_MINFILTER];
+  return own_filters && t && GpuAccess::SingleLevel(t) && s.stage[0][D3DTSS_TEXCOORDINDEX] == 0 &&
+         s.stage[0][D3DTSS_TEXTURETRANSFORMFLAGS] == D3DTTFF_DISABLE;
 }
 
 // True when every triangle of a pre-transformed draw maps the texels of stage 0's picture onto
@@ -636,22 +653,40 @@ bool TexelsOneToOne(const VertexLayout& layout, IDirect3DTexture9* t, D3DPRIMITI
   return true;
 }
 
+// Whether any of these stages has a texture, in one test of all their pointers.
+template <std::size_t... Stage>
+bool AnyTextureOn(const GpuDeviceState& s, std::index_sequence<Stage...>) {
+  return (reinterpret_cast<std::uintptr_t>(s.textures[Stage]) | ...) != 0;
+}
+
+// A stage's texture must be created or uploaded before the draw. Most draws have a texture
+// on stage 0 alone: the other stages are looked at one by one only when one has a texture.
+[[gnu::always_inline]] inline bool StagesNeedUpload(const GpuDeviceState& s) {
+  static_assert(kMaxTextureStages == 8);
+  if (s.textures[0] && GpuAccess::NeedsUpload(s.textures[0])) return true;
+  if (!AnyTextureOn(s, std::index_sequence<1, 2, 3, 4, 5, 6, 7>{})) return false;
+  for (DWORD i = 1; i < kMaxTextureStages; ++i)
+    if (s.textures[i] && GpuAccess::NeedsUpload(s.textures[i])) return true;
+  return false;
+}
+
 // `batch_filters`: the draw shows the same pixels under the batch's filters (see
 // MayTakeBatchFilters), and its picture takes them.
 bool JoinSlots(GpuDeviceState& s, GpuBackend& b, UINT stride, std::size_t bytes, double area, bool batch_filters,
                Slots* slots) {
   if (!b.batch_vertices || s.program || stride != b.batch_stride || b.layout_serial != b.batch_layout) return false;
   if (SentBytes(b.batch_bytes + bytes, stride, Slotted(b)) > b.ring_vbo.Capacity()) return false;
-  for (DWORD i = 0; i < kMaxTextureStages; ++i)
-    if (s.textures[i] && GpuAccess::NeedsUpload(s.textures[i])) return false;
-  if (s.dirty && !SameAsBatch(s, b)) return false;
+  if (StagesNeedUpload(s)) return false;
+  // Unchanged state since the last draw, which left nothing to send again (see the end).
+  const bool unchanged = !s.dirty;
+  if (!unchanged && !SameAsBatch(s, b)) return false;
   // A world slot is taken up only once the texture has its slot: a draw that cannot join
   // leaves the batch as it was.
   const std::size_t worlds_before = b.batch_worlds.size();
   slots->world = b.batch_worlds.empty() ? 0 : WorldSlotOf(s, b);
   if (slots->world < 0) return false;
   const std::size_t slots_before = b.batch_slots.size();
-  slots->texture = b.batch_slots.empty() ? 0 : SlotOf(s, b, batch_filters);
+  slots->texture = b.batch_slots.empty() ? 0 : SlotOf(s, b, batch_filters, unchanged);
   // Until the first picture is presented a batch keeps to one texture and one world: a program
   // with slots would be one more for the driver to compile before that picture shows, where
   // drawing the batch's parts one after the other needs none.
@@ -660,22 +695,19 @@ bool JoinSlots(GpuDeviceState& s, GpuBackend& b, UINT stride, std::size_t bytes,
       (b.batch_slots.size() > 1 && b.batch_area + area > kSlotBatchArea)) {
     b.batch_worlds.resize(worlds_before);
     b.batch_slots.resize(slots_before);
+    if (b.batch_slot_hit.slot >= static_cast<int>(slots_before)) b.batch_slot_hit.slot = -1;
     return false;
   }
   b.batch_area += area;
   slots->reversed = s.render[D3DRS_CULLMODE] != b.batch_state.render[D3DRS_CULLMODE];
+  // What GL must be given again by the next draw that does not join. Every change of state
+  // marks it dirty: unchanged state still holds the batch's sampler and world, as the draw
+  // that began the batch or the last that joined it left them.
   s.dirty = 0;
-  if (s.sampler[0] != b.batch_state.sampler[0]) s.dirty |= kDirtySamplers;
-  if (!SameBytes(s.world[0], b.batch_state.world[0])) s.dirty |= kDirtyTransforms;
+  if (!unchanged && s.sampler[0] != b.batch_state.sampler[0]) s.dirty |= kDirtySamplers;
+  if (!unchanged && !SameBytes(s.world[0], b.batch_state.world[0])) s.dirty |= kDirtyTransforms;
   if (slots->reversed) s.dirty |= kDirtyRaster;
   return true;
-}
-
-// A stage's texture must be created or uploaded before the draw.
-bool StagesNeedUpload(const GpuDeviceState& s) {
-  for (DWORD i = 0; i < kMaxTextureStages; ++i)
-    if (s.textures[i] && GpuAccess::NeedsUpload(s.textures[i])) return true;
-  return false;
 }
 
 // Appends `count` triangles in list order. Odd triangles of a strip take the vertex order
@@ -690,8 +722,19 @@ std::uint8_t* CopyTriangles(std::uint8_t* out, D3DPRIMITIVETYPE type, UINT count
   // A fixed stride copies with a fixed size (inlined moves) rather than through memmove.
   const std::size_t size = Stride ? Stride : stride;
   if (type == D3DPT_TRIANGLESTRIP && count == 2 && !reversed) {  // a quad, the common case
-    for (UINT k : {0u, 1u, 2u, 1u, 3u, 2u}) std::memcpy(out, vertex(k), Stride ? Stride : size), out += size;
-    return out;
+    const std::uint8_t* const corner[4] = {vertex(0), vertex(1), vertex(2), vertex(3)};
+    if (corner[1] == corner[0] + size && corner[2] == corner[1] + size) {
+      // The first triangle is the first three vertices as they lie in memory.
+      std::memcpy(out, corner[0], 3 * (Stride ? Stride : size));
+    } else {
+      std::memcpy(out, corner[0], Stride ? Stride : size);
+      std::memcpy(out + size, corner[1], Stride ? Stride : size);
+      std::memcpy(out + 2 * size, corner[2], Stride ? Stride : size);
+    }
+    std::memcpy(out + 3 * size, corner[1], Stride ? Stride : size);
+    std::memcpy(out + 4 * size, corner[3], Stride ? Stride : size);
+    std::memcpy(out + 5 * size, corner[2], Stride ? Stride : size);
+    return out + 6 * size;
   }
   for (UINT t = 0; t < count; ++t) {
     UINT k[3];
@@ -708,11 +751,8 @@ std::uint8_t* CopyTriangles(std::uint8_t* out, D3DPRIMITIVETYPE type, UINT count
   return out;
 }
 
-// Makes room for `more` bytes after the batched ones (the batch never outgrows the ring's
-// capacity: a draw that would flushes it first). The staging memory doubles from 64 KiB.
-void ReserveBatch(GpuBackend& b, std::size_t more) {
-  const std::size_t need = b.batch_bytes + more;
-  if (need <= b.batch_capacity) return;
+// The staging memory grown to hold `need` bytes: it doubles from 64 KiB.
+[[gnu::noinline]] void GrowBatch(GpuBackend& b, std::size_t need) {
   std::size_t capacity = b.batch_capacity ? b.batch_capacity : std::size_t{64} << 10;
   while (capacity < need) capacity *= 2;
   capacity = std::max(need, std::min(capacity, b.ring_vbo.Capacity()));
@@ -720,6 +760,13 @@ void ReserveBatch(GpuBackend& b, std::size_t more) {
   if (b.batch_bytes) std::memcpy(grown.get(), b.batch.get(), b.batch_bytes);
   b.batch = std::move(grown);
   b.batch_capacity = capacity;
+}
+
+// Makes room for `more` bytes after the batched ones (the batch never outgrows the ring's
+// capacity: a draw that would flushes it first).
+[[gnu::always_inline]] inline void ReserveBatch(GpuBackend& b, std::size_t more) {
+  const std::size_t need = b.batch_bytes + more;
+  if (need > b.batch_capacity) GrowBatch(b, need);
 }
 
 template <class VertexOf>
@@ -734,12 +781,17 @@ void AppendTriangles(GpuBackend& b, D3DPRIMITIVETYPE type, UINT count, UINT stri
     case 24: CopyTriangles<24>(out, type, count, stride, slots.reversed, vertex); break;
     default: CopyTriangles<0>(out, type, count, stride, slots.reversed, vertex);
   }
+  const std::size_t first = b.batch_vertices;
   b.batch_vertices += count * 3;
-  if (Slotted(b))
-    for (UINT k = 0; k < count * 3; ++k) {
-      b.batch_slot.push_back(static_cast<std::uint8_t>(slots.texture));
-      b.batch_slot.push_back(static_cast<std::uint8_t>(slots.world));
+  // Vertices of slot 0 of both are left out of batch_slot until one of another slot follows.
+  if (Slotted(b) && (slots.texture || slots.world)) {
+    const std::size_t from = 2 * first, to = 2 * static_cast<std::size_t>(b.batch_vertices);
+    b.batch_slot.resize(to);  // the vertices before the draw's that were left out take zeros
+    for (std::size_t k = from; k < to; k += 2) {
+      b.batch_slot[k] = static_cast<std::uint8_t>(slots.texture);
+      b.batch_slot[k + 1] = static_cast<std::uint8_t>(slots.world);
     }
+  }
 }
 
 // The slots of the program a batch of `used` slots draws under: none for one texture, else
@@ -768,7 +820,7 @@ void PadSlots(GpuBackend& b, int program_slots) {
 }  // namespace
 
 void IDirect3DDevice9::FlushBatch() {
-  std::lock_guard lock(mutex_);
+  DeviceLockGuard lock(mutex_);
   GpuBackend& b = *backend_;
   if (!b.batch_vertices || !OnRenderThread()) return;
   const std::size_t bytes = b.batch_bytes;
@@ -783,14 +835,18 @@ void IDirect3DDevice9::FlushBatch() {
     if (!b.ff.Use(b.batch_state, b.layout, kDirtyAll, true, program_slots, program_worlds)) {
       b.batch_bytes = 0, b.batch_vertices = 0;
       b.batch_slots.clear(), b.batch_worlds.clear(), b.batch_slot.clear();
+      b.batch_slot_hit.slot = -1;
       return;
     }
     for (std::size_t k = 1; k < b.batch_worlds.size(); ++k)
       b.ff.SetWorld(static_cast<int>(k), b.batch_state, b.batch_worlds[k]);
   }
   if (slotted) {  // the slots go out behind the vertices, in the same put
-    ReserveBatch(b, b.batch_slot.size());
-    std::memcpy(b.batch.get() + bytes, b.batch_slot.data(), b.batch_slot.size());
+    const std::size_t slot_bytes = 2 * static_cast<std::size_t>(b.batch_vertices), written = b.batch_slot.size();
+    ReserveBatch(b, slot_bytes);
+    std::uint8_t* to = b.batch.get() + bytes;
+    if (written) std::memcpy(to, b.batch_slot.data(), written);
+    std::memset(to + written, 0, slot_bytes - written);
   }
   std::size_t offset = b.ring_vbo.Put(b.batch.get(), SentBytes(bytes, stride, slotted), stride);
   GLuint vbo[4] = {b.ring_vbo.Buffer()};
@@ -813,6 +869,7 @@ void IDirect3DDevice9::FlushBatch() {
   b.batch_slots.clear();
   b.batch_worlds.clear();
   b.batch_slot.clear();
+  b.batch_slot_hit.slot = -1;
 }
 
 // A draw that had to upload a texture goes to GL at once, and GL starts on it: a texture
@@ -825,21 +882,21 @@ void IDirect3DDevice9::SendAfterUpload() {
 }
 
 HRESULT IDirect3DDevice9::BeginScene() {
-  std::lock_guard lock(mutex_);
+  DeviceLockGuard lock(mutex_);
   if (in_scene_) return D3DERR_INVALIDCALL;
   in_scene_ = true;
   return D3D_OK;
 }
 
 HRESULT IDirect3DDevice9::EndScene() {
-  std::lock_guard lock(mutex_);
+  DeviceLockGuard lock(mutex_);
   if (!in_scene_) return D3DERR_INVALIDCALL;
   in_scene_ = false;
   return D3D_OK;
 }
 
 HRESULT IDirect3DDevice9::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT count, const void* vertices, UINT stride) {
-  std::lock_guard lock(mutex_);
+  DeviceLockGuard lock(mutex_);
   UINT n = VertexCountOf(type, count);
   if (!n || !vertices || !stride || !OnRenderThread()) return D3DERR_INVALIDCALL;
   CopyBackBufferBefore(state_->render_target);
@@ -885,7 +942,7 @@ HRESULT IDirect3DDevice9::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT count, con
 HRESULT IDirect3DDevice9::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT min_index, UINT vertex_count,
                                                  UINT count, const void* indices, D3DFORMAT index_format,
                                                  const void* vertices, UINT stride) {
-  std::lock_guard lock(mutex_);
+  DeviceLockGuard lock(mutex_);
   UINT n = VertexCountOf(type, count);
   if (!n || !indices || !vertices || !stride || !vertex_count || !OnRenderThread() ||
       (index_format != D3DFMT_INDEX16 && index_format != D3DFMT_INDEX32))
@@ -963,7 +1020,7 @@ bool BindStreams(GpuDeviceState& s, GpuBackend& b) {
 }  // namespace
 
 HRESULT IDirect3DDevice9::DrawPrimitive(D3DPRIMITIVETYPE type, UINT start_vertex, UINT count) {
-  std::lock_guard lock(mutex_);
+  DeviceLockGuard lock(mutex_);
   UINT n = VertexCountOf(type, count);
   if (!n || !OnRenderThread()) return D3DERR_INVALIDCALL;
   CopyBackBufferBefore(state_->render_target);
@@ -978,7 +1035,7 @@ HRESULT IDirect3DDevice9::DrawPrimitive(D3DPRIMITIVETYPE type, UINT start_vertex
 
 HRESULT IDirect3DDevice9::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT base_vertex, UINT, UINT, UINT start_index,
                                                UINT count) {
-  std::lock_guard lock(mutex_);
+  DeviceLockGuard lock(mutex_);
   UINT n = VertexCountOf(type, count);
   if (!n || !state_->indices || !OnRenderThread()) return D3DERR_INVALIDCALL;
   CopyBackBufferBefore(state_->render_target);
@@ -997,7 +1054,7 @@ HRESULT IDirect3DDevice9::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT base_v
 
 HRESULT IDirect3DDevice9::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR colour, float z,
                                 DWORD stencil) {
-  std::lock_guard lock(mutex_);
+  DeviceLockGuard lock(mutex_);
   if (!OnRenderThread()) return D3DERR_INVALIDCALL;
   CopyBackBufferBefore(state_->render_target);
   GpuDeviceState& s = *state_;
@@ -1059,7 +1116,7 @@ HRESULT IDirect3DDevice9::Clear(DWORD count, const D3DRECT* rects, DWORD flags, 
 }
 
 HRESULT IDirect3DDevice9::Present(const RECT*, const RECT*, HWND, const void*) {
-  std::lock_guard lock(mutex_);
+  DeviceLockGuard lock(mutex_);
   if (!OnRenderThread()) return D3DERR_INVALIDCALL;
   FlushBatch();
   const bool warmed = backend_->presented && backend_->warmer.WarmAhead(this);
@@ -1094,7 +1151,7 @@ HRESULT IDirect3DDevice9::Present(const RECT*, const RECT*, HWND, const void*) {
 }
 
 HRESULT IDirect3DDevice9::PresentAgain() {
-  std::lock_guard lock(mutex_);
+  DeviceLockGuard lock(mutex_);
   if (!OnRenderThread() || !backend_->presented) return D3DERR_INVALIDCALL;
   FlushBatch();
   if (!gl_->Present()) return D3DERR_DRIVERINTERNALERROR;
@@ -1112,7 +1169,7 @@ HRESULT IDirect3DDevice9::KeepPaceWithoutPresent() {
 }
 
 bool IDirect3DDevice9::ReadRenderTarget(std::vector<std::uint32_t>& pixels, int* width, int* height) {
-  std::lock_guard lock(mutex_);
+  DeviceLockGuard lock(mutex_);
   if (!OnRenderThread() || !state_->render_target) return false;
   FlushBatch();
   const D3DSURFACE_DESC& d = GpuAccess::Desc(state_->render_target);

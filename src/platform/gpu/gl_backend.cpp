@@ -42,7 +42,10 @@ VertexLayout LayoutOf(const std::vector<D3DVERTEXELEMENT9>& elements) {
   l.valid = !elements.empty();
   for (const auto& e : elements) {
     switch (e.Usage) {
-      case D3DDECLUSAGE_POSITIONT: l.pretransformed = true; break;
+      case D3DDECLUSAGE_POSITIONT:
+        l.pretransformed = true;
+        if (e.Stream == 0) l.positiont_offset = e.Offset;
+        break;
       case D3DDECLUSAGE_NORMAL: l.has_normal = true; break;
       case D3DDECLUSAGE_COLOR:
         (e.UsageIndex == 0 ? l.has_diffuse : l.has_specular) = true;

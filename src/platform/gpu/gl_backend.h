@@ -31,6 +31,8 @@ struct VertexLayout {
   bool has_normal = false, has_diffuse = false, has_specular = false;
   int texcoord_size[8] = {};
   UINT stride0 = 0;
+  // Where stream 0's pre-transformed position lies in a vertex (its last such element).
+  std::size_t positiont_offset = 0;
 };
 VertexLayout LayoutOf(const std::vector<D3DVERTEXELEMENT9>& elements);
 
@@ -228,13 +230,25 @@ struct GpuBackend {
   };
   int batch_slot_limit = 0;  // 0 when the context has too few units or inputs for slots
   std::vector<BatchSlot> batch_slots;
+  // The slot the batch last gave a draw, by what picked it: the texture, its GL name, the
+  // stage 0 sampler states as set and whether the draw took the batch's filters (-1: none
+  // yet). Draws of one picture after another find it without working out the slot again.
+  struct SlotHit {
+    int slot = -1;
+    IDirect3DTexture9* texture = nullptr;
+    GLuint name = 0;
+    bool batch_filters = false;
+    std::array<DWORD, kSamplerStateCount> sampler{};
+  };
+  SlotHit batch_slot_hit;
   // A batch of untransformed vertices takes their world transform per vertex in the same way.
   std::vector<D3DMATRIX> batch_worlds;
   // The screen area (pixels of the draws' bounding boxes) of the batch's pre-transformed
   // draws: a program with slots samples every slot for each fragment, so a batch of several
   // pictures is kept to a small area (see kSlotBatchArea).
   double batch_area = 0;
-  // Each batched vertex's texture and world slot, when the batch has either.
+  // Each batched vertex's texture and world slot, when the batch has either: two bytes a
+  // vertex for the first batch_slot.size() / 2 of them, the rest taking slot 0 of both.
   std::vector<std::uint8_t> batch_slot;
   std::array<GLuint, platform::gpu::kMaxBatchSlots> slot_samplers{};
   // Resources alive on this device, for teardown.

@@ -115,15 +115,4 @@ DWORD FvfFromElements(const std::vector<D3DVERTEXELEMENT9>& elements) {
   return fvf;
 }
 
-UINT VertexCountOf(D3DPRIMITIVETYPE type, UINT count) {
-  switch (type) {
-    case D3DPT_POINTLIST: return count;
-    case D3DPT_LINELIST: return count * 2;
-    case D3DPT_LINESTRIP: return count ? count + 1 : 0;
-    case D3DPT_TRIANGLELIST: return count * 3;
-    case D3DPT_TRIANGLESTRIP: case D3DPT_TRIANGLEFAN: return count ? count + 2 : 0;
-    default: return 0;
-  }
-}
-
 }  // namespace platform::gpu

@@ -16,7 +16,17 @@ UINT FvfVertexSize(DWORD fvf);
 UINT DeclVertexSize(const std::vector<D3DVERTEXELEMENT9>& elements, WORD stream = 0);
 // The FVF code of a declaration, or 0 when it has none.
 DWORD FvfFromElements(const std::vector<D3DVERTEXELEMENT9>& elements);
-// Number of vertices `count` primitives of `type` use; 0 for unknown types.
-UINT VertexCountOf(D3DPRIMITIVETYPE type, UINT count);
+// Number of vertices `count` primitives of `type` use; 0 for unknown types. (Inline: every
+// draw call asks.)
+inline UINT VertexCountOf(D3DPRIMITIVETYPE type, UINT count) {
+  switch (type) {
+    case D3DPT_POINTLIST: return count;
+    case D3DPT_LINELIST: return count * 2;
+    case D3DPT_LINESTRIP: return count ? count + 1 : 0;
+    case D3DPT_TRIANGLELIST: return count * 3;
+    case D3DPT_TRIANGLESTRIP: case D3DPT_TRIANGLEFAN: return count ? count + 2 : 0;
+    default: return 0;
+  }
+}
 
 }  // namespace platform::gpu
